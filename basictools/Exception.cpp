@@ -7,7 +7,7 @@
 namespace Vorlake
 {
 
-CException::CException(std::string_view inMessage, const char* inFile, int inLine)
+CException::CException(std::string_view inMessage, const char* inFile, int inLine) : mMessageLength(inMessage.size())
 {
     mMessage.reserve(inMessage.size() + 32);
     mMessage.append(inMessage);
@@ -21,6 +21,25 @@ CException::CException(std::string_view inMessage, const char* inFile, int inLin
 const char* CException::what() const noexcept
 {
     return mMessage.c_str();
+}
+
+std::string_view CException::GetText() const noexcept
+{
+    return std::string_view(mMessage).substr(0, mMessageLength);
+}
+
+std::string CException::GetPosition() const
+{
+    // "(path:line)" after the message: the path's base name and the line.
+    const std::string_view located = std::string_view(mMessage).substr(mMessageLength + 1);
+    return std::string(LogFileBaseName(located.substr(0, located.size() - 1)));
+}
+
+std::string ReadableMessage(const std::exception& inError)
+{
+    if (const auto* located = dynamic_cast<const CException*>(&inError))
+        return std::string(located->GetText()) + " [" + located->GetPosition() + "]";
+    return inError.what();
 }
 
 namespace
@@ -43,11 +62,11 @@ CTiming::~CTiming()
     try
     {
         const int elapsed = GetElapsed();
-        if (CLog::IsActive() && CLog::GetInstance()->IsEnabled(mCategory, mLevel))
+        if (const CLog::Use log; log && log->IsEnabled(mCategory, mLevel))
         {
             std::ostringstream text;
             text << mLabel << " : " << elapsed << " " << UnitName();
-            CLog::GetInstance()->WriteLine(mCategory, mLevel, text);
+            log->WriteLine(mCategory, mLevel, text);
         }
     }
     catch (...)

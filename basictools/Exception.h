@@ -19,10 +19,21 @@ public:
     CException(std::string_view inMessage, const char* inFile, int inLine);
     ~CException() override = default;
     const char* what() const noexcept override;
+    // The message without the source position, and the position alone
+    // ("File.cpp:42", the file's base name).
+    std::string_view GetText() const noexcept;
+    std::string GetPosition() const;
 
 private:
     std::string mMessage;
+    // Where the message ends and "(file:line)" begins.
+    std::size_t mMessageLength = 0;
 };
+
+// An exception's text for a person (a host's console, a message): a
+// CException's message with its source position set apart in brackets at the
+// end ("message [File.cpp:42]"), any other exception's what().
+std::string ReadableMessage(const std::exception& inError);
 
 // Builds one text from pieces inserted into a string stream (for messages).
 template <typename... Pieces>

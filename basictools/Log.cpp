@@ -15,6 +15,7 @@
 
 std::atomic<std::uint64_t> CLog::sGeneration{0};
 std::atomic<bool> CLog::sAnyActive{false};
+std::atomic<int> CLog::sUsers{0};
 
 namespace
 {
@@ -108,6 +109,17 @@ CLog::~CLog()
     mRetiredFiles.clear();
     sAnyActive.store(false, std::memory_order_relaxed);
     sGeneration.fetch_add(1, std::memory_order_acq_rel);
+}
+
+void CLog::DestroyInstance()
+{
+    if (!HasInstance())
+        return;
+    // New writers stop at the flag; those already past it finish their line.
+    sAnyActive.store(false, std::memory_order_seq_cst);
+    while (sUsers.load(std::memory_order_seq_cst) != 0)
+        std::this_thread::yield();
+    CSingleton<CLog>::DestroyInstance();
 }
 
 void CLog::CloseLogFile()
@@ -404,11 +416,13 @@ std::string CLog::GetOpenedFileName()
 
 void CLog::ThrowIfExceptEnabled(std::string_view inCategory, std::string_view inExpression)
 {
-    if (!IsActive() || std::uncaught_exceptions() != 0)
+    if (std::uncaught_exceptions() != 0)
+        return;
+    const Use log;
+    if (!log)
         return;
     // As for "internal": a category configured at "error" reports its failed
     // checks as error lines only.
-    CLog* log = GetInstance();
     if (log->GetCategoryLevel(inCategory) != kLogError && log->IsEnabled(inCategory, kLogExcept))
         throw std::logic_error(std::string(inExpression));
 }
@@ -417,9 +431,9 @@ namespace
 {
 bool WriteAssertFailImpl(std::string_view inExpression, int inLine, std::string_view inFile, bool inMayThrow)
 {
-    if (!CLog::IsActive())
+    const CLog::Use log;
+    if (!log)
         return false;
-    CLog* log = CLog::GetInstance();
     if (log->IsEnabled("internal", kLogError))
         CLog::Write("internal", kLogError, "assert fail  => ", inExpression, "\n", "at file : ", inFile, ":", inLine,
                     "\n");

@@ -105,6 +105,51 @@ public:
 
     ~CLog() override;
 
+    // Deletes the logger once no other thread is inside a line: writers that
+    // come meanwhile find logging inactive. Other threads (a processor still
+    // rendering, a loader) may log while the last plug-in instance goes, and a
+    // line must never be written through a logger being deleted. Must not be
+    // called while the calling thread itself writes a line (from a listener or
+    // a piece's formatting): it would wait for itself.
+    static void DestroyInstance();
+
+    // The logger held for one call of a writing thread: null while logging is
+    // inactive or the logger is going; otherwise it stays alive until the
+    // object goes.
+    class Use
+    {
+    public:
+        Use() noexcept
+        {
+            if (!sAnyActive.load(std::memory_order_relaxed))
+                return;
+            sUsers.fetch_add(1, std::memory_order_seq_cst);
+            mCounted = true;
+            if (sAnyActive.load(std::memory_order_seq_cst))
+                mLog = GetInstance();
+        }
+        ~Use()
+        {
+            if (mCounted)
+                sUsers.fetch_sub(1, std::memory_order_release);
+        }
+        Use(const Use&) = delete;
+        Use& operator=(const Use&) = delete;
+        explicit operator bool() const { return mLog != nullptr; }
+        CLog* operator->() const { return mLog; }
+
+    private:
+        CLog* mLog = nullptr;
+        bool mCounted = false;
+    };
+    // Whether a line of this level in this category would be written now: safe
+    // from any thread, also while the logger goes.
+    static bool WouldWrite(std::string_view inCategory, int inLevel)
+    {
+        const Use log;
+        return log && log->IsEnabled(inCategory, inLevel);
+    }
+
     // -- Enabling -----------------------------------------------------------
     // Whether a line of this level in this category is written. False at once
     // while logging is inactive (no log file, LogInRelease off).
@@ -123,10 +168,8 @@ public:
     template <typename... Pieces>
     static void Write(std::string_view inCategory, int inLevel, const Pieces&... inPieces)
     {
-        if (!sAnyActive.load(std::memory_order_relaxed))
-            return;
-        CLog* log = GetInstance();
-        if (!log->IsEnabled(inCategory, inLevel))
+        const Use log;
+        if (!log || !log->IsEnabled(inCategory, inLevel))
             return;
         CLogMessageStream message;
         std::ostringstream& stream = message.Get();
@@ -144,8 +187,8 @@ public:
         std::ostringstream stream;
         (stream << ... << inPieces);
         SetLastRefusal(stream.str());
-        if (sAnyActive.load(std::memory_order_relaxed) && GetInstance()->IsEnabled(inCategory, inLevel))
-            GetInstance()->WriteLine(inCategory, inLevel, stream);
+        if (const Use log; log && log->IsEnabled(inCategory, inLevel))
+            log->WriteLine(inCategory, inLevel, stream);
     }
     // The calling thread's last refusal, which is cleared (empty when none).
     static std::string TakeLastRefusal();
@@ -267,6 +310,8 @@ private:
     static std::atomic<std::uint64_t> sGeneration;
     // Any logger active (lets Write stop before creating or touching the logger).
     static std::atomic<bool> sAnyActive;
+    // Threads inside a Use: DestroyInstance waits for them to leave.
+    static std::atomic<int> sUsers;
 };
 
 // Writes one text at level "error" in a category.

@@ -2,6 +2,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/NumberText.h"
 
 #include <array>
 #include <cctype>
@@ -452,6 +453,15 @@ double ParseDoubleLikeStrtod(std::string_view inText, std::size_t* outConsumed)
 float ParseFloatLikeStrtof(std::string_view inText, std::size_t* outConsumed)
 {
     return ParseFloatingLikeStrto<float>(inText, outConsumed);
+}
+
+std::optional<float> ReadLeadingFloat(std::string_view inText)
+{
+    float value = 0.0f;
+    std::size_t consumed = 0;
+    if (ReadFloating(inText, value, consumed) != std::errc())
+        return std::nullopt;
+    return value;
 }
 
 int ParseIntLikeStoi(std::string_view inText, std::size_t* outConsumed)

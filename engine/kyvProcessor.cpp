@@ -855,7 +855,17 @@ void kyvProcessor::ClearOutputStage()
 bool kyvProcessor::RunOutputStage(float* ioL, float* ioR, double* outFloor)
 {
     const bool dac = Switch(mValues[kDacMode]);
-    const bool split = !dac && !mEffects->LeavesBlocksAlone(mFxParallel);
+    // The noise and hum join the block here, before the effects, which shape
+    // them with the rest. One exception: a block in which the engine is
+    // silent while a slot holds an effect that stops on silence (chorus,
+    // digital delay, reverb, compressor). Such an effect stops only on exact
+    // zeros, and with the floor in its input it would never stop: an idle
+    // instance would then cost five times the 300 instructions per output
+    // sample an idle engine is allowed, in every idle instance of a project,
+    // which is what makes a host's audio thread miss its deadline (dropouts).
+    // In those blocks the floor (about -85 dBFS) joins after the effects
+    // instead, which let it through unshaped.
+    const bool split = !dac && mEffects->HasStoppableSlot();
     // The filter states in locals for the block: stores to the outputs would
     // otherwise make the compiler reload every member each sample.
     uint32_t seed = mNoiseSeed;
@@ -909,16 +919,10 @@ bool kyvProcessor::RunOutputStage(float* ioL, float* ioR, double* outFloor)
         __m128 out = _mm_cvtpd_ps(_mm_mul_pd(_mm_sub_pd(_mm_set1_pd(q), low2), gain));
         if (split)
         {
-            // The signal alone goes on to the effects, so that a silent
-            // engine's effects see exact zeros and can stop: with the noise
-            // and hum in them they never stop, and an idle engine with
-            // effects costs five times its budget of 300 instructions per
-            // output sample. What the noise and hum add is the difference
-            // between the full output and the signal alone, exact in
-            // doubles: added back after effects that let the signal through
-            // untouched (scaled by the two mixes in parallel routing), it
-            // gives the full output to the bit. An effect that changes the
-            // block does not process the floor (about -85 dBFS).
+            // The signal and the floor apart, until the block shows whether
+            // the engine is silent. What the noise and hum add is the
+            // difference between the full output and the signal alone, exact
+            // in doubles: added back, it gives the full output to the bit.
             const __m128 signal = _mm_cvtpd_ps(_mm_mul_pd(_mm_sub_pd(_mm_setzero_pd(), low2), gain));
             const __m128d floor = _mm_sub_pd(_mm_cvtps_pd(out), _mm_cvtps_pd(signal));
             _mm_storel_pd(outFloor + i, floor);
@@ -940,7 +944,15 @@ bool kyvProcessor::RunOutputStage(float* ioL, float* ioR, double* outFloor)
     _mm_storeu_pd(mDcOut, dcOut);
     _mm_storeu_pd(mLow1, low1);
     _mm_storeu_pd(mLow2, low2);
-    return split;
+    if (!split)
+        return false;
+    // A sounding block takes its floor now, before the effects.
+    if (!EffectSlot::Silent(ioL, ioR))
+    {
+        AddOutputFloor(ioL, ioR, outFloor, nullptr);
+        return false;
+    }
+    return true;
 }
 
 void kyvProcessor::AddOutputFloor(float* ioL, float* ioR, const double* inFloor, const double* inMixSum)
@@ -1120,7 +1132,8 @@ bool kyvProcessor::ProcessV5(VP::VorlakeProcessData* ioData)
                         std::memset(d.mDataOutputs[b], 0, sizeof(float) * kBlockSize);
             }
         }
-        // 9-11. output stage, effects, the analog floor after them, master volume
+        // 9-11. output stage (with the analog floor), effects, master volume;
+        // the floor of a silent block before stopping effects joins after them
         double floor[2 * kBlockSize];
         double mixSum[kBlockSize];
         const bool analog = RunOutputStage(left, right, floor);

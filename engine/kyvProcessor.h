@@ -144,14 +144,15 @@ private:
     ArpVoiceSink ArpSink() { return {*mVoices, MidiOut(), mDisplayVoice}; }
     void SetupOutputStage();
     void ClearOutputStage();
-    // Runs the output stage over the block into ioL/ioR. When the clean
-    // output is off and the effects may change the block, ioL/ioR get the
-    // signal without the analog noise and hum and outFloor what they add to
-    // each sample (32 left, then 32 right), and it returns true: the floor
-    // is to be added after the effects.
+    // Runs the output stage over the block into ioL/ioR, the analog noise
+    // and hum included. Only when the clean output is off, the engine's
+    // block is silent and a slot holds an effect that stops on silence do
+    // ioL/ioR get the signal without them and outFloor what they add to each
+    // sample (32 left, then 32 right); it then returns true: the floor is to
+    // be added after the effects.
     bool RunOutputStage(float* ioL, float* ioR, double* outFloor);
-    // Adds the analog noise floor of RunOutputStage after the effects, each
-    // frame scaled by inMixSum when given (parallel routing).
+    // Adds the analog noise floor of RunOutputStage to a block, each frame
+    // scaled by inMixSum when given (parallel routing).
     static void AddOutputFloor(float* ioL, float* ioR, const double* inFloor, const double* inMixSum);
     void PublishDisplayValues();
     void PublishValueIfChanged(unsigned inIndex, float inValue);

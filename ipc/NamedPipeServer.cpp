@@ -128,15 +128,17 @@ void NamedPipeServer::CloseStaleSessions()
 {
     const auto now = NamedPipeSession::Clock::now();
     for (const auto& session : mSessions)
-        if (session && session->MissedReadDeadline(now))
+        if (session && session->MissedDeadline(now))
             session->Close();
 }
 
 std::vector<std::shared_ptr<NamedPipeSession>>::iterator NamedPipeServer::FreeOldestIdle()
 {
+    const auto now = NamedPipeSession::Clock::now();
     auto oldest = mSessions.end();
     for (auto it = mSessions.begin(); it != mSessions.end(); ++it)
-        if (*it && (*it)->IsIdle() && (oldest == mSessions.end() || (*it)->LastActivity() < (*oldest)->LastActivity()))
+        if (*it && (*it)->IsIdle(now) &&
+            (oldest == mSessions.end() || (*it)->LastActivity() < (*oldest)->LastActivity()))
             oldest = it;
     if (oldest != mSessions.end())
         (*oldest)->Close();

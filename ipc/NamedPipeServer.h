@@ -40,7 +40,7 @@ public:
 private:
     void Run();
     void CreateInstance();
-    // Closes the sessions past their read deadline (sessions mutex held).
+    // Closes the sessions past their deadline (sessions mutex held).
     void CloseStaleSessions();
     // All slots taken: the idle session heard from longest ago is closed and
     // its slot returned, so that a new client always finds an instance

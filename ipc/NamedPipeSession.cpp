@@ -61,8 +61,15 @@ void NamedPipeSession::Connected()
     mConnectedAt = mLastActivity = Clock::now();
 }
 
-bool NamedPipeSession::MissedReadDeadline(Clock::time_point inNow) const
+bool NamedPipeSession::WriteWaitedLonger(Clock::time_point inNow, std::chrono::milliseconds inLimit) const
 {
+    return mState == Writing && mPending && inNow - mWriteBegun > inLimit;
+}
+
+bool NamedPipeSession::MissedDeadline(Clock::time_point inNow) const
+{
+    if (WriteWaitedLonger(inNow, kReadDeadline))
+        return true;
     if (mState != Reading && mState != Answered)
         return false;
     if (mReceivedSize > 0)
@@ -70,9 +77,10 @@ bool NamedPipeSession::MissedReadDeadline(Clock::time_point inNow) const
     return !mHadMessage && !mReplyExpected && inNow - mConnectedAt > kReadDeadline;
 }
 
-bool NamedPipeSession::IsIdle() const
+bool NamedPipeSession::IsIdle(Clock::time_point inNow) const
 {
-    return (mState == Reading || mState == Answered) && mReceivedSize == 0 && !mReplyExpected;
+    return ((mState == Reading || mState == Answered) && mReceivedSize == 0 && !mReplyExpected) ||
+           WriteWaitedLonger(inNow, kStalledWrite);
 }
 
 bool NamedPipeSession::Send(const std::string& inText)
@@ -223,7 +231,10 @@ void NamedPipeSession::StartNextOperation()
                     Close();
             }
             else if (GetLastError() == ERROR_IO_PENDING)
+            {
                 mPending = true;
+                mWriteBegun = Clock::now();
+            }
             else
                 Close();
             break;

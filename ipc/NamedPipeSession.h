@@ -32,6 +32,11 @@ public:
     // message begun this long for the rest of it: a client that connects and
     // sends nothing (or stops half-way) gives its instance back.
     static constexpr std::chrono::milliseconds kReadDeadline{5000};
+    // A reply or notification the client leaves unread (the write stays
+    // pending) counts as idle after this long, and the session is closed once
+    // it stays unread for the read deadline: a client that never reads would
+    // otherwise keep its instance for ever and crowd out the ones that do.
+    static constexpr std::chrono::milliseconds kStalledWrite{1000};
     using Clock = std::chrono::steady_clock;
 
     // inEvent is the server's slot event, lent to the session.
@@ -54,19 +59,22 @@ public:
     // so the notification waits); true once it was handled.
     bool WriteNotification(const std::string& inText);
     void Close();
-    // Connected, and waiting for a first message or the rest of one for longer
-    // than the read deadline.
-    bool MissedReadDeadline(Clock::time_point inNow) const;
-    // Connected and waiting for nothing but a next message: no piece of one
-    // gathered, no reply or write due. Such a session may be closed to make
-    // room for a new client.
-    bool IsIdle() const;
+    // Connected, and waiting for a first message or the rest of one, or for
+    // the client to take a write, for longer than the read deadline.
+    bool MissedDeadline(Clock::time_point inNow) const;
+    // Connected and waiting for nothing but a next message (no piece of one
+    // gathered, no reply or write due), or with a write the client has left
+    // unread for longer than kStalledWrite. Such a session may be closed to
+    // make room for a new client.
+    bool IsIdle(Clock::time_point inNow) const;
     // When the client last sent or received something (or connected).
     Clock::time_point LastActivity() const { return mLastActivity; }
 
 private:
     void CreatePipe();
     void Connected();
+    // A write has waited for the client for longer than inLimit.
+    bool WriteWaitedLonger(Clock::time_point inNow, std::chrono::milliseconds inLimit) const;
     // Gathers a piece of the message; false (and closed) when it grows too long.
     bool Append(DWORD inCount);
     void ProcessMessage();
@@ -87,6 +95,8 @@ private:
     Clock::time_point mConnectedAt{};
     Clock::time_point mMessageBegun{};
     Clock::time_point mLastActivity{};
+    // When the pending write began to wait for the client.
+    Clock::time_point mWriteBegun{};
     std::string mOutgoing;
     std::array<char, kReadBufferSize> mReadBuffer{};
 };

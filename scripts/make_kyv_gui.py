@@ -1819,6 +1819,42 @@ def header_logo(depth):
                                            bg_image="images/__SIZE__/kyv_logo.png", tooltip="KYV V"))
 
 
+def about_panel(depth):
+    """The about box the presets menu's "About" opens: the product's name,
+    version, architecture and build time, which the panel fills in, under the
+    header's logo on the header's colour. A click anywhere on it (its parts
+    take no clicks, so that the content gets them), on the darkened editor
+    around it or Escape closes it."""
+    w, h = 380, 232
+    emit(depth, "<aboutpanel %s>" % a(title="AboutPanel", x=(WIDTH - w) // 2, y=(HEIGHT - h) // 2, w=w, h=h,
+                                      bg_color=TAB_BG, hide=1))
+    emit(depth + 1, "<smartcomponent %s>" % a(title="AboutPanel_Content", x=0, y=0, w=w, h=h,
+                                               tooltip="Click to close"))
+    emit(depth + 2, "<smartcomponent %s>" % a(title="AboutPanel Banner", x=0, y=0, w=w, h=HEADER_H,
+                                               bg_color=HEADER_BG, intercept_mouse=0))
+    emit(depth + 3, "<smartcomponent %s/>" % a(title="AboutPanel Logo", x=(w - 240) // 2, y=8, w=240, h=32,
+                                                bg_image="images/__SIZE__/kyv_logo.png"))
+    emit(depth + 2, "</smartcomponent>")
+    emit(depth + 2, "<smartcomponent %s/>" % a(title="AboutPanel_Name", x=20, y=56, w=w - 40, h=24,
+                                                text_color=VALUE_TEXT, text_fontsize=18, intercept_mouse=0))
+    for i, (label, title) in enumerate((("Version", "AboutPanel_Version"), ("Platform", "AboutPanel_BuildArch"),
+                                        ("Build", "AboutPanel_BuildTime"))):
+        y = 88 + i * 20
+        emit(depth + 2, "<label %s/>" % a(title="AboutPanel %s Label" % label, x=20, y=y, w=90, h=16, text=label,
+                                           text_color=LABEL_TEXT, text_fontsize=LABEL_SIZE, text_justify="l",
+                                           intercept_mouse=0))
+        emit(depth + 2, "<smartcomponent %s/>" % a(title=title, x=110, y=y, w=w - 130, h=16, text_color=VALUE_TEXT,
+                                                    text_fontsize=LABEL_SIZE, text_justify="l", intercept_mouse=0))
+    notes = ["Free software: GNU GPL, version 3 or later.", "Manual: Help > User Manual in the presets menu.",
+             "Click to close"]
+    for i, text in enumerate(notes):
+        emit(depth + 2, "<label %s/>" % a(title="AboutPanel Note %d" % (i + 1), x=20, y=156 + i * 22, w=w - 40,
+                                           h=16, text=text, text_color=LABEL_TEXT, text_fontsize=LABEL_SIZE,
+                                           text_justify="l", intercept_mouse=0))
+    emit(depth + 1, "</smartcomponent>")
+    emit(depth, "</aboutpanel>")
+
+
 def header(depth):
     """The bar over the pages: logo, the preset toolbar (library, previous,
     name, next, like, presets menu), the MIDI configuration menu, the main volume, the compressor meters, the
@@ -1979,6 +2015,7 @@ def write(params):
     emit(3, "<tuto_zones_selection %s/>" % a(title="Tutorial_Zones", x=0, y=0, w=WIDTH, h=HEIGHT, hide=1))
     kyv_gui_browser.message_popup(emit, a, 3, "MessagePopup", 180, 200, 440, 200, TAB_BG, SECTION_TITLE, VALUE_TEXT,
                                   SECTION_BG, LABEL_SIZE)
+    about_panel(3)
     emit(2, "</smartcomponent>")
     emit(1, "</components>")
     emit(1, "<actions>")

@@ -15,7 +15,7 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils x11-apps imagemagick zip unzip python3 lame clang-format
   locales
-  fonts-font-awesome python3-fonttools
+  fonts-font-awesome fonts-inter python3-fonttools
   # The preset database tests read db.db3 back with the command-line program.
   sqlite3
   # The fuzz targets: clang++ and its libFuzzer and sanitizer runtimes.

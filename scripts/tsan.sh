@@ -20,7 +20,8 @@
 #   scripts/tsan.sh quick
 # runs the quick checks kept here (scripts/test.sh runs them too): the sample
 # markers drawn on the render thread while the message thread changes their
-# colour.
+# colour, the EQ spectrum's frames while its curves and fill pairs change,
+# and threads logging while the last plug-in instance destroys the logger.
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 
@@ -30,8 +31,12 @@ if [ "${1:-}" = quick ]; then
   KYV_TSAN_SOURCES="jucevorlakelib/src/widgets/samples/SampleMarker.cpp;jucevorlakelib/src/DeclarativeUI/SmartComponent.cpp"
   KYV_TSAN_SOURCES+=";jucevorlakelib/src/graphics/RenderContext.cpp;jucevorlakelib/src/graphics/GLDraw.cpp"
   KYV_TSAN_SOURCES+=";tests/widgets/SamplePanelTests.cpp;tests/widgets/SampleViewerTests.cpp;tests/smartcomponent/Main.cpp"
-  KYV_TSAN_TARGETS=sample_viewer_tests
-  set -- "^sample_viewer_tests$"
+  KYV_TSAN_SOURCES+=";jucevorlakelib/src/widgets/spectrum/EQSpectrum.cpp;jucevorlakelib/src/widgets/spectrum/Spectrum.cpp"
+  KYV_TSAN_SOURCES+=";jucevorlakelib/src/widgets/spectrum/ColourFade.cpp;tests/widgets/EqSpectrumRenderTests.cpp"
+  KYV_TSAN_SOURCES+=";basictools/Log.cpp;basictools/LogConf.cpp;basictools/Exception.cpp"
+  KYV_TSAN_SOURCES+=";$(cd "$KYV_ROOT" && find tests/basictools -name '*.cpp' | sort | paste -sd ';')"
+  KYV_TSAN_TARGETS="sample_viewer_tests basictools_tests"
+  set -- "^sample_viewer_tests$|^LogConfTest\.ThreadsLogWhileTheLastUserDestroysTheLogger$"
 fi
 build_options=(-DENABLE_TSAN=ON)
 build_targets=()

@@ -7,7 +7,6 @@
 #include "basictools/Resources.h"
 #include "platform/aax/AAX_IHostServices.h"
 
-#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <mutex>
@@ -42,13 +41,15 @@ void ApplyLogConfiguration()
 }
 } // namespace
 
+// The description's steps are traced in the log, not on the standard output:
+// that is the host's own, and a host whose output is read (aax-probe's
+// description, its parameter list) got these lines mixed into its result.
 AAX_Result GetEffectDescriptions(AAX_ICollection* inCollection)
 {
-    std::printf(" Entry point on our plugin %s \n", VST_PLUGIN_NAME);
-    std::fflush(stdout);
     if (inCollection == nullptr)
         return AAX_ERROR_NULL_OBJECT;
     ApplyLogConfiguration();
+    CLog::Write(kCategory, kLogInfo, " Entry point on our plugin ", VST_PLUGIN_NAME);
 
     AAX_Result result = AAX_SUCCESS;
     if (AAX_IEffectDescriptor* descriptor = inCollection->NewDescriptor(); descriptor == nullptr)
@@ -66,8 +67,7 @@ AAX_Result GetEffectDescriptions(AAX_ICollection* inCollection)
 
 AAX_Result Avshim_GetPlugInDescription(AAX_IEffectDescriptor& ioDescriptor)
 {
-    std::printf(" Avshim_GetPlugInDescription %s \n", VST_PLUGIN_NAME);
-    std::fflush(stdout);
+    CLog::Write(kCategory, kLogInfo, " Avshim_GetPlugInDescription ", VST_PLUGIN_NAME);
     AAX_IComponentDescriptor* component = ioDescriptor.NewComponentDescriptor();
     if (component == nullptr)
         return AAX_ERROR_NULL_OBJECT;
@@ -83,8 +83,7 @@ AAX_Result Avshim_GetPlugInDescription(AAX_IEffectDescriptor& ioDescriptor)
 
 void Avshim_DescribeAlgorithmComponent(AAX_IComponentDescriptor& ioComponent)
 {
-    std::printf(" Avshim_DescribeAlgorithmComponent %s \n", VST_PLUGIN_NAME);
-    std::fflush(stdout);
+    CLog::Write(kCategory, kLogInfo, " Avshim_DescribeAlgorithmComponent ", VST_PLUGIN_NAME);
     constexpr std::int32_t kBlockSize = 8;
     constexpr std::uint32_t kAllChannels = 0xFFFF;
     Check(ioComponent.AddAudioIn(kField_AudioIn));

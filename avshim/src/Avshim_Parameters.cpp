@@ -432,8 +432,13 @@ AAX_Result Avshim_Parameters::GetChunkSize(AAX_CTypeID inID, std::uint32_t* outS
     }
     catch (...)
     {
+        // A plug-in that could not tell its state's size has no state to
+        // save: an empty chunk reported as success would be stored in the
+        // host's project in place of the plug-in's state.
         LogException("Avshim_Parameters::GetChunkSize");
-        size = 0;
+        mPluginChunkSize = 0;
+        *outSize = 0;
+        return AAX_ERROR_PLUGIN_FAILED;
     }
     mPluginChunkSize = size > 0 ? static_cast<std::uint32_t>(size) : 0;
     *outSize = mPluginChunkSize;
@@ -468,7 +473,10 @@ AAX_Result Avshim_Parameters::GetChunk(AAX_CTypeID inID, AAX_SPlugInChunk* outCh
     }
     catch (...)
     {
+        // The chunk holds no state the host could keep: it must not save it
+        // as the plug-in's.
         LogException("Avshim_Parameters::GetChunk");
+        return AAX_ERROR_PLUGIN_FAILED;
     }
     return AAX_SUCCESS;
 }

@@ -16,6 +16,18 @@ IFakeHost::IFakeHost(Avshim_Parameters* inOwner, const std::string& inModulePath
 
 IFakeHost::~IFakeHost() = default;
 
+namespace
+{
+// A module that is there but cannot be used: the host's console says so even
+// without a log.conf, since the instance then plays nothing.
+void ReportRefusedModule(const std::string& inModulePath, const std::string& inReason)
+{
+    CLog::Write("process", kLogError, "Library not loaded - Path = ", inModulePath, " Error : ", inReason);
+    std::fprintf(stderr, "%s: The plug-in module could not be loaded: %s - the AAX plug-in stays silent\n",
+                 VST_PLUGIN_NAME, inReason.c_str());
+}
+} // namespace
+
 bool IFakeHost::LoadModule(Vorlake::SharedLibrary& ioLibrary, const std::string& inModulePath)
 {
     if (inModulePath.empty())
@@ -31,10 +43,7 @@ bool IFakeHost::LoadModule(Vorlake::SharedLibrary& ioLibrary, const std::string&
         !problem.empty())
     {
         Win32Layer::RefuseModule(Win32Layer::ModuleFileOf(inModulePath), problem);
-        const std::string refusal = Win32Layer::GetLastLoaderMessage();
-        CLog::Write("process", kLogError, "Library not loaded - Path = ", inModulePath, " Error : ", refusal);
-        std::fprintf(stderr, "%s: The plug-in module could not be loaded: %s - the AAX plug-in stays silent\n",
-                     VST_PLUGIN_NAME, refusal.c_str());
+        ReportRefusedModule(inModulePath, Win32Layer::GetLastLoaderMessage());
         return false;
     }
     if (ioLibrary.LoadLib(inModulePath))
@@ -42,13 +51,21 @@ bool IFakeHost::LoadModule(Vorlake::SharedLibrary& ioLibrary, const std::string&
         CLog::Write("process", kLogNotice, "Loaded.");
         return true;
     }
-    CLog::Write("process", kLogNotice, "Library not found - Path = ", inModulePath);
     // The loader's own reason (a missing file, a missing symbol, a wrong
     // architecture) is what tells a damaged module from a missing one; it is
     // read only after a load was tried, since the layer keeps the last reason
     // of the thread.
-    if (const std::string reason = Win32Layer::GetLastLoaderMessage(); !reason.empty())
-        CLog::Write("process", kLogError, "Library not loaded - Path = ", inModulePath, " Error : ", reason);
+    const std::string reason = Win32Layer::GetLastLoaderMessage();
+    if (!present)
+    {
+        CLog::Write("process", kLogNotice, "Library not found - Path = ", inModulePath);
+        if (!reason.empty())
+            CLog::Write("process", kLogError, "Library not loaded - Path = ", inModulePath, " Error : ", reason);
+        return false;
+    }
+    // A module cut short, empty or zeroed is there but refused: not a place
+    // that merely holds nothing.
+    ReportRefusedModule(inModulePath, reason.empty() ? "refused module " + inModulePath : reason);
     return false;
 }
 

@@ -53,14 +53,12 @@ void EffectChain::Process(float* ioL, float* ioR, double inTempo, bool inParalle
     }
 }
 
-bool EffectChain::LeavesBlocksAlone(bool inParallel) const
+bool EffectChain::HasStoppableSlot() const
 {
-    if (inParallel)
-        return false;
     for (const auto& slot : mSlots)
-        if (slot.Type() > 0 && slot.Type() < EffectSlot::kTypeCount)
-            return false;
-    return true;
+        if (slot.CanStop())
+            return true;
+    return false;
 }
 
 void EffectChain::PublishMeters(float* ioValues) const

@@ -32,9 +32,9 @@ public:
     // (the processor's 1962 normalised values) where it changed.
     void PublishMeters(float* ioValues) const;
 
-    // Whether Process leaves every block as it is (serial routing, every
-    // slot empty).
-    bool LeavesBlocksAlone(bool inParallel) const;
+    // Whether a slot holds an effect that stops once its input is silent and
+    // its tail has decayed (EffectSlot::CanStop).
+    bool HasStoppableSlot() const;
 
     EffectSlot& Slot(int inSlot) { return mSlots[inSlot]; }
     const EffectSlot& Slot(int inSlot) const { return mSlots[inSlot]; }

@@ -50,10 +50,12 @@ bool gStopping = true;
 // input is silent and its output has fallen under the floor.
 constexpr int kCheckInterval = 8;
 
+} // namespace
+
 // Exact zeros (either sign) in both channels: every bit but the signs clear
 // (a NaN is not silence). Four samples of each channel a step, as the check
 // runs in every slot of a silent chain each block.
-bool Silent(const float* inL, const float* inR)
+bool EffectSlot::Silent(const float* inL, const float* inR)
 {
     __m128i bits = _mm_setzero_si128();
     for (int i = 0; i < Fx::kBlockSize; i += 4)
@@ -62,8 +64,6 @@ bool Silent(const float* inL, const float* inR)
     bits = _mm_and_si128(bits, _mm_set1_epi32(0x7FFFFFFF));
     return _mm_movemask_epi8(_mm_cmpeq_epi32(bits, _mm_setzero_si128())) == 0xFFFF;
 }
-
-} // namespace
 
 bool EffectSlot::SetStopping(bool inOn)
 {

@@ -73,6 +73,17 @@ public:
     // thread.
     static bool SetStopping(bool inOn);
 
+    // Whether the slot's type is one that stops on silence (chorus, digital
+    // delay, reverb, compressor); the other types run on every block.
+    bool CanStop() const
+    {
+        const auto t = static_cast<EffectType>(Type());
+        return t == EffectType::Chorus || t == EffectType::DigitalDelay || t == EffectType::Reverb ||
+               t == EffectType::Compressor;
+    }
+    // A block of exact zeros in both channels.
+    static bool Silent(const float* inL, const float* inR);
+
     int Type() const { return mState >> 1; }
     bool Bypassed() const { return (mState & 1) != 0; }
     int StateWord() const { return mState; }

@@ -1,11 +1,14 @@
 #include "NameValidator.h"
 
+#include "basictools/AtomicFile.h"
+
 #include <boost/filesystem.hpp>
 
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <locale>
 #include <string_view>
@@ -112,6 +115,23 @@ std::string GetNameValidityMessage(const std::string& inKind, std::int32_t inCod
         default:
             return "This " + inKind + " name is not allowed.";
     }
+}
+
+std::string NameRefusal(const std::string& inKind, const std::string& inName, std::size_t inMaxBytes)
+{
+    if (const std::int32_t code = CheckNameValidity(inName); code != 0)
+        return GetNameValidityMessage(inKind, code);
+    // A longer name would make a folder and then fail to write its file,
+    // with nothing said.
+    if (inName.size() > inMaxBytes)
+        return "This " + inKind + " name is too long: at most " + std::to_string(inMaxBytes) + " bytes (" +
+               std::to_string(inName.size()) + " given).";
+    return {};
+}
+
+std::size_t MaxNameBytesWithExtension(std::string_view inExtension)
+{
+    return NAME_MAX - inExtension.size() - kAtomicTemporarySuffixBytes;
 }
 
 bool IsSameEntryName(std::string_view inA, std::string_view inB)

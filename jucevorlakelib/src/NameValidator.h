@@ -2,6 +2,7 @@
 // and of attribute texts that must be plain decimal integers.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -26,6 +27,14 @@ std::int32_t CheckNameValidity(const std::string& inName);
 // The message of a code for a kind of name ("preset", "bank"); "" for 0 and
 // "This <kind> name is not allowed." for codes above 5 and negative ones.
 std::string GetNameValidityMessage(const std::string& inKind, std::int32_t inCode);
+// The refusal of a name of a kind ("Playlist") that becomes a file name with
+// up to inMaxBytes bytes of its own: GetNameValidityMessage of its
+// CheckNameValidity code, or a message saying how long it may be; "" when
+// the name is accepted.
+std::string NameRefusal(const std::string& inKind, const std::string& inName, std::size_t inMaxBytes);
+// The longest name (in bytes) whose file "<name><inExtension>" the atomic
+// writer can still make on the file systems here (255 bytes a name).
+std::size_t MaxNameBytesWithExtension(std::string_view inExtension);
 // A name that cannot serve as one entry of a folder: a path separator, a drive
 // or stream colon, a control character (NUL included), or only dots.
 bool IsUnsafePathName(const std::string& inName);

@@ -26,6 +26,8 @@ enum : AAX_Result
     AAX_ERROR_INVALID_CHUNK_ID = -20007,
     AAX_ERROR_INCORRECT_CHUNK_SIZE = -20008,
     AAX_ERROR_UNIMPLEMENTED = -20009,
+    // The plug-in behind the call failed (threw) and its result is not there.
+    AAX_ERROR_PLUGIN_FAILED = -20010,
 };
 
 // A four-character code, first character in the most significant byte.

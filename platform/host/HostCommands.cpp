@@ -62,7 +62,7 @@ const char* kUsage =
     "buffer size changes.\n"
     "snapshot opens the editor in an X window under $DISPLAY, plays EVENTS (\"param NAME=VALUE\",\n"
     "\"wait MS\", \"click X,Y\" (or \"click alt+X,Y\": ctrl, shift, alt held), \"rightclick X,Y\", \"move X,Y\",\n"
-    "\"drag X,Y X,Y\" (press, move, release), \"choose X,Y X,Y\"\n"
+    "\"drag X,Y X,Y\" (press, move, release; \"drag shift+X,Y X,Y\" holds modifiers), \"choose X,Y X,Y\"\n"
     "(click that opens a popup menu, then its item), \"rightchoose X,Y X,Y\" (the same with a right\n"
     "click that opens a context menu), \"key [ctrl+][shift+][alt+]KEY\", \"type TEXT\"\n"
     "(the UTF-8 text key by key, Shift where the keyboard needs it), \"sync\", \"read NAME\",\n"

@@ -606,9 +606,15 @@ public:
 
     // A press, a few moves on the way and the release at the end, as a hand
     // dragging: widgets that follow the mouse see each step.
-    void drag(int fromX, int fromY, int toX, int toY)
+    // Modifiers ("shift") are held down around the whole drag.
+    void drag(int fromX, int fromY, int toX, int toY, const std::string& modifiers = {})
     {
+        KeyChord chord;
+        if (!modifiers.empty() && !parseKeyChord(modifiers + "+a", chord))
+            throw HostError("unknown modifiers \"" + modifiers + "\"");
         move(fromX, fromY);
+        for (KeySym modifier : chord.modifiers)
+            fakeKey(modifier, true);
         XTestFakeButtonEvent(mDisplay, 1, True, CurrentTime);
         step();
         constexpr int kSteps = 8;
@@ -616,6 +622,8 @@ public:
             move(fromX + (toX - fromX) * i / kSteps, fromY + (toY - fromY) * i / kSteps);
         XTestFakeButtonEvent(mDisplay, 1, False, CurrentTime);
         step();
+        for (auto it = chord.modifiers.rbegin(); it != chord.modifiers.rend(); ++it)
+            fakeKey(*it, false);
     }
 
     // A click that opens a modal popup menu: the editor runs its own loop
@@ -960,7 +968,7 @@ void MenuCloser::playIntoDialog(FakeInput& input, const SnapshotEvent& event)
     else if (event.kind == SnapshotEvent::kClick)
         input.click(event.x, event.y, event.value > 0 ? 3 : 1, event.target);
     else if (event.kind == SnapshotEvent::kDrag)
-        input.drag(event.x, event.y, event.toX, event.toY);
+        input.drag(event.x, event.y, event.toX, event.toY, event.target);
     else if (event.kind == SnapshotEvent::kMove)
         input.move(event.x, event.y);
     else if (event.kind == SnapshotEvent::kType)
@@ -1217,7 +1225,7 @@ size_t EditorInputPlayer::playFrom(const std::vector<SnapshotEvent>& events, siz
     if (event.kind == SnapshotEvent::kClick)
         impl.input->click(event.x, event.y, event.value > 0 ? 3 : 1, event.target);
     else if (event.kind == SnapshotEvent::kDrag)
-        impl.input->drag(event.x, event.y, event.toX, event.toY);
+        impl.input->drag(event.x, event.y, event.toX, event.toY, event.target);
     else if (event.kind == SnapshotEvent::kChoose)
         impl.input->choose(event.x, event.y, event.toX, event.toY, event.via, event.value > 0 ? 3 : 1);
     else if (event.kind == SnapshotEvent::kMove)
@@ -1320,8 +1328,19 @@ std::vector<SnapshotEvent> parseSnapshotScript(const std::string& text)
             {
                 parsed.kind = verb == "drag" ? SnapshotEvent::kDrag : SnapshotEvent::kChoose;
                 parsed.value = verb == "rightchoose" ? 1 : 0;
+                // A drag may hold modifiers: "drag shift+X,Y X,Y".
+                std::string points = argument;
+                const size_t plus = points.find('+');
+                if (verb == "drag" && plus != std::string::npos && plus < points.find(' '))
+                {
+                    KeyChord chord;
+                    parsed.target = points.substr(0, plus);
+                    if (!parseKeyChord(parsed.target + "+a", chord))
+                        throw HostError("script event \"" + event + "\" has modifiers other than ctrl, shift and alt");
+                    points = points.substr(plus + 1);
+                }
                 char extra = 0;
-                if (std::sscanf(argument.c_str(), "%d,%d %d,%d%c", &parsed.x, &parsed.y, &parsed.toX, &parsed.toY,
+                if (std::sscanf(points.c_str(), "%d,%d %d,%d%c", &parsed.x, &parsed.y, &parsed.toX, &parsed.toY,
                                 &extra) != 4 ||
                     parsed.x < 0 || parsed.y < 0 || (verb != "drag" && (parsed.toX < 0 || parsed.toY < 0)))
                     throw HostError("script event \"" + event + "\" needs X,Y X,Y (window pixels, 0 or more" +

@@ -68,6 +68,18 @@ public:
         mHandOvers.push_back({inSlot, mCurrent[inSlot].load(), mOld[inSlot].load(),
                               mSwapLocks[inSlot].load() != 0 && mProcessingLocks[inSlot].load() != 0});
     }
+    void ReleasePendingEngine(std::uint32_t inSlot) override
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        if (const int engine = mPending[inSlot].exchange(0); engine != 0)
+            mReleased.push_back(engine);
+    }
+    void ReadHeldNotes(std::uint32_t inSlot, std::array<std::uint64_t, 2>& outMask,
+                       std::int32_t& outCount) const override
+    {
+        outMask = mHeldMask[inSlot];
+        outCount = mHeldCount[inSlot];
+    }
     std::vector<HandOver> HandOvers()
     {
         std::lock_guard<std::mutex> lock(mMutex);
@@ -86,6 +98,9 @@ public:
     std::array<std::atomic<int>, 3> mProcessingLocks{};
     std::array<std::atomic<int>, 3> mSwapLocks{};
     std::vector<std::thread::id> mRetiredOnThread;
+    std::vector<int> mReleased;
+    std::array<std::array<std::uint64_t, 2>, 3> mHeldMask{};
+    std::array<std::int32_t, 3> mHeldCount{};
 
 private:
     static bool TryTake(std::atomic<int>& ioLock)
@@ -287,6 +302,9 @@ TEST_F(EngineSwapTest, MainTransitionHandsThePreProcessorOverWhenItsFadeEnds)
     using HandOver = FakeSlots::HandOver;
     mSwapper.SetTransitionMode(2);
     Block(512);
+    // Two notes sound in the engine about to be replaced (A-4 and C-8).
+    mSlots.mHeldMask[0] = {0, (std::uint64_t{1} << (69 - 64)) | (std::uint64_t{1} << (108 - 64))};
+    mSlots.mHeldCount[0] = 2;
     auto asker = std::async(std::launch::async, [&] { return mSwapper.RequestSwaps(0b001, {41, -1, -1}, true); });
     while (mSwapper.GetSlot(0).mSwap.load() != kSwapRequested)
         std::this_thread::yield();
@@ -296,6 +314,9 @@ TEST_F(EngineSwapTest, MainTransitionHandsThePreProcessorOverWhenItsFadeEnds)
     EXPECT_EQ(mSlots.mCurrent[0].load(), 20);
     EXPECT_EQ(mSlots.mOld[0].load(), 10);
     EXPECT_TRUE(mSlots.HandOvers().empty());
+    // The mixer keeps the previous engine sounding until those notes end.
+    EXPECT_EQ(mRecord.mHeldNoteMask, mSlots.mHeldMask[0]);
+    EXPECT_EQ(mRecord.mHeldNoteCount, 2);
 
     // The mixer fades the previous engine out while the message side holds the
     // entries: the silent transition waits for them.
@@ -370,6 +391,18 @@ TEST_F(EngineSwapTest, AHostThatStopsProcessingTimesTheSwapOutAndItFinishesLater
     EXPECT_TRUE(mSwapper.IsSwapPending());
     EXPECT_EQ(mTimerStops.load(), 0);
     EXPECT_EQ(mSlots.mCurrent[0].load(), 10);
+    // The load goes on: prepared engines go back to the cache, but not the
+    // one the request waits for, and only that one may still be given values.
+    mSwapper.ReleasePreparedEngines();
+    EXPECT_EQ(mSlots.mPending[0].load(), 20);
+    EXPECT_EQ(mSlots.mReleased, (std::vector<int>{21, 22}));
+    std::vector<std::uint32_t> waiting;
+    for (std::uint32_t slot = 0; slot < 3; ++slot)
+        mSwapper.RunOnWaitingRequest(slot, [&] {
+            EXPECT_NE(mSlots.mSwapLocks[slot].load(), 0) << "the exchange was not held off";
+            waiting.push_back(slot);
+        });
+    EXPECT_EQ(waiting, std::vector<std::uint32_t>{0});
 
     // Processing resumes: the swap completes and the timer retires the old engine.
     StartAudio(48);

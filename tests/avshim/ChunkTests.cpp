@@ -2,6 +2,7 @@
 // beside 'Kyv1', the plug-in's state as its length and its bytes; chunks that
 // declare more than they hold are refused before the plug-in sees them; and
 // restores while another thread renders never meet a running block.
+#include "FakeHostDouble.h"
 #include "RecordingSession.h"
 
 #include <gtest/gtest.h>
@@ -207,6 +208,42 @@ TEST(AvshimChunks, WithoutAPluginThePluginChunkIsEmptyAndHarmless)
     EXPECT_EQ(chunk.Data()[0], 0x5A);
     EXPECT_EQ(parameters->SetChunk(kKyv1, chunk.Get()), AAX_SUCCESS);
     parameters->Release();
+}
+
+// A plug-in whose state fails (it throws) gave the host an empty chunk, or
+// its unwritten one, as success: a project saved then lost the plug-in's
+// state without a sign. The host is told, and the chunk stays as it was.
+TEST(AvshimChunks, APluginStateThatFailsIsReportedAsAFailure)
+{
+    struct Case
+    {
+        const char* mName;
+        bool mSizeThrows;
+        bool mStateThrows;
+        AAX_Result mSizeResult;
+        AAX_Result mChunkResult;
+    };
+    const Case cases[] = {
+        // No room was asked for: the chunk is refused as any of that size.
+        {"the size query fails", true, false, AAX_ERROR_PLUGIN_FAILED, AAX_ERROR_INCORRECT_CHUNK_SIZE},
+        {"writing the state fails", false, true, AAX_SUCCESS, AAX_ERROR_PLUGIN_FAILED},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.mName);
+        avshimtest::FakeHostDouble::Options options;
+        options.mSizeThrows = test.mSizeThrows;
+        options.mStateThrows = test.mStateThrows;
+        avshimtest::Instance instance(options);
+        std::uint32_t size = 7;
+        EXPECT_EQ(instance.Parameters().GetChunkSize(kKyv1, &size), test.mSizeResult);
+        EXPECT_EQ(size, test.mSizeThrows ? 0u : 60u);
+        Chunk chunk(60);
+        chunk.Data()[0] = 0x5A;
+        EXPECT_EQ(instance.Parameters().GetChunk(kKyv1, chunk.Get()), test.mChunkResult);
+        EXPECT_EQ(chunk.Get()->fSize, 60);
+        EXPECT_EQ(chunk.Data()[0], 0x5A);
+    }
 }
 
 // Under ThreadSanitizer too: the restoring flag and the count of blocks in flight.

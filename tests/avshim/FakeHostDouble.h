@@ -32,6 +32,9 @@ public:
         bool mVST3Kind = false;
         bool mThrows = false;
         bool mProcessThrows = false;
+        // GetState throws when asked for its size (null data) or for its bytes.
+        bool mSizeThrows = false;
+        bool mStateThrows = false;
         // The values the plug-in reports, by index (-1: "no value").
         std::vector<float> mValues = {0.25f, 0.5f, 0.75f};
         std::vector<std::string> mNames = {"Volume", "Hidden", "Cutoff"};
@@ -89,7 +92,12 @@ public:
         outWidth = 800.0f;
         outHeight = 600.0f;
     }
-    void GetState(std::int32_t& ioSize, unsigned char*) override { ioSize = 60; }
+    void GetState(std::int32_t& ioSize, unsigned char* outData) override
+    {
+        if (outData == nullptr ? mOptions.mSizeThrows : mOptions.mStateThrows)
+            throw std::runtime_error("the plug-in's state failed");
+        ioSize = 60;
+    }
     bool SetState(std::uint32_t, const unsigned char*) override { return true; }
     std::int32_t GetChannelLayout() override { return mRecord->mChannelLayout; }
     std::int32_t GetBypassParameterID() override { return mOptions.mBypassID; }

@@ -215,6 +215,47 @@ TEST(AvshimPlays, AZeroedPluginModuleIsRefusedNamingTheFile)
     }
 }
 
+// A "KYV V.so" of the VST kind that an interrupted copy or a full disk left
+// (cut short, empty, all zeros) said nothing outside the shell's own log,
+// which only a log.conf makes: the instance played silence without a sign.
+// Without any log.conf the console names the file and what is wrong.
+TEST(AvshimPlays, ADamagedVst2ModuleIsNamedOnTheConsoleWithoutALogConf)
+{
+    namespace fs = std::filesystem;
+    struct Case
+    {
+        const char* mName;
+        // The module's bytes, from the built one's.
+        std::string (*mBytes)(const std::string& inBuilt);
+        const char* mReason;
+    };
+    const Case cases[] = {
+        {"cut short", [](const std::string& inBuilt) { return inBuilt.substr(0, inBuilt.size() / 2); }, "cut short: "},
+        {"empty", [](const std::string&) { return std::string(); }, "not an ELF module"},
+        {"all zeros", [](const std::string& inBuilt) { return std::string(inBuilt.size(), '\0'); },
+         "not an ELF module"},
+    };
+    const std::string built = avshimtest::ReadText(fs::path(KYV_BUNDLE) / "Contents" / "x86_64-linux" / "KYV V.so");
+    ASSERT_GT(built.size(), 4096u);
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.mName);
+        ProbeFolder folder(std::string("damaged_vst2_") + std::to_string(&test - cases));
+        folder.InstallVst2(KYV_BUNDLE);
+        const fs::path module = folder.Root() / "programfiles" / "Common Files" / "KYV V.so";
+        fs::remove(module);
+        std::ofstream(module, std::ios::binary) << test.mBytes(built);
+        const CommandRun run = folder.ProbeModule(
+            AVSHIM_VST2_MODULE, "render --out " + Quoted((folder.Root() / "a.wav").string()) + " --seconds 0.5");
+        ASSERT_TRUE(WIFEXITED(run.mStatus)) << "the AAX host crashed\n" << run.mOutput;
+        EXPECT_EQ(WEXITSTATUS(run.mStatus), 0) << run.mOutput;
+        EXPECT_TRUE(Has(run.mOutput, "KYV V: The plug-in module could not be loaded: refused module " +
+                                         module.string() + ": " + test.mReason))
+            << run.mOutput;
+        EXPECT_TRUE(Has(run.mOutput, " - the AAX plug-in stays silent\n")) << run.mOutput;
+    }
+}
+
 TEST(AvshimPlays, TheProductSoundsAsInOurVst3HostWhateverTheBlockSize)
 {
     ProbeFolder folder("product_render");

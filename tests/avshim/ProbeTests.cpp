@@ -81,10 +81,10 @@ ACFRegisterComponent: 0, null
 ACFCanUnloadNow: 0 before an instance, 1 while one lives, 0 after
 assertion reports: 0
 )";
-    EXPECT_NE(run.mOutput.find(expected), std::string::npos) << run.mOutput;
-    EXPECT_NE(run.mOutput.find(" Entry point on our plugin KYV V \n"), std::string::npos);
-    // No conf was found, so nothing was written anywhere.
-    EXPECT_EQ(run.mOutput.find("Conf file"), std::string::npos);
+    // The probe's own output and nothing else: no conf was found, so the
+    // shell wrote nothing anywhere, and its description steps went to no
+    // console either.
+    EXPECT_EQ(run.mOutput, "module: " + std::string(AVSHIM_MODULE) + "\n" + expected);
 }
 
 // No bundle is installed where the shell looks: it still lists and sets its

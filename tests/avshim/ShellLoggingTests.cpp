@@ -170,6 +170,8 @@ TEST(AvshimLogging, TheDescriptionAppliesTheShellsLogConf)
     definition->Release();
     CLog::DestroyInstance();
     const std::string text = ReadAll(log);
-    EXPECT_NE(text.find("GetEffectDescriptions"), std::string::npos);
-    EXPECT_NE(text.find("Private data added"), std::string::npos);
+    for (const char* line :
+         {"GetEffectDescriptions", " Entry point on our plugin KYV V", " Avshim_GetPlugInDescription KYV V",
+          " Avshim_DescribeAlgorithmComponent KYV V", "Private data added"})
+        EXPECT_NE(text.find(line), std::string::npos) << line;
 }

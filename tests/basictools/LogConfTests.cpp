@@ -1,11 +1,14 @@
 #include "LogTestSupport.h"
 
+#include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "basictools/LogConf.h"
 #include "basictools/Resources.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
@@ -17,6 +20,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 using kyvtest::CoutCapture;
@@ -478,4 +482,57 @@ TEST_F(LogConfTest, ReconfigurationWhileThreadsWriteLines)
         }
     EXPECT_GT(tableLines, 0);
     EXPECT_GT(csvLines, 0);
+}
+
+// A processor still rendering, a loader or a timer thread may log while the
+// last plug-in instance goes and takes the logger with it. Their lines, the
+// timers' and the failed checks' must meet either the logger or nothing:
+// never a logger half deleted (under the sanitizers: no report either).
+TEST_F(LogConfTest, ThreadsLogWhileTheLastUserDestroysTheLogger)
+{
+    ASSERT_EQ(GetLoggingUserCount(), 0);
+    const fs::path resources = mDir / "resources";
+    fs::create_directories(resources);
+    const fs::path logFile = mDir / "threads.log";
+    std::ofstream(resources / "log.conf")
+        << "ExtendedFilename 0\nOutputFile " << logFile.string() << "\nload info\ntiming info\ninternal error\n";
+    Vorlake::Resources::GetInstance()->AddNewResourcesPath(resources.string());
+    std::atomic<bool> stop{false};
+    std::atomic<long> lines{0};
+    std::vector<std::thread> writers;
+    for (int i = 0; i < 2; ++i)
+        writers.emplace_back([&, i] {
+            while (!stop.load())
+            {
+                CLog::Write("load", kLogInfo, "writer ", i, " line");
+                {
+                    Vorlake::CTiming timing("writer timing", kLogInfo, "timing");
+                }
+                CLog::WriteAssertFailNoThrow("false", __LINE__, "LogConfTests.cpp");
+                CLog::WriteRefusal("load", kLogError, "refused by writer ", i);
+                if (CLog::WouldWrite("load", kLogInfo))
+                    ++lines;
+            }
+        });
+    for (int round = 0; round < 300; ++round)
+    {
+        InitLogging();
+        ASSERT_TRUE(CLog::IsActive()) << round;
+        // The writers are inside their lines when it goes.
+        const long before = lines.load();
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (lines.load() < before + 2 && std::chrono::steady_clock::now() < limit)
+            std::this_thread::yield();
+        ReleaseLogging(); // the last user: the logger goes while the writers write
+        EXPECT_FALSE(CLog::HasInstance());
+    }
+    stop = true;
+    for (auto& writer : writers)
+        writer.join();
+    EXPECT_FALSE(CLog::IsActive());
+    EXPECT_GT(lines.load(), 0);
+    // The last round's lines are whole lines of the file.
+    const std::string text = ReadAll(logFile);
+    EXPECT_NE(text.find(" | load        | info    | writer "), std::string::npos) << text.substr(0, 400);
+    fs::remove(resources / "log.conf"); // later lookups in this process find nothing
 }

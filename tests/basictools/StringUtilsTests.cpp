@@ -1,15 +1,20 @@
 #include "LogTestSupport.h"
 
 #include "basictools/Exception.h"
+#include "basictools/NumberText.h"
 #include "basictools/StringUtils.h"
 #include "basictools/Version.h"
+#include "tests/jucevorlakelib/DeclarativeUI/DecimalCommaLocale.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <iostream>
 #include <limits>
 #include <list>
 #include <map>
+#include <optional>
 #include <regex>
 #include <unordered_map>
 
@@ -196,6 +201,40 @@ TEST(StringUtils, StrtodLikeReaders)
     EXPECT_EQ(ParseFloatLikeStrtof("1e50", &consumed), std::numeric_limits<float>::infinity());
     EXPECT_EQ(consumed, 4u);
     EXPECT_EQ(ParseFloatLikeStrtof("0.1"), 0.1f);
+}
+
+// The one reader of number texts (presets, colours, widget attributes): what
+// strtof takes, the rest of the text ignored, nothing for no number or one
+// beyond the float range; the same under a decimal-comma locale.
+TEST(StringUtils, ReadLeadingFloatTakesTheLeadingNumberWhateverTheLocale)
+{
+    struct Case
+    {
+        const char* text;
+        std::optional<float> value;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        {"2.5", 2.5f},         {" \t-0.25dB", -0.25f}, {"+.5", 0.5f},          {"12 Hz", 12.0f},
+        {"0x10", 16.0f},       {"0x", 0.0f},           {"1e3x", 1000.0f},      {"7,5", 7.0f},
+        {"inf", inf},          {"abc", std::nullopt},  {"", std::nullopt},     {"-", std::nullopt},
+        {"--1", std::nullopt}, {"+-1", std::nullopt},  {"1e50", std::nullopt}, {"1e-50", std::nullopt},
+    };
+    DecimalCommaNumeric comma;
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        for (const Case& c : cases)
+            EXPECT_EQ(ReadLeadingFloat(c.text), c.value) << '"' << c.text << "\" pass " << pass;
+        const std::optional<float> nan = ReadLeadingFloat("nan");
+        ASSERT_TRUE(nan.has_value());
+        EXPECT_TRUE(std::isnan(*nan));
+        if (!comma.Active())
+        {
+            std::cout << "no decimal-comma locale could be made: read under \"C\" only\n";
+            break;
+        }
+        std::setlocale(LC_NUMERIC, "C");
+    }
 }
 
 TEST(NaturalLess, HumanOrder)

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -169,6 +171,100 @@ TEST_F(DataFileKindsTest, ACatalogueWithOurTableNamesButOtherColumnsIsSetAside)
             hosttest::runProgram("sqlite3", {aside[0].string(), "SELECT x FROM Preset_Id"});
         EXPECT_EQ(kept.out, "theirs\n") << kept.err << " in " << aside[0];
     }
+}
+
+// A start within seconds of a finished population leaves the folders alone:
+// without the status row of the last pass the next start scans them.
+constexpr const char* kForgetLastPass = "DELETE FROM Status WHERE name = 'DBUpdate'";
+
+std::string FileBytes(const fs::path& inPath)
+{
+    std::ifstream in(inPath, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A db.db3 that is no database at all: kept aside with every byte as
+// db.db3.damaged-<date>, and the next start lists every preset again, with
+// the tag's links and the playlist back from their files.
+TEST_F(DataFileKindsTest, ADatabaseFileThatIsNoDatabaseIsSetAsideAndTheLibraryRebuilt)
+{
+    ASSERT_EQ(Render().exitCode, 0);
+    std::ofstream(Root() / "Shared" / "Tags" / "Red.json")
+        << R"({"color":"E41D1D","display_name":"Red","idx":0,"name":"Red","presets":[)"
+        << R"({"date_added":1700000000,"name":"Silk Harp","path":"/KYV V/Factory/Factory/Silk Harp"}],)"
+        << R"("show_in_menu":true,"version":1})";
+    fs::create_directories(Root() / "KYV V" / "Playlists" / "Live");
+    std::ofstream(Root() / "KYV V" / "Playlists" / "Live" / "Live.json")
+        << R"({"idx":0,"instrument":"KYV V","name":"Live","songs":[],"version":2})";
+    Sqlite(kForgetLastPass);
+    ASSERT_EQ(Render().exitCode, 0);
+    const std::string presets = Sqlite("SELECT COUNT(*) FROM Preset_Id");
+    const std::string tagged = "Silk Harp|Red";
+    const std::string tagQuery = "SELECT p.name, t.name FROM Preset_Tags_V2 l JOIN Preset_Id p ON p.key_id = "
+                                 "l.preset_key JOIN Tags_V2 t ON t.key_id = l.tag_key";
+    ASSERT_NE(presets, "0");
+    ASSERT_EQ(Sqlite(tagQuery), tagged);
+    ASSERT_EQ(Sqlite("SELECT name FROM Playlists_V2"), "Live");
+
+    std::string garbage;
+    for (int i = 0; i < 400; ++i)
+        garbage += "this is not a preset database " + std::to_string(i) + "\n";
+    for (const auto& entry : fs::directory_iterator(Root()))
+        if (entry.path().filename().string().rfind("db.db3", 0) == 0)
+            fs::remove(entry.path());
+    std::ofstream(Database(), std::ios::binary) << garbage;
+    const hosttest::RunResult run = Render();
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::vector<fs::path> aside;
+    for (const auto& entry : fs::directory_iterator(Root()))
+        if (entry.path().filename().string().rfind("db.db3.damaged-", 0) == 0)
+            aside.push_back(entry.path());
+    ASSERT_EQ(aside.size(), 1u) << Logged();
+    EXPECT_EQ(FileBytes(aside[0]), garbage);
+    EXPECT_NE(Logged().find("it is kept as " + aside[0].string()), std::string::npos) << Logged();
+    EXPECT_EQ(Sqlite("SELECT COUNT(*) FROM Preset_Id"), presets);
+    EXPECT_EQ(Sqlite(tagQuery), tagged);
+    EXPECT_EQ(Sqlite("SELECT name FROM Playlists_V2"), "Live");
+}
+
+// A save killed between its write and its rename leaves "<name>.tmp<pid>-<n>"
+// in a bank, tag or playlist folder: the next start removes those of ended
+// processes (and never lists one as a preset), and leaves those of a process
+// still running and every other file as they are.
+TEST_F(DataFileKindsTest, TemporaryFilesOfEndedSavesAreRemovedAtTheNextStart)
+{
+    ASSERT_EQ(Render().exitCode, 0);
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    const std::string dead = std::to_string(child);
+    const std::string live = std::to_string(::getpid());
+    const fs::path bank = Root() / "KYV V" / "User" / "U-Bank01";
+    const fs::path playlist = Root() / "KYV V" / "Playlists" / "Live";
+    fs::create_directories(bank);
+    fs::create_directories(playlist);
+    const fs::path preset = mBundle / "Contents" / "preset" / "KYV V" / "Factory" / "Factory" / "Silk Harp";
+    fs::copy_file(preset, bank / "My Harp");
+    const std::vector<fs::path> stale = {bank / ("My Harp.tmp" + dead + "-0"), bank / ("Other.tmp" + dead + "-12"),
+                                         Root() / "Shared" / "Tags" / ("Red.json.tmp" + dead + "-3"),
+                                         playlist / ("Live.json.tmp" + dead + "-1")};
+    const std::vector<fs::path> kept = {bank / ("Held.tmp" + live + "-0"), bank / "Notes.tmp",
+                                        bank / ("Mine.tmp" + dead), bank / "My Harp"};
+    for (const fs::path& file : stale)
+        fs::copy_file(preset, file);
+    for (const fs::path& file : kept)
+        if (!fs::exists(file))
+            fs::copy_file(preset, file);
+    Sqlite(kForgetLastPass);
+    ASSERT_EQ(Render().exitCode, 0);
+    for (const fs::path& file : stale)
+        EXPECT_FALSE(fs::exists(file)) << file;
+    for (const fs::path& file : kept)
+        EXPECT_TRUE(fs::exists(file)) << file;
+    EXPECT_EQ(Sqlite("SELECT COUNT(*) FROM Preset_Id WHERE file_path LIKE '%.tmp" + dead + "-%'"), "0");
+    EXPECT_EQ(Sqlite("SELECT COUNT(*) FROM Preset_Id WHERE file_path LIKE '%/U-Bank01/My Harp'"), "1");
 }
 
 } // namespace

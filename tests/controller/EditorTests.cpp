@@ -34,13 +34,17 @@
 #include "debug/DebugWindow.h"
 #include "debug/WidgetEditor.h"
 #include "debug/WidgetEditorPanel.h"
+#include "dialogs/AboutPanel.h"
 #include "dialogs/PopupsHelper.h"
 #include "graphics/AColour.h"
 #include "graphics/AFont.h"
 #include "platform/host/ComponentHandler.h"
+#include "platform/host/PluginInstance.h"
+#include "platform/host/PluginModule.h"
 #include "platform/vst3/hostclasses.h"
 #include "platform/vst3/stringconvert.h"
 #include "platform/win32/Win32.h"
+#include "widgets/PopupMenuProvider.h"
 #include "widgets/TextBox.h"
 #include "widgets/display/Oscilloscope.h"
 #include "widgets/envelopes/EnvelopeSupport.h"
@@ -1591,6 +1595,62 @@ TEST(ProductLinksTest, OnlyANamedNonEmptyTextIsAnAddress)
         EXPECT_EQ(GetUrlFromProductInfo(juce::JSON::parse(juce::String(c.mJson)), "ResourcesUrl"), c.mUrl) << c.mJson;
 }
 
+// A product page is a web address as written, or a page of the resource
+// folder as its file:// URL; a path out of that folder or to a file that is
+// no page never reaches the opener (it would open any file, a program too).
+TEST(ProductLinksTest, APageOfTheResourceFolderBecomesItsFileUrl)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(controllertest::IsolatedHome()) / "product pages";
+    const fs::path resources = folder / "Resources";
+    fs::create_directories(resources / "manual");
+    for (const fs::path& file :
+         {resources / "manual" / "index.html", resources / "manual" / "run.sh", folder / "decoy.html"})
+        std::ofstream(file) << "<p>page</p>";
+    const std::string index =
+        juce::URL(juce::File((resources / "manual" / "index.html").string())).toString(true).toStdString();
+    ASSERT_NE(index.find("product%20pages/Resources/manual/index.html"), std::string::npos) << index;
+    struct Case
+    {
+        const char* mText;
+        std::string mUrl;
+    };
+    const Case cases[] = {
+        {"https://kyv.example/faq?x=1#a", "https://kyv.example/faq?x=1#a"},
+        {"HTTP://kyv.example/", "HTTP://kyv.example/"},
+        {"manual/index.html", index},
+        {"manual/index.html#what-it-does-not-do", index + "#what-it-does-not-do"},
+        {"manual/./index.html", index},
+        {"manual/../../decoy.html", ""},
+        {"../decoy.html", ""},
+        {"/etc/hostname", ""},
+        {"file:///etc/hostname", ""},
+        {"manual/run.sh", ""},
+        {"manual/missing.html", ""},
+        {"manual", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ResolveProductPage(c.mText, resources.string()), c.mUrl) << c.mText;
+    EXPECT_EQ(ResolveProductPage("manual/index.html", ""), "") << "no resource folder";
+    fs::remove_all(folder);
+}
+
+// The toolkit opens an address with a shell command, the address in double
+// quotes: one that could end the quotes or run a command is not opened.
+TEST(ProductLinksTest, TheLauncherRefusesAddressesTheShellWouldRead)
+{
+    std::vector<std::string> opened;
+    UrlLauncher::SetHandler([&opened](const std::string& inUrl) { opened.push_back(inUrl); });
+    for (const char* url : {"https://kyv.example/\"; touch /tmp/x; \"", "https://kyv.example/$(id)",
+                            "https://kyv.example/`id`", "https://kyv.example/a\\b", "https://kyv.example/a\nb"})
+        UrlLauncher::Open(url);
+    UrlLauncher::Open("file:///opt/KYV%20V.vst3/Contents/Resources/manual/index.html#the-editor");
+    UrlLauncher::SetHandler(nullptr);
+    EXPECT_EQ(opened,
+              std::vector<std::string>{"file:///opt/KYV%20V.vst3/Contents/Resources/manual/index.html#the-editor"});
+}
+
 TEST_F(EditorTest, ThePresetManagerAnswersWithTheProductsInformation)
 {
     auto* manager = mController->GetPresetManager();
@@ -1613,7 +1673,7 @@ TEST_F(EditorTest, ReinstallOpensTheShippedResourcesPageThroughTheLauncher)
     EXPECT_EQ(opened, std::vector<std::string>{"https://kyv.example/kyv-v/resources"});
 }
 
-void CallSlot(JucedViewComp& ioRoot, const std::string& inName)
+void CallSlot(Vorlake::JuceVorlakeLib::DeclarativeUI::Slots& ioRoot, const std::string& inName)
 {
     Vorlake::JuceVorlakeLib::DeclarativeUI::RegistryEntry entry;
     ASSERT_TRUE(ioRoot.GetSlot(inName, entry)) << inName;
@@ -1622,16 +1682,14 @@ void CallSlot(JucedViewComp& ioRoot, const std::string& inName)
 
 TEST_F(EditorTest, RootSlotsActInTheViewThatHostsTheRoot)
 {
-    // Not hosted yet: the height fit measures the root's own display (at
-    // least 1150 pixels), the other editor-wide slots are ignored.
+    // Not hosted yet: every editor-wide slot is ignored, the height fit too.
     mController->LoadGui();
     JucedViewComp& root = *mController->GetViewComp();
     root.SetSize(800, 600);
     root.setSize(800, 300);
     CallSlot(root, "OptimizeSize");
-    EXPECT_EQ(root.getHeight(), 600);
+    EXPECT_EQ(root.getHeight(), 300);
     EXPECT_FALSE(root.IsHeightFitPending());
-    root.setSize(800, 300);
     CallSlot(root, "Automap");
     EXPECT_EQ(root.getHeight(), 300);
     const std::string resolution = mController->GetUIBuilder()->GetShared().mCurrentResolution;
@@ -1710,14 +1768,113 @@ TEST_F(EditorTest, FocusSearchBarLeavesTheNextHostKeyToTheHost)
     EXPECT_EQ(view->onKeyDown('a', 0, 0), kResultFalse);
 }
 
-// The product GUI declares no about panel: asking for it only logs.
-TEST_F(EditorTest, OpenAboutWithoutAnAboutPanelLogsIt)
+// The presets menu's "About" opens the product's about box over the editor:
+// the product's name and the version the plug-in module reports to hosts. A
+// click on it, or Escape, closes it, as the editor's other panels close.
+TEST_F(EditorTest, AboutOpensThePanelWithTheVersionHostsSee)
 {
+    controllertest::KeepModuleLoaded();
+    kyvhost::PluginModule module(KYV_BUNDLE);
+    const std::vector<kyvhost::ClassDescription> classes = kyvhost::listClasses(module);
+    ASSERT_FALSE(classes.empty());
+    const std::string hostsSee = classes[0].version;
+    ASSERT_FALSE(hostsSee.empty());
+
     Lines lines;
     IPtr<IPlugView> view = Open();
     ASSERT_TRUE(view);
-    CallSlot(*mController->GetViewComp(), "OpenAbout");
-    EXPECT_EQ(lines.Count("No component called AboutPanel"), 1);
+    Vorlake::JuceVorlakeLib::DeclarativeUI::UIBuilder* builder = mController->GetUIBuilder();
+    auto* panel = dynamic_cast<Vorlake::JuceVorlakeLib::AboutPanel*>(builder->FindComponent("AboutPanel"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->isVisible()) << "closed until it is asked for";
+    const auto text = [&](const char* inTitle) {
+        auto* part = builder->FindComponent(inTitle);
+        return part != nullptr ? part->GetText() : std::string("(none)");
+    };
+    EXPECT_EQ(text("AboutPanel_Name"), "KYV V");
+    EXPECT_EQ(text("AboutPanel_Version"), hostsSee);
+    EXPECT_EQ(text("AboutPanel_BuildArch"), "(x64)");
+    const std::string build = text("AboutPanel_BuildTime");
+    EXPECT_EQ(build.substr(build.rfind('_') + 1), hostsSee.substr(hostsSee.rfind('.') + 1)) << build;
+
+    for (const bool byEscape : {false, true})
+    {
+        CallSlot(*mController->GetViewComp(), "OpenAbout");
+        EXPECT_TRUE(panel->isVisible());
+        ASSERT_NE(panel->GetContent(), nullptr);
+        if (byEscape)
+            panel->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
+        else
+        {
+            // A click on any part of it reaches the content, which closes it.
+            juce::Component* at = panel->GetContent()->getComponentAt(juce::Point<int>(190, 130));
+            ASSERT_NE(at, nullptr);
+            EXPECT_EQ(at, panel->GetContent()) << "the parts leave their clicks to the content";
+            const juce::MouseEvent click = MouseEventOn(*panel->GetContent(), {190.0f, 130.0f});
+            panel->GetContent()->mouseDown(click);
+            panel->GetContent()->mouseUp(click);
+        }
+        EXPECT_FALSE(panel->isVisible()) << (byEscape ? "Escape" : "a click");
+    }
+    EXPECT_EQ(lines.Count("No component called AboutPanel"), 0);
+}
+
+// The id of the menu item at inPath ("Help/User Manual"), 0 when the menu has none.
+int MenuItemId(const juce::PopupMenu& inMenu, const std::string& inPath)
+{
+    for (juce::PopupMenu::MenuItemIterator it(inMenu); it.next();)
+    {
+        const juce::PopupMenu::Item& item = it.getItem();
+        const std::string name = item.text.toStdString();
+        if (item.subMenu != nullptr && inPath.rfind(name + "/", 0) == 0)
+            return MenuItemId(*item.subMenu, inPath.substr(name.size() + 1));
+        if (item.subMenu == nullptr && name == inPath)
+            return item.itemID;
+    }
+    return 0;
+}
+
+// Help > "User Manual" opens the manual the build made from the README into
+// the bundle, and "FAQ" a section of it, both as file:// URLs through the
+// launcher (a recorder here; the system's browser otherwise).
+TEST_F(EditorTest, HelpOpensTheManualShippedInTheBundle)
+{
+    namespace fs = std::filesystem;
+    const fs::path manual = fs::path(KYV_BUNDLE_RESOURCES) / "manual" / "index.html";
+    ASSERT_TRUE(fs::is_regular_file(manual)) << manual;
+    std::vector<std::string> opened;
+    UrlLauncher::SetHandler([&opened](const std::string& inUrl) { opened.push_back(inUrl); });
+    IPtr<IPlugView> view = Open();
+    ASSERT_TRUE(view);
+    auto* toolbar = mController->GetUIBuilder()->FindComponent("ToolbarPreset");
+    ASSERT_NE(toolbar, nullptr);
+    for (const char* item : {"Help/User Manual", "Help/FAQ"})
+    {
+        int id = 0;
+        Vorlake::JuceVorlakeLib::SetPopupMenuProvider([&](const juce::PopupMenu& inMenu, const auto&) {
+            id = MenuItemId(inMenu, item);
+            return id;
+        });
+        CallSlot(*toolbar, "OpenSettingsMenu");
+        EXPECT_NE(id, 0) << item;
+    }
+    Vorlake::JuceVorlakeLib::SetPopupMenuProvider(nullptr);
+    UrlLauncher::SetHandler(nullptr);
+
+    const std::string page = juce::URL(juce::File(manual.string())).toString(true).toStdString();
+    ASSERT_EQ(page.rfind("file:///", 0), 0u) << page;
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0], page);
+    ASSERT_EQ(opened[1].rfind(page + "#", 0), 0u) << opened[1];
+    // The section the FAQ opens is one of the page's headings, and the page
+    // is the README's: its title and its picture of the editor came along.
+    std::ifstream in(manual);
+    const std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string section = opened[1].substr(page.size() + 1);
+    EXPECT_NE(html.find("<h2 id=\"" + section + "\">"), std::string::npos) << section;
+    EXPECT_NE(html.find("<title>KYV V</title>"), std::string::npos);
+    EXPECT_NE(html.find("<img src=\"docs/editor.png\""), std::string::npos);
+    EXPECT_TRUE(fs::is_regular_file(manual.parent_path() / "docs" / "editor.png"));
 }
 
 // A host frame that only records what the editor asks of it.

@@ -13,11 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <stdexcept>
 #include <thread>
 
 using namespace Steinberg;
@@ -152,6 +154,14 @@ protected:
     tresult Cc(int inChannel, int inController, int inValue)
     {
         return mController->setParamNormalized(Helper(inChannel, inController), inValue / 127.0);
+    }
+    // The host's requests to read the MIDI mapping again (restart flag 32).
+    int MappingRestarts()
+    {
+        int count = 0;
+        for (const auto& call : mHandler->calls())
+            count += call.kind == kyvhost::HandlerCall::kRestartComponent && call.flags == 32 ? 1 : 0;
+        return count;
     }
     std::vector<std::string> HandlerLines()
     {
@@ -537,12 +547,7 @@ TEST_F(EditsTest, TheChannelFilterIsTheItemTheValueFallsIn)
     const auto channelParam = mController->GetReservedInternalParamId(kReservedInternalMidiChannel, 0);
     ASSERT_TRUE(channelParam);
     ASSERT_EQ(mController->FindParamInSlot(*channelParam)->GetNbItems(), 17u);
-    const auto restarts = [this] {
-        int count = 0;
-        for (const auto& call : mHandler->calls())
-            count += call.kind == kyvhost::HandlerCall::kRestartComponent && call.flags == 32 ? 1 : 0;
-        return count;
-    };
+    const auto restarts = [this] { return MappingRestarts(); };
     struct Case
     {
         float mValue;
@@ -562,6 +567,103 @@ TEST_F(EditsTest, TheChannelFilterIsTheItemTheValueFallsIn)
         EXPECT_EQ(mController->GetProgramChangeChannel(), c.mChannel) << c.mValue;
         EXPECT_EQ(restarts(), c.mRestarts) << c.mValue;
     }
+}
+
+// While MIDI learn is on, the next controller moved is learned: the input
+// channel filter and the takeover mode stay as they are, from every source,
+// and the host is asked for no new mapping (the MPE settings, which this
+// product's description lacks, are the hardware services tests').
+TEST_F(EditsTest, MidiLearnHoldsTheChannelAndTheTakeoverMode)
+{
+    const auto learn = mController->GetReservedInternalParamId(2, 0);
+    const auto channel = mController->GetReservedInternalParamId(kReservedInternalMidiChannel, 0);
+    const auto takeover = mController->GetReservedInternalParamId(13, 0);
+    ASSERT_TRUE(learn && channel && takeover);
+    ASSERT_GE(mController->FindParamInSlot(*takeover)->GetNbItems(), 3u);
+    const auto restarts = [this] { return MappingRestarts(); };
+    struct State
+    {
+        std::int32_t mChannel;
+        std::int32_t mTakeover;
+    };
+    const auto state = [this] {
+        return State{mController->GetProgramChangeChannel(), mController->GetGlobalTakeoverMode()};
+    };
+    const State before = state();
+    ASSERT_EQ(before.mChannel, 0);
+    const std::uint32_t sources[] = {BaseController::kSourceHost, BaseController::kSourceMidiController,
+                                     BaseController::kSourceEditor, BaseController::kSourceInternal};
+    struct Change
+    {
+        std::uint32_t mId;
+        float mValue;
+    };
+    // Channel 5 and the last takeover mode; then back to the start.
+    const Change changes[] = {{*channel, 5.5f / 17.f}, {*takeover, 0.99f}};
+    const Change undo[] = {{*channel, 0.f}, {*takeover, 0.f}};
+
+    mController->SetParamValue(BaseController::kSourceInternal, *learn, ParamValue(1.f));
+    ASSERT_TRUE(mController->IsMidiLearnActive());
+    for (const std::uint32_t source : sources)
+    {
+        for (const Change& change : changes)
+            mController->SetParamValue(source, change.mId, ParamValue(change.mValue));
+        const State now = state();
+        EXPECT_EQ(now.mChannel, before.mChannel) << "source " << source;
+        EXPECT_EQ(now.mTakeover, before.mTakeover) << "source " << source;
+        EXPECT_EQ(restarts(), 0) << "source " << source;
+        for (const Change& change : undo)
+            mController->SetParamValue(source, change.mId, ParamValue(change.mValue));
+    }
+
+    // With learn off the same changes apply, each asking once for the mapping.
+    mController->SetParamValue(BaseController::kSourceInternal, *learn, ParamValue(0.f));
+    ASSERT_FALSE(mController->IsMidiLearnActive());
+    for (const Change& change : changes)
+        mController->SetParamValue(BaseController::kSourceHost, change.mId, ParamValue(change.mValue));
+    EXPECT_EQ(mController->GetProgramChangeChannel(), 5);
+    EXPECT_EQ(mController->GetGlobalTakeoverMode(),
+              static_cast<std::int32_t>(mController->FindParamInSlot(*takeover)->GetNbItems()) - 1);
+    EXPECT_EQ(restarts(), 1) << "the channel; the takeover mode is not the host's mapping";
+    // A takeover preview changes nothing either.
+    mController->SetParamValue(BaseController::kSourceTakeoverPreview, *channel, ParamValue(0.f));
+    EXPECT_EQ(mController->GetProgramChangeChannel(), 5);
+    for (const Change& change : undo)
+        mController->SetParamValue(BaseController::kSourceHost, change.mId, ParamValue(change.mValue));
+}
+
+// An edit of the parameter the host automates ends the automation mark, also
+// when a listener throws: under the host that holds back other parameters'
+// edits during an automation, the next editor edit still reaches the host.
+TEST_F(EditsTest, AnEditThatThrowsLeavesNoAutomationMark)
+{
+    class Thrower : public IParamListener
+    {
+    public:
+        void ParamChangedNotification(std::uint32_t, const ParamValue*, std::uint32_t) override
+        {
+            throw std::runtime_error("listener failed");
+        }
+    };
+    const std::uint32_t automated = Id("Op 1 Freq Fine");
+    const std::uint32_t edited = Id("Op 1 EG Rate 1");
+    Thrower thrower;
+    mController->RegisterParamListener(automated, &thrower);
+    mController->mHostCode = BaseController::kHostProTools;
+    mController->setParamNormalized(automated, 0.25);
+    EXPECT_EQ(mController->GetParamIdAutomation(), BaseController::kNoParamId);
+    mController->UnregisterParamListener(automated, &thrower);
+
+    const std::size_t start = HandlerLines().size();
+    EXPECT_TRUE(mController->SetParamValue(BaseController::kSourceEditor, edited, ParamValue(0.5f)));
+    const std::vector<std::string> lines = HandlerLines();
+    EXPECT_NE(std::find_if(lines.begin() + static_cast<std::ptrdiff_t>(start), lines.end(),
+                           [&](const std::string& inLine) {
+                               return inLine.rfind("performEdit " + std::to_string(edited) + " ", 0) == 0;
+                           }),
+              lines.end())
+        << "the editor's edit reaches the host";
+    mController->mHostCode = 0;
 }
 
 TEST_F(EditsTest, MidiMappingAnswersHelpersFixedControllersAndRefusals)
@@ -625,12 +727,7 @@ TEST_F(EditsTest, MidiLearnAssignsTheNextControllerAndTellsTheHost)
     EXPECT_TRUE(mController->GetParamAssignments(static_cast<std::int32_t>(fine)).empty());
     EXPECT_TRUE(mController->GetParamAssignments(static_cast<std::int32_t>(resonance)) ==
                 (std::vector<std::pair<int, int>>{{10, 0}}));
-    const auto restarts = [this] {
-        int count = 0;
-        for (const auto& call : mHandler->calls())
-            count += call.kind == kyvhost::HandlerCall::kRestartComponent && call.flags == 32 ? 1 : 0;
-        return count;
-    };
+    const auto restarts = [this] { return MappingRestarts(); };
     EXPECT_EQ(restarts(), 1);
 
     // The assignment-change record names the new assignment.
@@ -698,11 +795,16 @@ TEST_F(EditsTest, SelectedParametersGoToTheSelectedMacroInAssignMode)
     EXPECT_EQ(stored("Macro3_Mapped2"), -1);
     mController->SetLastSelectedParameterId(feedback, false, false);
     EXPECT_EQ(stored("Macro3_Mapped2"), static_cast<std::int32_t>(feedback));
-    // Stepped parameters are not offered to macros.
-    const auto channel = mController->GetReservedVstParamId(kReservedVstProgramChange, 0);
-    ASSERT_TRUE(channel);
-    mController->SetLastSelectedParameterId(*channel, false, false);
+    // A macro is not offered to a macro (it would drive itself through it).
+    mController->SetLastSelectedParameterId(Id("Macro1"), false, false);
     EXPECT_EQ(stored("Macro3_Mapped3"), -1);
+    mController->SetLastSelectedParameterId(Id("Macro3"), false, false);
+    EXPECT_EQ(stored("Macro3_Mapped3"), -1);
+    // A stepped parameter of several items is offered like any other.
+    const std::uint32_t wave = Id("LFO 1 Wave");
+    ASSERT_GE(mController->FindParamInSlot(wave)->GetNbItems(), 3u);
+    mController->SetLastSelectedParameterId(wave, false, false);
+    EXPECT_EQ(stored("Macro3_Mapped3"), static_cast<std::int32_t>(wave));
     mapping.SetMappingModeParam(false);
 }
 

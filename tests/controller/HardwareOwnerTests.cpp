@@ -628,6 +628,29 @@ TEST_F(HardwareOwnerTest, AMacroTooltipShowsItsNameAndTheValueOfItsTarget)
     EXPECT_EQ(unmapped.mValueText, "63");
 }
 
+// The value text of a hardware tooltip has the decimals of the parameter's
+// precision, whatever the size of the value, and the unit after a blank.
+TEST_F(HardwareOwnerTest, ATooltipValueHasTheDecimalsOfItsParametersPrecision)
+{
+    struct Case
+    {
+        const char* mParam;
+        float mValue;
+        const char* mText;
+    };
+    IOutputHWOwner& owner = Hardware().GetOwner();
+    for (const Case& c : {Case{"Op 1 DADSR Peak", 0.05f, "5.0 %"}, Case{"Op 1 DADSR Peak", 1.0f, "100.0 %"},
+                          Case{"Op 1 DADSR Peak", 0.0f, "0.0 %"}, Case{"Op 1 DADSR Attack", 0.5f, "15.000 s"},
+                          Case{"Op 1 Freq Fine", 0.25f, "1.250 x"}})
+    {
+        const auto [id, found] = FindSlotParamIdByName(mController->GetSlotInstrumentId(0), 0, c.mParam);
+        ASSERT_TRUE(found) << c.mParam;
+        const HardwareTooltipParam shown = owner.DescribeTooltipParam(id, c.mValue);
+        EXPECT_FALSE(shown.mHidden) << c.mParam;
+        EXPECT_EQ(shown.mValueText, c.mText) << c.mParam << " at " << c.mValue;
+    }
+}
+
 // Whether this process holds the device file open (the MIDI layer's handle on the device).
 bool HoldsOpen(const fs::path& inFile)
 {

@@ -61,6 +61,7 @@ const char* kExtraParams = R"(
     <param name="MPE_NoteChannelsNb" transmittedtoprocessor="0" mapping-min="0" mapping-max="1" defaultvalnorm="1.0"/>
     <param name="MPE_SlideCC" transmittedtoprocessor="0" mapping-min="0" mapping-max="1" defaultvalnorm="0.0"/>
     <param name="Slot1_MidiChannel" transmittedtoprocessor="0"><item from="1" to="16" text="Ch "/></param>
+    <param name="Slot1_TransposeOctave" transmittedtoprocessor="0"><item from="1" to="7" text="Oct "/></param>
     <param name="SlotActive1" transmittedtoprocessor="0"><item_list name="OffOn"/></param>
     <param name="SlotActive2" transmittedtoprocessor="0"><item_list name="OffOn"/></param>
     <param name="MIDI Controller Lock" transmittedtoprocessor="0"><item_list name="OffOn"/></param>
@@ -127,6 +128,7 @@ public:
         mMidiControllersPath = FixtureResources() + "/controllers/controllers.prefmidi.xml";
     }
     using BaseController::mDeferredTasks;
+    using BaseController::mPresetBrowserController;
     using BaseController::SetParamValue;
     // What a load prepares: the instrument of a slot's loading set.
     void SetLoadingInstrument(std::uint32_t inSlot, std::uint32_t inInstrument)
@@ -507,13 +509,13 @@ TEST_F(HardwareServicesTest, BrowsingStatusAndSelectionReachTheHardware)
 TEST_F(HardwareServicesTest, HardwareBrowsingStepsTheTreeAndValidatesOnce)
 {
     OutputHWManager& hardware = *mController->GetOutputHWManager();
-    mBrowser->mSentDisplays.clear();
+    hardware.mShownText.clear();
     mController->HwBrowseFilter(1, false);
     mController->HwBrowsePreset(0);
     // The step went into the navigation tree and its lines to the hardware.
-    EXPECT_EQ(mBrowser->mSentDisplays.size(), 1u);
     EXPECT_NE(mBrowser->GetCurrentNode(), nullptr);
-    EXPECT_EQ(hardware.mShownText, mBrowser->mSentDisplays.back().line1);
+    EXPECT_FALSE(hardware.mShownText.empty());
+    EXPECT_EQ(hardware.mShownText, mBrowser->GetBrowseDisplay().line1);
 
     // Validation loads the browsed row once per press and release: the row
     // becomes the current one of the results.
@@ -615,7 +617,46 @@ TEST_F(HardwareServicesTest, MonoSwitchesAndMpeSettingsFollowTheirParameters)
     EXPECT_EQ(restarts(), 1);
     mController->SetParamValue(kSourceInternal, enabled, ParamValue(wasEnabled ? 0.0f : 1.0f));
     EXPECT_EQ(restarts(), 1);
+
+    // While MIDI learn is on, the MPE zone stays as it was, from every source.
+    const auto learn = mController->GetReservedInternalParamId(2, 0);
+    ASSERT_TRUE(learn);
+    mController->SetParamValue(kSourceInternal, *learn, ParamValue(1.0f));
+    const int membersBefore = mController->GetMpeMemberChannels();
+    for (const std::uint32_t source : {kSourceHost, kSourceMidiController, kSourceInternal})
+    {
+        mController->SetParamValue(source, enabled, ParamValue(wasEnabled ? 1.0f : 0.0f));
+        mController->SetParamValue(source, channels, ParamValue(0.5f));
+        EXPECT_EQ(restarts(), 1) << "source " << source;
+        EXPECT_EQ(mController->GetMpeMemberChannels(), membersBefore) << "source " << source;
+        EXPECT_EQ(mController->IsMpeEnabled(), !wasEnabled) << "source " << source;
+        mController->SetParamValue(source, enabled, ParamValue(wasEnabled ? 0.0f : 1.0f));
+        mController->SetParamValue(source, channels, ParamValue(1.0f));
+    }
+    mController->SetParamValue(kSourceInternal, *learn, ParamValue(0.0f));
     mController->setComponentHandler(nullptr);
+}
+
+// The octave buttons of a controller move the part being transferred; they
+// need no preset browser controller (a start before it exists, a tool).
+TEST_F(HardwareServicesTest, OctaveButtonsMoveThePartWithoutABrowserController)
+{
+    const std::uint32_t octave = Global("Slot1_TransposeOctave");
+    const auto octPlus = mController->GetReservedVstParamId(19, 0);
+    ASSERT_TRUE(octPlus);
+    mController->SetParamValue(kSourceInternal, octave, ParamValue(3.5f / 7.0f));
+    const float before = Value(octave);
+    auto browser = std::move(mController->mPresetBrowserController);
+    ParamMappingMgr& mapping = mController->GetParamMappingMgr();
+    // Neither part transferred nor shown: nothing moves.
+    mController->SetParamValue(kSourceMidiController, *octPlus, ParamValue(1.0f));
+    mController->SetParamValue(kSourceMidiController, *octPlus, ParamValue(0.0f));
+    EXPECT_FLOAT_EQ(Value(octave), before);
+    mapping.mPartTransferAssign[0] = true;
+    mController->SetParamValue(kSourceMidiController, *octPlus, ParamValue(1.0f));
+    mapping.mPartTransferAssign[0] = false;
+    mController->mPresetBrowserController = std::move(browser);
+    EXPECT_NEAR(Value(octave), before + 1.0f / 7.0f, 1e-6f) << "one octave up";
 }
 
 TEST_F(HardwareServicesTest, PartChannelsStepWithinTheListAndKeysAreWrittenOnlyWhenNeeded)
@@ -747,8 +788,11 @@ TEST_F(HardwareServicesTest, HoldingThePartsTabOfTheCompactControllerAsksForTheS
     Vorlake::JuceVorlakeLib::PresetDataId& id = mController->GetPresetManager()->GetCurrentPresetForEdit().mId;
     id.mMode = Vorlake::JuceVorlakeLib::PresetDataId::eMode_Multi;
     id.mInstrumentId = 60;
-    id.mSlotFlagA = true;
-    id.mSlotFlagB = true;
+    // Both parts are the two part instruments; the run-time slot flags do not count.
+    id.mInstrumentPart1 = 25;
+    id.mInstrumentPart2 = 25;
+    id.mSlotFlagA = false;
+    id.mSlotFlagB = false;
     const std::int32_t part = mController->GetParamMappingMgr().GetCurrentSlot();
     hardware.GetPeltoBrowser().EnterBrowsingPresets();
 
@@ -861,9 +905,9 @@ TEST_F(HardwareServicesTest, WithAccessibilityOnHardwareStepsAndPresetLoadsAreSp
 
     // A hardware encoder step in the filter tree speaks the browsed line.
     mController->HwBrowseFilter(1, false);
-    ASSERT_FALSE(mBrowser->mSentDisplays.empty());
     ASSERT_FALSE(spoken.empty());
-    EXPECT_EQ(spoken.back(), mBrowser->mSentDisplays.back().line1);
+    EXPECT_FALSE(spoken.back().empty());
+    EXPECT_EQ(spoken.back(), mBrowser->GetBrowseDisplay().line1);
 
     // Stepping to a preset and validating it on the hardware loads it: both are spoken.
     ShowTwoResults();

@@ -224,6 +224,12 @@ public:
         InitResourceFiles("KYV V");
     }
     void MarkEngineChanged(std::uint32_t inSlot, bool inChanged) { mSlots[0][inSlot].mEngineChanged = inChanged; }
+    // As step 1 of a load marks it, in whichever set step 2 then reads.
+    void MarkEngineChangedInBothSets(std::uint32_t inSlot, bool inChanged)
+    {
+        mSlots[0][inSlot].mEngineChanged = inChanged;
+        mSlots[1][inSlot].mEngineChanged = inChanged;
+    }
     void ShowSlotView(std::uint32_t inSlot, bool inShown) { mGuiOpenFlags[inSlot].store(inShown); }
     EngineHost& Engines() { return *dynamic_cast<EngineHost*>(GetEngineHost()); }
     using BaseController::SetParamValue;
@@ -656,6 +662,20 @@ TEST_F(ProcessTest, PlayBothSwapFadesTheOldEngineOutSlowly)
     EXPECT_EQ(manager.GetTransitionSlot(0).mHandler.get(), old);
     EXPECT_EQ(mController->GetAudio().mRecord.mSlotState[0], 2);
 
+    // The note held across the swap sounds on in the old engine, past the
+    // two seconds of a slow fade, until its key is released.
+    double heldLevel = 0.0;
+    for (int samples = 0; samples < 3 * 48000; samples += 512)
+    {
+        HostBlock block(512);
+        mController->process(block.mData);
+        if (samples >= 5 * 48000 / 2)
+            heldLevel = std::max(heldLevel, block.ChannelRms(0));
+    }
+    EXPECT_GT(heldLevel, 1e-3) << "the held note was cut";
+    EXPECT_EQ(mController->GetAudio().mSwapper.GetSlot(0).mSwap.load(), kSwapInProgress);
+    EXPECT_EQ(manager.GetTransitionSlot(0).mHandler.get(), old);
+
     // The held note ends; within two seconds of audio the old engine has faded out.
     HostBlock release(512);
     Vst::Event off{};
@@ -670,8 +690,8 @@ TEST_F(ProcessTest, PlayBothSwapFadesTheOldEngineOutSlowly)
         mController->process(block.mData);
         samples += 512;
     }
-    // The slow fade (2 s at 48 kHz), which may have begun in the blocks around the exchange.
-    EXPECT_GT(samples, 48000);
+    // The slow fade (2 s at 48 kHz) from the note-off.
+    EXPECT_GE(samples, 2 * 48000 - 512);
     EXPECT_LE(samples, 2 * 48000 + 512);
     mController->RunAudioTimer(false);
     EXPECT_FALSE(manager.GetTransitionSlot(0).HasHandler());
@@ -894,6 +914,108 @@ TEST_F(ProcessTest, EngineSwapThroughTheAudioThread)
     // The new engine plays the next note (it was bound as its instance was prepared).
     auto block = PlayNote(512);
     EXPECT_TRUE(block->AllFinite());
+}
+
+// A preset load made while the host has stopped processing, whose engine
+// swap times out: the load completes, and once blocks come again the new
+// engine is put into service, plays the loaded preset and the old one is
+// retired (before, the prepared engine went back to the cache and the slot
+// played nothing after the exchange).
+TEST_F(ProcessTest, ALoadWhileTheHostPausesPutsItsEngineIntoServiceOnceBlocksResume)
+{
+    paramstest::LogLines log;
+    EngineHost& engines = mController->Engines();
+    PlugInsManager& manager = *engines.FindPlugInsManager();
+    PresetManager* presets = mController->GetPresetManager();
+    ASSERT_NE(presets, nullptr);
+    manager.SetCapacity(8);
+    const std::filesystem::path folder = std::filesystem::path(hosttest::tempDir()) / "paused-load";
+    std::filesystem::create_directories(folder);
+    auto waitFor = [](const std::function<bool()>& inDone) {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (!inDone() && std::chrono::steady_clock::now() < deadline)
+        {
+            JuceMessagePump::DispatchPending();
+            std::this_thread::sleep_for(1ms);
+        }
+        return inDone();
+    };
+    // A queued load of a preset with the master volume given; inBetweenSteps
+    // runs once step 1 is over, before the message thread applies step 2.
+    auto load = [&](const std::string& inName, float inMasterVol, const std::function<void()>& inBetweenSteps) {
+        PresetData preset;
+        preset.mId.mName = inName;
+        preset.mId.mPack = "Paused loads";
+        preset.mValues["MasterVol"] = inMasterVol;
+        preset.mId.mInstrumentId = static_cast<std::int32_t>(BaseController::kMainInstrumentId);
+        ASSERT_TRUE(PresetData::WritePresetFile(folder / inName, preset));
+        PresetLoadRequest request;
+        request.mPath = (folder / inName).wstring();
+        request.mInstrumentId = preset.mId.mInstrumentId;
+        request.mAsync = 1;
+        presets->PostLoad(request);
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (!presets->IsLoading() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(1ms);
+        ASSERT_TRUE(presets->IsLoading()) << log.All();
+        if (inBetweenSteps)
+            inBetweenSteps();
+        ASSERT_TRUE(waitFor([&] { return !presets->IsLoading(); }));
+        EXPECT_EQ(presets->GetCurrentPreset().mId.mName, inName);
+    };
+    // A note from silence (the release of the one before has died away).
+    auto noteLevel = [&] {
+        for (int i = 0; i < 200; ++i)
+        {
+            HostBlock quiet(512);
+            mController->process(quiet.mData);
+        }
+        return PlayNote(512)->ChannelRms(0);
+    };
+    Start();
+    PlayNote(512);
+
+    // What the quieter preset sounds like, loaded while the host plays.
+    load("Quiet", 0.3f, {});
+    const double quiet = noteLevel();
+    load("Loud", 0.437598317f, {});
+    const double loud = noteLevel();
+    ASSERT_GT(quiet, 1e-4);
+    ASSERT_GT(20.0 * std::log10(loud / quiet), 6.0) << "the two presets do not differ enough to tell";
+
+    // The host stops calling process. The quieter preset is loaded again; its
+    // step 1 prepares a new engine (with the values the slot has then) and
+    // marks the slot, and step 2's hand-over times out.
+    PlugInHandler* before = manager.GetCurrentSlot(0).mHandler.get();
+    PlugInHandler* prepared = nullptr;
+    const std::size_t timeouts = log.Count("Timeout before end of engine swap");
+    load("Quiet", 0.3f, [&] {
+        ASSERT_TRUE(engines.PrepareSlotEngine(*mController, 0, 0,
+                                              static_cast<std::int32_t>(BaseController::kMainInstrumentId), true));
+        prepared = manager.GetSpareSlot(0).mHandler.get();
+        ASSERT_NE(prepared, nullptr);
+        mController->MarkEngineChangedInBothSets(0, true);
+    });
+    mController->MarkEngineChangedInBothSets(0, false);
+    EXPECT_EQ(log.Count("Timeout before end of engine swap"), timeouts + 1);
+    EXPECT_EQ(manager.GetCurrentSlot(0).mHandler.get(), before);
+    EXPECT_EQ(manager.GetSpareSlot(0).mHandler.get(), prepared) << "the waiting engine was given back";
+    EXPECT_TRUE(mController->IsEngineSwapTimerRunning());
+
+    // Blocks again: the exchange after the short fade, and the timer retires the old engine.
+    for (int i = 0; i < 8; ++i)
+    {
+        HostBlock block(512);
+        mController->process(block.mData);
+    }
+    mController->TickEngineSwapTimer();
+    EXPECT_EQ(manager.GetCurrentSlot(0).mHandler.get(), prepared);
+    EXPECT_FALSE(manager.GetTransitionSlot(0).HasHandler());
+    EXPECT_FALSE(mController->GetAudio().mSwapper.IsSwapPending());
+    EXPECT_FALSE(mController->IsEngineSwapTimerRunning());
+    // The new engine plays the preset loaded, not the values it was prepared with.
+    const double after = noteLevel();
+    EXPECT_NEAR(20.0 * std::log10(after / quiet), 0.0, 1.0) << "after " << after << " quiet " << quiet;
 }
 
 // A queued load arrives while the audio thread plays: a finished swap's old

@@ -368,8 +368,16 @@ TEST_F(RestoreThroughHostTest, ARefusedStateIsReportedWithThePluginsReason)
         std::string mState;
         std::string mReason;
     };
+    // A state whose archive breaks off part-way (here at a value that is no
+    // number) is restored up to the break, and plays.
+    {
+        const hosttest::RunResult result = hosttest::runHost(
+            {"render", KYV_BUNDLE, "--out", mFolder + "/partial.wav", "--seconds", "0.1", "--state-in", broken},
+            controllertest::HostEnvironment());
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_TRUE(std::filesystem::exists(mFolder + "/partial.wav"));
+    }
     const Case cases[] = {
-        {broken, "is not a finite number"},
         {deepState, "nested too deep"},
         {large, "larger than the 32 MB limit"},
     };
@@ -788,6 +796,51 @@ TEST_F(RestoreInProcessTest, AStateRestoredWhileNotesPlaySoundsAsSaved)
     ExpectRestored(*controller, edited, Measure(after, kRate, 0.1, 0.5));
     controller->setActive(false);
     controller->terminate();
+}
+
+// A host state that breaks off part-way (the project file was cut short):
+// the values before the break are restored in the controller and the engine,
+// the ones after it are not taken from the state, and the host is told the
+// state was read.
+TEST_F(RestoreInProcessTest, AStateCutShortRestoresTheValuesBeforeTheBreak)
+{
+    auto saving = Make();
+    Start(*saving);
+    // Keys are archived in name order: "Fx1..." and "MasterVol" come before "Op 2 ...".
+    for (const Edit& edit : kEdits)
+        ASSERT_TRUE(saving->SetParamValue(BaseController::kSourceInternal, IdOf(edit.mName), ParamValue(edit.mValue)));
+    Play(*saving);
+    const std::string state = Save(*saving);
+    saving->setActive(false);
+    saving->terminate();
+
+    // Cut in the middle of the number after the key "Op 2 Freq Coarse".
+    const std::string key = " 16 Op 2 Freq Coarse ";
+    const std::size_t at = state.find(key);
+    ASSERT_NE(at, std::string::npos);
+    const std::string cut = state.substr(0, at + key.size() + 2);
+
+    auto restored = Make();
+    Start(*restored);
+    auto fresh = Make();
+    ASSERT_EQ(Restore(*restored, cut), kResultOk);
+    for (const Edit& edit : kEdits)
+    {
+        SCOPED_TRACE(edit.mName);
+        const std::uint32_t id = IdOf(edit.mName);
+        const float value = restored->GetParamValueById(id);
+        if (std::string(edit.mName) < "Op 2 Freq Coarse")
+            EXPECT_NEAR(value, edit.mValue, 1e-6f) << "a value before the break was lost";
+        else
+            EXPECT_NEAR(value, fresh->GetParamValueById(id), 1e-6f) << "a value after the break was taken";
+    }
+    Play(*restored);
+    // The engine holds the restored values too (the edits above: master volume 0.6).
+    EXPECT_NEAR(EngineValue(*restored, IdOf("MasterVol")), 0.6f, 1e-6f);
+    EXPECT_NE(EngineValue(*restored, IdOf("Fx1Type")), EngineValue(*fresh, IdOf("Fx1Type")));
+    restored->setActive(false);
+    restored->terminate();
+    fresh->terminate();
 }
 
 // The same sound as a preset file, loaded through the preset manager's queue.

@@ -186,8 +186,9 @@ TEST_F(ControllerStateTest, RefusedStatesChangeNothing)
         const char* mReason; // what the log names
     };
     const Case cases[] = {
-        {"truncated", good.substr(0, good.size() - 30), "could not be read"},
-        {"half-written", good.substr(0, good.size() / 2), "could not be read"},
+        // Cut before its preset's identity is whole: nothing to restore. (A
+        // state cut further on is restored in part.)
+        {"cut inside its identity", good.substr(0, 45), "breaks off before its preset's identity"},
         {"not a state", "some other plug-in's bytes", "could not be read"},
         // Nothing restored: the host hears it rather than believing its project came back.
         {"empty", "", "empty state"},
@@ -273,9 +274,14 @@ TEST_F(ControllerStateTest, HostCarriesTheStateToANewProcess)
     EXPECT_EQ(std::string(a.begin(), a.end()).rfind(kStateHead, 0), 0u);
     EXPECT_TRUE(a == b) << "the state read in a new process saves back differently";
 
-    // A damaged state reaches the host as an error.
+    // A state cut half-way is restored in part and plays; one cut before its
+    // preset's identity is whole reaches the host as an error.
+    const std::string half = folder + "/half.bin";
+    hosttest::writeBytes(half, std::vector<char>(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(a.size() / 2)));
+    result = hosttest::runHost({"render", KYV_BUNDLE, "--out", wav, "--seconds", "0.05", "--state-in", half}, env);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
     const std::string broken = folder + "/broken.bin";
-    hosttest::writeBytes(broken, std::vector<char>(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(a.size() / 2)));
+    hosttest::writeBytes(broken, std::vector<char>(a.begin(), a.begin() + 45));
     result = hosttest::runHost({"render", KYV_BUNDLE, "--out", wav, "--seconds", "0.05", "--state-in", broken}, env);
     EXPECT_NE(result.exitCode, 0);
     EXPECT_NE(result.err.find("setState"), std::string::npos) << result.err;
@@ -443,8 +449,8 @@ TEST_F(ControllerStateTest, AStateInAStreamThatCannotSeekRestores)
     EXPECT_FLOAT_EQ(second->GetParamValueById(id), value);
     EXPECT_TRUE(Save(*second) == saved);
 
-    // A damaged state in such a stream is still refused.
-    auto damaged = owned(new ForwardOnlyStream(saved.substr(0, saved.size() / 2)));
+    // A state cut before its identity is whole is still refused in such a stream.
+    auto damaged = owned(new ForwardOnlyStream(saved.substr(0, 45)));
     EXPECT_EQ(second->setState(damaged), kResultFalse);
     EXPECT_FLOAT_EQ(second->GetParamValueById(id), value);
     second->terminate();
@@ -549,7 +555,7 @@ TEST_F(ControllerStateTest, TheCurrentPresetIsTheHostsStateUntilAnotherLoads)
     EXPECT_FALSE(restored->IsCurrentPresetFromHostState());
 
     // A refused state leaves the answer as it was.
-    EXPECT_EQ(Load(*restored, saved.substr(0, saved.size() / 2)), kResultFalse);
+    EXPECT_EQ(Load(*restored, saved.substr(0, 45)), kResultFalse);
     JuceMessagePump::DispatchPending();
     EXPECT_FALSE(restored->IsCurrentPresetFromHostState());
     restored->terminate();

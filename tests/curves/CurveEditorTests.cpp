@@ -386,6 +386,33 @@ TEST_F(BrowsableTest, SaveAsWritesOnePointElementPerPointThatReloadsEqual)
     EXPECT_EQ(fs::directory_entry(file).file_size() < text.size(), true);
 }
 
+// A right click on an inner point removes it: the point is deleted inside its
+// own press handler, which then must not touch it (under AddressSanitizer, the
+// build-asan tree, a write into the removed point is reported). The outer
+// points refuse removal and drag as usual.
+TEST_F(BrowsableTest, RightClickOnAnInnerPointRemovesIt)
+{
+    Set("X1", 1.0f);
+    Set("Y1", 1.0f);
+    BrowsableVelocityEditor& browser = BuildBrowser();
+    DeprecatedVelocityCurveEditor& editor = *browser.GetEditor();
+    Click(editor, 100.0f, 50.0f);
+    ASSERT_EQ(editor.GetNumPoints(), 3);
+    auto* inner = editor.GetPoint(1);
+    const juce::Component::SafePointer<juce::Component> watch(inner);
+    inner->mouseDown(MouseEventAt(*inner, 5.0f, 5.0f, kRight, 5.0f, 5.0f));
+    EXPECT_EQ(watch.getComponent(), nullptr) << "the removed point is deleted";
+    ASSERT_EQ(editor.GetNumPoints(), 2);
+    EXPECT_EQ(editor.GetPoints(), (std::vector<juce::Point<float>>{{0.0f, 0.0f}, {1.0f, 1.0f}}));
+
+    auto* first = editor.GetPoint(0);
+    first->mouseDown(MouseEventAt(*first, 5.0f, 5.0f, kRight, 5.0f, 5.0f));
+    EXPECT_EQ(editor.GetNumPoints(), 2) << "the first point stays";
+    EXPECT_TRUE(first->IsDragging());
+    first->mouseUp(MouseEventAt(*first, 5.0f, 5.0f, kRight, 5.0f, 5.0f));
+    EXPECT_FALSE(first->IsDragging());
+}
+
 TEST_F(BrowsableTest, NamesThatLeaveTheUserFolderAreRefused)
 {
     BrowsableVelocityEditor& browser = BuildBrowser();

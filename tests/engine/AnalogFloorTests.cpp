@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The analog output stage's noise floor and hum join the output after the
-// effect slots: a silent engine's effects see exact zeros, stop once their
-// tails have decayed, and the output is then the floor alone, bit for bit
-// what the same engine gives without effects. Sound wakes them as before.
+// The analog output stage's noise floor and hum go through the effect slots
+// with the rest of the block: a filter slot shapes them. In the blocks where
+// the engine is silent and a slot holds an effect that stops on silence, they
+// join after the effects instead: those effects see exact zeros, stop once
+// their tails have decayed, and the output is then the floor alone, bit for
+// bit what the same engine gives without effects. Sound wakes them as before.
 #include "EngineModule.h"
 #include "VoiceFixture.h"
 
@@ -149,4 +151,47 @@ TEST(AnalogFloor, ParallelMixesScaleTheFloorWithTheBlock)
     ASSERT_GT(floorPeak, 0.0f) << "the analog floor sounds";
     EXPECT_GT(mixedPeak, 0.0f) << "the floor is still there, scaled";
     EXPECT_LT(mixedPeak, 0.01f * floorPeak) << "the parallel mixes left the floor at full level";
+}
+
+// The floor goes through the effects: a low-pass filter slot (about 540 Hz,
+// fully wet) takes the hiss out of it while the engine is idle, and leaves
+// the 100 Hz hum.
+TEST(AnalogFloor, AFilterSlotShapesTheFloor)
+{
+    auto dry = FloorProcessor(false);
+    auto filtered = FloorProcessor(false);
+    Set(*filtered, P::FxIndex(0, P::kFxType), (6 + 0.5f) / 12);
+    Set(*filtered, P::FxIndex(0, P::kFxFilterMode), 0.0f);
+    Set(*filtered, P::FxIndex(0, P::kFxFilterFreq), 0.3f);
+    Set(*filtered, P::FxIndex(0, P::kFxDryWet), 1.0f);
+    BlockDriver d(dry.get()), f(filtered.get());
+    for (int b = 0; b < kBlocksPerSecond; ++b)
+    {
+        d.Block();
+        f.Block();
+    }
+    const std::size_t from = d.mOutLeft.size();
+    for (int b = 0; b < kBlocksPerSecond / 2; ++b)
+    {
+        d.Block();
+        f.Block();
+    }
+    // Energy, and the energy of the sample-to-sample differences (which the
+    // hiss carries and the hum hardly does).
+    auto measure = [from](const BlockDriver& inDriver) {
+        double energy = 0.0, rough = 0.0;
+        for (std::size_t i = from + 1; i < inDriver.mOutLeft.size(); ++i)
+        {
+            const double x = inDriver.mOutLeft[i], step = x - inDriver.mOutLeft[i - 1];
+            energy += x * x;
+            rough += step * step;
+        }
+        return std::pair{energy, rough};
+    };
+    const auto [dryEnergy, dryRough] = measure(d);
+    const auto [filteredEnergy, filteredRough] = measure(f);
+    ASSERT_GT(dryEnergy, 0.0) << "the analog floor sounds";
+    EXPECT_GT(filteredEnergy, 0.05 * dryEnergy) << "the hum passes the filter";
+    EXPECT_LT(filteredRough, 0.01 * dryRough) << "the filter did not take the hiss out of the floor";
+    EXPECT_LT(filteredRough / filteredEnergy, 0.1 * dryRough / dryEnergy);
 }

@@ -1,9 +1,11 @@
 // libFuzzer target of the bank archive reader: the input is imported as a bank
 // into a presets root and a pack-images folder of the scratch folder. Every
-// additional file the import is about to write must lie inside the presets
-// root, and afterwards nothing may exist in the scratch folder but the bank,
-// the root and the images folder (no link anywhere): the target aborts
-// otherwise. The zip reader alone reads the same bytes from a stream.
+// additional file reaches the files callback with a relative path leading
+// nowhere above its folder; the callback places it below the presets root, as
+// a sample step places files in the samples folder. Afterwards nothing may
+// exist in the scratch folder but the bank, the root and the images folder (no
+// link anywhere): the target aborts otherwise. The zip reader alone reads the
+// same bytes from a stream.
 #include "FuzzSupport.h"
 #include "Preset/PresetBank.h"
 #include "ziptool/src/ZipFile.h"
@@ -43,9 +45,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* inData, std::size_t in
     Import(
         bank, presets, refused,
         [&](PresetData&, std::vector<FileToImport>& ioFiles) {
-            for (const FileToImport& file : ioFiles)
+            for (FileToImport& file : ioFiles)
+            {
+                file.path = folders.presetsRoot / file.path;
                 if (!kyvfuzz::IsInside(file.path, folders.presetsRoot))
                     std::abort();
+            }
         },
         folders);
     for (const auto& entry : std::filesystem::directory_iterator(scratch))

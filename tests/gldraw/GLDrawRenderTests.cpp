@@ -391,6 +391,21 @@ TEST_F(GLDrawRenderTest, AnimatedImageUploadsEachFrameOnce)
         textures = widget.GetTextureCount();
     }));
     EXPECT_EQ(textures, 0u) << "closing the context releases every texture";
+
+    // An "animation" action hands its frames to the component's image setter:
+    // they reach the OpenGL image too.
+    Vorlake::JuceVorlakeLib::DeclarativeUI::SmartComponent& component = widget;
+    for (int i = 0; i < 3; ++i)
+    {
+        component.SetBackgroundDrawable(frames[static_cast<std::size_t>(i)]);
+        ASSERT_TRUE(OnGLThread([&] { widget.RenderOpenGLContent(); }));
+    }
+    ASSERT_TRUE(OnGLThread([&] {
+        textures = widget.GetTextureCount();
+        uploads = widget.GetUploadCount();
+    }));
+    EXPECT_EQ(textures, 3u);
+    EXPECT_EQ(uploads, 23) << "each frame given through the image setter is drawn";
 }
 
 } // namespace

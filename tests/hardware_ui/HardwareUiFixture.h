@@ -37,7 +37,10 @@ public:
         ChangeStateTo(old, inState, inBack);
     }
     int GetStateCount() const override { return 6; }
+    void ShowPresetBrowsing() override { mShown.push_back("presets"); }
+    void ShowPartBrowsing() override { mShown.push_back("parts"); }
     int mState = 0;
+    std::vector<std::string> mShown;
 };
 
 // Sends its name's first letter and its text each time it displays.

@@ -3,6 +3,7 @@
 // presets that reach the tree.
 #include "HardwareUiFixture.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -73,6 +74,11 @@ TEST_F(ManagerHookTest, ATreeIsBuiltOnceAndDrivenByTheButtons)
     mHw.SendParameterTooltip(7, 1.0f, 74, false, true);
     auto* tip = dynamic_cast<RecordingNode*>(browser.GetChildren()[1].get());
     EXPECT_EQ(tip->mTooltip, "Cutoff=0.50 127");
+    // The value byte is truncated, as on the other controllers: 0.5 is 63.
+    mHw.timerCallback(OutputHWManager::kTimerTooltipFrame);
+    mHw.timerCallback(OutputHWManager::kTimerTooltipRepeat);
+    mHw.SendParameterTooltip(7, 0.5f, 74, false, true);
+    EXPECT_EQ(tip->mTooltip, "Cutoff=0.50 63");
 
     // A forced rebuild makes a new tree for the same controller.
     ASSERT_TRUE(button->IsOn());
@@ -81,6 +87,29 @@ TEST_F(ManagerHookTest, ATreeIsBuiltOnceAndDrivenByTheButtons)
     EXPECT_EQ(mHw.GetSysexRoot()->GetName(), "Orvex");
     auto* rebuilt = dynamic_cast<RecordingButton*>(mHw.GetSysexBrowser()->GetChildren()[0].get());
     EXPECT_FALSE(rebuilt->IsOn());
+}
+
+// Leaving filter browsing confirms the filter and brings the screen tree
+// back to browsing presets, or parts while a part is being chosen.
+TEST_F(ManagerHookTest, LeavingFiltersShowsPresetOrPartBrowsingOnTheTree)
+{
+    mDescribed.mControllerName = "Orvex";
+    Write("Orvex", "<rootnode><syxcomponents><test_browser title='Br'/></syxcomponents></rootnode>");
+    ASSERT_TRUE(mHw.BuildSysexBrowser("Orvex", false));
+    auto* browser = dynamic_cast<TestBrowser*>(mHw.GetSysexBrowser());
+    ASSERT_NE(browser, nullptr);
+    for (const auto& [part, shown] : {std::pair<int, const char*>{0, "presets"}, {1, "parts"}})
+    {
+        mDescribed.mPartBeingChosen = part;
+        browser->mShown.clear();
+        mHw.SetBrowsingFilters(true);
+        EXPECT_TRUE(browser->mShown.empty());
+        mHw.SetBrowsingFilters(false);
+        EXPECT_EQ(browser->mShown, std::vector<std::string>{shown}) << part;
+        mHw.SetBrowsingFilters(false);
+        EXPECT_EQ(browser->mShown.size(), 1u) << "a repeated value is ignored";
+    }
+    EXPECT_EQ(std::count(mDescribed.mCalls.begin(), mDescribed.mCalls.end(), "confirm-filter"), 2);
 }
 
 TEST_F(ManagerHookTest, AFailedBuildIsDroppedAndReported)

@@ -18,6 +18,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <fstream>
+#include <latch>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -413,6 +414,61 @@ TEST_F(ServerTest, IdleConnectionsNeverLockOutARequest)
     EXPECT_LE(server.GetConnectedSessionCount(), NamedPipeServer::kMaxSessions);
     for (HANDLE pipe : idle)
         CloseHandle(pipe);
+}
+
+// Clients that asked for a long answer and never read it used to keep their
+// instances for ever (each write waited on its client), and clients arriving
+// together then pushed one another out: a reply left unread makes its session
+// idle, so that all 20 newcomers are answered, and closes it past the deadline.
+TEST_F(ServerTest, ClientsThatNeverReadTheirRepliesLeaveRoomForNewOnes)
+{
+    const std::string longAnswer(1024 * 1024, 'r');
+    std::atomic<int> floods{0};
+    IPCServer server("S");
+    ASSERT_TRUE(
+        server.Start([&](std::shared_ptr<IMessageServer::Session> inSession, const std::string& inText, bool inReply) {
+            if (inReply)
+                inSession->Send(inText == "flood" ? longAnswer : "answered");
+            if (inText == "flood")
+                ++floods;
+        }));
+    std::vector<std::unique_ptr<ipctest::RawClient>> neverRead;
+    for (int i = 0; i < 70; ++i)
+    {
+        auto client = std::make_unique<ipctest::RawClient>("S");
+        if (client->IsOpen() && client->Write(ComposeRequest("reader", true, "flood")))
+            neverRead.push_back(std::move(client));
+    }
+    EXPECT_GE(neverRead.size(), NamedPipeServer::kMaxSessions);
+    // Every instance the server has holds an unread answer.
+    ASSERT_TRUE(Eventually([&] { return floods.load() >= 60; }, 20s)) << floods.load();
+    std::this_thread::sleep_for(NamedPipeSession::kStalledWrite + 300ms);
+
+    constexpr int kNewcomers = 20;
+    std::latch together(kNewcomers);
+    std::vector<std::future<std::pair<int, std::string>>> answers;
+    for (int i = 0; i < kNewcomers; ++i)
+        answers.push_back(std::async(std::launch::async, [&] {
+            NamedPipeClient client("tool", "S", {}, 5000, false);
+            together.arrive_and_wait();
+            std::string reply;
+            IPCErrorCode error = client.SendRequest("help", true);
+            if (error == Success)
+                error = client.WaitReply(reply);
+            return std::make_pair(error.code, reply);
+        }));
+    int answered = 0;
+    for (auto& answer : answers)
+    {
+        const auto [code, reply] = answer.get();
+        answered += code == Success && reply == "answered" ? 1 : 0;
+    }
+    EXPECT_EQ(answered, kNewcomers);
+
+    // Left unread past the deadline, the answers give their instances back
+    // while their clients still hold the pipe.
+    EXPECT_TRUE(Eventually([&] { return server.GetConnectedSessionCount() == 0; }, 60s))
+        << server.GetConnectedSessionCount();
 }
 
 // A connection silent past the read deadline, or one that stops half-way

@@ -58,6 +58,16 @@ std::string RunCommand(const std::string& inCommand)
     return output;
 }
 
+// What a sample step does with the files it claims: gives them a full path,
+// here below inFolder.
+ImportFilesCallback PlaceUnder(const std::filesystem::path& inFolder)
+{
+    return [inFolder](PresetData&, std::vector<FileToImport>& ioFiles) {
+        for (FileToImport& file : ioFiles)
+            file.path = inFolder / file.path;
+    };
+}
+
 struct BankFixture
 {
     TempFolder folder;
@@ -120,9 +130,11 @@ TEST(PresetBankTest, ExportsPresetsFilesAndPackImageAndImportsThemBack)
     std::vector<PresetData> imported{MakePreset("Existing", "One")};
     std::vector<PresetDataId> refused;
     std::vector<std::string> seenFiles;
+    const auto samples = bank.folder.Path() / "samples";
     const auto importCallback = [&](PresetData& inPreset, std::vector<FileToImport>& ioFiles) {
         for (const auto& file : ioFiles)
             seenFiles.push_back(inPreset.mId.mName + ":" + file.path.string());
+        PlaceUnder(samples)(inPreset, ioFiles);
     };
     ASSERT_TRUE(Import(bank.archive, imported, refused, importCallback, bank.folders));
     EXPECT_TRUE(refused.empty());
@@ -132,14 +144,73 @@ TEST(PresetBankTest, ExportsPresetsFilesAndPackImageAndImportsThemBack)
     EXPECT_TRUE(imported[1].mId.mOriginalFactory);
     EXPECT_EQ(imported[2].mId.mName, "Pad");
     EXPECT_EQ(imported[2].mValues, presets[1].mValues);
-    const auto placed = bank.folders.presetsRoot / "Samples" / "Factory" / "kick.wav";
-    EXPECT_EQ(seenFiles, std::vector<std::string>{"Pad:" + placed.string()});
-    EXPECT_EQ(ReadBytes(placed), std::string("RIFF\0\x01", 6));
+    // The callback sees the bank's own path and gives the file its place.
+    EXPECT_EQ(seenFiles, std::vector<std::string>{"Pad:Samples/Factory/kick.wav"});
+    EXPECT_EQ(ReadBytes(samples / "Samples" / "Factory" / "kick.wav"), std::string("RIFF\0\x01", 6));
     EXPECT_EQ(ReadBytes(bank.folders.packImagesFolder / "__Bank_Image"), "PNG image bytes");
 
-    // A second import appends again: duplicates are the caller's business.
-    ASSERT_TRUE(Import(bank.archive, imported, refused, nullptr, bank.folders));
-    EXPECT_EQ(imported.size(), 5u);
+    // A second import appends again: duplicates are the caller's business. The
+    // file's place is taken now: that preset is refused, the file kept.
+    WriteBytes(samples / "Samples" / "Factory" / "kick.wav", "the user's own kick");
+    std::vector<std::string> refusedFiles;
+    ASSERT_TRUE(Import(bank.archive, imported, refused, PlaceUnder(samples), bank.folders, nullptr, &refusedFiles));
+    EXPECT_EQ(imported.size(), 4u);
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0].mName, "Pad");
+    EXPECT_EQ(ReadBytes(samples / "Samples" / "Factory" / "kick.wav"), "the user's own kick");
+    EXPECT_EQ(refusedFiles,
+              std::vector<std::string>{"preset \"Pad\": \"" + (samples / "Samples/Factory/kick.wav").generic_string() +
+                                       "\" (a file of that name is already there)"});
+}
+
+// An archive's file that no sample step placed (the callback left it at the
+// bank's relative path) is never written: whatever it names below the presets
+// root (the database, a user or factory preset, a tag, the featured list, a
+// playlist) keeps its bytes, the preset comes in without it, and the refusal
+// names the file.
+TEST(PresetBankTest, FilesNoSampleStepPlacedAreRefusedAndReplaceNothing)
+{
+    BankFixture bank;
+    LogCapture log;
+    const std::vector<std::string> targets = {"db.db3",
+                                              "KYV V/User/U-Bank01/My Harp",
+                                              "Shared/Tags/Red.json",
+                                              "KYV V/Factory/Factory/Silk Harp",
+                                              "KYV V/presets.featured.xml",
+                                              "KYV V/Playlists/Live/Live.json"};
+    std::vector<FileToImport> files;
+    for (const std::string& target : targets)
+    {
+        WriteBytes(bank.folders.presetsRoot / target, "the user's " + target);
+        files.push_back(FileToImport{target, "hostile bytes"});
+    }
+    bank.WriteArchive({{"KYV/User/Pack/Evil", PresetBytes(MakePreset("Pack", "Evil"), files)}});
+    // With no callback, and with one that places nothing (a sample step for a
+    // preset none of whose records names the files).
+    const ImportFilesCallback keep = [](PresetData&, std::vector<FileToImport>&) {};
+    for (const ImportFilesCallback& callback : {ImportFilesCallback(), keep})
+    {
+        std::vector<PresetData> presets;
+        std::vector<PresetDataId> refused;
+        std::vector<std::string> refusedFiles;
+        EXPECT_FALSE(Import(bank.archive, presets, refused, callback, bank.folders, nullptr, &refusedFiles));
+        ASSERT_EQ(presets.size(), 1u);
+        EXPECT_EQ(presets[0].mId.mName, "Evil");
+        EXPECT_TRUE(refused.empty());
+        ASSERT_EQ(refusedFiles.size(), targets.size());
+        for (std::size_t i = 0; i < targets.size(); ++i)
+        {
+            SCOPED_TRACE(targets[i]);
+            EXPECT_EQ(ReadBytes(bank.folders.presetsRoot / targets[i]), "the user's " + targets[i]);
+            EXPECT_EQ(refusedFiles[i], "preset \"Evil\": \"" + targets[i] + "\" (no sample of the preset names it)");
+            EXPECT_NE(log.Find("Additional file " + targets[i] + " of preset Evil refused"), "");
+        }
+    }
+    // Nothing new anywhere (no temporary file either).
+    std::size_t count = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(bank.folders.presetsRoot))
+        count += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(count, targets.size());
 }
 
 TEST(PresetBankTest, ExportKeepsTheTargetUntilTheNewArchiveIsComplete)
@@ -288,7 +359,7 @@ TEST(PresetBankTest, TheSeedBanksOfTheFuzzCorpusImport)
         std::filesystem::copy_file(seeds / c.mFile, bank.archive);
         std::vector<PresetData> presets;
         std::vector<PresetDataId> refused;
-        EXPECT_TRUE(Import(bank.archive, presets, refused, nullptr, bank.folders));
+        EXPECT_TRUE(Import(bank.archive, presets, refused, PlaceUnder(bank.folders.presetsRoot), bank.folders));
         ASSERT_EQ(presets.size(), c.mPresets);
         EXPECT_EQ(presets.back().mId.mName, "Warm Marimba");
         EXPECT_EQ(presets.back().mId.mPack, "Factory"); // the pack the preset names
@@ -364,7 +435,7 @@ TEST(PresetBankTest, PresetsWhoseFilesCannotBeWrittenAreReportedByTheirIds)
          {"Pack.png", "22 serialization::archive 10 0 0 1 1 0 1 8 Pack.png 3 img\n"}});
     std::vector<PresetData> presets;
     std::vector<PresetDataId> refused;
-    EXPECT_TRUE(Import(bank.archive, presets, refused, nullptr, bank.folders));
+    EXPECT_TRUE(Import(bank.archive, presets, refused, PlaceUnder(bank.folders.presetsRoot), bank.folders));
     EXPECT_TRUE(presets.empty());
     ASSERT_EQ(refused.size(), 2u);
     EXPECT_EQ(refused[0].mName, "Blocked");

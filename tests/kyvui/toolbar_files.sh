@@ -150,10 +150,10 @@ find "$out" -newer "$out/craft/marker" -type f | grep -v -e "^$out/KYV V/User/" 
 [ ! -s "$out/written.txt" ] || fail "crafted: written outside: $(cat "$out/written.txt")"
 has crafted "popup shown=1 title=Error message=An error occured while importing $out/craft/escape.zip button0=Ok"
 has crafted "popup shown=1 title=Error message=An error occured while importing $out/craft/names.zip. List of preset in error : button0=Ok"
-has crafted "popup details=Evil Name"
+has crafted 'popup details="Evil Name"'
 details=$(grep -A2 '^popup details=' "$out/crafted.out" | tr '\n' '|')
 case "$details" in
-"popup details=Evil Name|Evil|"*) ;;
+'popup details="Evil Name"|"Evil"|'*) ;;
 *) fail "crafted: the details do not list the presets that were not imported: $details" ;;
 esac
 case "$details" in *"Good One"*) fail "crafted: the details list an imported preset: $details" ;; esac
@@ -161,6 +161,32 @@ has crafted "banks filter | Crafted"
 # The one preset imported beside the refused ones is loaded as a lone import is.
 grep -q '^probe load Good One$' "$out/crafted.out" || fail "crafted: the imported preset was not loaded"
 [ "$(sqlite3 "$db" "SELECT count(*) FROM Preset_Id WHERE name LIKE '%Evil%'")" = 0 ] || fail "crafted: a refused preset has a row"
+
+# -- Presets the import leaves out are listed with why, their names readable
+# even when made of control characters (refused_bank.png and refused.png show the popups).
+python3 - "$out/craft" <<'PY'
+import sys, zipfile
+craft = sys.argv[1]
+good = open(craft + "/good", "rb").read()
+def preset(bank, name):
+    bank, name = bank.encode(), name.encode()
+    return good.replace(b" 8 Good One 7 Crafted ", b" %d %s %d %s " % (len(name), name, len(bank), bank))
+with zipfile.ZipFile(craft + "/refused.zip", "w") as archive:
+    archive.writestr("KYV/User/Refused/one", preset("Refused", "Fine Keys"))
+    archive.writestr("KYV/User/Refused/two", preset("Refused", "\x01Bell"))
+    archive.writestr("KYV/User/Refused/three", preset("Refused", "x" * 300))
+with zipfile.ZipFile(craft + "/badbank.zip", "w") as archive:
+    archive.writestr("KYV/User/Bad/one", preset("Bad\x02Bank", "Warm"))
+PY
+run refused_bank browser_toolbar_preset "toolbarimport Toolbar $out/craft/badbank.zip;toolbarpopup Toolbar"
+has refused_bank "popup shown=1 title=Error message=An error occured while importing $out/craft/badbank.zip. List of preset in error : button0=Ok"
+has refused_bank 'popup details="Warm" in bank "Bad\x02Bank": This bank name is not allowed.'
+run refused browser_toolbar_preset "toolbarimport Toolbar $out/craft/refused.zip;toolbarpopup Toolbar"
+has refused "popup shown=1 title=Error message=An error occured while importing $out/craft/refused.zip. List of preset in error : button0=Ok"
+has refused 'popup details="\x01Bell" in bank "Refused": This preset name is not allowed.'
+has refused "in bank \"Refused\": This preset name is too long (at most 255 bytes)."
+[ "$(sqlite3 "$db" "SELECT count(*) FROM Preset_Id WHERE name = 'Fine Keys'")" = 1 ] || fail "refused: Fine Keys was not imported"
+[ ! -e "$out/KYV V/User/Bad"* ] || fail "refused: a folder was left for the refused bank"
 
 # The result popup of a successful import (its picture: imported.png).
 run imported browser_toolbar_preset "call Toolbar.OpenSettingsMenu();toolbarpopup Toolbar" --menu-answer 5 \

@@ -149,6 +149,15 @@ TEST(OutputMidiManagerLoading, RefusedAndEmptyFiles)
     }
     EXPECT_EQ(log.Count(": no output midi config."), 1);
     EXPECT_TRUE(OutputMidiManager::ParseControllerNames((folder / "missing.xml").string(), true).empty());
+    // The name reader's own lines say where they come from, as the loader's do.
+    for (const auto& [name, text] : {std::pair<const char*, std::string>{"other.xml", " Error on opening XML file : "},
+                                     {"none.xml", "none.xml: no MIDI controller."}})
+    {
+        EXPECT_TRUE(OutputMidiManager::ParseControllerNames((folder / name).string(), false).empty()) << name;
+        const std::vector<std::string> lines = log.Matching(text);
+        ASSERT_FALSE(lines.empty()) << name;
+        EXPECT_NE(lines.back().find("OutputMidiManager.cpp:"), std::string::npos) << lines.back();
+    }
 }
 
 TEST(OutputMidiManagerSysex, DispatchThroughThePortUnderTheSendLock)

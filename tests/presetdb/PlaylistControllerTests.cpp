@@ -502,7 +502,9 @@ TEST_F(PlaylistControllerTest, NewPlaylistNamesAreCheckedAndRenamed)
          {Case{" Live", "This Playlist name cannot start or end with a space."},
           Case{"a/b", "This Playlist name is not allowed."}, Case{"..", ""}, Case{"../../Escaped", ""},
           Case{std::string("x\0y", 3), "This Playlist name is not allowed."},
-          Case{"", "This Playlist name cannot be empty."}})
+          Case{"", "This Playlist name cannot be empty."},
+          Case{std::string(250, 'p'), "This Playlist name is too long: at most " +
+                                          std::to_string(PlaylistFile::MaxNameBytes()) + " bytes (250 given)."}})
     {
         std::string refused = test.name;
         error.clear();
@@ -515,6 +517,7 @@ TEST_F(PlaylistControllerTest, NewPlaylistNamesAreCheckedAndRenamed)
     }
     EXPECT_FALSE(fs::exists(mFolder / "Escaped"));
     EXPECT_FALSE(fs::exists(mFolder / "KYV V" / "Escaped"));
+    EXPECT_FALSE(fs::exists(mFolder / "KYV V" / "Playlists" / std::string(250, 'p')));
     EXPECT_EQ(Value("SELECT count(*) FROM Playlists_V2"), "3");
 
     EXPECT_FALSE(mPlaylists->DuplicatePlaylist("Live", "Live", error));

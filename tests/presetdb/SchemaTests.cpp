@@ -1,6 +1,9 @@
 // The database file the model opens: a new file gets the version-50 schema,
-// an older one is emptied and rebuilt, a current one keeps its rows.
+// an older one is emptied and rebuilt, a current one keeps its rows, one that
+// cannot be read is set aside for a new one.
 #include "presetdb_support.h"
+
+#include "PresetBrowser/PopulationLock.h"
 
 #include <functional>
 
@@ -194,7 +197,7 @@ TEST_F(SchemaTest, AnOlderFileThatCannotBeEmptiedIsLeftAsItIs)
     EXPECT_EQ(database.executeInt("SELECT COUNT(*) FROM sqlite_master WHERE name = 'Packs'"), 0);
 }
 
-TEST_F(SchemaTest, AFileThatIsNoDatabaseOrHasADamagedSchemaIsLeftAsItIs)
+TEST_F(SchemaTest, AFileThatIsNoDatabaseOrHasADamagedSchemaIsSetAsideForANewOne)
 {
     // A database whose schema text is broken where SQLite parses it.
     const auto damagedSchema = [this] {
@@ -219,22 +222,47 @@ TEST_F(SchemaTest, AFileThatIsNoDatabaseOrHasADamagedSchemaIsLeftAsItIs)
          "file is not a database"},
         {"a damaged schema", damagedSchema, "malformed database schema"},
     };
+    // The files beside the database whose names start with inPrefix.
+    const auto aside = [this](const std::string& inPrefix) {
+        std::vector<fs::path> found;
+        for (const auto& entry : fs::directory_iterator(File().parent_path()))
+            if (entry.path().filename().string().rfind(inPrefix, 0) == 0)
+                found.push_back(entry.path());
+        return found;
+    };
+    const std::string prefix = File().filename().string() + ".damaged-";
     for (const auto& test : cases)
     {
         SCOPED_TRACE(test.mLabel);
-        fs::remove(File());
+        for (const fs::path& old : aside(File().filename().string()))
+            fs::remove(old);
         test.mMake();
         const std::string before = Slurp(File());
+        // While another instance holds the population lock the file stays:
+        // that instance may be setting it aside itself.
+        {
+            Vorlake::JuceVorlakeLib::PopulationLock other(File().string());
+            ASSERT_EQ(other.TryLock(), Vorlake::JuceVorlakeLib::PopulationLock::State::Held);
+            DatabaseLog log;
+            PresetBrowserModel model(File().string(), {"KYV V"});
+            EXPECT_FALSE(model.IsUsable());
+            EXPECT_TRUE(log.Has("another instance is working on it: it is used from the next start")) << log.All();
+            EXPECT_EQ(Slurp(File()), before);
+            EXPECT_TRUE(aside(prefix).empty());
+        }
         DatabaseLog log;
         {
             PresetBrowserModel model(File().string(), {"KYV V"});
-            EXPECT_FALSE(model.IsUsable());
-            EXPECT_EQ(model.GetOrAddPack("New", false), 0);
+            EXPECT_TRUE(model.IsUsable());
+            EXPECT_NE(model.GetOrAddPack("New", false), 0);
         }
-        EXPECT_TRUE(log.Has(std::string("the preset database cannot be read (") + test.mProblem)) << log.All();
-        EXPECT_TRUE(log.Has(") and is left as it is: " + File().string())) << log.All();
-        EXPECT_FALSE(log.Has("Creating table")) << log.All();
-        EXPECT_EQ(Slurp(File()), before);
+        const std::vector<fs::path> kept = aside(prefix);
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(Slurp(kept[0]), before);
+        EXPECT_TRUE(log.Has(std::string("could not be read (") + test.mProblem)) << log.All();
+        EXPECT_TRUE(log.Has("it is kept as " + kept[0].string() + " and a new preset database is made")) << log.All();
+        Database database(File().string());
+        EXPECT_EQ(database.executeInt("SELECT COUNT(*) FROM Packs WHERE name = 'New'"), 1);
     }
 }
 

@@ -701,6 +701,118 @@ TEST_F(UserFilesTest, ANewPlaylistComesLastAndAnOldFileIsBroughtToVersionTwo)
     EXPECT_EQ(first.GetData().idx, 4);
 }
 
+// A new playlist used to take CON, nul, a leading dot or blank that banks,
+// presets and tags refuse, and a name too long for its file made an empty
+// folder and then wrote nothing, without a word: such a name is refused
+// before anything is made, with the reason. A name of the longest length
+// accepted is written.
+TEST_F(UserFilesTest, NewPlaylistNamesFollowTheRulesOfEveryFileName)
+{
+    const fs::path a = WritePreset("Mine", "Pad A");
+    Populate();
+    struct Case
+    {
+        std::string mName;
+        std::string mReason;
+    };
+    const std::size_t longest = PlaylistFile::MaxNameBytes();
+    const Case cases[] = {
+        {std::string(250, 'p'),
+         "This Playlist name is too long: at most " + std::to_string(longest) + " bytes (250 given)."},
+        {std::string(longest + 1, 'q'), "too long"},
+        {"CON", "This Playlist name cannot be used because it's reserved by the system."},
+        {"nul", "reserved by the system"},
+        {".hidden", "This Playlist name cannot start or end with a dot."},
+        {" Live", "This Playlist name cannot start or end with a space."},
+        {"Live ", "cannot start or end with a space"},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.mName);
+        try
+        {
+            Playlist(test.mName);
+            ADD_FAILURE() << "accepted";
+        }
+        catch (const std::invalid_argument& error)
+        {
+            EXPECT_NE(std::string(error.what()).find(test.mReason), std::string::npos) << error.what();
+        }
+        std::error_code ignored;
+        EXPECT_FALSE(fs::exists(PlaylistFolder(test.mName), ignored));
+    }
+    EXPECT_EQ(Value("SELECT count(*) FROM Playlists_V2"), "0");
+
+    // The longest name accepted makes its file; renaming it to a refused name
+    // changes nothing.
+    const std::string name(longest, 'n');
+    {
+        PlaylistFile playlist = Playlist(name);
+        playlist.AddPresetFiles({a.string()});
+        playlist.Save(true);
+        EXPECT_TRUE(playlist.WasWritten());
+        for (const Case& test : cases)
+            EXPECT_THROW(playlist.Rename(test.mName), std::invalid_argument) << test.mName;
+    }
+    EXPECT_TRUE(fs::is_regular_file(PlaylistFolder(name) / (name + ".json")));
+    EXPECT_EQ(Value("SELECT name FROM Playlists_V2"), name);
+
+    // A playlist the user already has under such a name keeps opening.
+    WriteText(PlaylistFolder("CON") / "CON.json",
+              R"({"idx":1,"instrument":"KYV V","name":"CON","songs":[],"version":2})");
+    EXPECT_NO_THROW(Playlist("CON").Save(true));
+    EXPECT_EQ(Value("SELECT count(*) FROM Playlists_V2"), "2");
+}
+
+// A song folder that cannot be looked into (a link to itself, a name longer
+// than the file system takes) used to have a new entry's identifier drawn
+// again for ever: adding a preset to it fails and says why.
+TEST_F(UserFilesTest, AnEntryForASongFolderThatCannotBeReadFailsInsteadOfHanging)
+{
+    const fs::path a = WritePreset("Mine", "Pad A");
+    Populate();
+    const std::string longSong(300, 's');
+    {
+        PlaylistFile live = Playlist("Live");
+        live.AddSong("Loop", -1);
+        live.GetData().songs.push_back({longSong, 1, {}});
+        live.Save(true);
+        ASSERT_TRUE(live.WasWritten());
+    }
+    fs::remove(PlaylistFolder("Live") / "Loop");
+    fs::create_directory_symlink("Loop", PlaylistFolder("Live") / "Loop");
+    const std::string file = Slurp(PlaylistFolder("Live") / "Live.json");
+    for (const std::string& song : {std::string("Loop"), longSong})
+    {
+        SCOPED_TRACE(song.substr(0, 8));
+        PlaylistFile live = Playlist("Live");
+        auto added = std::async(std::launch::async, [&] {
+            try
+            {
+                live.AddPresetToSong(a.string(), song, -1);
+                return std::string("added");
+            }
+            catch (const fs::filesystem_error& error)
+            {
+                return std::string(error.what());
+            }
+        });
+        if (added.wait_for(std::chrono::seconds(30)) != std::future_status::ready)
+        {
+            // The thread cannot be stopped: the run ends here, failed.
+            ADD_FAILURE() << "adding the preset never ended";
+            std::_Exit(1);
+        }
+        const std::string outcome = added.get();
+        EXPECT_NE(outcome.find("The song folder cannot be read"), std::string::npos) << outcome;
+        EXPECT_NE(outcome.find(song), std::string::npos) << outcome;
+        for (const JsonData::Song& kept : live.GetData().songs)
+            EXPECT_TRUE(kept.presets.empty()) << kept.name;
+    }
+    EXPECT_EQ(Slurp(PlaylistFolder("Live") / "Live.json"), file);
+    EXPECT_EQ(Value("SELECT count(*) FROM Playlist_Presets"), "0");
+}
+
 TEST_F(UserFilesTest, EntriesAreInsertedAtTheirPositionAndSongsKeepTheirOrder)
 {
     std::vector<fs::path> presets;

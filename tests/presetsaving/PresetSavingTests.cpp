@@ -7,6 +7,7 @@
 #include "Preset/PresetManagerHelpers.h"
 #include "Preset/PresetSaveAsHelper.h"
 #include "basictools/Exception.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <chrono>
 #include <csignal>
@@ -88,6 +89,12 @@ TEST(PresetSaveCheck, EachRuleGivesItsTitleAndMessage)
          "This preset name is not allowed."},
         {"name with colon", "C:Lead", "Ann", "Pads", "Bass", false, false, canceled,
          "This preset name is not allowed."},
+        // A name is a file name: 255 bytes fit in one, 256 do not.
+        {"name of 255 bytes", std::string(255, 'n'), "Ann", "Pads", "Bass", false, true, "", ""},
+        {"name of 256 bytes", std::string(256, 'n'), "Ann", "Pads", "Bass", false, false, canceled,
+         "This preset name is too long (at most 255 bytes)."},
+        {"bank of 256 bytes", "Lead", "Ann", std::string(256, 'b'), "Bass", false, false, canceled,
+         "This bank name is too long (at most 255 bytes)."},
     };
     TestManager manager;
     for (const CheckCase& check : cases)
@@ -425,6 +432,126 @@ TEST_F(SavingTest, ImportedNamesThatWouldLeaveTheirFolderAreRefused)
     ASSERT_EQ(DatabaseRows("SELECT name FROM Preset_Id"), std::vector<std::string>{"Fine"});
 }
 
+// The presets an import leaves out come back with where they were in the list
+// and why, whatever the reason: a refused bank, a refused or too long name, a
+// save that failed (with the system's reason). Nothing is left on disk for them.
+TEST_F(SavingTest, AnImportReturnsThePresetsItLeftOutAndWhy)
+{
+    std::filesystem::create_directories(UserFile("Pads", "Blocked") / "inside");
+    struct RefusalCase
+    {
+        std::vector<std::string> bankAndNames; // the bank, then the names
+        std::vector<std::pair<std::size_t, std::string>> refused;
+    };
+    const std::vector<RefusalCase> cases = {
+        {{"Bad\x02"
+          "Bank",
+          "Warm", "Airy"},
+         {{0, "This bank name is not allowed."}, {1, "This bank name is not allowed."}}},
+        {{"Pads", "Fine",
+          "\x01"
+          "Bell",
+          std::string(300, 'x'), "Blocked"},
+         {{1, "This preset name is not allowed."},
+          {2, "This preset name is too long (at most 255 bytes)."},
+          {3, "could not save to file: rename failed: Is a directory"}}},
+        {{"Keys", "One", "Two"}, {}},
+    };
+    for (const RefusalCase& check : cases)
+    {
+        SCOPED_TRACE(check.bankAndNames.front());
+        std::vector<PresetData> bank;
+        for (std::size_t i = 1; i < check.bankAndNames.size(); ++i)
+            bank.push_back(MakePreset(check.bankAndNames.front(), check.bankAndNames[i]));
+        const auto refusals = mManager.AddPresetsToDataBase(bank, false);
+        std::vector<std::pair<std::size_t, std::string>> got;
+        for (const auto& refusal : refusals)
+        {
+            EXPECT_EQ(refusal.mId.mName, bank[refusal.mIndex].mId.mName);
+            got.emplace_back(refusal.mIndex, refusal.mReason);
+        }
+        EXPECT_EQ(got, check.refused);
+    }
+    EXPECT_FALSE(std::filesystem::exists(mScratch.Path() / "KYV V" / "User" /
+                                         "Bad\x02"
+                                         "Bank"));
+    EXPECT_EQ(FilesUnder(mScratch.Path() / "KYV V"),
+              (std::vector<std::string>{"User/Keys/One", "User/Keys/Two", "User/Pads/Fine"}));
+    EXPECT_FALSE(mManager.IsSkipRefresh());
+}
+
+// Many presets of one name take the numbers one after another, skipping the
+// ones taken anywhere, as a search from 1 for each of them gives (it only
+// no longer asks the database again for every number below).
+TEST_F(SavingTest, ManyImportedPresetsOfOneNameTakeTheNextFreeNumbers)
+{
+    std::vector<PresetData> taken = {MakePreset("Pads", "Same"), MakePreset("Elsewhere", "Same_3")};
+    for (PresetData& preset : taken)
+    {
+        std::vector<PresetData> one = {preset};
+        mManager.AddPresetsToDataBase(one, false);
+    }
+    constexpr std::size_t kCount = 200;
+    std::vector<PresetData> bank(kCount, MakePreset("Pads", "Same"));
+    bank.push_back(MakePreset("Pads", "Same_1"));
+    bank.push_back(MakePreset("Pads", "Other"));
+    ASSERT_TRUE(mManager.AddPresetsToDataBase(bank, false).empty());
+    // The bank is renamed (Pads holds a Same), so the first keeps its name.
+    std::vector<std::string> expected = {"Same"};
+    std::size_t last = 0;
+    for (std::size_t n = 1; expected.size() < kCount; ++n)
+        if (n != 3)
+            expected.push_back("Same_" + std::to_string(last = n));
+    // A later "Same_1" has the same base: it goes on from there too.
+    expected.push_back("Same_" + std::to_string(last + 1));
+    expected.push_back("Other");
+    std::vector<std::string> names;
+    for (const PresetData& preset : bank)
+    {
+        EXPECT_EQ(preset.mId.mPack, "Pads_1");
+        names.push_back(preset.mId.mName);
+    }
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(PresetRowCount(), kCount + 4);
+}
+
+// A save that fails says why (the system's reason), and a bank folder made
+// for it alone goes again.
+TEST_F(SavingTest, AFailedSaveIntoANewBankSaysWhyAndLeavesNoFolder)
+{
+    ASSERT_TRUE(mManager.SavePreset(MakePreset("Pads", "Lead"), 0, false));
+    bool saved = true;
+    {
+        const testsupport::FileSizeLimit full;
+        saved = mManager.SavePreset(MakePreset("Brand New", "Lead"), 0, false);
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(mManager.GetLastSaveError(), "write failed: File too large");
+    EXPECT_EQ(FilesUnder(mScratch.Path() / "KYV V"), std::vector<std::string>{"User/Pads/Lead"});
+    EXPECT_FALSE(std::filesystem::exists(UserFile("Brand New", "Lead").parent_path()));
+    ASSERT_TRUE(mManager.SavePreset(MakePreset("Brand New", "Lead"), 0, false));
+    EXPECT_EQ(mManager.GetLastSaveError(), "");
+}
+
+// A name whose file would be another preset's file is never saved: "a/b"
+// would overwrite "a_b", ".." would overwrite "__".
+TEST_F(SavingTest, ANameWhoseFileIsAnotherPresetsIsNotSaved)
+{
+    ASSERT_TRUE(mManager.SavePreset(MakePreset("Pads", "a_b"), 0, false));
+    ASSERT_TRUE(mManager.SavePreset(MakePreset("__", "x"), 0, false));
+    const std::string before = ReadAll(UserFile("Pads", "a_b"));
+    for (const auto& [bank, name] : std::vector<std::pair<std::string, std::string>>{{"Pads", "a/b"}, {"..", "x"}})
+    {
+        SCOPED_TRACE(bank + " " + name);
+        const IPresetManager::SaveFileResult result =
+            mManager.SavePresetFileAndUpdatePresetList(MakePreset(bank, name), 0, false, false);
+        EXPECT_FALSE(result.mOk);
+        EXPECT_NE(result.mError.find("is another preset's"), std::string::npos) << result.mError;
+    }
+    EXPECT_EQ(ReadAll(UserFile("Pads", "a_b")), before);
+    EXPECT_EQ(DatabaseRows("SELECT name FROM Preset_Id ORDER BY name"), (std::vector<std::string>{"a_b", "x"}));
+}
+
 TEST_F(SavingTest, AnImportGoesOnAfterAPresetThatCannotBeSaved)
 {
     LogCapture log;
@@ -433,6 +560,7 @@ TEST_F(SavingTest, AnImportGoesOnAfterAPresetThatCannotBeSaved)
     std::vector<PresetData> bank = {MakePreset("Pads", "Blocked"), MakePreset("Pads", "Fine")};
     mManager.AddPresetsToDataBase(bank, false);
     EXPECT_TRUE(log.Contains("Import : could not save to file p : Blocked"));
+    EXPECT_TRUE(log.Contains("rename failed: Is a directory"));
     EXPECT_EQ(DatabaseRows("SELECT name FROM Preset_Id"), std::vector<std::string>{"Fine"});
     EXPECT_FALSE(mManager.IsSkipRefresh());
 }

@@ -385,6 +385,45 @@ TEST_F(PresetBrowserPageTest, HeartClicksAndCtrlLLikeFilesAndRows)
     mList->SetFavorite({99, -3}, true);
 }
 
+// The second click of a double-click on the heart is a click on the heart
+// too: the like goes back to what it was and nothing is loaded, whatever
+// the user was playing stays. A double-click beside the heart loads.
+TEST_F(PresetBrowserPageTest, ADoubleClickOnTheHeartTogglesTwiceAndLoadsNothing)
+{
+    BuildPage();
+    mController->RefreshPresetList(true, false);
+    std::vector<std::string> pages;
+    Record<>(*mBrowser, "OpenGuiPageInstrument", pages);
+    const std::string name = mList->GetRows()[2].mName;
+    ASSERT_EQ(FavoriteInDatabase(name), 0);
+    const juce::Time start = juce::Time::getCurrentTime();
+    const auto release = [&](int inRow, int inX, int inMs) {
+        const juce::Point<float> at(static_cast<float>(inX), static_cast<float>(mList->GetRowY(inRow) + 5));
+        const juce::Time when = start + juce::RelativeTime::milliseconds(inMs);
+        mList->mouseUp(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at, {},
+                                        juce::MouseInputSource::defaultPressure,
+                                        juce::MouseInputSource::defaultOrientation,
+                                        juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                                        juce::MouseInputSource::defaultTiltY, mList, mList, when, at, when, 1, false));
+    };
+    mList->SetSelectedRows({5}, false);
+    release(2, mList->GetHeartCentreX(), 0);
+    EXPECT_EQ(FavoriteInDatabase(name), 1);
+    release(2, mList->GetHeartCentreX(), 100);
+    EXPECT_EQ(FavoriteInDatabase(name), 0);
+    EXPECT_FALSE(LikedInFile(name));
+    EXPECT_FALSE(mList->GetRows()[2].mLiked);
+    EXPECT_TRUE(mPageManager.mLoads.empty());
+    EXPECT_TRUE(pages.empty());
+    EXPECT_EQ(mList->GetSelectedRows(), std::vector<int>{5});
+    // The same double-click on the row's name loads it.
+    release(2, 300, 1000);
+    release(2, 300, 1100);
+    EXPECT_EQ(mPageManager.mLoads.size(), 1u);
+    EXPECT_EQ(pages.size(), 1u);
+    EXPECT_EQ(FavoriteInDatabase(name), 0);
+}
+
 // With the liked presets listed first, a like moves its row: the rows of one
 // notification name the presets they showed when it was sent, and each
 // takes its own flag, in its file and in its row.
@@ -1308,8 +1347,13 @@ TEST_F(PresetBrowserPageTest, ThePresetNameIsTheTitleOfWhatIsOnScreen)
 
     name.setEnabled(false);
     EXPECT_EQ(titles(), std::make_pair(shown, std::string())) << "a disabled button leaves it to the toolbar";
+    // A button flagged to keep its title keeps it, disabled or off screen.
+    name.SetKeepsAccessibleTitle(true);
+    EXPECT_EQ(titles(), std::make_pair(std::string(), shown)) << "disabled, flagged";
     name.setEnabled(true);
     PresetWidgetTest::mRoot->removeFromDesktop();
+    EXPECT_EQ(titles(), std::make_pair(std::string(), shown)) << "off screen, flagged";
+    name.SetKeepsAccessibleTitle(false);
 }
 
 // A "Save As" never carries the playlist-entry flag of the preset it starts

@@ -552,3 +552,174 @@ TEST(ConsoleCommands, ImportPlaylistArchives)
     EXPECT_TRUE(std::filesystem::exists(db.parent_path() / "KYV V" / "Playlists" / "Live (1)" / "Live (1).json"));
     std::filesystem::remove_all(data);
 }
+
+// saveas keeps every preset in a file of its own and refuses what the Save As
+// popup refuses, with its message: "a/b" was written over "a_b" (and "My/Bank"
+// into "My_Bank", ".." over "__", "." over "_"), so one of each pair was lost.
+TEST(ConsoleCommands, SaveAsRefusesWhatThePopupRefusesAndNeverOverwritesAnother)
+{
+    namespace fs = std::filesystem;
+    const fs::path data = hosttest::tempDir();
+    const fs::path user = data / "Vorlake" / "Presets" / "KYV V" / "User";
+    const std::string longest(255, 'n');
+    const std::string notAllowed = "Error: This preset name is not allowed.\n";
+    // A folder where a preset's file goes: its save fails and says why.
+    fs::create_directories(user / "U-Bank01" / "Blocked" / "inside");
+    ExpectSession(
+        {
+            {"saveas U-Bank01 a_b", "saved\n"},
+            {"saveas U-Bank01 a/b", notAllowed},
+            {"saveas My_Bank x", "saved\n"},
+            {"saveas My/Bank x", "Error: This bank name is not allowed.\n"},
+            {"saveas U-Bank01 __", "saved\n"},
+            {"saveas U-Bank01 ..", notAllowed},
+            {"saveas U-Bank01 _", "saved\n"},
+            {"saveas U-Bank01 .", notAllowed},
+            {"saveas U-Bank01 a\\\\b", notAllowed},
+            {"saveas U-Bank01 CON", "Error: This preset name cannot be used because it's reserved by the system.\n"},
+            {"saveas U-Bank01 .hidden", "Error: This preset name cannot start or end with a dot.\n"},
+            {"saveas U-Bank01 \" padded \"", "Error: This preset name cannot start or end with a space.\n"},
+            {"saveas U-Bank01 a:b", notAllowed},
+            {"saveas U-Bank01 \"a\\nb\"", notAllowed},
+            {"saveas U-Bank01 \"a\tb\"", notAllowed},
+            {"saveas Factory x", "Error: Factory is a reserved bank name\n"},
+            {"saveas U-Bank01 " + longest, "saved\n"},
+            {"saveas U-Bank01 " + longest + "n", "Error: This preset name is too long (at most 255 bytes).\n"},
+            {"saveas U-Bank01 Blocked", "Error: could not save Blocked in U-Bank01: rename failed: Is a directory\n"},
+            {"load a_b U-Bank01", "\n"},
+            {"get_preset", "a_b\nU-Bank01\n"},
+        },
+        {"KYV_PROGRAMDATA_DIR=" + data.string()});
+    std::vector<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(user))
+        if (entry.is_regular_file())
+            files.push_back(entry.path().lexically_relative(user).generic_string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"My_Bank/x", "U-Bank01/_", "U-Bank01/__", "U-Bank01/a_b",
+                                               "U-Bank01/" + longest}));
+    // Each file still holds its own preset.
+    const auto rows = hosttest::runProgram("sqlite3", {(data / "Vorlake" / "Presets" / "db.db3").string(),
+                                                       "SELECT name FROM Preset_Id WHERE name IN "
+                                                       "('a_b', '_', '__', 'x') ORDER BY name"});
+    EXPECT_EQ(rows.out, "_\n__\na_b\nx\n");
+    fs::remove_all(data);
+}
+
+// The bytes of the bundle's "Default" preset under another name and bank.
+std::string PresetNamed(const std::string& inBank, const std::string& inName)
+{
+    std::ifstream input(std::filesystem::path(KYV_BUNDLE) / "Contents" / "preset" / "KYV V" / "Factory" / "Factory" /
+                            "Default",
+                        std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(input)), std::istreambuf_iterator<char>());
+    const std::string head = " 7 Default 7 Factory ";
+    const std::size_t at = bytes.find(head);
+    EXPECT_NE(at, std::string::npos);
+    if (at == std::string::npos)
+        return bytes;
+    return bytes.replace(at, head.size(),
+                         " " + std::to_string(inName.size()) + " " + inName + " " + std::to_string(inBank.size()) +
+                             " " + inBank + " ");
+}
+
+// An import that left presets out answers an error naming each and why (an
+// empty reply was a success), and no bank folder is left for them; list_presets
+// quotes names as the console reads them back.
+TEST(ConsoleCommands, AnImportThatLeftPresetsOutSaysWhichAndWhy)
+{
+    namespace fs = std::filesystem;
+    const fs::path data = hosttest::tempDir();
+    const fs::path user = data / "Vorlake" / "Presets" / "KYV V" / "User";
+    const auto archive = [&](const std::string& inFile, const std::string& inBank,
+                             const std::vector<std::string>& inNames) {
+        Vorlake::zip::ZipFile zip;
+        for (std::size_t i = 0; i < inNames.size(); ++i)
+            zip.AddFile("KYV/User/Bank/p" + std::to_string(i), PresetNamed(inBank, inNames[i]));
+        zip.WriteArchive(data / inFile);
+        return (data / inFile).string();
+    };
+    const std::string badBank = archive("bank.zip",
+                                        "Bad\x02"
+                                        "Bank",
+                                        {"Warm", "Airy"});
+    const std::string badNames = archive("names.zip", "Mine",
+                                         {"\x01"
+                                          "Bell",
+                                          std::string(300, 'x')});
+    const std::string mixed = archive("mixed.zip", "Mixed", {"Fine", "Tab\tBed", "Say \"Hi\""});
+    const std::string error = "Error: An error occured while importing ";
+    ExpectSession(
+        {
+            {"import " + badBank, error + badBank +
+                                      ". List of preset in error :\n"
+                                      "\"Warm\" in bank \"Bad\\x02Bank\": This bank name is not allowed.\n"
+                                      "\"Airy\" in bank \"Bad\\x02Bank\": This bank name is not allowed.\n"},
+            {"import " + badNames, error + badNames +
+                                       ". List of preset in error :\n"
+                                       "\"\\x01Bell\" in bank \"Mine\": This preset name is not allowed.\n"
+                                       "\"" +
+                                       std::string(300, 'x') +
+                                       "\" in bank \"Mine\": This preset name is too long (at most 255 bytes).\n"},
+            {"import " + mixed, error + mixed +
+                                    ". List of preset in error :\n"
+                                    "\"Tab\\tBed\" in bank \"Mixed\": This preset name is not allowed.\n"},
+            {"list_presets user", "\"Fine\" \"Mixed\" \"KYV V\"\n\"Say \\\"Hi\\\"\" \"Mixed\" \"KYV V\"\n"},
+            {"load \"Say \\\"Hi\\\"\" Mixed", "\n"},
+            {"get_preset", "Say \"Hi\"\nMixed\n"},
+        },
+        {"KYV_PROGRAMDATA_DIR=" + data.string()});
+    std::vector<std::string> folders;
+    for (const auto& entry : fs::directory_iterator(user))
+        folders.push_back(entry.path().filename().string());
+    EXPECT_EQ(folders, std::vector<std::string>{"Mixed"});
+    fs::remove_all(data);
+}
+
+// A bank of many presets of one name: each takes the next free number (the
+// search for it went on from 1 for every preset, minutes for 10,000; the
+// benchmark measures the time, this the names).
+TEST(ConsoleCommands, ManyPresetsOfOneNameTakeTheNextFreeNumbers)
+{
+    namespace fs = std::filesystem;
+    constexpr int kCount = 1000;
+    const fs::path data = hosttest::tempDir();
+    const std::string same = (data / "same.zip").string();
+    {
+        Vorlake::zip::ZipFile zip;
+        for (int i = 0; i < kCount; ++i)
+            zip.AddFile("KYV/User/Same/p" + std::to_string(i), PresetNamed("Same", "Same"));
+        zip.WriteArchive(same);
+    }
+    ExpectSession({{"import " + same, "\n"}, {"import " + same, "\n"}}, {"KYV_PROGRAMDATA_DIR=" + data.string()});
+    // The second import is a bank of its own; there "Same" is taken in the
+    // first, so the numbers go on after the first's.
+    const auto rows = hosttest::runProgram(
+        "sqlite3", {(data / "Vorlake" / "Presets" / "db.db3").string(),
+                    "SELECT p.name, COUNT(*), COUNT(DISTINCT pi.name), MIN(pi.name), MAX(CAST(SUBSTR(pi.name, 6) AS "
+                    "INTEGER)) FROM Preset_Id pi JOIN Packs p ON p.key_id = pi.pack WHERE p.name LIKE 'Same%' GROUP "
+                    "BY p.name ORDER BY p.name"});
+    EXPECT_EQ(rows.out, "Same|1000|1000|Same|999\nSame_1|1000|1000|Same|1998\n") << rows.err;
+    fs::remove_all(data);
+}
+
+// With the catalogue unusable (here a folder stands where its file goes) a
+// load by name says that the library is unavailable: "preset not found" or
+// "unknown bank Factory" told the user that the factory preset was gone.
+TEST(ConsoleCommands, ALoadWithoutTheCatalogueSaysTheLibraryIsUnavailable)
+{
+    const std::filesystem::path data = hosttest::tempDir();
+    const std::filesystem::path database = data / "Vorlake" / "Presets" / "db.db3";
+    std::filesystem::create_directories(database);
+    const std::string unavailable = "Error: the preset library is unavailable (" + database.string() +
+                                    " cannot be used): presets cannot be "
+                                    "found by name.\n";
+    ExpectSession(
+        {
+            {"load \"Crystal Bells\"", unavailable},
+            {"load \"Crystal Bells\" Factory", unavailable},
+            {"load1 \"\"", "\n"},
+            {"get_preset", "Default\nFactory\n"},
+        },
+        {"KYV_PROGRAMDATA_DIR=" + data.string()});
+    std::filesystem::remove_all(data);
+}

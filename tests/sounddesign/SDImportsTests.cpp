@@ -584,7 +584,9 @@ TEST(CommentsFile, LinksInsideTheRootMustStayInside)
             const std::optional<fs::path> resolved = ResolveInsideRoot(base, c.path);
             EXPECT_EQ(resolved.has_value(), c.inside) << base << " " << c.path;
             if (resolved)
+            {
                 EXPECT_EQ(*resolved, base / c.path) << c.path;
+            }
         }
     fs::remove_all(folder);
 }
@@ -618,7 +620,9 @@ TEST(CommentsFile, TheImportFollowsLinksInsideTheRootAsTheRootIs)
             const std::optional<fs::path> resolved = ResolveLexicallyInsideRoot(base, c.path);
             ASSERT_EQ(resolved.has_value(), c.resolved != nullptr) << base << " " << c.path;
             if (resolved)
+            {
                 EXPECT_EQ(*resolved, base / c.resolved) << c.path;
+            }
         }
     fs::remove_all(folder);
 }

@@ -115,6 +115,11 @@ TEST(SoundDesignFixFinding, ChangesThePresetAndItsPath)
         EXPECT_EQ(finding.preset.mId.mComment, c.wantComment) << c.type << " " << c.name;
         EXPECT_EQ(finding.filePath, c.wantPath) << c.type << " " << c.name;
     }
+    // A pack name of only underscores and blanks leaves no name: the fix is
+    // refused, so that "Fix All" saves none of its presets out of the pack.
+    Finding nameless = MakeFinding(6, "_ _", "Night", "C.");
+    EXPECT_FALSE(Bare().FixFinding(nameless));
+    EXPECT_EQ(nameless.preset.mId.mPack, "");
 }
 
 TEST(SoundDesignFixFinding, FlagsAndParameters)

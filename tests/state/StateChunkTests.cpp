@@ -128,8 +128,8 @@ TEST(StateChunk, InputsAndTheirResults)
         {"VST 2 program of values only", Vst2State("", true, false), Steinberg::kResultFalse, "Before"},
         {"VST 2 wrapper header alone", Vst2State(first, true, false).substr(0, 16), Steinberg::kResultFalse, "Before"},
         {"VST 2 chunk cut short", Vst2State(first, true, false).substr(0, 120), Steinberg::kResultFalse, "Before"},
-        {"truncated archive", first.substr(0, first.size() - 20), Steinberg::kResultFalse, "Before"},
-        {"half-written archive", first.substr(0, first.size() / 2), Steinberg::kResultFalse, "Before"},
+        {"archive cut after its values", first.substr(0, first.size() - 20), Steinberg::kResultOk, "First"},
+        {"archive cut inside its identity", first.substr(0, first.size() / 2), Steinberg::kResultFalse, "Before"},
         {"no signature at all", "just some text that is not a state at all", Steinberg::kResultFalse, "Before"},
         {"signature only", "22 serialization::archive 10 ", Steinberg::kResultFalse, "Before"},
     };
@@ -148,6 +148,71 @@ TEST(StateChunk, InputsAndTheirResults)
     }
     PresetData untouched = MakePreset("Before", 0.5f);
     EXPECT_EQ(ReadStateChunk(nullptr, untouched), Steinberg::kInvalidArgument);
+}
+
+// An archive that breaks off part-way keeps the values read before the break
+// (and says what was lost); a number cut in two is not taken for a value.
+TEST(StateChunk, ACutArchiveRestoresTheValuesBeforeTheBreak)
+{
+    PresetData preset = MakePreset("Cut", 0.0f);
+    preset.mValues.clear();
+    const char* keys[] = {"ParA", "ParB", "ParC", "ParD", "ParE"};
+    for (std::size_t i = 0; i < std::size(keys); ++i)
+        preset.mValues[keys[i]] = 0.4375f + 0.0625f * static_cast<float>(i);
+    const std::string whole = Archive(preset);
+    // Where each value's number begins and ends in the text.
+    auto numberOf = [&](const std::string& inKey) {
+        const std::size_t key = whole.find(" " + std::to_string(inKey.size()) + " " + inKey + " ");
+        EXPECT_NE(key, std::string::npos) << inKey;
+        const std::size_t begin = key + inKey.size() + 4;
+        return std::pair{begin, whole.find(' ', begin)};
+    };
+    const auto [cBegin, cEnd] = numberOf("ParC");
+    ASSERT_GT(cEnd, cBegin + 3) << whole;
+    struct Case
+    {
+        const char* mLabel;
+        std::size_t mCut;
+        std::vector<std::string> mValues; // the keys restored
+        const char* mLast;                // the last one, as the log names it
+    };
+    const Case cases[] = {
+        {"after a value and its separator", cEnd + 1, {"ParA", "ParB", "ParC"}, "'ParC'"},
+        {"in the middle of a number", cBegin + 3, {"ParA", "ParB"}, "'ParB'"},
+        {"right after a number", cEnd, {"ParA", "ParB"}, "'ParB'"},
+        {"in the data entries", whole.find("hello") + 2, {"ParA", "ParB", "ParC", "ParD", "ParE"}, "'ParE'"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mLabel);
+        PresetData target = MakePreset("Before", 0.5f);
+        auto stream = StreamOf(whole.substr(0, c.mCut));
+        kyvtest::CoutCapture log;
+        Steinberg::tresult result = Steinberg::kResultFalse;
+        {
+            kyvtest::FreshLogger fresh;
+            CLog* logger = CLog::GetInstance();
+            logger->SetLogInRelease(true, false);
+            logger->SetCategoryLevel("state", kLogWarning);
+            result = ReadStateChunk(stream, target);
+        }
+        ASSERT_EQ(result, Steinberg::kResultOk);
+        EXPECT_EQ(target.mId.mName, "Cut");
+        EXPECT_EQ(target.mId.mInstrumentId, 25);
+        EXPECT_TRUE(target.mId.mRuntimeFlag);
+        std::vector<std::string> restored;
+        for (const auto& [key, value] : target.mValues)
+        {
+            restored.push_back(key);
+            EXPECT_FLOAT_EQ(value, preset.mValues.at(key)) << key;
+        }
+        EXPECT_EQ(restored, c.mValues);
+        EXPECT_EQ(target.mValues.count("Volume"), 0u) << "the target's own values stay out of it";
+        EXPECT_TRUE(target.mData.empty());
+        const std::string text = log.Text();
+        EXPECT_NE(text.find("State 'Cut' restored in part"), std::string::npos) << text;
+        EXPECT_NE(text.find("the last " + std::string(c.mLast)), std::string::npos) << text;
+    }
 }
 
 TEST(StateChunk, ReadingStartsAtTheStreamPosition)

@@ -40,6 +40,9 @@ struct InstrumentShape
     std::size_t mSlotsPerMacro = 5;
     // The macros are internal parameters (hidden from the host).
     bool mInternalMacros = false;
+    // The macros show a display name of their own ("Macro 1" for "Macro1"), as
+    // the product's description gives them.
+    bool mMacroDisplayNames = false;
 };
 
 class FakeHost : public IParamMappingHost
@@ -243,6 +246,8 @@ private:
             macro.mMappingFlags = kMappable | kMapAssignable;
             macro.mMappingParam = "Macro" + std::to_string(m) + "_Mapped0";
             macro.mNbMapping = mShape.mSlotsPerMacro;
+            if (mShape.mMacroDisplayNames)
+                macro.mDisplayName = "Macro " + std::to_string(m);
             if (mShape.mInternalMacros)
                 set.AddInternalDescriptor(macro);
             else

@@ -2,6 +2,7 @@
 // written into its "screen" elements, the controller over a small GUI with a
 // zone picker (loading, steps, picking by click, spell checks, zone texts),
 // and its file operations in temporary tutorials and presets folders.
+#include "../basictools/XmlTestSupport.h"
 #include "Tutorials/TutoEditor/StepController.h"
 #include "Tutorials/TutoEditor/TutoEditorController.h"
 #include "Tutorials/TutoZoneSelection.h"
@@ -566,7 +567,13 @@ TEST_F(TutoEditorTest, StepPresetsAndExportsWithTheirArchive)
     ASSERT_TRUE(mController->RunFileOperation("Export", [&] { mController->ExportTutorials(target.string(), false); }));
     EXPECT_EQ(Read(target / "T1.xml"), Read(mTutorials / "T1.xml"));
 
+    // A folder put by hand among the step presets is left out of the export,
+    // which still succeeds, and the log names it.
+    fs::create_directories(preset.parent_path() / "Drafts");
+    xmltest::LogCapture log;
     ASSERT_TRUE(mController->RunFileOperation("Export", [&] { mController->ExportTutorials(target.string(), true); }));
+    EXPECT_TRUE(log.Contains("Drafts")) << log.All();
+    EXPECT_TRUE(log.Contains(": not a preset file")) << log.All();
     fs::path exported;
     for (const auto& entry : fs::directory_iterator(target))
         if (entry.is_directory() && entry.path().filename().string().rfind("export_tutorials_", 0) == 0)

@@ -185,6 +185,33 @@ TEST(TutoFocusOverlay, NoZonesDarkenEverythingAndHiddenOverlayWaits)
     EXPECT_EQ(fixture.mOverlay.GetFocusAreas().getNumRectangles(), 1) << "applied when shown";
 }
 
+// A highlighted component shown or hidden during a step changes the overlay
+// at once: once shown it is bright and its clicks pass the overlay; once
+// hidden its place is dark again and the overlay takes the clicks there.
+TEST(TutoFocusOverlay, AHighlightedComponentShownOrHiddenDuringAStepIsFollowedAtOnce)
+{
+    OverlayFixture fixture;
+    SmartComponent button("Late Button");
+    fixture.mEditor.addChildComponent(button);
+    button.setBounds(200, 150, 80, 40);
+    button.setVisible(false);
+    fixture.mOverlay.toFront(false);
+    fixture.mOverlay.ShowStep({}, {});
+    fixture.mOverlay.SetFocusedComponents({&button});
+    EXPECT_TRUE(fixture.mOverlay.GetFocusAreas().isEmpty()) << "a hidden component is not bright";
+    EXPECT_TRUE(fixture.mOverlay.hitTest(240, 170));
+
+    button.setVisible(true);
+    EXPECT_EQ(fixture.mOverlay.GetFocusAreas().getBounds(), juce::Rectangle<int>(200, 150, 80, 40));
+    EXPECT_FALSE(fixture.mOverlay.hitTest(240, 170)) << "the overlay keeps the shown component's click";
+    EXPECT_EQ(Pixel(fixture.Paint("tuto_overlay_shown_late"), 240, 170), juce::Colours::white);
+
+    button.setVisible(false);
+    EXPECT_TRUE(fixture.mOverlay.GetFocusAreas().isEmpty());
+    EXPECT_TRUE(fixture.mOverlay.hitTest(240, 170)) << "a click where the hidden component was reaches the editor";
+    EXPECT_LT(Pixel(fixture.Paint("tuto_overlay_hidden_again"), 240, 170).getRed(), 200);
+}
+
 // -- Runtime -------------------------------------------------------------------------------------
 
 namespace
@@ -297,6 +324,43 @@ protected:
     std::vector<std::string> mLoaded;
 };
 } // namespace
+
+// An autoPlace tooltip of a zone placed in a parent follows the zone at
+// every update, not only with the pointer over the zone: half a badge above
+// it, or half a badge below it when there is no room above.
+TEST_F(TutorialRuntimeTest, AnAutoPlacedTooltipOfAParentedZoneFollowsItsZone)
+{
+    ASSERT_TRUE(BuildTutorials()) << Error();
+    auto& overlay = Get<TutoFocusComponent>("Tutorial_Focus");
+    auto& operators = Get<SmartComponent>("Operators");
+    overlay.setVisible(true);
+    for (const int offset : {0, 60})
+    {
+        TutoZone zone;
+        zone.mId = "1";
+        zone.mArea = {20, 100, 100, 20};
+        zone.mOffsetY = offset;
+        zone.mParentName = "Operators";
+        TutoTooltip tip;
+        tip.mZoneId = "1";
+        tip.mArea = {0, 0, 100, 30};
+        tip.mText = "Tip";
+        overlay.ShowStep({zone}, {{"1", {tip}}});
+        overlay.SetFocusedComponents({&operators});
+        // An update: the highlighted component hidden and shown again.
+        operators.setVisible(false);
+        operators.setVisible(true);
+        ASSERT_EQ(overlay.GetZones().size(), 1u);
+        const juce::Rectangle<int> shown = overlay.GetZones().front().mShownArea;
+        const int half = static_cast<int>(0.5f * overlay.GetBadgeSize());
+        const int above = shown.getY() - half - 30;
+        const auto tips = overlay.GetTooltips().find("1");
+        ASSERT_NE(tips, overlay.GetTooltips().end());
+        EXPECT_EQ(tips->second.front().mShownArea.getY(), above >= 0 ? above : shown.getBottom() + half)
+            << "offset " << offset << ", zone " << shown.toString();
+        EXPECT_EQ(tips->second.front().mParentName, "Operators");
+    }
+}
 
 TEST_F(TutorialRuntimeTest, ThreeStepsWithPresetValuesAndClose)
 {

@@ -455,8 +455,24 @@ TEST_F(WidgetTest, IconButtonPlacesItsIconBesideTheCaption)
     EXPECT_LT(top.GetCurrentIcon().GetDrawBounds().getBottom(),
               top.GetCurrentDrawable().GetTextDrawable().GetDrawBounds().getY());
 
+    // A side outside the four, written at run time by number: the icon and
+    // the caption each keep their measured box, not the whole button.
+    const auto* side = left.GetAttributes().Find("icon-auto-position");
+    ASSERT_NE(side, nullptr);
+    side->mSetter(left, AttributeValue(3));
+    sctest::Paint(left, "ibutton_icon_other_side");
+    const juce::Rectangle<float> whole(0.0f, 0.0f, 100.0f, 30.0f);
+    for (const TextDrawable* drawable : {&left.GetCurrentIcon(), &left.GetCurrentDrawable().GetTextDrawable()})
+    {
+        const juce::Rectangle<float> box = drawable->GetDrawBounds();
+        EXPECT_NE(box, whole);
+        EXPECT_GT(box.getWidth(), 0.0f);
+        EXPECT_LT(box.getWidth(), 100.0f);
+    }
+
     EXPECT_FALSE(Build(R"(<ibutton title="A" w="100" h="30" type="icon" icon-auto-position="a"/>)"));
     EXPECT_NE(Error().find("Cannot use '1' as a valid icon-auto-position."), std::string::npos) << Error();
+    EXPECT_NE(Error().find("WithIcon::SetAttributes"), std::string::npos) << "located at the reader: " << Error();
 }
 
 // Moving from the button onto its child keeps the hover look.

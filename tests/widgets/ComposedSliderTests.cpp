@@ -344,6 +344,15 @@ TEST(UncontrolledSliderTest, VerticalDragsMoveOneHundredthPerPixel)
     const juce::Image image = sctest::Paint(slider, "uncontrolled_bipolar");
     EXPECT_EQ(image.getPixelAt(25, 10).getARGB(), kArc) << "half the width, left of the centre";
     EXPECT_NE(image.getPixelAt(75, 10).getARGB(), kArc);
+
+    // The component's standard content (here its background image) lies
+    // under the bar.
+    juce::Image backdrop(juce::Image::ARGB, 100, 20, true);
+    backdrop.clear(backdrop.getBounds(), juce::Colour(0xFF00FF00u));
+    slider.SetBackgroundDrawable(backdrop);
+    const juce::Image withImage = sctest::Paint(slider, "uncontrolled_background_image");
+    EXPECT_EQ(withImage.getPixelAt(75, 10).getARGB(), 0xFF00FF00u) << "the background image";
+    EXPECT_EQ(withImage.getPixelAt(25, 10).getARGB(), kArc) << "the bar over it";
 }
 
 // -- A feature answer that would freeze or corrupt the drag ----------------------------------------
@@ -543,6 +552,67 @@ TEST_F(ComposedSliderTest, ImageSliderShowsTheFrameOfItsValue)
         const juce::Image image = sctest::Paint(slider, "imageslider_" + std::to_string(frame));
         EXPECT_EQ(image.getPixelAt(16, 16).getRed(), frame) << value;
     }
+}
+
+// Frames count from 1: frame 0, before any value was shown, is none.
+TEST_F(ComposedSliderTest, ImageSliderWithoutAFrameDrawsNothing)
+{
+    const std::string strip = MakeStrip("knob_8", 8);
+    ASSERT_TRUE(Build(R"(<imageslider title="I" x="0" y="0" w="32" h="32" param="Cont" image=")" + strip + R"("/>)"))
+        << Error();
+    auto& slider = Get<ImageSlider>("I");
+    slider.mCurrentFrame = 0;
+    const juce::Image image = sctest::Paint(slider, "imageslider_no_frame");
+    EXPECT_EQ(sctest::CountPixels(image, [](juce::Colour inColour) { return inColour.getAlpha() != 0; }), 0);
+}
+
+// Attribute-table writes only store the option (it shows at the next
+// repaint); the knob's centre-icon text has an empty table default.
+TEST_F(ComposedSliderTest, OptionRowsStoreWithoutRepainting)
+{
+    ASSERT_TRUE(Build(R"(<softknob title="K" x="0" y="0" w="40" h="40" param="Cont"/>
+                         <textslider title="T" x="0" y="50" w="40" h="20" param="Cont"/>)"))
+        << Error();
+    struct Case
+    {
+        const char* mSlider;
+        const char* mRow;
+        AttributeValue mValue;
+    };
+    // Counts the repaints asked of the component it is attached to.
+    struct RepaintCounter : juce::CachedComponentImage
+    {
+        void paint(juce::Graphics&) override {}
+        bool invalidateAll() override { return ++mCount, false; }
+        bool invalidate(const juce::Rectangle<int>&) override { return ++mCount, false; }
+        void releaseResources() override {}
+        int mCount = 0;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"K", "reverse", AttributeValue(true)},
+             {"K", "shift-fine-tune", AttributeValue(true)},
+             {"K", "shadow-radius", AttributeValue(4.0)},
+             {"K", "shadow-offset", AttributeValue(std::string("2,3"))},
+             {"K", "center-color", AttributeValue(juce::Colour(0xFF102030u))},
+             {"T", "value-marker", AttributeValue(true)},
+             {"T", "fuzzy-marker-span", AttributeValue(true)},
+         })
+    {
+        ISlider& slider = Get<ISlider>(c.mSlider);
+        slider.setVisible(true);
+        const AttributeAccessor* row = slider.GetAttributes().Find(c.mRow);
+        ASSERT_NE(row, nullptr) << c.mRow;
+        auto* counter = new RepaintCounter;
+        slider.setCachedComponentImage(counter);
+        row->mSetter(slider, c.mValue);
+        EXPECT_EQ(counter->mCount, 0) << c.mRow;
+        slider.repaint();
+        EXPECT_EQ(counter->mCount, 1) << "the counter sees a repaint";
+        slider.setCachedComponentImage(nullptr);
+    }
+    const AttributeAccessor* icon = Get<ISlider>("K").GetAttributes().Find("center-value-icon-text");
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(static_cast<const std::string&>(icon->mDefault), "");
 }
 
 TEST_F(ComposedSliderTest, KnobRingCursorOnlyWhileTheKnobTakesTheMouse)
@@ -815,12 +885,21 @@ TEST_F(MappedParameterSliderTest, ImageDigitsAndRetargetedSlidersFollowTheMappin
     const std::string strip = MakeStrip("digits", 13);
     ASSERT_TRUE(Build(R"(<imagetextslider title="I" x="0" y="0" w="60" h="20" param="Offset" image=")" + strip +
                       R"(" signed-digits="0"/>
+                         <imagetextslider title="W" x="0" y="90" w="60" h="20" param="Offset" image=")" +
+                      strip + R"(" signed-digits="0" nb-digits="2"/>
                          <textslider title="T" x="0" y="30" w="80" h="20" param="Whole"/>
                          <textslider title="C" x="0" y="60" w="80" h="20" param="Whole" mapping-min="0"
                                      mapping-max="100" mapping-precision="3"/>)"))
         << Error();
     mModel.SetValue(Id("Offset"), 0.5f, true);
     EXPECT_EQ(Get<ImageTextSlider>("I").ComputeDisplay().mText, "600") << "60.0 on three digits";
+    // More integer digits than the display has places: the leading digits
+    // are rounded, not cut.
+    for (const auto& [normalised, text] : std::vector<std::pair<float, std::string>>{{0.96f, "11"}, {0.94f, "10"}})
+    {
+        mModel.SetValue(Id("Offset"), normalised, true);
+        EXPECT_EQ(Get<ImageTextSlider>("W").ComputeDisplay().mText, text) << normalised;
+    }
 
     for (const char* title : {"T", "C"})
         sctest::CallSlot<void(int, int)>(Get<TextSlider>(title), "SetParamIdForIndex", 0, Id("Offset"));

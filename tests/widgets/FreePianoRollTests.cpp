@@ -140,12 +140,16 @@ TEST_F(FreePianoRollTest, CreatorsCheckRowsNotesAndLength)
     // The velocity roll and the range strip find their roll; a length that
     // every x is divided by must be positive, in all three.
     ASSERT_TRUE(Build(R"(<freepianoroll title="P" x="0" y="0" w="100" h="100">)" + Params() + R"(</freepianoroll>
-        <freevelocityroll title="V" x="0" y="100" w="100" h="40" track-max-length="8" free-piano-roll="P">
+        <freevelocityroll title="V" x="0" y="100" w="100" h="40" track-max-length="STEPS" free-piano-roll="P">
           <multiple_params param="Length" title="TrackLength"/></freevelocityroll>
-        <freepianoroll-rangedisplay title="R" x="100" y="0" w="10" h="100" track-max-length="8" free-piano-roll="P"/>)"))
+        <freepianoroll-rangedisplay title="R" x="100" y="0" w="10" h="100" track-max-length="STEPS * 2"
+          free-piano-roll="P"/>)",
+                      {}, R"(<double name="STEPS" value="8"/>)"))
         << Error();
     EXPECT_EQ(Get<FreeVelocityRoll<1024>>("V").GetPianoRoll(), &Get<Roll>("P"));
     EXPECT_EQ(Get<FreePianoRollRangeDisplay<1024>>("R").GetRoll(), &Get<Roll>("P"));
+    // The lengths are expressions over the GUI's constants.
+    EXPECT_EQ(Get<FreePianoRollRangeDisplay<1024>>("R").GetTrackLength(), 16);
     const std::pair<std::string, const char*> zeroLengths[] = {
         {R"(<freepianoroll title="P" x="0" y="0" w="100" h="100" track-max-length="0">)" + Params() +
              "</freepianoroll>",

@@ -609,7 +609,14 @@ TEST_F(FeedbackTracerTest, TheNewestSampleEndsAtTheRightEdge)
     EXPECT_EQ(vertices.front().x, 192.0f);
     // Unipolar: 0.5 on the zero line at the bottom, 1 at the top.
     EXPECT_EQ(vertices.front().y, 0.0f);
-    EXPECT_EQ(vertices.back().y, 100.0f);
+    // Each vertex closes a point: x moves on by that point's length and y
+    // takes that point's value, so a jump rises at the sample where it is.
+    const auto& points = tracer.GetPoints();
+    for (std::size_t i = 1; i < vertices.size(); ++i)
+    {
+        EXPECT_EQ(vertices[i].x, vertices[i - 1].x + 2.0f * static_cast<float>(points[i - 1].first)) << i;
+        EXPECT_EQ(vertices[i].y, 100.0f * (2.0f * points[i - 1].second - 1.0f)) << i;
+    }
 
     envtest::GLHarness gl;
     FeedbackTracer& drawn = BuildTracer(R"(feedback-history-size="64" line-thickness="6" bipolar="1"

@@ -427,6 +427,28 @@ TEST_F(SlotTest, FlexAttributesPlaceTheSlots)
     }
 }
 
+// A container that fits its length to its slots, animated: a move while the
+// length animates still lays the slots out at once.
+TEST_F(SlotTest, MovesLayOutWhileTheLengthAnimates)
+{
+    std::string xml = R"(<draggable_slot_container title="C" x="0" y="0" w="400" h="40" nb-slots="4"
+        adapt-to-children-length="1" animate-resize="1" animation-duration="100000"
+        animation-frames-per-second="10"><multiple_params param="Order"/>)";
+    for (int i = 0; i < 4; ++i)
+        xml += "<draggable_slot title=\"Slot" + std::to_string(i) +
+               "\" x=\"0\" y=\"0\" w=\"50\" h=\"40\" slot-index=\"" + std::to_string(i) + "\"/>";
+    ASSERT_TRUE(Build(xml + "</draggable_slot_container>")) << Error();
+    DraggableSlotContainer& container = Get<DraggableSlotContainer>("C");
+    // Hiding a slot changes the length the slots need: an animation starts.
+    Slot(3)->setVisible(false);
+    ASSERT_TRUE(container.isTimerRunning()) << "the length animates";
+    Slot(2)->itemDragEnter(juce::DragAndDropTarget::SourceDetails({}, Slot(0), {}));
+    EXPECT_EQ(container.GetOrder(), (std::vector<std::uint8_t>{1, 2, 0, 3}));
+    EXPECT_EQ(Slot(1)->getX(), 0);
+    EXPECT_EQ(Slot(2)->getX(), 50);
+    EXPECT_EQ(Slot(0)->getX(), 100) << "the moved slot is placed at once";
+}
+
 TEST_F(SlotTest, InvalidStoredOrderIsRepairedAndWrittenBack)
 {
     DraggableSlotContainer& container = Container(4, R"(<multiple_params param="Order"/>)");

@@ -323,6 +323,155 @@ TEST_F(SliderFeatureTest, ShiftDragEditsOnlyTheSecondaryParameter)
                      "(K) WithSecondaryParam requires a multiple-param with title \"secondary\" ");
 }
 
+// The host must see one begin/perform.../end per drag, on the parameter the
+// drag moves: a write outside a gesture reaches it as a gesture of its own.
+TEST_F(SliderFeatureTest, ADragIsOneGestureOnTheParameterItMoves)
+{
+    ASSERT_TRUE(Build(R"(<slider title="K" x="0" y="0" w="20" h="200" param="Main" type="double">
+                           <multiple_params param="Second" title="secondary"/></slider>
+                         <slider title="M" x="40" y="0" w="20" h="200" param="Base" type="modulation"
+                                 mod-assign-always-on="1">
+                           <multiple_params param="Amount" title="mod-amount"/></slider>)"))
+        << Error();
+    std::vector<std::string> events;
+    JournalEdits(mModel, events);
+    const int shift = juce::ModifierKeys::shiftModifier;
+    struct Case
+    {
+        const char* mWhat;
+        const char* mSlider;
+        int mDownMods;
+        int mUpMods;
+        std::vector<std::string> mGestures;
+        const char* mMoved;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"plain drag", "K", 0, 0, {"begin Main", "end Main"}, "Main"},
+             {"Shift-drag of the secondary", "K", shift, shift, {"begin Second", "end Second"}, "Second"},
+             {"Shift let go before the button", "K", shift, 0, {"begin Second", "end Second"}, "Second"},
+             {"modulation amount", "M", 0, 0, {"begin Amount", "end Amount"}, "Amount"},
+         })
+    {
+        for (const char* name : {"Main", "Second", "Base", "Amount"})
+            Set(name, 0.2f);
+        events.clear();
+        ISlider& slider = Slider(c.mSlider);
+        const auto held = [](int inMods) {
+            return juce::ModifierKeys(inMods | juce::ModifierKeys::leftButtonModifier);
+        };
+        slider.mouseDown(MouseEventAt(slider, 10, 150, held(c.mDownMods), 10, 150));
+        for (const float y : {140.0f, 130.0f, 120.0f})
+            slider.mouseDrag(MouseEventAt(slider, 10, y, held(c.mDownMods), 10, 150));
+        slider.mouseUp(MouseEventAt(slider, 10, 120, juce::ModifierKeys(c.mUpMods), 10, 150));
+        std::vector<std::string> gestures;
+        int writes = 0;
+        for (const std::string& event : events)
+            if (event.rfind("begin ", 0) == 0 || event.rfind("end ", 0) == 0)
+                gestures.push_back(event);
+            else if (event.rfind(std::string(c.mMoved) + "=", 0) == 0)
+            {
+                ++writes;
+                EXPECT_EQ(gestures.size(), 1u) << c.mWhat << ": " << event << " written outside the gesture";
+            }
+        EXPECT_EQ(gestures, c.mGestures) << c.mWhat;
+        EXPECT_EQ(writes, 3) << c.mWhat;
+    }
+}
+
+// A press that a feature takes whole opens no gesture; a Shift-drag of the
+// component selected in the widget editor moves nothing.
+TEST_F(SliderFeatureTest, APressTakenOrSelectedOpensNoEdit)
+{
+    ASSERT_TRUE(Build(R"(<slider title="K" x="0" y="0" w="20" h="200" param="Main"/>
+                         <softknob title="H" x="40" y="0" w="60" h="60" param="Base" type="highlight">
+                           <multiple_params param="Region" title="highlighted-region"/>
+                           <multiple_params param="Second" title="highlight-edit"/></softknob>)"))
+        << Error();
+    std::vector<std::string> events;
+    JournalEdits(mModel, events);
+    // The highlighted region takes the press: the knob's own parameter is
+    // neither edited nor opened for an edit.
+    Set("Second", 1.0f);
+    SetRegion(0.4f, 0.6f);
+    events.clear();
+    Drag(Slider("H"), 30, 55);
+    EXPECT_NEAR(Region().second, 0.5f, 1e-4f);
+    EXPECT_FALSE(AnyLineHas(events, "begin ")) << ::testing::PrintToString(events);
+    EXPECT_FALSE(AnyLineHas(events, "end ")) << ::testing::PrintToString(events);
+
+    ISlider& slider = Slider("K");
+    Set("Main", 0.2f);
+    slider.SetSelected(true);
+    Drag(slider, 150, 100, juce::ModifierKeys::shiftModifier);
+    EXPECT_FLOAT_EQ(Value("Main"), 0.2f) << "the debug tool's Shift-drag";
+    Drag(slider, 150, 100);
+    EXPECT_GT(Value("Main"), 0.2f) << "selected, a drag without Shift moves";
+}
+
+// The tooltip has the controlled parameter's line and the lines the features
+// add, not one per bound parameter.
+TEST_F(SliderFeatureTest, TooltipListsTheShownParameterAndTheFeatureLines)
+{
+    ASSERT_TRUE(Build(R"(<slider title="K" x="0" y="0" w="20" h="200" param="Main" type="double">
+                           <multiple_params param="Second" title="secondary"/></slider>
+                         <slider title="H" x="40" y="0" w="20" h="200" param="Main" type="double"
+                                 hide-secondary-tooltip="1">
+                           <multiple_params param="Second" title="secondary"/></slider>)"))
+        << Error();
+    Set("Main", 0.25f);
+    Set("Second", 0.5f);
+    EXPECT_EQ(Slider("K").BuildTooltipText(), "Main: 0.250\nSecond: 0.500");
+    EXPECT_EQ(Slider("H").BuildTooltipText(), "Main: 0.250") << "a hidden secondary has no line";
+}
+
+// "mapping-precision" sets both precisions unless "mapping-precision-finetune"
+// gives the fine one; the fine-tune attribute alone changes nothing.
+TEST_F(SliderFeatureTest, FinePrecisionFollowsTheMappingPrecision)
+{
+    struct Case
+    {
+        const char* mAttributes;
+        int mCoarse;
+        int mFine;
+    };
+    ASSERT_TRUE(Build(R"(<slider title="P" x="0" y="0" w="20" h="200" param="Main"/>)")) << Error();
+    const int coarse = Slider("P").mCustomMapping.mPrecision;
+    const int fine = Slider("P").mCustomMapping.mFinePrecision;
+    for (const Case& c : std::vector<Case>{{R"(mapping-precision="1")", 1, 1},
+                                           {R"(mapping-precision="1" mapping-precision-finetune="3")", 1, 3},
+                                           {R"(mapping-precision-finetune="4")", coarse, fine}})
+    {
+        ASSERT_TRUE(
+            Build(std::string(R"(<slider title="P" x="0" y="0" w="20" h="200" param="Main" )") + c.mAttributes + "/>"))
+            << Error();
+        EXPECT_EQ(Slider("P").mCustomMapping.mPrecision, c.mCoarse) << c.mAttributes;
+        EXPECT_EQ(Slider("P").mCustomMapping.mFinePrecision, c.mFine) << c.mAttributes;
+    }
+}
+
+// A discrete write announces the index first, then the value signals.
+TEST_F(SliderFeatureTest, DiscreteIndexIsAnnouncedBeforeTheWrite)
+{
+    ASSERT_TRUE(Build(R"(<slider title="S" x="0" y="0" w="20" h="200" param="Steps"/>)")) << Error();
+    ISlider& slider = Slider("S");
+    std::vector<std::string> events;
+    JournalEdits(mModel, events);
+    RegistryEntry index;
+    RegistryEntry value;
+    ASSERT_TRUE(slider.GetSignal("DiscreteParameterValueChanged", index));
+    ASSERT_TRUE(slider.GetSignal("ParameterValueChanged", value));
+    boost::signals2::scoped_connection first =
+        boost::any_cast<SignalOf<void(int)>*>(index.mValue)->connect([&](int inIndex) {
+            events.push_back("index " + std::to_string(inIndex));
+        });
+    boost::signals2::scoped_connection second =
+        boost::any_cast<SignalOf<void(double)>*>(value.mValue)->connect([&](double inValue) {
+            events.push_back("value " + juce::String(inValue, 2).toStdString());
+        });
+    slider.SnapMainValue(0.5f);
+    EXPECT_EQ(events, (std::vector<std::string>{"index 2", "Steps=0.5", "value 0.50"}));
+}
+
 TEST_F(SliderFeatureTest, PushingPastTheEndTurnsTheSwitchOn)
 {
     ASSERT_TRUE(Build(R"(<slider title="K" x="0" y="0" w="20" h="200" param="Main" type="switch">
@@ -696,6 +845,56 @@ TEST_F(SliderFeatureTest, AutoFoldEasesThePaddingsOnTheSteppedClock)
     fold.StepFold();
     EXPECT_EQ(fold.mPaddingWidth, 8);
     EXPECT_EQ(fold.mPaddingHeight, 4);
+}
+
+// "discrete-colors" is a list of colours as every colour attribute reads
+// them: constants and "NAME/alpha" included; a text that is no colour is named.
+TEST_F(SliderFeatureTest, DiscreteColoursReadEveryColourForm)
+{
+    const auto node = [](const std::string& inColours) {
+        return R"(<slider title="T" x="0" y="0" w="20" h="200" param="Base" type="radomfaderandtooltip"
+                          fader-size="10" discrete-colors=")" +
+               inColours + R"(">
+                    <multiple_params param="Offset" title="rand-amount"/>
+                    <multiple_params param="Result" title="deviation"/></slider>)";
+    };
+    const std::string constants = R"(<color name="ACCENT" value="FF336699"/>)";
+    ASSERT_TRUE(Build(node("ACCENT,ACCENT/50,FF00FF00"), {}, constants)) << Error();
+    const auto& fader = dynamic_cast<WithFaderRandomAndTooltip&>(Slider("T"));
+    ASSERT_EQ(fader.mDiscreteColours.size(), 3u);
+    EXPECT_EQ(fader.mDiscreteColours[0].getARGB(), 0xFF336699u);
+    EXPECT_EQ(fader.mDiscreteColours[1].getARGB(), 0x80336699u);
+    EXPECT_EQ(fader.mDiscreteColours[2].getARGB(), 0xFF00FF00u);
+    EXPECT_FALSE(Build(node("ACCENT,nocolour"), {}, constants));
+    EXPECT_NE(Error().find("nocolour"), std::string::npos) << Error();
+    EXPECT_EQ(Error().find("stoul"), std::string::npos) << Error();
+}
+
+// The switch image's error names the text the author wrote, not what a
+// constant expanded to.
+TEST_F(SliderFeatureTest, MissingSwitchImageIsNamedAsWritten)
+{
+    EXPECT_FALSE(Build(R"(<slider title="K" x="0" y="0" w="20" h="200" param="Main" type="switch"
+                                  switch-img="SWITCH">
+                           <multiple_params param="Sw" title="Switch"/></slider>)",
+                       {}, R"(<string name="SWITCH" value="gone.png"/>)"));
+    EXPECT_NE(Error().find("Can't find switch image SWITCH for component K"), std::string::npos) << Error();
+}
+
+// A fader starts with its colours unset, the arrows' glyph font and size 15.
+TEST_F(SliderFeatureTest, FaderStartsWithItsInitialState)
+{
+    ASSERT_TRUE(Build(R"(<slider title="F" x="0" y="0" w="20" h="200" param="Main" type="fader" fader-size="10"/>
+                         <slider title="M" x="30" y="0" w="20" h="200" param="Main" type="modulation">
+                           <multiple_params param="Amount" title="mod-amount"/></slider>)"))
+        << Error();
+    const auto& fader = dynamic_cast<WithFader&>(Slider("F"));
+    EXPECT_EQ(fader.mColour.getARGB(), 0u);
+    EXPECT_EQ(fader.mBorderColour.getARGB(), 0u);
+    EXPECT_EQ(fader.mHoverBorderColour.getARGB(), 0u);
+    EXPECT_FLOAT_EQ(fader.mArrowsSize, 15.0f);
+    EXPECT_EQ(fader.mArrowsFont.getTypefaceName(),
+              AFont::GetInstance()->GetFont("fontawesome-webfont.ttf").getTypefaceName());
 }
 
 TEST_F(SliderFeatureTest, RandomFaderShowsTheGeneratedValue)

@@ -109,6 +109,18 @@ TEST_F(SliderTest, BuildErrorsAndUnknownStyle)
     }
     EXPECT_FALSE(Build(R"(<knob title="K" w="32" h="32" param="Cont" image="knob.png"/>)"));
     EXPECT_NE(Error().find("Attribute (image-nb) required not defined"), std::string::npos) << Error();
+    // A count that is not a plain integer: the leading integer of its
+    // constant-expanded text; none at all names the attribute.
+    const std::vector<std::pair<std::string, int>> counts{{"2px", 2}, {"FRAMES", 4}, {" 8 frames", 8}};
+    for (const auto& [text, frames] : counts)
+    {
+        ASSERT_TRUE(Build(R"(<knob title="K" w="32" h="32" param="Cont" image="knob.png" image-nb=")" + text + R"("/>)",
+                          {}, R"(<string name="FRAMES" value="4 "/>)"))
+            << text << ": " << Error();
+        EXPECT_EQ(Get<Slider>("K").GetImageNb(), frames) << text;
+    }
+    EXPECT_FALSE(Build(R"(<knob title="K" w="32" h="32" param="Cont" image="knob.png" image-nb="px"/>)"));
+    EXPECT_NE(Error().find("Attribute (image-nb) is not a number: px"), std::string::npos) << Error();
 
     // A fader takes a single image without a count.
     EXPECT_TRUE(

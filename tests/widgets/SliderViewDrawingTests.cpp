@@ -419,6 +419,72 @@ TEST_F(SliderViewDrawingTest, TextSliderHoverTextColour)
     }
 }
 
+// The field being typed in is the slider's text on its own background: no
+// bevel of the look-and-feel round it.
+TEST_F(SliderViewDrawingTest, TextSliderEditorHasNoBevel)
+{
+    ASSERT_TRUE(Build(R"(<textslider title="T" x="0" y="0" w="120" h="30" param="Cont" bg-color="FF000000"
+                                     text-color="FFFF0000"/>)"))
+        << Error();
+    auto& slider = Get<TextSlider>("T");
+    slider.keyPressed(juce::KeyPress('3', {}, '3'));
+    ASSERT_TRUE(slider.IsEditing());
+    const juce::Image image = sctest::Paint(slider, "textslider_typing");
+    const juce::Rectangle<int> field = slider.GetEditor().getBounds();
+    ASSERT_FALSE(field.isEmpty());
+    // The bevel is grey (equal red, green and blue); the text and its outline
+    // are red, the background black.
+    int grey = 0;
+    for (int y = field.getY(); y < field.getBottom(); ++y)
+        for (int x = field.getX(); x < field.getRight(); ++x)
+            if (const juce::Colour c = image.getPixelAt(x, y);
+                c.getRed() > 0x20 && c.getRed() == c.getGreen() && c.getGreen() == c.getBlue())
+                ++grey;
+    EXPECT_EQ(grey, 0) << "in the field " << field.toString();
+}
+
+// The value marker's text follows the text's justification; with
+// "fuzzy-marker-span" a value range is a gradient bar instead.
+TEST_F(SliderViewDrawingTest, TextSliderMarkerFollowsJustificationAndFuzzySpan)
+{
+    ASSERT_TRUE(Build(R"(<textslider title="L" x="0" y="0" w="120" h="40" param="Cont" value-marker="1"
+                                     text-color="FFFFFFFF" text-justify="l" display-mapping="0"
+                                     precision-displayed="1"/>
+                         <textslider title="F" x="0" y="0" w="120" h="40" param="Cont" fuzzy-marker-span="1"
+                                     value-marker="1" text-color="00000000" span-height="0.5"/>)"))
+        << Error();
+    const auto paintRange = [&](TextSlider& ioSlider, const SliderValueRange& inRange) {
+        juce::Image image(juce::Image::ARGB, ioSlider.getWidth(), ioSlider.getHeight(), true,
+                          juce::SoftwareImageType());
+        juce::Graphics g(image);
+        ioSlider.DrawValueWithRange(g, inRange, juce::Colour(0xFF00FF00u), juce::Colour(0u), mModel.FindId("Cont"));
+        return image;
+    };
+    auto& left = Get<TextSlider>("L");
+    const juce::Image marker = paintRange(left, {0.0f, 0.0f, 0.5f, 1.0f, 1.0f});
+    int firstColumn = -1;
+    for (int x = 0; x < marker.getWidth() && firstColumn < 0; ++x)
+        for (int y = 20; y < 40; ++y)
+            if (marker.getPixelAt(x, y).getAlpha() > 100)
+            {
+                firstColumn = x;
+                break;
+            }
+    EXPECT_GE(firstColumn, 0) << "the marker text is drawn";
+    EXPECT_LT(firstColumn, 10) << "left-justified, not centred";
+
+    auto& fuzzy = Get<TextSlider>("F");
+    const juce::Image span = paintRange(fuzzy, {0.25f, 0.75f, 0.5f, 0.0f, 1.0f});
+    // Text area 40 px, span 20 px high from y 19; x from 30 to 90.
+    EXPECT_EQ(span.getPixelAt(20, 28).getAlpha(), 0) << "nothing before the range";
+    EXPECT_EQ(span.getPixelAt(100, 28).getAlpha(), 0) << "nothing after it";
+    EXPECT_LT(span.getPixelAt(32, 28).getAlpha(), 40) << "faint at the from end";
+    EXPECT_GT(span.getPixelAt(88, 28).getAlpha(), 220) << "full at the to end";
+    EXPECT_GT(span.getPixelAt(88, 28).getGreen(), 200);
+    EXPECT_EQ(span.getPixelAt(60, 5).getAlpha(), 0) << "no value marker text";
+    EXPECT_FALSE(AnyPixel(paintRange(fuzzy, {0.75f, 0.25f, 0.5f, 1.0f, 1.0f}))) << "an inverted range draws nothing";
+}
+
 TEST_F(SliderViewDrawingTest, TextSliderEditorClosesOnAClickElsewhere)
 {
     ASSERT_TRUE(Build(R"(<textslider title="T" x="0" y="0" w="80" h="20" param="Cont"/>

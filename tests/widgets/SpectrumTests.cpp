@@ -525,6 +525,25 @@ TEST_F(EqFeedbackTest, CurvesAndFillFadeInAndHideAtOnce)
     EXPECT_EQ(eq.GetCurve(1).mFade.mCurrent, juce::Colours::white);
 }
 
+// What the parameters hold when the editor opens shows at once: the feedback
+// curves the engine wrote before, and the band the edited-band parameter names.
+TEST_F(EqFeedbackTest, TheFirstRefreshShowsWhatTheParametersHold)
+{
+    const std::vector<float> values(300, -12.0f);
+    mModel.SetData(mModel.FindId("FB2"), values.data(), values.size() * sizeof(float), false);
+    const std::string params = R"(<multiple_params param="Stream"/><multiple_params param="FB1"/>
+        <multiple_params param="FB2"/><multiple_params param="Width"/>)";
+    ASSERT_TRUE(Build(Eq(R"(filter-curve-type="feedback" nb-filter-feedbacks="2")", params))) << Error();
+    const EQSpectrum& eq = Get<EQSpectrum>("E");
+    ASSERT_EQ(eq.GetCurve(1).mValues.size(), 300u) << "filled before any new block";
+    EXPECT_EQ(eq.GetCurve(1).mValues[150], -12.0f);
+
+    PointAt(&mStream);
+    mModel.SetValue(mModel.FindId("Band"), 1.0f, false);
+    ASSERT_TRUE(Build(Eq(R"(filter-curve-type="force-eq" edited-band-param="1")", Params(true)))) << Error();
+    EXPECT_EQ(Get<EQSpectrum>("E").GetSelectedBand(), 2) << "the high shelf, as the parameter says";
+}
+
 TEST_F(EqSpectrumTest, PopupLinesNameTheSelectedEdgeFrequency)
 {
     PointAt(&mStream);
@@ -541,8 +560,11 @@ TEST_F(EqSpectrumTest, PopupLinesNameTheSelectedEdgeFrequency)
                             <multiple_params param="HP" title="High Pass Frequency"/>)")))
         << Error();
     auto& eq = Get<EQSpectrum>("E");
-    std::vector<ControlledParamInfo> lines{{1, "stale", "stale", false}};
-    eq.GetParamsInfo(lines);
+    // Through the binding, as the tooltip manager asks.
+    Vorlake::JuceVorlakeLib::DeclarativeUI::IViewControlled& bound = eq;
+    std::vector<Vorlake::JuceVorlakeLib::DeclarativeUI::ParamTooltipInfo> lines(1);
+    lines[0].mName = "stale";
+    bound.GetParamsInfo(lines);
     EXPECT_TRUE(lines.empty()) << "no band selected";
 
     mModel.SetValue(mModel.FindId("HP"), 0.25f, true);
@@ -555,11 +577,11 @@ TEST_F(EqSpectrumTest, PopupLinesNameTheSelectedEdgeFrequency)
         eq.mouseUp(sctest::MouseAt(eq, static_cast<int>(handle.x), static_cast<int>(100.0f - handle.y)));
         ASSERT_EQ(eq.GetSelectedBand(), band);
         const float plain = 20.0f + (band == 0 ? 0.25f : 0.75f) * 19980.0f;
-        eq.GetParamsInfo(lines);
+        bound.GetParamsInfo(lines);
         ASSERT_EQ(lines.size(), 1u) << name;
         EXPECT_EQ(lines[0].mParamId, mModel.FindId(name));
         EXPECT_EQ(lines[0].mValueText, std::to_string(static_cast<int>(std::lround(plain))) + " Hz") << name;
-        eq.GetParamsDisplayInfo(lines);
+        bound.GetParamsDescriptionInfo(lines);
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_EQ(lines[0].mValueText, band == 0 ? "0.250" : "0.750") << "the parameter's own text";
     }

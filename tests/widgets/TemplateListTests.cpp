@@ -6,6 +6,7 @@
 #include "XKeyState.h"
 
 #include "DeclarativeUI/MouseEnterGroup.h"
+#include "actions/EasingCurve.h"
 #include "widgets/containers/Decorators.h"
 #include "widgets/display/ParamLabel.h"
 #include "widgets/display/SCList.h"
@@ -374,6 +375,20 @@ TEST_F(TemplateListTest, VerticalListsStackTheirCopies)
     EXPECT_EQ(list.getHeight(), 2 + 2 * (2 + 30));
     EXPECT_EQ(list.GetItem(0)->getWidth(), 100);
     EXPECT_LT(list.GetItem(0)->getBottom(), list.GetItem(1)->getY() + 1);
+}
+
+// The list keeps the container's own settings: flex attributes written on
+// its node are not read, whatever they say.
+TEST_F(TemplateListTest, FlexAttributesOnTheListAreNotRead)
+{
+    DynaList& list = Dyna(R"(initial-nb-elem="2" animate-resize="1" animation-duration="50" easing-type="Linear"
+                             align-items="sideways" wrap="never")");
+    EXPECT_FALSE(list.mAnimateResize);
+    EXPECT_EQ(list.mAnimationDuration, 500);
+    EXPECT_EQ(list.mEasingType, static_cast<int>(Vorlake::JuceVorlakeLib::EasingCurve::FromName("OutQuad")));
+    EXPECT_EQ(list.GetFlexBox().alignItems, juce::FlexBox::AlignItems::flexStart);
+    EXPECT_EQ(list.GetFlexBox().flexWrap, juce::FlexBox::Wrap::noWrap);
+    EXPECT_EQ(list.GetFlexBox().flexDirection, juce::FlexBox::Direction::column);
 }
 
 TEST_F(WidgetBuildTest, TemplateListsPaintTheirBackgroundAsTheyGrow)

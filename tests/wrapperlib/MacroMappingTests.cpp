@@ -396,7 +396,10 @@ TEST(MacroAssign, TakesTheFirstOfTheTrailingEmptySlots)
 
 TEST(MacroAssign, UndoRestoresThePreviousTarget)
 {
-    Manager m;
+    // The history names the macro as the user sees it, not by its key.
+    InstrumentShape shape;
+    shape.mMacroDisplayNames = true;
+    Manager m(shape);
     m.mHost.mUndo = std::make_unique<UndoSystem>([clock = std::int64_t{0}]() mutable { return clock += 1'000'000'000; },
                                                  [](std::function<void()>) { return false; });
     const std::int32_t macro = m.mHost.Id("Macro1");
@@ -409,7 +412,7 @@ TEST(MacroAssign, UndoRestoresThePreviousTarget)
     EXPECT_EQ(Stored(m, "Macro1_Mapped0"), cutoff);
     const auto& history = m.mHost.mUndo->GetTransactions();
     ASSERT_FALSE(history.empty());
-    EXPECT_EQ(m.mHost.mUndo->GetEntryName(m.mHost.mUndo->GetNumTransactions()), "Macro1 : Level --> Cutoff");
+    EXPECT_EQ(m.mHost.mUndo->GetEntryName(m.mHost.mUndo->GetNumTransactions()), "Macro 1 : Level --> Cutoff");
     m.mHost.mUndo->Undo();
     EXPECT_EQ(Stored(m, "Macro1_Mapped0"), level);
     m.mHost.mUndo->Redo();

@@ -116,10 +116,10 @@ TEST(VstParam, ListParametersStepThroughTheirItems)
     EXPECT_EQ(Utf8(text), "C");
 }
 
-// A description that counts in whole steps (precision 0, as the envelope's
-// 0..99 levels) reads whole numbers across its range, where decimals by
-// magnitude gave "99.0" beside "0.000"; other precisions keep those decimals.
-TEST(VstParam, WholeStepDescriptionsReadWholeNumbers)
+// The host's value text takes its decimals from the value's magnitude, for
+// every mapping precision: a description counting in whole steps (precision
+// 0, as the envelope rates 0..99) reads "99.0" and "0.000" like any other.
+TEST(VstParam, HostTextsTakeTheirDecimalsFromTheMagnitude)
 {
     struct Case
     {
@@ -127,8 +127,9 @@ TEST(VstParam, WholeStepDescriptionsReadWholeNumbers)
         float plain;
         const char* text;
     };
-    for (const Case& c : {Case{0, 99.f, "99"}, Case{0, 0.f, "0"}, Case{0, 7.f, "7"}, Case{-1, 99.f, "99.0"},
-                          Case{-1, 0.f, "0.000"}, Case{2, 440.f, "440"}})
+    for (const Case& c :
+         {Case{0, 99.f, "99.0"}, Case{0, 0.f, "0.000"}, Case{0, 7.f, "7.00"}, Case{0, 250.f, "250"},
+          Case{-1, 99.f, "99.0"}, Case{-1, 0.f, "0.000"}, Case{2, 440.f, "440"}, Case{2, 0.5f, "0.500"}})
     {
         ParamMapping mapping(0.f, 500.f, Vorlake::MappingTools::kMappingLinear, 1.f);
         mapping.mPrecision = c.precision;

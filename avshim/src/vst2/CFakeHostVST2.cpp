@@ -104,7 +104,7 @@ void CFakeHostVST2::Init()
     mEffect->user = this;
     Dispatch(effOpen);
     Dispatch(effMainsChanged, 0, 1);
-    if (CLog::IsActive() && CLog::GetInstance()->IsEnabled("bundle", kLogDebug))
+    if (CLog::WouldWrite("bundle", kLogDebug))
         InitCheckSequence();
     Dispatch(effSetProgram, 0, 0);
     mMidiEvent = std::make_unique<VstMidiEvent>();

@@ -31,7 +31,20 @@ void RequireFolderName(const std::string& inName, const char* inKind)
     if (!IsSafeComponent(inName))
         throw std::invalid_argument(std::string("The ") + inKind + " name \"" + inName + "\" is not allowed.");
 }
+
+constexpr const char* kFileExtension = ".json";
+
+void RequireNewPlaylistName(const std::string& inName)
+{
+    if (const std::string refusal = NameRefusal("Playlist", inName, PlaylistFile::MaxNameBytes()); !refusal.empty())
+        throw std::invalid_argument("The playlist \"" + inName + "\" cannot be made: " + refusal);
+}
 } // namespace
+
+std::size_t PlaylistFile::MaxNameBytes()
+{
+    return MaxNameBytesWithExtension(kFileExtension);
+}
 
 PlaylistFile::PlaylistFile(const std::string& inName, const std::string& inInstrument,
                            PresetBrowserController* inController, PresetBrowserModel* inModel, bool inLocal,
@@ -46,7 +59,7 @@ PlaylistFile::PlaylistFile(const std::string& inName, const std::string& inInstr
     mRootFolderText = NormalizePresetPath(mRootFolder, true);
     while (mRootFolderText.size() > 1 && mRootFolderText.back() == '/')
         mRootFolderText.pop_back();
-    const std::filesystem::path file = FolderOf(inName) / (inName + ".json");
+    const std::filesystem::path file = FolderOf(inName) / (inName + kFileExtension);
     mName = inName;
     mFilePath = NormalizeDataFilePath(file);
     const bool read = ParseJsonFile(mFilePath, mJson, mData);
@@ -62,6 +75,12 @@ PlaylistFile::PlaylistFile(const std::string& inName, const std::string& inInstr
     mPlaylistKey = mModel->GetPlaylistKey(mName, instrumentKey);
     if (mPlaylistKey.empty())
     {
+        // A playlist the user had before (a file, a row or a folder to take
+        // over) keeps opening; a new one is named by the rules of every name
+        // that becomes a file, before anything is made for it.
+        std::error_code error;
+        if (!read && !std::filesystem::exists(FolderOf(inName), error))
+            RequireNewPlaylistName(inName);
         // A file whose text parsed but whose record did not is a new
         // playlist too: it comes last instead of taking the first place,
         // which another playlist holds.
@@ -254,10 +273,10 @@ void PlaylistFile::SetIndex(int inIndex)
 
 void PlaylistFile::Rename(const std::string& inNewName)
 {
-    RequireFolderName(inNewName, "playlist");
     const std::string oldName = mData.name;
     if (inNewName == oldName)
         return;
+    RequireNewPlaylistName(inNewName);
     for (const JsonData::Song& song : mData.songs)
         if (IsPlaylistFileName(inNewName, song.name))
             throw std::invalid_argument("The playlist name \"" + inNewName +
@@ -274,10 +293,10 @@ void PlaylistFile::Rename(const std::string& inNewName)
             throw std::filesystem::filesystem_error("The playlist folder already exists", oldFolder, newFolder,
                                                     std::make_error_code(std::errc::file_exists));
         std::filesystem::rename(oldFolder, newFolder);
-        oldFile = NormalizeDataFilePath(newFolder / (oldName + ".json"));
+        oldFile = NormalizeDataFilePath(newFolder / (oldName + kFileExtension));
     }
     mStaleFile = oldFile;
-    mFilePath = NormalizeDataFilePath(newFolder / (inNewName + ".json"));
+    mFilePath = NormalizeDataFilePath(newFolder / (inNewName + kFileExtension));
     if (IsIntegerText(mPlaylistKey))
         mModel->GetDatabase().execute("UPDATE Playlists_V2 SET name = ? WHERE key_id = " + mPlaylistKey, {inNewName});
     mData.name = inNewName;

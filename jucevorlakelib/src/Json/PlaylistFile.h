@@ -49,7 +49,8 @@ public:
 
     // Reads the file and registers the playlist and its songs. Throws
     // std::invalid_argument for a playlist or instrument name that cannot be
-    // one folder name, std::runtime_error without a usable database.
+    // one folder name, or for a new playlist (no file, row or folder) whose
+    // name NameRefusal refuses; std::runtime_error without a usable database.
     PlaylistFile(const std::string& inName, const std::string& inInstrument, PresetBrowserController* inController,
                  PresetBrowserModel* inModel, bool inLocal, bool inKeepIndices);
     ~PlaylistFile() override = default;
@@ -63,9 +64,9 @@ public:
     std::unordered_map<std::string, std::string> CheckPresets();
 
     void SetIndex(int inIndex);
-    // Renames the folder first (a failure throws, and nothing changed), then
-    // the row and the entries; the save writes the new file and only then
-    // removes the old one.
+    // Renames the folder first (a failure, or a name NameRefusal refuses,
+    // throws, and nothing changed), then the row and the entries; the save
+    // writes the new file and only then removes the old one.
     void Rename(const std::string& inNewName);
     // Throws std::invalid_argument for a name that cannot be a folder name.
     JsonData::Song& AddSong(const std::string& inName, int inIndex);
@@ -100,6 +101,9 @@ public:
     // A song's folder lies beside the playlist's own file: true for a song
     // name that is that file's ("<playlist>.json", without case).
     static bool IsPlaylistFileName(const std::string& inPlaylist, const std::string& inSongName);
+    // The longest name a new playlist may take: its file "<name>.json" must
+    // still be writable (see NameRefusal, which checks its other rules).
+    static std::size_t MaxNameBytes();
     // The first free "Song N" of this playlist (N from 1).
     std::string NextFreeSongName() const;
 
@@ -112,7 +116,8 @@ private:
     std::string RelativePath(const std::filesystem::path& inPath) const;
     // Whether the path (resolved) lies strictly inside the playlist folder.
     bool IsInsidePlaylist(const std::filesystem::path& inPath) const;
-    // A fresh identifier that names no folder of the song yet.
+    // A fresh identifier that names no folder of the song yet. Throws
+    // std::filesystem::filesystem_error when the song folder cannot be looked into.
     std::string NewUuid(const std::filesystem::path& inSongFolder) const;
     std::string InstrumentKey() const;
 

@@ -99,12 +99,17 @@ bool PlaylistFile::ConvertPresetToPlaylistPreset(PresetData& outData, const std:
 std::string PlaylistFile::NewUuid(const std::filesystem::path& inSongFolder) const
 {
     // Sixteen random digits rarely clash, but a clash would put two entries
-    // into one folder: a taken identifier is drawn again.
+    // into one folder: a taken identifier is drawn again. A folder that
+    // cannot be looked into fails for every identifier: drawing again would
+    // never end, so it throws.
     for (;;)
     {
         const std::string uuid = GenerateRandomHexString(kUuidPattern);
         std::error_code error;
-        if (std::filesystem::exists(inSongFolder / uuid, error) || error)
+        const bool exists = std::filesystem::exists(inSongFolder / uuid, error);
+        if (error)
+            throw std::filesystem::filesystem_error("The song folder cannot be read", inSongFolder, error);
+        if (exists)
             continue;
         bool taken = false;
         for (const JsonData::Song& song : mData.songs)

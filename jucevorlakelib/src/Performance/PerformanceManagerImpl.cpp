@@ -170,6 +170,9 @@ std::string Quoted(const std::string& inText)
     return nlohmann::json(inText).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+// A value that is not finite (a render record's missing GPU time) is written
+// as null: the stream's nan or inf would leave a report that no JSON reader
+// can open, though it was written as a success.
 void WriteFloat(std::ostringstream& ioOut, double inValue)
 {
     if (std::isfinite(inValue))

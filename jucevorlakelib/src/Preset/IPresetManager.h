@@ -10,6 +10,7 @@
 #include "Preset/IPresetBrowserDatabase.h"
 #include "Preset/IPresetBrowserQueries.h"
 #include "Preset/IPresetParamWrapper.h"
+#include "Preset/PresetBank.h"
 #include "Preset/PresetData.h"
 #include "Preset/PresetLoader.h"
 #include "basictools/Singleton.h"
@@ -201,8 +202,20 @@ public:
     bool IsLocalPresetLoading() const { return mLocalPresetLoading; }
 
     // -- Saving and import ----------------------------------------------------------------
-    // Writes the presets' files and imports them into the database.
-    void AddPresetsToDataBase(std::vector<PresetData>& ioPresets, bool inKeepVersions);
+    // A preset of an import that was not imported: its place in the list, its
+    // id as the import left it and why.
+    struct ImportRefusal
+    {
+        std::size_t mIndex = 0;
+        PresetDataId mId;
+        std::string mReason;
+    };
+    // Writes the presets' files and imports them into the database; returns
+    // the presets that were not imported and why.
+    std::vector<ImportRefusal> AddPresetsToDataBase(std::vector<PresetData>& ioPresets, bool inKeepVersions);
+    // Why the last failed preset save failed (empty after a save that worked).
+    const std::string& GetLastSaveError() const { return mLastSaveError; }
+    void ClearLastSaveError() { mLastSaveError.clear(); }
 
     // -- Current preset, conversions and saving: the full base behaviour ----------------------
     // Defined, with the base bodies of the virtual current-preset, conversion and
@@ -218,6 +231,8 @@ public:
         bool mOk = false;
         // The written file, with forward slashes; empty when the save failed.
         std::string mPath;
+        // Why the save failed.
+        std::string mError;
     };
     struct ReadForExportResult
     {
@@ -239,12 +254,25 @@ public:
     bool CopyGroupValues(int inSourceGroup, int inTargetGroup);
     bool LoadPresetIntoGroup(const PresetDataId& inId, int inSourceGroup, int inTargetGroup);
     SaveCheckResult CheckPresetBeforeSave(const PresetDataId& inId);
+    // The rules of CheckPresetBeforeSave on the bank and the preset name alone
+    // (reserved bank, names that are no file name, names too long for one).
+    SaveCheckResult CheckPresetNamesBeforeSave(const PresetDataId& inId);
     SaveFileResult SavePresetFileAndUpdatePresetList(const PresetData& inPreset, std::uint32_t inPart,
                                                      bool inKeepVersions, bool inRefresh);
     void MakeUniqueBankName(std::string& ioName);
     void MakeUniquePresetName(std::string& ioName);
     std::pair<bool, std::string> AddPresetFilesToExport(const std::filesystem::path& inZipPath,
                                                         std::vector<PresetData>& ioPresets);
+    // Reads a bank (Import, in IPresetManagerBanks.cpp) with PlaceImportedFiles
+    // as its files callback: a preset whose files cannot all be placed is
+    // refused (logged, its entry listed). The imported presets are appended
+    // to ioPresets; see Import for the refusal lists and the result.
+    bool ImportBank(const std::filesystem::path& inArchivePath, std::vector<PresetData>& ioPresets,
+                    std::vector<PresetDataId>& outRefusedIds);
+    bool ImportBank(const std::filesystem::path& inArchivePath, std::vector<PresetData>& ioPresets,
+                    std::vector<PresetDataId>& outRefusedIds, const PresetBankFolders& inFolders,
+                    std::vector<std::string>* outRefusedEntries = nullptr,
+                    std::vector<std::string>* outRefusedFiles = nullptr);
     ReadForExportResult ReadPresetForExport(const PresetDataId& inId);
     bool PresetFileExists(const PresetDataId& inId);
     // The instrument folder a save of a preset of that instrument writes into.
@@ -418,6 +446,12 @@ public:
     // The user stepped to the previous or next preset, or pressed a key the
     // browser left alone: the plug-in tells its controller. The base has none.
     virtual void NotifyNavigation() {}
+    // Gives the files of a preset read from a bank (paths as the bank holds
+    // them) their full destination paths, rewriting the preset's records to
+    // match; a file left with its relative path is not written. The base
+    // places none; the plug-in's manager runs the controller's sample step.
+    // False when some file of the preset could not be placed.
+    virtual bool PlaceImportedFiles(PresetData& /*ioPreset*/, std::vector<FileToImport>& /*ioFiles*/) { return true; }
 
 protected:
     // The value of inName in a store of named preferences; false when it has none.
@@ -447,6 +481,7 @@ protected:
     // (an import saving its presets one by one, the information panel that
     // refreshed them itself); that save clears it.
     bool mSkipRefresh = false;
+    std::string mLastSaveError;
     bool mBuildPending = false;
     bool mCharacteristicSetsDisabled = false;
     bool mLocalPresetLoading = false;

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <unordered_map>
 
 namespace Vorlake::JuceVorlakeLib
 {
@@ -30,6 +31,8 @@ constexpr std::size_t kUniqueBankNameLength = 24;
 constexpr const char* kUserBankName = "User";
 // Far beyond any real collision count; keeps a broken database from looping forever.
 constexpr std::uint32_t kMaxUniqueNameAttempts = 100000;
+// The longest file (and folder) name, in bytes: a longer preset or bank name has no file.
+constexpr std::size_t kMaxNameBytes = 255;
 
 std::string ToLowerAscii(std::string inText)
 {
@@ -62,14 +65,27 @@ std::string CutUtf8(const std::string& inText, std::size_t inCharacters)
     return inText;
 }
 
+// The number each base name's search last ended at, for the whole of one import.
+using UniqueNameCounters = std::unordered_map<std::string, std::uint32_t>;
+
 void MakeUniqueName(std::string& ioName, const std::function<bool(const std::string&)>& inExists,
-                    std::size_t inLengthLimit)
+                    std::size_t inLengthLimit, UniqueNameCounters* ioCounters = nullptr)
 {
+    if (!inExists(ioName))
+        return;
     const std::string base = UniqueNameBase(ioName);
-    std::string candidate = ioName;
-    for (std::uint32_t n = 1; inExists(candidate); ++n)
+    // An import of many presets of one name goes on from the number the last
+    // one of that base took: every number below it was taken then, and asking
+    // the database again from 1 for each preset made such an import grow with
+    // the square of its size (minutes of a blocked message thread).
+    std::uint32_t first = 1;
+    if (ioCounters != nullptr)
+        if (const auto found = ioCounters->find(base); found != ioCounters->end())
+            first = found->second;
+    std::string candidate;
+    for (std::uint32_t n = first;; ++n)
     {
-        if (n > kMaxUniqueNameAttempts)
+        if (n - first > kMaxUniqueNameAttempts)
         {
             CLog::Write(kCategory, kLogError, "No unique name found for ", ioName);
             return;
@@ -78,8 +94,27 @@ void MakeUniqueName(std::string& ioName, const std::function<bool(const std::str
         const std::string cut =
             inLengthLimit > suffix.size() ? CutUtf8(base, inLengthLimit - suffix.size()) : std::string();
         candidate = cut + suffix;
+        if (!inExists(candidate))
+        {
+            if (ioCounters != nullptr)
+                (*ioCounters)[base] = n;
+            break;
+        }
     }
     ioName = candidate;
+}
+
+// Why a bank or preset name cannot be saved, or empty: the names become a
+// folder and a file name.
+std::string NameRefusal(const char* inKind, const std::string& inName)
+{
+    if (const std::int32_t code = CheckPresetNameValidity(inName); code != 0)
+        return GetNameValidityMessage(inKind, code);
+    // Longer than a file name can be: the save could only fail, and say nothing useful.
+    if (inName.size() > kMaxNameBytes)
+        return std::string("This ") + inKind + " name is too long (at most " + std::to_string(kMaxNameBytes) +
+               " bytes).";
+    return {};
 }
 
 std::string GenericPathText(const std::filesystem::path& inPath)
@@ -102,25 +137,37 @@ void MoveFileReplacing(const std::filesystem::path& inSource, const std::filesys
 
 // -- Checks ------------------------------------------------------------------------------------
 
+namespace
+{
+IPresetManager::SaveCheckResult Refuse(std::string inTitle, std::string inMessage)
+{
+    return IPresetManager::SaveCheckResult{false, std::move(inTitle), std::move(inMessage)};
+}
+} // namespace
+
 IPresetManager::SaveCheckResult IPresetManager::CheckPresetBeforeSave(const PresetDataId& inId)
 {
-    const auto refuse = [](std::string inTitle, std::string inMessage) {
-        return SaveCheckResult{false, std::move(inTitle), std::move(inMessage)};
-    };
+    // In this order: an empty name, author, bank or type, then the names' own
+    // rules (the name and bank ones are CheckPresetNamesBeforeSave's).
+    if (!inId.mName.empty() && inId.mSoundDesigner.empty())
+        return Refuse("Missing information", "Author's name is mandatory");
+    if (!inId.mName.empty() && !inId.mPack.empty() && inId.mType.empty())
+        return Refuse("Missing information", "Type's name is mandatory");
+    return CheckPresetNamesBeforeSave(inId);
+}
+
+IPresetManager::SaveCheckResult IPresetManager::CheckPresetNamesBeforeSave(const PresetDataId& inId)
+{
     if (inId.mName.empty())
-        return refuse("Missing information", "Preset's name is mandatory");
-    if (inId.mSoundDesigner.empty())
-        return refuse("Missing information", "Author's name is mandatory");
+        return Refuse("Missing information", "Preset's name is mandatory");
     if (inId.mPack.empty())
-        return refuse("Missing information", "Bank's name is mandatory");
-    if (inId.mType.empty())
-        return refuse("Missing information", "Type's name is mandatory");
+        return Refuse("Missing information", "Bank's name is mandatory");
     if (!IsSoundDesignMode() && ToLowerAscii(inId.mPack) == "factory")
-        return refuse("Reserved bank name", inId.mPack + " is a reserved bank name");
-    if (const std::int32_t bank = CheckPresetNameValidity(inId.mPack); bank != 0)
-        return refuse("Action canceled", GetNameValidityMessage("bank", bank));
-    if (const std::int32_t name = CheckPresetNameValidity(inId.mName); name != 0)
-        return refuse("Action canceled", GetNameValidityMessage("preset", name));
+        return Refuse("Reserved bank name", inId.mPack + " is a reserved bank name");
+    if (std::string bank = NameRefusal("bank", inId.mPack); !bank.empty())
+        return Refuse("Action canceled", std::move(bank));
+    if (std::string name = NameRefusal("preset", inId.mName); !name.empty())
+        return Refuse("Action canceled", std::move(name));
     return SaveCheckResult{};
 }
 
@@ -192,23 +239,36 @@ IPresetManager::SaveFileResult IPresetManager::SavePresetFileAndUpdatePresetList
 
     bool written = false;
     std::filesystem::path path;
+    std::string reason;
     if (copy.mId.mPlaylistPreset != 0)
     {
         const std::string target = mPresetDatabase != nullptr ? mPresetDatabase->GetCurrentPlaylistEntryPath() : "";
-        written = copy.SaveToFileFromFullPath(target);
+        written = copy.SaveToFileFromFullPath(target, &reason);
         path = PresetPathFromUtf8(target);
+    }
+    else if (PresetPathComponent(copy.mId.mName) != copy.mId.mName ||
+             PresetPathComponent(copy.mId.mPack) != copy.mId.mPack)
+    {
+        // "a/b" would be written to the file of the preset "a_b" (and ".." to
+        // that of "__"): that preset would be lost under another's name.
+        reason = "the file name " + PresetPathComponent(copy.mId.mPack) + "/" + PresetPathComponent(copy.mId.mName) +
+                 " is another preset's";
     }
     else
     {
         const std::filesystem::path folder = GetSaveFolder(copy.mId.mInstrumentId);
-        written = copy.SaveToFile(PresetPathToUtf8(folder));
+        written = copy.SaveToFile(PresetPathToUtf8(folder), &reason);
         path = copy.mId.GetFilePath(folder, copy.mId.mFactory);
     }
     if (!written)
     {
-        CLog::Write(kCategory, kLogError, "could not save to file ", copy.mId.GetDebugDescription());
-        return SaveFileResult{};
+        CLog::Write(kCategory, kLogError, "could not save to file ", copy.mId.GetDebugDescription(), ": ", reason);
+        mLastSaveError = reason;
+        SaveFileResult failed;
+        failed.mError = std::move(reason);
+        return failed;
     }
+    mLastSaveError.clear();
 
     if (mPresetDatabase != nullptr)
     {
@@ -220,7 +280,7 @@ IPresetManager::SaveFileResult IPresetManager::SavePresetFileAndUpdatePresetList
         }
     }
     mSkipRefresh = false;
-    return SaveFileResult{true, GenericPathText(path)};
+    return SaveFileResult{true, GenericPathText(path), {}};
 }
 
 // -- Import ------------------------------------------------------------------------------------
@@ -243,10 +303,12 @@ void IPresetManager::MakeUniquePresetName(std::string& ioName)
         std::string::npos);
 }
 
-void IPresetManager::AddPresetsToDataBase(std::vector<PresetData>& ioPresets, bool inKeepVersions)
+std::vector<IPresetManager::ImportRefusal> IPresetManager::AddPresetsToDataBase(std::vector<PresetData>& ioPresets,
+                                                                                bool inKeepVersions)
 {
+    std::vector<ImportRefusal> refused;
     if (ioPresets.empty())
-        return;
+        return refused;
     std::string bank = ioPresets.front().mId.mPack;
     // An exported factory preset keeps its factory bank's name. Imported, it
     // is the user's own: a bank named like the factory's ("Factory",
@@ -280,6 +342,8 @@ void IPresetManager::AddPresetsToDataBase(std::vector<PresetData>& ioPresets, bo
                 .type();
         return type != std::filesystem::file_type::not_found && type != std::filesystem::file_type::directory;
     };
+    // Names from an archive never lead out of their folders.
+    const std::string bankRefusal = NameRefusal("bank", bank);
 
     // The image of the imported bank waits under a fixed name until the bank's name is known.
     try
@@ -288,7 +352,7 @@ void IPresetManager::AddPresetsToDataBase(std::vector<PresetData>& ioPresets, bo
             mPackImagesFolder.empty() ? PresetPathFromUtf8(GetPackImagesFolder()) : mPackImagesFolder;
         const std::filesystem::path waiting = folder / PresetPathFromUtf8(mBankImageName);
         // A bank refused below gets no image either.
-        if (std::filesystem::exists(waiting) && CheckPresetNameValidity(bank) == 0)
+        if (std::filesystem::exists(waiting) && bankRefusal.empty())
             MoveFileReplacing(waiting, folder / PresetPathFromUtf8(PresetPathComponent(bank) + ".png"));
     }
     catch (const std::exception& failure)
@@ -296,22 +360,23 @@ void IPresetManager::AddPresetsToDataBase(std::vector<PresetData>& ioPresets, bo
         CLog::Write(kCategory, kLogError, bank, ".png ", failure.what());
     }
 
-    for (PresetData& preset : ioPresets)
+    UniqueNameCounters counters;
+    for (std::size_t index = 0; index < ioPresets.size(); ++index)
     {
+        PresetData& preset = ioPresets[index];
         preset.mId.mPack = bank;
-        // Names from an archive never lead out of their folders.
-        const std::int32_t bankValidity = CheckPresetNameValidity(bank);
-        const std::int32_t nameValidity = CheckPresetNameValidity(preset.mId.mName);
-        if (bankValidity != 0 || nameValidity != 0)
+        const std::string refusal = bankRefusal.empty() ? NameRefusal("preset", preset.mId.mName) : bankRefusal;
+        if (!refusal.empty())
         {
-            CLog::Write(kCategory, kLogError, "Import : ",
-                        bankValidity != 0 ? GetNameValidityMessage("bank", bankValidity)
-                                          : GetNameValidityMessage("preset", nameValidity),
-                        " ", preset.mId.GetDebugDescription());
+            CLog::Write(kCategory, kLogError, "Import : ", refusal, " ", preset.mId.GetDebugDescription());
+            refused.push_back(ImportRefusal{index, preset.mId, refusal});
             continue;
         }
         if (mPresetDatabase != nullptr && mPresetDatabase->PresetExistsInBank(preset.mId, true))
-            MakeUniquePresetName(preset.mId.mName);
+            MakeUniqueName(
+                preset.mId.mName,
+                [this](const std::string& inName) { return mPresetDatabase->PresetNameExists(inName); },
+                std::string::npos, &counters);
         preset.mId.mFactory = false;
         if (fileTaken(preset.mId))
             MakeUniqueName(
@@ -322,14 +387,19 @@ void IPresetManager::AddPresetsToDataBase(std::vector<PresetData>& ioPresets, bo
                     return (mPresetDatabase != nullptr && mPresetDatabase->PresetNameExists(inName)) ||
                            fileTaken(probe);
                 },
-                std::string::npos);
+                std::string::npos, &counters);
         mSkipRefresh = true;
-        if (!SavePresetFileAndUpdatePresetList(preset, 0, inKeepVersions, false).mOk)
+        if (const SaveFileResult saved = SavePresetFileAndUpdatePresetList(preset, 0, inKeepVersions, false);
+            !saved.mOk)
+        {
             CLog::Write(kCategory, kLogError, "Import : could not save to file ", preset.mId.GetDebugDescription());
+            refused.push_back(ImportRefusal{index, preset.mId, "could not save to file: " + saved.mError});
+        }
     }
     mSkipRefresh = false;
     if (mPresetDatabase != nullptr)
         mPresetDatabase->UpdateSmartFilledControllers(true);
+    return refused;
 }
 
 // -- Export ------------------------------------------------------------------------------------

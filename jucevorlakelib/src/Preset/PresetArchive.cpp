@@ -1,5 +1,7 @@
 #include "Preset/PresetArchive.h"
 
+#include "basictools/NumberText.h"
+
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -769,45 +771,15 @@ std::uint32_t ReadPresetHead(ArchiveReader& ioArchive, PresetData& ioPreset)
     return version;
 }
 
-// The number a text starts with, as strtof reads it (white space, one sign,
-// a decimal or "0x" hexadecimal number; a number out of range counts as
-// none) but with '.' as the decimal point whatever the host's number locale:
-// under a decimal-comma locale strtof reads "0.25" as 0.
-bool ReadLeadingFloat(const std::string& inText, float& outValue)
-{
-    const char* first = inText.data();
-    const char* const last = first + inText.size();
-    while (first != last && (*first == ' ' || (*first >= '\t' && *first <= '\r')))
-        ++first;
-    bool negative = false;
-    if (first != last && (*first == '+' || *first == '-'))
-        negative = *first++ == '-';
-    // from_chars takes a minus of its own: a second sign is no number.
-    if (first != last && (*first == '+' || *first == '-'))
-        return false;
-    float value = 0.f;
-    std::from_chars_result result{first, std::errc::invalid_argument};
-    if (last - first > 2 && first[0] == '0' && (first[1] == 'x' || first[1] == 'X') && first[2] != '-' &&
-        first[2] != '+')
-        result = std::from_chars(first + 2, last, value, std::chars_format::hex);
-    if (result.ec == std::errc::invalid_argument)
-        result = std::from_chars(first, last, value, std::chars_format::general);
-    if (result.ec != std::errc())
-        return false;
-    outValue = negative ? -value : value;
-    return true;
-}
-
 // Version 0 kept numbers as texts: every text that starts with a number moves
 // to the values.
 void MoveNumericDataToValues(PresetData& ioPreset)
 {
     for (auto it = ioPreset.mData.begin(); it != ioPreset.mData.end();)
     {
-        float value = 0.f;
-        if (ReadLeadingFloat(it->second, value))
+        if (const std::optional<float> value = ::ReadLeadingFloat(it->second))
         {
-            ioPreset.mValues[it->first] = value;
+            ioPreset.mValues[it->first] = *value;
             it = ioPreset.mData.erase(it);
         }
         else

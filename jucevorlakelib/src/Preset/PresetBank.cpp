@@ -3,6 +3,7 @@
 #include "Preset/InstrumentCatalog.h"
 #include "Preset/PresetLocations.h"
 
+#include "basictools/AtomicFile.h"
 #include "basictools/Log.h"
 #include "basictools/RegularFile.h"
 #include "basictools/Resources.h"
@@ -196,9 +197,14 @@ bool ReadBankImage(std::istream& ioStream, std::vector<FileToImport>& outFiles)
     }
 }
 
-bool ImportAdditionalFiles(const std::vector<FileToImport>& inFiles)
+bool ImportAdditionalFiles(const std::vector<FileToImport>& inFiles, std::vector<std::string>* outRefused)
 {
     bool failed = false;
+    const auto refuse = [&](const FileToImport& inFile, const char* inWhy) {
+        failed = true;
+        if (outRefused != nullptr)
+            outRefused->push_back("\"" + PresetPathToGenericUtf8(inFile.path) + "\" (" + inWhy + ")");
+    };
     for (const FileToImport& file : inFiles)
     {
         const std::filesystem::path parent = file.path.parent_path();
@@ -219,10 +225,21 @@ bool ImportAdditionalFiles(const std::vector<FileToImport>& inFiles)
             PRESET_LOG(kLogError, "Additional file: could not creat folder for : ", PresetPathToUtf8(file.path));
             continue;
         }
-        if (!WriteFileAtomically(file.path, file.content))
+        // Never over an existing file: the place was chosen free, and what
+        // stands there now is someone's file, which an archive must not replace.
+        switch (WriteNewFileAtomically(file.path, file.content))
         {
-            PRESET_LOG(kLogError, "Couldn't import additional file: ", PresetPathToUtf8(file.path));
-            failed = true;
+            case NewFileResult::Written:
+                break;
+            case NewFileResult::AlreadyThere:
+                PRESET_LOG(kLogError, "Additional file not imported, a file of that name is already there: ",
+                           PresetPathToUtf8(file.path));
+                refuse(file, "a file of that name is already there");
+                break;
+            case NewFileResult::Failed:
+                PRESET_LOG(kLogError, "Couldn't import additional file: ", PresetPathToUtf8(file.path));
+                refuse(file, "it could not be written");
+                break;
         }
     }
     return failed;
@@ -250,8 +267,9 @@ void CheckImportedName(const char* inKind, const std::string& inName)
                                  "\" is not a valid file name (separator, \".\" or \"..\")");
 }
 
-// An additional file of an archive must stay inside the presets root.
-std::filesystem::path PlaceInsideRoot(const std::filesystem::path& inRoot, const std::filesystem::path& inPath)
+// An additional file's path as the archive holds it: relative, and leading
+// nowhere but below the folder it is placed in.
+void CheckBankFilePath(const std::filesystem::path& inPath)
 {
     const std::string text = PresetPathToUtf8(inPath);
     bool safe = !text.empty() && !inPath.has_root_path() && text.find('\\') == std::string::npos &&
@@ -260,10 +278,7 @@ std::filesystem::path PlaceInsideRoot(const std::filesystem::path& inRoot, const
         if (element == "..")
             safe = false;
     if (!safe)
-        throw std::runtime_error("the additional file \"" + text + "\" would be written outside the presets folder");
-    if (inRoot.empty())
-        throw std::runtime_error("no presets folder to place the additional file \"" + text + "\" in");
-    return inRoot / inPath;
+        throw std::runtime_error("the additional file \"" + text + "\" would be written outside its folder");
 }
 
 void ImportBankImage(std::string inContent, const PresetBankFolders& inFolders)
@@ -280,8 +295,7 @@ void ImportBankImage(std::string inContent, const PresetBankFolders& inFolders)
 }
 
 // Reads one preset entry; false when it is skipped (no pack or name).
-bool ReadBankPreset(std::string inContent, PresetData& outPreset, std::vector<FileToImport>& outFiles, bool& ioResult,
-                    const PresetBankFolders& inFolders)
+bool ReadBankPreset(std::string inContent, PresetData& outPreset, std::vector<FileToImport>& outFiles, bool& ioResult)
 {
     const auto size = static_cast<std::streamoff>(inContent.size());
     std::istringstream stream(std::move(inContent), std::ios::binary);
@@ -299,8 +313,8 @@ bool ReadBankPreset(std::string inContent, PresetData& outPreset, std::vector<Fi
     if (end >= 0 && size - end >= 2)
         if (!ReadBankImage(stream, outFiles))
             ioResult = false;
-    for (FileToImport& file : outFiles)
-        file.path = PlaceInsideRoot(inFolders.presetsRoot, file.path);
+    for (const FileToImport& file : outFiles)
+        CheckBankFilePath(file.path);
     return true;
 }
 } // namespace
@@ -313,7 +327,8 @@ bool Import(const std::filesystem::path& inArchivePath, std::vector<PresetData>&
 
 bool Import(const std::filesystem::path& inArchivePath, std::vector<PresetData>& ioPresets,
             std::vector<PresetDataId>& outRefusedIds, const ImportFilesCallback& inCallback,
-            const PresetBankFolders& inFolders, std::vector<std::string>* outRefusedEntries)
+            const PresetBankFolders& inFolders, std::vector<std::string>* outRefusedEntries,
+            std::vector<std::string>* outRefusedFiles)
 {
     std::error_code error;
     if (!std::filesystem::is_regular_file(inArchivePath, error))
@@ -335,12 +350,37 @@ bool Import(const std::filesystem::path& inArchivePath, std::vector<PresetData>&
             }
             PresetData preset;
             std::vector<FileToImport> files;
-            if (!ReadBankPreset(std::move(inContent), preset, files, result, inFolders))
+            if (!ReadBankPreset(std::move(inContent), preset, files, result))
                 return;
             if (inCallback)
                 inCallback(preset, files);
-            if (ImportAdditionalFiles(files))
+            // Only the callback gives a file its place (a sample goes to the
+            // samples folder): a file it left at the archive's relative path
+            // is named by none of the preset's samples, and written below any
+            // folder of ours it could replace the user's files (the database,
+            // a preset, a tag or playlist file). It is refused, the preset kept.
+            std::vector<FileToImport> placed;
+            std::vector<std::string> refusedFiles;
+            for (FileToImport& file : files)
             {
+                if (file.path.is_absolute())
+                {
+                    placed.push_back(std::move(file));
+                    continue;
+                }
+                PRESET_LOG(kLogError, "Additional file ", PresetPathToGenericUtf8(file.path), " of preset ",
+                           preset.mId.mName, " refused: no sample of the preset names it");
+                refusedFiles.push_back("\"" + PresetPathToGenericUtf8(file.path) +
+                                       "\" (no sample of the preset names it)");
+                result = false;
+            }
+            const bool notWritten = ImportAdditionalFiles(placed, &refusedFiles);
+            if (outRefusedFiles != nullptr)
+                for (const std::string& file : refusedFiles)
+                    outRefusedFiles->push_back("preset \"" + preset.mId.mName + "\": " + file);
+            if (notWritten)
+            {
+                // Its sample did not reach the place its record names.
                 outRefusedIds.push_back(preset.mId);
                 return;
             }

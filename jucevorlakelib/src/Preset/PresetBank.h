@@ -4,8 +4,9 @@
 // Entries: instrument name + "/User/" + pack + "/" + preset name, holding the
 // preset archive followed, when the preset has additional files, by a second
 // archive with its files; and pack + ".png", holding the pack image as a
-// one-file list. Everything taken from an imported archive stays inside the
-// presets root: names that could lead elsewhere are refused and reported.
+// one-file list. An imported archive's files are written only where the
+// import's files callback places them (a sample in the samples folder), and
+// never over an existing file: the others are refused and reported.
 #pragma once
 
 #include "Preset/PresetArchive.h"
@@ -36,7 +37,8 @@ using ImportFilesCallback = std::function<void(PresetData&, std::vector<FileToIm
 // Where bank operations read and write outside the archive itself.
 struct PresetBankFolders
 {
-    // Relative additional-file paths of an imported bank are placed under it.
+    // The presets root. An imported bank's files never go below it by their
+    // own paths: only the import's files callback gives them a place.
     std::filesystem::path presetsRoot;
     // Pack images ("<pack>.png"); an imported image is written as "__Bank_Image".
     std::filesystem::path packImagesFolder;
@@ -59,27 +61,34 @@ std::pair<bool, std::string> Export(const std::filesystem::path& inArchivePath, 
 std::pair<bool, std::string> Export(const std::filesystem::path& inArchivePath, std::vector<PresetData>& ioPresets,
                                     const ExportFilesCallback& inCallback, const PresetBankFolders& inFolders);
 
-// Imports a bank: the presets are appended to ioPresets in entry order; the ids
-// of presets whose additional files could not be written are appended to
-// outRefusedIds instead. False when the archive or any entry was refused (each
-// is logged), true otherwise. The entries are read one at a time; an archive
-// that is damaged or whose contents would exceed the zip reader's total limit
-// is refused as a whole (logged with its path) before anything is imported.
+// Imports a bank: the presets are appended to ioPresets in entry order. The
+// callback gets each preset's files with the archive's relative paths and
+// gives the files it places their full destination path; a file left with a
+// relative path is refused (the preset is imported without it). The ids of
+// presets whose placed files could not be written (or whose place was taken)
+// are appended to outRefusedIds instead. False when the archive, any entry or
+// any file left without a place was refused (each is logged), true otherwise.
+// The entries are read one at a time; an archive that is damaged or whose
+// contents would exceed the zip reader's total limit is refused as a whole
+// (logged with its path) before anything is imported.
 bool Import(const std::filesystem::path& inArchivePath, std::vector<PresetData>& ioPresets,
             std::vector<PresetDataId>& outRefusedIds, const ImportFilesCallback& inCallback);
-// outRefusedEntries, when given, receives the name of every entry refused.
+// outRefusedEntries, when given, receives the name of every entry refused;
+// outRefusedFiles a line per file not written: 'preset "NAME": "PATH" (why)'.
 bool Import(const std::filesystem::path& inArchivePath, std::vector<PresetData>& ioPresets,
             std::vector<PresetDataId>& outRefusedIds, const ImportFilesCallback& inCallback,
-            const PresetBankFolders& inFolders, std::vector<std::string>* outRefusedEntries = nullptr);
+            const PresetBankFolders& inFolders, std::vector<std::string>* outRefusedEntries = nullptr,
+            std::vector<std::string>* outRefusedFiles = nullptr);
 
 // Reads every listed file and appends one archive with their list to the
 // stream; writes nothing when none could be read.
 void AddFilesToStream(std::ostream& ioStream, const std::vector<FileToExport>& inFiles);
 // Reads one archive holding a list of files; false (logged) when it cannot.
 bool ReadBankImage(std::istream& ioStream, std::vector<FileToImport>& outFiles);
-// Writes each file to its path (atomically, creating folders); true when at
-// least one could not be written.
-bool ImportAdditionalFiles(const std::vector<FileToImport>& inFiles);
+// Writes each file to its path (atomically, creating folders), never over
+// anything that stands there; true when at least one could not be written.
+// outRefused, when given, receives '"PATH" (why)' for each of those.
+bool ImportAdditionalFiles(const std::vector<FileToImport>& inFiles, std::vector<std::string>* outRefused = nullptr);
 // The whole content of a seekable stream; throws std::runtime_error
 // "Failed to read file." on a short read.
 std::string ReadStreamToString(std::istream& ioStream);

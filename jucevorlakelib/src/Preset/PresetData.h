@@ -187,11 +187,14 @@ public:
     static bool ReadPresetId(const std::filesystem::path& inPath, PresetDataId& outId, std::uint32_t inFlags);
     // Writes the file through a temporary file renamed over it, then reads it
     // back and compares. Non-finite values become 0 in the preset itself.
-    static bool WritePresetFile(const std::filesystem::path& inPath, PresetData& ioPreset);
+    // On failure outReason, when given, says why (the system's reason when
+    // the write failed), and the folders the write made for it are removed.
+    static bool WritePresetFile(const std::filesystem::path& inPath, PresetData& ioPreset,
+                                std::string* outReason = nullptr);
     // Writes to GetFilePath(root, mFactory) of the main id; refuses a preset
     // without name or pack, and a relative root or path.
-    bool SaveToFile(const std::string& inRoot);
-    bool SaveToFileFromFullPath(const std::string& inPath);
+    bool SaveToFile(const std::string& inRoot, std::string* outReason = nullptr);
+    bool SaveToFileFromFullPath(const std::string& inPath, std::string* outReason = nullptr);
     // Makes the file's stored name (and pack, unless a playlist preset) agree
     // with its file name and folder, rewriting the file when they differ.
     // Throws when the file cannot be read or rewritten.

@@ -12,6 +12,7 @@
 
 #include <optional>
 #include <sstream>
+#include <vector>
 
 namespace Vorlake::JuceVorlakeLib
 {
@@ -140,29 +141,65 @@ bool PresetData::ReadPresetId(const std::filesystem::path& inPath, PresetDataId&
     });
 }
 
-bool PresetData::WritePresetFile(const std::filesystem::path& inPath, PresetData& ioPreset)
+namespace
 {
-    if (inPath.empty())
-    {
-        PRESET_LOG(kLogError, "Couldn't write preset file, empty path");
-        return false;
-    }
+// The folders above inPath that do not exist yet, nearest first.
+std::vector<std::filesystem::path> MissingFolders(const std::filesystem::path& inPath)
+{
+    std::vector<std::filesystem::path> missing;
+    std::error_code error;
+    for (std::filesystem::path folder = inPath.parent_path();
+         !folder.empty() && folder != folder.root_path() && !std::filesystem::exists(folder, error);
+         folder = folder.parent_path())
+        missing.push_back(folder);
+    return missing;
+}
+
+// A failed save leaves no empty bank folder behind: the folders made for it
+// go again (only while empty, so nothing another writer put there is lost).
+void RemoveMadeFolders(const std::vector<std::filesystem::path>& inMade)
+{
+    std::error_code error;
+    for (const std::filesystem::path& folder : inMade)
+        if (!std::filesystem::is_directory(folder, error) || !std::filesystem::is_empty(folder, error) ||
+            !std::filesystem::remove(folder, error))
+            return;
+}
+
+void SetReason(std::string* outReason, std::string inReason)
+{
+    if (outReason != nullptr)
+        *outReason = std::move(inReason);
+}
+
+bool WriteAndCheckPresetFile(const std::filesystem::path& inPath, PresetData& ioPreset, std::string* outReason)
+{
     std::error_code error;
     if (std::filesystem::exists(inPath, error))
         PRESET_LOG(kLogInfo, "Writing preset to a file that already exists.", QuotePathForLog(inPath));
     if (inPath.has_parent_path() && !std::filesystem::exists(inPath.parent_path(), error))
+    {
         std::filesystem::create_directories(inPath.parent_path(), error);
+        if (error)
+        {
+            PRESET_LOG(kLogError, "could not make the folder of ", QuotePathForLog(inPath), ": ", error.message());
+            SetReason(outReason, "the folder cannot be made (" + error.message() + ")");
+            return false;
+        }
+    }
 
     try
     {
         // The new contents go to a temporary file renamed over the old one, so a
         // failed save never leaves a truncated preset behind.
         const std::string bytes = Serialize(ioPreset);
-        if (!WriteFileAtomically(inPath, bytes))
+        std::string why;
+        if (!WriteFileAtomically(inPath, bytes, &why))
         {
             PRESET_LOG(kLogError,
                        "could not reopen preset for save for error checking permissions: ", PresetPathToUtf8(inPath));
-            throw PresetArchiveError("output stream error", "the file cannot be written");
+            SetReason(outReason, why);
+            throw PresetArchiveError("output stream error", "the file cannot be written (" + why + ")");
         }
         PRESET_LOG(kLogNotice, "save preset to file : ", PresetPathToUtf8(inPath));
     }
@@ -170,11 +207,14 @@ bool PresetData::WritePresetFile(const std::filesystem::path& inPath, PresetData
     {
         PRESET_LOG(kLogError, "Failed to write data to ", QuotePathForLog(inPath),
                    " with error : ", DescribeArchiveError(failure));
+        if (outReason != nullptr && outReason->empty())
+            *outReason = DescribeArchiveError(failure);
         return false;
     }
     catch (...)
     {
         PRESET_LOG(kLogError, "Failed to write data to ", QuotePathForLog(inPath));
+        SetReason(outReason, "the file cannot be written");
         return false;
     }
 
@@ -188,16 +228,35 @@ bool PresetData::WritePresetFile(const std::filesystem::path& inPath, PresetData
         if (!ioPreset.IsDifferentFrom(written))
             return true;
         PRESET_LOG(kLogError, "error while writing preset ", ioPreset.mId.GetDebugDescription());
+        SetReason(outReason, "the file read back differs from the preset");
     }
     catch (const std::exception& failure)
     {
         PRESET_LOG(kLogError, "Failed to check for errors in file ", QuotePathForLog(inPath),
                    " with error : ", DescribeArchiveError(failure));
+        SetReason(outReason, "the file written cannot be read back (" + DescribeArchiveError(failure) + ")");
     }
     catch (...)
     {
         PRESET_LOG(kLogError, "Failed to check for errors in file ", QuotePathForLog(inPath));
+        SetReason(outReason, "the file written cannot be read back");
     }
+    return false;
+}
+} // namespace
+
+bool PresetData::WritePresetFile(const std::filesystem::path& inPath, PresetData& ioPreset, std::string* outReason)
+{
+    if (inPath.empty())
+    {
+        PRESET_LOG(kLogError, "Couldn't write preset file, empty path");
+        SetReason(outReason, "empty path");
+        return false;
+    }
+    const std::vector<std::filesystem::path> made = MissingFolders(inPath);
+    if (WriteAndCheckPresetFile(inPath, ioPreset, outReason))
+        return true;
+    RemoveMadeFolders(made);
     return false;
 }
 
@@ -223,25 +282,40 @@ bool IsAbsoluteFolder(const std::string& inPath, const char* inWhat)
 }
 } // namespace
 
-bool PresetData::SaveToFileFromFullPath(const std::string& inPath)
+bool PresetData::SaveToFileFromFullPath(const std::string& inPath, std::string* outReason)
 {
     if (!HasNameAndPack(mId))
+    {
+        SetReason(outReason, "the preset has no name or no bank");
         return false;
+    }
     if (inPath.empty())
     {
         PRESET_LOG(kLogError, "can not save a preset with an empty path");
+        SetReason(outReason, "empty path");
         return false;
     }
     if (!IsAbsoluteFolder(inPath, "path"))
+    {
+        SetReason(outReason, "relative path");
         return false;
-    return WritePresetFile(PresetPathFromUtf8(inPath), *this);
+    }
+    return WritePresetFile(PresetPathFromUtf8(inPath), *this, outReason);
 }
 
-bool PresetData::SaveToFile(const std::string& inRoot)
+bool PresetData::SaveToFile(const std::string& inRoot, std::string* outReason)
 {
-    if (!HasNameAndPack(mId) || !IsAbsoluteFolder(inRoot, "root folder"))
+    if (!HasNameAndPack(mId))
+    {
+        SetReason(outReason, "the preset has no name or no bank");
         return false;
-    return WritePresetFile(mId.GetFilePath(PresetPathFromUtf8(inRoot), mId.mFactory), *this);
+    }
+    if (!IsAbsoluteFolder(inRoot, "root folder"))
+    {
+        SetReason(outReason, "relative folder");
+        return false;
+    }
+    return WritePresetFile(mId.GetFilePath(PresetPathFromUtf8(inRoot), mId.mFactory), *this, outReason);
 }
 
 void PresetData::CheckPresetDataAgainstFileSystem(const std::filesystem::path& inPath, PresetDataId& ioId)

@@ -165,6 +165,35 @@ std::int32_t CheckPresetNameValidity(const std::string& inName)
     return CheckNameValidity(inName);
 }
 
+std::string QuotedPresetName(const std::string& inName)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string quoted = "\"";
+    for (const char c : inName)
+    {
+        const auto code = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\')
+            quoted += {'\\', c};
+        else if (c == '\n')
+            quoted += "\\n";
+        else if (c == '\t')
+            quoted += "\\t";
+        else if (code < 0x20 || code == 0x7F)
+            quoted += {'\\', 'x', kHex[code >> 4], kHex[code & 0xF]};
+        else
+            quoted += c;
+    }
+    return quoted + "\"";
+}
+
+std::string DescribeRefusedPreset(const PresetDataId& inId, const std::string& inReason)
+{
+    std::string line = QuotedPresetName(inId.mName);
+    if (!inId.mPack.empty())
+        line += " in bank " + QuotedPresetName(inId.mPack);
+    return inReason.empty() ? line : line + ": " + inReason;
+}
+
 // -- Check report -------------------------------------------------------------------------------
 
 void RemoveCheckEntry(PresetCheckReport& ioReport, const PresetCheckEntry& inEntry)

@@ -52,6 +52,13 @@ bool CheckPresetVersionsWith(IPresetParamWrapper& inWrapper, const PresetData& i
 // The name rules of every saved preset and bank (CheckNameValidity: unsafe names give 6).
 std::int32_t CheckPresetNameValidity(const std::string& inName);
 
+// A name as the console's replies and the import's reports show it: in double
+// quotes, with backslashes and quotes escaped and control characters written
+// as \n, \t or \xNN, so that a name of blanks or control characters is seen.
+std::string QuotedPresetName(const std::string& inName);
+// One line of an import's report: "NAME" in bank "BANK", then ": " and the reason when there is one.
+std::string DescribeRefusedPreset(const PresetDataId& inId, const std::string& inReason);
+
 // -- Check report of the sound-design tools ------------------------------------------------------
 
 struct PresetCheckEntry

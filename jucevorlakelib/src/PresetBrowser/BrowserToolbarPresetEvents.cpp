@@ -106,8 +106,9 @@ void BrowserToolbarPreset::SetNameText(const std::string& inText, bool inAnnounc
     // The title goes where assistive tools can reach it: a button that is
     // disabled, or whose parent is not on screen (a hidden panel, a closed
     // window), is skipped by them, so the toolbar carries the title then.
-    const bool onToolbar = !mPresetButton->isEnabled() || mPresetButton->getParentComponent() == nullptr ||
-                           !mPresetButton->getParentComponent()->isShowing();
+    const bool onToolbar = !mPresetButton->KeepsAccessibleTitle() &&
+                           (!mPresetButton->isEnabled() || mPresetButton->getParentComponent() == nullptr ||
+                            !mPresetButton->getParentComponent()->isShowing());
     Announce(onToolbar ? static_cast<juce::Component&>(*this) : *mPresetButton, inText, inAnnounce);
     mPresetButton->repaint();
 }

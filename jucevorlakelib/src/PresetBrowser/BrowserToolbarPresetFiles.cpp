@@ -33,6 +33,35 @@ constexpr const char* kPlaylistCategory = "playlist";
 constexpr int kWaitKind = 6;
 constexpr int kImportKind = 3;
 constexpr const char* kImportError = "An error occured while importing ";
+
+// The import's lines 'preset "NAME": "PATH" (WHY)', one line per preset and
+// reason naming its files: a popup has room for a few lines only.
+std::string GroupRefusedFiles(const std::vector<std::string>& inLines)
+{
+    std::vector<std::pair<std::string, std::string>> groups;
+    for (const std::string& line : inLines)
+    {
+        const std::size_t why = line.rfind(" (");
+        const std::size_t path = line.find("\": \"");
+        std::string key = "Not written: " + line;
+        std::string file;
+        if (why != std::string::npos && path != std::string::npos && path < why)
+        {
+            key = "Not written from " + line.substr(0, path + 1) + line.substr(why) + ": ";
+            file = line.substr(path + 4, why - path - 5);
+        }
+        auto group =
+            std::find_if(groups.begin(), groups.end(), [&key](const auto& inGroup) { return inGroup.first == key; });
+        if (group == groups.end())
+            groups.emplace_back(key, file);
+        else if (!file.empty())
+            group->second += ", " + file;
+    }
+    std::string text;
+    for (const auto& [key, files] : groups)
+        text += key + files + "\n";
+    return text;
+}
 // The catalogue's multi-instrument preset: any single preset may be loaded into it.
 constexpr std::int32_t kMultiInstrument = 60;
 
@@ -424,23 +453,31 @@ bool BrowserToolbarPreset::ImportArchive(const std::string& inPath)
     PresetBrowserController& controller = Controller();
     std::vector<PresetData> presets;
     std::vector<PresetDataId> failed;
+    // Why each of failed was not imported, where that is known.
+    std::vector<std::string> failureReasons;
+    // The archive's files that were not written, each named in the message.
+    std::vector<std::string> refusedFiles;
     bool result = false;
     try
     {
-        // The archive's own files (samples, the bank image) are written by
-        // the import itself, inside the presets root.
+        // The archive's own files are written by the import itself, where the
+        // preset manager places them (samples in the samples folder).
         std::vector<std::string> refusedEntries;
-        result = JuceVorlakeLib::Import(PresetPathFromUtf8(inPath), presets, failed, ImportFilesCallback(),
-                                        PresetBankFolders::Default(), &refusedEntries);
+        result = mPresetManager != nullptr
+                     ? mPresetManager->ImportBank(PresetPathFromUtf8(inPath), presets, failed,
+                                                  PresetBankFolders::Default(), &refusedEntries, &refusedFiles)
+                     : JuceVorlakeLib::Import(PresetPathFromUtf8(inPath), presets, failed, ImportFilesCallback(),
+                                              PresetBankFolders::Default(), &refusedEntries, &refusedFiles);
         // Entries refused one by one (a name leading elsewhere, a damaged
-        // preset) do not stop the others: they are listed as not imported.
+        // preset) and files refused do not stop the others: they are listed
+        // as not imported.
         for (const std::string& entry : refusedEntries)
         {
             PresetDataId id;
             id.mName = PresetPathToUtf8(PresetPathFromUtf8(entry).filename());
             failed.push_back(id);
         }
-        if (!refusedEntries.empty() && !presets.empty())
+        if ((!refusedEntries.empty() || !refusedFiles.empty()) && !presets.empty())
             result = true;
         if (result && mPresetManager != nullptr)
         {
@@ -449,31 +486,43 @@ bool BrowserToolbarPreset::ImportArchive(const std::string& inPath)
             std::vector<PresetData> accepted;
             for (PresetData& preset : presets)
             {
-                if (CheckPresetNameValidity(preset.mId.mPack) != 0 || CheckPresetNameValidity(preset.mId.mName) != 0)
-                    failed.push_back(preset.mId);
-                else
+                const std::int32_t bank = CheckPresetNameValidity(preset.mId.mPack);
+                const std::int32_t name = CheckPresetNameValidity(preset.mId.mName);
+                if (bank == 0 && name == 0)
+                {
                     accepted.push_back(std::move(preset));
+                    continue;
+                }
+                failed.push_back(preset.mId);
+                failureReasons.resize(failed.size());
+                failureReasons.back() =
+                    bank != 0 ? GetNameValidityMessage("bank", bank) : GetNameValidityMessage("preset", name);
             }
             presets = std::move(accepted);
+            // What the import refuses or could not write is not imported either.
+            std::vector<IPresetManager::ImportRefusal> refusals;
             {
                 // One transaction for the whole bank: a commit per preset
                 // would make a large bank wait on the disk a thousand times.
                 std::optional<ScopedTransaction> transaction;
                 if (PresetBrowserModel* model = controller.GetUsableModel())
                     transaction.emplace(model->GetDatabase());
-                mPresetManager->AddPresetsToDataBase(presets, true);
+                refusals = mPresetManager->AddPresetsToDataBase(presets, true);
                 if (transaction)
                     transaction->Commit();
             }
-            // What did not reach its file is not imported either.
-            std::vector<PresetData> written;
-            for (PresetData& preset : presets)
+            std::vector<bool> imported(presets.size(), true);
+            for (const IPresetManager::ImportRefusal& refusal : refusals)
             {
-                if (mPresetManager->PresetFileExists(preset.mId))
-                    written.push_back(std::move(preset));
-                else
-                    failed.push_back(preset.mId);
+                imported[refusal.mIndex] = false;
+                failed.push_back(refusal.mId);
+                failureReasons.resize(failed.size());
+                failureReasons.back() = refusal.mReason;
             }
+            std::vector<PresetData> written;
+            for (std::size_t i = 0; i < presets.size(); ++i)
+                if (imported[i])
+                    written.push_back(std::move(presets[i]));
             presets = std::move(written);
         }
         if (result && !presets.empty())
@@ -527,21 +576,31 @@ bool BrowserToolbarPreset::ImportArchive(const std::string& inPath)
     }
     if (!result)
         ShowMessage("Error", kImportError + GenericPath(inPath));
-    if (failed.empty())
+    if (failed.empty() && refusedFiles.empty())
         return result;
 
     std::string details;
-    for (const PresetDataId& id : failed)
-        details += id.mName + "\n";
+    failureReasons.resize(failed.size());
+    for (std::size_t i = 0; i < failed.size(); ++i)
+        details += DescribeRefusedPreset(failed[i], failureReasons[i]) + "\n";
+    details += GroupRefusedFiles(refusedFiles);
     if (MessagePopup* popup = GetMessagePopup())
     {
         popup->SetType(kErrorKind);
-        popup->SetMessageText(kImportError + GenericPath(inPath) + ". List of preset in error :");
+        std::string message =
+            kImportError + GenericPath(inPath) + (failed.empty() ? "." : ". List of preset in error :");
         if (SmartComponent* field = popup->GetDetails())
         {
             field->SetText(details);
             field->setVisible(!details.empty());
         }
+        else
+        {
+            // A popup without a details field: the list goes into the message,
+            // or the user would never learn what was not imported.
+            message += "\n" + details;
+        }
+        popup->SetMessageText(message);
     }
     ShowImportResult(controller);
     return false;

@@ -246,25 +246,33 @@ void BrowserToolbarPreset::AddTutorialsItem(ToolbarMenu& ioMenu)
 
 void BrowserToolbarPreset::AddHelpMenu(ToolbarMenu& ioMenu)
 {
-    // The product's pages come with the GUI's constants; the manual's page
-    // falls back on the one the builder knows.
-    const auto open = [this](const std::string& inKey) {
-        std::string url;
-        if (mUIBuilder != nullptr)
-        {
-            const auto& constants = mUIBuilder->GetShared().mStringConstants;
-            if (const auto it = constants.find(inKey); it != constants.end())
-                url = it->second;
-            if (url.empty() && inKey == "ResourcesUrl")
-                url = mUIBuilder->GetProductResourcesUrl();
-        }
-        if (url.empty())
+    // A page comes from the GUI's constants, else from the product
+    // information; the first key that names one is opened. "User Manual"
+    // opens the manual shipped with the product ("UserManualUrl") before the
+    // resources page on the web ("ResourcesUrl", also the reinstall page), so
+    // that the manual opens where no web site answers.
+    const auto open = [this](std::initializer_list<const char*> inKeys) {
+        if (mUIBuilder == nullptr)
             return;
-        juce::URL(juce::String::fromUTF8(url.c_str())).launchInDefaultBrowser();
+        const auto& constants = mUIBuilder->GetShared().mStringConstants;
+        for (const char* key : inKeys)
+        {
+            std::string url;
+            if (const auto it = constants.find(key); it != constants.end())
+                url = it->second;
+            if (url.empty())
+                url = mUIBuilder->GetProductPageUrl(key);
+            if (!url.empty())
+            {
+                mUIBuilder->OpenUrl(url);
+                return;
+            }
+        }
+        CLog::Write(kGuiCategory, kLogWarning, "The product information names no page for ", *inKeys.begin());
     };
     ToolbarMenu help = ToolbarMenu::SubMenuOf(ioMenu);
-    help.AddItem("User Manual", true, false, [open] { open("ResourcesUrl"); });
-    help.AddItem("FAQ", true, false, [open] { open("FAQUrl"); });
+    help.AddItem("User Manual", true, false, [open] { open({"UserManualUrl", "ResourcesUrl"}); });
+    help.AddItem("FAQ", true, false, [open] { open({"FAQUrl"}); });
     ioMenu.AddSubMenu("Help", help);
 }
 

@@ -947,8 +947,6 @@ public:
     bool mShowStatus = false;
     bool mStatusVisible = false;
     std::string mStatusText;
-    // The lines the display manager was sent, newest last (also without one).
-    std::vector<BrowseDisplay> mSentDisplays;
 
     // Queries of the remote console (PresetBrowserControllerConsole.cpp).
     struct FilePathRecord

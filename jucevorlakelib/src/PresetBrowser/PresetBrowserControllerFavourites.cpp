@@ -498,7 +498,6 @@ void PresetBrowserController::SendPresetToHardware(const PresetDataId& inId)
 
 void PresetBrowserController::SendBrowseDisplay(const BrowseDisplay& inDisplay)
 {
-    mSentDisplays.push_back(inDisplay);
     CLog::Write("controllers", kLogInfo, "[PresetBrowserController] display ", inDisplay.line1, "|", inDisplay.line2,
                 "|", inDisplay.line3, "|", inDisplay.isCurrent ? 1 : 0);
     if (IOutputHWManager* display = GetHardwareDisplay())

@@ -8,6 +8,7 @@
 #include "Preset/InstrumentCatalog.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "UserPresets/PlaylistController.h"
+#include "basictools/AtomicFile.h"
 #include "basictools/Log.h"
 #include "basictools/Resources.h"
 #include "Json/PlaylistFile.h"
@@ -20,6 +21,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -430,6 +432,10 @@ bool PresetBrowserController::processPresetsFiles(const std::string& inFolder, P
         const bfs::file_status status = inEntry.status(error);
         if (error || !bfs::is_regular_file(status))
             return false;
+        // A save whose process died before its rename: never a preset (it may
+        // be cut short), and nothing else would ever remove it.
+        if (RemoveIfStaleTemporaryFile(std::filesystem::path(inEntry.path().native())))
+            return false;
         const std::string name = inEntry.path().filename().string();
         if (name.size() >= 2 && name.front() == '.')
             return false;
@@ -496,6 +502,8 @@ bool PresetBrowserController::processPresetsFiles(const std::string& inFolder, P
                 // is imported is no playlist: the import files its presets.
                 if (list.filename() == kPlaylistImportFolder)
                     continue;
+                // A playlist's file saved by a process that died half-way.
+                RemoveStaleTemporaryFiles(std::filesystem::path(list.native()));
                 LegacyPlaylist playlist{list.filename().string(), bfs::path(inFolder).filename().string(), {}};
                 for (const bfs::path& song : SubFolders(list))
                 {

@@ -1,6 +1,7 @@
 // The end of a population pass: filter descriptions from "descriptions.xml"
 // and the seven default tags with their files.
 #include "PresetBrowser/PresetBrowserController.h"
+#include "basictools/AtomicFile.h"
 #include "basictools/Log.h"
 #include "basictools/Resources.h"
 #include "basictools/XmlReader.h"
@@ -76,7 +77,10 @@ void PresetBrowserController::SyncDefaultTags()
     if (model == nullptr)
         return;
     std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(model->GetDatabaseFolder()) / "Shared" / "Tags", error);
+    const std::filesystem::path folder = std::filesystem::path(model->GetDatabaseFolder()) / "Shared" / "Tags";
+    std::filesystem::create_directories(folder, error);
+    // Tag files saved by a process that died half-way.
+    RemoveStaleTemporaryFiles(folder);
     for (const JsonData::Tag& defaults : DefaultTags())
     {
         // A missing or unreadable file is made again from its default record;

@@ -294,6 +294,48 @@ std::wstring CanonicalFolderOf(const std::string& inPath)
         return {};
     }
 }
+// Sets the unreadable file at the path aside under the population lock and
+// leaves the connection on a new, empty file; false (logged) when it stays.
+bool SetDamagedFileAside(Database& ioDatabase, const std::string& inPath, const std::string& inProblem,
+                         PopulationLock& ioLock)
+{
+    if (ioLock.TryLock() == PopulationLock::State::HeldElsewhere)
+    {
+        CLog::Write(kCategory, kLogNotice, "[PresetBrowserModel] the preset database ", inPath, " cannot be read (",
+                    inProblem, ") and another instance is working on it: it is used from the next start");
+        return false;
+    }
+    // Another instance may have set it aside and made its new catalogue
+    // before the lock was ours: what the path holds now is judged again.
+    bool stillDamaged = false;
+    try
+    {
+        Database current(inPath, false, Database::Journal::KeepUntilJudged);
+        std::string again;
+        stillDamaged = current.IsLoaded() && !current.SchemaReadable(again);
+    }
+    catch (const DatabaseError&)
+    {
+    }
+    if (!stillDamaged)
+    {
+        CLog::Write(kCategory, kLogNotice, "[PresetBrowserModel] another instance made the preset database ", inPath,
+                    " meanwhile: it is used from the next start");
+        return false;
+    }
+    const std::string aside = KeptCopyPath(std::filesystem::path(inPath), "damaged").string();
+    std::string problem;
+    if (!ioDatabase.SetFileAside(aside, problem))
+    {
+        CLog::Write(kCategory, kLogError, "[PresetBrowserModel] the preset database ", inPath, " cannot be read (",
+                    inProblem, ") and could not be set aside (", problem, "): it is left as it is");
+        return false;
+    }
+    CLog::Write(kCategory, kLogError, "[PresetBrowserModel] the preset database ", inPath, " could not be read (",
+                inProblem, "): it is kept as ", aside, " and a new preset database is made");
+    return true;
+}
+
 // The catalogue index of an instrument by its full or short name, 0 for none.
 std::uint32_t InstrumentIndexOf(const std::string& inName)
 {
@@ -323,16 +365,16 @@ PresetBrowserModel::PresetBrowserModel(const std::string& inDatabasePath,
         CLog::Write(kCategory, kLogWarning, "[PresetBrowserModel] preset database not loaded: ", inDatabasePath);
         return;
     }
-    // A file that is no database, or whose schema is damaged, is left as it is
-    // for the user to see to (it may hold their tags and playlists): creating
-    // the tables in it would fail statement by statement, each reading the
-    // damaged schema again, and the browser would then run on a file of which
-    // nothing can be read.
+    // A file that is no database, or whose schema is damaged, is set aside
+    // with every byte kept and a new catalogue made, which the population
+    // fills again from the preset, tag and playlist files: creating the tables
+    // in it would fail statement by statement, and left as it is the library
+    // would be empty at every start. The lock, once taken, is held until the
+    // new catalogue's tables are made.
+    PopulationLock lock(inDatabasePath);
     std::string problem;
-    if (!mDatabase->SchemaReadable(problem))
+    if (!mDatabase->SchemaReadable(problem) && !SetDamagedFileAside(*mDatabase, inDatabasePath, problem, lock))
     {
-        CLog::Write(kCategory, kLogError, "[PresetBrowserModel] the preset database cannot be read (", problem,
-                    ") and is left as it is: ", inDatabasePath);
         mDatabase->Detach();
         return;
     }

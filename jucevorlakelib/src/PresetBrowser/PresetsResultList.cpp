@@ -538,7 +538,9 @@ void PresetsResultList::HandleItemMouseEvent(int inClickType, int inRow, int inX
 {
     if (!mBrowserRows.IsValidRow(inRow))
         return;
-    if (inClickType == kClick && IsInFavoriteZone(inX))
+    // Every click on the heart toggles the like, the second click of a
+    // double-click too: it never activates the row.
+    if (IsInFavoriteZone(inX))
     {
         const bool liked = !mBrowserRows.mRowRecords[static_cast<std::size_t>(inRow)].mLiked;
         const std::vector<int>& selection = GetSelectedRows();
@@ -602,9 +604,12 @@ bool PresetsResultList::keyPressed(const juce::KeyPress& inKey)
             ToggleTag(tag, CurrentSelectionInfo());
             return true;
         }
-        // The factory library is the menu's to keep: Delete offers to delete
-        // what the menu would offer, and leaves factory presets to the list's
-        // own delete request otherwise.
+        // The list's own delete request reaches no listener that acts on it:
+        // Delete did nothing and said nothing why. It asks to delete what the
+        // context menu would offer to delete, behind the same confirmation;
+        // the factory library, which the menu keeps, goes to that request.
+        // The "Liked" view shows likes, not a tag: Delete there is not an
+        // untag either.
         if (!MayDeleteRows(GetSelectedRows()))
             return ResultList::keyPressed(inKey);
         ConfirmDeletePresets(CurrentSelectionInfo());

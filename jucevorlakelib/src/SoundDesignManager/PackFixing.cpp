@@ -197,6 +197,9 @@ bool SoundDesignerModeController::FixFinding(Finding& ioFinding)
             const std::size_t last = id.mPack.find_last_not_of(' ');
             id.mPack = first == std::string::npos ? std::string() : id.mPack.substr(first, last - first + 1);
             ioFinding.filePath = ReplacePathTail(ioFinding.filePath, oldPack, id.mPack + "/" + id.mName);
+            // A pack name of nothing but underscores and blanks leaves no name:
+            // saving under it would move the presets out of their pack folder
+            // into the bank's, so the fix is reported as failed instead.
             return !id.mPack.empty() && id.mPack.find('_') == std::string::npos;
         }
         case 7:

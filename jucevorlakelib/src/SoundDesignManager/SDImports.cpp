@@ -60,13 +60,18 @@ bool SoundDesignerModeController::ReadImportBank(std::vector<PresetData>& outPre
     // The database update and the preset manager's hook run while the UI waits.
     const bool ran = WithMessageThreadLock([this, &outPresets, &outRefused, &read]() {
         std::vector<PresetDataId> notWritten;
-        // The bank's own files (samples) go under this library's presets root.
+        std::vector<std::string> refusedFiles;
         PresetBankFolders folders = PresetBankFolders::Default();
         folders.presetsRoot = PresetPathFromUtf8(mErrors.rootFolder);
-        read = Import(PresetPathFromUtf8(mImportFile), outPresets, notWritten, ImportFilesCallback(), folders,
-                      &outRefused);
+        // The bank's own files (samples) go where the preset manager places them.
+        read = mPresetManager != nullptr ? mPresetManager->ImportBank(PresetPathFromUtf8(mImportFile), outPresets,
+                                                                      notWritten, folders, &outRefused, &refusedFiles)
+                                         : Import(PresetPathFromUtf8(mImportFile), outPresets, notWritten,
+                                                  ImportFilesCallback(), folders, &outRefused, &refusedFiles);
+        outRefused.insert(outRefused.end(), refusedFiles.begin(), refusedFiles.end());
         // Entries refused one by one (a name leading elsewhere, a damaged
-        // preset) are named in the status; the others are imported.
+        // preset) and files not written are named in the status; the others
+        // are imported.
         read = read || (!outRefused.empty() && !outPresets.empty());
         for (const PresetDataId& id : notWritten)
             outRefused.push_back(id.mName);

@@ -350,6 +350,15 @@ void TutoFocusComponent::MarkDirty()
     repaint();
 }
 
+int TutoFocusComponent::AutoPlacedY(const TutoZone& inZone, const TutoTooltip& inTooltip) const
+{
+    // Half a badge above the zone, or half a badge below it when there is no
+    // room above.
+    const int gap = static_cast<int>(0.5f * mBadgeSize);
+    const int above = inZone.mShownArea.getY() - gap - inTooltip.mShownArea.getHeight();
+    return above >= 0 ? above : inZone.mShownArea.getBottom() + gap;
+}
+
 void TutoFocusComponent::PlaceParentedZones(std::vector<TutoZone>& ioZones, bool inShiftWithScroll)
 {
     const float scale = GetRenderScale();
@@ -399,6 +408,8 @@ void TutoFocusComponent::PlaceParentedZones(std::vector<TutoZone>& ioZones, bool
                                                : zone.mShownArea.getY() +
                                                      (zone.mShownArea.getHeight() - zone.mScaledArea.getHeight()) - d);
             }
+            else
+                tooltip.mShownArea.setY(AutoPlacedY(zone, tooltip));
         }
     }
 }
@@ -569,9 +580,7 @@ void TutoFocusComponent::LayoutTooltips(const TutoZone& inZone)
         {
             tooltip.mShownArea.setX(inZone.mShownArea.getX());
             tooltip.mShownArea.setWidth(inZone.mShownArea.getWidth());
-            int y = inZone.mShownArea.getY() - static_cast<int>(0.5f * mBadgeSize) - tooltip.mShownArea.getHeight();
-            if (y < 0)
-                y = inZone.mShownArea.getBottom() + static_cast<int>(0.5f * mBadgeSize);
+            int y = AutoPlacedY(inZone, tooltip);
             // Kept on the overlay when the zone leaves no room below it either.
             y = std::max(0, std::min(y, getHeight() - tooltip.mShownArea.getHeight()));
             tooltip.mShownArea.setY(y);
@@ -744,11 +753,12 @@ void TutoFocusComponent::OnMoved(SmartComponent* /*inComponent*/)
 
 bool TutoFocusComponent::CanChangeVisibility(SmartComponent* /*inComponent*/, bool /*inVisible*/)
 {
-    // The change is still to happen: the geometry is recomputed at the
-    // next update.
-    RescaleZones(false);
-    mGeometryDirty = true;
-    repaint();
+    // The overlay is painted with the editor and nothing else recomputes it
+    // while it is shown: the geometry follows the requested visibility (which
+    // the component has stored already) at once, so that a component that
+    // appears is bright and takes its clicks, and a popup that closes leaves
+    // no bright hole that lets clicks through to the editor.
+    MarkDirty();
     return true;
 }
 

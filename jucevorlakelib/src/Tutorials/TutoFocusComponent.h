@@ -69,6 +69,7 @@ public:
     const juce::RectangleList<int>& GetFocusAreas() const { return mFocusAreas; }
     const juce::RectangleList<int>& GetDimAreas() const { return mDimAreas; }
     const std::vector<TutoZone>& GetZones() const { return mZones; }
+    const TooltipMap& GetTooltips() const { return mTooltips; }
     const std::set<juce::Component*>& GetTopLevelComponents() const { return mTopLevelComponents; }
     float GetBadgeSize() const { return mBadgeSize; }
     // Where the id badge of a zone shown at inZone is drawn.
@@ -96,6 +97,8 @@ public:
 private:
     void RescaleZones(bool inForce);
     void MarkDirty();
+    // The y of an autoPlace tooltip of the zone.
+    int AutoPlacedY(const TutoZone& inZone, const TutoTooltip& inTooltip) const;
     void PlaceParentedZones(std::vector<TutoZone>& ioZones, bool inShiftWithScroll);
     void LayoutTooltips(const TutoZone& inZone);
     void PublishGeometry();

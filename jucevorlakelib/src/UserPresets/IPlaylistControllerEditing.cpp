@@ -70,10 +70,10 @@ bool Guarded(const char* inWhat, Body inBody, std::string* outReason = nullptr)
 
 bool IPlaylistController::ValidateNewPlaylistName(std::string& ioName, std::string& outError, bool inAutoRename)
 {
-    const std::int32_t code = CheckNameValidity(ioName);
-    if (code != 0)
+    if (std::string refusal = NameRefusal(GetPlaylistWord(false), ioName, PlaylistFile::MaxNameBytes());
+        !refusal.empty())
     {
-        outError = GetNameValidityMessage(GetPlaylistWord(false), code);
+        outError = std::move(refusal);
         return false;
     }
     if (!PlaylistExists(ioName))
@@ -172,8 +172,9 @@ bool IPlaylistController::DuplicatePlaylist(const std::string& inSource, const s
         outError = "This playlist you try to duplicate does not exist";
     else if (PlaylistExists(inTarget))
         outError = "This playlist already exists";
-    else if (const std::int32_t code = CheckNameValidity(inTarget); code != 0)
-        outError = GetNameValidityMessage(GetPlaylistWord(false), code);
+    else if (std::string refusal = NameRefusal(GetPlaylistWord(false), inTarget, PlaylistFile::MaxNameBytes());
+             !refusal.empty())
+        outError = std::move(refusal);
     else
     {
         std::string reason;
@@ -209,8 +210,8 @@ bool IPlaylistController::RenamePlaylist(const std::string& inOldName, const std
             refusal = "This playlist does not exist";
         else if (PlaylistExists(inNewName))
             refusal = "This playlist already exists";
-        else if (const std::int32_t code = CheckNameValidity(inNewName); code != 0)
-            refusal = GetNameValidityMessage(GetPlaylistWord(false), code);
+        else
+            refusal = NameRefusal(GetPlaylistWord(false), inNewName, PlaylistFile::MaxNameBytes());
         if (!refusal.empty())
         {
             outError = refusal;

@@ -544,6 +544,8 @@ void WidgetEditorCatalogPanel::RefreshPage()
         mContainer->addAndMakeVisible(tile);
     }
     mPrevious->setVisible(mPage > 0);
+    // An empty block has no page to go to: a next button there would do
+    // nothing when pressed and say nothing why.
     mNext->setVisible(mPageCount > 0 && mPage + 1 < mPageCount);
     mBack->setVisible(mCategory != 0);
     mContainer->UpdateAfterChildrenLoading();

@@ -5,11 +5,14 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/NumberText.h"
 #include "basictools/StringUtils.h"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <regex>
+#include <stdexcept>
 
 namespace Vorlake::JuceVorlakeLib
 {
@@ -129,13 +132,19 @@ juce::Colour AColour::GetOptionalColourAttribute(std::string_view inName, const 
     return attribute == nullptr ? inDefault : ColourFromAttribute(attribute, inContext);
 }
 
-float AColour::ReadLeadingFloat(std::string_view inText)
+namespace
 {
-    // ParseFloatLikeStof throws the standard stof messages; "nan" counts as 0 so
-    // that clamping gives a defined result.
-    const float value = ParseFloatLikeStof(inText);
-    return std::isnan(value) ? 0.0f : value;
+// A number written in a colour text ("50", "0.5x"): the leading number; a
+// text that does not start with one is refused with the stof message, and
+// "nan" reads as 0 so that clamping gives a defined result.
+float ReadColourNumber(std::string_view inText)
+{
+    const std::optional<float> value = ReadLeadingFloat(inText);
+    if (!value)
+        throw std::invalid_argument("invalid stof argument");
+    return std::isnan(*value) ? 0.0f : *value;
 }
+} // namespace
 
 juce::Colour AColour::ParseColourExpression(const DeclarativeUI::BasicShared& inContext, const std::string& inText)
 {
@@ -150,7 +159,7 @@ juce::Colour AColour::ParseColourExpression(const DeclarativeUI::BasicShared& in
                       ". Expecting color formated as mix(colorA,colorB,amountOfB).");
         const juce::Colour a = ParseColourExpression(inContext, match[1].str());
         const juce::Colour b = ParseColourExpression(inContext, match[2].str());
-        const float amount = std::clamp(ReadLeadingFloat(match[3].str()), 0.0f, 1.0f);
+        const float amount = std::clamp(ReadColourNumber(match[3].str()), 0.0f, 1.0f);
         return a.interpolatedWith(b, amount);
     }
     if (inText.find('/') != std::string::npos)
@@ -164,7 +173,7 @@ juce::Colour AColour::ParseColourExpression(const DeclarativeUI::BasicShared& in
             colour = FindColourConstant(inContext, inContext.ExpandBase(pieces[0]));
         if (!colour)
             KYV_THROW(pieces[0], " is not a valid color constant name.");
-        const float percent = std::clamp(ReadLeadingFloat(pieces[1]), 0.0f, 100.0f);
+        const float percent = std::clamp(ReadColourNumber(pieces[1]), 0.0f, 100.0f);
         const float alpha = static_cast<float>(colour->getAlpha()) * percent * 0.01f;
         return colour->withAlpha(static_cast<juce::uint8>(std::min(255.0f, std::round(alpha))));
     }

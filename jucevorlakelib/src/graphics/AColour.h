@@ -56,11 +56,6 @@ public:
                                                    const XmlNode* inStyleNode, juce::Colour inDefault,
                                                    const DeclarativeUI::BasicShared& inContext);
 
-    // A number written in a colour or gradient text ("50", "0.5x"): the leading
-    // number, whatever the locale; throws "invalid stof argument" when the text
-    // does not start with one ("nan" reads as 0).
-    static float ReadLeadingFloat(std::string_view inText);
-
 private:
     friend class CSingleton<AColour>;
     AColour();

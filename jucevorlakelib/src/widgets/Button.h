@@ -224,6 +224,10 @@ public:
     // no image (a state image shows the disablement itself).
     void PaintDisabledOverlay(juce::Graphics& ioGraphics) override;
     ADrawable& GetCurrentDrawable() override;
+    // A button that keeps its accessibility title while disabled or off
+    // screen, instead of handing it to the component around it.
+    void SetKeepsAccessibleTitle(bool inKeeps) { mKeepsAccessibleTitle = inKeeps; }
+    bool KeepsAccessibleTitle() const { return mKeepsAccessibleTitle; }
 
 protected:
     bool RegisterSignalImpl(const std::string& inName) override;
@@ -257,6 +261,7 @@ private:
     std::uint32_t CurrentHoverBackground() const;
 
     bool mTextColoursSet = false;
+    bool mKeepsAccessibleTitle = false;
     std::uint32_t mInactiveTextColour = kUnsetArgb;
     std::uint32_t mActiveTextColour = kUnsetArgb;
     std::uint32_t mHoverTextColour = kUnsetArgb;

@@ -96,11 +96,14 @@ public:
     bool mFillWidth = false;
     bool mFillHeight = false;
 
+protected:
+    // Ends a running length animation where it is; a layout then runs again.
+    void StopAnimation();
+
 private:
     bool IsAdmitted(const SmartComponent* inChild) const;
     void StartAnimation(int inMeasured, int inCurrent);
     void ApplySpaceEvenly();
-    void StopAnimation();
 
     bool mInitialised = false;
     bool mItemsFromEnd = true;

@@ -76,13 +76,12 @@ juce::Colour ValueColour(juce::Colour inBase, float inValue, float inSaturationS
 
 namespace
 {
-// An integer attribute: the text evaluated without named constants, truncated.
-int ReadIntAttribute(std::string_view inName, const XmlNode* inNode, const XmlNode* inStyle, int inDefault)
+// An integer attribute: the text evaluated as an expression over the
+// builder's constants, converted to int; the default when absent.
+int ReadIntAttribute(std::string_view inName, const XmlNode* inNode, const XmlNode* inStyle, int inDefault,
+                     const SShared& inShared)
 {
-    const std::optional<double> value = XMLUtils::EvaluateAttributeExpression(inName, inNode, inStyle);
-    if (!value)
-        return inDefault;
-    return TruncateToInt(inName, *value);
+    return XMLUtils::GetAttributeWithMax<int>(inName, inNode, inStyle, inDefault, inShared.mDoubleConstants);
 }
 
 // Records past the count are written as zeros rather than left as they were:
@@ -334,15 +333,15 @@ std::unique_ptr<SmartComponent> FreePianoRoll<N>::Create(UIBuilder& ioBuilder, c
     SShared& shared = ioBuilder.GetShared();
     const XmlNode* style = shared.GetStyleNode(&inNode);
     const ParametersAttributes record = ReadParametersAttributes(&inNode, inTitle, shared);
-    const int rows = ReadIntAttribute("rows-count", &inNode, style, 128);
+    const int rows = ReadIntAttribute("rows-count", &inNode, style, 128, shared);
     if (rows < 1 || rows > 128)
         KYV_THROW("Number of rows should be between 1 and 128 to be a valid piano roll");
-    const int minNote = ReadIntAttribute("min-midi-note", &inNode, style, 0);
+    const int minNote = ReadIntAttribute("min-midi-note", &inNode, style, 0, shared);
     if (static_cast<long long>(rows) + minNote > 128)
         KYV_THROW("Minimum midi note should be smaller than 128 - ", rows);
     if (minNote < 0)
         KYV_THROW("Minimum midi note should positive or null");
-    const int length = ReadIntAttribute("track-max-length", &inNode, style, 32);
+    const int length = ReadIntAttribute("track-max-length", &inNode, style, 32, shared);
     if (length < 0)
         KYV_THROW("Track length note should positive or null");
     // Every position is a fraction of the track's length.
@@ -1773,9 +1772,9 @@ float VelocityTop(const FreePianoRollNote& inNote)
     return 0.95f - 0.95f * static_cast<float>(inNote.mVelocity - 1) / 127.0f;
 }
 
-int ReadTrackLength(const XmlNode& inNode, const XmlNode* inStyle, const std::string& inTitle)
+int ReadTrackLength(const XmlNode& inNode, const XmlNode* inStyle, const std::string& inTitle, const SShared& inShared)
 {
-    const int length = ReadIntAttribute("track-max-length", &inNode, inStyle, 32);
+    const int length = ReadIntAttribute("track-max-length", &inNode, inStyle, 32, inShared);
     // Every x is a fraction of the track's length.
     if (length <= 0)
         KYV_THROW(inTitle, ": track-max-length should be greater than 0");
@@ -1811,7 +1810,7 @@ std::unique_ptr<SmartComponent> FreeVelocityRoll<N>::Create(UIBuilder& ioBuilder
     SShared& shared = ioBuilder.GetShared();
     const XmlNode* style = shared.GetStyleNode(&inNode);
     const ParametersAttributes record = ReadParametersAttributes(&inNode, inTitle, shared);
-    const int length = ReadTrackLength(inNode, style, inTitle);
+    const int length = ReadTrackLength(inNode, style, inTitle, shared);
     std::string rollTitle = shared.ExpandConstants(XMLUtils::GetStringAttribute("free-piano-roll", &inNode, style, ""));
     auto roll = std::make_unique<FreeVelocityRoll<N>>(inTitle, &ioBuilder, record, std::move(rollTitle), length);
     roll->GetFreeVelocityRollAttribute(&inNode, style, shared);
@@ -2172,7 +2171,7 @@ std::unique_ptr<SmartComponent> FreePianoRollRangeDisplay<N>::Create(UIBuilder& 
 {
     SShared& shared = ioBuilder.GetShared();
     const XmlNode* style = shared.GetStyleNode(&inNode);
-    const int length = ReadTrackLength(inNode, style, inTitle);
+    const int length = ReadTrackLength(inNode, style, inTitle, shared);
     std::string rollTitle = shared.ExpandConstants(XMLUtils::GetStringAttribute("free-piano-roll", &inNode, style, ""));
     auto display = std::make_unique<FreePianoRollRangeDisplay<N>>(inTitle, std::move(rollTitle), length);
     display->ReadRangeDisplayAttributes(inNode, shared);

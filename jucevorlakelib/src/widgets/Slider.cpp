@@ -6,6 +6,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/StringUtils.h"
 
 #include <algorithm>
 #include <charconv>
@@ -199,8 +200,19 @@ SSliderAttribute Slider::InitFromXml(const XmlNode& inNode, SShared& ioShared)
         if (const XmlAttribute* count = XMLUtils::GetAttribute("image-nb", &inNode, style))
         {
             const std::string number(XmlValue(count));
-            if (!ReadWholeInt(number, a.mImageNb) && !ReadWholeInt(ioShared.ExpandConstants(number), a.mImageNb))
-                KYV_THROW("Attribute (image-nb) is not a number: ", number);
+            // Otherwise the leading integer of the constant-expanded text, as
+            // stoi reads it ("64px" gives 64).
+            if (!ReadWholeInt(number, a.mImageNb))
+                try
+                {
+                    a.mImageNb = ParseIntLikeStoi(ioShared.ExpandConstants(number));
+                }
+                catch (const std::logic_error&)
+                {
+                    // stoi's own "invalid stoi argument" would leave the GUI
+                    // author without the attribute's name or its text.
+                    KYV_THROW("Attribute (image-nb) is not a number: ", number);
+                }
         }
         else
         {

@@ -6,6 +6,7 @@
 #include "Params/ParameterDescriptors.h"
 #include "Params/ProcessorDescriptors.h"
 #include "Performance/PerformanceManagerImpl.h"
+#include "Preset/IPresetParamWrapper.h"
 #include "VST3/NksVst2Wrapper.h"
 #include "VST3/PluginCompatibility.h"
 #include "basictools/Log.h"
@@ -26,7 +27,8 @@ namespace
 
 constexpr const char* kProductName = "KYV V";
 constexpr const char* kVendor = "Vorlake";
-constexpr const char* kVersion = "1.13.4.6366";
+// The one version of the build: the about box and saved presets show it too.
+constexpr const char* kVersion = Vorlake::JuceVorlakeLib::kProductVersionText;
 constexpr const char* kSdkVersion = "VST 3.7.5";
 constexpr const char* kSubCategories = "Instrument|Synth";
 constexpr const char* kAudioModuleCategory = "Audio Module Class";

@@ -8,8 +8,10 @@
 #include "EditorHomeTest.h"
 #include "MenuRows.h"
 #include "PageScripts.h"
+#include "Preset/PresetArchive.h"
 #include "PresetArchiveText.h"
 #include "platform/host/WavFile.h"
+#include "ziptool/src/ZipFile.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +25,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -243,6 +246,61 @@ TEST_F(BrowserPageTest, TheLibraryButtonShowsTheFactoryPresetsWithTheirHearts)
     }
 }
 
+// A double-click on a row's heart likes and unlikes it: the preset the user
+// plays stays loaded, the page stays the library, the row shows no heart. A
+// single click on the same place likes the row, which shows that the
+// double-click hit the heart. The heart's column is read from the row of a
+// preset liked in the toolbar.
+TEST_F(BrowserPageTest, ADoubleClickOnAHeartLeavesTheLoadedPresetAndThePage)
+{
+    const Rect body = Layout().Get("PRL Body").mRect;
+    const std::string library = Click("Toolbar_Preset_Lib") + "; sync; wait 300; ";
+    const Picture liked =
+        Shoot("browser-heart-column.png", Click("Toolbar_Preset_Favorite") + "; sync; " + library + "move 2,590; sync");
+    const ListRows likedRows = ReadRows(liked, 1.0);
+    ASSERT_EQ(likedRows.mHearts.size(), 1u);
+    const int heartTop = body.mY + likedRows.mHearts.front() * kRowH;
+    int first = -1, last = -1;
+    for (int x = body.mX; x < body.mX + 34; ++x)
+        if (liked.Count(x, heartTop, 1, kRowH, kValueText, 70) > 0)
+        {
+            first = first < 0 ? x : first;
+            last = x;
+        }
+    ASSERT_GE(first, 0);
+    const int heartX = (first + last) / 2;
+    const std::string heart = At(heartX, body.mY + 2 * kRowH + kRowH / 2);
+    const Rect page = Layout().Get("Smart_preset_browser").mRect;
+    const auto onLibrary = [&](const Picture& inPicture) {
+        return inPicture.Count(page.mX + page.mW / 2, page.mY + page.mH - 30, 20, 20, pagescripts::kSectionBg, 4) > 300;
+    };
+
+    SetUp();
+    const std::string clickedParams = mDir + "/out/clicked-params.txt";
+    const Picture clicked =
+        Shoot("browser-heart-click.png", library + "click " + heart + "; sync; wait 300; move 2,590; sync",
+              {"--params-after", clickedParams});
+    EXPECT_EQ(ReadRows(clicked, 1.0).mHearts, std::vector<int>{2}) << "a single click likes the row";
+
+    SetUp();
+    const std::string doubleParams = mDir + "/out/double-params.txt";
+    const Picture doubled =
+        Shoot("browser-heart-double-click.png",
+              library + "click " + heart + "; click " + heart + "; sync; wait 500; move 2,590; sync",
+              {"--params-after", doubleParams});
+    EXPECT_TRUE(ReadRows(doubled, 1.0).mHearts.empty()) << "the second click takes the like back";
+    EXPECT_TRUE(onLibrary(doubled)) << "the double-click left the library page";
+    const auto clickedValues = editorshots::ReadParamsAfter(clickedParams);
+    const auto doubleValues = editorshots::ReadParamsAfter(doubleParams);
+    ASSERT_GT(clickedValues.size(), 10u);
+    std::string changed;
+    for (const auto& [title, value] : clickedValues)
+        if (const auto it = doubleValues.find(title);
+            it == doubleValues.end() || it->second.mController != value.mController)
+            changed += " \"" + title + "\"";
+    EXPECT_TRUE(changed.empty()) << "the double-click loaded a preset; changed:" << changed;
+}
+
 // The settings menu at 100 % and 200 %: its rows are as high as the GUI
 // file's menu item height gives at that size (the item height is the font's
 // height at the last size, a row 1.3 times the font, zoomed with the editor).
@@ -340,6 +398,33 @@ TEST_F(BrowserPageTest, TheSettingsMenuStaysInPlaceWhenTheFirstUserBankComes)
     const Rect button = Layout().Get("Toolbar_Settings_Button").mRect;
     EXPECT_LE(without.first, button.CentreX());
     EXPECT_GE(without.second, button.CentreX());
+}
+
+// The settings menu's "About" (after nine items and three separators): the
+// about box over the darkened editor, the header's logo on the header's
+// colour and the version in light text; a click on it closes it.
+TEST_F(BrowserPageTest, AboutShowsTheAboutBoxThatAClickCloses)
+{
+    constexpr unsigned kBanner = 0xFF9900;
+    const Rect panel = Layout().Get("AboutPanel").mRect;
+    const Rect banner = Layout().Get("AboutPanel Banner").mRect;
+    const Rect version = Layout().Get("AboutPanel_Version").mRect;
+    const std::string about = MenuItems().Choose(9, 3) + "; sync; move 2,2; sync";
+    const Picture before = Shoot("about-before.png", "move 2,2; sync");
+    const Picture open = Shoot("about.png", about);
+    const Picture closed = Shoot("about-closed.png", about + "; click " + Centre(panel) + "; move 2,2; sync");
+    ASSERT_EQ(open.mWidth, 800);
+    // The banner, less the logo's dark ink, is the header's colour.
+    EXPECT_GT(open.Count(banner.mX, banner.mY, banner.mW, banner.mH, kBanner, 24), banner.mW * banner.mH / 2);
+    EXPECT_GT(InkWidth(open, version, kValueText), 40) << "the version is written";
+    // Around the box the editor is darker than without it.
+    const int x = panel.mX / 2, y = panel.mY + panel.mH / 2;
+    const auto brightness = [](unsigned inPixel) {
+        return ((inPixel >> 16) & 0xFF) + ((inPixel >> 8) & 0xFF) + (inPixel & 0xFF);
+    };
+    EXPECT_LT(brightness(open.Pixel(x, y)), brightness(before.Pixel(x, y)));
+    EXPECT_LT(closed.Count(banner.mX, banner.mY, banner.mW, banner.mH, kBanner, 24), banner.mW * banner.mH / 10);
+    EXPECT_EQ(editorshots::Differences(closed, before, panel), 0) << "closed, the editor is as before";
 }
 
 // A right-button choose answers a row's context menu: its first tag item
@@ -814,6 +899,65 @@ TEST_F(BrowserPageTest, RefusedImportAndExportShowTheirMessageAndWriteNothing)
         EXPECT_EQ(WrittenSince(mark), std::vector<std::string>{});
         EXPECT_EQ(Sql("SELECT count(*) FROM Preset_Id"), rows);
     }
+}
+
+// A bank whose preset carries files named after the user's files below the
+// presets root (the database, a user preset, a tag file, the factory copy of a
+// preset, the featured list, a playlist): imported through the menu, none of
+// them is replaced, the preset comes in, and the message lists each file that
+// was not written.
+TEST_F(BrowserPageTest, ImportNeverReplacesTheUsersFilesWithABanksHiddenFiles)
+{
+    fs::create_directories(UserPreset("U-Bank01", "My Harp").parent_path());
+    fs::copy_file(kFactory + "Silk Harp", UserPreset("U-Bank01", "My Harp"));
+    fs::create_directories(PresetsRoot() / "KYV V" / "Playlists" / "Live");
+    std::ofstream(PresetsRoot() / "KYV V" / "Playlists" / "Live" / "Live.json")
+        << R"({"idx":0,"instrument":"KYV V","name":"Live","songs":[],"version":2})";
+    Shoot("browser-hidden-files-start.png", "wait 100");
+    const std::vector<std::string> targets = {"db.db3",
+                                              "KYV V/User/U-Bank01/My Harp",
+                                              "Shared/Tags/Red.json",
+                                              "KYV V/Factory/Factory/Silk Harp",
+                                              "KYV V/presets.featured.xml",
+                                              "KYV V/Playlists/Live/Live.json"};
+    std::vector<Vorlake::JuceVorlakeLib::FileToImport> files;
+    std::map<std::string, std::string> before;
+    for (const std::string& target : targets)
+    {
+        ASSERT_TRUE(fs::is_regular_file(PresetsRoot() / target)) << target;
+        before[target] = ReadText(PresetsRoot() / target);
+        files.push_back({target, "HOSTILE " + target});
+    }
+    const std::string rows = Sql("SELECT count(*) FROM Preset_Id");
+    std::ostringstream entry(std::ios::binary);
+    entry << ReadText(kFactory + "Crystal Bells");
+    Vorlake::JuceVorlakeLib::WriteFilesToImportToStream(entry, files);
+    Vorlake::zip::ZipFile archive;
+    ASSERT_TRUE(archive.AddFile("KYV V/User/Evil/Crystal Bells", entry.str()));
+    const fs::path bank = fs::path(mDir) / "out" / "hidden.kyvbank";
+    archive.WriteArchive(bank);
+
+    const Picture picture =
+        Shoot("browser-import-hidden-files.png", MenuItems().Import() + "; " + AnswerFileDialog(bank.string()));
+    const Rect popup = Layout().Get("MessagePopup").mRect;
+    EXPECT_GT(picture.Count(popup.mX, popup.mY, popup.mW, popup.mH / 2, 0xFFFFFF, 40), 40) << "no message shown";
+    for (const std::string& target : targets)
+    {
+        SCOPED_TRACE(target);
+        const std::string now = ReadText(PresetsRoot() / target);
+        EXPECT_EQ(now.find("HOSTILE"), std::string::npos);
+        if (target != "db.db3")
+        {
+            EXPECT_EQ(now, before[target]);
+        }
+    }
+    // The preset came in without its files: one row more, none lost.
+    EXPECT_EQ(std::stoi(Sql("SELECT count(*) FROM Preset_Id")), std::stoi(rows) + 1);
+    for (const auto& file : fs::recursive_directory_iterator(fs::path(mDir) / "programdata"))
+        if (file.is_regular_file())
+        {
+            EXPECT_EQ(ReadText(file.path()).find("HOSTILE"), std::string::npos) << file.path();
+        }
 }
 
 // Closing the editor while a preset load waits for its delay, or while the

@@ -41,7 +41,7 @@ protected:
     hosttest::RunResult Snapshot(const std::string& inPng, const std::string& inScript,
                                  std::vector<std::string> inOptions = {}) const
     {
-        std::vector<std::string> args = {"snapshot", KYV_BUNDLE, "--out", pagescripts::PngPath(inPng),
+        std::vector<std::string> args = {"snapshot", mBundle, "--out", pagescripts::PngPath(inPng),
                                          "--script", inScript};
         args.insert(args.end(), inOptions.begin(), inOptions.end());
         std::vector<std::string> environment = Environment();
@@ -65,6 +65,8 @@ protected:
     }
 
     std::string mDir;
+    // The bundle the editor is opened from (a test may use a copy).
+    std::string mBundle = KYV_BUNDLE;
     // An X server of the test's own, when set ("DISPLAY=:N").
     std::string mDisplay;
 };

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -233,6 +234,46 @@ TEST_F(TourTest, TheWelcomePromptsLinesStartAtTheSameLeftEdge)
     ASSERT_EQ(lefts.size(), 2u) << "the message's two lines";
     EXPECT_LE(std::abs(lefts[0] - lefts[1]), 1)
         << "the second line starts at " << lefts[1] << ", the first at " << lefts[0];
+}
+
+// A step that highlights the library page, hidden when the step starts,
+// with a zone on the library button: once the button shows the page, the
+// page is bright at once and takes its clicks (its Close button closes it).
+// The tour of a copy of the bundle is that one step.
+TEST_F(TourTest, AHighlightedPageShownDuringAStepIsBrightAndTakesItsClicks)
+{
+    const fs::path copy = fs::path(mDir) / "bundle" / "KYV V.vst3";
+    fs::create_directories(copy.parent_path());
+    hosttest::copyBundle(KYV_BUNDLE, copy.string());
+    mBundle = copy.string();
+    const Rect lib = Layout().Get("Toolbar_Preset_Lib").mRect;
+    std::ofstream(copy / "Contents" / "Resources" / "gui_xml" / "tutorials" / "01_Overview.xml")
+        << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rootnode>\n"
+           "  <screen cond=\"next\" title=\"The library\" components=\"Smart_preset_browser\">\n"
+           "    <body style=\"body\" text=\"Open the library.\"/>\n"
+        << "    <zone x=\"" << lib.mX - 2 << "\" y=\"" << lib.mY - 2 << "\" w=\"" << lib.mW + 4 << "\" h=\""
+        << lib.mH + 4 << "\"/>\n  </screen>\n</rootnode>\n";
+    const std::string yes = "sync; click " + At(YesX(), YesY(), 1.0) + "; wait 300";
+    FirstStart();
+    const Picture listShot = Shoot("tour-late-list.png", yes + "; move 2,2; sync");
+    const Rect inner = Layout().Get("Tuto_List").mRect;
+    const std::vector<int> rows = InkRows(listShot, inner);
+    ASSERT_GE(rows.size(), 3u) << "the list's title, a header and the tour";
+    const std::string step = yes + "; click " + std::to_string(inner.mX + 40) + "," + std::to_string(rows[2]) +
+                             "; wait 300; click " + At(lib.CentreX(), lib.CentreY(), 1.0) + "; sync; wait 300";
+    const Rect page = Layout().Get("Smart_preset_browser").mRect;
+    const auto bright = [&](const Picture& inPicture) {
+        return inPicture.Count(page.mX + page.mW / 2, page.mY + page.mH - 30, 20, 20, pagescripts::kSectionBg, 4);
+    };
+    FirstStart();
+    const Picture shown = Shoot("tour-late-page-shown.png", step + "; move 2,590; sync");
+    EXPECT_GT(bright(shown), 300) << "the page shown during the step stays dark";
+    const Rect close = Layout().Get("Browser Close Button").mRect;
+    FirstStart();
+    const Picture closed =
+        Shoot("tour-late-page-closed.png",
+              step + "; click " + At(close.CentreX(), close.CentreY(), 1.0) + "; sync; wait 300; move 2,590; sync");
+    EXPECT_LT(bright(closed), 300) << "the page's Close button did not get the click";
 }
 
 // "Yes" to the first start's question opens the list of tutorials in a window

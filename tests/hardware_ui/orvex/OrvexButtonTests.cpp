@@ -114,6 +114,23 @@ TEST_F(OrvexButtons, ControlledButtonStepsAndResetsItsParameter)
     EXPECT_EQ(button.GetValueText(), "75");
 }
 
+// A value text that becomes empty reaches the screens that show the value,
+// and the next text after it too.
+TEST_F(OrvexButtons, AnEmptyValueTextIsSentWithTheButtonsNumber)
+{
+    ASSERT_EQ(BuildInBrowser("<test_controlled title='C' index='2' param='Volume'/>"), "");
+    auto& button = Get<OrvexSysexButtonControlled>("C");
+    std::vector<std::string> values;
+    button.mSendParamValueAndIndex.connect(
+        [&](const std::string& inText, int inIndex) { values.push_back(inText + "@" + std::to_string(inIndex)); });
+    mHost->mNamelessValue = 0.3f;
+    mHost->Change(7, 0.3f);
+    EXPECT_EQ(button.GetValueText(), "");
+    mHost->Change(7, 0.3f);
+    mHost->Change(7, 0.5f);
+    EXPECT_EQ(values, (std::vector<std::string>{"@2", "50@2"}));
+}
+
 TEST_F(OrvexButtons, ParameterChangesFromAnotherThreadArePosted)
 {
     ASSERT_EQ(BuildInBrowser("<test_controlled title='C' index='1' param='Volume'/>"), "");

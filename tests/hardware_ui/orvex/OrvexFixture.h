@@ -73,6 +73,9 @@ public:
     float GetDefaultNormalized(std::uint32_t inParamId) override { return mDefaults[inParamId]; }
     std::string FormatValue(std::uint32_t, float inValue, bool inWithUnit) override
     {
+        // A value of an item without a name shows no text.
+        if (inValue == mNamelessValue)
+            return {};
         return std::to_string(static_cast<int>(inValue * 100.0f + 0.5f)) + (inWithUnit ? " %" : "");
     }
     void ApplyEncoderSteps(std::uint32_t inParamId, float inIncrement) override
@@ -95,6 +98,7 @@ public:
     std::map<std::uint32_t, float> mDefaults{{7, 0.75f}, {8, 0.0f}};
     std::map<std::uint32_t, IParamListener*> mListeners;
     std::vector<std::pair<std::uint32_t, float>> mSets;
+    float mNamelessValue = -1.0f;
 };
 
 class OrvexTest : public HardwareUiTest

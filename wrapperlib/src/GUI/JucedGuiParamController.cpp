@@ -660,7 +660,9 @@ std::string JucedGuiParamController::GetValueText() const
     Steinberg::Vst::String128 text{};
     if (mController.getParamStringByValue(mParamId, GetNormalizedValue(), text) != Steinberg::kResultOk)
         return {};
-    return FormatUnitValue(VST3::StringConvert::convert(text, 128), unit);
+    return FormatUnitValue(WholeStepValueText(mController.GetDescriptorOfId(mParamId), GetNormalizedValue(),
+                                              VST3::StringConvert::convert(text, 128)),
+                           unit);
 }
 
 std::string JucedGuiParamController::FormatUnitValue(const std::string& inBare, const std::string& inUnit)

@@ -26,6 +26,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <iomanip>
 #include <limits>
 #include <sstream>
@@ -252,6 +253,20 @@ bool JucedUIBuilder::IsPresetLoading() const
 std::string JucedUIBuilder::GetProductResourcesUrl() const
 {
     return GetUrlFromProductInfo(mController.GetProductInformation(), "ResourcesUrl").value_or(std::string());
+}
+
+std::string JucedUIBuilder::GetProductPageUrl(const std::string& inKey) const
+{
+    const std::optional<std::string> text = GetUrlFromProductInfo(mController.GetProductInformation(), inKey);
+    if (!text)
+        return {};
+    // The product information lies beside the GUI file, in the resource folder.
+    return ResolveProductPage(*text, std::filesystem::path(mController.GetGuiXmlPath()).parent_path().string());
+}
+
+void JucedUIBuilder::OpenUrl(const std::string& inUrl)
+{
+    UrlLauncher::Open(inUrl);
 }
 
 bool JucedUIBuilder::BuildComponentsNode(const XmlNode* inNode, SmartComponent* inParent, int inDepth)

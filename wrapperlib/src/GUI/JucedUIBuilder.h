@@ -42,6 +42,11 @@ public:
     bool IsNksHost() const { return mNksHost; }
     // The "ResourcesUrl" of the controller's product information.
     std::string GetProductResourcesUrl() const override;
+    // The page the product information names, a page of the resource folder
+    // as its file:// URL.
+    std::string GetProductPageUrl(const std::string& inKey) const override;
+    // Through the launcher, which tests replace.
+    void OpenUrl(const std::string& inUrl) override;
 
     // The main UI's top components node: when the file leaves the root's
     // size to the editor, the root first takes the starting resolution, so

@@ -78,11 +78,11 @@ JucedViewComp::JucedViewComp() : ViewComp(kName)
         if (JucedBaseView* view = HostingView())
             view->OpenAudioSettings();
     });
-    // Unlike the slots around it, the fit does not wait for a plug-in view:
-    // it only sets the root's own height from the height its GUI asks for and
-    // the display the root is on, which needs no host window. A root shown
-    // elsewhere (a tool window, or before a view takes it) is fitted the same.
-    RegisterSlot<void()>("OptimizeSize", [this] { OptimizeSize(); });
+    // The fit is the editor's: a root no editor view shows keeps its size.
+    RegisterSlot<void()>("OptimizeSize", [this] {
+        if (HostingView() != nullptr)
+            OptimizeSize();
+    });
     RegisterSlot<void()>("Automap", [this] {
         // The macros and mappings of the edited slot are made again from its
         // parameters. The automatic mapping is the mapping panel's: it runs

@@ -246,6 +246,14 @@ std::string ParamMappingMgr::ParamName(std::int32_t inId) const
     return descriptor != nullptr ? descriptor->mName : std::string();
 }
 
+std::string ParamMappingMgr::DisplayNameOf(std::int32_t inId) const
+{
+    const ParamDescriptor* descriptor = Descriptor(inId);
+    if (descriptor == nullptr)
+        return {};
+    return descriptor->mDisplayName.empty() ? descriptor->mName : descriptor->mDisplayName;
+}
+
 const MappableParamInfo* ParamMappingMgr::FindMappable(std::int32_t inOwnerId) const
 {
     for (const SlotMappings& slot : mSlots)
@@ -2064,8 +2072,8 @@ bool ParamMappingMgr::SetMapping(std::int32_t inOwnerId, std::int32_t inTargetId
     mUserChangedMacros = true;
     if (UndoSystem* undo = mHost.GetUndoSystem(); undo != nullptr && !undo->IsReplaying() && inTargetId != previous)
     {
-        const std::string name = ParamName(inOwnerId) + " : " + GetMappedParamDisplayName(previous, true) + " --> " +
-                                 GetMappedParamDisplayName(inTargetId, true);
+        const std::string name = DisplayNameOf(inOwnerId) + " : " + GetMappedParamDisplayName(previous, true) +
+                                 " --> " + GetMappedParamDisplayName(inTargetId, true);
         undo->AddLambdaChange(
             [this, inOwnerId, inTargetId, inIndex] {
                 SetMapping(inOwnerId, inTargetId, inIndex);
@@ -2295,10 +2303,7 @@ void ParamMappingMgr::UpdateMappedLabels(std::int32_t inOwnerId, std::int32_t in
         if (found != tables.mMacroParamIds.end() && position < tables.mMacroNames.size() &&
             !tables.mMacroNames[position].empty())
             return tables.mMacroNames[position];
-        const ParamDescriptor* descriptor = Descriptor(inOwnerId);
-        if (descriptor == nullptr)
-            return {};
-        return descriptor->mDisplayName.empty() ? descriptor->mName : descriptor->mDisplayName;
+        return DisplayNameOf(inOwnerId);
     };
     // The target's name after the owner's prefix for the target's slot.
     std::string targetName;
@@ -3643,7 +3648,7 @@ bool ParamMappingMgr::LoadConfig()
     catch (const std::exception& e)
     {
         CLog::Write("parameters", kLogError, "[XML] Error on parse mapping file ", path, " : ", e.what());
-        mConfigProblem = "the mapping file " + path + " is damaged: " + e.what();
+        mConfigProblem = "the mapping file " + path + " is damaged: " + ReadableMessage(e);
     }
     catch (...)
     {

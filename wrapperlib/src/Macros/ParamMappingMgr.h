@@ -477,6 +477,8 @@ private:
     bool GetCompanionTarget(std::int32_t inParamId, const ParamDescriptor& inDescriptor, std::int32_t& outTarget) const;
     std::optional<std::int32_t> FindParamByName(std::int32_t inSlot, std::string_view inName) const;
     std::string ParamName(std::int32_t inId) const;
+    // The descriptor's display name, else its name.
+    std::string DisplayNameOf(std::int32_t inId) const;
     const MappableParamInfo* FindMappable(std::int32_t inOwnerId) const;
     std::int32_t OwnerSlot(const MappableParamInfo& inInfo) const;
     // The slot a family's stored indexes count in (kAnySlot: whole ids).

@@ -29,7 +29,7 @@ bool IMidiOutputPort::SendBufferNow(const juce::MidiBuffer& inBuffer)
 
 bool IMidiOutputPort::SendMessageLogged(const juce::MidiMessage& inMessage)
 {
-    if (CLog::IsActive() && CLog::GetInstance()->IsEnabled("midi", kLogDebug))
+    if (CLog::WouldWrite("midi", kLogDebug))
         CLog::Write("midi", kLogDebug,
                     FormatSysexBytes(inMessage.getRawData(), static_cast<std::size_t>(inMessage.getRawDataSize())));
     return SendMessageNow(inMessage);

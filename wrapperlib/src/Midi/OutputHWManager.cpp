@@ -289,7 +289,9 @@ void OutputHWManager::ShowTooltipEvent()
     event.mFlag = mTooltipKindFlag ? 0 : 1;
     event.mName = mTooltipName;
     event.mText = mTooltipValue;
-    event.mValue127 = static_cast<std::int32_t>(std::lround(std::clamp(mTooltipValueNorm, 0.0f, 1.0f) * 127.0f));
+    // Truncated as the other controllers' tooltips are: one value reads the
+    // same on every device.
+    event.mValue127 = static_cast<std::int32_t>(std::clamp(mTooltipValueNorm, 0.0f, 1.0f) * 127.0f);
     SendEventToBrowser(event);
 }
 

@@ -339,12 +339,20 @@ void OutputHWManager::SetBrowsingFilters(bool inOn)
     if (!pelto && !IsOrvex())
         return;
     browser.ConfirmFilterChoice();
+    const bool part = browser.GetPartBeingChosen() != 0;
     if (pelto)
     {
-        if (browser.GetPartBeingChosen() != 0)
+        if (part)
             mPeltoBrowser.EnterAddingOrReplacingPart();
         else
             mPeltoBrowser.EnterBrowsingPresets();
+    }
+    if (mBrowser != nullptr)
+    {
+        if (part)
+            mBrowser->ShowPartBrowsing();
+        else
+            mBrowser->ShowPresetBrowsing();
     }
 }
 

@@ -11,6 +11,7 @@
 #include <juce_events/juce_events.h>
 
 #include <filesystem>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -52,6 +53,14 @@ std::optional<std::string> IncludedPath(const std::string& inIncludingFile, cons
         return std::nullopt;
     }
     return path;
+}
+
+// The logger's location prefix, for a problem logged later than it is found.
+std::string LocationText(const CLogLocation& inLocation)
+{
+    std::ostringstream text;
+    text << inLocation;
+    return text.str();
 }
 
 void LogProblems(const ControllerFileProblems& inProblems)
@@ -99,12 +108,12 @@ std::vector<std::string> ParseNames(const std::string& inPath, bool inWithDefaul
     }
     if (root == nullptr)
     {
-        ioProblems.push_back({kLogError, " Error on opening XML file : " + inPath});
+        ioProblems.push_back({kLogError, LocationText(KYV_LOG_HERE) + " Error on opening XML file : " + inPath});
         return {};
     }
     if (root->first_node("controller") == nullptr)
     {
-        ioProblems.push_back({kLogInfo, inPath + ": no MIDI controller."});
+        ioProblems.push_back({kLogInfo, LocationText(KYV_LOG_HERE) + inPath + ": no MIDI controller."});
         return {};
     }
     std::vector<std::string> names;

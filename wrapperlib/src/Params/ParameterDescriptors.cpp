@@ -47,6 +47,13 @@ std::string GetParamValueText(const ParamDescriptor& inDescriptor, const ParamVa
     return FormatParamValue(inDescriptor.mMapping.ToValue(value), inDescriptor.mMapping.mPrecision) + suffix;
 }
 
+std::string WholeStepValueText(const ParamDescriptor& inDescriptor, float inNormalized, std::string inHostText)
+{
+    if (inDescriptor.mMapping.mPrecision != 0 || inHostText.empty())
+        return inHostText;
+    return FormatParamValue(inDescriptor.mMapping.ToValue(inNormalized), 0);
+}
+
 // -- InstrumentParamDesc -------------------------------------------------------------------
 
 ParamDescriptor* InstrumentParamDesc::FindDescriptor(std::uint32_t inId)

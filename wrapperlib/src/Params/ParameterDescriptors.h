@@ -231,6 +231,11 @@ struct ParamDescriptor
 // of a list parameter, else the mapped value with the mapping's precision; with
 // the unit appended (after a blank) when asked and the descriptor has one.
 std::string GetParamValueText(const ParamDescriptor& inDescriptor, const ParamValue& inValue, bool inWithUnit);
+// The text the editor and the hardware show for a continuous value, given the
+// host's text of it: a description that counts in whole steps (precision 0,
+// as the envelope rates 0..99) reads whole numbers, where the host's text
+// takes its decimals from the magnitude; other descriptions read as the host.
+std::string WholeStepValueText(const ParamDescriptor& inDescriptor, float inNormalized, std::string inHostText);
 
 // -- Descriptor set of one instrument --------------------------------------------------
 

@@ -108,12 +108,9 @@ void VstParam::toString(Vst::ParamValue inNormalized, Vst::String128 outString) 
     else
     {
         char buffer[kTextChars];
-        // A description that counts in whole steps ("mapping-precision" 0, as
-        // the envelope's 0..99 levels) reads them as such across its range:
-        // 99 and 0, not 99.0 and 0.000. Other values keep their decimals by
-        // magnitude, which the editor's boxes are sized for.
-        const int decimals = mMapping.mPrecision == 0 ? 0 : DecimalsFor(plain);
-        std::snprintf(buffer, sizeof(buffer), "%.*lf", decimals, plain);
+        // The host's text takes its decimals from the value's magnitude only,
+        // whatever precision the description gives its own displays.
+        std::snprintf(buffer, sizeof(buffer), "%.*lf", DecimalsFor(plain), plain);
         WriteText(buffer, outString);
     }
     outString[kTextChars - 1] = 0;

@@ -177,15 +177,10 @@ public:
     void SetSlotParamValueCache(std::uint32_t inParamId, float inValue);
 
     // -- Banks (PresetManagerBanks.cpp) --------------------------------------------------------
-    // Reads a bank (JuceVorlakeLib::Import): the controller's sample import
-    // step places each preset's sample files in the samples folders and
-    // rewrites its records before the files are written. A preset whose
-    // sample files cannot all be placed is refused (logged) and the result is
-    // false. The imported presets are appended to ioPresets.
-    bool ImportBank(const std::filesystem::path& inArchivePath, std::vector<PresetData>& ioPresets,
-                    std::vector<PresetDataId>& outRefusedIds);
-    bool ImportBank(const std::filesystem::path& inArchivePath, std::vector<PresetData>& ioPresets,
-                    std::vector<PresetDataId>& outRefusedIds, const JuceVorlakeLib::PresetBankFolders& inFolders);
+    // The controller's sample import step: places each sample file that a
+    // sample record of the preset names in the samples folders and rewrites
+    // the record; the other files keep the bank's relative path.
+    bool PlaceImportedFiles(PresetData& ioPreset, std::vector<JuceVorlakeLib::FileToImport>& ioFiles) override;
 
     // -- Loading (PresetManagerLoading.cpp) ---------------------------------------------------
     // Message-thread step of a load.

@@ -47,13 +47,9 @@ public:
         controller->FinishEngineSwap();
     }
 
-    // Every slot's pending entry back to the engine cache.
-    static void ReleasePreparedEngines(BaseController& ioController)
-    {
-        if (PlugInsManager* manager = ioController.GetEngineHost()->FindPlugInsManager())
-            for (std::uint32_t slot = 0; slot < manager->GetSlotCount(); ++slot)
-                manager->ReleaseSlot(slot);
-    }
+    // Every slot's pending entry back to the engine cache, but for the ones a
+    // swap that timed out still waits to put into service.
+    static void ReleasePreparedEngines(BaseController& ioController) { ioController.ReleasePreparedEngines(); }
 
     void SetControllerFlag(bool inFlag) override { mManager.SetControllerFlag(inFlag); }
 
@@ -141,6 +137,10 @@ public:
         bool result = true;
         if (IEngineHost* engines = controller.GetEngineHost())
             result = engines->BindParamsToEngines(controller, slot);
+        // A swap that timed out puts its engine into service once the host
+        // processes again: that engine must play this preset, not the values it
+        // was prepared with.
+        result = controller.BindWaitingEngines(slot) && result;
         controller.BindPolyLimiters();
         // Locked parameters get the user's values back over the preset's.
         const bool locked = controller.ApplyParamLocks(slot);

@@ -134,17 +134,19 @@ PresetBrowserController& PopulatedBrowserOf(BaseController& inController)
     return browser;
 }
 
+// "Error: could not save NAME in BANK", with the reason of the failed write when there is one.
+std::string SaveFailure(const PresetManager& inManager, const std::string& inName, const std::string& inBank)
+{
+    const std::string& reason = inManager.GetLastSaveError();
+    return "Error: could not save " + inName + " in " + inBank + (reason.empty() ? "" : ": " + reason);
+}
+
 } // namespace
 
 std::string RemoteController::LoadPreset(std::uint32_t inSlot, const std::string& inName, const std::string& inBank,
                                          const std::string& inInstrument)
 {
     PresetBrowserController& browser = PopulatedBrowserOf(*mController);
-    const std::uint32_t instrument = inInstrument.empty() ? 0 : ResolveInstrument(inInstrument);
-    if (!inInstrument.empty() && instrument == 0)
-        return "Error: unknown instrument " + inInstrument;
-    if (!inBank.empty() && !browser.PackExists(inBank))
-        return "Error: unknown bank " + inBank;
     PresetManager* manager = mController->GetPresetManager();
     // Nothing named for a part: the part is emptied (the reply is empty whatever came of it).
     if (inSlot != 0 && inName.empty() && inBank.empty() && inInstrument.empty())
@@ -152,6 +154,16 @@ std::string RemoteController::LoadPreset(std::uint32_t inSlot, const std::string
         browser.LoadPresetFromPath(false, static_cast<int>(inSlot), "", 3);
         return {};
     }
+    // Without a usable catalogue no preset (nor bank) is found by name: "not
+    // found" would tell the user that the preset is gone.
+    if (browser.GetUsableModel() == nullptr)
+        return "Error: the preset library is unavailable (" + browser.GetDatabasePath() +
+               " cannot be used): presets cannot be found by name.";
+    const std::uint32_t instrument = inInstrument.empty() ? 0 : ResolveInstrument(inInstrument);
+    if (!inInstrument.empty() && instrument == 0)
+        return "Error: unknown instrument " + inInstrument;
+    if (!inBank.empty() && !browser.PackExists(inBank))
+        return "Error: unknown bank " + inBank;
     const auto rows = PresetRows(browser, inName, inBank, instrument);
     if (rows.empty())
         return "Error: preset not found.";
@@ -195,7 +207,10 @@ std::string RemoteController::ListPresets(int inTypeFilter, const std::string& i
                 (!inBank.empty() && row.mId.mPack != inBank) || (inTypeFilter == 0 && !row.mId.mFactory) ||
                 (inTypeFilter == 1 && row.mId.mFactory))
                 continue;
-            reply += "\"" + row.mId.mName + "\" \"" + row.mId.mPack + "\" \"" + fullName + "\"\n";
+            // Quoted as the console reads them back: a quote in a name ends no field.
+            reply += JuceVorlakeLib::QuotedPresetName(row.mId.mName) + " " +
+                     JuceVorlakeLib::QuotedPresetName(row.mId.mPack) + " " +
+                     JuceVorlakeLib::QuotedPresetName(fullName) + "\n";
         }
     }
     return reply;
@@ -246,21 +261,34 @@ std::string RemoteController::ImportFile(const std::string& inPath)
         return presets.empty() ? "Error: The Sysex file could not be converted." : std::string();
     }
     manager->WriteEventsJson("Preset", "Import Files", 1, 1);
+    // The archive's files that were not written, each named in the reply.
+    std::vector<std::string> refusedFiles;
     try
     {
-        // What the archive holds is extracted inside the presets root only (the importer's rule).
         std::vector<JuceVorlakeLib::PresetDataId> refused;
-        if (manager->ImportBank(path, presets, refused) && !presets.empty())
+        if (manager->ImportBank(path, presets, refused, JuceVorlakeLib::PresetBankFolders::Default(), nullptr,
+                                &refusedFiles) &&
+            !presets.empty())
         {
-            manager->AddPresetsToDataBase(presets, true);
-            return {};
+            const auto refusals = manager->AddPresetsToDataBase(presets, true);
+            if (refusals.empty())
+                return {};
+            // An import that left presets out says which and why: an empty
+            // reply would pass for a whole import.
+            std::string reply = "Error: An error occured while importing " + inPath + ". List of preset in error :";
+            for (const auto& refusal : refusals)
+                reply += "\n" + JuceVorlakeLib::DescribeRefusedPreset(refusal.mId, refusal.mReason);
+            return reply;
         }
     }
     catch (const std::exception& error)
     {
         CLog::Write("preset", kLogError, "Console import of ", inPath, ": ", error.what());
     }
-    return "Error: An error occured while importing " + inPath;
+    std::string reply = "Error: An error occured while importing " + inPath;
+    for (const std::string& file : refusedFiles)
+        reply += "\nNot written: " + file;
+    return reply;
 }
 
 std::string RemoteController::ExportBank(const std::string& inBank, const std::string& inPath)
@@ -394,8 +422,14 @@ void RemoteController::AddPresetCommands()
         const JuceVorlakeLib::PresetDataId id = browser.PrepareSaveInfo(request);
         if (request.mSaveAsRequired)
             return std::string("Error: this preset can't be overwritten, use saveas instead");
+        if (PresetManager* manager = mController->GetPresetManager())
+            manager->ClearLastSaveError();
         if (!browser.SavePresetWithIdentity(id, request.mPart))
-            return "Error: could not save " + id.mName + " in " + id.mPack;
+        {
+            PresetManager* manager = mController->GetPresetManager();
+            return manager != nullptr ? SaveFailure(*manager, id.mName, id.mPack)
+                                      : "Error: could not save " + id.mName + " in " + id.mPack;
+        }
         return std::string();
     };
 
@@ -516,8 +550,12 @@ void RemoteController::AddPresetCommands()
         JuceVorlakeLib::PresetData preset = manager->GetCurrentPreset();
         preset.mId.mName = inTokens[2];
         preset.mId.mPack = inTokens[1];
+        // The names the Save As popup refuses are refused here too, with its message.
+        if (const auto check = manager->CheckPresetNamesBeforeSave(preset.mId); !check.mOk)
+            return "Error: " + check.mMessage;
+        manager->ClearLastSaveError();
         if (!manager->SavePreset(preset, 0, false))
-            return "Error: could not save " + inTokens[2] + " in " + inTokens[1];
+            return SaveFailure(*manager, inTokens[2], inTokens[1]);
         return std::string("saved");
     };
 

@@ -103,6 +103,13 @@ public:
     // The caller holds both locks, the exchange is over: the current entry's
     // engine takes the shared pre-processor over from the old entry's.
     virtual void HandOverPreProcessor(std::uint32_t inSlot) = 0;
+    // Asking side, swap lock held: the engine prepared in the pending entry
+    // goes back to the engine cache.
+    virtual void ReleasePendingEngine(std::uint32_t inSlot) = 0;
+    // Audio side, between blocks: the notes the slot's engine holds now (bit
+    // n of word n / 64) and their count.
+    virtual void ReadHeldNotes(std::uint32_t inSlot, std::array<std::uint64_t, 2>& outMask,
+                               std::int32_t& outCount) const = 0;
 };
 
 // One slot's hand-shake record.
@@ -151,6 +158,13 @@ public:
     // Asking side: retires the engines the audio thread has taken out of service.
     void FinishEngineSwap();
     bool IsSwapPending() const;
+    // Asking side: every slot's prepared engine goes back to the engine cache,
+    // except where a swap request still waits for it.
+    void ReleasePreparedEngines();
+    // Asking side: runs inWork while the slot's request still waits for the
+    // audio thread, with the exchange held off meanwhile. False when no
+    // request waits.
+    bool RunOnWaitingRequest(std::uint32_t inSlot, const std::function<void()>& inWork);
     // Message thread, processing stopped: every slot running again, nothing in
     // transition, pending requests exchanged directly, old engines retired.
     void Deactivate(PresetTransitionState& ioRecord);

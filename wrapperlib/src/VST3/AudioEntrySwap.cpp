@@ -168,6 +168,40 @@ bool EngineSwapper::IsSwapPending() const
     return false;
 }
 
+void EngineSwapper::ReleasePreparedEngines()
+{
+    const std::uint32_t count = GetSlotCount();
+    for (std::uint32_t slot = 0; slot < count; ++slot)
+    {
+        // Under the swap lock, which the audio thread's exchange tries first:
+        // the entry is never released while a block moves it. A request that
+        // timed out while the host had stopped processing keeps its engine: the
+        // exchange it is waiting for would otherwise put the emptied entry into
+        // service and leave the slot silent once blocks come again.
+        mSlots->LockSwap(slot);
+        if (mRecords[slot].mSwap.load() != kSwapRequested)
+            mSlots->ReleasePendingEngine(slot);
+        mSlots->UnlockSwap(slot);
+    }
+}
+
+bool EngineSwapper::RunOnWaitingRequest(std::uint32_t inSlot, const std::function<void()>& inWork)
+{
+    if (inSlot >= GetSlotCount())
+        return false;
+    mSlots->LockSwap(inSlot);
+    struct Unlock
+    {
+        ISwapSlots& mSlots;
+        std::uint32_t mSlot;
+        ~Unlock() { mSlots.UnlockSwap(mSlot); }
+    } unlock{*mSlots, inSlot};
+    if (mRecords[inSlot].mSwap.load() != kSwapRequested)
+        return false;
+    inWork();
+    return true;
+}
+
 void EngineSwapper::Deactivate(PresetTransitionState& ioRecord)
 {
     const std::uint32_t count = GetSlotCount();
@@ -360,6 +394,10 @@ bool EngineSwapper::BeginBlock(PresetTransitionState& ioRecord)
             kind = allPrevious || allCurrent ? 1 : 2;
         }
         ioRecord.mTransitionKind = kind;
+        // Both engines sound: slot 0's previous engine keeps the notes it holds
+        // until their note-offs, and fades out only once none is left.
+        if (kind == 2 && slot == 0)
+            mSlots->ReadHeldNotes(slot, ioRecord.mHeldNoteMask, ioRecord.mHeldNoteCount);
         // The previous engine sounds alone until the new one takes over; the
         // mixer starts the fade of the previous engine at the switch.
         ioRecord.mSlotState[slot] = kind == 1 ? 1 : 2;
@@ -481,6 +519,25 @@ bool BaseController::SwapAllEngines(const std::array<std::int32_t, kSlotCount>& 
 void BaseController::FinishEngineSwap()
 {
     mAudio.mSwapper.FinishEngineSwap();
+}
+
+void BaseController::ReleasePreparedEngines()
+{
+    if (mEngineHost && mEngineHost->FindSwapSlots() != nullptr)
+        mAudio.mSwapper.ReleasePreparedEngines();
+}
+
+bool BaseController::BindWaitingEngines(std::uint32_t inSlot)
+{
+    if (!mEngineHost || mEngineHost->FindSwapSlots() == nullptr)
+        return true;
+    const std::uint32_t count = mAudio.mSwapper.GetSlotCount();
+    const std::uint32_t last = inSlot == 0 ? count : std::min(inSlot + 1, count);
+    bool result = true;
+    for (std::uint32_t slot = inSlot; slot < last; ++slot)
+        mAudio.mSwapper.RunOnWaitingRequest(slot,
+                                            [&] { result = mEngineHost->BindPendingEngine(*this, slot) && result; });
+    return result;
 }
 
 void BaseController::LockSlots(bool inLock, std::uint32_t inSlot)

@@ -138,6 +138,10 @@ public:
     {
         return false;
     }
+    // The caller holds the slot's swap lock: the engine waiting in the pending
+    // entry for an exchange gets the slot's parameter values now. True when
+    // there was nothing to bind.
+    virtual bool BindPendingEngine(BaseController& /*ioController*/, std::uint32_t /*inSlot*/) { return true; }
 };
 
 // Built before every other base: holds the UI toolkit's GUI support, which the
@@ -824,6 +828,13 @@ public:
     bool SwapAllEngines(const std::array<std::int32_t, kSlotCount>& inInstanceIds, std::uint32_t inSet);
     // Retires the engines the audio thread has taken out of service (message thread).
     void FinishEngineSwap();
+    // Every slot's prepared engine back to the engine cache, except the ones a
+    // swap that timed out still waits to put into service.
+    void ReleasePreparedEngines();
+    // A swap that timed out (the host stopped processing) leaves the new
+    // engine waiting until blocks come again: it takes the values the load
+    // gave the slot (slot 0: every slot) as the engine in service did.
+    bool BindWaitingEngines(std::uint32_t inSlot);
     // Takes or releases the processing lock of a slot (slot 0: of every slot).
     void LockSlots(bool inLock, std::uint32_t inSlot);
     // Moves the values the engines produced into the parameters (message thread).
@@ -1093,8 +1104,9 @@ public:
     // Set-up and release of these services, called by initialize and terminate.
     void InitEditServices();
     void ReleaseEditServices();
-    // A reserved parameter these services follow changed (MIDI learn, channel, MPE, key zones).
-    void OnEditServicesParamChanged(std::uint32_t inParamId);
+    // Applies the value of the input channel filter, the takeover mode or an
+    // MPE setting (one restart request per real change); false for other ids.
+    bool ApplyMidiServiceParam(std::uint32_t inParamId);
     // The user's MIDI configurations file.
     std::string GetUserMidiConfigPath() const;
     // Reads the factory, user and fallback MIDI configurations and selects the current one.
@@ -1308,8 +1320,6 @@ protected:
     std::atomic<bool> mSlotSelecting{false};
     SlotActions mSlotActions[kSlotCount];
     NKSHostNotifier mNksNotifier;
-    // Follows the reserved parameters of MIDI learn, the MIDI channel, MPE and the key zones.
-    std::unique_ptr<IParamListener> mEditServicesListener;
     // Slot views: the builder of each slot's UI, its instrument, and the
     // byte that is set while a slot's views are being built.
     std::unique_ptr<JucedUIBuilder> mSlotUIBuilders[kSlotCount];

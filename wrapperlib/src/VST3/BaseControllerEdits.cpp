@@ -121,6 +121,22 @@ bool BaseController::performEdit(std::uint32_t inSource, std::uint32_t inParamId
         CLog::Write("parameters", kLogInfo, "Set mParamIdAutomation to ", inParamId);
         mParamIdAutomation = inParamId;
     }
+    // The automation mark of this parameter ends with the edit, also when a
+    // listener or a linked edit throws: a mark left behind would keep every
+    // later edit of another parameter from the host (sent past it to the
+    // processor) until the host automated this one again.
+    struct AutomationMarkEnd
+    {
+        BaseController& mController;
+        std::uint32_t mParamId;
+        ~AutomationMarkEnd()
+        {
+            if (mController.mParamIdAutomation != mParamId)
+                return;
+            CLog::Write("parameters", kLogInfo, "Reset mParamIdAutomation to -1");
+            mController.mParamIdAutomation = kNoParamId;
+        }
+    } automationMarkEnd{*this, inParamId};
 
     // Only a real edit of a saved value marks the current preset modified: values
     // being put back (state, preset) and the engine's own reports do not.
@@ -264,12 +280,6 @@ bool BaseController::performEdit(std::uint32_t inSource, std::uint32_t inParamId
     {
         EditController::endEdit(inParamId);
         ReportAAXGesture(inParamId, 1);
-    }
-    // The host's own change of the automated parameter is done.
-    if (inSource == kSourceHost && mParamIdAutomation == inParamId)
-    {
-        CLog::Write("parameters", kLogInfo, "Reset mParamIdAutomation to -1");
-        mParamIdAutomation = kNoParamId;
     }
     return !preview;
 }

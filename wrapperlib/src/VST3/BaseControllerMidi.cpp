@@ -41,9 +41,7 @@ constexpr std::uint32_t kInternalTakeoverMode = 13;
 constexpr std::uint32_t kVstBrowsePreset = 5;
 constexpr std::uint32_t kVstBrowseFilter = 7;
 // Reserved global parameters followed here.
-constexpr std::uint32_t kGlobalNoteColor = 1;
 constexpr std::uint32_t kGlobalMapAssignModeOn = 12;
-constexpr std::uint32_t kGlobalFirstPlayableNote = 17;
 constexpr std::uint32_t kGlobalMpeEnabled = 44;
 constexpr std::uint32_t kGlobalMpeMasterChannel = 45;
 constexpr std::uint32_t kGlobalMpeMemberChannels = 46;
@@ -69,20 +67,6 @@ ParamValue AssignmentRecord(std::int32_t inParamId, std::int32_t inController, s
 }
 
 } // namespace
-
-// Follows the reserved parameters whose values the MIDI and NKS services mirror.
-class EditServicesListener final : public IParamListener
-{
-public:
-    explicit EditServicesListener(BaseController& inController) : mController(inController) {}
-    void ParamChangedNotification(std::uint32_t inParamId, const ParamValue*, std::uint32_t) override
-    {
-        mController.OnEditServicesParamChanged(inParamId);
-    }
-
-private:
-    BaseController& mController;
-};
 
 // -- FUnknown --------------------------------------------------------------------------------------
 
@@ -615,12 +599,11 @@ void BaseController::SetLastSelectedParameterId(std::uint32_t inParamId, bool in
     {
         if (GetReservedGlobalParamId(kGlobalMapAssignModeOn, 0) == inParamId)
             return;
-        const auto stepCount = [](const ParamDescriptor& inDescriptor) {
-            const std::size_t items = inDescriptor.GetItemList().mNames.size();
-            return items > 0 ? items - 1 : 0;
-        };
+        // Any automatable parameter of a slot, stepped or not, can be a
+        // macro's target; an owner of several storage slots (a macro) cannot:
+        // a macro mapped into another macro, or into itself, would drive itself.
         if ((inParamId & kInternalParamFlag) == 0 && (descriptor.mVstFlags & kVstCanAutomate) != 0 &&
-            stepCount(descriptor) < 2)
+            descriptor.mNbMapping < 2)
         {
             mParamMappingMgr.SelectTargetInMappingMode(static_cast<std::int32_t>(inParamId),
                                                        GetFloatValue(inParamId).value_or(0.f));
@@ -709,24 +692,17 @@ void BaseController::LoadMidiConfigurations()
 
 void BaseController::InitEditServices()
 {
-    auto listener = std::make_unique<EditServicesListener>(*this);
-    const auto follow = [&](std::optional<std::uint32_t> inId) {
-        if (inId && FindParamInSlot(*inId) != nullptr)
-        {
-            mNotifier.AddListener(*inId, listener.get(), false);
-            OnEditServicesParamChanged(*inId);
-        }
-    };
-    for (std::uint32_t index :
-         {kInternalMidiAssign, std::uint32_t{kReservedInternalMidiChannel}, kInternalTakeoverMode})
-        follow(GetReservedInternalParamId(index, 0));
-    for (std::uint32_t index : {kGlobalMpeEnabled, kGlobalMpeMasterChannel, kGlobalMpeMemberChannels,
-                                kGlobalMpeSlideController, kGlobalFirstPlayableNote, 21u, 22u, 23u, 24u, 25u, 26u, 27u})
-        follow(GetReservedGlobalParamId(index, 0));
-    if (const auto firstColor = GetReservedGlobalParamId(kGlobalNoteColor, 0))
-        for (std::uint32_t key = 0; key < 128; ++key)
-            follow(*firstColor + key);
-    mEditServicesListener = std::move(listener);
+    // The values the MIDI services start with; later changes come through the
+    // controller's own notification, which MIDI learn holds back.
+    if (const auto learn = GetReservedInternalParamId(kInternalMidiAssign, 0); learn && FindParamInSlot(*learn))
+        mMidiLearnActive.store(GetParamValueById(*learn) >= 0.5f);
+    for (const auto id : {GetReservedInternalParamId(kReservedInternalMidiChannel, 0),
+                          GetReservedInternalParamId(kInternalTakeoverMode, 0)})
+        if (id)
+            ApplyMidiServiceParam(*id);
+    for (std::uint32_t index : kMpeParams)
+        if (const auto id = GetReservedGlobalParamId(index, 0))
+            ApplyMidiServiceParam(*id);
 
     if (mNksHostCallback)
     {
@@ -740,7 +716,6 @@ void BaseController::InitEditServices()
 
 void BaseController::ReleaseEditServices()
 {
-    mEditServicesListener.reset();
     BindPolyLimiters(true);
     for (SlotActions& actions : mSlotActions)
         actions.Clear();
@@ -762,40 +737,39 @@ std::string BaseController::GetUserMidiConfigPath() const
     return programData + "/" + kMakerFolderName + "/" + product + "/tmp/plugin.prefmidi.xml";
 }
 
-void BaseController::OnEditServicesParamChanged(std::uint32_t inParamId)
+bool BaseController::ApplyMidiServiceParam(std::uint32_t inParamId)
 {
     const BaseParameter* param = FindParamInSlot(inParamId);
     if (param == nullptr || !param->GetValue()->IsFloat())
-        return;
-    const float value = param->GetValue()->GetFloat();
-    if (GetReservedInternalParamId(kInternalMidiAssign, 0) == inParamId)
-        mMidiLearnActive.store(value >= 0.5f);
-    else if (GetReservedInternalParamId(kReservedInternalMidiChannel, 0) == inParamId)
+        return false;
+    if (GetReservedInternalParamId(kReservedInternalMidiChannel, 0) == inParamId)
     {
         // The host re-reads the MIDI mapping only when the channel filter really moved.
         const std::int32_t channel = std::clamp(ItemIndexOfValue(*param), 0, 16);
         if (channel == mProgramChangeChannel)
-            return;
+            return true;
         mProgramChangeChannel = channel;
         if (componentHandler)
             componentHandler->restartComponent(Vst::kMidiCCAssignmentChanged);
+        return true;
     }
-    else if (GetReservedInternalParamId(kInternalTakeoverMode, 0) == inParamId)
+    if (GetReservedInternalParamId(kInternalTakeoverMode, 0) == inParamId)
     {
         const std::int32_t mode = ItemIndexOfValue(*param);
         if (mode >= 0 && mode <= 2)
             SetGlobalTakeoverMode(mode);
+        return true;
     }
-    else if (std::any_of(std::begin(kMpeParams), std::end(kMpeParams),
-                         [&](std::uint32_t inIndex) { return GetReservedGlobalParamId(inIndex, 0) == inParamId; }))
+    if (std::any_of(std::begin(kMpeParams), std::end(kMpeParams),
+                    [&](std::uint32_t inIndex) { return GetReservedGlobalParamId(inIndex, 0) == inParamId; }))
     {
         // The host reads the MPE zone through the MIDI mapping: a real change
         // makes it ask again.
         if (UpdateMpeState(inParamId) && componentHandler)
             componentHandler->restartComponent(Vst::kMidiCCAssignmentChanged);
+        return true;
     }
-    else if (mInitialised)
-        UpdateNksKeyColors(inParamId);
+    return false;
 }
 
 void BaseController::ShowEditorNotification(const std::string& inText)

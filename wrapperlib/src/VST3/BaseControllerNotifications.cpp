@@ -68,11 +68,9 @@ enum : std::uint32_t
 enum : std::uint32_t
 {
     kInternalMidiAssign = 2,
-    kInternalMidiChannel = 5,
     kInternalMidiController = 7,
     kInternalMidiControllerName = 8,
     kInternalFilterDisplay = 12,
-    kInternalTakeover = 13,
     kInternalAccessibility = 20,
     kInternalSoftConnect = 21,
     kInternalInputChannel = 24,
@@ -217,6 +215,11 @@ void BaseController::ParamChangedNotification(std::uint32_t inParamId, const Par
         mAudio.mMultiCore.store(value > 0.5f);
         return;
     }
+    // The input channel filter, the takeover mode and the MPE zone change on
+    // the calling thread: the host's next MIDI mapping query and the next
+    // learned controller read them at once.
+    if (ApplyMidiServiceParam(inParamId))
+        return;
     if (OnMessageThread())
     {
         // A host's parameter call: a hardware reaction that fails (no preset
@@ -316,14 +319,7 @@ void BaseController::DispatchReservedParamChange(std::uint32_t inParamId, float 
     const auto guarded = [&] { return IsPresetBrowserKindAllowed(inSource); };
     PresetBrowserController* browser = mPresetBrowserController.get();
 
-    if (is(internal(kInternalMidiChannel)) || is(internal(kInternalTakeover)))
-    {
-        // The input channel filter and the takeover mode are the MIDI services' (one
-        // restart per real channel change); nothing more happens here.
-        if (is(internal(kInternalMidiChannel)))
-            return;
-    }
-    else if (is(internal(kInternalInputChannel)))
+    if (is(internal(kInternalInputChannel)))
     {
         // Through the controller's own link, which the stand-alone host
         // attaches to and which keeps the channel while none is attached.
@@ -516,7 +512,6 @@ void BaseController::DispatchReservedParamChange(std::uint32_t inParamId, float 
             return;
         const bool up = is(vst(kVstOctPlus)) || is(global(kGlobalTransposePlus));
         const bool octave = is(vst(kVstOctMinus)) || is(vst(kVstOctPlus));
-        BrowserOrThrow(browser);
         // The part in transfer-assign mode, or the one the parts screen edits.
         const int editedPart = !mOutputHWManager                                                                 ? 0
                                : mOutputHWManager->GetPeltoBrowser().GetStateId() == PeltoBrowser::kEditingPart1 ? 1
@@ -763,9 +758,7 @@ bool BaseController::HasBothParts() const
 {
     if (!mPresetManager)
         return false;
-    const JuceVorlakeLib::PresetDataId& id = mPresetManager->GetCurrentPreset().mId;
-    return id.mMode == JuceVorlakeLib::PresetDataId::eMode_Multi && (id.mInstrumentId == 1 || id.mInstrumentId == 60) &&
-           id.mSlotFlagA && id.mSlotFlagB;
+    return mPresetManager->GetCurrentPreset().mId.IsTwoPartMulti();
 }
 
 void BaseController::ControllerTabPressed(bool inPressed)

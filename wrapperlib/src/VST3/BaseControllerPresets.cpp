@@ -4,6 +4,7 @@
 // controller's reactions to its current-preset and modification events.
 #include "SoundDesignManager/SoundDesignerWindow.h"
 #include "VST3/BaseController.h"
+#include "basictools/Exception.h"
 #include "basictools/Log.h"
 
 #include "Preset/FactoryBank.h"
@@ -93,7 +94,7 @@ bool BaseController::ConnectPresetManagerMappings()
     }
     catch (const std::exception& e)
     {
-        return refuse(e.what());
+        return refuse(ReadableMessage(e));
     }
     mParamMappingMgr.SwapSlotTables(0);
     return true;

@@ -9,7 +9,6 @@
 #include "VST3/BaseController.h"
 #include "basictools/Log.h"
 #include "basictools/WorkerThread.h"
-#include "platform/vst3/stringconvert.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -317,9 +316,9 @@ HardwareTooltipParam ControllerHardwareOwner::DescribeTooltipParam(std::uint32_t
         out.mValueText = param->GetItemList().mNames[static_cast<std::size_t>(index)];
         return out;
     }
-    Steinberg::Vst::String128 text{};
-    if (mController.getParamStringByValue(paramId, value, text) == Steinberg::kResultOk)
-        out.mValueText = VST3::StringConvert::convert(text, 128);
+    // The hardware shows the value with the decimals of the parameter's
+    // precision, as the editor does, not the host's text.
+    out.mValueText = FormatParamValue(descriptor.mMapping.ToValue(value), descriptor.mMapping.mPrecision);
     if (!descriptor.mUnit.empty() && !out.mValueText.empty())
         out.mValueText += " " + UnitSuffix(descriptor.mUnit);
     return out;

@@ -322,14 +322,33 @@ bool EngineHost::PrepareSlotEngine(BaseController& ioController, std::uint32_t i
 {
     if (!mManager || inSlot >= mManager->GetSlotCount())
         return false;
-    // The pending entry is the audio thread's only at an exchange, which the
-    // slot's swap request starts after this.
+    // The pending entry is the audio thread's at an exchange, under the swap
+    // lock: a request that timed out earlier may be picked up as soon as the
+    // host processes again, so the entry is changed only under that lock.
+    LockSwap(inSlot);
+    struct Unlock
+    {
+        EngineHost& mHost;
+        std::uint32_t mSlot;
+        ~Unlock() { mHost.UnlockSwap(mSlot); }
+    } unlock{*this, inSlot};
     SlotEntry& pending = mManager->GetSpareSlot(inSlot);
     if (!mManager->PutProcessorInstanceInSlot(pending, inProcessor, inInstrumentId))
         return false;
     if (!inBind || !pending.HasHandler())
         return true;
     SlotValues values(ioController, static_cast<std::uint32_t>(std::max(inInstrumentId, 0)), inSlot);
+    return mManager->BindParameters(pending, true, {&values, inSlot}, {});
+}
+
+bool EngineHost::BindPendingEngine(BaseController& ioController, std::uint32_t inSlot)
+{
+    if (!mManager || inSlot >= mManager->GetSlotCount())
+        return true;
+    SlotEntry& pending = mManager->GetSpareSlot(inSlot);
+    if (!pending.HasHandler())
+        return true;
+    SlotValues values(ioController, ioController.GetSlotInstrumentId(inSlot), inSlot);
     return mManager->BindParameters(pending, true, {&values, inSlot}, {});
 }
 
@@ -419,6 +438,21 @@ void EngineHost::RetireOldEngine(std::uint32_t inSlot)
     mSlotsLink->Refresh();
     SlotEntry old = std::move(mManager->GetTransitionSlot(inSlot));
     mManager->AddToCacheOrDestroy(std::move(old));
+}
+
+void EngineHost::ReleasePendingEngine(std::uint32_t inSlot)
+{
+    if (inSlot < GetSlotCount())
+        mManager->ReleaseSlot(inSlot);
+}
+
+void EngineHost::ReadHeldNotes(std::uint32_t inSlot, std::array<std::uint64_t, 2>& outMask,
+                               std::int32_t& outCount) const
+{
+    outMask = {};
+    outCount = 0;
+    if (mDataManager)
+        mDataManager->ReadHeldNotes(inSlot, outMask, outCount);
 }
 
 void EngineHost::HandOverPreProcessor(std::uint32_t inSlot)

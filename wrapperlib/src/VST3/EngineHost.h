@@ -50,6 +50,7 @@ public:
     std::int32_t GetSlotProcessor(std::uint32_t inSlot) const override;
     bool PrepareSlotEngine(BaseController& ioController, std::uint32_t inSlot, std::int32_t inProcessor,
                            std::int32_t inInstrumentId, bool inBind) override;
+    bool BindPendingEngine(BaseController& ioController, std::uint32_t inSlot) override;
     // Valid between Init and Release (FindProcessDataManager answers null outside).
     ProcessDataManager& GetProcessDataManager() { return *mDataManager; }
 
@@ -68,6 +69,9 @@ public:
     // Points the process-data conversion at the current engines, then caches or deletes the old one.
     void RetireOldEngine(std::uint32_t inSlot) override;
     void HandOverPreProcessor(std::uint32_t inSlot) override;
+    void ReleasePendingEngine(std::uint32_t inSlot) override;
+    void ReadHeldNotes(std::uint32_t inSlot, std::array<std::uint64_t, 2>& outMask,
+                       std::int32_t& outCount) const override;
 
 private:
     class ControllerLink;

@@ -115,8 +115,63 @@ bool TryReadState(IBStream* ioStream, PresetData& outPreset, std::string& outErr
     return false;
 }
 
+// An archive that begins at the position but breaks off part-way (a project
+// written out by a host that was cut short, a damaged file): the values read
+// before the break are restored, so that the host's next save keeps them
+// rather than the plug-in's defaults. The last token before the break may
+// itself be cut ("0.4375" read as "0.4", "9.9e-05" as "9.9"): the text is
+// read up to the last separator only, so no value is taken from a piece of a
+// number. An archive cut before its preset's identity is complete is not
+// taken (false, ioError says why): it holds nothing to restore, and accepting
+// it would tell the host a state was restored while the user's sound were
+// replaced by defaults; a complete copy further on may still be read.
+bool ReadPartOfArchive(IBStream* ioStream, PresetData& outPreset, std::string& ioError)
+{
+    std::string bytes = ReadRest(ioStream);
+    const std::size_t separator = bytes.find_last_of(" \t\r\n");
+    bytes.resize(separator == std::string::npos ? 0 : separator + 1);
+    try
+    {
+        PresetData head;
+        BytesBuffer buffer(bytes.data(), bytes.data() + bytes.size());
+        std::istream text(&buffer);
+        JuceVorlakeLib::ReadPresetDataHeadFromStream(head, text);
+    }
+    catch (const std::exception& error)
+    {
+        ioError = JuceVorlakeLib::DescribeArchiveError(error);
+        return false;
+    }
+    catch (...)
+    {
+        return false;
+    }
+    PresetData preset;
+    std::string error = ioError;
+    try
+    {
+        BytesBuffer buffer(bytes.data(), bytes.data() + bytes.size());
+        std::istream text(&buffer);
+        JuceVorlakeLib::ReadPresetDataFromStream(preset, text);
+    }
+    catch (const std::exception& cut)
+    {
+        error = JuceVorlakeLib::DescribeArchiveError(cut);
+    }
+    catch (...)
+    {
+    }
+    const std::string last = preset.mValues.empty() ? std::string("none") : "'" + preset.mValues.rbegin()->first + "'";
+    CLog::Write("state", kLogWarning, "State '", preset.mId.mName, "' restored in part: the archive breaks off (",
+                error, ") after ", preset.mValues.size(), " parameter values (the last ", last, ") and ",
+                preset.mData.size(), " data entries; the values after the break are lost");
+    outPreset = std::move(preset);
+    return true;
+}
+
 // The archive in the rest of the stream: read from the position, else from the
-// signature found further on. Never accepts a partly read archive.
+// signature found further on; an archive that begins at the position and
+// breaks off is restored in part.
 bool ReadArchiveOrRefuse(IBStream* ioStream, PresetData& outPreset)
 {
     const int64 start = Tell(ioStream);
@@ -125,11 +180,17 @@ bool ReadArchiveOrRefuse(IBStream* ioStream, PresetData& outPreset)
         return true;
     ioStream->seek(start, IBStream::kIBSeekSet, nullptr);
     const bool startsWithSignature = StreamStartsWithArchiveSignature(ioStream);
+    if (startsWithSignature)
+    {
+        if (ReadPartOfArchive(ioStream, outPreset, error))
+            return true;
+        ioStream->seek(start, IBStream::kIBSeekSet, nullptr);
+    }
     const int64 offset = SeekToArchiveSignature(ioStream);
     if (offset > 0 && TryReadState(ioStream, outPreset, error))
         return true;
     CLog::WriteRefusal("state", kLogError, "Invalid state refused: ",
-                       startsWithSignature ? "the archive is damaged or cut short"
+                       startsWithSignature ? "the archive breaks off before its preset's identity"
                                            : "no readable archive in the stream",
                        " (", error, ")");
     return false;
@@ -300,7 +361,7 @@ Steinberg::tresult ReadStateChunk(IBStream* ioStream, PresetData& outPreset)
 
 bool IsStateDumpEnabled()
 {
-    return CLog::IsActive() && CLog::GetInstance()->IsEnabled("state", kLogDebug);
+    return CLog::WouldWrite("state", kLogDebug);
 }
 
 void WriteStateStreamDump(IBStream* ioStream, const std::string& inFileName)

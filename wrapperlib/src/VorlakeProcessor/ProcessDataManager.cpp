@@ -198,8 +198,13 @@ void ProcessDataManager::InitSlot(std::uint32_t inSlot)
         for (std::size_t i = 0; i < internalCount; ++i)
         {
             const std::uint32_t id = ParamId::Compose(inSlot, static_cast<std::uint32_t>(i), true).Raw();
-            if (mController->GetParamValueBytes(id).mSize == 4)
-                mMirror.Set(id, mController->GetCurrentParamValue(id));
+            if (mController->GetParamValueBytes(id).mSize != 4)
+                continue;
+            // A data parameter of 4 bytes (a number held as bytes) has no
+            // float to mirror: it stays 0 without asking for one, which
+            // logged an error per such parameter at every slot binding.
+            const bool isFloat = mController->GetParamDescriptorById(id).mDefaultValue.IsFloat();
+            mMirror.Set(id, isFloat ? mController->GetCurrentParamValue(id) : 0.0f);
         }
     }
     if (inSlot == 0)
@@ -910,6 +915,18 @@ bool ProcessDataManager::IsNoteHeld(std::uint32_t inSlot, std::uint8_t inNote) c
     if (inSlot >= kSlotCount)
         return false;
     return (mHeldNotes[inSlot].mMask[(inNote & 127) >> 6] & (std::uint64_t{1} << (inNote & 63))) != 0;
+}
+
+void ProcessDataManager::ReadHeldNotes(std::uint32_t inSlot, std::array<std::uint64_t, 2>& outMask,
+                                       std::int32_t& outCount) const
+{
+    outMask = {};
+    outCount = 0;
+    if (inSlot >= kSlotCount)
+        return;
+    const HeldNotes& held = mHeldNotes[inSlot];
+    outMask = {held.mMask[0], held.mMask[1]};
+    outCount = held.mCount.load(std::memory_order_relaxed);
 }
 
 bool ProcessDataManager::AddMidiPacketToEngine(std::uint32_t inSlot, IEngineSlotHandler* inHandler,

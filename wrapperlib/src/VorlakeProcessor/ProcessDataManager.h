@@ -190,6 +190,9 @@ public:
         return inSlot < kSlotCount ? mHeldNotes[inSlot].mCount.load(std::memory_order_relaxed) : 0;
     }
     bool IsNoteHeld(std::uint32_t inSlot, std::uint8_t inNote) const;
+    // Audio thread, between blocks: the notes held in the slot (bit n of word
+    // n / 64) and their count.
+    void ReadHeldNotes(std::uint32_t inSlot, std::array<std::uint64_t, 2>& outMask, std::int32_t& outCount) const;
     bool GetOutputOverflow(std::uint32_t inSlot) const
     {
         return inSlot < kSlotCount && mOutputOverflow[inSlot].load(std::memory_order_acquire) != 0;

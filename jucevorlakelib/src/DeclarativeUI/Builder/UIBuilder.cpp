@@ -1101,6 +1101,12 @@ void UIBuilder::SetSampleMissingPopup(SampleMissingPopup* inPopup)
     mSampleMissingPopup = inPopup;
 }
 
+void UIBuilder::OpenUrl(const std::string& inUrl)
+{
+    if (!juce::URL(juce::String::fromUTF8(inUrl.c_str())).launchInDefaultBrowser())
+        CLog::Write("gui", kLogError, "Cannot open ", inUrl, " in the web browser");
+}
+
 Tutorials::TutoZoneSelection* UIBuilder::GetTutoZoneSelection() const
 {
     return dynamic_cast<Tutorials::TutoZoneSelection*>(mTutoZoneSelection.getComponent());

@@ -198,6 +198,11 @@ public:
     // The web page that the reinstall button of a failed GUI opens; empty
     // when the product information has none.
     virtual std::string GetProductResourcesUrl() const { return {}; }
+    // The address of the product page its product information names inKey
+    // ("UserManualUrl", "FAQUrl", ...), ready to open; empty when there is none.
+    virtual std::string GetProductPageUrl(const std::string& /*inKey*/) const { return {}; }
+    // Opens the address in the system's browser.
+    virtual void OpenUrl(const std::string& inUrl);
 
     // -- Pages built when first shown (BuildFlag::LazyHiddenPages) -------------
     // Whether the page's children wait to be built.

@@ -374,17 +374,23 @@ std::vector<float> IViewControlled::GetActiveParamValues() const
     return ReadActiveEntries([](const IBoundParameterController& c) { return c.GetNormalizedValue(); });
 }
 
-IBoundParameterController& IViewControlled::GetParameterController(int inParamId)
+IBoundParameterController* IViewControlled::FindParameterController(int inParamId, int& outId)
 {
-    int id = inParamId;
-    if (mCurrentIndex != -1)
-        id = GetParamIdFromIdx(mCurrentIndex);
+    outId = mCurrentIndex != -1 ? GetParamIdFromIdx(mCurrentIndex) : inParamId;
+    const int id = outId;
     const auto it =
         std::find_if(mEntries.begin(), mEntries.end(), [&](const auto& e) { return id == -1 || e.mParamId == id; });
-    if (it == mEntries.end() || !it->mController)
+    return it == mEntries.end() ? nullptr : it->mController.get();
+}
+
+IBoundParameterController& IViewControlled::GetParameterController(int inParamId)
+{
+    int id = -1;
+    IBoundParameterController* controller = FindParameterController(inParamId, id);
+    if (controller == nullptr)
         KYV_THROW("An IViewControlled does not have its IParameterController param_id ",
                   static_cast<std::uint32_t>(id));
-    return *it->mController;
+    return *controller;
 }
 
 void IViewControlled::SetActiveParamsValue(float inValue, bool inNotify)
@@ -447,6 +453,17 @@ void IViewControlled::BeginEditOfActiveParams(bool inAllBound)
             entry.mController->BeginEdit();
             begun.push_back(entry.mController.get());
         }
+}
+
+void IViewControlled::BeginEditOfParam(int inParamId)
+{
+    std::vector<IBoundParameterController*>& begun = mOpenGestures.emplace_back();
+    int id = -1;
+    if (IBoundParameterController* controller = FindParameterController(inParamId, id))
+    {
+        controller->BeginEdit();
+        begun.push_back(controller);
+    }
 }
 
 void IViewControlled::EndEditOfActiveParams()
@@ -532,10 +549,12 @@ bool IViewControlled::CreateSlot(SmartComponent& /*ioComponent*/, const std::str
     return mComponent != nullptr && RegisterNamedSlot(*mComponent, inName);
 }
 
-void IViewControlled::EmitValueSignals(int inParamId, float inNormalized)
+void IViewControlled::EmitValueSignals(int inParamId, float inNormalized, bool inWithIndex)
 {
     mValueChanged(static_cast<double>(inNormalized));
     mValueChangedWithId(inParamId, inNormalized);
+    if (!inWithIndex)
+        return;
     const auto it =
         std::find_if(mEntries.begin(), mEntries.end(), [&](const auto& e) { return e.mParamId == inParamId; });
     if (it != mEntries.end() && it->mController && it->mController->IsDiscrete())

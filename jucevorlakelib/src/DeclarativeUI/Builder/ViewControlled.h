@@ -242,6 +242,9 @@ public:
     // The current entry's controller when one is switched to, else the first
     // entry's (-1) or the first with that id; throws when there is none.
     IBoundParameterController& GetParameterController(int inParamId);
+    // The controller GetParameterController gives, null when that entry is
+    // unbound or missing; outId is the id looked for.
+    IBoundParameterController* FindParameterController(int inParamId, int& outId);
     // The controller of entry inIndex, whichever entry is current; throws
     // when the index is outside the list or the entry is unbound.
     IBoundParameterController& GetParameterControllerChecked(std::size_t inIndex);
@@ -276,6 +279,10 @@ public:
     // Opens or closes an edit gesture on every active bound entry (with
     // inAllBound, on every bound entry: widgets that write each parameter by id).
     void BeginEditOfActiveParams(bool inAllBound = false);
+    // Opens an edit gesture on the controller that writes of inParamId reach
+    // (the one GetParameterController gives); nothing when none is bound.
+    // EndEditOfActiveParams closes it like any other.
+    void BeginEditOfParam(int inParamId);
     void EndEditOfActiveParams();
     // The controller a single-value widget shows and edits: the current entry's
     // once one is switched to, else the first active entry that is bound, else
@@ -344,8 +351,9 @@ public:
     // a widget.
     bool CreateSignal(SmartComponent& ioComponent, const std::string& inName) override;
     bool CreateSlot(SmartComponent& ioComponent, const std::string& inName) override;
-    // Emits the value signals for a shown value.
-    void EmitValueSignals(int inParamId, float inNormalized);
+    // Emits the value signals for a shown value; inWithIndex adds the index
+    // signal of a discrete parameter after them.
+    void EmitValueSignals(int inParamId, float inNormalized, bool inWithIndex = true);
     // Emits "DiscreteParameterValueChanged" alone, for widgets that announce
     // an index of their own (an edited point number).
     void EmitDiscreteValueChanged(int inIndex) { mDiscreteValueChanged(inIndex); }

@@ -281,9 +281,15 @@ void TutoEditorController::ExportTutorials(const std::string& inFolder, bool inA
     if (bfs::is_directory(mTutoPresetFolder))
     {
         std::vector<bfs::path> files;
+        // Only plain files are step presets: a sub-folder copied as a file
+        // would fail the whole export and leave the author no archive at all.
+        // What is left out is named in the log.
         for (const bfs::directory_entry& entry : bfs::directory_iterator(mTutoPresetFolder))
             if (bfs::is_regular_file(entry.status()))
                 files.push_back(entry.path());
+            else
+                CLog::Write("gui", kLogWarning, "[TutoEditorController::ExportTutorials] Skipped ",
+                            Describe(entry.path()), ": not a preset file");
         std::sort(files.begin(), files.end());
         for (const bfs::path& file : files)
         {

@@ -417,8 +417,9 @@ void IconButton::SetAttributes(const XmlNode& inNode, SShared& ioShared)
     {
         const int sides = ADrawable::GetSidesFromAttribute(side, getName().toStdString(), 1);
         if (sides == 15)
-            KYV_THROW("[WithIcon] Cannot use '1' as a valid icon-auto-position. Must either be 't', 'b', 'l' or "
-                      "'r'.");
+            throw CException("[WithIcon] Cannot use '1' as a valid icon-auto-position. Must either be 't', 'b', 'l' "
+                             "or 'r'.",
+                             "WithIcon::SetAttributes", __LINE__);
         mAutoPosition = sides;
     }
     mAutoPositionPadding =
@@ -477,6 +478,9 @@ void IconButton::UpdateIconLayout()
             text.SetBounds({m, 0.0f, std::min(w - iw - 2.0f * m, tw), h});
             break;
         default:
+            // Any other side (a run-time write by number): each in its measured box.
+            icon.SetBounds(iconBox);
+            text.SetBounds(textBox);
             break;
     }
 }

@@ -233,7 +233,8 @@ void Oscilloscope::timerCallback()
         if (count <= static_cast<std::size_t>(std::max(0, mMinimumSamples)))
             return;
         // Once the shown voice has ended (every frequency 0) its trace goes,
-        // though the stream may still carry other voices' tails.
+        // though the stream may still carry other voices' tails: drawn from
+        // the stream alone, a released note kept the trace moving.
         const bool silent =
             !IsVoiceSounding() || std::all_of(mSamples.begin(), mSamples.end(), [](float s) { return s == 0.0f; });
         if (isShowing())

@@ -84,7 +84,9 @@ public:
     // The drawing gain for points of peak inPeak, inSeconds after the previous
     // fit: ioLevel (0: nothing fitted yet) rises to a louder peak at once and
     // falls towards a softer one at kFitFallPerSecond; the gain brings the
-    // level to kFitFill, never more than a level of kFitFloor would.
+    // level to kFitFill, never more than a level of kFitFloor would. Without
+    // it the points were drawn at their level, and a quiet preset drew a
+    // pixel-high trace.
     static float FitGain(float inPeak, float inSeconds, float& ioLevel);
 
     // -- State, for the view and for tests ---------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "ALookAndFeel.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/XMLUtils.h"
+#include "basictools/NumberText.h"
 #include "basictools/math/mapping/ArithmeticExpression.h"
 #include "basictools/math/mapping/PotardMappingUtils.h"
 #include "graphics/RenderContext.h"
@@ -154,7 +155,7 @@ std::unique_ptr<SmartComponent> ADSREnvelope::Create(UIBuilder& ioBuilder, const
         s.mFakeDecayCurve = read.Float("fake-decay-release-curve", 0.0f);
     s.mFakeReleaseCurve = read.Float("fake-release-curve", 0.0f);
     if (read.Has("widgets-scale"))
-        s.mWidgetsScale = ReadPlainDecimal(read.Text("widgets-scale", "1"));
+        s.mWidgetsScale = ReadLeadingFloat(read.Text("widgets-scale", "1")).value_or(0.0f);
     s.mCurveEdition = read.Bool("allow-curve-edition", false);
     s.mGridColour = read.Colour("grid-color", s.mGridColour);
     // A count of 0 would divide the grid spacing by zero: it keeps one division.

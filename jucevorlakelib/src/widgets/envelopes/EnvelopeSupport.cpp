@@ -184,16 +184,4 @@ void IMouseBoundsScrollComp::SetDragState(int inX, int inIndex, const juce::Mous
     mLastDragEvent = std::make_unique<juce::MouseEvent>(inEvent);
 }
 
-float ReadPlainDecimal(const std::string& inText)
-{
-    try
-    {
-        return ParseFloatLikeStof(inText);
-    }
-    catch (const std::exception&)
-    {
-        return 0.0f;
-    }
-}
-
 } // namespace Vorlake::JuceVorlakeLib::Envelopes

@@ -91,9 +91,6 @@ juce::uint8 AlphaByte(float inFraction);
 // The 0xAARRGGBB text read as hexadecimal (optional 0x); unreadable or beyond
 // 32 bits gives transparent white.
 juce::Colour ParseHexColour(const std::string& inText);
-// A plain decimal text ("widgets-scale"), read with '.' as the decimal point
-// whatever the process locale; 0 when no number starts it.
-float ReadPlainDecimal(const std::string& inText);
 // The emphasis factor of vertical grid line inIndex of inColumns columns.
 float GridLineFactor(unsigned inColumns, unsigned inIndex);
 

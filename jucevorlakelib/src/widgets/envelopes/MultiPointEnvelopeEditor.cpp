@@ -2,6 +2,7 @@
 #include "widgets/envelopes/EnvelopeSupport.h"
 
 #include "ALookAndFeel.h"
+#include "basictools/NumberText.h"
 #include "basictools/math/mapping/PotardMappingUtils.h"
 
 #include <algorithm>
@@ -129,7 +130,7 @@ void IMultiPointEnvelopeEditor::InitFromXml(const ParametersAttributes& /*inPara
     mFillBottom = read.Bool("fill-bottom", mFillBottom);
     mBipolar = read.Bool("bipolar", mBipolar);
     if (read.Has("widgets-scale"))
-        mWidgetsScale = ReadPlainDecimal(read.Text("widgets-scale", "1"));
+        mWidgetsScale = ReadLeadingFloat(read.Text("widgets-scale", "1")).value_or(0.0f);
     mSetValueOnMouseUp = read.Bool("set-value-on-mouse-up", false);
     mWithLevel = !read.Bool("without-level", !mWithLevel);
     mUsingRates = read.Bool("using-rates", mUsingRates);

@@ -32,6 +32,10 @@ public:
     // The image shown from the next frame on; with inForce every texture is
     // dropped first. Message thread.
     void SetImage(const juce::Image& inImage, bool inForce);
+    // The component's image setter (an "animation" action hands it each
+    // frame): the frame becomes the next image, drawn through OpenGL; the
+    // base's background override stays unset, nothing paints it here.
+    void SetBackgroundDrawable(const juce::Image& inImage) override { SetImage(inImage, false); }
 
     void PaintContent(juce::Graphics& /*ioGraphics*/) override {}
     // Draws the current image; the OpenGL context is current.

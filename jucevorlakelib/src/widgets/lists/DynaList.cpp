@@ -60,8 +60,9 @@ std::unique_ptr<SmartComponent> DynaList::Create(UIBuilder& ioBuilder, const Xml
                 attributes.mConnections.push_back(connection);
             },
             0);
+    // The container's own attributes are not read: the list keeps the
+    // constructor's settings (flex-start alignment, a 500 ms "OutQuad" resize).
     auto list = std::make_unique<DynaList>(inName, attributes);
-    list->ReadFlexAttributes(inNode, shared, style, false);
     if (attributes.mDisplayMode == kVertical)
     {
         juce::FlexBox& box = list->GetFlexBox();

@@ -352,10 +352,12 @@ std::vector<juce::Point<float>> FeedbackTracer::BuildVertices(float inWidth, flo
     float x = std::floor(static_cast<float>(mHistorySize - mHistoryLength) * p);
     vertices.reserve(std::min(mPoints.size(), kMaxVertices));
     vertices.push_back({x, y(mPoints.front().second)});
+    // Each point's value is held over its own length: the vertex at the end
+    // of a point's samples takes that point's value.
     for (std::size_t i = 0; i + 1 < mPoints.size() && vertices.size() < kMaxVertices; ++i)
     {
         x += p * mPoints[i].first;
-        vertices.push_back({x, y(mPoints[i + 1].second)});
+        vertices.push_back({x, y(mPoints[i].second)});
     }
     return vertices;
 }

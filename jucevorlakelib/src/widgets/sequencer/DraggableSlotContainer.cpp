@@ -90,6 +90,9 @@ void DraggableSlotContainer::ApplyOrder()
     // dragged) leaves no gap. The move shows at once, not at the next timed relayout.
     for (std::size_t i = 0; i < mSlots.size(); ++i)
         mSlots[i]->mFlexItem.mOrder = static_cast<int>(i);
+    // The pending timed step is the length animation: stopping only its timer
+    // left it flagged as running, and every layout after it was skipped.
+    StopAnimation();
     stopTimer();
     PerformLayout();
 }

@@ -74,8 +74,6 @@ void ISlider::ApplyPrecisionOptions()
         mCustomMapping.mPrecision = mMappingPrecision;
         mCustomMapping.mFinePrecision = mMappingPrecisionFineTune != -1 ? mMappingPrecisionFineTune : mMappingPrecision;
     }
-    else if (mMappingPrecisionFineTune != -1)
-        mCustomMapping.mFinePrecision = mMappingPrecisionFineTune;
 }
 
 const IBoundParameterController* ISlider::FindBoundController(int inParamId) const
@@ -165,6 +163,8 @@ float ISlider::SnapToPrecision(float inValue, int inParamId, const PotardMapper&
     {
         const int index = std::clamp(static_cast<int>(static_cast<float>(count) * v), 0, count - 1);
         v = count > 1 ? static_cast<float>(index) / static_cast<float>(count - 1) : 0.0f;
+        // The index is announced before the parameter takes it.
+        EmitDiscreteValueChanged(index);
     }
     else
     {
@@ -191,7 +191,7 @@ float ISlider::SnapToPrecision(float inValue, int inParamId, const PotardMapper&
     v = std::clamp(v, 0.0f, 1.0f);
     controller.SetNormalizedValue(v, true);
     mValueScaledChanged(static_cast<double>(inParamId), static_cast<double>(inMapper.ToValue(v)));
-    EmitValueSignals(inParamId, v);
+    EmitValueSignals(inParamId, v, false);
     return mReverse ? 1.0f - v : v;
 }
 
@@ -260,9 +260,16 @@ void ISlider::GetTooltipEntries(std::vector<ControlledParamInfo>& ioEntries)
     ioEntries.clear();
     if (!mSliderTooltip)
         return;
-    for (const ParamControllerEntry& entry : GetEntries())
-        if (entry.mController)
-            ioEntries.push_back({entry.mParamId, entry.mController->GetTitle(), GetValueText(entry.mParamId), false});
+    // One line, for the controlled parameter; the features add their own.
+    int id = -1;
+    const IBoundParameterController* controller = FindParameterController(-1, id);
+    if (controller != nullptr)
+        for (const ParamControllerEntry& entry : GetEntries())
+            if (entry.mController.get() == controller)
+            {
+                ioEntries.push_back({entry.mParamId, controller->GetTitle(), GetValueText(entry.mParamId), false});
+                break;
+            }
     if (ioEntries.empty() || mTooltipTemplate.empty())
         return;
     const std::size_t at = mTooltipTemplate.find('@');
@@ -523,6 +530,14 @@ void ISlider::SliderMouseDown(const juce::MouseEvent& inEvent)
     mLearnPress = OfferPressToController(inEvent.mods.isRightButtonDown(), entry) || featureTook;
     if (mLearnPress)
         return;
+    // The gesture is the one of the parameter the features chose (a second
+    // parameter, a modulation amount): the host then sees one edit for the
+    // whole drag of that parameter, not one per mouse step.
+    if (!mGestureOpen)
+    {
+        BeginEditOfParam(paramId);
+        mGestureOpen = true;
+    }
     mCurrentParamId = paramId;
     const float value = GetViewValue(paramId);
     mFineRemainder = TakeFineRemainder(paramId, value);
@@ -554,13 +569,6 @@ void ISlider::mouseDown(const juce::MouseEvent& inEvent)
     mDragged = false;
     mLearnPress = false;
     SliderMouseDown(inEvent);
-    // The press opens the gesture the release closes: the host sees one edit
-    // for the whole drag, not one per mouse step.
-    if (!mLearnPress && !mGestureOpen && HasController())
-    {
-        BeginEditOfActiveParams();
-        mGestureOpen = true;
-    }
     SmartComponent::mouseDown(inEvent);
 }
 
@@ -570,7 +578,7 @@ void ISlider::mouseDrag(const juce::MouseEvent& inEvent)
         return;
     mDragged = true;
     int paramId = GetMainParamId();
-    if (mLearnPress || IsDragLocked(*this) || IsAssigning())
+    if (mLearnPress || IsDragLocked(*this) || IsAssigning() || (IsSelected() && inEvent.mods.isShiftDown()))
     {
         SmartComponent::mouseDrag(inEvent);
         return;
@@ -626,7 +634,15 @@ void ISlider::mouseUp(const juce::MouseEvent& inEvent)
     // took starts no automatic reset (the click must not move the value).
     const bool learnPress = std::exchange(mLearnPress, false);
     int paramId = GetMainParamId();
-    if (!OnMouseEvent(kMouseUp, inEvent, paramId) && !learnPress && HasController())
+    const bool featureTook = OnMouseEvent(kMouseUp, inEvent, paramId);
+    // The release closes the gesture its press opened, on the controller it
+    // was opened on, even when the features now name another parameter (Shift
+    // let go before the button) or take the release: a gesture left open keeps
+    // the host's parameter touched, so its automation stays latched to the
+    // editor until the plug-in closes.
+    if (std::exchange(mGestureOpen, false))
+        EndEditOfActiveParams();
+    if (!featureTook && !learnPress && HasController())
     {
         mResetTimer.stopTimer();
         mResetTimer.Start(GetViewValue(GetMainParamId()));
@@ -634,8 +650,6 @@ void ISlider::mouseUp(const juce::MouseEvent& inEvent)
     mWheelPosition = 0.0f;
     if (mUseWheel)
         mDragParamId = -1;
-    if (std::exchange(mGestureOpen, false))
-        EndEditOfActiveParams();
     SmartComponent::mouseUp(inEvent);
 }
 
@@ -843,8 +857,10 @@ void IUncontrolledSlider::mouseUp(const juce::MouseEvent& /*inEvent*/)
 
 void IUncontrolledSlider::PaintContent(juce::Graphics& ioGraphics)
 {
+    // The whole standard content first (background images, noise, extra
+    // drawables), then the bar, then the border and text over the bar.
+    SmartComponent::PaintContent(ioGraphics);
     const ADrawable& look = GetCurrentDrawable();
-    look.PaintBackground(ioGraphics);
     const float v = GetValue();
     const auto w = static_cast<float>(getWidth());
     const auto h = static_cast<float>(getHeight());

@@ -151,25 +151,27 @@ const AttributesTable& ISlider::GetAttributes() const
     static const AttributesTable table = [this] {
         using K = AttributeKind;
         AttributesTable t = SliderReading::CopyTable(SmartComponent::GetAttributes(), "slider");
-        KYV_SLIDER_ROW(ISlider, t, "horizontal", K::Int, int, 0, mOrientation);
-        KYV_SLIDER_ROW(ISlider, t, "reverse", K::Bool, bool, false, mReverse);
-        KYV_SLIDER_ROW(ISlider, t, "mapping-precision-finetune", K::Int, int, -1, mMappingPrecisionFineTune);
-        KYV_SLIDER_ROW(ISlider, t, "fine-tune", K::Bool, bool, true, mFineTune);
-        KYV_SLIDER_ROW(ISlider, t, "shift-fine-tune", K::Bool, bool, false, mShiftFineTune);
-        KYV_SLIDER_ROW(ISlider, t, "show-standard-tooltip", K::String, std::string, std::string(), mTooltipTemplate);
-        KYV_SLIDER_ROW(ISlider, t, "follow-mouse", K::Bool, bool, false, mFollowMouse);
-        KYV_SLIDER_ROW(ISlider, t, "unbounded-drag", K::Bool, bool, true, mUnboundedDrag);
-        KYV_SLIDER_ROW(ISlider, t, "drag-release-pos", K::Int, int, 0, mDragReleasePos).mParser =
+        KYV_SLIDER_STORE_ROW(ISlider, t, "horizontal", K::Int, int, 0, mOrientation);
+        KYV_SLIDER_STORE_ROW(ISlider, t, "reverse", K::Bool, bool, false, mReverse);
+        KYV_SLIDER_STORE_ROW(ISlider, t, "mapping-precision-finetune", K::Int, int, -1, mMappingPrecisionFineTune);
+        KYV_SLIDER_STORE_ROW(ISlider, t, "fine-tune", K::Bool, bool, true, mFineTune);
+        KYV_SLIDER_STORE_ROW(ISlider, t, "shift-fine-tune", K::Bool, bool, false, mShiftFineTune);
+        KYV_SLIDER_STORE_ROW(ISlider, t, "show-standard-tooltip", K::String, std::string, std::string(),
+                             mTooltipTemplate);
+        KYV_SLIDER_STORE_ROW(ISlider, t, "follow-mouse", K::Bool, bool, false, mFollowMouse);
+        KYV_SLIDER_STORE_ROW(ISlider, t, "unbounded-drag", K::Bool, bool, true, mUnboundedDrag);
+        KYV_SLIDER_STORE_ROW(ISlider, t, "drag-release-pos", K::Int, int, 0, mDragReleasePos).mParser =
             [](const std::string& inText, const std::string& inOwner) {
                 return AttributeValue(ParseDragReleasePos(inText, inOwner));
             };
-        KYV_SLIDER_ROW(ISlider, t, "value-wrap", K::Bool, bool, false, mValueWrap);
-        KYV_SLIDER_ROW(ISlider, t, "discrete-value-offset", K::Int, int, 0, mDiscreteValueOffset);
-        KYV_SLIDER_ROW(ISlider, t, "use-wheel", K::Bool, bool, false, mUseWheel);
-        KYV_SLIDER_ROW(ISlider, t, "wheel-nb-items-offset", K::Int, int, 1, mWheelNbItemsOffset);
-        KYV_SLIDER_ROW(ISlider, t, "discrete-wheel", K::Bool, bool, false, mDiscreteWheel);
-        KYV_SLIDER_ROW(ISlider, t, "discrete-wheel-step-mapped", K::Double, float, 0.1f, mDiscreteWheelStepMapped);
-        KYV_SLIDER_ROW(ISlider, t, "slider-tooltip", K::Bool, bool, true, mSliderTooltip);
+        KYV_SLIDER_STORE_ROW(ISlider, t, "value-wrap", K::Bool, bool, false, mValueWrap);
+        KYV_SLIDER_STORE_ROW(ISlider, t, "discrete-value-offset", K::Int, int, 0, mDiscreteValueOffset);
+        KYV_SLIDER_STORE_ROW(ISlider, t, "use-wheel", K::Bool, bool, false, mUseWheel);
+        KYV_SLIDER_STORE_ROW(ISlider, t, "wheel-nb-items-offset", K::Int, int, 1, mWheelNbItemsOffset);
+        KYV_SLIDER_STORE_ROW(ISlider, t, "discrete-wheel", K::Bool, bool, false, mDiscreteWheel);
+        KYV_SLIDER_STORE_ROW(ISlider, t, "discrete-wheel-step-mapped", K::Double, float, 0.1f,
+                             mDiscreteWheelStepMapped);
+        KYV_SLIDER_STORE_ROW(ISlider, t, "slider-tooltip", K::Bool, bool, true, mSliderTooltip);
         return t;
     }();
     return table;

@@ -98,4 +98,10 @@ AttributeAccessor& AddRow(AttributesTable& ioTable, std::string_view inName, Att
     ::Vorlake::JuceVorlakeLib::SliderReading::AddRow<Holder, T>(                                                       \
         table, name, kind, def, [](Holder & h) -> auto& { return h.member; })
 
+// A row whose setter only stores: the value shows at the next repaint, so a
+// run of rows written together costs no repaint each.
+#define KYV_SLIDER_STORE_ROW(Holder, table, name, kind, T, def, member)                                                \
+    ::Vorlake::JuceVorlakeLib::SliderReading::AddRow<Holder, T>(                                                       \
+        table, name, kind, def, [](Holder & h) -> auto& { return h.member; }, false)
+
 } // namespace Vorlake::JuceVorlakeLib::SliderReading

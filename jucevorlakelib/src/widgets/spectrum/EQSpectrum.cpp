@@ -9,6 +9,7 @@
 #include "widgets/spectrum/EqCurves.h"
 
 #include "basictools/Exception.h"
+#include "basictools/NumberText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -94,6 +95,7 @@ EQSpectrum::EQSpectrum(const std::string& inName, IViewControllerGenerator* inGe
                        std::size_t inCurveCount)
     : Spectrum(inName, inGenerator, inStreamIds, 4.0f), mType(inType), mOwnIds(inOwnIds), mCurves(inCurveCount)
 {
+    mFrame.mCurves.resize(inCurveCount);
     InitParamController(inOwnIds);
     const auto curveIndex = [this](int inIndex) {
         return inIndex >= 1 && inIndex <= static_cast<int>(mCurves.size()) ? inIndex - 1 : -1;
@@ -101,6 +103,7 @@ EQSpectrum::EQSpectrum(const std::string& inName, IViewControllerGenerator* inGe
     RegisterSlot<void(int, int)>("DisplayFilter", [this, curveIndex](int inIndex, int inShow) {
         if (const int i = curveIndex(inIndex); i >= 0)
         {
+            const std::lock_guard<std::mutex> guard(mFrameLock);
             // Hidden at once; shown again, the curve fades in from transparent.
             Curve& curve = mCurves[static_cast<std::size_t>(i)];
             curve.mDisplayed = inShow > 0;
@@ -112,10 +115,12 @@ EQSpectrum::EQSpectrum(const std::string& inName, IViewControllerGenerator* inGe
         repaint();
     });
     RegisterSlot<void(int)>("SetFilterMindB", [this](int inDb) {
+        const std::lock_guard<std::mutex> guard(mFrameLock);
         mFilterMinDb = static_cast<float>(inDb);
         repaint();
     });
     RegisterSlot<void(int)>("SetFilterMaxdB", [this](int inDb) {
+        const std::lock_guard<std::mutex> guard(mFrameLock);
         mFilterMaxDb = static_cast<float>(inDb);
         repaint();
     });
@@ -132,6 +137,7 @@ EQSpectrum::EQSpectrum(const std::string& inName, IViewControllerGenerator* inGe
         const auto same = [&pair](const std::pair<std::size_t, std::size_t>& inOther) {
             return inOther == pair || (inOther.first == pair.second && inOther.second == pair.first);
         };
+        const std::lock_guard<std::mutex> guard(mFrameLock);
         const auto found = std::find_if(mFillPairs.begin(), mFillPairs.end(), same);
         if (inFlag != 0 && found == mFillPairs.end())
         {
@@ -147,13 +153,21 @@ EQSpectrum::EQSpectrum(const std::string& inName, IViewControllerGenerator* inGe
     });
     const auto colourSlot = [this](juce::Colour& ioColour) {
         return [this, &ioColour](const std::string& inText) {
-            ioColour = ColourFromHexText(inText);
+            const juce::Colour colour = ColourFromHexText(inText);
+            {
+                const std::lock_guard<std::mutex> guard(mFrameLock);
+                ioColour = colour;
+            }
             repaint();
         };
     };
     RegisterSlot<void(const std::string&)>("SetFillBetweenFiltersColor", [this](const std::string& inText) {
-        mFillColour = ColourFromHexText(inText);
-        mFillFade.Start(mFillColour);
+        const juce::Colour colour = ColourFromHexText(inText);
+        {
+            const std::lock_guard<std::mutex> guard(mFrameLock);
+            mFillColour = colour;
+            mFillFade.Start(mFillColour);
+        }
         repaint();
     });
     RegisterSlot<void(const std::string&)>("SetControlPointsColor", colourSlot(mPointColour));
@@ -163,6 +177,7 @@ EQSpectrum::EQSpectrum(const std::string& inName, IViewControllerGenerator* inGe
                                                 [this, curveIndex](const std::string& inText, int inIndex) {
                                                     if (const int i = curveIndex(inIndex); i >= 0)
                                                     {
+                                                        const std::lock_guard<std::mutex> guard(mFrameLock);
                                                         Curve& curve = mCurves[static_cast<std::size_t>(i)];
                                                         curve.mColour = ColourFromHexText(inText);
                                                         curve.mFade.Start(curve.mColour);
@@ -268,7 +283,7 @@ void EQSpectrum::InitFromXml(const XmlNode& inNode, SShared& ioShared, std::size
         mCurves[i].mThickness = plainThickness;
         if (!suffix.empty())
             if (const XmlAttribute* own = inNode.first_attribute(("filter-curve-thickness" + suffix).c_str()))
-                mCurves[i].mThickness = std::strtof(own->value(), nullptr);
+                mCurves[i].mThickness = ReadLeadingFloat(own->value()).value_or(0.0f);
     }
     mRightClickControl = r.Bool("enable-right-click-control", false);
     mFilterMinDb = r.Float("filter-min-db", -30.0f);
@@ -330,7 +345,13 @@ bool EQSpectrum::FillDrawn(std::size_t inA, std::size_t inB, std::size_t inWidth
 
 void EQSpectrum::AdvanceFades()
 {
-    const std::size_t width = static_cast<std::size_t>(std::max(0, getWidth()));
+    const std::lock_guard<std::mutex> guard(mFrameLock);
+    AdvanceFadesLocked(static_cast<std::size_t>(std::max(0, getWidth())));
+}
+
+void EQSpectrum::AdvanceFadesLocked(std::size_t inWidth)
+{
+    const std::size_t width = inWidth;
     for (Curve& curve : mCurves)
         if (CurveDrawn(curve, width))
             curve.mFade.Advance();
@@ -339,17 +360,26 @@ void EQSpectrum::AdvanceFades()
         mFillFade.Advance();
 }
 
-void EQSpectrum::GetParamsInfo(std::vector<ControlledParamInfo>& ioList)
+void EQSpectrum::GetParamsInfo(std::vector<ParamTooltipInfo>& ioList)
 {
     ParamsInfo(ioList, false);
 }
 
-void EQSpectrum::GetParamsDisplayInfo(std::vector<ControlledParamInfo>& ioList)
+void EQSpectrum::GetParamsDescriptionInfo(std::vector<ParamTooltipInfo>& ioList)
 {
     ParamsInfo(ioList, true);
 }
 
-void EQSpectrum::ParamsInfo(std::vector<ControlledParamInfo>& ioList, bool inOwnText)
+void EQSpectrum::UpdateAfterChildrenLoading()
+{
+    for (int id : mOwnIds)
+        UpdateViewFromModel(id);
+    if (mEditedBandId != -1)
+        UpdateViewFromModel(mEditedBandId);
+    Spectrum::UpdateAfterChildrenLoading();
+}
+
+void EQSpectrum::ParamsInfo(std::vector<ParamTooltipInfo>& ioList, bool inOwnText)
 {
     ioList.clear();
     if (mType != kSimpleHpLp || mSelectedBand < 0 || mSelectedBand > 1)
@@ -359,7 +389,7 @@ void EQSpectrum::ParamsInfo(std::vector<ControlledParamInfo>& ioList, bool inOwn
     if (id == -1)
         return;
     IBoundParameterController& controller = GetParameterController(id);
-    ControlledParamInfo info;
+    ParamTooltipInfo info;
     info.mParamId = id;
     info.mName = controller.GetTitle();
     if (inOwnText)
@@ -370,7 +400,6 @@ void EQSpectrum::ParamsInfo(std::vector<ControlledParamInfo>& ioList, bool inOwn
         std::snprintf(text, sizeof(text), "%.0f %s", static_cast<double>(Plain(id)), controller.GetUnit().c_str());
         info.mValueText = text;
     }
-    info.mCurrent = true;
     ioList.push_back(std::move(info));
 }
 
@@ -415,14 +444,20 @@ void EQSpectrum::UpdateViewFromModel(int inParamId)
         Curve& curve = mCurves[static_cast<std::size_t>(own - mOwnIds.begin())];
         const auto* data = dynamic_cast<IDataParameterController*>(&GetParameterController(inParamId));
         const std::vector<std::uint8_t> block = data != nullptr ? data->GetData() : std::vector<std::uint8_t>{};
-        curve.mValues.resize(block.size() / sizeof(float));
-        if (!curve.mValues.empty())
-            std::memcpy(curve.mValues.data(), block.data(), curve.mValues.size() * sizeof(float));
+        std::vector<float> values(block.size() / sizeof(float));
+        if (!values.empty())
+            std::memcpy(values.data(), block.data(), values.size() * sizeof(float));
         float sum = 0.0f;
-        for (float value : curve.mValues)
+        for (float value : values)
             sum += value;
-        curve.mHasCurve = sum < 60.0f * static_cast<float>(curve.mValues.size());
-        if (curve.mDisplayed)
+        bool displayed = false;
+        {
+            const std::lock_guard<std::mutex> guard(mFrameLock);
+            curve.mValues.swap(values);
+            curve.mHasCurve = sum < 60.0f * static_cast<float>(curve.mValues.size());
+            displayed = curve.mDisplayed;
+        }
+        if (displayed)
             repaint();
         return;
     }
@@ -433,7 +468,7 @@ void EQSpectrum::UpdateViewFromModel(int inParamId)
     }
     if (inParamId == mEditedBandId)
     {
-        mSelectedBand = GetParameterController(inParamId).GetDiscreteIndex();
+        SetSelectedBand(GetParameterController(inParamId).GetDiscreteIndex());
         repaint();
         return;
     }
@@ -454,6 +489,8 @@ void EQSpectrum::LayoutChildren()
     }
     if (mType == kForceEq || mType == kForceFilter)
         mNeedsRecompute = true;
+    const std::lock_guard<std::mutex> guard(mFrameLock);
+    mLayoutWidth = static_cast<std::size_t>(std::max(0, getWidth()));
     ResetFades();
 }
 
@@ -469,6 +506,8 @@ std::vector<float> EQSpectrum::PixelFrequencies() const
 void EQSpectrum::RecomputeCurve()
 {
     const std::vector<float> frequencies = PixelFrequencies();
+    // Computed aside and swapped in under the lock: the frames read the curve.
+    std::vector<float> values;
     if (mType == kForceEq)
     {
         EqCurves::EqBands bands;
@@ -481,7 +520,7 @@ void EQSpectrum::RecomputeCurve()
         bands.mHighFrequency = Plain(mOwnIds[6]);
         bands.mHighGainDb = Plain(mOwnIds[7]);
         bands.mHighCurve = Normalised(mOwnIds[8]);
-        EqCurves::ComputeEq(bands, frequencies, mCurves[0].mValues);
+        EqCurves::ComputeEq(bands, frequencies, values);
     }
     else if (mType == kForceFilter)
     {
@@ -494,7 +533,12 @@ void EQSpectrum::RecomputeCurve()
         const auto* highMapping = GetParameterController(mOwnIds[2]).GetMapping();
         filters.mLowPassActive = filters.mLowPassFrequency < (lowMapping != nullptr ? lowMapping->mMax : 1.0f);
         filters.mHighPassActive = filters.mHighPassFrequency > (highMapping != nullptr ? highMapping->mMin : 0.0f);
-        EqCurves::ComputeFilters(filters, frequencies, mCurves[0].mValues);
+        EqCurves::ComputeFilters(filters, frequencies, values);
+    }
+    if (mType == kForceEq || mType == kForceFilter)
+    {
+        const std::lock_guard<std::mutex> guard(mFrameLock);
+        mCurves[0].mValues.swap(values);
     }
     mNeedsRecompute = false;
 }
@@ -583,21 +627,33 @@ int EQSpectrum::HitBand(juce::Point<int> inMouse)
     return -1;
 }
 
+void EQSpectrum::SetLastMouse(juce::Point<int> inPosition)
+{
+    const std::lock_guard<std::mutex> guard(mFrameLock);
+    mLastMouse = inPosition;
+}
+
+void EQSpectrum::SetSelectedBand(int inBand)
+{
+    const std::lock_guard<std::mutex> guard(mFrameLock);
+    mSelectedBand = inBand;
+}
+
 void EQSpectrum::mouseMove(const juce::MouseEvent& inEvent)
 {
-    mLastMouse = inEvent.getPosition();
+    SetLastMouse(inEvent.getPosition());
     TriggerOpenGLRepaint();
 }
 
 void EQSpectrum::mouseDown(const juce::MouseEvent& inEvent)
 {
-    mLastMouse = inEvent.getPosition();
+    SetLastMouse(inEvent.getPosition());
     const int band = HitBand(mLastMouse);
     mDraggedBand = band;
     mGrabOffset = {};
     if (band != -1)
     {
-        mSelectedBand = band;
+        SetSelectedBand(band);
         const juce::Point<float> h = HandlePosition(band);
         mGrabOffset = {static_cast<int>(h.x) - mLastMouse.x, (getHeight() - mLastMouse.y) - static_cast<int>(h.y)};
     }
@@ -611,7 +667,7 @@ void EQSpectrum::mouseDrag(const juce::MouseEvent& inEvent)
     if (!isEnabled() || mDraggedBand == -1)
         return;
     const juce::Point<int> previous = mLastMouse;
-    mLastMouse = inEvent.getPosition();
+    SetLastMouse(inEvent.getPosition());
     const int width = getWidth();
     const float height = static_cast<float>(getHeight());
     const int targetX = mLastMouse.x + mGrabOffset.x;
@@ -659,7 +715,7 @@ void EQSpectrum::mouseDrag(const juce::MouseEvent& inEvent)
 
 void EQSpectrum::mouseUp(const juce::MouseEvent& inEvent)
 {
-    mLastMouse = inEvent.getMouseDownPosition();
+    SetLastMouse(inEvent.getMouseDownPosition());
     mDraggedBand = -1;
 }
 
@@ -709,6 +765,42 @@ void EQSpectrum::PaintContent(juce::Graphics& ioGraphics)
     }
 }
 
+void EQSpectrum::CopyFrame(std::size_t inWidth)
+{
+    const std::lock_guard<std::mutex> guard(mFrameLock);
+    AdvanceFadesLocked(inWidth);
+    for (std::size_t i = 0; i < mCurves.size(); ++i)
+    {
+        const Curve& curve = mCurves[i];
+        FrameCurve& copy = mFrame.mCurves[i];
+        copy.mDrawn = mType != kSimpleHpLp && CurveDrawn(curve, inWidth);
+        // Only the drawn values are copied; assign keeps the buffer's capacity.
+        if (copy.mDrawn)
+            copy.mValues.assign(curve.mValues.begin(), curve.mValues.end());
+        copy.mColour = curve.mFade.mCurrent;
+        copy.mThickness = curve.mThickness;
+    }
+    mFrame.mFills.clear();
+    for (const auto& [a, b] : mFillPairs)
+        if (FillDrawn(a, b, inWidth))
+        {
+            mFrame.mFills.emplace_back(a, b);
+            mFrame.mCurves[a].mValues.assign(mCurves[a].mValues.begin(), mCurves[a].mValues.end());
+            mFrame.mCurves[b].mValues.assign(mCurves[b].mValues.begin(), mCurves[b].mValues.end());
+        }
+    mFrame.mFill = mFillFade.mCurrent;
+    mFrame.mMinDb = mFilterMinDb;
+    mFrame.mMaxDb = mFilterMaxDb;
+    mFrame.mMouse = mLastMouse;
+    mFrame.mSelectedBand = mSelectedBand;
+    mFrame.mPoint = mPointColour;
+    mFrame.mSelectedFill = mSelectedFillColour;
+    mFrame.mSelectedBorder = mSelectedBorderColour;
+    mFrame.mFirstCurveColour = mCurves.empty() ? juce::Colour() : mCurves[0].mColour;
+    mFrame.mFirstCurveThickness = mCurves.empty() ? 4.0f : mCurves[0].mThickness;
+    mFrame.mLayoutWidth = mLayoutWidth;
+}
+
 void EQSpectrum::RenderOpenGLContent()
 {
     Spectrum::RenderOpenGLContent();
@@ -717,16 +809,31 @@ void EQSpectrum::RenderOpenGLContent()
     const float height = static_cast<float>(getHeight());
     const float s = GetRenderScale();
     const std::size_t width = static_cast<std::size_t>(std::max(0, getWidth()));
-    const float span = mFilterMaxDb - mFilterMinDb;
-    const auto pointsOf = [&](const Curve& inCurve) {
-        GLDraw::Polyline points;
+    CopyFrame(width);
+    Frame& frame = mFrame;
+    // The buffers are sized once per layout (a stroke takes 2 floats per side
+    // and point) and reused by every frame after it.
+    if (frame.mReservedWidth != frame.mLayoutWidth)
+    {
+        frame.mReservedWidth = frame.mLayoutWidth;
+        for (FrameCurve& curve : frame.mCurves)
+            curve.mValues.reserve(frame.mReservedWidth);
+        frame.mPoints.reserve(frame.mReservedWidth);
+        frame.mOtherPoints.reserve(frame.mReservedWidth);
+        frame.mStroke.reserve(4 * frame.mReservedWidth + 8);
+        frame.mQuads.reserve(8 * frame.mReservedWidth);
+    }
+    const float minDb = frame.mMinDb;
+    const float span = frame.mMaxDb - minDb;
+    const auto pointsOf = [&](const FrameCurve& inCurve, GLDraw::Polyline& outPoints) {
+        outPoints.clear();
         for (std::size_t j = 0; j < inCurve.mValues.size(); ++j)
-            points.push_back(
-                {static_cast<float>(j), span != 0.0f ? (inCurve.mValues[j] - mFilterMinDb) / span * height : 0.0f});
-        return points;
+            outPoints.push_back(
+                {static_cast<float>(j), span != 0.0f ? (inCurve.mValues[j] - minDb) / span * height : 0.0f});
     };
     const auto stroke = [&](const GLDraw::Polyline& inPoints, float inThickness, juce::Colour inColour) {
-        std::vector<float> vertices;
+        std::vector<float>& vertices = frame.mStroke;
+        vertices.clear();
         GLDraw::BuildThickPolyline(inPoints, vertices, s * inThickness);
         glColor4f(inColour.getFloatRed(), inColour.getFloatGreen(), inColour.getFloatBlue(), inColour.getFloatAlpha());
         glEnableClientState(GL_VERTEX_ARRAY);
@@ -734,22 +841,22 @@ void EQSpectrum::RenderOpenGLContent()
         glDrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(vertices.size() / 2));
         glDisableClientState(GL_VERTEX_ARRAY);
     };
-    AdvanceFades();
-    if (mType != kSimpleHpLp)
-        for (const Curve& curve : mCurves)
-            if (CurveDrawn(curve, width))
-                stroke(pointsOf(curve), curve.mThickness, curve.mFade.mCurrent);
-    const juce::Colour fill = mFillFade.mCurrent;
-    for (const auto& [a, b] : mFillPairs)
+    for (const FrameCurve& curve : frame.mCurves)
+        if (curve.mDrawn)
+        {
+            pointsOf(curve, frame.mPoints);
+            stroke(frame.mPoints, curve.mThickness, curve.mColour);
+        }
+    const juce::Colour fill = frame.mFill;
+    for (const auto& [a, b] : frame.mFills)
     {
-        if (!FillDrawn(a, b, width))
-            continue;
-        const Curve& first = mCurves[a];
-        const Curve& second = mCurves[b];
-        const GLDraw::Polyline pa = pointsOf(first);
-        const GLDraw::Polyline pb = pointsOf(second);
-        std::vector<float> quads;
-        for (std::size_t j = 0; j + 1 < pa.size(); ++j)
+        const GLDraw::Polyline& pa = frame.mPoints;
+        const GLDraw::Polyline& pb = frame.mOtherPoints;
+        pointsOf(frame.mCurves[a], frame.mPoints);
+        pointsOf(frame.mCurves[b], frame.mOtherPoints);
+        std::vector<float>& quads = frame.mQuads;
+        quads.clear();
+        for (std::size_t j = 0; j + 1 < pa.size() && j + 1 < pb.size(); ++j)
             quads.insert(quads.end(),
                          {pa[j].x, pa[j].y, pa[j + 1].x, pa[j + 1].y, pb[j + 1].x, pb[j + 1].y, pb[j].x, pb[j].y});
         glColor4f(fill.getFloatRed(), fill.getFloatGreen(), fill.getFloatBlue(), fill.getFloatAlpha());
@@ -779,35 +886,35 @@ void EQSpectrum::RenderOpenGLContent()
         else
             line.insert(line.end(), {hp, lp});
         line.push_back({lp.x + pad, 0.0f});
-        stroke(line, mCurves[0].mThickness, mCurves[0].mColour);
+        stroke(line, frame.mFirstCurveThickness, frame.mFirstCurveColour);
     }
     for (int band : HitOrder())
     {
         const juce::Point<float> h = HandlePosition(band);
-        const bool hovered = HitBand(mLastMouse) == band;
-        const bool selected = band == mSelectedBand;
+        const bool hovered = HitBand(frame.mMouse) == band;
+        const bool selected = band == frame.mSelectedBand;
         if (mSimpleCircles)
         {
             if (selected)
             {
-                juce::Colour fill = mSelectedFillColour;
+                juce::Colour fill = frame.mSelectedFill;
                 if (!hovered)
                     fill = fill.withBrightness(std::min(1.0f, fill.getBrightness() * 0.5f));
                 GLDraw::FillEllipse(h, 16.0f * s, 16.0f * s, fill);
-                GLDraw::DrawEllipseRing(h, 16.0f * s, 16.0f * s, mSelectedBorderColour, 2.0f * s);
+                GLDraw::DrawEllipseRing(h, 16.0f * s, 16.0f * s, frame.mSelectedBorder, 2.0f * s);
             }
             else
-                GLDraw::FillEllipse(h, (hovered ? 16.0f : 9.0f) * s, (hovered ? 16.0f : 9.0f) * s, mPointColour);
+                GLDraw::FillEllipse(h, (hovered ? 16.0f : 9.0f) * s, (hovered ? 16.0f : 9.0f) * s, frame.mPoint);
         }
         else if (hovered || selected)
         {
-            GLDraw::DrawEllipseRing(h, 20.0f * s, 20.0f * s, mPointColour, 2.0f * s);
-            GLDraw::FillEllipse(h, 8.0f * s, 8.0f * s, mPointColour);
+            GLDraw::DrawEllipseRing(h, 20.0f * s, 20.0f * s, frame.mPoint, 2.0f * s);
+            GLDraw::FillEllipse(h, 8.0f * s, 8.0f * s, frame.mPoint);
         }
         else
         {
-            GLDraw::DrawEllipseRing(h, 14.0f * s, 14.0f * s, mPointColour, 2.0f * s);
-            GLDraw::DrawEllipseRing(h, 8.0f * s, 8.0f * s, mPointColour, 2.0f * s);
+            GLDraw::DrawEllipseRing(h, 14.0f * s, 14.0f * s, frame.mPoint, 2.0f * s);
+            GLDraw::DrawEllipseRing(h, 8.0f * s, 8.0f * s, frame.mPoint, 2.0f * s);
         }
     }
 }

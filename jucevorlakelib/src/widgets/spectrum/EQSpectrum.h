@@ -5,6 +5,7 @@
 // low-pass frequency ("simple-hp-lp"), with handles the mouse drags.
 #pragma once
 
+#include "graphics/GLDraw.h"
 #include "widgets/sliders/ISlider.h"
 #include "widgets/spectrum/ColourFade.h"
 #include "widgets/spectrum/Spectrum.h"
@@ -69,10 +70,13 @@ public:
     void AdvanceFades();
     // The value lines of a pop-up: with a selected band of a high-pass and
     // low-pass pair, its frequency as a rounded plain value and unit
-    // (GetParamsInfo) or as the parameter's own text (GetParamsDisplayInfo);
+    // (GetParamsInfo) or as the parameter's own text (GetParamsDescriptionInfo);
     // otherwise nothing.
-    void GetParamsInfo(std::vector<ControlledParamInfo>& ioList);
-    void GetParamsDisplayInfo(std::vector<ControlledParamInfo>& ioList);
+    void GetParamsInfo(std::vector<DeclarativeUI::ParamTooltipInfo>& ioList) override;
+    void GetParamsDescriptionInfo(std::vector<DeclarativeUI::ParamTooltipInfo>& ioList) override;
+    // Every bound parameter gets its first refresh: the feedback curves, the
+    // computed types' recompute flag and the edited band, then the streams.
+    void UpdateAfterChildrenLoading() override;
     void SetEditedBandParam(int inId) { mEditedBandId = inId; }
 
 private:
@@ -89,7 +93,49 @@ private:
     void ResetFades();
     bool CurveDrawn(const Curve& inCurve, std::size_t inWidth) const;
     bool FillDrawn(std::size_t inA, std::size_t inB, std::size_t inWidth) const;
-    void ParamsInfo(std::vector<ControlledParamInfo>& ioList, bool inOwnText);
+    void ParamsInfo(std::vector<DeclarativeUI::ParamTooltipInfo>& ioList, bool inOwnText);
+    void AdvanceFadesLocked(std::size_t inWidth);
+    // Copies what the next OpenGL frame draws into mFrame (under mFrameLock).
+    void CopyFrame(std::size_t inWidth);
+    void SetLastMouse(juce::Point<int> inPosition);
+    void SetSelectedBand(int inBand);
+
+    // What one OpenGL frame draws, copied under mFrameLock: the message thread
+    // resizes and replaces the curves' values and the fill pairs while frames
+    // render, and a frame reading them live could read freed memory. Owned by
+    // the render thread; its buffers keep their capacity from frame to frame.
+    struct FrameCurve
+    {
+        std::vector<float> mValues;
+        juce::Colour mColour;
+        float mThickness = 4.0f;
+        bool mDrawn = false;
+    };
+    struct Frame
+    {
+        std::vector<FrameCurve> mCurves;
+        std::vector<std::pair<std::size_t, std::size_t>> mFills; // the drawn pairs
+        juce::Colour mFill;
+        float mMinDb = -30.0f;
+        float mMaxDb = 20.0f;
+        juce::Point<int> mMouse;
+        int mSelectedBand = -1;
+        juce::Colour mPoint;
+        juce::Colour mSelectedFill;
+        juce::Colour mSelectedBorder;
+        juce::Colour mFirstCurveColour;
+        float mFirstCurveThickness = 4.0f;
+        // The width the buffers were reserved for, and the one of the last layout.
+        std::size_t mReservedWidth = 0;
+        std::size_t mLayoutWidth = 0;
+        GLDraw::Polyline mPoints;
+        GLDraw::Polyline mOtherPoints;
+        std::vector<float> mStroke;
+        std::vector<float> mQuads;
+    };
+    Frame mFrame;
+    // The width of the last layout, written under mFrameLock.
+    std::size_t mLayoutWidth = 0;
 
     int mType = kFeedback;
     std::vector<int> mOwnIds; // feedback ids + width id, or the named band ids in table order

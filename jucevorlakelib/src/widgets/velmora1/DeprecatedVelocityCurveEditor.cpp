@@ -41,8 +41,12 @@ void DeprecatedBasicCurveEditor::DeprecatedBasicPoint::mouseExit(const juce::Mou
 void DeprecatedBasicCurveEditor::DeprecatedBasicPoint::mouseDown(const juce::MouseEvent& inEvent)
 {
     mStart = getPosition();
+    // A right click removes the point inside PointPressed, which deletes this
+    // component: writing the flag afterwards would write into freed memory.
+    const juce::Component::SafePointer<DeprecatedBasicPoint> self(this);
     mOwner.PointPressed(mIndex, inEvent);
-    mDragging = true;
+    if (self != nullptr)
+        mDragging = true;
 }
 
 void DeprecatedBasicCurveEditor::DeprecatedBasicPoint::mouseDrag(const juce::MouseEvent& inEvent)

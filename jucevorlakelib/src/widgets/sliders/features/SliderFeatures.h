@@ -37,6 +37,8 @@ class WithNoFeature : public SliderFeature
 class WithFader : public SliderFeature
 {
 public:
+    // Fetches the arrows' glyph font.
+    WithFader();
     KYV_FEATURE_ROWS_AND_SET_ATTRIBUTES;
     void Paint(juce::Graphics& ioGraphics);
     bool HitTest(int inX, int inY);
@@ -52,9 +54,10 @@ public:
     float mExternalSize = 0.0f;
     int mShape = 0;
     float mHoverSizeRatio = 1.0f;
-    juce::Colour mColour{DeclarativeUI::SmartComponent::kUnsetColour};
-    juce::Colour mBorderColour{DeclarativeUI::SmartComponent::kUnsetColour};
-    juce::Colour mHoverBorderColour{DeclarativeUI::SmartComponent::kUnsetColour};
+    // Transparent black: not set.
+    juce::Colour mColour{0x00000000u};
+    juce::Colour mBorderColour{0x00000000u};
+    juce::Colour mHoverBorderColour{0x00000000u};
     bool mGlow = false;
     float mGlowSize = 17.0f;
     float mBorderThickness = 0.0f;
@@ -67,7 +70,7 @@ public:
     int mPaddingHeight = 0;
     bool mDisplayArrows = false;
     bool mDisplayArrowsHoverOnly = false;
-    float mArrowsSize = -1.0f;
+    float mArrowsSize = 15.0f;
     juce::Colour mArrowsColour{0xFFFFFFFFu};
     std::string mArrowNextIcon = "\xEF\x81\xB7";
     std::string mArrowPrevIcon = "\xEF\x81\xB8";
@@ -278,7 +281,7 @@ public:
     float mRangeMultiplier = 1.0f;
     float mDeadZone = 0.075f;
     bool mAssignAlwaysOn = false;
-    int mAmountIndex = -1;
+    int mAmountIndex = 0;
     int mActivatedIndex = 0;
     bool mActive = false;
     bool mBipolarAmount = false;
@@ -382,7 +385,9 @@ public:
 
     // Loads the image drawn while the switch is on; a text that names no image
     // throws and keeps the current one.
-    void LoadSwitchImage(const std::string& inName, const std::string& inText);
+    // inWritten: the attribute's text before expansion, for the error; empty
+    // when it is inText itself.
+    void LoadSwitchImage(const std::string& inName, const std::string& inText, const std::string& inWritten = {});
 
     std::string mSwitchImage;
     float mSwitchSensitivity = 0.0f;

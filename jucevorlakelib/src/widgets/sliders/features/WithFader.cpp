@@ -192,6 +192,8 @@ void WithFader::SetAttributes(const XmlNode& inNode, const std::string& inName, 
     mTooltipTracking = r.Bool("fader-tooltip-tracking", mTooltipTracking);
 }
 
+WithFader::WithFader() : mArrowsFont(AFont::GetInstance()->GetFont("fontawesome-webfont.ttf")) {}
+
 float WithFader::HeightRatio() const
 {
     const ISlider& slider = GetSlider();

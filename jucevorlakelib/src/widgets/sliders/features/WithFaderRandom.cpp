@@ -132,18 +132,9 @@ void WithFaderRandomAndTooltip::SetAttributes(const XmlNode& inNode, const std::
         mIsOctave = *octave == "1" || *octave == "true";
     WithFaderRandom::SetAttributes(inNode, inName, ioShared, inRecord);
     const SliderReading::Reader r(inNode, ioShared);
-    if (const auto colours = own("discrete-colors"))
-    {
-        std::size_t start = 0;
-        while (start <= colours->size())
-        {
-            const std::size_t comma = std::min(colours->find(',', start), colours->size());
-            const std::string text = colours->substr(start, comma - start);
-            if (!text.empty())
-                mDiscreteColours.push_back(juce::Colour(static_cast<juce::uint32>(std::stoul(text, nullptr, 16))));
-            start = comma + 1;
-        }
-    }
+    // Constants, "NAME/alpha" and "mix(...)" are colours here as anywhere.
+    for (const std::uint32_t colour : ioShared.GetColourListAttribute("discrete-colors", &inNode, nullptr, ","))
+        mDiscreteColours.push_back(juce::Colour(colour));
     if (own("off-color"))
         mOffColour = r.Colour("off-color", mOffColour);
     ISlider& slider = GetSlider();

@@ -14,10 +14,12 @@ namespace Vorlake::JuceVorlakeLib
 {
 using namespace DeclarativeUI;
 
-void WithSwitch::LoadSwitchImage(const std::string& inName, const std::string& inText)
+void WithSwitch::LoadSwitchImage(const std::string& inName, const std::string& inText, const std::string& inWritten)
 {
+    // The error names the text as the author wrote it (a constant's name),
+    // which is what they can find in their file.
     if (!GetSlider().LoadNamedImage("switch-img", inText))
-        KYV_THROW("Can't find switch image ", inText, " for component ", inName);
+        KYV_THROW("Can't find switch image ", inWritten.empty() ? inText : inWritten, " for component ", inName);
     mSwitchImage = inText;
 }
 
@@ -26,7 +28,10 @@ void WithSwitch::SetAttributes(const XmlNode& inNode, const std::string& inName,
 {
     const SliderReading::Reader r(inNode, ioShared);
     if (const auto image = r.Text("switch-img"))
-        LoadSwitchImage(inName, *image);
+    {
+        const XmlAttribute* written = XMLUtils::GetAttribute("switch-img", r.mNode, r.mStyle);
+        LoadSwitchImage(inName, *image, written != nullptr ? std::string(XmlValue(written)) : std::string());
+    }
     const bool onMin = r.Has("switch-on-min");
     const bool onMax = r.Has("switch-on-max");
     if (onMin && onMax)

@@ -228,8 +228,7 @@ void ImageSlider::PaintContent(juce::Graphics& ioGraphics)
 {
     if (mImageNb <= 0)
         return;
-    const juce::Image frame =
-        FrameOf(mHasHoverImage && mMouseOver ? "hover-image" : "image", std::max(mCurrentFrame, 1));
+    const juce::Image frame = FrameOf(mHasHoverImage && mMouseOver ? "hover-image" : "image", mCurrentFrame);
     if (!frame.isValid())
         return;
     // The learn colour is the unset one while the slider is disabled and
@@ -268,12 +267,12 @@ const AttributesTable& ImageSlider::GetAttributes() const
     static const AttributesTable table = [this] {
         using K = AttributeKind;
         AttributesTable t = SliderReading::CopyTable(ISlider::GetAttributes(), "imageslider");
-        KYV_SLIDER_ROW(ImageSlider, t, "image-nb", K::Int, int, 1, mImageNb);
-        KYV_SLIDER_ROW(ImageSlider, t, "marker-image-nb", K::Int, int, 0, mMarkerImageNb);
-        KYV_SLIDER_ROW(ImageSlider, t, "marker-x", K::Int, int, 0, mMarkerX);
-        KYV_SLIDER_ROW(ImageSlider, t, "marker-y", K::Int, int, 0, mMarkerY);
-        KYV_SLIDER_ROW(ImageSlider, t, "marker-w", K::Int, int, 0, mMarkerW);
-        KYV_SLIDER_ROW(ImageSlider, t, "marker-h", K::Int, int, 0, mMarkerH);
+        KYV_SLIDER_STORE_ROW(ImageSlider, t, "image-nb", K::Int, int, 1, mImageNb);
+        KYV_SLIDER_STORE_ROW(ImageSlider, t, "marker-image-nb", K::Int, int, 0, mMarkerImageNb);
+        KYV_SLIDER_STORE_ROW(ImageSlider, t, "marker-x", K::Int, int, 0, mMarkerX);
+        KYV_SLIDER_STORE_ROW(ImageSlider, t, "marker-y", K::Int, int, 0, mMarkerY);
+        KYV_SLIDER_STORE_ROW(ImageSlider, t, "marker-w", K::Int, int, 0, mMarkerW);
+        KYV_SLIDER_STORE_ROW(ImageSlider, t, "marker-h", K::Int, int, 0, mMarkerH);
         return t;
     }();
     return table;
@@ -299,10 +298,15 @@ void ImageTextSlider::SetViewAttributes(const XmlNode& inNode, SShared& ioShared
     mFloatPrecision = r.Int("float-precision", mFloatPrecision);
 }
 
-void ImageTextSlider::enablementChanged()
+void ImageTextSlider::UpdateCursor()
 {
     setMouseCursor(isEnabled() || mReactToMouseWhenDisabled ? juce::MouseCursor::UpDownResizeCursor
                                                             : juce::MouseCursor::NormalCursor);
+}
+
+void ImageTextSlider::enablementChanged()
+{
+    UpdateCursor();
     SmartComponent::enablementChanged();
     repaint();
 }
@@ -310,7 +314,7 @@ void ImageTextSlider::enablementChanged()
 void ImageTextSlider::UpdateAfterChildrenLoading()
 {
     ISlider::UpdateAfterChildrenLoading();
-    enablementChanged();
+    UpdateCursor();
     const juce::Image frame = FrameOf("image", 11);
     if (frame.isValid() && getHeight() > 0)
         mImageScale = static_cast<float>(frame.getHeight()) / static_cast<float>(getHeight());
@@ -363,7 +367,10 @@ ImageTextSlider::Display ImageTextSlider::ComputeDisplay()
         point = true;
         a = static_cast<int>(m) - (negative ? 1 : 0);
     }
-    const int p = mFloatPrecision >= 1 ? mFloatPrecision : std::max(count - a, 0);
+    // A value with more integer digits than the display has places gets a
+    // negative p: it is rounded at the tens (or higher) and cut to a + p
+    // digits, so its leading digits are rounded, not truncated.
+    const int p = mFloatPrecision >= 1 ? mFloatPrecision : count - a;
     const double scale = std::pow(10.0, p);
     const double t = std::round(f * scale) / scale;
     std::string text = FixedSix(t);

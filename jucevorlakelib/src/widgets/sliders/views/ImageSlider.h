@@ -87,6 +87,10 @@ public:
     int mMinusFrame = 11;
     int mPadFrame = 12;
     int mPointFrame = 13;
+
+private:
+    // The up-down cursor while the slider takes the mouse.
+    void UpdateCursor();
 };
 
 } // namespace Vorlake::JuceVorlakeLib

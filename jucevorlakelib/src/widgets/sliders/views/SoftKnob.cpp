@@ -418,9 +418,9 @@ const AttributesTable& SoftKnob::GetAttributes() const
         KYV_SLIDER_ROW(SoftKnob, t, "value-marker-rounded", K::Bool, bool, false, mValueMarkerRounded);
         KYV_SLIDER_ROW(SoftKnob, t, "bipolar", K::Bool, bool, false, mBipolar);
         KYV_SLIDER_ROW(SoftKnob, t, "center-size", K::Double, float, 0.0f, mCenterSize);
-        KYV_SLIDER_ROW(SoftKnob, t, "center-color", K::Colour, C, unset, mCenterColour);
-        KYV_SLIDER_ROW(SoftKnob, t, "center-hover-color", K::Colour, C, unset, mCenterHoverColour);
-        KYV_SLIDER_ROW(SoftKnob, t, "center-value-color", K::Colour, C, unset, mCenterValueColour);
+        KYV_SLIDER_STORE_ROW(SoftKnob, t, "center-color", K::Colour, C, unset, mCenterColour);
+        KYV_SLIDER_STORE_ROW(SoftKnob, t, "center-hover-color", K::Colour, C, unset, mCenterHoverColour);
+        KYV_SLIDER_STORE_ROW(SoftKnob, t, "center-value-color", K::Colour, C, unset, mCenterValueColour);
         KYV_SLIDER_ROW(SoftKnob, t, "center-value-min-color", K::Colour, C, unset, mCenterValueMinColour);
         KYV_SLIDER_ROW(SoftKnob, t, "center-gradient", K::Bool, bool, false, mCenterGradientOn);
         KYV_SLIDER_ROW(SoftKnob, t, "center-value-max-color", K::Colour, C, unset, mCenterValueMaxColour);
@@ -428,7 +428,9 @@ const AttributesTable& SoftKnob::GetAttributes() const
         KYV_SLIDER_ROW(SoftKnob, t, "center-value-width", K::Double, float, 0.6f, mCenterValueWidth);
         KYV_SLIDER_ROW(SoftKnob, t, "center-value-start", K::Double, float, 0.0f, mCenterValueStart);
         KYV_SLIDER_ROW(SoftKnob, t, "center-value-display-as-icon", K::Bool, bool, false, mCenterValueDisplayAsIcon);
-        KYV_SLIDER_ROW(SoftKnob, t, "center-value-icon-text", K::String, S, S("\xEE\xA4\x93"), mCenterValueIconText);
+        // The table's default is empty; the glyph is the knob's own start
+        // value and the XML reader's default.
+        KYV_SLIDER_ROW(SoftKnob, t, "center-value-icon-text", K::String, S, S(), mCenterValueIconText);
         KYV_SLIDER_ROW(SoftKnob, t, "center-value-icon-color", K::Colour, C, unset, mCenterValueIconColour);
         KYV_SLIDER_ROW(SoftKnob, t, "center-value-icon-position", K::Double, float, 1.0f, mCenterValueIconPosition);
         KYV_SLIDER_ROW(SoftKnob, t, "center-text-display", K::Bool, bool, false, mCenterTextDisplay);
@@ -514,7 +516,8 @@ const AttributesTable& SoftKnob::GetAttributes() const
                     dynamic_cast<SoftKnob&>(ioHolder).repaint();
                 };
             }
-        // The three centre colours decide whether the centre is interactive.
+        // The three centre colours only store (the centre shows them at the next
+        // repaint) and decide whether the centre is interactive.
         SliderReading::CallAfterSet<SoftKnob>(t, {"center-color", "center-hover-color", "center-value-color"},
                                               [](SoftKnob& ioKnob) { ioKnob.UpdateCenterInteractive(); });
         // A new dot count shows at once.

@@ -90,6 +90,8 @@ void TextSlider::ApplyEditorStyle()
         return;
     const EditorStyle& style = *mEditorStyle;
     mEditor->setColour(juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
+    // Without it the look-and-feel's bevel frames the field being typed in.
+    mEditor->setColour(juce::TextEditor::shadowColourId, juce::Colours::transparentBlack);
     mEditor->setColour(juce::TextEditor::textColourId, style.mText);
     mEditor->setColour(juce::TextEditor::highlightColourId, style.mText);
     mEditor->setColour(juce::TextEditor::outlineColourId, style.mText);
@@ -158,6 +160,7 @@ void TextSlider::SetViewAttributes(const XmlNode& inNode, SShared& ioShared)
     mRoundedSpan = r.Bool("rounded-span", mRoundedSpan);
     mBipolarSpanEqualThickness = r.Bool("bipolar-span-equal-thickness", mBipolarSpanEqualThickness);
     mValueMarker = r.Bool("value-marker", mValueMarker);
+    mFuzzyMarkerSpan = r.Bool("fuzzy-marker-span", mFuzzyMarkerSpan);
     mKbdEditable = r.Bool("kbd-editable", mKbdEditable);
     mDisplayArrows = r.Bool("display-arrows", mDisplayArrows);
     if (mDisplayArrows)
@@ -639,7 +642,36 @@ void TextSlider::DrawValueMarker(juce::Graphics& ioGraphics, float /*inValue*/, 
     const float h = static_cast<float>(getHeight());
     ioGraphics.drawText(juce::String(GetDisplayText(inParamId, mDisplayMapping, mDisplayUnit, mPrecisionDisplayed)),
                         juce::Rectangle<float>(0.0f, h / 2, static_cast<float>(getWidth()), h / 2),
-                        juce::Justification::centred, true);
+                        juce::Justification(GetTextDrawable().GetJustification()), true);
+}
+
+void TextSlider::DrawValueWithRange(juce::Graphics& ioGraphics, const SliderValueRange& inRange, juce::Colour inBase,
+                                    juce::Colour inOverlay, int inParamId)
+{
+    if (!mFuzzyMarkerSpan)
+    {
+        DrawValueMarker(ioGraphics, inRange.mValue, inBase, inOverlay, inParamId);
+        return;
+    }
+    if (inRange.mFrom > inRange.mTo)
+        return;
+    const float h = TextAreaHeight();
+    const float r = mRoundedSpan ? mSpanHeight * h / 2.0f : 0.0f;
+    const float length = static_cast<float>(getWidth()) - 2.0f * r;
+    const float x0 = r + inRange.mFrom * length;
+    const float x1 = r + inRange.mTo * length;
+    const auto faded = [&](float inFactor) {
+        return inBase.withAlpha(
+            static_cast<juce::uint8>(std::min(255.0f, static_cast<float>(inBase.getAlpha()) * inFactor)));
+    };
+    const float y = h - mSpanHeight * h - 1.0f;
+    ioGraphics.setGradientFill(
+        juce::ColourGradient(faded(inRange.mFromOpacity), x0, y, faded(inRange.mToOpacity), x1, y, false));
+    const juce::Rectangle<float> area(x0, y, x1 - x0, mSpanHeight * h);
+    if (r > 0.0f)
+        ioGraphics.fillRoundedRectangle(area, r);
+    else
+        ioGraphics.fillRect(area);
 }
 
 const AttributesTable& TextSlider::GetAttributes() const
@@ -647,15 +679,16 @@ const AttributesTable& TextSlider::GetAttributes() const
     static const AttributesTable table = [this] {
         using K = AttributeKind;
         AttributesTable t = SliderReading::CopyTable(ISlider::GetAttributes(), "textslider");
-        KYV_SLIDER_ROW(TextSlider, t, "display-mapping", K::Bool, bool, true, mDisplayMapping);
-        KYV_SLIDER_ROW(TextSlider, t, "display-unit", K::Bool, bool, false, mDisplayUnit);
-        KYV_SLIDER_ROW(TextSlider, t, "unit", K::String, std::string, std::string(), mUnit);
-        KYV_SLIDER_ROW(TextSlider, t, "param-text-unit", K::Bool, bool, true, mParamTextUnit);
-        KYV_SLIDER_ROW(TextSlider, t, "precision-displayed", K::Int, int, 3, mPrecisionDisplayed);
-        KYV_SLIDER_ROW(TextSlider, t, "adapt-precision", K::Bool, bool, false, mAdaptPrecision);
-        KYV_SLIDER_ROW(TextSlider, t, "span-height", K::Double, float, 0.2f, mSpanHeight);
-        KYV_SLIDER_ROW(TextSlider, t, "rounded-span", K::Bool, bool, false, mRoundedSpan);
-        KYV_SLIDER_ROW(TextSlider, t, "value-marker", K::Bool, bool, false, mValueMarker);
+        KYV_SLIDER_STORE_ROW(TextSlider, t, "display-mapping", K::Bool, bool, true, mDisplayMapping);
+        KYV_SLIDER_STORE_ROW(TextSlider, t, "display-unit", K::Bool, bool, false, mDisplayUnit);
+        KYV_SLIDER_STORE_ROW(TextSlider, t, "unit", K::String, std::string, std::string(), mUnit);
+        KYV_SLIDER_STORE_ROW(TextSlider, t, "param-text-unit", K::Bool, bool, true, mParamTextUnit);
+        KYV_SLIDER_STORE_ROW(TextSlider, t, "precision-displayed", K::Int, int, 3, mPrecisionDisplayed);
+        KYV_SLIDER_STORE_ROW(TextSlider, t, "adapt-precision", K::Bool, bool, false, mAdaptPrecision);
+        KYV_SLIDER_STORE_ROW(TextSlider, t, "span-height", K::Double, float, 0.2f, mSpanHeight);
+        KYV_SLIDER_STORE_ROW(TextSlider, t, "rounded-span", K::Bool, bool, false, mRoundedSpan);
+        KYV_SLIDER_STORE_ROW(TextSlider, t, "value-marker", K::Bool, bool, false, mValueMarker);
+        KYV_SLIDER_STORE_ROW(TextSlider, t, "fuzzy-marker-span", K::Bool, bool, false, mFuzzyMarkerSpan);
         return t;
     }();
     return table;
@@ -723,9 +756,9 @@ const AttributesTable& CurveSlopeSlider::GetAttributes() const
     static const AttributesTable table = [this] {
         using K = AttributeKind;
         AttributesTable t = SliderReading::CopyTable(ISlider::GetAttributes(), "curveslopeslider");
-        KYV_SLIDER_ROW(CurveSlopeSlider, t, "curve-size", K::Double, float, 4.0f, mCurveSize);
-        KYV_SLIDER_ROW(CurveSlopeSlider, t, "margin", K::Double, float, 6.0f, mMargin);
-        KYV_SLIDER_ROW(CurveSlopeSlider, t, "rising", K::Bool, bool, true, mRising);
+        KYV_SLIDER_STORE_ROW(CurveSlopeSlider, t, "curve-size", K::Double, float, 4.0f, mCurveSize);
+        KYV_SLIDER_STORE_ROW(CurveSlopeSlider, t, "margin", K::Double, float, 6.0f, mMargin);
+        KYV_SLIDER_STORE_ROW(CurveSlopeSlider, t, "rising", K::Bool, bool, true, mRising);
         return t;
     }();
     return table;

@@ -36,6 +36,8 @@ public:
                   bool inBothSides) override;
     void DrawValueMarker(juce::Graphics& ioGraphics, float inValue, juce::Colour inBase, juce::Colour inOverlay,
                          int inParamId) override;
+    void DrawValueWithRange(juce::Graphics& ioGraphics, const SliderValueRange& inRange, juce::Colour inBase,
+                            juce::Colour inOverlay, int inParamId) override;
     void SetViewAttributes(const XmlNode& inNode, DeclarativeUI::SShared& ioShared) override;
     bool OnMouseEvent(int inKind, const juce::MouseEvent& inEvent, int& ioParamId) override;
     bool FeaturesHandleMouse() const override { return !mClickInTextArea; }
@@ -84,6 +86,8 @@ public:
     bool mRoundedSpan = false;
     bool mBipolarSpanEqualThickness = false;
     bool mValueMarker = false;
+    // Value ranges are drawn as a gradient bar instead of the value marker.
+    bool mFuzzyMarkerSpan = false;
     bool mDisplayArrows = false;
     juce::Colour mArrowsColour{0x00000000u};
     juce::Colour mArrowsHoverColour{0x00000000u};

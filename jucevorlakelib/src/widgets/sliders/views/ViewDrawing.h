@@ -75,20 +75,22 @@ void DrawShadows(juce::Graphics& ioGraphics, std::initializer_list<PlacedShadow>
                  bool inForeground, float inScale);
 
 // The rows prefix + "shadow", "shadow-color", "shadow-radius" and
-// "shadow-offset" ("x,y") of one shadow of a view.
+// "shadow-offset" ("x,y") of one shadow of a view; they only store, the
+// shadow shows at the next repaint.
 template <class Holder, class Access>
 void AddShadowRows(DeclarativeUI::AttributesTable& ioTable, const std::string& inPrefix, Access inEffect)
 {
     using K = DeclarativeUI::AttributeKind;
     using DeclarativeUI::AttributeValue;
     SliderReading::AddRow<Holder, bool>(
-        ioTable, inPrefix + "shadow", K::Bool, false, [inEffect](Holder & h) -> auto& { return inEffect(h).mEnabled; });
+        ioTable, inPrefix + "shadow", K::Bool, false, [inEffect](Holder & h) -> auto& { return inEffect(h).mEnabled; },
+        false);
     SliderReading::AddRow<Holder, juce::Colour>(
         ioTable, inPrefix + "shadow-color", K::Colour,
-        juce::Colour(0xFF000000u), [inEffect](Holder & h) -> auto& { return inEffect(h).mColour; });
+        juce::Colour(0xFF000000u), [inEffect](Holder & h) -> auto& { return inEffect(h).mColour; }, false);
     SliderReading::AddRow<Holder, float>(
         ioTable, inPrefix + "shadow-radius", K::Double,
-        0.0f, [inEffect](Holder & h) -> auto& { return inEffect(h).mRadius; });
+        0.0f, [inEffect](Holder & h) -> auto& { return inEffect(h).mRadius; }, false);
     DeclarativeUI::AttributeAccessor& offset = ioTable.AddAttribute(inPrefix + "shadow-offset");
     offset.mKind = K::String;
     offset.mDefault = AttributeValue(std::string());
@@ -100,7 +102,6 @@ void AddShadowRows(DeclarativeUI::AttributesTable& ioTable, const std::string& i
     offset.mSetter = [inEffect](DeclarativeUI::AttributesHolder& ioHolder, const AttributeValue& inValue) {
         Holder& holder = dynamic_cast<Holder&>(ioHolder);
         inEffect(holder).mOffset = SliderReading::ParseShadowOffset(static_cast<const std::string&>(inValue));
-        holder.repaint();
     };
 }
 

@@ -309,7 +309,10 @@ void OrvexSysexButtonControlled::OnParamChanged(float inValue)
     if (text == mValueText)
         return;
     mValueText = std::move(text);
-    EmitValueAndIndex();
+    // A text that became empty is sent too: the screens showing the value
+    // would keep the previous one.
+    if (mIndex)
+        mSendParamValueAndIndex(mValueText, static_cast<int>(*mIndex));
     Display(false);
 }
 
