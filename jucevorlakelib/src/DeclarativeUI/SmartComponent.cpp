@@ -788,6 +788,10 @@ bool SmartComponent::LoadNamedImageStrip(const std::string& inName, const std::s
     if (!images->FindImageFile(inPath, resolved, true, true))
         return false;
     images->ReloadImageStrip(resolved);
+    // A strip found but not readable (damaged, or no first frame) is a failed
+    // load: its callers report it instead of drawing nothing.
+    if (!images->GetImageFromStrip(resolved, 1).isValid())
+        return false;
     mNamedImages[inName] = resolved;
     return true;
 }

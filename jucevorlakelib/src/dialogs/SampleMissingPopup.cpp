@@ -313,6 +313,9 @@ void SampleMissingPopup::AddOrUpdateRow(int inParamId, const std::string& inPath
     row.mButton->AddListener(this);
     addAndMakeVisible(*row.mTextBox);
     addAndMakeVisible(*row.mButton);
+    // Their looks' lengths follow the popup's render scale like the rest of it.
+    row.mTextBox->InheritRenderContext();
+    row.mButton->InheritRenderContext();
     mRows.push_back(std::move(row));
     SetComponentHeight(WantedHeight());
     LayoutChildren();
@@ -402,17 +405,24 @@ std::string SampleMissingPopup::CopyBesideMissing(const std::string& inChosen, c
     if (fs::weakly_canonical(fs::path(inChosen), error) == fs::path(target))
         return target;
     const fs::path targetPath(target);
-    if (fs::is_directory(targetPath, error))
+    // An empty folder in the way is replaced; one holding files is kept, as
+    // removing it would lose them.
+    const bool folder = fs::is_directory(targetPath, error);
+    if (folder && !fs::is_empty(targetPath, error))
     {
         CLog::Write("gui", kLogError, "[SampleMissingPopup] ", target, " is a folder: nothing copied");
         return inChosen;
     }
+    error.clear();
     // Written beside the target, then renamed over it: an old file is only
     // replaced by a complete copy.
     const fs::path temporary = targetPath.parent_path() / ("." + targetPath.filename().string() + ".kyv-part");
     fs::create_directories(targetPath.parent_path(), error);
     if (!error)
         fs::copy_file(inChosen, temporary, fs::copy_options::overwrite_existing, error);
+    // Only once the copy is complete: a failed copy leaves the folder as it was.
+    if (!error && folder)
+        fs::remove(targetPath, error);
     if (!error)
         fs::rename(temporary, targetPath, error);
     if (error)

@@ -130,6 +130,30 @@ TEST_F(UIBuilderTest, RebuildRequestsWithinTheDelayGiveOneRebuild)
     EXPECT_EQ(announced, 2);
 }
 
+// A rebuild asked for first copies the files "tmp/xml_files.txt" lists, over
+// the old copies; a line naming a path outside the resources copies nothing.
+TEST_F(UIBuilderTest, ARebuildCopiesTheListedXmlFiles)
+{
+    ASSERT_TRUE(Build("<components/>")) << Error();
+    const fs::path resources = mFolder / "resources";
+    fs::create_directories(resources / "tmp");
+    fs::create_directories(resources / "gui_xml");
+    std::ofstream(resources / "work.xml") << "<rootnode>new</rootnode>";
+    std::ofstream(resources / "gui_xml" / "page.xml") << "<rootnode>old</rootnode>";
+    std::ofstream(mFolder / "decoy.xml") << "decoy";
+    std::ofstream(resources / "tmp" / "xml_files.txt")
+        << "work.xml;gui_xml/page.xml\nno separator\nwork.xml;gui_xml/second.xml\nwork.xml;../decoy.xml\n";
+    BaseView view(mBuilder.get(), mRoot.get(), true, resources, true);
+    view.RequestRebuild();
+    const auto text = [](const fs::path& inPath) {
+        std::ifstream in(inPath);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_EQ(text(resources / "gui_xml" / "page.xml"), "<rootnode>new</rootnode>");
+    EXPECT_EQ(text(resources / "gui_xml" / "second.xml"), "<rootnode>new</rootnode>");
+    EXPECT_EQ(text(mFolder / "decoy.xml"), "decoy");
+}
+
 TEST_F(UIBuilderTest, TheBaseViewPaintsNothingOnceTheGuiIsLoaded)
 {
     BaseView view(nullptr, nullptr, false, mFolder, false);

@@ -128,6 +128,30 @@ TEST_F(SwitchedParameterTest, SlotsWriteTheSwitchedParameter)
     }
 }
 
+// A parameter widget's tooltip lines name the parameter by its title when
+// the widget gives no tooltip name, by that name when it does.
+TEST_F(SwitchedParameterTest, TooltipLinesNameTheParameterByItsTitle)
+{
+    mModel.Add({"Feedback", "Global Feedback", {}, 0.5f, 0.5f});
+    for (const char* extra : {"", R"( param-tooltip-name="Tip")"})
+    {
+        SCOPED_TRACE(extra);
+        NewRoot();
+        ASSERT_TRUE(Build(std::string(R"(<components><knob title="W" x="0" y="0" w="40" h="40" param="Feedback")") +
+                          extra + "/></components>"))
+            << Error();
+        auto& view = dynamic_cast<IViewControlled&>(Get("W"));
+        const std::string expected = *extra == 0 ? "Global Feedback" : "Tip";
+        std::vector<ParamTooltipInfo> info;
+        view.GetParamsInfo(info);
+        ASSERT_EQ(info.size(), 1u);
+        EXPECT_EQ(info.front().mName, expected);
+        view.GetShortParamsInfo(info);
+        ASSERT_EQ(info.size(), 1u);
+        EXPECT_EQ(info.front().mName, expected);
+    }
+}
+
 TEST_F(SwitchedParameterTest, SwitchingClampsAndTheActiveEntryBecomesCurrent)
 {
     SmartComponent& widget = BuildFader({"Level", "Cutoff", "Drive"});

@@ -183,6 +183,10 @@ TEST_F(SampleMissing, RowsFollowStatusesAndAreLaidOutByWidth)
     EXPECT_EQ(row.mButton->getBounds(), juce::Rectangle<int>(1030, 130, 135, 80));
     EXPECT_EQ(row.mButton->GetText(), "Locate");
     EXPECT_EQ(row.mTextBox->GetText(), "/s/kick.wav");
+    // The row's controls draw with the popup's render context.
+    ASSERT_NE(popup.GetRenderContext(), nullptr);
+    EXPECT_EQ(row.mButton->GetRenderContext(), popup.GetRenderContext());
+    EXPECT_EQ(row.mTextBox->GetRenderContext(), popup.GetRenderContext());
     EXPECT_EQ(Get("SampleMissingPopup Bottom").getY(), 220);
     // Twice as wide: every measure doubles; back again, they come back.
     popup.SetComponentWidth(2400);
@@ -273,7 +277,9 @@ TEST_F(SampleMissing, CopyModeWritesOnlyInsideTheUserSampleFolders)
     fs::create_directories(source.parent_path());
     std::ofstream(source) << "new";
     std::ofstream(user / "kick.wav") << "old";
-    fs::create_directories(user / "folder" / "kick.wav");
+    fs::create_directories(user / "folder" / "kick.wav" / "inside");
+    std::ofstream(user / "folder" / "kick.wav" / "inside" / "keep.txt") << "keep";
+    fs::create_directories(user / "empty" / "kick.wav");
     const auto read = [](const fs::path& inPath) {
         std::ifstream in(inPath);
         return std::string(std::istreambuf_iterator<char>(in), {});
@@ -295,7 +301,9 @@ TEST_F(SampleMissing, CopyModeWritesOnlyInsideTheUserSampleFolders)
         {"outside the sample folders", (outside / "kick.wav").string(), source.string(), source.string()},
         {"climbing out", (user / ".." / "outside" / "sub" / "kick.wav").string(), source.string(), source.string()},
         {"relative", "samples/kick.wav", source.string(), source.string()},
-        {"a folder in the way", (user / "folder" / "kick.wav").string(), source.string(), source.string()},
+        {"a folder with files in the way", (user / "folder" / "kick.wav").string(), source.string(), source.string()},
+        {"an empty folder in the way", (user / "empty" / "kick.wav").string(), source.string(),
+         (user / "empty" / "kick.wav").string()},
         {"already in place", (user / "kick.wav").string(), (user / "kick.wav").string(), (user / "kick.wav").string()},
     };
     for (const auto& c : cases)
@@ -317,9 +325,9 @@ TEST_F(SampleMissing, CopyModeWritesOnlyInsideTheUserSampleFolders)
         }
         popup.RemoveSamplesManager(&manager);
     }
-    // Nothing written outside, the folder in the way kept, no temporary left.
+    // Nothing written outside, the folder with files kept, no temporary left.
     EXPECT_TRUE(fs::is_empty(outside));
-    EXPECT_TRUE(fs::is_directory(user / "folder" / "kick.wav"));
+    EXPECT_EQ(read(user / "folder" / "kick.wav" / "inside" / "keep.txt"), "keep");
     for (const auto& entry : fs::recursive_directory_iterator(mFolder))
         EXPECT_EQ(entry.path().string().find(".kyv-part"), std::string::npos) << entry.path();
     EXPECT_EQ(read(source), "new");

@@ -379,7 +379,9 @@ JucedBaseView::JucedBaseView(BaseController* inController, const Steinberg::View
       BaseView(inBuilder, inRoot, inGuiLoaded,
                inBuilder != nullptr ? std::filesystem::path(inBuilder->GetShared().mResourcesFolder)
                                     : std::filesystem::path(),
-               false),
+               // A rebuild asked for copies the working files that
+               // "tmp/xml_files.txt" lists (inside the resources only).
+               true),
       mBaseController(inController), mRoot(inRoot), mHostKind(HostDetector::DetectHost()),
       mComputerKeyboard(inController != nullptr && inController->IsStandaloneWrapper(),
                         [this](int inNote, bool inOn) { PlayNote(inNote, inOn); })

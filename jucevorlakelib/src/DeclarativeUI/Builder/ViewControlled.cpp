@@ -182,6 +182,16 @@ const ParamControllerEntry* IViewControlled::TooltipEntry() const
     return FirstBoundEntry(mEntries);
 }
 
+namespace
+{
+// A tooltip line names the parameter as the user reads it: the widget's
+// tooltip name, else the parameter's title (not its internal name).
+std::string DisplayNameOf(const std::string& inTooltipName, const ParamControllerEntry& inEntry)
+{
+    return inTooltipName.empty() ? inEntry.mController->GetTitle() : inTooltipName;
+}
+} // namespace
+
 std::string IViewControlled::GetDisplayName(int inParamId)
 {
     return mTooltipName.empty() ? GetParameterController(inParamId).GetTitle() : mTooltipName;
@@ -205,8 +215,7 @@ void IViewControlled::GetParamsInfo(std::vector<ParamTooltipInfo>& ioList)
             }
     ParamTooltipInfo info;
     info.mParamId = entry->mParamId;
-    info.mName =
-        entry->mController->WithMacroNames(mTooltipName.empty() ? entry->mController->GetName() : mTooltipName);
+    info.mName = entry->mController->WithMacroNames(DisplayNameOf(mTooltipName, *entry));
     info.mValueText = valueEntry->mController->GetValueText();
     info.mColour = mTooltipColour;
     info.mNumericText = juce::String(entry->mController->GetNormalizedValue(), 6).toStdString();
@@ -229,8 +238,7 @@ void IViewControlled::GetShortParamsInfo(std::vector<ParamTooltipInfo>& ioList)
         return;
     ParamTooltipInfo info;
     info.mParamId = GetTooltipParamId() != -1 ? GetTooltipParamId() : entry->mParamId;
-    info.mName =
-        entry->mController->WithMacroNames(mTooltipName.empty() ? entry->mController->GetName() : mTooltipName);
+    info.mName = entry->mController->WithMacroNames(DisplayNameOf(mTooltipName, *entry));
     info.mValueText = entry->mController->GetAuxText();
     ioList.push_back(std::move(info));
 }
@@ -284,7 +292,7 @@ int IViewControlled::GetParamIdFromIdx(int inIndex) const
 {
     if (inIndex < 0 || static_cast<std::size_t>(inIndex) >= mEntries.size())
     {
-        CLog::Write("gui", kLogError, "Cannot find index ", inIndex,
+        CLog::Write("gui", kLogError, KYV_LOG_HERE, "Cannot find index ", inIndex,
                     " on the parameter controller list (size:", mEntries.size(), ")");
         return -1;
     }
@@ -297,7 +305,7 @@ int IViewControlled::GetParamIdxFromId(int inParamId) const
         std::find_if(mEntries.begin(), mEntries.end(), [&](const auto& e) { return e.mParamId == inParamId; });
     if (it == mEntries.end())
     {
-        CLog::Write("gui", kLogError, "Cannot find param id ", inParamId,
+        CLog::Write("gui", kLogError, KYV_LOG_HERE, "Cannot find param id ", inParamId,
                     " on the parameter controller list (size:", mEntries.size(), ")");
         return -1;
     }
