@@ -789,9 +789,14 @@ bool SmartComponent::LoadNamedImageStrip(const std::string& inName, const std::s
         return false;
     images->ReloadImageStrip(resolved);
     // A strip found but not readable (damaged, or no first frame) is a failed
-    // load: its callers report it instead of drawing nothing.
+    // load: its callers report it instead of drawing nothing. A plain image
+    // named in its place is drawn whole (or cut into its frames) and loads.
     if (!images->GetImageFromStrip(resolved, 1).isValid())
-        return false;
+    {
+        images->ReloadImage(resolved);
+        if (!images->GetCachedImage(resolved).isValid())
+            return false;
+    }
     mNamedImages[inName] = resolved;
     return true;
 }
