@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -218,20 +219,30 @@ TEST(ConsoleDiagnostics, PerformanceRecordingOfTheBundle)
 
 // The processor meter's reading ("CPU", the share of each block's time the
 // plug-in took) through the bundle: a light load after two seconds of blocks
-// with nothing playing, more once six notes sound.
+// with nothing playing, more once six notes sound. Each side is read three
+// times a second apart and its lowest reading counts: a busy machine only
+// ever adds to a reading, now and then to one side alone.
 TEST(ConsoleDiagnostics, TheProcessorMeterReadsALightIdleLoadAndMoreWithNotes)
 {
     ipctest::PipeFolder pipes;
-    const auto result = hosttest::runHost(
-        {"standalone", KYV_BUNDLE, "--send", "2", "--play", "2", "--console", "get CPU", "--console",
-         "note on 0 48 100 55 100 60 100 64 100 67 100 72 100", "--play", "2", "--console", "get CPU"},
-        remotetest::HostEnvironment());
+    std::vector<std::string> arguments{"standalone", KYV_BUNDLE, "--send", "2", "--play", "2"};
+    const auto readThrice = [&] {
+        for (int i = 0; i < 3; ++i)
+            arguments.insert(arguments.end(), {"--console", "get CPU", "--play", "1"});
+    };
+    readThrice();
+    arguments.insert(arguments.end(),
+                     {"--console", "note on 0 48 100 55 100 60 100 64 100 67 100 72 100", "--play", "2"});
+    readThrice();
+    const auto result = hosttest::runHost(arguments, remotetest::HostEnvironment());
     ASSERT_EQ(result.exitCode, 0) << result.err;
     std::vector<double> loads;
     for (std::size_t at = result.out.find("CPU: "); at != std::string::npos; at = result.out.find("CPU: ", at + 1))
         loads.push_back(std::stod(result.out.substr(at + 5)));
-    ASSERT_EQ(loads.size(), 2u) << result.out;
-    EXPECT_GT(loads[0], 0.0) << "the meter is not fed";
-    EXPECT_LT(loads[0], 0.05) << "the idle load reads 5 % or more";
-    EXPECT_GT(loads[1], loads[0]) << "six notes cost no more than silence";
+    ASSERT_EQ(loads.size(), 6u) << result.out;
+    const double idle = *std::min_element(loads.begin(), loads.begin() + 3);
+    const double playing = *std::min_element(loads.begin() + 3, loads.end());
+    EXPECT_GT(idle, 0.0) << "the meter is not fed";
+    EXPECT_LT(idle, 0.05) << "the idle load reads 5 % or more";
+    EXPECT_GT(playing, idle) << "six notes cost no more than silence";
 }
