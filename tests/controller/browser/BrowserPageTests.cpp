@@ -356,13 +356,18 @@ TEST_F(BrowserPageTest, TheSettingsMenuRowsTakeTheGuiFilesItemHeightAtEverySize)
         ASSERT_EQ(lines.size(), 9u) << open << ":" << seen;
         // "Save as Opening Preset", "Import..." and "Export", whose "p"s end
         // their lines alike; "Tutorials", "Help" and "About", whose capitals
-        // start them alike. (The other texts start or end a pixel apart.)
+        // start them alike. (The other texts start or end a pixel apart; at
+        // 200 % the editor's font puts the top of a "T" and an "H" up to a
+        // pixel apart too, so a row reads within a pixel.)
         for (std::size_t i : {3u, 4u})
-            EXPECT_EQ(lines[i].second - lines[i - 1].second, menurows::kRow * scale)
+            EXPECT_NEAR(lines[i].second - lines[i - 1].second, menurows::kRow * scale, 1)
                 << "line " << i << " in " << open << ":" << seen;
         for (std::size_t i : {7u, 8u})
-            EXPECT_EQ(lines[i].first - lines[i - 1].first, menurows::kRow * scale)
+            EXPECT_NEAR(lines[i].first - lines[i - 1].first, menurows::kRow * scale, 1)
                 << "line " << i << " in " << open << ":" << seen;
+        // Two rows together are exact within that pixel too: a wrong row
+        // height shows at once.
+        EXPECT_NEAR(lines[8].first - lines[6].first, 2 * menurows::kRow * scale, 1) << open << ":" << seen;
     }
 }
 
@@ -1033,11 +1038,12 @@ TEST_F(BrowserPageTest, TheFirstStartTourIsReadableAndNamesTheRoutingHelpAsWritt
     const Picture listShot = Shoot("tutorial-list.png", yes + "; move 2,2; sync");
     // Title, two headers and two tutorials: the routing help for a host
     // without one of its own reads as its file is named, "Unknown Host"
-    // (92 px of ink at 100 %; a shorter title would be under 81 px).
+    // (84 px of ink at 100 % in the editor's font; "Unknown" alone would be
+    // about 55 px).
     const std::vector<InkLine> rows = ReadInkLines(listShot, list, 0x162636);
     ASSERT_EQ(rows.size(), 5u) << "the list's title, two headers and two tutorials";
     const int routingWidth = InkWidth(listShot, {list.mX, rows[4].mTop, 200, rows[4].mHeight}, 0xE8EEF4, 90);
-    EXPECT_GT(routingWidth, 85) << "the routing help's name is " << routingWidth << " px wide";
+    EXPECT_GT(routingWidth, 75) << "the routing help's name is " << routingWidth << " px wide";
     EXPECT_LT(routingWidth, 100);
 
     // The first tutorial of the list: its first step.
