@@ -294,6 +294,21 @@ void PerfLogger::UnregisterMeasure(PerfMeasure* inMeasure)
     delete inMeasure;
 }
 
+void PerfLogger::SetReportTitle(const std::string& inTitle)
+{
+    if (!HasInstance())
+        return;
+    PerfLogger* logger = GetInstance();
+    std::lock_guard<std::mutex> lock(logger->mMutex);
+    logger->mReportTitle = inTitle;
+}
+
+std::string PerfLogger::GetReportTitle()
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mReportTitle;
+}
+
 bool PerfLogger::IsReporting() const
 {
     return mThread.joinable() && !mStop.load();
@@ -351,12 +366,17 @@ bool PerfLogger::PrintReports(std::ostream& ioOutput)
     std::size_t width = 0;
     for (PerfMeasure* measure : mMeasures)
         width = std::max(width, measure->GetLongestNameLength());
+    // The measures' lines go below the title once one of them has something.
+    std::ostringstream lines;
     bool printed = false;
     for (PerfMeasure* measure : mMeasures)
-        printed = measure->Report(mColor, width, ioOutput) || printed;
-    if (printed)
-        ioOutput << '\n';
-    return printed;
+        printed = measure->Report(mColor, width, lines) || printed;
+    if (!printed)
+        return false;
+    if (!mReportTitle.empty())
+        ioOutput << mReportTitle << '\n';
+    ioOutput << lines.str() << '\n';
+    return true;
 }
 
 bool PerfLogger::ReportOnce(std::ostream& ioOutput)

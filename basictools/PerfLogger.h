@@ -93,6 +93,10 @@ public:
     int GetPeriod() const { return mPeriod; }
     // The number of registered measures.
     std::size_t GetMeasureCount();
+    // The title each report starts with (empty: none), replaced under the
+    // logger's lock; does nothing while no measure keeps a logger.
+    static void SetReportTitle(const std::string& inTitle);
+    std::string GetReportTitle();
 
     // One cycle of the reporting thread without its pauses: retires the current
     // buffer and prints the reports of every measure for it into ioOutput.
@@ -115,6 +119,7 @@ private:
     std::atomic<int> mBufferIndex{0};
     std::mutex mMutex;
     std::vector<PerfMeasure*> mMeasures;
+    std::string mReportTitle;
     // Lets a stop end the pause between reports at once.
     std::mutex mWaitMutex;
     std::condition_variable mWaitCondition;

@@ -55,8 +55,10 @@ void EffectChain::Process(float* ioL, float* ioR, double inTempo, bool inParalle
 
 bool EffectChain::HasStoppableSlot() const
 {
+    // A bypassed slot at rest never runs, so it has nothing to stop: the floor
+    // goes on through the other slots.
     for (const auto& slot : mSlots)
-        if (slot.CanStop())
+        if (slot.CanStop() && !slot.PassesThrough())
             return true;
     return false;
 }

@@ -351,7 +351,7 @@ void EffectSlot::Process(float* ioL, float* ioR, double inTempo)
         mFlanger.Process(ioL, ioR);
         return;
     }
-    if (Bypassed() && !MixMoving() && mMix.mCurrent == 0.0)
+    if (PassesThrough())
         return;
 
     RunEffect(ioL, ioR, mWetL, mWetR, inTempo);
@@ -388,7 +388,7 @@ void EffectSlot::Process(float* ioL, float* ioR, double inTempo)
     }
     // A faded-out bypassed effect forgets its state, so re-enabling it starts
     // silent instead of replaying an old tail.
-    if (Bypassed() && !MixMoving() && mMix.mCurrent == 0.0)
+    if (PassesThrough())
         Reset();
     else if (silent && gStopping && !MixMoving() && TailDecayed(t))
         Stop(t);

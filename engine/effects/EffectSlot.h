@@ -86,6 +86,9 @@ public:
 
     int Type() const { return mState >> 1; }
     bool Bypassed() const { return (mState & 1) != 0; }
+    // Bypassed with its mix at rest at 0: the effect does not run, blocks
+    // pass the slot untouched.
+    bool PassesThrough() const { return Bypassed() && mMix.IsIdle() && mMix.mCurrent == 0.0; }
     int StateWord() const { return mState; }
     const ParamSmoother& Mix() const { return mMix; }
     // The compressor's gain-reduction meter, 0 unless a compressor ran.

@@ -492,6 +492,7 @@ TEST_F(PerfEnvironment, EnabledLoggerReportsOnItsThreadAndStopsWithTheLastMeasur
     PerfMeasure* second = PerfLogger::RegisterMeasure({"a much longer name"});
     PerfLogger* logger = PerfLogger::GetInstance();
     ASSERT_TRUE(logger->IsReporting());
+    PerfLogger::SetReportTitle("process@48000");
     EXPECT_EQ(logger->GetMeasureCount(), 2u);
     EXPECT_TRUE(first->IsHistogramOn());
     EXPECT_FALSE(second->IsHistogramOn());
@@ -516,5 +517,7 @@ TEST_F(PerfEnvironment, EnabledLoggerReportsOnItsThreadAndStopsWithTheLastMeasur
     EXPECT_NE(text.find("process           | Avg: 3us, Min: 3us, Max: 3us, N: "), std::string::npos) << text;
     EXPECT_NE(text.find("a much longer name| Avg: 5us"), std::string::npos) << text;
     EXPECT_NE(text.find("slot0:\n"), std::string::npos) << text;
+    // Each report starts with the title.
+    EXPECT_NE(text.find("process@48000\nprocess           | Avg"), std::string::npos) << text;
     EXPECT_EQ(text.find('\x1b'), std::string::npos);
 }

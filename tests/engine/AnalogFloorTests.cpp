@@ -155,43 +155,53 @@ TEST(AnalogFloor, ParallelMixesScaleTheFloorWithTheBlock)
 
 // The floor goes through the effects: a low-pass filter slot (about 540 Hz,
 // fully wet) takes the hiss out of it while the engine is idle, and leaves
-// the 100 Hz hum.
+// the 100 Hz hum; a bypassed reverb beside it (it never runs) changes nothing.
 TEST(AnalogFloor, AFilterSlotShapesTheFloor)
 {
-    auto dry = FloorProcessor(false);
-    auto filtered = FloorProcessor(false);
-    Set(*filtered, P::FxIndex(0, P::kFxType), (6 + 0.5f) / 12);
-    Set(*filtered, P::FxIndex(0, P::kFxFilterMode), 0.0f);
-    Set(*filtered, P::FxIndex(0, P::kFxFilterFreq), 0.3f);
-    Set(*filtered, P::FxIndex(0, P::kFxDryWet), 1.0f);
-    BlockDriver d(dry.get()), f(filtered.get());
-    for (int b = 0; b < kBlocksPerSecond; ++b)
+    for (const bool bypassedReverb : {false, true})
     {
-        d.Block();
-        f.Block();
-    }
-    const std::size_t from = d.mOutLeft.size();
-    for (int b = 0; b < kBlocksPerSecond / 2; ++b)
-    {
-        d.Block();
-        f.Block();
-    }
-    // Energy, and the energy of the sample-to-sample differences (which the
-    // hiss carries and the hum hardly does).
-    auto measure = [from](const BlockDriver& inDriver) {
-        double energy = 0.0, rough = 0.0;
-        for (std::size_t i = from + 1; i < inDriver.mOutLeft.size(); ++i)
+        SCOPED_TRACE(bypassedReverb ? "with a bypassed reverb" : "filter alone");
+        auto dry = FloorProcessor(false);
+        auto filtered = FloorProcessor(false);
+        Set(*filtered, P::FxIndex(0, P::kFxType), (6 + 0.5f) / 12);
+        Set(*filtered, P::FxIndex(0, P::kFxFilterMode), 0.0f);
+        Set(*filtered, P::FxIndex(0, P::kFxFilterFreq), 0.3f);
+        Set(*filtered, P::FxIndex(0, P::kFxDryWet), 1.0f);
+        if (bypassedReverb)
         {
-            const double x = inDriver.mOutLeft[i], step = x - inDriver.mOutLeft[i - 1];
-            energy += x * x;
-            rough += step * step;
+            Set(*filtered, P::FxIndex(1, P::kFxType), (5 + 0.5f) / 12);
+            Set(*filtered, P::FxIndex(1, P::kFxDryWet), 0.5f);
+            Set(*filtered, P::FxIndex(1, P::kFxBypass), 1.0f);
         }
-        return std::pair{energy, rough};
-    };
-    const auto [dryEnergy, dryRough] = measure(d);
-    const auto [filteredEnergy, filteredRough] = measure(f);
-    ASSERT_GT(dryEnergy, 0.0) << "the analog floor sounds";
-    EXPECT_GT(filteredEnergy, 0.05 * dryEnergy) << "the hum passes the filter";
-    EXPECT_LT(filteredRough, 0.01 * dryRough) << "the filter did not take the hiss out of the floor";
-    EXPECT_LT(filteredRough / filteredEnergy, 0.1 * dryRough / dryEnergy);
+        BlockDriver d(dry.get()), f(filtered.get());
+        for (int b = 0; b < kBlocksPerSecond; ++b)
+        {
+            d.Block();
+            f.Block();
+        }
+        const std::size_t from = d.mOutLeft.size();
+        for (int b = 0; b < kBlocksPerSecond / 2; ++b)
+        {
+            d.Block();
+            f.Block();
+        }
+        // Energy, and the energy of the sample-to-sample differences (which the
+        // hiss carries and the hum hardly does).
+        auto measure = [from](const BlockDriver& inDriver) {
+            double energy = 0.0, rough = 0.0;
+            for (std::size_t i = from + 1; i < inDriver.mOutLeft.size(); ++i)
+            {
+                const double x = inDriver.mOutLeft[i], step = x - inDriver.mOutLeft[i - 1];
+                energy += x * x;
+                rough += step * step;
+            }
+            return std::pair{energy, rough};
+        };
+        const auto [dryEnergy, dryRough] = measure(d);
+        const auto [filteredEnergy, filteredRough] = measure(f);
+        ASSERT_GT(dryEnergy, 0.0) << "the analog floor sounds";
+        EXPECT_GT(filteredEnergy, 0.05 * dryEnergy) << "the hum passes the filter";
+        EXPECT_LT(filteredRough, 0.01 * dryRough) << "the filter did not take the hiss out of the floor";
+        EXPECT_LT(filteredRough / filteredEnergy, 0.1 * dryRough / dryEnergy);
+    }
 }

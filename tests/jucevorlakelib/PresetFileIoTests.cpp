@@ -92,6 +92,11 @@ TEST(PresetFileTest, FailedWritesAndReadsChangeNothing)
     const PresetData before = target;
     EXPECT_FALSE(PresetData::ReadPresetFile(folder.Path() / "missing", target, 0));
     EXPECT_NE(log.Find("Could not read preset. File not found: \""), "");
+    // Something there that does not open as a file reads as not found too.
+    const auto unopenable = folder.Path() / "AFolder";
+    std::filesystem::create_directories(unopenable);
+    EXPECT_FALSE(PresetData::ReadPresetFile(unopenable, target, 0));
+    EXPECT_NE(log.Find("Could not read preset. File not found: \"" + unopenable.string()), "");
 
     const auto damaged = folder.Path() / "Pack" / "Damaged";
     PresetData good = MakePreset("Pack", "Damaged");

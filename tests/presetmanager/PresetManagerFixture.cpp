@@ -105,6 +105,10 @@ void RegisterContainer(InstrumentParamDesc& ioSet)
 {
     ioSet.AddVstDescriptor(Float("PartSetting", 0.f, kParamSavedInPreset));
     ioSet.AddVstDescriptor(Float("GlobalSetting", 0.f, kParamSavedInPreset | kParamSavedInState));
+    // Also stored in states, but of host kind 4: a part setting all the same.
+    ParamDescriptor kindFour = Float("KindFourSetting", 0.f, kParamSavedInPreset | kParamSavedInState);
+    kindFour.mVstFlags = 4;
+    ioSet.AddVstDescriptor(kindFour);
 }
 
 } // namespace

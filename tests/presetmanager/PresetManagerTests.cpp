@@ -257,6 +257,12 @@ TEST_F(PresetManagerTest, EditingAPartSettingOfASingleContainerMakesItMulti)
     EXPECT_EQ(mManager->GetCurrentPreset().mId.mMode, PresetDataId::eMode_Single);
     mManager->MarkPresetModified(0, 0, 0);
     EXPECT_EQ(mManager->GetCurrentPreset().mId.mMode, PresetDataId::eMode_Multi);
+
+    // A setting of host kind 4 is a part's too, though it is kept in states.
+    mManager->SetCurrentPreset(container, "test.preset", 0);
+    ASSERT_EQ(mManager->GetCurrentPreset().mId.mMode, PresetDataId::eMode_Single);
+    mManager->MarkPresetModified(2, 0, 0);
+    EXPECT_EQ(mManager->GetCurrentPreset().mId.mMode, PresetDataId::eMode_Multi);
 }
 
 TEST_F(PresetManagerTest, ClassicVoiceFilesBecomePresetsNamedAfterTheirVoices)

@@ -1061,7 +1061,9 @@ TEST_F(WidgetTest, ButtonAttributeTables)
         int mSide;
     };
     for (const Kind& k :
-         {Kind{"S", "toggle-switch", "switch-active-pos", "t", 1}, Kind{"C", "icon", "icon-auto-position", "r", 8}})
+         {Kind{"S", "toggle-switch", "switch-active-pos", "t", 1}, Kind{"C", "icon", "icon-auto-position", "r", 8},
+          // A number by name reads as the XML reads it: none of the sides.
+          Kind{"C", "icon", "icon-auto-position", "8", 0}})
     {
         auto& composed = Get<IButton>(k.mTitle);
         EXPECT_EQ(static_cast<const std::string&>(read(composed, "type")), k.mType);

@@ -474,6 +474,8 @@ TEST_F(FeedbackTracerTest, AnUnknownDataTypeFailsNamingTheWidget)
         feedback-data-type="int"/>)",
                           false));
     EXPECT_EQ(Error(), std::string(kParseError) + "F: feedback-data-type unknown: int");
+    EXPECT_NE(mBuilder->GetLastError().find("(jucevorlakelib/src/widgets/FeedbackTracer:"), std::string::npos)
+        << mBuilder->GetLastError();
 }
 
 TEST_F(FeedbackTracerTest, GridCountsBeyondEightBitsDrawAndReturn)

@@ -149,8 +149,14 @@ TEST_F(SliderValueTest, NumberEntryReadsNumbersAndIgnoresTheRest)
         const char* mTyped;
         float mExpected;
     };
-    for (const Case& c :
-         std::vector<Case>{{"42.5", 0.425f}, {"abc", 0.425f}, {"-", 0.425f}, {"", 0.425f}, {"7", 0.07f}})
+    for (const Case& c : std::vector<Case>{{"42.5", 0.425f},
+                                           {"abc", 0.425f},
+                                           {"-", 0.425f},
+                                           {"", 0.425f},
+                                           {"7", 0.07f},
+                                           {"12.5.", 0.125f},
+                                           {" 30 %", 0.30f},
+                                           {"inf", 0.30f}})
     {
         text.GetValueEditor()->setText(c.mTyped, false);
         EXPECT_NO_THROW(text.CommitValueEditor()) << c.mTyped;

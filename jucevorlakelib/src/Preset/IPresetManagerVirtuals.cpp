@@ -45,9 +45,8 @@ bool IPresetManager::LoadPresetData(PresetData& ioPreset, PresetLoader& ioLoader
 {
     const PresetLoadRequest& request = ioLoader.GetCurrentRequest();
     const auto part = static_cast<std::uint32_t>(request.mSlot < 0 ? 0 : request.mSlot);
-    // The values go in the wrapper's plain write mode: its other modes are the
-    // plug-in manager's.
-    if (!PresetLoader::LoadPreset(ioPreset, static_cast<int>(part), GetPresetParamWrapper(), GetLoadContext(), 0))
+    if (!PresetLoader::LoadPreset(ioPreset, static_cast<int>(part), GetPresetParamWrapper(), GetLoadContext(),
+                                  request.mAsync))
         return false;
     SetCurrentPreset(ioPreset, PresetPathFromWide(request.mPath), part);
     return true;

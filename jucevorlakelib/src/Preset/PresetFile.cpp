@@ -14,6 +14,8 @@
 #include <sstream>
 #include <vector>
 
+#include <unistd.h>
+
 namespace Vorlake::JuceVorlakeLib
 {
 
@@ -93,9 +95,21 @@ bool PartNeedsRefresh(std::int32_t inInstrument, const std::string& inVersion)
 bool PresetData::ReadPresetFile(const std::filesystem::path& inPath, PresetData& outPreset, std::uint32_t inFlags)
 {
     std::error_code missing;
-    if (std::filesystem::status(inPath, missing).type() == std::filesystem::file_type::not_found)
+    bool opens = std::filesystem::status(inPath, missing).type() != std::filesystem::file_type::not_found;
+    std::string why;
+    if (opens)
+    {
+        // Opened without blocking (a pipe in its place is refused, not waited on).
+        const int descriptor = OpenRegularFileForReading(inPath, why);
+        opens = descriptor >= 0;
+        if (opens)
+            ::close(descriptor);
+    }
+    if (!opens)
     {
         PRESET_LOG(kLogError, "Could not read preset. File not found: ", QuotePathForLog(inPath));
+        if (!why.empty())
+            PRESET_LOG(kLogError, "(", QuotePathForLog(inPath), " cannot be opened: ", why, ")");
         return false;
     }
     return ReportReadFailures(inPath, [&] {
@@ -182,7 +196,10 @@ bool WriteAndCheckPresetFile(const std::filesystem::path& inPath, PresetData& io
         std::filesystem::create_directories(inPath.parent_path(), error);
         if (error)
         {
-            PRESET_LOG(kLogError, "could not make the folder of ", QuotePathForLog(inPath), ": ", error.message());
+            // The file cannot be opened without its folder.
+            PRESET_LOG(kLogError,
+                       "could not reopen preset for save for error checking permissions: ", QuotePathForLog(inPath));
+            PRESET_LOG(kLogError, "(its folder cannot be made: ", error.message(), ")");
             SetReason(outReason, "the folder cannot be made (" + error.message() + ")");
             return false;
         }

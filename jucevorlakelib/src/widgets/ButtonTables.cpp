@@ -80,11 +80,10 @@ const AttributesTable& TextDrawableTable()
     return probe.GetAttributes();
 }
 
-// A side written as text ("l", "r", ...) or as its number.
+// A side written as text, read as the XML reads it ("l", "r", ...; a number
+// is every side when 1, none otherwise).
 AttributeValue ParseSide(const std::string& inText, const std::string& inOwner)
 {
-    if (!inText.empty() && (std::isdigit(static_cast<unsigned char>(inText[0])) != 0 || inText[0] == '-'))
-        return AttributeValue(std::stoi(inText));
     return AttributeValue(ADrawable::GetSidesFromAttribute(inText, inOwner, 1));
 }
 

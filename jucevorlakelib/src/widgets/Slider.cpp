@@ -6,6 +6,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/NumberText.h"
 #include "basictools/StringUtils.h"
 
 #include <algorithm>
@@ -806,7 +807,11 @@ void Slider::CommitValueEditor()
     float value = 0.0f;
     if (mNbValues < 1)
     {
-        const std::optional<float> parsed = SliderNumbers::Parse(text);
+        // The number the text starts with ("12.5." reads 12.5), as a typed
+        // number is read everywhere; the rest is ignored.
+        std::optional<float> parsed = ReadLeadingFloat(text);
+        if (parsed && !std::isfinite(*parsed))
+            parsed.reset();
         if (!parsed)
         {
             std::cout << "std::invalid_argument" << std::endl;

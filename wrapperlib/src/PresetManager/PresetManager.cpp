@@ -249,12 +249,9 @@ void PresetManager::MarkPresetModified(std::uint32_t inParamId, std::uint32_t in
         return;
     const ParamDescriptor& descriptor =
         InstrumentParamDescProxy(kMaxSlotCount).GetDescriptorFromParamId(inParamId, kMultiPartHostInstrument);
-    // A part-level parameter of a single container edited: the preset now uses
-    // its parts. A second test, on a descriptor kind 4, is left out: no host
-    // flag value the description reader gives (0, 1, 2, 0x400, 0x802, 0x8000,
-    // 0x10001) is such a kind, and guessing one would convert presets the
-    // user only tweaked.
-    if ((descriptor.mFlags & kParamSavedInState) == 0)
+    // A part-level parameter of a single container edited (flag bit 0 clear,
+    // or a descriptor of host kind 4): the preset now uses its parts.
+    if ((descriptor.mFlags & kParamSavedInState) == 0 || descriptor.mVstFlags == 4)
         ConvertToMulti();
 }
 
@@ -496,8 +493,8 @@ void PresetManager::SetPartTextValueCopy(const std::string& inKey, const std::st
 
 void PresetManager::SetSlotParamValueCache(std::uint32_t, float)
 {
-    // The engine host keeps no per-slot cache of values yet; the engine reads
-    // the parameters' own values.
+    // No per-slot value cache is kept: nothing would ever read it (the engine
+    // reads the parameters' own values), and no caller asks for one.
 }
 
 // -- Forwarders -----------------------------------------------------------------------------------

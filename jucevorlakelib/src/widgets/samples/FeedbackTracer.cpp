@@ -89,7 +89,8 @@ std::unique_ptr<SmartComponent> FeedbackTracer::Create(UIBuilder& ioBuilder, con
     if (type == "byte")
         tracer->mDataIsBytes = true;
     else if (type != "float")
-        KYV_THROW(inName, ": feedback-data-type unknown: ", type);
+        throw CException(::Vorlake::MakeMessage(inName, ": feedback-data-type unknown: ", type),
+                         "jucevorlakelib/src/widgets/FeedbackTracer", __LINE__);
     tracer->mHistorySize = reader.Unsigned("feedback-history-size", 0);
     if (tracer->mHistorySize == 0 && record.mParamId >= 0)
         tracer->mHistorySize = Envelopes::GetParamDataSize(*tracer, record.mParamId);

@@ -201,11 +201,8 @@ std::unique_ptr<SmartComponent> EQSpectrum::Create(UIBuilder& ioBuilder, const X
         return XMLUtils::GetRequiredAttribute(shared, inAttribute, &inNode, style, inName);
     };
     const auto unsignedOf = [&](const char* inAttribute) {
-        const std::string text = required(inAttribute);
-        const double value = ArithmeticExpression::Evaluate(text, shared.mDoubleConstants);
-        if (value < 0.0 || value != std::floor(value))
-            Fail(inName + ": Attribute " + inAttribute + " must be an unsigned integer.", __LINE__);
-        return static_cast<std::size_t>(value);
+        return static_cast<std::size_t>(XMLUtils::GetRequiredAttributeWithMax<std::uint64_t>(
+            inAttribute, &inNode, style, shared.mDoubleConstants, inName));
     };
     const std::size_t streams = unsignedOf("nb-spectrum-streams");
     const bool editedBand = r.Bool("edited-band-param", false);
