@@ -7,8 +7,10 @@
 #   /usr/local/bin/kyv-host (run it as root).
 # The bundle and kyv-host are built first when needed (kyv_vst3 and kyv-host in
 # build/, or KYV_BUILD_DIR), then installed with `cmake --install` into a
-# temporary folder beside the plug-in folder and renamed into place, so a host
-# scanning meanwhile finds the earlier bundle or the new one, never part of one.
+# temporary folder beside the plug-in folder and renamed into place (swapped
+# with the earlier bundle in one rename where the file system allows it), so a
+# host scanning meanwhile finds the earlier bundle or the new one, never part
+# of one.
 # --uninstall removes the bundle and the kyv-host this script installed; the
 # user's presets and settings stay, and the script names their folders.
 # KYV_INSTALL_NO_BUILD=1 installs what is built without running the build (for
@@ -113,6 +115,20 @@ remove_bundle() {
   rm -rf "$1"
 }
 
+# exchange A B: swaps two paths in one rename (renameat2 RENAME_EXCHANGE), so
+# that B never stops being there; fails, changing nothing, where the kernel or
+# the file system has no such rename.
+exchange() {
+  python3 - "$1" "$2" 2>/dev/null <<'PY'
+import ctypes, os, sys
+libc = ctypes.CDLL(None, use_errno=True)
+AT_FDCWD, RENAME_EXCHANGE = -100, 2
+swap = getattr(libc, "renameat2", None)
+if swap is None or swap(AT_FDCWD, os.fsencode(sys.argv[1]), AT_FDCWD, os.fsencode(sys.argv[2]), RENAME_EXCHANGE) != 0:
+    sys.exit(1)
+PY
+}
+
 # is_our_host FILE: whether FILE is a kyv-host (its usage text is in it).
 is_our_host() { [ -f "$1" ] && grep -qa "kyv-host render PLUGIN" "$1"; }
 
@@ -173,13 +189,19 @@ NEW="$STAGE/lib/vst3/$BUNDLE_NAME"
 if [ -d "$DEST" ]; then
   # Presets an earlier build saved inside its bundle would go with it.
   rescue_user_files
-  old="$WORK_DIR/.kyv-replaced-$$"
-  mv "$DEST" "$old"
-  if ! mv "$NEW" "$DEST"; then
-    mv "$old" "$DEST"
-    fail "could not put the new bundle in place; the earlier one is back in $DEST"
+  if exchange "$NEW" "$DEST"; then
+    # The staging place now holds the earlier bundle.
+    remove_bundle "$NEW"
+  else
+    # Two renames: for a moment there is no bundle, but never half of one.
+    old="$WORK_DIR/.kyv-replaced-$$"
+    mv "$DEST" "$old"
+    if ! mv "$NEW" "$DEST"; then
+      mv "$old" "$DEST"
+      fail "could not put the new bundle in place; the earlier one is back in $DEST"
+    fi
+    remove_bundle "$old"
   fi
-  remove_bundle "$old"
 else
   mv "$NEW" "$DEST"
 fi

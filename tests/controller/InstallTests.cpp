@@ -24,6 +24,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -32,6 +33,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Steinberg;
@@ -372,6 +374,39 @@ TEST_F(InstallTest, ReadOnlyBundleSavesImportsAndRendersAndTheUsersPresetsOutliv
     EXPECT_EQ(fs::last_write_time(saved), written);
     EXPECT_EQ(Inode(saved), identity);
     EXPECT_NE(removed.out.find("left in:\n  " + Root().string() + "\n"), std::string::npos) << removed.out;
+}
+
+// A host may scan its plug-in folders while a newer build goes in: the
+// bundle's place never stands empty, the earlier bundle giving way to the new
+// one in a single rename.
+TEST_F(InstallTest, AReinstallNeverLeavesTheBundlesPlaceEmpty)
+{
+    ASSERT_EQ(Install().exitCode, 0);
+    std::atomic<bool> installed{false};
+    std::atomic<long> looks{0};
+    std::atomic<long> missed{0};
+    std::thread scanner([&] {
+        const fs::path module = Bundle() / "Contents/x86_64-linux/KYV V.so";
+        while (!installed)
+        {
+            std::error_code error;
+            if (!fs::is_regular_file(module, error))
+                ++missed;
+            ++looks;
+        }
+    });
+    const hosttest::RunResult again = Install();
+    installed = true;
+    scanner.join();
+    ASSERT_EQ(again.exitCode, 0) << again.out << again.err;
+    EXPECT_GT(looks.load(), 0);
+    EXPECT_EQ(missed.load(), 0) << "the plug-in was missing in " << missed << " of " << looks << " looks";
+    std::vector<std::string> staged;
+    for (const auto& entry : fs::directory_iterator(mHome))
+        if (entry.path().filename().string().rfind(".kyv-", 0) == 0)
+            staged.push_back(entry.path().string());
+    EXPECT_EQ(staged, std::vector<std::string>{});
+    RenderNote();
 }
 
 TEST_F(InstallTest, ChangedFactoryBankRefreshesTheCopyAtTheNextStartAndLeavesUserAlone)
