@@ -3,6 +3,7 @@
 
 #include "../wrapperlib/ParamsTestSupport.h"
 
+#include "Remote/RemoteController.h"
 #include "VST3/BaseController.h"
 #include "VST3/EngineHost.h"
 #include "VorlakeProcessor/PlugInsManager.h"
@@ -33,6 +34,28 @@ public:
         mActionsXML = inActions;
     }
     EngineHost& Engines() { return *dynamic_cast<EngineHost*>(GetEngineHost()); }
+};
+
+// One realtime block of 256 samples into a stereo output.
+struct OutputBlock
+{
+    OutputBlock()
+    {
+        mOutput.numChannels = 2;
+        mOutput.channelBuffers32 = mChannels;
+        mData.processMode = Vst::kRealtime;
+        mData.symbolicSampleSize = Vst::kSample32;
+        mData.numSamples = 256;
+        mData.numOutputs = 1;
+        mData.outputs = &mOutput;
+    }
+    OutputBlock(const OutputBlock&) = delete;
+    OutputBlock& operator=(const OutputBlock&) = delete;
+
+    std::vector<float> mLeft = std::vector<float>(256), mRight = std::vector<float>(256);
+    float* mChannels[2] = {mLeft.data(), mRight.data()};
+    Vst::AudioBusBuffers mOutput{};
+    Vst::ProcessData mData;
 };
 
 TEST(EngineCacheAction, SlotZeroSettingsConfigureTheEngineHost)
@@ -79,19 +102,83 @@ TEST(EngineCacheAction, TheWaitForBackgroundLoadsReachesEveryBlock)
         ASSERT_EQ(controller->setupProcessing(setup), kResultOk);
         ASSERT_EQ(controller->setActive(true), kResultOk);
         controller->GetAudio().mRecord.mWaitForAsyncLoad = wait ? 0 : 1;
-        std::vector<float> left(256), right(256);
-        float* channels[] = {left.data(), right.data()};
-        Vst::AudioBusBuffers output{};
-        output.numChannels = 2;
-        output.channelBuffers32 = channels;
-        Vst::ProcessData data;
-        data.processMode = Vst::kRealtime;
-        data.symbolicSampleSize = Vst::kSample32;
-        data.numSamples = 256;
-        data.numOutputs = 1;
-        data.outputs = &output;
-        EXPECT_EQ(controller->process(data), kResultOk);
+        OutputBlock block;
+        EXPECT_EQ(controller->process(block.mData), kResultOk);
         EXPECT_EQ(controller->GetAudio().mRecord.mWaitForAsyncLoad, wait ? 1 : 0);
+        controller->setActive(false);
+        controller->terminate();
+    }
+}
+
+// The console's smooth_preset_transition switches what the engine exchange of
+// the audio path does, not only the engine host's setting: "on" takes the main
+// slot's configuration (the automatic kind without one), "off" clears both.
+TEST(EngineCacheAction, TheConsoleSwitchesTheTransitionOfTheEngineExchange)
+{
+    struct Case
+    {
+        const char* mName;
+        const char* mCache; // the engine_cache element, or none
+        std::int32_t mConfiguredKind;
+        std::int32_t mKindWhenOn;
+        bool mWaitWhenOn;
+    } cases[] = {
+        {"play-both",
+         R"(<engine_cache max_count="2" smooth_transition="true" transition_kind="play_both" )"
+         R"(wait_for_async_load="1"/>)",
+         kPresetTransitionPlayBoth, kPresetTransitionPlayBoth, true},
+        {"no-transition", R"(<engine_cache max_count="2"/>)", kPresetTransitionNone, kPresetTransitionAuto, false},
+        {"no-cache", "", kPresetTransitionNone, kPresetTransitionAuto, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        const std::string folder = controllertest::IsolatedHome() + "/console-" + c.mName;
+        std::filesystem::create_directories(folder);
+        const std::string path = folder + "/KYV V_actions.xml";
+        std::ofstream(path) << "<rootnode>\n  " << c.mCache << "\n</rootnode>\n";
+        auto host = owned(new Vst::HostApplication("Test Host"));
+        auto controller = owned(new CacheController(path));
+        ASSERT_EQ(controller->initialize(host->unknownCast()), kResultOk);
+        Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, 256, 48000.0};
+        ASSERT_EQ(controller->setupProcessing(setup), kResultOk);
+        ASSERT_EQ(controller->setActive(true), kResultOk);
+        PlugInsManager* manager = controller->Engines().FindPlugInsManager();
+        ASSERT_NE(manager, nullptr);
+        EngineSwapper& swapper = controller->GetAudio().mSwapper;
+        ASSERT_EQ(swapper.GetTransitionMode(), c.mConfiguredKind);
+
+        OutputBlock block;
+
+        const auto console = controller->CreateRemoteController();
+        struct Step
+        {
+            const char* mLine;
+            const char* mReply;
+            std::int32_t mKind;
+            bool mWait;
+        } steps[] = {
+            {"smooth_preset_transition off", "Successfully disabled smooth preset transition", kPresetTransitionNone,
+             false},
+            {"smooth_preset_transition on", "Successfully enabled smooth preset transition", c.mKindWhenOn,
+             c.mWaitWhenOn},
+            // A refused word changes nothing.
+            {"smooth_preset_transition Off", "Error: invalid parameter, please use 'on' or 'off'", c.mKindWhenOn,
+             c.mWaitWhenOn},
+            {"smooth_preset_transition off", "Successfully disabled smooth preset transition", kPresetTransitionNone,
+             false},
+        };
+        for (const Step& step : steps)
+        {
+            SCOPED_TRACE(step.mLine);
+            EXPECT_EQ(console->ExecuteLine(step.mLine), step.mReply);
+            EXPECT_EQ(swapper.GetTransitionMode(), step.mKind);
+            EXPECT_EQ(manager->GetTransitionKind(), step.mKind);
+            EXPECT_EQ(manager->GetWaitForAsyncLoad(), step.mWait);
+            // The next block the host processes waits for background loads or not.
+            EXPECT_EQ(controller->process(block.mData), kResultOk);
+            EXPECT_EQ(controller->GetAudio().mRecord.mWaitForAsyncLoad, step.mWait ? 1 : 0);
+        }
         controller->setActive(false);
         controller->terminate();
     }

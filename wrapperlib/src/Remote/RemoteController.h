@@ -221,8 +221,6 @@ protected:
     // Filled on first use by the commands that need them.
     std::multiset<std::string, CaseInsensitiveLess> mParamNames[3];
     std::bitset<kKeyCount> mPlayedNotes;
-    // The smooth transition kind the engine had before the console switched it off.
-    std::int32_t mConfiguredTransition = 0;
 };
 
 } // namespace Vorlake::WrapperLib

@@ -14,6 +14,7 @@
 #include "VST3/BaseController.h"
 #include "VST3/EngineHost.h"
 #include "VorlakeProcessor/PlugInsManager.h"
+#include "actions/EngineCacheAction.h"
 #include "basictools/Log.h"
 #include "basictools/PathInside.h"
 
@@ -390,26 +391,25 @@ void RemoteController::AddPresetCommands()
         if (state != "on" && state != "off")
             return std::string("Error: invalid parameter, please use 'on' or 'off'");
         IEngineHost* host = mController->GetEngineHost();
-        PlugInsManager* engines = host != nullptr ? host->FindPlugInsManager() : nullptr;
+        if (host == nullptr || host->FindPlugInsManager() == nullptr)
+            return std::string(state == "on" ? "Successfully enabled smooth preset transition"
+                                             : "Successfully disabled smooth preset transition");
         if (state == "off")
         {
-            if (engines != nullptr)
-            {
-                // The configured kind is kept for the next "on".
-                if (engines->GetTransitionKind() != kPresetTransitionNone)
-                    mConfiguredTransition = engines->GetTransitionKind();
-                engines->SetTransitionKind(kPresetTransitionNone);
-            }
+            mController->SetPresetTransition(kPresetTransitionNone, false);
             return std::string("Successfully disabled smooth preset transition");
         }
-        // The kind the engine's description configures, else the automatic one.
-        if (engines != nullptr)
+        // What the main slot's engine configuration asks for, else the
+        // automatic kind without waiting for background loads.
+        std::int32_t kind = kPresetTransitionNone;
+        bool wait = false;
+        if (const auto* cache =
+                dynamic_cast<const EngineCacheAction*>(mController->GetSlotActions(0).mEngineCache.get()))
         {
-            if (engines->GetTransitionKind() != kPresetTransitionNone)
-                mConfiguredTransition = engines->GetTransitionKind();
-            engines->SetTransitionKind(mConfiguredTransition != kPresetTransitionNone ? mConfiguredTransition
-                                                                                      : kPresetTransitionAuto);
+            kind = cache->GetSettings().mTransitionKind;
+            wait = cache->GetSettings().mWaitForAsyncLoad;
         }
+        mController->SetPresetTransition(kind != kPresetTransitionNone ? kind : kPresetTransitionAuto, wait);
         return std::string("Successfully enabled smooth preset transition");
     };
 

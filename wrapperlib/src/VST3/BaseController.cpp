@@ -682,6 +682,16 @@ bool BaseController::InitProcessing()
     return true;
 }
 
+void BaseController::SetPresetTransition(std::int32_t inKind, bool inWaitForAsyncLoad)
+{
+    if (PlugInsManager* manager = mEngineHost ? mEngineHost->FindPlugInsManager() : nullptr)
+    {
+        manager->SetTransitionKind(inKind);
+        manager->SetWaitForAsyncLoad(inWaitForAsyncLoad);
+    }
+    mAudio.mSwapper.SetTransitionMode(inKind);
+}
+
 bool BaseController::IsEffect() const
 {
     return JuceVorlakeLib::InstrumentCatalog::IsEffect(kMainInstrumentId);

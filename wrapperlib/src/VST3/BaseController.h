@@ -850,6 +850,10 @@ public:
     double GetMinSampleRate() const { return mMinSampleRate; }
     double GetMaxSampleRate() const { return mMaxSampleRate; }
     AudioEntry& GetAudio() { return mAudio; }
+    // The smooth preset transition of the engine host and of the audio path's
+    // engine exchange, set together: the exchange keeps its own copy of the
+    // kind, and a kind written to the host alone would change no transition.
+    void SetPresetTransition(std::int32_t inKind, bool inWaitForAsyncLoad);
     // Reports of the audio thread and the periodic engine work (message thread,
     // every 10 ms; the engine data and values when inFullPeriod, every 20 ms).
     void RunAudioTimer(bool inFullPeriod);

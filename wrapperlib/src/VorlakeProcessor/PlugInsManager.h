@@ -303,14 +303,14 @@ public:
     float GetSampleRate() const { return mSampleRate; }
     std::optional<std::int32_t> GetStandaloneBufferSize() const { return mStandaloneBufferSize; }
 
-    std::int32_t GetTransitionKind() const { return mTransitionKind; }
-    void SetTransitionKind(std::int32_t inKind) { mTransitionKind = inKind; }
+    std::int32_t GetTransitionKind() const { return mTransitionKind.load(std::memory_order_relaxed); }
+    void SetTransitionKind(std::int32_t inKind) { mTransitionKind.store(inKind, std::memory_order_relaxed); }
     // Engine preloading: the controller makes the slots' engines ready before
     // a load needs them. Off unless a product switches it on.
     bool IsPreloading() const { return mPreloading; }
     void SetPreloading(bool inOn) { mPreloading = inOn; }
-    bool GetWaitForAsyncLoad() const { return mWaitForAsyncLoad; }
-    void SetWaitForAsyncLoad(bool inWait) { mWaitForAsyncLoad = inWait; }
+    bool GetWaitForAsyncLoad() const { return mWaitForAsyncLoad.load(std::memory_order_relaxed); }
+    void SetWaitForAsyncLoad(bool inWait) { mWaitForAsyncLoad.store(inWait, std::memory_order_relaxed); }
     std::uint32_t GetCapacity() const { return mCapacity; }
     void SetCapacity(std::uint32_t inCapacity) { mCapacity = inCapacity; }
     // The limits of a processor; {0, 4} (then stored) when none were configured.
@@ -336,8 +336,10 @@ private:
     float mSampleRate = 44100.0f;
     std::optional<std::int32_t> mStandaloneBufferSize;
     bool mFactoriesLoaded = false;
-    std::int32_t mTransitionKind = kPresetTransitionNone;
-    bool mWaitForAsyncLoad = false;
+    // The console switches the transition on the message thread while the
+    // audio thread reads the wait flag every block and the loaders the kind.
+    std::atomic<std::int32_t> mTransitionKind{kPresetTransitionNone};
+    std::atomic<bool> mWaitForAsyncLoad{false};
     bool mPreloading = false;
     std::vector<std::string> mEngineFolders;
     std::vector<std::unique_ptr<SharedLibrary>> mLibraries;
