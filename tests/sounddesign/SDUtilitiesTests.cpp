@@ -87,6 +87,17 @@ PresetData MultiPreset(const std::string& inPack, const std::string& inName)
     return preset;
 }
 
+// A finding of the given code on the preset read from inFile.
+Finding FindingIn(const fs::path& inFile, const PresetData& inPreset, std::int32_t inCode)
+{
+    Finding finding;
+    finding.code = inCode;
+    finding.preset = inPreset;
+    finding.filePath = PresetPathToUtf8(inFile);
+    finding.initialFilePath = finding.filePath;
+    return finding;
+}
+
 class EffectController : public SoundDesignerModeController
 {
 public:
@@ -380,11 +391,7 @@ TEST(SoundDesignFixes, AFixedPresetKeepsTheVersionTextsItWasMadeWith)
         ASSERT_TRUE(PresetData::WritePresetFile(file, preset));
 
         SoundDesignerModeController controller(&library.mManager, 25, fs::path());
-        Finding finding;
-        finding.code = 4;
-        finding.preset = preset;
-        finding.filePath = PresetPathToUtf8(file);
-        finding.initialFilePath = finding.filePath;
+        Finding finding = FindingIn(file, preset, 4);
         ASSERT_TRUE(controller.FixFinding(finding));
         ASSERT_TRUE(controller.ApplyFix(finding, true));
         EXPECT_EQ(controller.GetStatus().first, std::string("Fixed ") + c.fixedName);
@@ -400,6 +407,30 @@ TEST(SoundDesignFixes, AFixedPresetKeepsTheVersionTextsItWasMadeWith)
             EXPECT_EQ(fixed.mId.mInstVersionPart1, "0.9.1");
         }
         EXPECT_FALSE(fs::exists(file));
+    }
+}
+
+// A pack name of nothing but underscores and blanks has no name left after
+// its fix: a line's Fix keeps the preset in its pack folder and says it failed.
+TEST(SoundDesignFixes, ALineFixThatEmptiesThePackNameKeepsThePresetInItsPack)
+{
+    Library library("emptiedpack");
+    for (const char* pack : {"_ _", "__"})
+    {
+        SCOPED_TRACE(pack);
+        library.Save(sounddesigntest::MakePreset(pack, "Night", "A preset in an odd pack."));
+        const PresetData preset = library.Read(pack, "Night");
+        const fs::path file = library.File(preset.mId);
+        ASSERT_TRUE(fs::is_regular_file(file)) << file;
+
+        SoundDesignerModeController controller(&library.mManager, 25, fs::path());
+        Finding finding = FindingIn(file, preset, 6);
+        // What the line's Fix button runs.
+        EXPECT_FALSE(controller.FixFinding(finding));
+        EXPECT_FALSE(controller.ApplyFix(finding, true));
+        EXPECT_EQ(controller.GetStatus().first, "Error when trying to fix Night");
+        EXPECT_TRUE(fs::is_regular_file(file));
+        EXPECT_FALSE(fs::exists(file.parent_path().parent_path() / "Night"));
     }
 }
 

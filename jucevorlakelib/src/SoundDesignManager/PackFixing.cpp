@@ -197,9 +197,10 @@ bool SoundDesignerModeController::FixFinding(Finding& ioFinding)
             const std::size_t last = id.mPack.find_last_not_of(' ');
             id.mPack = first == std::string::npos ? std::string() : id.mPack.substr(first, last - first + 1);
             ioFinding.filePath = ReplacePathTail(ioFinding.filePath, oldPack, id.mPack + "/" + id.mName);
-            // A pack name of nothing but underscores and blanks leaves no name:
-            // saving under it would move the presets out of their pack folder
-            // into the bank's, so the fix is reported as failed instead.
+            // A pack name of nothing but underscores and blanks leaves no name.
+            // The save refuses a preset without a pack (its file would land
+            // beside the pack folders, out of its pack), so this fix cannot
+            // reach its goal and says so before Fix All tries the save.
             return !id.mPack.empty() && id.mPack.find('_') == std::string::npos;
         }
         case 7:
