@@ -73,6 +73,70 @@ TEST_F(OrvexBrowserTest, LeavingFiltersAndPartsTellsTheManager)
     EXPECT_EQ(mOrvex.mCalls.back(), "hardware-slot 0") << "the part selection is reset";
 }
 
+// Leaving filters from within the tree's own change ends in the state the
+// change enters, with one "StateChanged" and the history of that change.
+TEST_F(OrvexBrowserTest, LeavingFiltersThroughTheTreeEndsInTheChosenState)
+{
+    struct Case
+    {
+        const char* mName;
+        int mTarget;
+        std::vector<int> mHistory;
+        std::uint32_t mColour;
+    } cases[] = {
+        {"done", OrvexBrowser::kPresetsState, {}, OrvexBrowser::kBlue},
+        {"edit preset",
+         OrvexBrowser::kEditPresetState,
+         {OrvexBrowser::kPresetsState, OrvexBrowser::kFiltersState},
+         OrvexBrowser::kGreen},
+    };
+    // The edit page in its green look.
+    CallSlot<void(int)>(Browser(), "SetEditPresetControl", 1);
+    std::vector<std::string> log;
+    Record(Browser(), "StateChanged", log);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        Browser().SetState(OrvexBrowser::kPresetsState, false);
+        Browser().SetState(OrvexBrowser::kFiltersState, false);
+        log.clear();
+        Browser().SetState(c.mTarget, false);
+        EXPECT_EQ(Browser().GetState(), c.mTarget);
+        EXPECT_EQ(log, std::vector<std::string>{"StateChanged(" + std::to_string(c.mTarget) + ")"});
+        EXPECT_EQ(Browser().GetHistory(), c.mHistory);
+        EXPECT_EQ(Browser().GetLastGlobalColour(), c.mColour);
+        // The back button follows the history of the state shown.
+        if (!c.mHistory.empty())
+        {
+            EXPECT_TRUE(Browser().UndoState());
+            EXPECT_EQ(Browser().GetState(), OrvexBrowser::kFiltersState);
+        }
+    }
+}
+
+// Filter browsing ended from outside the tree (no change of its own runs)
+// takes the tree to preset browsing, or to part browsing while a part is
+// being chosen.
+TEST_F(OrvexBrowserTest, FilterBrowsingEndedByTheManagerShowsPresetOrPartBrowsing)
+{
+    std::vector<std::string> log;
+    Record(Browser(), "StateChanged", log);
+    for (const auto& [part, state] :
+         {std::pair<int, int>{0, OrvexBrowser::kPresetsState}, {1, OrvexBrowser::kPartBrowsingState}})
+    {
+        SCOPED_TRACE(part);
+        Browser().SetState(OrvexBrowser::kPresetsState, false);
+        Browser().SetState(OrvexBrowser::kFiltersState, false);
+        mOrvex.mPartBeingChosen = part;
+        log.clear();
+        mOrvexManager.SetBrowsingFilters(false);
+        EXPECT_EQ(Browser().GetState(), state);
+        EXPECT_EQ(log, std::vector<std::string>{"StateChanged(" + std::to_string(state) + ")"});
+        EXPECT_EQ(Browser().GetLastGlobalColour(), OrvexBrowser::kBlue);
+        mOrvex.mPartBeingChosen = 0;
+    }
+}
+
 TEST_F(OrvexBrowserTest, RemovingPartTwoWithTheEncoder)
 {
     Browser().ShowAuxView1();
