@@ -567,13 +567,18 @@ TEST_F(TutoEditorTest, StepPresetsAndExportsWithTheirArchive)
     ASSERT_TRUE(mController->RunFileOperation("Export", [&] { mController->ExportTutorials(target.string(), false); }));
     EXPECT_EQ(Read(target / "T1.xml"), Read(mTutorials / "T1.xml"));
 
-    // A folder put by hand among the step presets is left out of the export,
-    // which still succeeds, and the log names it.
-    fs::create_directories(preset.parent_path() / "Drafts");
+    // A folder put by hand among the step presets goes along with what it
+    // holds; a linked folder (here one leading back to the step presets) is
+    // left out, and the author is told.
+    fs::create_directories(preset.parent_path() / "Drafts" / "Old");
+    std::ofstream(preset.parent_path() / "Drafts" / "Idea") << "idea";
+    fs::create_directory_symlink(preset.parent_path(), preset.parent_path() / "Loop");
+    std::string told;
+    mController->SetMessageReporter([&](const std::string& inMessage) { told = inMessage; });
     xmltest::LogCapture log;
     ASSERT_TRUE(mController->RunFileOperation("Export", [&] { mController->ExportTutorials(target.string(), true); }));
-    EXPECT_TRUE(log.Contains("Drafts")) << log.All();
-    EXPECT_TRUE(log.Contains(": not a preset file")) << log.All();
+    EXPECT_EQ(told, "The export left out what is neither a preset file nor a folder: Loop");
+    EXPECT_TRUE(log.Contains("Loop\": not a preset file or folder")) << log.All();
     fs::path exported;
     for (const auto& entry : fs::directory_iterator(target))
         if (entry.is_directory() && entry.path().filename().string().rfind("export_tutorials_", 0) == 0)
@@ -581,6 +586,9 @@ TEST_F(TutoEditorTest, StepPresetsAndExportsWithTheirArchive)
     ASSERT_FALSE(exported.empty());
     EXPECT_TRUE(fs::exists(exported / "T1.xml"));
     EXPECT_TRUE(fs::exists(exported / "presets" / "T1_Step2"));
+    EXPECT_EQ(Read(exported / "presets" / "Drafts" / "Idea"), "idea");
+    EXPECT_TRUE(fs::is_directory(exported / "presets" / "Drafts" / "Old"));
+    EXPECT_FALSE(fs::exists(exported / "presets" / "Loop"));
     const fs::path archive = exported.string() + ".zip";
     ASSERT_TRUE(fs::exists(archive));
     Vorlake::zip::ZipFile zip;
@@ -588,7 +596,9 @@ TEST_F(TutoEditorTest, StepPresetsAndExportsWithTheirArchive)
     std::vector<std::string> names;
     for (const auto& entry : zip.mDirectory)
         names.push_back(entry.mName);
-    EXPECT_EQ(names, (std::vector<std::string>{"T1.xml", "presets/", "presets/T1_Step2"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"T1.xml", "presets/", "presets/Drafts/", "presets/Drafts/Idea",
+                                               "presets/Drafts/Old/", "presets/T1_Step2"}));
+    EXPECT_EQ(zip.mFiles.at("presets/Drafts/Idea"), "idea");
     EXPECT_EQ(zip.mFiles.at("T1.xml"), Read(mTutorials / "T1.xml"));
     // The archive's listing as the author sees it.
     const std::string listing = (mFolder / "listing.txt").string();

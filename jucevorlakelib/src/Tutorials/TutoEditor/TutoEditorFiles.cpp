@@ -280,23 +280,43 @@ void TutoEditorController::ExportTutorials(const std::string& inFolder, bool inA
     archive.AddFile("presets/", std::string_view());
     if (bfs::is_directory(mTutoPresetFolder))
     {
-        std::vector<bfs::path> files;
-        // Only plain files are step presets: a sub-folder copied as a file
-        // would fail the whole export and leave the author no archive at all.
-        // What is left out is named in the log.
-        for (const bfs::directory_entry& entry : bfs::directory_iterator(mTutoPresetFolder))
-            if (bfs::is_regular_file(entry.status()))
-                files.push_back(entry.path());
-            else
-                CLog::Write("gui", kLogWarning, "[TutoEditorController::ExportTutorials] Skipped ",
-                            Describe(entry.path()), ": not a preset file");
-        std::sort(files.begin(), files.end());
-        for (const bfs::path& file : files)
+        // Every entry goes, a sub-folder with its contents, in name order (a
+        // folder before what it holds). Linked folders and special files are
+        // left out and the author is told: a link back into the folder would
+        // make the copy endless, and reading a pipe would never end.
+        std::vector<std::pair<bfs::path, bool>> entries; // relative path, is a folder
+        std::string skipped;
+        for (bfs::recursive_directory_iterator it(mTutoPresetFolder), end; it != end; ++it)
         {
-            const bfs::path target = presets / file.filename();
-            CopyFileReplacing(file, target);
-            add("presets/" + file.filename().string(), target);
+            const bfs::path relative = it->path().lexically_relative(mTutoPresetFolder);
+            const bool folder = bfs::is_directory(it->status());
+            if (folder && !bfs::is_symlink(it->symlink_status()))
+                entries.emplace_back(relative, true);
+            else if (!folder && bfs::is_regular_file(it->status()))
+                entries.emplace_back(relative, false);
+            else
+            {
+                CLog::Write("gui", kLogWarning, "[TutoEditorController::ExportTutorials] Skipped ",
+                            Describe(it->path()), ": not a preset file or folder");
+                skipped += (skipped.empty() ? "" : ", ") + relative.generic_string();
+            }
         }
+        std::sort(entries.begin(), entries.end());
+        for (const auto& [relative, folder] : entries)
+        {
+            const bfs::path target = presets / relative;
+            const std::string entry = "presets/" + relative.generic_string();
+            if (folder)
+            {
+                bfs::create_directories(target);
+                archive.AddFile(entry + "/", std::string_view());
+                continue;
+            }
+            CopyFileReplacing(bfs::path(mTutoPresetFolder) / relative, target);
+            add(entry, target);
+        }
+        if (!skipped.empty() && mReporter)
+            mReporter("The export left out what is neither a preset file nor a folder: " + skipped);
     }
     const std::string zipPath = exportFolder.string() + ".zip";
     archive.WriteArchive(std::filesystem::path(zipPath));
