@@ -569,6 +569,66 @@ TEST_F(MCBBrowserTest, PreSelectedLooksGoBackWhenTheRowIsSelected)
     pixel("mcb_selected_row2", 2);
 }
 
+// The active background's text is read as the drawing primitives read a
+// colour: "0x" and blanks around the digits are allowed, anything else that
+// is no number gives transparent white. The selected row takes it at once.
+TEST_F(MCBBrowserTest, ActiveBackgroundTextsReachTheSelectedRow)
+{
+    auto& browser = MakeColumn("Strings\nBrass\nKeys\n",
+                               R"(<MCBBrowsertextitem title="Item" x="0" y="0" w="200" h="30" list-names="Col"/>)");
+    Vorlake::JuceVorlakeLib::MCBBrowserListContainer& column = *browser.GetLists()[0];
+    auto* selected = dynamic_cast<Vorlake::JuceVorlakeLib::Button*>(column.GetItem(0));
+    ASSERT_NE(selected, nullptr);
+    ASSERT_TRUE(selected->GetToggleState());
+    constexpr std::uint32_t green = 0xFF00FF00, fallback = 0x00FFFFFF;
+    const std::pair<const char*, std::uint32_t> cases[] = {
+        {"FF00FF00", green},  {"0xFF00FF00", green}, {" FF00FF00", green},
+        {"FF00FF00 ", green}, {"zz", fallback},      {"", fallback},
+    };
+    for (const auto& [text, colour] : cases)
+    {
+        SCOPED_TRACE(std::string("'") + text + "'");
+        sctest::CallSlot<void(const std::string&)>(browser, "SetItemsBGActiveColor", std::string(text));
+        EXPECT_EQ(static_cast<juce::Colour>(selected->GetAttributeValue("bg-active-color")).getARGB(), colour);
+    }
+    sctest::CallSlot<void(const std::string&)>(browser, "SetItemsBGActiveColor", std::string("0xFF00FF00"));
+    const juce::Image image = sctest::Paint(column, "mcb_active_background");
+    EXPECT_EQ(image.getPixelAt(190, 15).getARGB(), green);
+}
+
+// Any count but 0 shows a hidden column, one less than one slot included;
+// 0 leaves it hidden.
+TEST_F(MCBBrowserTest, ItemCountsShowTheColumnUnlessZero)
+{
+    auto& browser = MakeColumn("Strings\nBrass\nKeys\n",
+                               R"(<MCBBrowsertextitem title="Item" x="0" y="0" w="200" h="30" list-names="Col"/>)");
+    Vorlake::JuceVorlakeLib::MCBBrowserListContainer& column = *browser.GetLists()[0];
+    using Column = Vorlake::JuceVorlakeLib::MCBBrowserListContainer;
+    struct Case
+    {
+        std::int64_t mSlotsBefore;
+        std::int64_t mCount;
+        bool mShown;
+        std::int64_t mSlots;
+    } cases[] = {
+        {1, Column::kOneLess, true, 0},
+        {0, Column::kOneLess, true, 0},
+        {3, Column::kOneLess, true, 2},
+        {2, -1, true, 0},
+        {2, 0, false, 0},
+        {0, 2, true, 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.mSlotsBefore << " slots, count " << c.mCount);
+        column.SetItemCount(c.mSlotsBefore);
+        column.setVisible(false);
+        column.SetItemCount(c.mCount);
+        EXPECT_EQ(column.isVisible(), c.mShown);
+        EXPECT_EQ(column.GetSlotCount(), c.mSlots);
+    }
+}
+
 // Painted column: the selected row its on image, a plain row its off
 // image, and a pre-selected row no state image without an "img-pre-selected"
 // one: the column's content shows through it in opaque green.

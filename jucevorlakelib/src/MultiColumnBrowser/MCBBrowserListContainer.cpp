@@ -5,9 +5,9 @@
 #include "DeclarativeUI/XMLUtils.h"
 #include "MultiColumnBrowser/IMCBBrowser.h"
 #include "MultiColumnBrowser/MCBBrowserItem.h"
+#include "graphics/IDrawable.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 namespace Vorlake::JuceVorlakeLib
@@ -150,11 +150,11 @@ IMCBBrowserItem* MCBBrowserListContainer::GetItem(std::int64_t inIndex) const
 
 void MCBBrowserListContainer::SetItemCount(std::int64_t inCount)
 {
+    if (inCount != 0)
+        setVisible(true);
     std::int64_t count = inCount;
     if (count == kOneLess)
         count = std::max<std::int64_t>(0, GetSlotCount() - 1);
-    if (count > 0)
-        setVisible(true);
     if (count < 0)
         count = 0;
     DestroyItems();
@@ -403,11 +403,7 @@ void MCBBrowserListContainer::SetItemsActiveBackgroundColour(std::uint32_t inCol
 
 std::uint32_t MCBBrowserListContainer::ParseActiveColourText(const std::string& inText)
 {
-    std::uint32_t parsed = 0;
-    const char* first = inText.data();
-    const char* last = first + inText.size();
-    const auto [end, error] = std::from_chars(first, last, parsed, 16);
-    return first != last && error == std::errc() && end == last ? parsed : kUnsetArgb;
+    return ColourFromHexText(inText).getARGB();
 }
 
 bool MCBBrowserListContainer::RegisterSignalImpl(const std::string& inName)

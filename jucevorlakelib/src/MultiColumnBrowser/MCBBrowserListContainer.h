@@ -51,7 +51,8 @@ public:
     void OnViewportAreaChanged(const juce::Rectangle<int>& inNewArea) override;
 
     // -- What the browser asks -----------------------------------------------------------
-    // -1 and 0 hide the column; kOneLess stands for one less than now.
+    // Any count but 0 shows the column (0 leaves it as it is); kOneLess
+    // stands for one less than now, and another negative count makes no slot.
     void SetItemCount(std::int64_t inCount);
     // Selects the index (with inAlsoPreSelect it becomes the pre-selected one too).
     void Select(std::int64_t inIndex, bool inAlsoPreSelect);
@@ -66,7 +67,8 @@ public:
     virtual void ScrollToPosition(int inX, int inY, int inViewHeight);
     void ScrollToPreSelected(bool inCentre, bool inUpward);
     void SetItemsActiveBackgroundColour(std::uint32_t inColour);
-    // A hexadecimal ARGB text; transparent white when it is no such number.
+    // A hexadecimal ARGB text read as the drawing primitives read colours
+    // ("0x" and leading blanks allowed); transparent white when it is no number.
     static std::uint32_t ParseActiveColourText(const std::string& inText);
 
     int GetItemHeight() const;
