@@ -368,4 +368,10 @@ bool OrvexBackButton::HandleOwnEvent(const HardwareEvent& inEvent)
     return true;
 }
 
+void OrvexBackButton::SetAttributes(const XmlNode* inNode, SysexShared& ioShared)
+{
+    SysexButton::SetAttributes(inNode, ioShared);
+    SetMonostable(true);
+}
+
 } // namespace Vorlake::WrapperLib

@@ -115,6 +115,8 @@ class OrvexBackButton final : public SysexButton
 public:
     using SysexButton::SysexButton;
     bool HandleOwnEvent(const HardwareEvent& inEvent) override;
+    // The button's own attributes, then monostable whatever they say.
+    void SetAttributes(const XmlNode* inNode, SysexShared& ioShared) override;
 };
 
 } // namespace Vorlake::WrapperLib

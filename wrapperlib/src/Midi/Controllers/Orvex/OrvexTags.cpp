@@ -135,9 +135,7 @@ void RegisterOrvexComponentTags()
                 return std::make_unique<OrvexSysexButtonControlled>(inTitle, host->FindParamId(param), host);
             });
         B::RegisterComponentTag("orvex_back_button", [](const XmlNode&, SysexShared&, const std::string& inTitle) {
-            auto button = std::make_unique<OrvexBackButton>(inTitle);
-            button->SetMonostable(true);
-            return button;
+            return std::make_unique<OrvexBackButton>(inTitle);
         });
     });
 }
