@@ -13,6 +13,7 @@
 
 #include "basictools/Log.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -388,8 +389,15 @@ TEST_F(DebugToolTest, CatalogueShowsCategoriesAndPages)
     Settle();
     sctest::Paint(*window->GetEditor(), "widget_catalogue_categories");
 
-    catalog.onSmartComponentClicked(catalog.GetShownTiles()[1], MouseAt(*catalog.GetShownTiles()[1], 5, 5));
-    EXPECT_EQ(catalog.GetCategory(), 2);
+    // The categories come in the file system's order: the Labels tile opens its own.
+    const std::vector<WidgetTemplateComponent*> categories = catalog.GetShownTiles();
+    const auto labels = std::find_if(categories.begin(), categories.end(), [](WidgetTemplateComponent* inTile) {
+        return inTile->GetEntry().mName == "Labels";
+    });
+    ASSERT_NE(labels, categories.end());
+    const int category = (*labels)->GetEntry().mPosition + 1;
+    catalog.onSmartComponentClicked(*labels, MouseAt(**labels, 5, 5));
+    EXPECT_EQ(catalog.GetCategory(), category);
     EXPECT_EQ(catalog.GetShownTiles().size(), 8u);
     EXPECT_NEAR(catalog.GetTileSize(), 205, 2) << "four or more tiles of 205";
     EXPECT_TRUE(catalog.GetNextButton().isVisible());
@@ -422,6 +430,29 @@ TEST_F(DebugToolTest, CatalogueShowsCategoriesAndPages)
 
 // The tile titles ask the font registry for their font file: without it in
 // the resources the catalogue still builds, titled in the default font.
+// Without templates the catalogue shows no tile, hides previous and back,
+// and shows next, which stays on the only page.
+TEST_F(DebugToolTest, AnEmptyCatalogueShowsOnlyTheNextButton)
+{
+    BuildEditor();
+    OpenTool(true);
+    WidgetEditorWindow* window = Tool().GetWidgetEditorWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->IsBuilt()) << window->GetBuildError();
+    WidgetEditorCatalogPanel& catalog = *window->GetEditor()->GetCatalogPanel();
+    ASSERT_NE(catalog.GetContainer(), nullptr);
+    for (int press = 0; press < 2; ++press)
+    {
+        SCOPED_TRACE(press);
+        EXPECT_TRUE(catalog.GetShownTiles().empty());
+        EXPECT_TRUE(catalog.GetNextButton().isVisible());
+        EXPECT_FALSE(catalog.GetPreviousButton().isVisible());
+        EXPECT_FALSE(catalog.GetBackButton().isVisible());
+        EXPECT_EQ(catalog.GetPage(), 0);
+        catalog.onSmartComponentClicked(&catalog.GetNextButton(), MouseAt(catalog.GetNextButton(), 5, 5));
+    }
+}
+
 TEST_F(DebugToolTest, CatalogueTitlesUseTheirFontFileWhenTheResourcesHaveIt)
 {
     const fs::path templates = mResources / "gui_xml" / "widgetEditorTemplatesGenerated" / "Buttons";

@@ -544,9 +544,7 @@ void WidgetEditorCatalogPanel::RefreshPage()
         mContainer->addAndMakeVisible(tile);
     }
     mPrevious->setVisible(mPage > 0);
-    // An empty block has no page to go to: a next button there would do
-    // nothing when pressed and say nothing why.
-    mNext->setVisible(mPageCount > 0 && mPage + 1 < mPageCount);
+    mNext->setVisible(mPage + 1 < mPageCount || mPageCount == 0);
     mBack->setVisible(mCategory != 0);
     mContainer->UpdateAfterChildrenLoading();
     mContainer->repaint();
@@ -562,7 +560,7 @@ void WidgetEditorCatalogPanel::onSmartComponentClicked(SmartComponent* inCompone
     else if (inComponent == mNext)
     {
         // Never past the last page: one more would show an empty container
-        // (the next button is hidden there anyway).
+        // (an empty block shows the button but has no page to go to).
         if (mPage + 1 < mPageCount)
             ++mPage;
     }

@@ -44,8 +44,7 @@ void WidgetTemplateCatalog::Load(const std::filesystem::path& inFolder)
         mBlockSizes.assign(1, 0);
         return;
     }
-    // Name order, whatever order the file system lists them in.
-    std::sort(folders.begin(), folders.end());
+    // The categories come in the order the file system lists their folders.
     int category = 0;
     for (const std::filesystem::path& folder : folders)
     {
