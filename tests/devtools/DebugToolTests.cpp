@@ -76,6 +76,21 @@ protected:
         mBuilder->SetDebugSelectionListener(&mWindow->GetController());
     }
     DebugController& Tool() { return mWindow->GetController(); }
+    // The widget editor of a tool opened over the built editor; null, with a
+    // failure, when its window was not built.
+    WidgetEditorWindow* OpenWidgetEditor()
+    {
+        BuildEditor();
+        OpenTool(true);
+        WidgetEditorWindow* window = Tool().GetWidgetEditorWindow();
+        EXPECT_NE(window, nullptr);
+        if (window == nullptr || !window->IsBuilt())
+        {
+            ADD_FAILURE() << (window != nullptr ? window->GetBuildError() : "no widget editor");
+            return nullptr;
+        }
+        return window;
+    }
     void AltClick(SmartComponent& ioComponent)
     {
         Tool().onSmartComponentClicked(&ioComponent, MouseAt(ioComponent, 5, 5, juce::ModifierKeys::altModifier));
@@ -267,11 +282,8 @@ TEST_F(DebugToolTest, LogLevelPanel)
 
 TEST_F(DebugToolTest, WidgetEditorLoadsPreviewsAndSavesTheSelection)
 {
-    BuildEditor();
-    OpenTool(true);
-    WidgetEditorWindow* window = Tool().GetWidgetEditorWindow();
+    WidgetEditorWindow* window = OpenWidgetEditor();
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(window->IsBuilt()) << window->GetBuildError();
     ASSERT_NE(window->GetEditor()->GetAdvancedPanel(), nullptr);
     WidgetEditorAdvancedPanel& panel = *window->GetEditor()->GetAdvancedPanel();
 
@@ -375,11 +387,8 @@ TEST_F(DebugToolTest, CatalogueShowsCategoriesAndPages)
             << "<smartcomponent title=\"L" << i << "\" x=\"0\" y=\"0\" w=\"100\" h=\"20\" text=\"Label " << i
             << "\" text-color=\"#FFFFFF\"/>";
     }
-    BuildEditor();
-    OpenTool(true);
-    WidgetEditorWindow* window = Tool().GetWidgetEditorWindow();
+    WidgetEditorWindow* window = OpenWidgetEditor();
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(window->IsBuilt()) << window->GetBuildError();
     WidgetEditorCatalogPanel& catalog = *window->GetEditor()->GetCatalogPanel();
     ASSERT_NE(catalog.GetContainer(), nullptr);
     const int width = catalog.GetContainer()->getWidth();
@@ -428,17 +437,12 @@ TEST_F(DebugToolTest, CatalogueShowsCategoriesAndPages)
     EXPECT_EQ(catalog.GetPage(), 0);
 }
 
-// The tile titles ask the font registry for their font file: without it in
-// the resources the catalogue still builds, titled in the default font.
 // Without templates the catalogue shows no tile, hides previous and back,
 // and shows next, which stays on the only page.
 TEST_F(DebugToolTest, AnEmptyCatalogueShowsOnlyTheNextButton)
 {
-    BuildEditor();
-    OpenTool(true);
-    WidgetEditorWindow* window = Tool().GetWidgetEditorWindow();
+    WidgetEditorWindow* window = OpenWidgetEditor();
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(window->IsBuilt()) << window->GetBuildError();
     WidgetEditorCatalogPanel& catalog = *window->GetEditor()->GetCatalogPanel();
     ASSERT_NE(catalog.GetContainer(), nullptr);
     for (int press = 0; press < 2; ++press)
@@ -453,6 +457,8 @@ TEST_F(DebugToolTest, AnEmptyCatalogueShowsOnlyTheNextButton)
     }
 }
 
+// The tile titles ask the font registry for their font file: without it in
+// the resources the catalogue still builds, titled in the default font.
 TEST_F(DebugToolTest, CatalogueTitlesUseTheirFontFileWhenTheResourcesHaveIt)
 {
     const fs::path templates = mResources / "gui_xml" / "widgetEditorTemplatesGenerated" / "Buttons";
