@@ -149,6 +149,17 @@ TEST(TutoFocusOverlay, ZoneStaysBrightWithAYellowEdgeAndBadge)
     EXPECT_FALSE(IsYellowish(Pixel(image, 97, 77))) << "left of the badge";
     EXPECT_FALSE(IsYellowish(Pixel(image, 120, 54))) << "above the badge";
     EXPECT_EQ(Pixel(image, 110, 110), juce::Colours::white) << "the zone's corner stays clear";
+    // The id is drawn at the badge's own size: its dark strokes span most of
+    // the badge's height.
+    int top = 97, bottom = 56;
+    for (int y = 57; y < 97; ++y)
+        for (int x = 100; x < 140; ++x)
+            if (Pixel(image, x, y).getBrightness() < 0.3f)
+            {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    EXPECT_GE(bottom - top + 1, 26) << "the id's strokes from " << top << " to " << bottom;
     // A zone at the top gets its badge below it; one filling the height, inside its corner.
     EXPECT_EQ(fixture.mOverlay.BadgeArea({10, 0, 100, 60}), juce::Rectangle<float>(10, 63, 40, 40));
     EXPECT_EQ(fixture.mOverlay.BadgeArea({10, 0, 100, fixture.mOverlay.getHeight()}),

@@ -716,9 +716,7 @@ void TutoFocusComponent::PaintContent(juce::Graphics& ioGraphics)
         ioGraphics.setColour(mFocusColour);
         ioGraphics.fillRoundedRectangle(square, 4.0f);
         ioGraphics.setColour(mTextColour);
-        // A font as tall as the badge would run its ascenders and descenders
-        // into the badge's edges: the id is drawn at 0.6 of it.
-        ioGraphics.setFont(mFont.withPointHeight(std::max(1.0f, mBadgeSize * 0.6f)));
+        ioGraphics.setFont(mFont.withPointHeight(std::max(1.0f, mBadgeSize)));
         ioGraphics.drawFittedText(juce::String::fromUTF8(zone.mId.c_str()), square.toNearestInt(),
                                   juce::Justification::centred, 1, 0.0f);
     }
