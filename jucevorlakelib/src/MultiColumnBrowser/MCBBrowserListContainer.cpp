@@ -311,6 +311,9 @@ void MCBBrowserListContainer::PreSelect(std::int64_t inIndex)
     if (IMCBBrowserItem* previous = GetItem(mPreSelectedIndex))
         previous->ApplyState(tpl, IMCBBrowserItem::kPlain);
     mPreSelectedIndex = inIndex;
+    // An index whose row is not made yet gets it now: scrolling to the
+    // pre-selected row needs its top, so a cursor moved past the made rows
+    // would otherwise leave the view where it is, the row out of sight.
     if (HasSlot(inIndex) && mSlots[static_cast<std::size_t>(inIndex)] == nullptr)
         EnsureItemsCreated(inIndex);
     if (IMCBBrowserItem* item = GetItem(inIndex))

@@ -388,7 +388,9 @@ bool PerformanceManagerImpl::PushRenderStatistics(const RenderStatistics& inStat
     if (mFirstPaintPending.load(std::memory_order_relaxed) && inStats.gpu != 0.0f && !std::isnan(inStats.gpu))
     {
         mFirstPaintPending.store(false, std::memory_order_relaxed);
-        // The lock and the map belong to the other threads: the time waits here.
+        // The time waits here for the next sampling pass or dump to publish
+        // it: taking the recorder's lock on the render thread would make each
+        // frame wait while the sampling thread or a dump holds it.
         mFirstPaintSeconds.store(ModuleLoadTime::GetSecondsSinceLoad(), std::memory_order_release);
     }
     return mRenderRing.push(inStats);

@@ -23,7 +23,10 @@ namespace
 
 constexpr const char* kCategory = "midi";
 constexpr const char* kProductTitle = "KYV V";
-// Includes of included files are followed this deep when listing names.
+// Includes of included files are followed this deep when listing names:
+// each level holds a parsed document of its own on the stack (the XML
+// reader's 64 KiB pool), so a long chain of includes would overflow the
+// stack and take the plug-in down.
 constexpr int kMaxIncludeDepth = 4;
 
 // The canonical form of a path that may not exist (for cycle and folder checks).
@@ -41,7 +44,8 @@ bool IsInsideFolder(const std::filesystem::path& inPath, const std::filesystem::
 }
 
 // The file an "include" names: relative to the including file's folder, and
-// never outside the folder of the main file.
+// never outside the folder of the main file, or a definition file could make
+// the plug-in read any file on the disk.
 std::optional<std::string> IncludedPath(const std::string& inIncludingFile, const std::string& inValue,
                                         const std::filesystem::path& inRootFolder, ControllerFileProblems& ioProblems)
 {

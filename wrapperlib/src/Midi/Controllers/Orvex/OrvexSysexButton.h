@@ -85,7 +85,9 @@ public:
     void OnLongPress() override;
     std::string GetText(bool inPrimary) const override;
     // From the thread that changed the parameter: the work is posted to the
-    // message thread (texts, signals and timers belong there).
+    // message thread. The value text, the signals' receivers and timer 0 are
+    // message-thread state, and the audio or host thread writing them would
+    // race with the message thread reading them.
     void ParamChangedNotification(std::uint32_t inParamId, const ParamValue* inValue, std::uint32_t inOrigin) override;
     // The work of a notification, on the message thread.
     void OnParamChanged(float inValue);
