@@ -629,6 +629,17 @@ TEST_F(MCBBrowserTest, ItemCountsShowTheColumnUnlessZero)
     }
 }
 
+// The content is as wide as its rows, whatever the column's width.
+TEST_F(MCBBrowserTest, TheContentIsAsWideAsItsRows)
+{
+    auto& browser = MakeColumn("Strings\nBrass\nKeys\n",
+                               R"(<MCBBrowsertextitem title="Item" x="0" y="0" w="150" h="30" list-names="Col"/>)");
+    Vorlake::JuceVorlakeLib::MCBBrowserListContainer& column = *browser.GetLists()[0];
+    ASSERT_EQ(column.getWidth(), 200);
+    ASSERT_NE(column.GetContent(), nullptr);
+    EXPECT_EQ(column.GetContent()->getBounds(), juce::Rectangle<int>(0, 0, 150, 90));
+}
+
 // Painted column: the selected row its on image, a plain row its off
 // image, and a pre-selected row no state image without an "img-pre-selected"
 // one: the column's content shows through it in opaque green.

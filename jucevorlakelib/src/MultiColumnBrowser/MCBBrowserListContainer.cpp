@@ -178,8 +178,7 @@ void MCBBrowserListContainer::SetItemCount(std::int64_t inCount)
     }
     if (mContent != nullptr)
     {
-        // The content fills the column's width at least, so its background covers the view.
-        const int w = static_cast<int>(std::max<std::int64_t>(width, getWidth()));
+        const int w = static_cast<int>(width);
         mContent->setBounds(0, 0, w, static_cast<int>(height));
         // The content is laid out by the column, never by its own flex pass:
         // its background follows the new size here.
