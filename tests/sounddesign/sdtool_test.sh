@@ -78,7 +78,7 @@ mkdir -p "$root/KYV V/Factory/Pads/My Pad" && touch "$root/KYV V/Factory/Pads/My
 chmod a-w "$root/KYV V/Factory/Pads/My Pad"
 "$tool" --root "$root" --no-dictionary validate Pads fix 4 >"$out" 2>&1 || fail "blocked fix ran"
 chmod u+w "$root/KYV V/Factory/Pads/My Pad"
-expect "$out" "status: Error Error when trying to fix My_Pad" "blocked fix"
+expect "$out" "status: Error Error when trying to fix My Pad" "blocked fix"
 [ -f "$root/KYV V/Factory/Pads/My_Pad" ] || fail "blocked fix: the old file is lost"
 rows | grep -qxF "$root/KYV V/Factory/Pads/My_Pad" || fail "blocked fix: the old row is lost"
 expect "$out" "finding: error 4 KYV V/Factory/Pads/My_Pad" "blocked fix: the finding stays"

@@ -262,8 +262,6 @@ bool SoundDesignerModeController::ApplyFix(Finding& ioFinding, bool inReport)
     PresetBrowserController& browser = GetBrowserController();
     const fs::path oldFile = PresetPathFromUtf8(ioFinding.initialFilePath);
     const std::string name = ioFinding.preset.mId.mName;
-    // A failed fix names the preset that stays: the file as it was found.
-    const std::string keptName = oldFile.has_filename() ? PresetPathToUtf8(oldFile.filename()) : name;
 
     // The fixed preset goes to the place its id gives, written through a
     // temporary file; the old file and row stay until it is there.
@@ -297,7 +295,7 @@ bool SoundDesignerModeController::ApplyFix(Finding& ioFinding, bool inReport)
         if (saved)
             SetStatus("Fixed " + name, StatusKind::Success);
         else
-            SetStatus("Error when trying to fix " + keptName, StatusKind::Error);
+            SetStatus("Error when trying to fix " + name, StatusKind::Error);
         UpdateInfoBar();
         NotifyTaskFinished();
     }
