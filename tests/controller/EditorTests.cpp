@@ -14,6 +14,7 @@
 #include "GUI/ProductLinks.h"
 #include "GUI/StandaloneHostNotifier.h"
 #include "IUndoSystem.h"
+#include "Params/HostDetector.h"
 #include "Params/ParameterDescriptors.h"
 #include "Preset/InstrumentCatalog.h"
 #include "PresetBrowser/BrowserToolbarPreset.h"
@@ -92,6 +93,7 @@ public:
         Vorlake::Resources::GetInstance()->AddNewResourcesPath(KYV_BUNDLE_RESOURCES);
         InitResourceFiles("KYV V");
     }
+    using BaseController::mHostCode;
     using BaseController::SetParamValue;
     void UseGuiFile(const std::string& inPath) { mGUIXML = inPath; }
 };
@@ -1410,6 +1412,25 @@ TEST_F(EditorTest, WidgetTransactionsLandInTheControllersHistory)
         EXPECT_TRUE(history->IsInTransaction());
     }
     EXPECT_FALSE(history->IsInTransaction());
+}
+
+// "PluginHostType" tells a GUI the host by the detector's number (0 to 47),
+// not by the coarser host code the controller keeps: a Reaper (code 10) or
+// a Cubase (code 4) gives the detector's 21 or 22 to 27.
+TEST_F(EditorTest, ThePluginHostTypeHoldsTheDetectorsHostNumber)
+{
+    const auto id = mController->GetReservedInternalParamId(15, 0);
+    ASSERT_TRUE(id);
+    const std::int32_t detected = HostDetector::DetectHost();
+    for (const int code : {int(BaseController::kHostReaper), int(BaseController::kHostCubase)})
+    {
+        ASSERT_NE(code, detected);
+        mController->mHostCode = code;
+        ASSERT_TRUE(mController->SetParamValue(kSourceInternal, *id, ParamValue(1.0f)));
+        IPtr<IPlugView> view = Open();
+        ASSERT_TRUE(view);
+        EXPECT_FLOAT_EQ(mController->GetFloatValue(*id).value_or(-1.0f), float(detected) / 47.0f) << code;
+    }
 }
 
 // A second instance of the module opens its first editor: the module's

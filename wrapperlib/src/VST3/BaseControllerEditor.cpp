@@ -19,6 +19,7 @@
 #include "DeclarativeUI/Builder/IdlePageBuilder.h"
 #include "DeclarativeUI/Builder/ViewControlled.h"
 #include "Params/EditSource.h"
+#include "Params/HostDetector.h"
 #include "Preset/InstrumentCatalog.h"
 #include "PresetManager/PresetManager.h"
 #include "VorlakeProcessor/ContentLoader.h"
@@ -424,9 +425,9 @@ Steinberg::IPlugView* PLUGIN_API BaseController::createView(Steinberg::FIDString
         mNksColorTimer = std::make_unique<NKSColorUpdaterTimer>(*this);
         mNksColorTimer->startTimer(NKSColorUpdaterTimer::kDelayMs);
     }
-    // One forty-seventh per host number.
+    // One forty-seventh per host number of the detector (0 to 47, finer than the host code).
     if (const auto id = GetReservedInternalParamId(kInternalPluginHostType, 0); id && FindParamInSlot(*id) != nullptr)
-        SetParamValue(kSourceInternal, *id, ParamValue(static_cast<float>(GetHostCode()) * 0.021276595f));
+        SetParamValue(kSourceInternal, *id, ParamValue(static_cast<float>(HostDetector::DetectHost()) * 0.021276595f));
     return view;
 }
 
