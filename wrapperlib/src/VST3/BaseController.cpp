@@ -651,6 +651,9 @@ bool BaseController::InitProcessing()
     {
         // An engine module the loader refused (cut short, not a module): the
         // plug-in stays, silent, and says why in the log and its editor.
+        // initialize answers ok all the same: a host that saw it fail could
+        // drop the plug-in and its saved state from the project, where kept
+        // they play again once the module is whole.
         if (const std::string refusal = Win32Layer::GetLastLoaderMessage(); refusal.rfind("refused module ", 0) == 0)
         {
             mEngineProblem = "The sound engine could not be loaded: " + refusal;
