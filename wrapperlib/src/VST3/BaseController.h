@@ -756,6 +756,9 @@ public:
     bool setStateFromPresetData(JuceVorlakeLib::PresetData& ioData, bool inApplyModified);
     // Reads the default preset of a bank into the default preset data.
     bool InitDefaultPreset(const std::string& inBank);
+    // Whether the default preset found at initialize was applied; true when
+    // there was none to apply.
+    bool GetDefaultPresetResult() const { return mDefaultPresetResult; }
     // Message kind 5: 1.0 mono, 0.5 mono to stereo, 0.0 stereo (one host only).
     void loadMonoStereoDefault(const ParamValue& inValue);
     bool IsStateReceived() const;
