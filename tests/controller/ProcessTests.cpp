@@ -232,6 +232,7 @@ public:
     }
     void ShowSlotView(std::uint32_t inSlot, bool inShown) { mGuiOpenFlags[inSlot].store(inShown); }
     EngineHost& Engines() { return *dynamic_cast<EngineHost*>(GetEngineHost()); }
+    using BaseController::mHostCode;
     using BaseController::SetParamValue;
     bool IsEngineSwapTimerRunning() const
     {
@@ -538,6 +539,20 @@ TEST_F(ProcessTest, TheFourthGuiFlagIsTheMultiCoreSwitch)
         EXPECT_EQ(mController->GetGuiOpenFlag(3), on);
         EXPECT_EQ(mController->GetGuiOpenFlag(1), !on);
         EXPECT_FALSE(mController->GetGuiOpenFlag(4));
+    }
+}
+
+// The host is detected after the audio entry opened: each block hands the
+// mixer the host code as it stands then, not the one of the entry's opening.
+TEST_F(ProcessTest, EachBlockHandsTheMixerTheHostCode)
+{
+    Start();
+    for (const int code : {int(BaseController::kHostReaper), int(BaseController::kHostCubase), 0})
+    {
+        mController->mHostCode = code;
+        HostBlock block(64, 2, false);
+        ASSERT_EQ(mController->process(block.mData), kResultOk);
+        EXPECT_EQ(mController->GetAudio().mRecord.mHostCode, code);
     }
 }
 

@@ -672,7 +672,6 @@ void BaseController::InitAudioEntry()
     mAudio.mMidiEventParamId = midiEvent ? static_cast<std::int64_t>(*midiEvent) : -1;
     const auto multiCore = GetReservedGlobalParamId(kReservedGlobalMultiCore, 0);
     mAudio.mMultiCoreParamId = multiCore ? static_cast<std::int64_t>(*multiCore) : -1;
-    mAudio.mHostCode = mHostCode;
 
     PlugInsManager* manager = mEngineHost ? mEngineHost->FindPlugInsManager() : nullptr;
     if (manager != nullptr)
@@ -899,6 +898,9 @@ void AudioEntry::ProcessAudioPath(Vst::ProcessData& ioData)
     const int samples = ioData.numSamples;
     if (!mController.mSettingStateFromPresetData)
     {
+        // The host is detected at the end of initialize, after the entry opened:
+        // the code is taken here, where it is known.
+        audio.mRecord.mHostCode = mController.GetHostCode();
         audio.mRecord.mParallelAllowed = audio.mMultiCore.load(std::memory_order_relaxed) ? 1 : 0;
         // The instrument's engine configuration: whether a slot whose engine
         // still loads in the background counts as not ready.

@@ -330,7 +330,6 @@ public:
     // Control record handed to the mixer every block (the audio thread writes it).
     PresetTransitionState mRecord;
     EngineSwapper mSwapper;
-    std::int32_t mHostCode = 0;
     std::uint8_t mEngineConfiguration = 0;
 
     std::atomic<bool> mProcessHasRun{false};
