@@ -38,6 +38,7 @@
 #include <future>
 #include <limits>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -450,6 +451,48 @@ TEST_F(ProcessTest, UnsupportedRateSilencesAndIsReportedOncePerChange)
     EXPECT_GT(block->ChannelRms(0), 1e-3);
     mController->setupProcessing(again);
     EXPECT_EQ(log.Count("Unsupported Sample Rate"), 2u);
+}
+
+// A host's parameter changes that throw inside process.
+class ThrowingChanges : public Vst::ParameterChanges
+{
+public:
+    explicit ThrowingChanges(bool inStandard) : mStandard(inStandard) {}
+    int32 PLUGIN_API getParameterCount() override
+    {
+        if (mStandard)
+            throw std::runtime_error("the host's queue broke");
+        throw 7;
+    }
+
+private:
+    bool mStandard;
+};
+
+// An exception inside process gives a soft-clipped block and kResultFalse;
+// the message thread then logs the assertion "false" at the catch, with the
+// exception's text when it has one, and the next block plays normally.
+TEST_F(ProcessTest, AnExceptionInProcessIsLoggedAsTheAssertionFalseWithItsText)
+{
+    Start();
+    for (const bool standard : {true, false})
+    {
+        SCOPED_TRACE(standard ? "std::exception" : "another exception");
+        paramstest::LogLines log;
+        HostBlock block(64);
+        IPtr<Vst::ParameterChanges> changes = owned(new ThrowingChanges(standard));
+        block.mData.inputParameterChanges = changes;
+        EXPECT_EQ(mController->process(block.mData), kResultFalse);
+        EXPECT_EQ(log.Count("assert fail"), 0u) << "nothing is logged on the audio thread";
+        mController->RunAudioTimer(false);
+        const std::string all = log.All();
+        const std::size_t at = all.find("assert fail  => false\nat file : AudioEntry.cpp:");
+        ASSERT_NE(at, std::string::npos) << all;
+        EXPECT_EQ(all.find("the host's queue broke", at) != std::string::npos, standard) << all;
+        EXPECT_EQ(log.Count("assert fail"), 1u);
+        HostBlock next(64);
+        EXPECT_EQ(mController->process(next.mData), kResultOk);
+    }
 }
 
 // Blocks the engine cannot take as they come are handled without writing

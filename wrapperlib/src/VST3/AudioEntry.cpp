@@ -816,6 +816,7 @@ Steinberg::tresult AudioEntry::Process(Vst::ProcessData& ioData)
     catch (const std::exception& error)
     {
         CopyText(audio.mExceptionText, error.what());
+        audio.mExceptionLine.store(__LINE__);
         audio.mExceptionCaught.store(true);
         audio.mInProcess = false;
         SoftClipOutputs(ioData);
@@ -823,7 +824,8 @@ Steinberg::tresult AudioEntry::Process(Vst::ProcessData& ioData)
     }
     catch (...)
     {
-        CopyText(audio.mExceptionText, "false");
+        CopyText(audio.mExceptionText, "");
+        audio.mExceptionLine.store(__LINE__);
         audio.mExceptionCaught.store(true);
         audio.mInProcess = false;
         SoftClipOutputs(ioData);
@@ -945,8 +947,10 @@ void AudioEntry::RunTimer(bool inFullPeriod)
     // covers a hand-over asked while the controller had no listener.
     if (audio.mSwapper.IsSwapPending())
         audio.mSwapper.FinishEngineSwap();
+    // The assertion "false" at the catch in process, with the exception's text.
     if (audio.mExceptionCaught.exchange(false))
-        CLog::WriteAssertFailNoThrow(audio.mExceptionText, __LINE__, LogFileBaseName(__FILE__));
+        CLog::WriteAssertFailNoThrow("false", audio.mExceptionLine.load(), LogFileBaseName(__FILE__),
+                                     audio.mExceptionText);
     if (const std::int32_t oversized = audio.mOversizedBlock.exchange(0); oversized != 0)
         CLog::Write("process", kLogError, "block of ", oversized, " samples (at most ", kMaxBlockSamples,
                     " 32-bit samples) left silent");
