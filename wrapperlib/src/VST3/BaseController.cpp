@@ -589,10 +589,13 @@ bool BaseController::InitializeSteps(Steinberg::FUnknown* inContext)
     for (std::uint32_t part = 1; part <= 2 && mPresetManager; ++part)
         SetSlotActive(part, static_cast<std::int32_t>(mSlots[0][part].mInstrumentId));
 
-    // Digital Performer would take the engines' MIDI output back as input.
-    if (GetHostCode() == kHostDigitalPerformer)
-        if (ProcessDataManager* data = mEngineHost ? mEngineHost->FindProcessDataManager() : nullptr)
+    if (ProcessDataManager* data = mEngineHost ? mEngineHost->FindProcessDataManager() : nullptr)
+    {
+        // Digital Performer would take the engines' MIDI output back as input.
+        if (GetHostCode() == kHostDigitalPerformer)
             data->GetMidiOutputSettings().mEnabled = false;
+        data->SetLiveHost(GetHostCode() == kHostLive && IsPlainVst3Host());
+    }
 
     ApplyAccessibilitySwitch();
 
