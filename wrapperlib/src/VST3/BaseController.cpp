@@ -502,7 +502,12 @@ bool BaseController::InitializeSteps(Steinberg::FUnknown* inContext)
         mSlots[0][0].mInstrumentId = kMainInstrumentId;
     mSlots[1][0].mInstrumentId = mSlots[0][0].mInstrumentId;
 
-    CreateContentLoader(mSlots[0][0].mInstrumentId, controllerNames);
+    mContentLoader = CreateContentLoader(mSlots[0][0].mInstrumentId, controllerNames);
+    if (!mContentLoader)
+    {
+        CLog::Write("description", kLogError, "No reader for the instrument description");
+        return false;
+    }
 
     mHostName = HostNameOf(inContext);
 
@@ -722,10 +727,10 @@ void BaseController::AttachHardwareToPlaylists()
             playlists->SetHardwareOutput(mOutputHWManager.get());
 }
 
-void BaseController::CreateContentLoader(std::uint32_t inInstrumentId,
-                                         const std::vector<std::string>& inControllerNames)
+std::unique_ptr<ContentLoader> BaseController::CreateContentLoader(std::uint32_t inInstrumentId,
+                                                                   const std::vector<std::string>& inControllerNames)
 {
-    mContentLoader = std::make_unique<ContentLoader>(inInstrumentId, true, inControllerNames);
+    return std::make_unique<ContentLoader>(inInstrumentId, true, inControllerNames);
 }
 
 bool BaseController::InitPresetDatabase(std::vector<std::uint32_t>& outInstrumentIds)

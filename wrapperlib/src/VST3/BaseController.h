@@ -311,7 +311,10 @@ public:
                                                const std::vector<std::string>& inInstrumentNames);
     virtual OutputMidiManager* CreateOutputMidiManager();
     virtual void CreateOutputHWManager();
-    virtual void CreateContentLoader(std::uint32_t inInstrumentId, const std::vector<std::string>& inControllerNames);
+    // The description reader of one instrument (bound to its descriptors when
+    // they exist), owned by the caller: the controller's own and every part's.
+    virtual std::unique_ptr<ContentLoader> CreateContentLoader(std::uint32_t inInstrumentId,
+                                                               const std::vector<std::string>& inControllerNames);
     virtual void ClearUnitLists();
 
     // -- Resources --------------------------------------------------------------------------

@@ -183,6 +183,7 @@ bool BaseController::LoadGui(bool inReload)
     mUIBuilder->SetNksHost(mNksNotifier.HasHost());
     // The browser toolbar offers the stand-alone host's own menu entries.
     mUIBuilder->GetShared().mStandalone = IsStandaloneWrapper();
+    mUIBuilder->GetShared().mHostNumber = HostDetector::DetectHost();
     // A rebuild after the GUI files changed reads the images and fonts again;
     // a first build takes them from the caches.
     SetGuiReloadMode(inReload);
@@ -629,8 +630,8 @@ std::pair<bool, std::string> BaseController::ReadParamFile(std::uint32_t inInstr
     // Files the description includes are found beside it.
     resources.AddNewResourcesPath(GetParentDirectory(path));
     InstrumentParamDesc& descriptors = InstrumentParamDescArray::GetInstance()->Add(inInstrumentId);
-    ContentLoader loader(inInstrumentId, true, {});
-    if (loader.Run(path, mHostName) == MultiThreadLoader::kReadFailed)
+    const std::unique_ptr<ContentLoader> loader = CreateContentLoader(inInstrumentId, {});
+    if (!loader || loader->Run(path, mHostName) == MultiThreadLoader::kReadFailed)
     {
         CLog::Write("param", kLogError, "The parameter file '", path, "' has not been parsed correctly");
         return {false, path};
