@@ -19,7 +19,7 @@ definitions="$bundle/Contents/Resources/controllers/controllers.prefmidi.xml"
 device="$work/devices/Pelto.midiout"
 failed=0
 . "$(dirname "$0")/../support/screen_button_config.sh"
-assign_screen_button "$host" "$bundle" Pelto 102 || exit 1
+assign_screen_button "$host" "$bundle" 102 Pelto || exit 1
 led() { "$tool" send "$definitions" Pelto "HardwareDisplayLEDControl$1" "$2" 2>/dev/null; }
 on1=$(led 1 0.25); on2=$(led 2 0.25); on3=$(led 3 0.25); on4=$(led 4 0.25); held1=$(led 1 0.5)
 [ -n "$on1" ] && [ -n "$held1" ] || { echo "kyv-controllers printed nothing"; exit 1; }

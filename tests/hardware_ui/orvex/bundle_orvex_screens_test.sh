@@ -3,8 +3,8 @@
 # "Orvex" present, a render paced like a live host records the preset screen
 # first; the first screen button (TYPES, as the description's comment says)
 # pressed on the device at 1.5 s (its controller 102, assigned to the button
-# by a user MIDI configuration) opens the Types filter, which kyv-controllers decode shows
-# as the title "TYPES" (id 40) followed by its lines.
+# by a user MIDI configuration) opens the Types filter, which kyv-controllers
+# decode shows as the title "TYPES" (id 40) followed by its lines.
 set -u
 host="$1"
 bundle="$2"
@@ -19,7 +19,7 @@ device="$work/devices/Orvex.midiout"
 : > "$device"
 failed=0
 . "$(dirname "$0")/../../support/screen_button_config.sh"
-assign_screen_button "$host" "$bundle" Orvex 102 || exit 1
+assign_screen_button "$host" "$bundle" 102 || exit 1
 grep -q 'TYPES (opens the Types filter' "$bundle/Contents/Resources/controllers/browser/Orvex-generated.xml" ||
     { echo "the description's comment names no Types button"; failed=1; }
 # The device receives one screen message per millisecond: the render runs at
