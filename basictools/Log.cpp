@@ -429,14 +429,15 @@ void CLog::ThrowIfExceptEnabled(std::string_view inCategory, std::string_view in
 
 namespace
 {
-bool WriteAssertFailImpl(std::string_view inExpression, int inLine, std::string_view inFile, bool inMayThrow)
+bool WriteAssertFailImpl(std::string_view inExpression, int inLine, std::string_view inFile, bool inMayThrow,
+                         std::string_view inNote = {})
 {
     const CLog::Use log;
     if (!log)
         return false;
     if (log->IsEnabled("internal", kLogError))
         CLog::Write("internal", kLogError, "assert fail  => ", inExpression, "\n", "at file : ", inFile, ":", inLine,
-                    "\n");
+                    "\n", inNote);
     // "internal" configured at "error" reports failed assertions as error lines
     // only: no exception, no stop.
     if (log->GetCategoryLevel("internal") == kLogError)
@@ -453,11 +454,12 @@ bool CLog::WriteAssertFail(std::string_view inExpression, int inLine, std::strin
     return WriteAssertFailImpl(inExpression, inLine, inFile, true);
 }
 
-bool CLog::WriteAssertFailNoThrow(std::string_view inExpression, int inLine, std::string_view inFile) noexcept
+bool CLog::WriteAssertFailNoThrow(std::string_view inExpression, int inLine, std::string_view inFile,
+                                  std::string_view inNote) noexcept
 {
     try
     {
-        return WriteAssertFailImpl(inExpression, inLine, inFile, false);
+        return WriteAssertFailImpl(inExpression, inLine, inFile, false, inNote);
     }
     catch (...)
     {

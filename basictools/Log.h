@@ -206,8 +206,9 @@ public:
     // "internal" is enabled at "assert" (a caller may stop in a debugger then).
     static bool WriteAssertFail(std::string_view inExpression, int inLine, std::string_view inFile);
     // The same line, but never throws: for destructors, the audio thread and host
-    // entry points.
-    static bool WriteAssertFailNoThrow(std::string_view inExpression, int inLine, std::string_view inFile) noexcept;
+    // entry points. A note (such as an exception's text) follows the location.
+    static bool WriteAssertFailNoThrow(std::string_view inExpression, int inLine, std::string_view inFile,
+                                       std::string_view inNote = {}) noexcept;
     // A failed check of a category's own: "assert fail  => " + expression, a
     // newline, "at file : " + file:line, a newline and the extra pieces, at
     // "error" in that category; then throws std::logic_error(expression) when

@@ -1,7 +1,8 @@
 // The Win32 names the product uses, implemented on Linux: module loading over
 // dlopen, known folders over XDG/$HOME folders, UTF-16 <-> UTF-8 conversion,
-// system error texts, thread names and GUIDs. Wide text is UTF-16 (WCHAR is
-// char16_t); narrow text is UTF-8, which plays the part of the ANSI code page.
+// system error texts, thread names, GUIDs and window-frame metrics. Wide text
+// is UTF-16 (WCHAR is char16_t); narrow text is UTF-8, which plays the part of
+// the ANSI code page.
 #pragma once
 
 #include <cstdarg>
@@ -243,6 +244,18 @@ using PPROCESS_MEMORY_COUNTERS = PROCESS_MEMORY_COUNTERS*;
 // (last error ERROR_INVALID_PARAMETER) for another process or a short cb,
 // FALSE when the status cannot be read.
 BOOL GetProcessMemoryInfo(HANDLE inProcess, PPROCESS_MEMORY_COUNTERS outCounters, DWORD inSize);
+
+// --- Theme metrics -------------------------------------------------------------
+// A visual-style theme. There are no themes here: the handle is not looked at
+// (callers pass null, the desktop's defaults).
+struct HTHEME__;
+using HTHEME = HTHEME__*;
+constexpr int SM_CYSIZE = 31;         // the height of a window's caption buttons
+constexpr int SM_CXPADDEDBORDER = 92; // the padding of a window's sizing border
+// The window manager draws the frame of the host's window, and there is none
+// to measure before the window is shown: the sizes of a common desktop frame at
+// 96 dots per inch (padded border 4, caption buttons 22). 0 for any other id.
+int GetThemeSysSize(HTHEME inTheme, int inSizeId);
 
 // --- Debugging ----------------------------------------------------------------
 // There is no debugger channel here: the text goes to the standard error stream

@@ -4,8 +4,10 @@
 #include "ControllerTestSupport.h"
 
 #include "HostTestSupport.h"
+#include "Preset/PresetLocations.h"
 #include "VST3/BaseController.h"
 #include "VST3/BaseControllerMessageListener.h"
+#include "VST3/DefaultPreset.h"
 #include "basictools/Log.h"
 #include "basictools/Resources.h"
 #include "controller/gui/KYVController.h"
@@ -17,8 +19,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -241,6 +245,33 @@ TEST_F(ControllerTest, SecondInitializeDependsOnTheHost)
 }
 
 using controllertest::LogCapture;
+
+// The default-preset result byte is false only for a default preset that was
+// found and could not be applied: a start without one failed nothing.
+TEST_F(ControllerTest, TheDefaultPresetResultHoldsWithAndWithoutADefault)
+{
+    const std::filesystem::path featured =
+        std::filesystem::path(Vorlake::JuceVorlakeLib::GetPresetsRootFolder()) / "KYV V" / kFeaturedPresetsFileName;
+    const auto start = [&](bool inExpectDefault) {
+        auto controller = Make();
+        auto host = Host();
+        ASSERT_EQ(controller->initialize(host->unknownCast()), kResultOk);
+        EXPECT_EQ(controller->GetDefaultPresetData().mId.mName.empty(), !inExpectDefault);
+        EXPECT_TRUE(controller->GetDefaultPresetResult());
+        EXPECT_EQ(controller->terminate(), kResultOk);
+    };
+    start(true);
+    // The featured list names the default; one that cannot be read names none.
+    ASSERT_TRUE(std::filesystem::is_regular_file(featured));
+    std::string kept;
+    {
+        std::ifstream in(featured, std::ios::binary);
+        kept.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    std::ofstream(featured, std::ios::binary | std::ios::trunc) << "<not a list";
+    start(false);
+    std::ofstream(featured, std::ios::binary | std::ios::trunc) << kept;
+}
 
 TEST_F(ControllerTest, UnreadableDescriptionFailsInitializeAndTheHostGoesOn)
 {

@@ -14,6 +14,7 @@
 #include "GUI/ProductLinks.h"
 #include "GUI/StandaloneHostNotifier.h"
 #include "IUndoSystem.h"
+#include "Params/HostDetector.h"
 #include "Params/ParameterDescriptors.h"
 #include "Preset/InstrumentCatalog.h"
 #include "PresetBrowser/BrowserToolbarPreset.h"
@@ -92,6 +93,7 @@ public:
         Vorlake::Resources::GetInstance()->AddNewResourcesPath(KYV_BUNDLE_RESOURCES);
         InitResourceFiles("KYV V");
     }
+    using BaseController::mHostCode;
     using BaseController::SetParamValue;
     void UseGuiFile(const std::string& inPath) { mGUIXML = inPath; }
 };
@@ -1412,6 +1414,25 @@ TEST_F(EditorTest, WidgetTransactionsLandInTheControllersHistory)
     EXPECT_FALSE(history->IsInTransaction());
 }
 
+// "PluginHostType" tells a GUI the host by the detector's number (0 to 47),
+// not by the coarser host code the controller keeps: a Reaper (code 10) or
+// a Cubase (code 4) gives the detector's 21 or 22 to 27.
+TEST_F(EditorTest, ThePluginHostTypeHoldsTheDetectorsHostNumber)
+{
+    const auto id = mController->GetReservedInternalParamId(15, 0);
+    ASSERT_TRUE(id);
+    const std::int32_t detected = HostDetector::DetectHost();
+    for (const int code : {int(BaseController::kHostReaper), int(BaseController::kHostCubase)})
+    {
+        ASSERT_NE(code, detected);
+        mController->mHostCode = code;
+        ASSERT_TRUE(mController->SetParamValue(kSourceInternal, *id, ParamValue(1.0f)));
+        IPtr<IPlugView> view = Open();
+        ASSERT_TRUE(view);
+        EXPECT_FLOAT_EQ(mController->GetFloatValue(*id).value_or(-1.0f), float(detected) / 47.0f) << code;
+    }
+}
+
 // A second instance of the module opens its first editor: the module's
 // start-up time was reported by the first instance's and is not again.
 TEST_F(EditorTest, OnlyTheModulesFirstEditorReportsItsStartUpTime)
@@ -2641,6 +2662,84 @@ TEST_F(EditorTest, AChosenSizeComesBackWhenTheEditorIsBuiltAgain)
                 view = Open();
             }
         }
+    }
+}
+
+// The desktop's displays replaced for one test and put back at its end
+// (nothing refreshes them while a test runs on the X server of the tests).
+class ScopedDisplays
+{
+public:
+    using Display = juce::Displays::Display;
+    explicit ScopedDisplays(const std::vector<Display>& inDisplays)
+        : mDisplays(const_cast<juce::Displays&>(juce::Desktop::getInstance().getDisplays())), mKept(mDisplays.displays)
+    {
+        mDisplays.displays.clearQuick();
+        for (const Display& display : inDisplays)
+            mDisplays.displays.add(display);
+    }
+    ~ScopedDisplays() { mDisplays.displays = mKept; }
+    static Display Make(juce::Rectangle<int> inArea, bool inMain, double inScale = 1.0)
+    {
+        Display display{};
+        display.isMain = inMain;
+        display.totalArea = inArea;
+        display.userArea = inArea;
+        display.topLeftPhysical = inArea.getTopLeft();
+        display.scale = inScale;
+        display.dpi = 96.0 * inScale;
+        return display;
+    }
+
+private:
+    juce::Displays& mDisplays;
+    juce::Array<Display> mKept;
+};
+
+// The first build fits the editor to the display under its root, less the
+// frame of the host's window; the user area and the resolutions are both in
+// logical pixels, so a high-density display does not widen the fit.
+TEST_F(EditorTest, TheFirstBuildFitsTheDisplayUnderTheEditorLessTheWindowFrame)
+{
+    const int frame = 2 * GetThemeSysSize(nullptr, SM_CXPADDEDBORDER) + GetThemeSysSize(nullptr, SM_CYSIZE);
+    ASSERT_GT(frame, 0);
+    using Area = juce::Rectangle<int>;
+    struct Case
+    {
+        const char* mWhat;
+        std::vector<ScopedDisplays::Display> mDisplays;
+        const char* mKept;
+        const char* mOpens;
+    };
+    const std::vector<Case> cases = {
+        {"the root's display, not a small primary one",
+         {ScopedDisplays::Make(Area(4000, 0, 1000, 700), true), ScopedDisplays::Make(Area(0, 0, 1920, 1200), false)},
+         "150%",
+         "150%"},
+        {"the small primary display when it is the one under the root",
+         {ScopedDisplays::Make(Area(0, 0, 1000, 700), true), ScopedDisplays::Make(Area(4000, 0, 1920, 1200), false)},
+         "150%",
+         "100%"},
+        {"a kept size that fits the screen only without the frame",
+         {ScopedDisplays::Make(Area(0, 0, 1920, 900 + frame), true)},
+         "150%",
+         "100%"},
+        {"a kept size with room for the frame",
+         {ScopedDisplays::Make(Area(0, 0, 1920, 901 + frame), true)},
+         "150%",
+         "150%"},
+        // 150 % (1200 wide) is below twice the width: a scaled width would take it.
+        {"a narrow display of scale 2", {ScopedDisplays::Make(Area(0, 0, 790, 1200), true, 2.0)}, "", "100%"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        const ScopedDisplays displays(c.mDisplays);
+        mController->SetChosenResolution(c.mKept);
+        ASSERT_TRUE(mController->LoadGui());
+        ASSERT_NE(mController->GetUIBuilder(), nullptr);
+        EXPECT_EQ(mController->GetUIBuilder()->GetShared().mCurrentResolution, c.mOpens);
+        EXPECT_EQ(mController->GetChosenResolution(), c.mKept) << "the fit is no choice of the user's";
     }
 }
 

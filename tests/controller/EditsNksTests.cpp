@@ -9,6 +9,7 @@
 #include "PresetManager/PresetManager.h"
 #include "VST3/BaseController.h"
 #include "VST3/NksMetadataRules.h"
+#include "VorlakeProcessor/ContentLoader.h"
 #include "basictools/Resources.h"
 #include "platform/vst3/hostclasses.h"
 #include "platform/vst3/iplugview.h"
@@ -424,6 +425,19 @@ TEST_F(NksTest, ShowingThePagesWritesTheDesktopFileAndShowsThem)
     unsetenv("KYV_DESKTOP_DIR");
 }
 
+// The product's own description under another instrument's name, in a
+// folder, without the engine processor it declares (one processor has one
+// description).
+void WriteDescriptionOf(std::uint32_t inInstrumentId, const std::filesystem::path& inFolder)
+{
+    std::ifstream in(std::filesystem::path(KYV_BUNDLE_RESOURCES) / "KYV V.xml");
+    std::ofstream out(inFolder /
+                      (Vorlake::JuceVorlakeLib::InstrumentCatalog::GetFullName(inInstrumentId, true) + ".xml"));
+    for (std::string line; std::getline(in, line);)
+        if (line.find("<processor ") == std::string::npos)
+            out << line << '\n';
+}
+
 // An instrument's description is read once per process; a missing one is
 // (false, no path), a broken one (false, its path), a readable one is read
 // with its folder searched and leaves the resource folders as they were.
@@ -445,15 +459,7 @@ TEST_F(NksTest, ReadingAParameterFileOncePerProcess)
     const fs::path folder = fs::path(hosttest::tempDir()) / "descriptions";
     fs::create_directories(folder);
     std::ofstream(folder / (Catalog::GetFullName(broken, true) + ".xml")) << "<rootnode><vst><param name=";
-    // The product's own description under the other instrument's name, without
-    // the engine processor it declares (one processor has one description).
-    {
-        std::ifstream in(fs::path(KYV_BUNDLE_RESOURCES) / "KYV V.xml");
-        std::ofstream out(folder / (Catalog::GetFullName(readable, true) + ".xml"));
-        for (std::string line; std::getline(in, line);)
-            if (line.find("<processor ") == std::string::npos)
-                out << line << '\n';
-    }
+    WriteDescriptionOf(readable, folder);
     const std::string before = resources.GetResourcesFolder();
     resources.AddNewResourcesPath(folder.string());
     resources.AddNewResourcesPath(before);
@@ -483,6 +489,43 @@ TEST_F(NksTest, ReadingAParameterFileOncePerProcess)
     fs::remove(folder / (Catalog::GetFullName(readable, true) + ".xml"));
     std::ofstream(folder / (Catalog::GetFullName(readable, true) + ".xml")) << "broken now";
     EXPECT_TRUE(mController->GetPresetManager()->ReadParamFile(static_cast<int>(readable)));
+}
+
+// A product controller with description readers of its own: it notes the
+// instrument of each reader asked for and makes the base one.
+class OwnReaderController : public NksController
+{
+public:
+    std::unique_ptr<ContentLoader> CreateContentLoader(std::uint32_t inInstrumentId,
+                                                       const std::vector<std::string>& inControllerNames) override
+    {
+        mAsked.push_back(inInstrumentId);
+        return NksController::CreateContentLoader(inInstrumentId, inControllerNames);
+    }
+    std::vector<std::uint32_t> mAsked;
+};
+
+// The controller's own description and a part's are both read by readers the
+// controller makes, so a product's reader reads its parts' descriptions too.
+TEST(OwnReaders, TheControllersAndAPartsDescriptionsComeThroughItsReaders)
+{
+    controllertest::IsolatedHome();
+    IPtr<OwnReaderController> controller = owned(new OwnReaderController());
+    IPtr<Vst::HostApplication> host = owned(new Vst::HostApplication("Test Host"));
+    ASSERT_EQ(controller->initialize(host->unknownCast()), kResultOk);
+    EXPECT_EQ(controller->mAsked, std::vector<std::uint32_t>{BaseController::kMainInstrumentId});
+
+    const std::uint32_t part = 5;
+    const std::filesystem::path folder = std::filesystem::path(hosttest::tempDir()) / "own-readers";
+    std::filesystem::create_directories(folder);
+    WriteDescriptionOf(part, folder);
+    Vorlake::Resources& resources = *Vorlake::Resources::GetInstance();
+    const std::string before = resources.GetResourcesFolder();
+    resources.AddNewResourcesPath(folder.string());
+    resources.AddNewResourcesPath(before);
+    EXPECT_TRUE(controller->ReadParamFile(part).first);
+    EXPECT_EQ(controller->mAsked, (std::vector<std::uint32_t>{BaseController::kMainInstrumentId, part}));
+    EXPECT_EQ(controller->terminate(), kResultOk);
 }
 
 TEST(NksEndToEnd, KyvHostReadsTheMetadata)

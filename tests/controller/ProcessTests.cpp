@@ -38,6 +38,7 @@
 #include <future>
 #include <limits>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -232,6 +233,7 @@ public:
     }
     void ShowSlotView(std::uint32_t inSlot, bool inShown) { mGuiOpenFlags[inSlot].store(inShown); }
     EngineHost& Engines() { return *dynamic_cast<EngineHost*>(GetEngineHost()); }
+    using BaseController::mHostCode;
     using BaseController::SetParamValue;
     bool IsEngineSwapTimerRunning() const
     {
@@ -451,6 +453,48 @@ TEST_F(ProcessTest, UnsupportedRateSilencesAndIsReportedOncePerChange)
     EXPECT_EQ(log.Count("Unsupported Sample Rate"), 2u);
 }
 
+// A host's parameter changes that throw inside process.
+class ThrowingChanges : public Vst::ParameterChanges
+{
+public:
+    explicit ThrowingChanges(bool inStandard) : mStandard(inStandard) {}
+    int32 PLUGIN_API getParameterCount() override
+    {
+        if (mStandard)
+            throw std::runtime_error("the host's queue broke");
+        throw 7;
+    }
+
+private:
+    bool mStandard;
+};
+
+// An exception inside process gives a soft-clipped block and kResultFalse;
+// the message thread then logs the assertion "false" at the catch, with the
+// exception's text when it has one, and the next block plays normally.
+TEST_F(ProcessTest, AnExceptionInProcessIsLoggedAsTheAssertionFalseWithItsText)
+{
+    Start();
+    for (const bool standard : {true, false})
+    {
+        SCOPED_TRACE(standard ? "std::exception" : "another exception");
+        paramstest::LogLines log;
+        HostBlock block(64);
+        IPtr<Vst::ParameterChanges> changes = owned(new ThrowingChanges(standard));
+        block.mData.inputParameterChanges = changes;
+        EXPECT_EQ(mController->process(block.mData), kResultFalse);
+        EXPECT_EQ(log.Count("assert fail"), 0u) << "nothing is logged on the audio thread";
+        mController->RunAudioTimer(false);
+        const std::string all = log.All();
+        const std::size_t at = all.find("assert fail  => false\nat file : AudioEntry.cpp:");
+        ASSERT_NE(at, std::string::npos) << all;
+        EXPECT_EQ(all.find("the host's queue broke", at) != std::string::npos, standard) << all;
+        EXPECT_EQ(log.Count("assert fail"), 1u);
+        HostBlock next(64);
+        EXPECT_EQ(mController->process(next.mData), kResultOk);
+    }
+}
+
 // Blocks the engine cannot take as they come are handled without writing
 // outside the host's buffers and without non-finite output.
 TEST_F(ProcessTest, BlocksTheEngineDoesNotTakeAsTheyCome)
@@ -538,6 +582,20 @@ TEST_F(ProcessTest, TheFourthGuiFlagIsTheMultiCoreSwitch)
         EXPECT_EQ(mController->GetGuiOpenFlag(3), on);
         EXPECT_EQ(mController->GetGuiOpenFlag(1), !on);
         EXPECT_FALSE(mController->GetGuiOpenFlag(4));
+    }
+}
+
+// The host is detected after the audio entry opened: each block hands the
+// mixer the host code as it stands then, not the one of the entry's opening.
+TEST_F(ProcessTest, EachBlockHandsTheMixerTheHostCode)
+{
+    Start();
+    for (const int code : {int(BaseController::kHostReaper), int(BaseController::kHostCubase), 0})
+    {
+        mController->mHostCode = code;
+        HostBlock block(64, 2, false);
+        ASSERT_EQ(mController->process(block.mData), kResultOk);
+        EXPECT_EQ(mController->GetAudio().mRecord.mHostCode, code);
     }
 }
 

@@ -405,8 +405,9 @@ TEST_F(ReservedReactionsTest, HardwareButtonsFollowTheirSources)
     constexpr std::uint32_t kSave = 22;
     const Case cases[] = {
         {kDisplay1, 1.0f, kSourceMidiController, PeltoBrowser::kBrowsingFilters},
-        // A host presses the screen buttons for a controller (kyv-host --set does).
-        {kDisplay1, 1.0f, kSourceHost, PeltoBrowser::kBrowsingFilters},
+        // Host automation or a restored state does not press the device's screen buttons.
+        {kDisplay1, 1.0f, kSourceHost, PeltoBrowser::kBrowsingPresets},
+        {kDisplay1, 1.0f, kSourceStateApplying, PeltoBrowser::kBrowsingPresets},
         {kDisplay1, 1.0f, kSourceEditor, PeltoBrowser::kBrowsingPresets},
         // Without a preset toolbar the save button saves nothing; it lights from every source.
         {kSave, 1.0f, kSourceHost, PeltoBrowser::kBrowsingPresets},

@@ -3,15 +3,18 @@
 // read back from the frame buffer, and when normal painting shows it.
 #include "GLHarness.h"
 
+#include "DeclarativeUI/BaseViewOpenGLAdapter.h"
 #include "widgets/display/OpenGLRenderedSmartComponent.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 using namespace juce::gl;
 using Vorlake::JuceVorlakeLib::OpenGLRenderedSmartComponent;
+using Vorlake::JuceVorlakeLib::DeclarativeUI::BaseViewOpenGLAdapter;
 using Vorlake::JuceVorlakeLib::DeclarativeUI::SmartComponent;
 
 namespace
@@ -178,6 +181,50 @@ TEST_F(OpenGLRenderedTest, NormalPaintingShowsTheContentOnlyWithoutTexture)
     EXPECT_EQ(mContainer.getCachedComponentImage(), nullptr);
     EXPECT_EQ(snapshotAt(10, 10), juce::Colours::red);
     parent.removeChildComponent(&mContainer);
+}
+
+// A slot's view joins an editor whose context already exists: no notice of
+// the context reaches its widgets from the editor's root. Its adapter passes
+// one on at its first frame, so the OpenGL container under it makes its
+// texture and shows its children from the next frame on; under a plain
+// component the container stays without a texture.
+TEST(SlotViewAdapter, ItsFirstFrameGivesTheWidgetsBelowItTheContext)
+{
+    for (const bool adapted : {true, false})
+    {
+        SCOPED_TRACE(adapted ? "adapter" : "plain component");
+        envtest::GLHarness gl{envtest::MessageLoop::kServed};
+        std::unique_ptr<SmartComponent> view = adapted ? std::make_unique<BaseViewOpenGLAdapter>("Slot 1 View Comp")
+                                                       : std::make_unique<SmartComponent>("Slot 1 View Comp");
+        OpenGLRenderedSmartComponent container("container");
+        Swatch left(juce::Colours::red);
+        Swatch right(juce::Colours::lime);
+        left.setBounds(0, 0, 32, 32);
+        right.setBounds(32, 0, 32, 32);
+        container.addAndMakeVisible(left);
+        container.addAndMakeVisible(right);
+        container.setBounds(0, 0, 64, 32);
+        view->setBounds(0, 0, 64, 32);
+        view->addAndMakeVisible(container);
+        view->setVisible(true);
+        for (SmartComponent* component : {view.get(), static_cast<SmartComponent*>(&container),
+                                          static_cast<SmartComponent*>(&left), static_cast<SmartComponent*>(&right)})
+            component->SetRenderContext(&gl.Context());
+        container.LayoutChildren();
+
+        gl.Render(*view, juce::Colours::black, "slot_view_first_frame", true);
+        Pump();
+        const juce::Image second =
+            gl.Render(*view, juce::Colours::black, adapted ? "slot_view_adapted" : "slot_view_plain", true);
+        EXPECT_EQ(container.GetCachedTexture() != nullptr, adapted);
+        EXPECT_EQ(Opaque(second, 10, 10) == juce::Colours::red, adapted);
+        EXPECT_EQ(Opaque(second, 50, 20) == juce::Colours::lime, adapted);
+        if (adapted)
+            EXPECT_TRUE(dynamic_cast<BaseViewOpenGLAdapter&>(*view).HasPassedContextNotice());
+        gl.OnGLThread([&] { view->PropagateToChildrenB(); });
+        Pump();
+        view->removeChildComponent(&container);
+    }
 }
 
 TEST(OpenGLRenderedHooks, RunAroundTheTextureEvenWithoutSize)

@@ -1,8 +1,9 @@
 #!/bin/sh
 # The compact controller through the bundle: with the device "Pelto" present
 # (a recording device file), the plug-in takes its definition at start and
-# shows the loaded preset (screen code 28); the host pressing the first
-# screen button at 0.5 s enters filter browsing, whose four button LEDs go
+# shows the loaded preset (screen code 28); the device pressing the first
+# screen button at 0.5 s (its controller 102, assigned to the button by a
+# user MIDI configuration) enters filter browsing, whose four button LEDs go
 # out, the pressed one highlighted until its release at 0.6 s.
 set -u
 host="$1"
@@ -17,6 +18,8 @@ export HOME="$work/home" KYV_USERDATA_DIR="$work/home/data" KYV_PROGRAMDATA_DIR=
 definitions="$bundle/Contents/Resources/controllers/controllers.prefmidi.xml"
 device="$work/devices/Pelto.midiout"
 failed=0
+. "$(dirname "$0")/../support/screen_button_config.sh"
+assign_screen_button "$host" "$bundle" 102 Pelto || exit 1
 led() { "$tool" send "$definitions" Pelto "HardwareDisplayLEDControl$1" "$2" 2>/dev/null; }
 on1=$(led 1 0.25); on2=$(led 2 0.25); on3=$(led 3 0.25); on4=$(led 4 0.25); held1=$(led 1 0.5)
 [ -n "$on1" ] && [ -n "$held1" ] || { echo "kyv-controllers printed nothing"; exit 1; }
@@ -26,8 +29,7 @@ screen='f0 00 20 6b 7f 42 00 20 1a'
 attempt() {
     # $1: the render's extra options, $2: the least time (ms) of the press lines.
     : > "$device"
-    "$host" render "$bundle" --out "$work/o.wav" --seconds 2 --set "HardwareDisplayControl1=1@0.5" \
-        --set "HardwareDisplayControl1=0@0.6" $1 > "$work/out.txt" 2>&1 ||
+    "$host" render "$bundle" --out "$work/o.wav" --seconds 2 --cc 1:102:0@0.4 --cc 1:102:127@0.5 --cc 1:102:0@0.6 $1 > "$work/out.txt" 2>&1 ||
         { echo "render $1 failed"; cat "$work/out.txt"; return 1; }
     first=$(cut -f2 "$device" | grep -m1 "^$screen")
     code=$(printf '%s\n' "$first" | cut -d' ' -f10)

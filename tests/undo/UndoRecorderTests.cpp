@@ -174,6 +174,68 @@ TEST(UndoRecorder, AStepSequencerGenerationIsOneNamedStepAndItsPlaybackIsNotReco
     EXPECT_EQ(own.mUndo.GetNumTransactions(), 1);
 }
 
+// The wavetable instrument: a voice's analysis switch set to 1.0 opens one
+// named step that the changes of the conversion join, and the wavetable path
+// of the same voice, which ends the conversion, closes it.
+TEST(UndoRecorder, AVoicesConversionToSynthesisIsOneNamedStep)
+{
+    struct Case
+    {
+        const char* mWhat;
+        std::uint32_t mInstrument;
+        const char* mSwitch;
+        float mSwitchValue;
+        const char* mPath;
+        std::vector<std::string> mEntries;
+    };
+    const std::string three = "Track 3 Convert To Synthesis";
+    const Case cases[] = {
+        {"a conversion", 26, "Voice3_Analysis", 1.0f, "Voice3_WavetablePath", {three, "Mode : Square > Noise"}},
+        {"the tenth voice",
+         26,
+         "Voice10_Analysis",
+         1.0f,
+         "Voice10_WavetablePath",
+         {"Track 10 Convert To Synthesis", "Mode : Square > Noise"}},
+        // Another voice's path does not end this voice's conversion: what follows joins it.
+        {"another voice's path", 26, "Voice3_Analysis", 1.0f, "Voice4_WavetablePath", {three}},
+        {"a switch value short of 1", 26, "Voice3_Analysis", 0.5f, "Voice3_WavetablePath", {}},
+        {"no eleventh voice", 26, "Voice11_Analysis", 1.0f, "Voice11_WavetablePath", {}},
+        {"another instrument", 25, "Voice3_Analysis", 1.0f, "Voice3_WavetablePath", {}},
+    };
+    ParamValue path;
+    path.SetData("wave.wav", 8);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        RecorderFixture fixture;
+        fixture.mHost.mInstrument = c.mInstrument;
+        fixture.mHost.mDescriptors[kCutoff].mName = c.mSwitch;
+        fixture.mHost.mDescriptors[kBlob].mName = c.mPath;
+        fixture.Edit(kSourceWidget, kCutoff, c.mSwitchValue);
+        // The conversion runs: the engine's values, then the path it made.
+        fixture.mClock.AdvanceMs(500);
+        fixture.Edit(3, kMode, 1.f / 3.f);
+        fixture.mClock.AdvanceMs(50);
+        fixture.Edit(3, kBlob, path);
+        fixture.mClock.AdvanceMs(500);
+        fixture.Edit(kSourceWidget, kMode, 2.f / 3.f);
+        const std::vector<std::string> names = EntryNames(fixture.mUndo);
+        if (c.mEntries.empty())
+        {
+            EXPECT_EQ(fixture.mUndo.GetNumTransactions(), 3) << "switch, the engine's mode with the path, mode";
+            for (const std::string& name : names)
+                EXPECT_EQ(name.find("Convert"), std::string::npos) << name;
+            continue;
+        }
+        std::vector<std::string> expected{"Initial State"};
+        expected.insert(expected.end(), c.mEntries.begin(), c.mEntries.end());
+        EXPECT_EQ(names, expected);
+        // The switch, the mode (a later mode change in the open step merges into it) and the path.
+        EXPECT_EQ(fixture.mUndo.GetTransactions()[0]->mChanges.size(), 3u);
+    }
+}
+
 TEST(UndoRecorder, TheMacroMoveCausedByAHostAutomationIsSkippedOnce)
 {
     RecorderFixture fixture;

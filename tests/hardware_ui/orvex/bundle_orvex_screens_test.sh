@@ -2,8 +2,9 @@
 # The full-screen keyboard through the bundle: with the recorded device
 # "Orvex" present, a render paced like a live host records the preset screen
 # first; the first screen button (TYPES, as the description's comment says)
-# pressed at 1.5 s opens the Types filter, which kyv-controllers decode shows
-# as the title "TYPES" (id 40) followed by its lines.
+# pressed on the device at 1.5 s (its controller 102, assigned to the button
+# by a user MIDI configuration) opens the Types filter, which kyv-controllers
+# decode shows as the title "TYPES" (id 40) followed by its lines.
 set -u
 host="$1"
 bundle="$2"
@@ -17,12 +18,13 @@ export HOME="$work/home" KYV_USERDATA_DIR="$work/home/data" KYV_PROGRAMDATA_DIR=
 device="$work/devices/Orvex.midiout"
 : > "$device"
 failed=0
+. "$(dirname "$0")/../../support/screen_button_config.sh"
+assign_screen_button "$host" "$bundle" 102 || exit 1
 grep -q 'TYPES (opens the Types filter' "$bundle/Contents/Resources/controllers/browser/Orvex-generated.xml" ||
     { echo "the description's comment names no Types button"; failed=1; }
 # The device receives one screen message per millisecond: the render runs at
 # the pace of playback so that the queue drains.
-"$host" render "$bundle" --out "$work/o.wav" --seconds 3 --realtime --set "HardwareDisplayControl1=1@1.5" \
-    --set "HardwareDisplayControl1=0@1.6" > "$work/out.txt" 2>&1 ||
+"$host" render "$bundle" --out "$work/o.wav" --seconds 3 --realtime --cc 1:102:0@1.4 --cc 1:102:127@1.5 --cc 1:102:0@1.6 > "$work/out.txt" 2>&1 ||
     { echo "render failed"; cat "$work/out.txt"; failed=1; }
 "$tool" decode "$device" > "$work/decoded.txt" 2> "$work/decode-errors.txt" ||
     { echo "decode failed:"; cat "$work/decode-errors.txt"; failed=1; }

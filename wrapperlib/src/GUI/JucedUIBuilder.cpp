@@ -39,6 +39,24 @@ using namespace JuceVorlakeLib::DeclarativeUI;
 
 namespace
 {
+
+// The display the editor opens on: the one under the root component, else
+// the primary one.
+const juce::Displays::Display* FindDisplayUnder(const juce::Component* inRoot)
+{
+    const juce::Displays& displays = juce::Desktop::getInstance().getDisplays();
+    if (inRoot != nullptr)
+    {
+        // A root without a size yet stands for its position.
+        juce::Rectangle<int> area = inRoot->getScreenBounds();
+        area.setSize(std::max(1, area.getWidth()), std::max(1, area.getHeight()));
+        const juce::Displays::Display* found = displays.getDisplayForRect(area);
+        if (found != nullptr && found->totalArea.intersects(area))
+            return found;
+    }
+    return displays.getPrimaryDisplay();
+}
+
 // The controller's preset manager and edit gestures, as the macro widgets reach them.
 MacroWidgetBridge::Services MacroWidgetServices(BaseController& ioController)
 {
@@ -180,10 +198,13 @@ void JucedUIBuilder::SelectStartingResolution()
     int width = std::numeric_limits<int>::max();
     int height = std::numeric_limits<int>::max();
     if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
-        if (const juce::Displays::Display* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        if (const juce::Displays::Display* display = FindDisplayUnder(GetRootComponent()))
         {
+            // The host's window puts its frame around the editor: two sizing
+            // borders and the caption take from the height the screen leaves.
             width = display->userArea.getWidth();
-            height = display->userArea.getHeight();
+            height = display->userArea.getHeight() - 2 * GetThemeSysSize(nullptr, SM_CXPADDEDBORDER) -
+                     GetThemeSysSize(nullptr, SM_CYSIZE);
         }
     // A first open shows the first (smallest) size when the screen takes it;
     // a size parameter, when the GUI binds one, holds the user's own choice,
@@ -204,6 +225,9 @@ void JucedUIBuilder::SelectStartingResolution()
     else if (!fromSizeParam && !list.empty() && fits(list.front()))
         SetResolution(list.front().mName);
     else
+        // Scale 1: the user area is in logical pixels, as the resolutions are,
+        // so its width times the display's scale would let a resolution wider
+        // than the screen through on a high-density display.
         SelectResolutionForSize(width, height, 1.0f);
     mSelectingStart = wasSelecting;
 }

@@ -53,8 +53,9 @@ public:
     // that the components are placed in the size the editor opens with.
     bool BuildComponentsNode(const XmlNode* inNode, JuceVorlakeLib::DeclarativeUI::SmartComponent* inParent,
                              int inDepth) override;
-    // The largest resolution that fits the main display (or the one the size
-    // parameter keeps, or the user last chose, when it fits).
+    // The largest resolution that fits the display under the root, less the
+    // window's frame (or the one the size parameter keeps, or the user last
+    // chose, when it fits).
     void SelectStartingResolution();
     // Applies the resolution; outside the starting choice, the main UI's
     // controller keeps it as the user's choice.

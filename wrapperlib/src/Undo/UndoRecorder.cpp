@@ -3,7 +3,9 @@
 #include "Params/ParameterDescriptors.h"
 #include "basictools/Log.h"
 
+#include <cctype>
 #include <exception>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -144,11 +146,12 @@ void UndoRecorder::AddParameterUndoableChange(std::uint32_t inSource, std::uint3
 bool UndoRecorder::ApplyInstrumentUndoGroups(std::uint32_t inSource, std::uint32_t inParamId, const std::string& inName,
                                              const ParamValue& inNew)
 {
-    // The wavetable instrument (26) also groups: a voice's analysis switch
-    // opens a "Track n Convert To Synthesis" transaction that the voice's
-    // wavetable path closes. Its voice parameter names come from its own
-    // description, which this product does not ship, so that rule is not
-    // built: there is nothing to match it against.
+    constexpr std::uint32_t kWavetableInstrument = 26;
+    if (mHost.GetRecordedInstrumentId(inParamId) == kWavetableInstrument)
+    {
+        ApplyConvertToSynthesisGroup(inName, inNew);
+        return true;
+    }
     // The step sequencer instrument: a generation or reset action makes the
     // step values that follow within the merge window one named step, and
     // step values the engine sends on its own (playback, not an edit) stay out
@@ -189,6 +192,35 @@ bool UndoRecorder::ApplyInstrumentUndoGroups(std::uint32_t inSource, std::uint32
     if (step && inSource == kSourceEngine)
         return mUndo.HasProposedTransactionName() || !mUndo.WillStartNewTransaction();
     return true;
+}
+
+// A voice's analysis switch set to 1.0 opens the step that every change of its
+// conversion joins; the wavetable path the conversion ends with closes it. The
+// voice parameters are named "Voice" + 1..10 + "_Analysis" or
+// "_WavetablePath" (the instrument's description is not part of this product).
+void UndoRecorder::ApplyConvertToSynthesisGroup(const std::string& inName, const ParamValue& inNew)
+{
+    constexpr std::string_view kStem = "Voice";
+    if (inName.rfind(kStem, 0) != 0)
+        return;
+    std::size_t end = kStem.size();
+    std::size_t voice = 0;
+    while (end < inName.size() && end < kStem.size() + 2 && std::isdigit(static_cast<unsigned char>(inName[end])))
+        voice = voice * 10 + static_cast<std::size_t>(inName[end++] - '0');
+    if (voice < 1 || voice > mConversionOpen.size())
+        return;
+    const std::string_view suffix = std::string_view(inName).substr(end);
+    bool& open = mConversionOpen[voice - 1];
+    if (suffix == "_Analysis" && inNew.IsFloat() && inNew.GetFloat() == 1.0f)
+    {
+        mUndo.BeginTransaction("Track " + std::to_string(voice) + " Convert To Synthesis", false);
+        open = true;
+    }
+    else if (suffix == "_WavetablePath" && open)
+    {
+        mUndo.EndTransaction(true);
+        open = false;
+    }
 }
 
 bool UndoRecorder::BeginPresetChangeUndo(std::int32_t inLoadArgument)

@@ -10,6 +10,7 @@
 #include "Preset/PresetData.h"
 #include "Undo/UndoSystem.h"
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -121,6 +122,8 @@ private:
     // change is recorded at all (g), after it has started or ended a group.
     bool ApplyInstrumentUndoGroups(std::uint32_t inSource, std::uint32_t inParamId, const std::string& inName,
                                    const ParamValue& inNew);
+    // The wavetable instrument's voices: a conversion to synthesis is one step.
+    void ApplyConvertToSynthesisGroup(const std::string& inName, const ParamValue& inNew);
 
     UndoSystem& mUndo;
     IUndoRecordingHost& mHost;
@@ -132,6 +135,8 @@ private:
     std::map<std::string, std::string> mGestureStartData;
     std::set<std::uint32_t> mSkipIds;
     PresetCapture mCapture;
+    // Per voice of the wavetable instrument: its conversion step is open.
+    std::array<bool, 10> mConversionOpen{};
 };
 
 } // namespace Vorlake::WrapperLib

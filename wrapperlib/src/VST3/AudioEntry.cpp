@@ -672,7 +672,6 @@ void BaseController::InitAudioEntry()
     mAudio.mMidiEventParamId = midiEvent ? static_cast<std::int64_t>(*midiEvent) : -1;
     const auto multiCore = GetReservedGlobalParamId(kReservedGlobalMultiCore, 0);
     mAudio.mMultiCoreParamId = multiCore ? static_cast<std::int64_t>(*multiCore) : -1;
-    mAudio.mHostCode = mHostCode;
 
     PlugInsManager* manager = mEngineHost ? mEngineHost->FindPlugInsManager() : nullptr;
     if (manager != nullptr)
@@ -817,6 +816,7 @@ Steinberg::tresult AudioEntry::Process(Vst::ProcessData& ioData)
     catch (const std::exception& error)
     {
         CopyText(audio.mExceptionText, error.what());
+        audio.mExceptionLine.store(__LINE__);
         audio.mExceptionCaught.store(true);
         audio.mInProcess = false;
         SoftClipOutputs(ioData);
@@ -824,7 +824,8 @@ Steinberg::tresult AudioEntry::Process(Vst::ProcessData& ioData)
     }
     catch (...)
     {
-        CopyText(audio.mExceptionText, "false");
+        CopyText(audio.mExceptionText, "");
+        audio.mExceptionLine.store(__LINE__);
         audio.mExceptionCaught.store(true);
         audio.mInProcess = false;
         SoftClipOutputs(ioData);
@@ -899,6 +900,9 @@ void AudioEntry::ProcessAudioPath(Vst::ProcessData& ioData)
     const int samples = ioData.numSamples;
     if (!mController.mSettingStateFromPresetData)
     {
+        // The host is detected at the end of initialize, after the entry opened:
+        // the code is taken here, where it is known.
+        audio.mRecord.mHostCode = mController.GetHostCode();
         audio.mRecord.mParallelAllowed = audio.mMultiCore.load(std::memory_order_relaxed) ? 1 : 0;
         // The instrument's engine configuration: whether a slot whose engine
         // still loads in the background counts as not ready.
@@ -943,8 +947,10 @@ void AudioEntry::RunTimer(bool inFullPeriod)
     // covers a hand-over asked while the controller had no listener.
     if (audio.mSwapper.IsSwapPending())
         audio.mSwapper.FinishEngineSwap();
+    // The assertion "false" at the catch in process, with the exception's text.
     if (audio.mExceptionCaught.exchange(false))
-        CLog::WriteAssertFailNoThrow(audio.mExceptionText, __LINE__, LogFileBaseName(__FILE__));
+        CLog::WriteAssertFailNoThrow("false", audio.mExceptionLine.load(), LogFileBaseName(__FILE__),
+                                     audio.mExceptionText);
     if (const std::int32_t oversized = audio.mOversizedBlock.exchange(0); oversized != 0)
         CLog::Write("process", kLogError, "block of ", oversized, " samples (at most ", kMaxBlockSamples,
                     " 32-bit samples) left silent");

@@ -330,7 +330,6 @@ public:
     // Control record handed to the mixer every block (the audio thread writes it).
     PresetTransitionState mRecord;
     EngineSwapper mSwapper;
-    std::int32_t mHostCode = 0;
     std::uint8_t mEngineConfiguration = 0;
 
     std::atomic<bool> mProcessHasRun{false};
@@ -381,7 +380,9 @@ public:
     std::atomic<bool> mNoteActivity{false};
     std::atomic<std::int32_t> mOversizedBlock{0};
     std::atomic<bool> mExceptionCaught{false};
+    // The text of a std::exception (empty for any other) and the line of its catch.
     char mExceptionText[256] = {};
+    std::atomic<int> mExceptionLine{0};
 
     // Ids resolved at set-up (-1: none).
     std::int64_t mMidiEventParamId = -1;

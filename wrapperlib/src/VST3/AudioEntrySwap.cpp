@@ -374,7 +374,9 @@ bool EngineSwapper::BeginBlock(PresetTransitionState& ioRecord)
         }
         if (record.mTransitionFlag != 0)
         {
-            // Still fading from the previous exchange: hurry that fade and come back.
+            // Still fading from the previous exchange: hurry that fade and come
+            // back. Exchanging now would cut the engine that took over a moment
+            // ago in the middle of its notes, with no fade (a click).
             StartFastFade(ioRecord, slot);
             record.mPause.store(kSlotFadingOut);
             continue;

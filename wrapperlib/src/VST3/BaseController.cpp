@@ -502,7 +502,12 @@ bool BaseController::InitializeSteps(Steinberg::FUnknown* inContext)
         mSlots[0][0].mInstrumentId = kMainInstrumentId;
     mSlots[1][0].mInstrumentId = mSlots[0][0].mInstrumentId;
 
-    CreateContentLoader(mSlots[0][0].mInstrumentId, controllerNames);
+    mContentLoader = CreateContentLoader(mSlots[0][0].mInstrumentId, controllerNames);
+    if (!mContentLoader)
+    {
+        CLog::Write("description", kLogError, "No reader for the instrument description");
+        return false;
+    }
 
     mHostName = HostNameOf(inContext);
 
@@ -589,10 +594,13 @@ bool BaseController::InitializeSteps(Steinberg::FUnknown* inContext)
     for (std::uint32_t part = 1; part <= 2 && mPresetManager; ++part)
         SetSlotActive(part, static_cast<std::int32_t>(mSlots[0][part].mInstrumentId));
 
-    // Digital Performer would take the engines' MIDI output back as input.
-    if (GetHostCode() == kHostDigitalPerformer)
-        if (ProcessDataManager* data = mEngineHost ? mEngineHost->FindProcessDataManager() : nullptr)
+    if (ProcessDataManager* data = mEngineHost ? mEngineHost->FindProcessDataManager() : nullptr)
+    {
+        // Digital Performer would take the engines' MIDI output back as input.
+        if (GetHostCode() == kHostDigitalPerformer)
             data->GetMidiOutputSettings().mEnabled = false;
+        data->SetLiveHost(GetHostCode() == kHostLive && IsPlainVst3Host());
+    }
 
     ApplyAccessibilitySwitch();
 
@@ -651,6 +659,9 @@ bool BaseController::InitProcessing()
     {
         // An engine module the loader refused (cut short, not a module): the
         // plug-in stays, silent, and says why in the log and its editor.
+        // initialize answers ok all the same: a host that saw it fail could
+        // drop the plug-in and its saved state from the project, where kept
+        // they play again once the module is whole.
         if (const std::string refusal = Win32Layer::GetLastLoaderMessage(); refusal.rfind("refused module ", 0) == 0)
         {
             mEngineProblem = "The sound engine could not be loaded: " + refusal;
@@ -726,10 +737,10 @@ void BaseController::AttachHardwareToPlaylists()
             playlists->SetHardwareOutput(mOutputHWManager.get());
 }
 
-void BaseController::CreateContentLoader(std::uint32_t inInstrumentId,
-                                         const std::vector<std::string>& inControllerNames)
+std::unique_ptr<ContentLoader> BaseController::CreateContentLoader(std::uint32_t inInstrumentId,
+                                                                   const std::vector<std::string>& inControllerNames)
 {
-    mContentLoader = std::make_unique<ContentLoader>(inInstrumentId, true, inControllerNames);
+    return std::make_unique<ContentLoader>(inInstrumentId, true, inControllerNames);
 }
 
 bool BaseController::InitPresetDatabase(std::vector<std::uint32_t>& outInstrumentIds)

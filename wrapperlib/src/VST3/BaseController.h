@@ -311,7 +311,10 @@ public:
                                                const std::vector<std::string>& inInstrumentNames);
     virtual OutputMidiManager* CreateOutputMidiManager();
     virtual void CreateOutputHWManager();
-    virtual void CreateContentLoader(std::uint32_t inInstrumentId, const std::vector<std::string>& inControllerNames);
+    // The description reader of one instrument (bound to its descriptors when
+    // they exist), owned by the caller: the controller's own and every part's.
+    virtual std::unique_ptr<ContentLoader> CreateContentLoader(std::uint32_t inInstrumentId,
+                                                               const std::vector<std::string>& inControllerNames);
     virtual void ClearUnitLists();
 
     // -- Resources --------------------------------------------------------------------------
@@ -756,6 +759,9 @@ public:
     bool setStateFromPresetData(JuceVorlakeLib::PresetData& ioData, bool inApplyModified);
     // Reads the default preset of a bank into the default preset data.
     bool InitDefaultPreset(const std::string& inBank);
+    // Whether the default preset found at initialize was applied; true when
+    // there was none to apply.
+    bool GetDefaultPresetResult() const { return mDefaultPresetResult; }
     // Message kind 5: 1.0 mono, 0.5 mono to stereo, 0.0 stereo (one host only).
     void loadMonoStereoDefault(const ParamValue& inValue);
     bool IsStateReceived() const;

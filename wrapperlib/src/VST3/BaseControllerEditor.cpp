@@ -19,6 +19,7 @@
 #include "DeclarativeUI/Builder/IdlePageBuilder.h"
 #include "DeclarativeUI/Builder/ViewControlled.h"
 #include "Params/EditSource.h"
+#include "Params/HostDetector.h"
 #include "Preset/InstrumentCatalog.h"
 #include "PresetManager/PresetManager.h"
 #include "VorlakeProcessor/ContentLoader.h"
@@ -182,6 +183,7 @@ bool BaseController::LoadGui(bool inReload)
     mUIBuilder->SetNksHost(mNksNotifier.HasHost());
     // The browser toolbar offers the stand-alone host's own menu entries.
     mUIBuilder->GetShared().mStandalone = IsStandaloneWrapper();
+    mUIBuilder->GetShared().mHostNumber = HostDetector::DetectHost();
     // A rebuild after the GUI files changed reads the images and fonts again;
     // a first build takes them from the caches.
     SetGuiReloadMode(inReload);
@@ -424,9 +426,9 @@ Steinberg::IPlugView* PLUGIN_API BaseController::createView(Steinberg::FIDString
         mNksColorTimer = std::make_unique<NKSColorUpdaterTimer>(*this);
         mNksColorTimer->startTimer(NKSColorUpdaterTimer::kDelayMs);
     }
-    // One forty-seventh per host number.
+    // One forty-seventh per host number of the detector (0 to 47, finer than the host code).
     if (const auto id = GetReservedInternalParamId(kInternalPluginHostType, 0); id && FindParamInSlot(*id) != nullptr)
-        SetParamValue(kSourceInternal, *id, ParamValue(static_cast<float>(GetHostCode()) * 0.021276595f));
+        SetParamValue(kSourceInternal, *id, ParamValue(static_cast<float>(HostDetector::DetectHost()) * 0.021276595f));
     return view;
 }
 
@@ -628,8 +630,8 @@ std::pair<bool, std::string> BaseController::ReadParamFile(std::uint32_t inInstr
     // Files the description includes are found beside it.
     resources.AddNewResourcesPath(GetParentDirectory(path));
     InstrumentParamDesc& descriptors = InstrumentParamDescArray::GetInstance()->Add(inInstrumentId);
-    ContentLoader loader(inInstrumentId, true, {});
-    if (loader.Run(path, mHostName) == MultiThreadLoader::kReadFailed)
+    const std::unique_ptr<ContentLoader> loader = CreateContentLoader(inInstrumentId, {});
+    if (!loader || loader->Run(path, mHostName) == MultiThreadLoader::kReadFailed)
     {
         CLog::Write("param", kLogError, "The parameter file '", path, "' has not been parsed correctly");
         return {false, path};

@@ -591,10 +591,9 @@ void BaseController::DispatchReservedParamChange(std::uint32_t inParamId, float 
     }
     else if (inFamily(vst(kVstDisplay1), kVstDisplayCount) && vst(kVstDisplay1))
     {
-        // The controller's screen buttons, and a host that presses them for it:
-        // kyv-host's documented "--set HardwareDisplayControl1=..." drives the
-        // screens as the device would, so host changes are kept here too.
-        if ((inSource != kSourceMidiController && inSource != kSourceHost) || !mOutputHWManager)
+        // The controller's screen buttons answer the device alone: host
+        // automation or a restored state would otherwise browse on its screens.
+        if (inSource != kSourceMidiController || !mOutputHWManager)
             return;
         const int index = static_cast<int>(id - *vst(kVstDisplay1));
         RunWhenPresetsPopulated([this, index, inValue] {

@@ -121,6 +121,8 @@ void BaseController::ReloadProcessorAndParams(std::uint32_t inSlot, std::uint32_
         const auto [read, path] =
             inInstrumentId != 0 ? ReadParamFile(inInstrumentId) : std::pair<bool, std::string>{false, {}};
         instrument = read ? inInstrumentId : 0;
+        // No "keep the part" flag goes with the exchange: the current preset
+        // has no field for one, and no rule of the preset manager clears it.
         if (!preparing && instrument != record.mInstrumentId)
             SwapSlotParamObjects(inSlot);
         CreateParameters(slotData, instrument);

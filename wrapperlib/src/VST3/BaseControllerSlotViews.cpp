@@ -4,6 +4,7 @@
 // and go back before it is taken down.
 #include "VST3/BaseController.h"
 
+#include "DeclarativeUI/BaseViewOpenGLAdapter.h"
 #include "DeclarativeUI/SignalConnector.h"
 #include "GUI/JucedUIBuilder.h"
 #include "GUI/JucedView.h"
@@ -111,7 +112,10 @@ bool BaseController::BuildInstrumentViews(std::uint32_t inSlot, const std::strin
     // The old builder's actions point at the old views: they go first.
     mSlotUIBuilders[inSlot].reset();
     container->DeleteAllSmartChildren();
-    auto adapter = std::make_unique<SmartComponent>(SlotName("Slot ", inSlot, " View Comp"));
+    // The adapter gives the slot's OpenGL widgets the context notice the
+    // editor's root passed on before they existed.
+    auto adapter =
+        std::make_unique<JuceVorlakeLib::DeclarativeUI::BaseViewOpenGLAdapter>(SlotName("Slot ", inSlot, " View Comp"));
     const std::string resolution = mUIBuilder->GetShared().mCurrentResolution;
 
     // The slot's widgets draw through the container's render context from

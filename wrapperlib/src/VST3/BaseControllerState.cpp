@@ -827,11 +827,12 @@ void BaseController::InitStateAtStart()
     const auto& variants = JuceVorlakeLib::InstrumentVariations();
     const auto variant = variants.find(mSlots[0][0].mInstrumentId);
     const bool stereo = IsEffect() && variant != variants.end() && !variant->second.names.empty();
-    mDefaultPresetResult = InitDefaultPreset(stereo ? "Stereo" : "");
+    // Without a default preset nothing failed: the result byte stays true.
     // A host may save from its own thread before any save on the message
     // thread: the state to fall back on exists from the start.
-    if (!mDefaultPresetResult)
+    if (!InitDefaultPreset(stereo ? "Stereo" : ""))
     {
+        mDefaultPresetResult = true;
         RefreshStateBaseline();
         return;
     }

@@ -71,6 +71,8 @@ struct PresetTransitionState
     std::int32_t mHeldNoteCount = 0;
     // Offline blocks read engine values back only in mode 4.
     std::int32_t mOfflineReadBackMode = 0;
+    // The controller's host code (0 to 11), copied at every block.
+    std::int32_t mHostCode = 0;
 };
 
 // The controller's record of the MIDI controllers received (16 channels x 130

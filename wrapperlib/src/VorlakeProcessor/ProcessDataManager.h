@@ -205,6 +205,11 @@ public:
     FeedbackStream* GetFeedbackStream(std::uint32_t inSlot, std::size_t inIndex);
     ValueMirror& GetValueMirror() { return mMirror; }
     MidiOutputSettings& GetMidiOutputSettings() { return mMidiOutput; }
+    // Set at initialize when Live is the plain VST 3 host. The shared
+    // processing does not depend on it: it is there for a product's hooks
+    // below, which tell that host apart by it.
+    void SetLiveHost(bool inLive) { mLiveHost = inLive; }
+    bool IsLiveHost() const { return mLiveHost; }
 
 protected:
     // Hooks for products; the defaults do nothing and keep every event.
@@ -300,6 +305,7 @@ private:
     // First MIDI controller helper of slot 0's instrument (set by InitSlot).
     std::atomic<std::uint32_t> mFirstMidiHelper{kNoMidiHelper};
     MidiOutputSettings mMidiOutput;
+    bool mLiveHost = false;
     // Per slot, looked up by InitSlot: the parameter bound to MIDI controller 131.
     std::array<std::optional<std::uint32_t>, kSlotCount> mPolyPressureHelperId{};
     PDS::OutputMidiManager* mOutputMidi = nullptr;

@@ -5,6 +5,7 @@
 
 #include "DeclarativeUI/SShared.h"
 
+#include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
@@ -63,6 +64,9 @@ public:
     bool mStrictParameters = false;
     bool mHosted = false;
     bool mStandalone = false;
+    // The host detector's number of the host (0 to 47, 0 unknown), for the
+    // widgets that tell hosts apart.
+    std::int32_t mHostNumber = 0;
 };
 
 } // namespace Vorlake::JuceVorlakeLib::DeclarativeUI
