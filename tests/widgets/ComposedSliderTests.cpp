@@ -303,14 +303,15 @@ TEST_F(ComposedSliderTest, PrecisionSnapsWhatADragSets)
 
 TEST_F(ComposedSliderTest, TooltipTemplateWrapsTheLastValueText)
 {
+    mShared = "<messagemanager/>";
     ASSERT_TRUE(Build(R"(<slider title="T" x="0" y="0" w="40" h="40" param="Cont" show-standard-tooltip="Gain: @"/>
                          <slider title="N" x="0" y="0" w="40" h="40" param="Cont" show-standard-tooltip="Gain"/>
                          <slider title="O" x="0" y="0" w="40" h="40" param="Cont" slider-tooltip="0"/>)"))
         << Error();
     mModel.SetValue(Id("Cont"), 0.5f, true);
-    EXPECT_EQ(Slider("T").BuildTooltipText(), "Cont: Gain: 0.500");
-    EXPECT_EQ(Slider("N").BuildTooltipText(), "Cont: 0.500") << "no placeholder: unchanged";
-    EXPECT_EQ(Slider("O").BuildTooltipText(), "");
+    EXPECT_EQ(HoverText(Slider("T")), "Cont: Gain: 0.500");
+    EXPECT_EQ(HoverText(Slider("N")), "Cont: 0.500") << "no placeholder: unchanged";
+    EXPECT_EQ(HoverText(Slider("O")), "") << "slider-tooltip off";
 }
 
 // A bar that keeps its value in a plain field.

@@ -259,21 +259,13 @@ std::string ISlider::GetDisplayText(int inParamId, bool inFromParameter, bool in
     return PotardMapper::Format(GetShownValue(), inDecimals);
 }
 
-void ISlider::GetTooltipEntries(std::vector<ControlledParamInfo>& ioEntries)
+void ISlider::GetTooltipEntries(std::vector<ParamTooltipInfo>& ioEntries)
 {
     ioEntries.clear();
     if (!mSliderTooltip)
         return;
-    // One line, for the controlled parameter; the features add their own.
-    int id = -1;
-    const IBoundParameterController* controller = FindParameterController(-1, id);
-    if (controller != nullptr)
-        for (const ParamControllerEntry& entry : GetEntries())
-            if (entry.mController.get() == controller)
-            {
-                ioEntries.push_back({entry.mParamId, controller->GetTitle(), GetValueText(entry.mParamId), false});
-                break;
-            }
+    // The binding's line for the controlled parameter; the features add their own.
+    IViewControlled::GetParamsInfo(ioEntries);
     if (ioEntries.empty() || mTooltipTemplate.empty())
         return;
     const std::size_t at = mTooltipTemplate.find('@');
@@ -284,15 +276,17 @@ void ISlider::GetTooltipEntries(std::vector<ControlledParamInfo>& ioEntries)
     ioEntries.back().mValueText = text;
 }
 
-std::string ISlider::BuildTooltipText()
+void ISlider::GetParamsInfo(std::vector<ParamTooltipInfo>& ioList)
 {
-    std::vector<ControlledParamInfo> entries;
-    GetTooltipEntries(entries);
-    std::string text;
-    for (const ControlledParamInfo& entry : entries)
-        text += (text.empty() ? "" : "\n") + std::string(entry.mCurrent ? "* " : "") + entry.mName + ": " +
-                entry.mValueText;
-    return text;
+    GetTooltipEntries(ioList);
+}
+
+void ISlider::GetParamsDescriptionInfo(std::vector<ParamTooltipInfo>& ioList)
+{
+    GetTooltipEntries(ioList);
+    for (ParamTooltipInfo& line : ioList)
+        if (const IBoundParameterController* controller = FindBoundController(line.mParamId))
+            line.mValueText = controller->GetDescription();
 }
 
 bool ISlider::IsAssigning()

@@ -61,7 +61,7 @@ concept HasUpdate = requires(M& m)
     m.UpdateViewFromModel(0);
 };
 template <class M>
-concept HasTooltipEntries = requires(M& m, std::vector<ControlledParamInfo>& e)
+concept HasTooltipEntries = requires(M& m, std::vector<ParamTooltipInfo>& e)
 {
     m.GetTooltipEntries(e);
 };
@@ -323,7 +323,7 @@ void SliderComposer<View, Tag, Mixins...>::SetGhostValue(int inParamId, float in
 }
 
 template <class View, class Tag, class... Mixins>
-void SliderComposer<View, Tag, Mixins...>::GetTooltipEntries(std::vector<ControlledParamInfo>& ioEntries)
+void SliderComposer<View, Tag, Mixins...>::GetTooltipEntries(std::vector<ParamTooltipInfo>& ioEntries)
 {
     View::GetTooltipEntries(ioEntries);
     (
@@ -336,12 +336,11 @@ void SliderComposer<View, Tag, Mixins...>::GetTooltipEntries(std::vector<Control
     // stay.
     if (this->mCurrentParamId != -1)
     {
-        const auto current =
-            std::find_if(ioEntries.begin(), ioEntries.end(), [this](const ControlledParamInfo& inEntry) {
-                return inEntry.mParamId == this->mCurrentParamId;
-            });
+        const auto current = std::find_if(ioEntries.begin(), ioEntries.end(), [this](const ParamTooltipInfo& inEntry) {
+            return inEntry.mParamId == this->mCurrentParamId;
+        });
         if (current != ioEntries.end())
-            current->mCurrent = true;
+            current->mHighlighted = true;
     }
 }
 

@@ -170,7 +170,7 @@ public:
     SliderNewValue ComputeNewValue(float inValue, float inDelta, int inParamId);
     bool OnMouseEvent(int inKind, const juce::MouseEvent& inEvent, int& ioParamId);
     bool OnMouseWheel(const juce::MouseEvent& inEvent, const juce::MouseWheelDetails& inWheel, int& ioParamId);
-    void GetTooltipEntries(std::vector<ControlledParamInfo>& ioEntries);
+    void GetTooltipEntries(std::vector<ParamTooltipInfo>& ioEntries);
 
     struct MagnetZone
     {
@@ -256,7 +256,7 @@ public:
     KYV_FEATURE_ROWS_AND_SET_ATTRIBUTES;
     void Paint(juce::Graphics& ioGraphics);
     void UpdateViewFromModel(int inParamId);
-    void GetTooltipEntries(std::vector<ControlledParamInfo>& ioEntries);
+    void GetTooltipEntries(std::vector<ParamTooltipInfo>& ioEntries);
     SliderNewValue ComputeNewValue(float inValue, float inDelta, int inParamId);
     float GetDragSensitivity(const juce::MouseEvent& inEvent, int inParamId);
     bool OnMouseEvent(int inKind, const juce::MouseEvent& inEvent, int& ioParamId);
@@ -362,7 +362,7 @@ public:
     KYV_FEATURE_ROWS_AND_SET_ATTRIBUTES;
     void Paint(juce::Graphics& ioGraphics);
     void UpdateViewFromModel(int inParamId);
-    void GetTooltipEntries(std::vector<ControlledParamInfo>& ioEntries);
+    void GetTooltipEntries(std::vector<ParamTooltipInfo>& ioEntries);
     float GetDragSensitivity(const juce::MouseEvent& inEvent, int inParamId);
     bool OnMouseEvent(int inKind, const juce::MouseEvent& inEvent, int& ioParamId);
 
@@ -380,7 +380,7 @@ public:
     KYV_FEATURE_ROWS_AND_SET_ATTRIBUTES;
     void Paint(juce::Graphics& ioGraphics);
     void UpdateViewFromModel(int inParamId);
-    void GetTooltipEntries(std::vector<ControlledParamInfo>& ioEntries);
+    void GetTooltipEntries(std::vector<ParamTooltipInfo>& ioEntries);
     bool OnMouseEvent(int inKind, const juce::MouseEvent& inEvent, int& ioParamId);
 
     // Loads the image drawn while the switch is on; a text that names no image

@@ -4,6 +4,7 @@
 #include "widgets/sliders/features/SliderFeatures.h"
 
 #include "widgets/sliders/SliderReading.h"
+#include "widgets/sliders/features/FeatureSupport.h"
 
 #include "basictools/Exception.h"
 
@@ -166,7 +167,7 @@ void WithSwitch::Paint(juce::Graphics& ioGraphics)
                              image.getHeight());
 }
 
-void WithSwitch::GetTooltipEntries(std::vector<ControlledParamInfo>& ioEntries)
+void WithSwitch::GetTooltipEntries(std::vector<ParamTooltipInfo>& ioEntries)
 {
     ISlider& slider = GetSlider();
     if ((mTooltipOn.empty() && mTooltipOff.empty()) || mSwitchIndex < 0 || !slider.HasController())
@@ -178,7 +179,7 @@ void WithSwitch::GetTooltipEntries(std::vector<ControlledParamInfo>& ioEntries)
         return;
     if (!ioEntries.empty())
         ioEntries.pop_back();
-    ioEntries.push_back({id, slider.GetParameterController(id).GetTitle(), text, false});
+    ioEntries.push_back(FeatureSupport::TooltipLine(id, slider.GetParameterController(id).GetTitle(), text));
 }
 
 } // namespace Vorlake::JuceVorlakeLib

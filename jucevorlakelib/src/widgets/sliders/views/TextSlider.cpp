@@ -234,9 +234,9 @@ void TextSlider::UpdateViewFromModel(int inParamId)
     std::string text;
     if (mDisplayTooltip)
     {
-        std::vector<ControlledParamInfo> entries;
+        std::vector<ParamTooltipInfo> entries;
         GetTooltipEntries(entries);
-        for (const ControlledParamInfo& entry : entries)
+        for (const ParamTooltipInfo& entry : entries)
             if (entry.mParamId == inParamId)
                 text = entry.mValueText;
     }
