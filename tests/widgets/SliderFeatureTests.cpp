@@ -381,6 +381,36 @@ TEST_F(SliderFeatureTest, ADragIsOneGestureOnTheParameterItMoves)
     }
 }
 
+// A slider disabled between press and release (its page switched off mid
+// drag) still closes every gesture the press opened, the switch's included,
+// and the release moves nothing.
+TEST_F(SliderFeatureTest, AReleaseAfterTheSliderWasDisabledClosesItsGestures)
+{
+    ASSERT_TRUE(Build(R"(<slider title="K" x="0" y="0" w="20" h="200" param="Main"/>
+                         <slider title="S" x="40" y="0" w="20" h="200" param="Main" type="switch">
+                           <multiple_params param="Sw" title="Switch"/></slider>)"))
+        << Error();
+    std::vector<std::string> events;
+    JournalEdits(mModel, events);
+    const auto held = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier);
+    for (const auto& [title, gestures] : std::vector<std::pair<const char*, std::vector<std::string>>>{
+             {"K", {"begin Main", "end Main"}}, {"S", {"begin Sw", "begin Main", "end Sw", "end Main"}}})
+    {
+        SCOPED_TRACE(title);
+        Set("Main", 0.5f);
+        Set("Sw", 0.0f);
+        events.clear();
+        ISlider& slider = Slider(title);
+        slider.setEnabled(true);
+        slider.mouseDown(MouseEventAt(slider, 10, 100, held, 10, 100));
+        slider.setEnabled(false);
+        slider.mouseUp(MouseEventAt(slider, 10, 100, {}, 10, 100));
+        EXPECT_EQ(events, gestures);
+        EXPECT_FLOAT_EQ(Value("Sw"), 0.0f);
+        EXPECT_FLOAT_EQ(Value("Main"), 0.5f);
+    }
+}
+
 // A press that a feature takes whole opens no gesture; a Shift-drag of the
 // component selected in the widget editor moves nothing.
 TEST_F(SliderFeatureTest, APressTakenOrSelectedOpensNoEdit)

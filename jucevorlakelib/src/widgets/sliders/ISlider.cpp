@@ -626,6 +626,10 @@ void ISlider::mouseUp(const juce::MouseEvent& inEvent)
     mDragged = false;
     if (!IsEnabledForMouse())
     {
+        // Disabled during the press: no feature acts on the release, but the
+        // gestures the press opened close, or the host would keep those
+        // parameters touched and their automation latched to the editor.
+        EndFeatureGestures();
         if (std::exchange(mGestureOpen, false))
             EndEditOfActiveParams();
         return;

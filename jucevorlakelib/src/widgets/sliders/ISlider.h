@@ -188,6 +188,9 @@ public:
         return false;
     }
     virtual bool FeaturesHandleMouse() const { return true; }
+    // A release the features do not see (the slider was disabled during the
+    // press): each closes the edit gesture its press opened.
+    virtual void EndFeatureGestures() {}
     virtual float GetDragSensitivity(const juce::MouseEvent& /*inEvent*/, int /*inParamId*/) { return kNoSensitivity; }
     virtual SliderNewValue ComputeNewValue(float inValue, float inDelta, int /*inParamId*/)
     {

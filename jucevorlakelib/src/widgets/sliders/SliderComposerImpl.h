@@ -71,6 +71,11 @@ concept HasGhost = requires(M& m)
     m.OnGhostValue(0, 0.0f);
 };
 template <class M>
+concept HasEndGesture = requires(M& m)
+{
+    m.EndGesture();
+};
+template <class M>
 concept HasAddAttributes = requires(DeclarativeUI::AttributesTable& t)
 {
     M::AddAttributes(t);
@@ -318,6 +323,17 @@ void SliderComposer<View, Tag, Mixins...>::SetGhostValue(int inParamId, float in
         [&] {
             if constexpr (ComposerHooks::HasGhost<Mixins>)
                 static_cast<Mixins&>(*this).OnGhostValue(inParamId, inValue);
+        }(),
+        ...);
+}
+
+template <class View, class Tag, class... Mixins>
+void SliderComposer<View, Tag, Mixins...>::EndFeatureGestures()
+{
+    (
+        [&] {
+            if constexpr (ComposerHooks::HasEndGesture<Mixins>)
+                static_cast<Mixins&>(*this).EndGesture();
         }(),
         ...);
 }

@@ -382,6 +382,8 @@ public:
     void UpdateViewFromModel(int inParamId);
     void GetTooltipEntries(std::vector<ParamTooltipInfo>& ioEntries);
     bool OnMouseEvent(int inKind, const juce::MouseEvent& inEvent, int& ioParamId);
+    // Closes the switch parameter's gesture a press opened, if still open.
+    void EndGesture();
 
     // Loads the image drawn while the switch is on; a text that names no image
     // throws and keeps the current one.
@@ -399,6 +401,7 @@ public:
     int mSwitchIndex = -1;
     bool mSwitchOn = false;
     float mLastPosition = 0.0f;
+    bool mGestureOpen = false;
 
 private:
     void Turn(bool inOn, float inAxisPosition);

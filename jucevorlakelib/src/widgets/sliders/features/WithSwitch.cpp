@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace Vorlake::JuceVorlakeLib
 {
@@ -51,6 +52,12 @@ void WithSwitch::SetAttributes(const XmlNode& inNode, const std::string& inName,
     mTooltipOff = r.Text("tooltip-off", mTooltipOff);
 }
 
+void WithSwitch::EndGesture()
+{
+    if (std::exchange(mGestureOpen, false))
+        GetSlider().GetParameterController(SwitchId()).EndEdit();
+}
+
 int WithSwitch::SwitchId() const
 {
     return GetSlider().GetParamIdFromIdx(mSwitchIndex);
@@ -78,7 +85,8 @@ bool WithSwitch::OnMouseEvent(int inKind, const juce::MouseEvent& inEvent, int& 
     {
         case ISlider::kMouseDown:
             mLastPosition = axis;
-            slider.GetParameterController(switchId).BeginEdit();
+            if (!std::exchange(mGestureOpen, true))
+                slider.GetParameterController(switchId).BeginEdit();
             return false;
         case ISlider::kMouseUp:
             if (!inEvent.mouseWasDraggedSinceMouseDown())
@@ -87,7 +95,7 @@ bool WithSwitch::OnMouseEvent(int inKind, const juce::MouseEvent& inEvent, int& 
                 slider.SnapToPrecision(mOffState, switchId, slider.GetMapperFor(switchId), false);
                 slider.mDisplayMode = 0;
             }
-            slider.GetParameterController(switchId).EndEdit();
+            EndGesture();
             return false;
         case ISlider::kMouseDrag:
         {
