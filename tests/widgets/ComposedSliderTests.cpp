@@ -567,9 +567,11 @@ TEST_F(ComposedSliderTest, ImageSliderWithoutAFrameDrawsNothing)
     EXPECT_EQ(sctest::CountPixels(image, [](juce::Colour inColour) { return inColour.getAlpha() != 0; }), 0);
 }
 
-// Attribute-table writes only store the option (it shows at the next
-// repaint); the knob's centre-icon text has an empty table default.
-TEST_F(ComposedSliderTest, OptionRowsStoreWithoutRepainting)
+// Attribute-table writes of the common slider options and the knob's only
+// store the option (it shows at the next repaint); the text slider's own
+// rows repaint when the value changes. The knob's centre-icon text has an
+// empty table default.
+TEST_F(ComposedSliderTest, OptionRowWritesRepaintOnlyWhereTheViewAsks)
 {
     ASSERT_TRUE(Build(R"(<softknob title="K" x="0" y="0" w="40" h="40" param="Cont"/>
                          <textslider title="T" x="0" y="50" w="40" h="20" param="Cont"/>)"))
@@ -579,6 +581,7 @@ TEST_F(ComposedSliderTest, OptionRowsStoreWithoutRepainting)
         const char* mSlider;
         const char* mRow;
         AttributeValue mValue;
+        int mRepaints;
     };
     // Counts the repaints asked of the component it is attached to.
     struct RepaintCounter : juce::CachedComponentImage
@@ -590,11 +593,13 @@ TEST_F(ComposedSliderTest, OptionRowsStoreWithoutRepainting)
         int mCount = 0;
     };
     for (const Case& c : std::vector<Case>{
-             {"K", "reverse", AttributeValue(true)},
-             {"K", "shift-fine-tune", AttributeValue(true)},
-             {"K", "center-color", AttributeValue(juce::Colour(0xFF102030u))},
-             {"T", "value-marker", AttributeValue(true)},
-             {"T", "fuzzy-marker-span", AttributeValue(true)},
+             {"K", "reverse", AttributeValue(true), 0},
+             {"K", "shift-fine-tune", AttributeValue(true), 0},
+             {"K", "center-color", AttributeValue(juce::Colour(0xFF102030u)), 0},
+             {"T", "reverse", AttributeValue(true), 0},
+             {"T", "value-marker", AttributeValue(true), 1},
+             {"T", "span-height", AttributeValue(0.5), 1},
+             {"T", "unit", AttributeValue(std::string("Hz")), 1},
          })
     {
         ISlider& slider = Get<ISlider>(c.mSlider);
@@ -606,11 +611,17 @@ TEST_F(ComposedSliderTest, OptionRowsStoreWithoutRepainting)
         // Attaching the image repaints once.
         counter->mCount = 0;
         row->mSetter(slider, c.mValue);
-        EXPECT_EQ(counter->mCount, 0) << c.mRow;
+        EXPECT_EQ(counter->mCount, c.mRepaints) << c.mRow;
+        row->mSetter(slider, c.mValue);
+        EXPECT_EQ(counter->mCount, c.mRepaints) << c.mRow << ": the same value again";
         slider.repaint();
-        EXPECT_EQ(counter->mCount, 1) << "the counter sees a repaint";
+        EXPECT_EQ(counter->mCount, c.mRepaints + 1) << "the counter sees a repaint";
         slider.setCachedComponentImage(nullptr);
     }
+    // The text slider's table is the common one and its eight rows.
+    const AttributesTable& text = Get<ISlider>("T").GetAttributes();
+    EXPECT_EQ(text.Find("param-text-unit"), nullptr);
+    EXPECT_EQ(text.Find("fuzzy-marker-span"), nullptr);
     const AttributeAccessor* icon = Get<ISlider>("K").GetAttributes().Find("center-value-icon-text");
     ASSERT_NE(icon, nullptr);
     EXPECT_EQ(static_cast<const std::string&>(icon->mDefault), "");

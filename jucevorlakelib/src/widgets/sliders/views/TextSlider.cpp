@@ -679,16 +679,14 @@ const AttributesTable& TextSlider::GetAttributes() const
     static const AttributesTable table = [this] {
         using K = AttributeKind;
         AttributesTable t = SliderReading::CopyTable(ISlider::GetAttributes(), "textslider");
-        KYV_SLIDER_STORE_ROW(TextSlider, t, "display-mapping", K::Bool, bool, true, mDisplayMapping);
-        KYV_SLIDER_STORE_ROW(TextSlider, t, "display-unit", K::Bool, bool, false, mDisplayUnit);
-        KYV_SLIDER_STORE_ROW(TextSlider, t, "unit", K::String, std::string, std::string(), mUnit);
-        KYV_SLIDER_STORE_ROW(TextSlider, t, "param-text-unit", K::Bool, bool, true, mParamTextUnit);
-        KYV_SLIDER_STORE_ROW(TextSlider, t, "precision-displayed", K::Int, int, 3, mPrecisionDisplayed);
-        KYV_SLIDER_STORE_ROW(TextSlider, t, "adapt-precision", K::Bool, bool, false, mAdaptPrecision);
-        KYV_SLIDER_STORE_ROW(TextSlider, t, "span-height", K::Double, float, 0.2f, mSpanHeight);
-        KYV_SLIDER_STORE_ROW(TextSlider, t, "rounded-span", K::Bool, bool, false, mRoundedSpan);
-        KYV_SLIDER_STORE_ROW(TextSlider, t, "value-marker", K::Bool, bool, false, mValueMarker);
-        KYV_SLIDER_STORE_ROW(TextSlider, t, "fuzzy-marker-span", K::Bool, bool, false, mFuzzyMarkerSpan);
+        KYV_SLIDER_ROW(TextSlider, t, "display-mapping", K::Bool, bool, true, mDisplayMapping);
+        KYV_SLIDER_ROW(TextSlider, t, "display-unit", K::Bool, bool, false, mDisplayUnit);
+        KYV_SLIDER_ROW(TextSlider, t, "unit", K::String, std::string, std::string(), mUnit);
+        KYV_SLIDER_ROW(TextSlider, t, "precision-displayed", K::Int, int, 3, mPrecisionDisplayed);
+        KYV_SLIDER_ROW(TextSlider, t, "adapt-precision", K::Bool, bool, false, mAdaptPrecision);
+        KYV_SLIDER_ROW(TextSlider, t, "span-height", K::Double, float, 0.2f, mSpanHeight);
+        KYV_SLIDER_ROW(TextSlider, t, "rounded-span", K::Bool, bool, false, mRoundedSpan);
+        KYV_SLIDER_ROW(TextSlider, t, "value-marker", K::Bool, bool, false, mValueMarker);
         return t;
     }();
     return table;
