@@ -775,17 +775,19 @@ TEST_F(MappedParameterSliderTest, TypedTextSnapsAndShowsInThePlainUnits)
         float mNormalised;
         float mPlain;
         const char* mText;
-        // The parameter's own value text (the test model's: the normalised
-        // value) and the parameter's unit.
-        const char* mKnobText;
+        // The knob's value text: the plain value in the parameter's mapping's
+        // text (fine decimals, the all-zero ones dropped), without the unit
+        // that the binding's own text ends in ("0.500 %" for the test model).
+        const char* mValueText;
+        const char* mUnit;
     };
     for (const Case& c : std::vector<Case>{
-             {"Curve", "25", 0.5f, 25.0f, "25.0 %", "0.500 %"},
-             {"Curve", "81.04", 0.9f, 81.0f, "81.0 %", "0.900 %"},
-             {"Offset", "60", 0.5f, 60.0f, "60.0 Hz", "0.500 Hz"},
-             {"Offset", "5", 0.0f, 10.0f, "10.0 Hz", "0.000 Hz"},
-             {"Whole", "3.4", 3.0f / 7.0f, 3.0f, "3.0", "0.429"},
-             {"Whole", "6.6", 1.0f, 7.0f, "7.0", "1.000"},
+             {"Curve", "25", 0.5f, 25.0f, "25.0 %", "25.0", " %"},
+             {"Curve", "81.04", 0.9f, 81.0f, "81.0 %", "81.0", " %"},
+             {"Offset", "60", 0.5f, 60.0f, "60.0 Hz", "60.0", " Hz"},
+             {"Offset", "5", 0.0f, 10.0f, "10.0 Hz", "10.0", " Hz"},
+             {"Whole", "3.4", 3.0f / 7.0f, 3.0f, "3.0", "3", ""},
+             {"Whole", "6.6", 1.0f, 7.0f, "7.0", "7", ""},
          })
     {
         SCOPED_TRACE(std::string(c.mParam) + " typed " + c.mTyped);
@@ -809,7 +811,9 @@ TEST_F(MappedParameterSliderTest, TypedTextSnapsAndShowsInThePlainUnits)
         EXPECT_EQ(scaled.front().first, Id(c.mParam));
         EXPECT_NEAR(scaled.front().second, c.mPlain, 1e-3) << "\"ValueScaledChanged\" carries the plain value";
         EXPECT_EQ(text.GetText(), c.mText);
-        EXPECT_EQ(Slider("K").GetDisplayText(Id(c.mParam), true, true, 3), c.mKnobText);
+        EXPECT_EQ(Slider("K").GetDisplayText(Id(c.mParam), true, false, 3), c.mValueText) << "no unit unasked";
+        EXPECT_EQ(Slider("K").GetDisplayText(Id(c.mParam), true, true, 3), std::string(c.mValueText) + c.mUnit)
+            << "the unit once";
     }
 }
 

@@ -232,10 +232,11 @@ std::string ISlider::GetValueText(int inParamId)
         const int index = std::clamp(static_cast<int>(static_cast<float>(count) * view), 0, count - 1);
         return std::to_string(index + mDiscreteValueOffset);
     }
-    if (!mHasCustomMapping && !mHasCustomPrecision)
-        return controller.GetValueText();
-    const PotardMapper mapper = GetMapperFor(inParamId);
-    return PotardMapper::Format(mapper.ToValue(controller.GetNormalizedValue()), mapper.mPrecision);
+    // A bare number: the binding's text carries the unit (rescaled to ms or
+    // kHz in the plug-in), which the views add only when asked.
+    const PotardMapper parameter = GetParameterMapper(inParamId);
+    const float plain = (mHasCustomMapping ? mCustomMapping : parameter).ToValue(controller.GetNormalizedValue());
+    return (mHasCustomPrecision ? mCustomMapping : parameter).ValueText(plain);
 }
 
 std::string ISlider::GetDisplayText(int inParamId, bool inFromParameter, bool inWithUnit, int inDecimals)

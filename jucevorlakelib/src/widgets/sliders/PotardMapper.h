@@ -41,6 +41,12 @@ public:
     // The plain value written with that many decimals; -1 picks the shortest
     // text that reads back to the same float.
     static std::string Format(float inValue, int inPrecision);
+    // A plain value as the slider shows it, a bare number: the fine decimals,
+    // without the ones beyond the precision when those are all zeros.
+    std::string ValueText(float inPlain) const
+    {
+        return MappingTools::FormatFineTrimmed(inPlain, mPrecision, mFinePrecision);
+    }
     // The leading decimal number of the text (blanks skipped), whatever the
     // locale; nothing when the text does not start with one.
     static std::optional<float> ReadLeadingFloat(std::string_view inText);
