@@ -567,14 +567,16 @@ TEST_F(ComposedSliderTest, ImageSliderWithoutAFrameDrawsNothing)
     EXPECT_EQ(sctest::CountPixels(image, [](juce::Colour inColour) { return inColour.getAlpha() != 0; }), 0);
 }
 
-// Attribute-table writes of the common slider options and the knob's only
-// store the option (it shows at the next repaint); the text slider's own
-// rows repaint when the value changes. The knob's centre-icon text has an
-// empty table default.
+// Attribute-table writes of the common slider options and of the knob's and
+// the bar's own options only store the option (it shows at the next
+// repaint); the text slider's own rows repaint when the value changes, the
+// knob's dot count at every write. The knob's centre-icon text has an empty
+// table default.
 TEST_F(ComposedSliderTest, OptionRowWritesRepaintOnlyWhereTheViewAsks)
 {
     ASSERT_TRUE(Build(R"(<softknob title="K" x="0" y="0" w="40" h="40" param="Cont"/>
-                         <textslider title="T" x="0" y="50" w="40" h="20" param="Cont"/>)"))
+                         <textslider title="T" x="0" y="50" w="40" h="20" param="Cont"/>
+                         <softbar title="B" x="50" y="0" w="20" h="60" param="Cont"/>)"))
         << Error();
     struct Case
     {
@@ -582,6 +584,8 @@ TEST_F(ComposedSliderTest, OptionRowWritesRepaintOnlyWhereTheViewAsks)
         const char* mRow;
         AttributeValue mValue;
         int mRepaints;
+        // After the same value is written again.
+        int mAgain;
     };
     // Counts the repaints asked of the component it is attached to.
     struct RepaintCounter : juce::CachedComponentImage
@@ -593,13 +597,21 @@ TEST_F(ComposedSliderTest, OptionRowWritesRepaintOnlyWhereTheViewAsks)
         int mCount = 0;
     };
     for (const Case& c : std::vector<Case>{
-             {"K", "reverse", AttributeValue(true), 0},
-             {"K", "shift-fine-tune", AttributeValue(true), 0},
-             {"K", "center-color", AttributeValue(juce::Colour(0xFF102030u)), 0},
-             {"T", "reverse", AttributeValue(true), 0},
-             {"T", "value-marker", AttributeValue(true), 1},
-             {"T", "span-height", AttributeValue(0.5), 1},
-             {"T", "unit", AttributeValue(std::string("Hz")), 1},
+             {"K", "reverse", AttributeValue(true), 0, 0},
+             {"K", "shift-fine-tune", AttributeValue(true), 0, 0},
+             {"K", "center-color", AttributeValue(juce::Colour(0xFF102030u)), 0, 0},
+             {"K", "angle", AttributeValue(2.0), 0, 0},
+             {"K", "center-value-min-color", AttributeValue(juce::Colour(0xFF102030u)), 0, 0},
+             {"K", "center-outline", AttributeValue(0.5), 0, 0},
+             {"K", "ring-inner-shadow-position", AttributeValue(1), 0, 0},
+             {"K", "ring-discrete-nb-values", AttributeValue(5), 1, 2},
+             {"B", "inner-width", AttributeValue(0.5), 0, 0},
+             {"B", "bar-hover-color", AttributeValue(juce::Colour(0xFF102030u)), 0, 0},
+             {"B", "bar-drop-shadow-position", AttributeValue(2), 0, 0},
+             {"T", "reverse", AttributeValue(true), 0, 0},
+             {"T", "value-marker", AttributeValue(true), 1, 1},
+             {"T", "span-height", AttributeValue(0.5), 1, 1},
+             {"T", "unit", AttributeValue(std::string("Hz")), 1, 1},
          })
     {
         ISlider& slider = Get<ISlider>(c.mSlider);
@@ -613,9 +625,9 @@ TEST_F(ComposedSliderTest, OptionRowWritesRepaintOnlyWhereTheViewAsks)
         row->mSetter(slider, c.mValue);
         EXPECT_EQ(counter->mCount, c.mRepaints) << c.mRow;
         row->mSetter(slider, c.mValue);
-        EXPECT_EQ(counter->mCount, c.mRepaints) << c.mRow << ": the same value again";
+        EXPECT_EQ(counter->mCount, c.mAgain) << c.mRow << ": the same value again";
         slider.repaint();
-        EXPECT_EQ(counter->mCount, c.mRepaints + 1) << "the counter sees a repaint";
+        EXPECT_EQ(counter->mCount, c.mAgain + 1) << "the counter sees a repaint";
         slider.setCachedComponentImage(nullptr);
     }
     // The text slider's table is the common one and its eight rows.
