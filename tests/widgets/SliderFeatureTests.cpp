@@ -1023,6 +1023,50 @@ TEST_F(SliderFeatureTest, RandomFaderShowsTheGeneratedValue)
     EXPECT_EQ(tooltip.mTooltipTemplate, "");
 }
 
+// The tooltip variant reads "is-octave" as every boolean (a constant, or an
+// error for another word); its lock is a switch whatever way the fader runs;
+// its handle takes the hover colour whenever the fader's would (a hover slot
+// or keyboard navigation too).
+TEST_F(SliderFeatureTest, RandomTooltipFaderReadsItsFlagsAsTheOtherAttributes)
+{
+    const std::string head = R"(<slider title="T" x="0" y="0" w="20" h="200" param="Base" type="radomfaderandtooltip"
+                                        fader-size="10" fader-color="ffffffff" fader-hover-color="ff00ff00" )";
+    const std::string params = R"(><multiple_params param="Offset" title="rand-amount"/>
+                                   <multiple_params param="Result" title="deviation"/>
+                                   <multiple_params param="Sw" title="rand-lock"/></slider>)";
+    for (const auto& [attributes, octave] : std::vector<std::pair<std::string, bool>>{
+             {R"(is-octave="1")", true}, {R"(is-octave="OCT")", true}, {R"(is-octave="false")", false}, {"", false}})
+    {
+        ASSERT_TRUE(Build(head + attributes + params, {}, R"(<double name="OCT" value="1"/>)")) << Error();
+        EXPECT_EQ(dynamic_cast<WithFaderRandomAndTooltip&>(Slider("T")).mIsOctave, octave) << attributes;
+    }
+    ExpectBuildError(head + R"(is-octave="yes")" + params, "Invalid argument for attribute is-octave");
+
+    // Reversed: a locked draw stays locked, so no generated value is named.
+    ASSERT_TRUE(Build(head + R"(reverse="1")" + params)) << Error();
+    ISlider& slider = Slider("T");
+    Set("Base", 0.5f);
+    Set("Offset", 0.2f);
+    Set("Result", 0.75f);
+    Set("Sw", 1.0f);
+    slider.mouseEnter(MouseAt(slider, 5, 5));
+    EXPECT_EQ(slider.mTooltipTemplate, "") << "locked";
+    Set("Sw", 0.0f);
+    slider.mouseMove(MouseAt(slider, 5, 6));
+    EXPECT_NE(slider.mTooltipTemplate, "") << "unlocked";
+    slider.mouseExit(MouseAt(slider, 5, 6));
+
+    // A hover slot's hover recolours the handle as it does a plain fader's
+    // (no random amount: both handles lie on the main value).
+    ASSERT_TRUE(Build(head + params)) << Error();
+    ISlider& plain = Slider("T");
+    Set("Offset", 0.0f);
+    const juce::Point<int> handle = plain.GetMarkerBounds(plain.GetShownValue(), 10.0f).getCentre().roundToInt();
+    EXPECT_EQ(sctest::Paint(plain, "random_tooltip_plain").getPixelAt(handle.x, handle.y).getARGB(), 0xFFFFFFFFu);
+    plain.SetForcedHover(true);
+    EXPECT_EQ(sctest::Paint(plain, "random_tooltip_hover").getPixelAt(handle.x, handle.y).getARGB(), 0xFF00FF00u);
+}
+
 TEST_F(SliderFeatureTest, GhostSpanAndModulationAmountAreDrawn)
 {
     ASSERT_TRUE(Build(R"(<softbar title="G" x="0" y="0" w="200" h="20" param="Main" type="ghost" horizontal="1"

@@ -97,6 +97,10 @@ protected:
     void DrawArrows(juce::Graphics& ioGraphics, juce::Rectangle<float> inMarker);
     float HeightRatio() const;
     float DrawnSize() const;
+    // The handle's fill: the hover colour, when set, while the hover look
+    // shows (the pointer, keyboard navigation or a hover slot) and the view
+    // itself is not hovered; else the fader colour.
+    juce::Colour FillColour() const;
 };
 
 // The rows are the fader's.
