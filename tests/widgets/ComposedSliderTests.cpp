@@ -301,6 +301,34 @@ TEST_F(ComposedSliderTest, PrecisionSnapsWhatADragSets)
     EXPECT_EQ(Slider("V").GetValueText(Id("Cont")), "0.5");
 }
 
+// A slider's value text shows the fine decimals of its own precisions, the
+// all-zero ones beyond the coarse precision dropped; a precision of -1 takes
+// the decimals the value formatter chooses by magnitude.
+TEST_F(ComposedSliderTest, ValueTextsTakeTheFineDecimalsOrTheAutomaticOnes)
+{
+    ASSERT_TRUE(Build(R"(<slider title="V" x="0" y="0" w="40" h="200" param="Cont" mapping-min="0" mapping-max="100"
+                                 mapping-precision="1" mapping-precision-finetune="3"/>
+                         <textslider title="T" x="50" y="0" w="60" h="20" param="Cont" mapping-min="0"
+                                     mapping-max="100" precision-displayed="-1"/>)"))
+        << Error();
+    const struct
+    {
+        float mNormalised;
+        const char* mValueText;
+        const char* mShown;
+    } cases[] = {
+        {0.005234f, "0.523", "0.523"}, {0.05f, "5.0", "5.00"},        {0.05234f, "5.234", "5.23"},
+        {0.5234f, "52.340", "52.3"},   {0.99999f, "99.999", "100.0"}, {0.000004f, "0.0", "0.00"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mNormalised);
+        mModel.SetValue(Id("Cont"), c.mNormalised, true);
+        EXPECT_EQ(Slider("V").GetValueText(Id("Cont")), c.mValueText);
+        EXPECT_EQ(Get<TextSlider>("T").GetText(), c.mShown);
+    }
+}
+
 TEST_F(ComposedSliderTest, TooltipTemplateWrapsTheLastValueText)
 {
     mShared = "<messagemanager/>";

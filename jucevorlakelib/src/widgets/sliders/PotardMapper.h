@@ -38,8 +38,8 @@ public:
     float ToValue(float inNormalized) const;
     float ToNormalized(float inValue) const;
 
-    // The plain value written with that many decimals; -1 picks the shortest
-    // text that reads back to the same float.
+    // The plain value written with that many decimals; a negative precision
+    // takes the decimals the parameter value formatter chooses by magnitude.
     static std::string Format(float inValue, int inPrecision);
     // A plain value as the slider shows it, a bare number: the fine decimals,
     // without the ones beyond the precision when those are all zeros.
