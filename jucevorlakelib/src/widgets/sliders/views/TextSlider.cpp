@@ -443,9 +443,11 @@ bool TextSlider::keyPressed(const juce::KeyPress& inKey)
 
 void TextSlider::focusGained(FocusChangeType inCause)
 {
-    // The frame shows a focus the user moved here (Tab, a click: the click
-    // sets it itself). A focus handed on by the toolkit, as when the focused
-    // control of a section the user just switched away is hidden, draws none.
+    // Only a focus the user moved here (Tab; a click sets it itself) makes
+    // the field take typed digits and Return. A focus the toolkit hands on by
+    // itself, as when the focused control of a section the user just switched
+    // away is hidden, must not: the next digits typed would edit a parameter
+    // the user never picked. Such a focus draws no frame either.
     if (inCause != focusChangedDirectly)
         mFocused = true;
     SmartComponent::focusGained(inCause);
