@@ -301,16 +301,45 @@ TEST_F(ComposedSliderTest, PrecisionSnapsWhatADragSets)
     EXPECT_EQ(Slider("V").GetValueText(Id("Cont")), "0.5");
 }
 
+// A slider's value text shows the fine decimals of its own precisions, the
+// all-zero ones beyond the coarse precision dropped; a precision of -1 takes
+// the decimals the value formatter chooses by magnitude.
+TEST_F(ComposedSliderTest, ValueTextsTakeTheFineDecimalsOrTheAutomaticOnes)
+{
+    ASSERT_TRUE(Build(R"(<slider title="V" x="0" y="0" w="40" h="200" param="Cont" mapping-min="0" mapping-max="100"
+                                 mapping-precision="1" mapping-precision-finetune="3"/>
+                         <textslider title="T" x="50" y="0" w="60" h="20" param="Cont" mapping-min="0"
+                                     mapping-max="100" precision-displayed="-1"/>)"))
+        << Error();
+    const struct
+    {
+        float mNormalised;
+        const char* mValueText;
+        const char* mShown;
+    } cases[] = {
+        {0.005234f, "0.523", "0.523"}, {0.05f, "5.0", "5.00"},        {0.05234f, "5.234", "5.23"},
+        {0.5234f, "52.340", "52.3"},   {0.99999f, "99.999", "100.0"}, {0.000004f, "0.0", "0.00"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mNormalised);
+        mModel.SetValue(Id("Cont"), c.mNormalised, true);
+        EXPECT_EQ(Slider("V").GetValueText(Id("Cont")), c.mValueText);
+        EXPECT_EQ(Get<TextSlider>("T").GetText(), c.mShown);
+    }
+}
+
 TEST_F(ComposedSliderTest, TooltipTemplateWrapsTheLastValueText)
 {
+    mShared = "<messagemanager/>";
     ASSERT_TRUE(Build(R"(<slider title="T" x="0" y="0" w="40" h="40" param="Cont" show-standard-tooltip="Gain: @"/>
                          <slider title="N" x="0" y="0" w="40" h="40" param="Cont" show-standard-tooltip="Gain"/>
                          <slider title="O" x="0" y="0" w="40" h="40" param="Cont" slider-tooltip="0"/>)"))
         << Error();
     mModel.SetValue(Id("Cont"), 0.5f, true);
-    EXPECT_EQ(Slider("T").BuildTooltipText(), "Cont: Gain: 0.500");
-    EXPECT_EQ(Slider("N").BuildTooltipText(), "Cont: 0.500") << "no placeholder: unchanged";
-    EXPECT_EQ(Slider("O").BuildTooltipText(), "");
+    EXPECT_EQ(HoverText(Slider("T")), "Cont: Gain: 0.500");
+    EXPECT_EQ(HoverText(Slider("N")), "Cont: 0.500") << "no placeholder: unchanged";
+    EXPECT_EQ(HoverText(Slider("O")), "") << "slider-tooltip off";
 }
 
 // A bar that keeps its value in a plain field.
@@ -566,18 +595,25 @@ TEST_F(ComposedSliderTest, ImageSliderWithoutAFrameDrawsNothing)
     EXPECT_EQ(sctest::CountPixels(image, [](juce::Colour inColour) { return inColour.getAlpha() != 0; }), 0);
 }
 
-// Attribute-table writes only store the option (it shows at the next
-// repaint); the knob's centre-icon text has an empty table default.
-TEST_F(ComposedSliderTest, OptionRowsStoreWithoutRepainting)
+// Attribute-table writes of the common slider options and of the knob's and
+// the bar's own options only store the option (it shows at the next
+// repaint); the text slider's own rows repaint when the value changes, the
+// knob's dot count at every write. The knob's centre-icon text has an empty
+// table default.
+TEST_F(ComposedSliderTest, OptionRowWritesRepaintOnlyWhereTheViewAsks)
 {
     ASSERT_TRUE(Build(R"(<softknob title="K" x="0" y="0" w="40" h="40" param="Cont"/>
-                         <textslider title="T" x="0" y="50" w="40" h="20" param="Cont"/>)"))
+                         <textslider title="T" x="0" y="50" w="40" h="20" param="Cont"/>
+                         <softbar title="B" x="50" y="0" w="20" h="60" param="Cont"/>)"))
         << Error();
     struct Case
     {
         const char* mSlider;
         const char* mRow;
         AttributeValue mValue;
+        int mRepaints;
+        // After the same value is written again.
+        int mAgain;
     };
     // Counts the repaints asked of the component it is attached to.
     struct RepaintCounter : juce::CachedComponentImage
@@ -589,11 +625,21 @@ TEST_F(ComposedSliderTest, OptionRowsStoreWithoutRepainting)
         int mCount = 0;
     };
     for (const Case& c : std::vector<Case>{
-             {"K", "reverse", AttributeValue(true)},
-             {"K", "shift-fine-tune", AttributeValue(true)},
-             {"K", "center-color", AttributeValue(juce::Colour(0xFF102030u))},
-             {"T", "value-marker", AttributeValue(true)},
-             {"T", "fuzzy-marker-span", AttributeValue(true)},
+             {"K", "reverse", AttributeValue(true), 0, 0},
+             {"K", "shift-fine-tune", AttributeValue(true), 0, 0},
+             {"K", "center-color", AttributeValue(juce::Colour(0xFF102030u)), 0, 0},
+             {"K", "angle", AttributeValue(2.0), 0, 0},
+             {"K", "center-value-min-color", AttributeValue(juce::Colour(0xFF102030u)), 0, 0},
+             {"K", "center-outline", AttributeValue(0.5), 0, 0},
+             {"K", "ring-inner-shadow-position", AttributeValue(1), 0, 0},
+             {"K", "ring-discrete-nb-values", AttributeValue(5), 1, 2},
+             {"B", "inner-width", AttributeValue(0.5), 0, 0},
+             {"B", "bar-hover-color", AttributeValue(juce::Colour(0xFF102030u)), 0, 0},
+             {"B", "bar-drop-shadow-position", AttributeValue(2), 0, 0},
+             {"T", "reverse", AttributeValue(true), 0, 0},
+             {"T", "value-marker", AttributeValue(true), 1, 1},
+             {"T", "span-height", AttributeValue(0.5), 1, 1},
+             {"T", "unit", AttributeValue(std::string("Hz")), 1, 1},
          })
     {
         ISlider& slider = Get<ISlider>(c.mSlider);
@@ -605,11 +651,17 @@ TEST_F(ComposedSliderTest, OptionRowsStoreWithoutRepainting)
         // Attaching the image repaints once.
         counter->mCount = 0;
         row->mSetter(slider, c.mValue);
-        EXPECT_EQ(counter->mCount, 0) << c.mRow;
+        EXPECT_EQ(counter->mCount, c.mRepaints) << c.mRow;
+        row->mSetter(slider, c.mValue);
+        EXPECT_EQ(counter->mCount, c.mAgain) << c.mRow << ": the same value again";
         slider.repaint();
-        EXPECT_EQ(counter->mCount, 1) << "the counter sees a repaint";
+        EXPECT_EQ(counter->mCount, c.mAgain + 1) << "the counter sees a repaint";
         slider.setCachedComponentImage(nullptr);
     }
+    // The text slider's table is the common one and its eight rows.
+    const AttributesTable& text = Get<ISlider>("T").GetAttributes();
+    EXPECT_EQ(text.Find("param-text-unit"), nullptr);
+    EXPECT_EQ(text.Find("fuzzy-marker-span"), nullptr);
     const AttributeAccessor* icon = Get<ISlider>("K").GetAttributes().Find("center-value-icon-text");
     ASSERT_NE(icon, nullptr);
     EXPECT_EQ(static_cast<const std::string&>(icon->mDefault), "");
@@ -763,17 +815,19 @@ TEST_F(MappedParameterSliderTest, TypedTextSnapsAndShowsInThePlainUnits)
         float mNormalised;
         float mPlain;
         const char* mText;
-        // The parameter's own value text (the test model's: the normalised
-        // value) and the parameter's unit.
-        const char* mKnobText;
+        // The knob's value text: the plain value in the parameter's mapping's
+        // text (fine decimals, the all-zero ones dropped), without the unit
+        // that the binding's own text ends in ("0.500 %" for the test model).
+        const char* mValueText;
+        const char* mUnit;
     };
     for (const Case& c : std::vector<Case>{
-             {"Curve", "25", 0.5f, 25.0f, "25.0 %", "0.500 %"},
-             {"Curve", "81.04", 0.9f, 81.0f, "81.0 %", "0.900 %"},
-             {"Offset", "60", 0.5f, 60.0f, "60.0 Hz", "0.500 Hz"},
-             {"Offset", "5", 0.0f, 10.0f, "10.0 Hz", "0.000 Hz"},
-             {"Whole", "3.4", 3.0f / 7.0f, 3.0f, "3.0", "0.429"},
-             {"Whole", "6.6", 1.0f, 7.0f, "7.0", "1.000"},
+             {"Curve", "25", 0.5f, 25.0f, "25.0 %", "25.0", " %"},
+             {"Curve", "81.04", 0.9f, 81.0f, "81.0 %", "81.0", " %"},
+             {"Offset", "60", 0.5f, 60.0f, "60.0 Hz", "60.0", " Hz"},
+             {"Offset", "5", 0.0f, 10.0f, "10.0 Hz", "10.0", " Hz"},
+             {"Whole", "3.4", 3.0f / 7.0f, 3.0f, "3.0", "3", ""},
+             {"Whole", "6.6", 1.0f, 7.0f, "7.0", "7", ""},
          })
     {
         SCOPED_TRACE(std::string(c.mParam) + " typed " + c.mTyped);
@@ -797,7 +851,9 @@ TEST_F(MappedParameterSliderTest, TypedTextSnapsAndShowsInThePlainUnits)
         EXPECT_EQ(scaled.front().first, Id(c.mParam));
         EXPECT_NEAR(scaled.front().second, c.mPlain, 1e-3) << "\"ValueScaledChanged\" carries the plain value";
         EXPECT_EQ(text.GetText(), c.mText);
-        EXPECT_EQ(Slider("K").GetDisplayText(Id(c.mParam), true, true, 3), c.mKnobText);
+        EXPECT_EQ(Slider("K").GetDisplayText(Id(c.mParam), true, false, 3), c.mValueText) << "no unit unasked";
+        EXPECT_EQ(Slider("K").GetDisplayText(Id(c.mParam), true, true, 3), std::string(c.mValueText) + c.mUnit)
+            << "the unit once";
     }
 }
 

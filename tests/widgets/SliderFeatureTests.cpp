@@ -6,6 +6,7 @@
 #include "graphics/AFont.h"
 #include "widgets/sliders/SliderComposerImpl.h"
 #include "widgets/sliders/Sliders.h"
+#include "widgets/toplevel/MessageManager.h"
 
 #include <cmath>
 #include <cstring>
@@ -121,11 +122,12 @@ TEST_F(SliderFeatureTest, WheelJumpsBetweenSingleValueZones)
 
 TEST_F(SliderFeatureTest, ZoneTooltipFillsItsTemplate)
 {
+    mShared = "<messagemanager/>";
     ASSERT_TRUE(Build(R"(<slider title="K" x="0" y="0" w="20" h="200" param="Main" type="magnetic">
                            <magnet-values norm-values="0.5" tooltip="{nval*100:1} %"/></slider>)"))
         << Error();
     Set("Main", 0.25f);
-    EXPECT_EQ(Slider("K").BuildTooltipText(), "Main: 25.0 %");
+    EXPECT_EQ(HoverText(Slider("K")), "Main: 25.0 %");
 }
 
 TEST_F(SliderFeatureTest, MagnetismBuildErrors)
@@ -379,6 +381,36 @@ TEST_F(SliderFeatureTest, ADragIsOneGestureOnTheParameterItMoves)
     }
 }
 
+// A slider disabled between press and release (its page switched off mid
+// drag) still closes every gesture the press opened, the switch's included,
+// and the release moves nothing.
+TEST_F(SliderFeatureTest, AReleaseAfterTheSliderWasDisabledClosesItsGestures)
+{
+    ASSERT_TRUE(Build(R"(<slider title="K" x="0" y="0" w="20" h="200" param="Main"/>
+                         <slider title="S" x="40" y="0" w="20" h="200" param="Main" type="switch">
+                           <multiple_params param="Sw" title="Switch"/></slider>)"))
+        << Error();
+    std::vector<std::string> events;
+    JournalEdits(mModel, events);
+    const auto held = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier);
+    for (const auto& [title, gestures] : std::vector<std::pair<const char*, std::vector<std::string>>>{
+             {"K", {"begin Main", "end Main"}}, {"S", {"begin Sw", "begin Main", "end Sw", "end Main"}}})
+    {
+        SCOPED_TRACE(title);
+        Set("Main", 0.5f);
+        Set("Sw", 0.0f);
+        events.clear();
+        ISlider& slider = Slider(title);
+        slider.setEnabled(true);
+        slider.mouseDown(MouseEventAt(slider, 10, 100, held, 10, 100));
+        slider.setEnabled(false);
+        slider.mouseUp(MouseEventAt(slider, 10, 100, {}, 10, 100));
+        EXPECT_EQ(events, gestures);
+        EXPECT_FLOAT_EQ(Value("Sw"), 0.0f);
+        EXPECT_FLOAT_EQ(Value("Main"), 0.5f);
+    }
+}
+
 // A press that a feature takes whole opens no gesture; a Shift-drag of the
 // component selected in the widget editor moves nothing.
 TEST_F(SliderFeatureTest, APressTakenOrSelectedOpensNoEdit)
@@ -409,20 +441,68 @@ TEST_F(SliderFeatureTest, APressTakenOrSelectedOpensNoEdit)
     EXPECT_GT(Value("Main"), 0.2f) << "selected, a drag without Shift moves";
 }
 
-// The tooltip has the controlled parameter's line and the lines the features
-// add, not one per bound parameter.
+// The parameter tooltip has the controlled parameter's line and the lines the
+// features add, not one per bound parameter. A Shift-drag marks the
+// secondary's line, so the popup shows the value being dragged; the
+// modulation amount's line is written in the amount's colour.
 TEST_F(SliderFeatureTest, TooltipListsTheShownParameterAndTheFeatureLines)
 {
-    ASSERT_TRUE(Build(R"(<slider title="K" x="0" y="0" w="20" h="200" param="Main" type="double">
+    mShared = "<messagemanager/>";
+    ASSERT_TRUE(Build(R"(<slider title="K" x="0" y="0" w="20" h="200" param="Main" type="double"
+                                 param-tooltip-popup="1">
                            <multiple_params param="Second" title="secondary"/></slider>
+                         <slider title="M" x="80" y="0" w="20" h="200" param="Base" type="modulation"
+                                 mod-assign-always-on="1" mod-color="#FF00FF00" param-tooltip-popup="1">
+                           <multiple_params param="Amount" title="mod-amount"/></slider>
                          <slider title="H" x="40" y="0" w="20" h="200" param="Main" type="double"
                                  hide-secondary-tooltip="1">
                            <multiple_params param="Second" title="secondary"/></slider>)"))
         << Error();
     Set("Main", 0.25f);
     Set("Second", 0.5f);
-    EXPECT_EQ(Slider("K").BuildTooltipText(), "Main: 0.250\nSecond: 0.500");
-    EXPECT_EQ(Slider("H").BuildTooltipText(), "Main: 0.250") << "a hidden secondary has no line";
+    EXPECT_EQ(HoverText(Slider("K")), "Main: 0.250\nSecond: 0.500");
+    EXPECT_EQ(HoverText(Slider("H")), "Main: 0.250") << "a hidden secondary has no line";
+
+    auto& messages = Get<MessageManager>(MessageManager::kName);
+    ParamTooltipManager& tooltips = *mBuilder->GetShared().mParamTooltipManager;
+    // A drag step shows the popup at the next refresh; its text and colour.
+    const auto dragged = [&](ISlider& ioSlider, int inMods) {
+        const auto held = juce::ModifierKeys(inMods | juce::ModifierKeys::leftButtonModifier);
+        ioSlider.mouseEnter(MouseAt(ioSlider, 10, 150));
+        ioSlider.mouseDown(MouseEventAt(ioSlider, 10, 150, held, 10, 150));
+        ioSlider.mouseDrag(MouseEventAt(ioSlider, 10, 100, held, 10, 150));
+        tooltips.timerCallback();
+        const TooltipComponent& popup = messages.GetPopup();
+        const std::pair<std::string, std::uint32_t> shown{popup.isVisible() ? popup.GetText() : "(hidden)",
+                                                          popup.GetTextDrawable().GetTextColour().getARGB()};
+        ioSlider.mouseUp(MouseEventAt(ioSlider, 10, 100, juce::ModifierKeys(inMods), 10, 150));
+        ioSlider.mouseExit(MouseAt(ioSlider, 10, 100));
+        return shown;
+    };
+    const auto text = [](float inValue) {
+        char out[32];
+        std::snprintf(out, sizeof(out), "%.3f", static_cast<double>(inValue));
+        return std::string(out);
+    };
+    const auto secondary = dragged(Slider("K"), juce::ModifierKeys::shiftModifier);
+    ASSERT_GT(Value("Second"), 0.5f);
+    EXPECT_EQ(secondary.first, text(Value("Second"))) << "the popup shows the dragged secondary";
+    EXPECT_EQ(HoverText(Slider("K")), "Main: 0.250\n* Second: " + text(Value("Second")));
+
+    Set("Amount", 0.2f);
+    const auto amount = dragged(Slider("M"), 0);
+    ASSERT_GT(Value("Amount"), 0.2f);
+    EXPECT_EQ(amount.first, text(Value("Amount"))) << "the popup shows the dragged amount";
+    EXPECT_EQ(amount.second, 0xFF00FF00u) << "in the amount's colour";
+
+    // Told to describe, every line gives its parameter's description.
+    mModel.SetDescription(Id("Main"), "How loud");
+    mModel.SetDescription(Id("Second"), "How far");
+    mShared = R"(<messagemanager show-description="1"/>)";
+    ASSERT_TRUE(Build(R"(<slider title="K" x="0" y="0" w="20" h="200" param="Main" type="double">
+                           <multiple_params param="Second" title="secondary"/></slider>)"))
+        << Error();
+    EXPECT_EQ(HoverText(Slider("K")), "Main: How loud\nSecond: How far");
 }
 
 // "mapping-precision" sets both precisions unless "mapping-precision-finetune"
@@ -512,15 +592,16 @@ TEST_F(SliderFeatureTest, PushingPastTheEndTurnsTheSwitchOn)
 
 TEST_F(SliderFeatureTest, SwitchTooltipReplacesTheLastLine)
 {
+    mShared = "<messagemanager/>";
     ASSERT_TRUE(Build(R"(<slider title="K" x="0" y="0" w="20" h="200" param="Main" type="switch" tooltip-on="Bypassed">
                            <multiple_params param="Sw" title="Switch"/></slider>)"))
         << Error();
     Set("Main", 0.5f);
     // The slider's one line is its shown parameter's; on, the switch's text
     // takes the place of the last line.
-    EXPECT_EQ(Slider("K").BuildTooltipText(), "Main: 0.500") << "off: left alone";
+    EXPECT_EQ(HoverText(Slider("K")), "Main: 0.500") << "off: left alone";
     Set("Sw", 1.0f);
-    EXPECT_EQ(Slider("K").BuildTooltipText(), "Sw: Bypassed");
+    EXPECT_EQ(HoverText(Slider("K")), "Sw: Bypassed");
 }
 
 TEST_F(SliderFeatureTest, HighlightedRegionIsEditedFromTheSlider)
@@ -714,6 +795,7 @@ TEST_F(SliderFeatureTest, SensitivityMappingConstraintsAndMouseNotifications)
 
 TEST_F(SliderFeatureTest, ModulationAmountSticksAtItsMagnets)
 {
+    mShared = "<messagemanager/>";
     ASSERT_TRUE(Build(R"(<slider title="M" x="0" y="0" w="20" h="200" param="Main" type="modulation"
                                  mod-assign-always-on="1" mod-reverse="1">
                            <multiple_params param="Amount" title="mod-amount"/></slider>)"))
@@ -742,7 +824,7 @@ TEST_F(SliderFeatureTest, ModulationAmountSticksAtItsMagnets)
     EXPECT_EQ(slider.ComputeNewValue(0.4f, 0.1f, Id("Main")).mValue, 0.5f) << "the main value is not held";
     // Reversed, a positive amount reads negative and drags the other way.
     Set("Amount", 0.75f);
-    EXPECT_NE(slider.BuildTooltipText().find("Amount: -0.750"), std::string::npos) << slider.BuildTooltipText();
+    EXPECT_NE(HoverText(slider).find("Amount: -0.750"), std::string::npos) << HoverText(slider);
     EXPECT_LT(slider.GetEffectiveSensitivity(MouseAt(slider, 5, 5), amount), 0.0f);
 }
 
@@ -939,6 +1021,50 @@ TEST_F(SliderFeatureTest, RandomFaderShowsTheGeneratedValue)
     tooltip.mouseUp(MouseAt(tooltip, 5, 97));
     EXPECT_FLOAT_EQ(Value("Result"), 0.5f);
     EXPECT_EQ(tooltip.mTooltipTemplate, "");
+}
+
+// The tooltip variant reads "is-octave" as every boolean (a constant, or an
+// error for another word); its lock is a switch whatever way the fader runs;
+// its handle takes the hover colour whenever the fader's would (a hover slot
+// or keyboard navigation too).
+TEST_F(SliderFeatureTest, RandomTooltipFaderReadsItsFlagsAsTheOtherAttributes)
+{
+    const std::string head = R"(<slider title="T" x="0" y="0" w="20" h="200" param="Base" type="radomfaderandtooltip"
+                                        fader-size="10" fader-color="ffffffff" fader-hover-color="ff00ff00" )";
+    const std::string params = R"(><multiple_params param="Offset" title="rand-amount"/>
+                                   <multiple_params param="Result" title="deviation"/>
+                                   <multiple_params param="Sw" title="rand-lock"/></slider>)";
+    for (const auto& [attributes, octave] : std::vector<std::pair<std::string, bool>>{
+             {R"(is-octave="1")", true}, {R"(is-octave="OCT")", true}, {R"(is-octave="false")", false}, {"", false}})
+    {
+        ASSERT_TRUE(Build(head + attributes + params, {}, R"(<double name="OCT" value="1"/>)")) << Error();
+        EXPECT_EQ(dynamic_cast<WithFaderRandomAndTooltip&>(Slider("T")).mIsOctave, octave) << attributes;
+    }
+    ExpectBuildError(head + R"(is-octave="yes")" + params, "Invalid argument for attribute is-octave");
+
+    // Reversed: a locked draw stays locked, so no generated value is named.
+    ASSERT_TRUE(Build(head + R"(reverse="1")" + params)) << Error();
+    ISlider& slider = Slider("T");
+    Set("Base", 0.5f);
+    Set("Offset", 0.2f);
+    Set("Result", 0.75f);
+    Set("Sw", 1.0f);
+    slider.mouseEnter(MouseAt(slider, 5, 5));
+    EXPECT_EQ(slider.mTooltipTemplate, "") << "locked";
+    Set("Sw", 0.0f);
+    slider.mouseMove(MouseAt(slider, 5, 6));
+    EXPECT_NE(slider.mTooltipTemplate, "") << "unlocked";
+    slider.mouseExit(MouseAt(slider, 5, 6));
+
+    // A hover slot's hover recolours the handle as it does a plain fader's
+    // (no random amount: both handles lie on the main value).
+    ASSERT_TRUE(Build(head + params)) << Error();
+    ISlider& plain = Slider("T");
+    Set("Offset", 0.0f);
+    const juce::Point<int> handle = plain.GetMarkerBounds(plain.GetShownValue(), 10.0f).getCentre().roundToInt();
+    EXPECT_EQ(sctest::Paint(plain, "random_tooltip_plain").getPixelAt(handle.x, handle.y).getARGB(), 0xFFFFFFFFu);
+    plain.SetForcedHover(true);
+    EXPECT_EQ(sctest::Paint(plain, "random_tooltip_hover").getPixelAt(handle.x, handle.y).getARGB(), 0xFF00FF00u);
 }
 
 TEST_F(SliderFeatureTest, GhostSpanAndModulationAmountAreDrawn)

@@ -583,7 +583,7 @@ TEST_F(EqSpectrumTest, PopupLinesNameTheSelectedEdgeFrequency)
         EXPECT_EQ(lines[0].mValueText, std::to_string(static_cast<int>(std::lround(plain))) + " Hz") << name;
         bound.GetParamsDescriptionInfo(lines);
         ASSERT_EQ(lines.size(), 1u);
-        EXPECT_EQ(lines[0].mValueText, band == 0 ? "0.250" : "0.750") << "the parameter's own text";
+        EXPECT_EQ(lines[0].mValueText, band == 0 ? "0.250 Hz" : "0.750 Hz") << "the parameter's own text";
     }
 }
 

@@ -7,6 +7,7 @@
 #include "DeclarativeUI/Builder/EditorView.h"
 #include "DeclarativeUI/Builder/ParameterModel.h"
 #include "widgets/Button.h"
+#include "widgets/toplevel/TooltipManager.h"
 
 #include "basictools/Resources.h"
 
@@ -95,6 +96,7 @@ protected:
         std::ofstream(path) << "<rootnode" << mRootAttributes << ">"
                             << (inConstants.empty() ? "" : "<constants>" + inConstants + "</constants>")
                             << (inStyles.empty() ? "" : "<predefined-styles>" + inStyles + "</predefined-styles>")
+                            << (mShared.empty() ? "" : "<sharedcomponents>" + mShared + "</sharedcomponents>")
                             << "<components>" << inComponents << "</components></rootnode>";
         mBuilder = MakeBuilder();
         mBuilder->SetBuildFlags(mBuilderFlags);
@@ -119,9 +121,24 @@ protected:
         return *component;
     }
     float Value(const char* inName) { return mModel.Find(mModel.FindId(inName))->mValue; }
+    // The lines the parameter tooltip takes from a widget the pointer enters
+    // (the build needs a message manager in mShared), one "name: value" each;
+    // the marked line has "* " in front.
+    std::string HoverText(SmartComponent& ioWidget)
+    {
+        ioWidget.mouseEnter(MouseEventAt(ioWidget, 1.0f, 1.0f, {}, 1.0f, 1.0f));
+        std::string text;
+        for (const ParamTooltipInfo& line : mBuilder->GetShared().mParamTooltipManager->GetMessageEntries())
+            text += (text.empty() ? "" : "\n") + std::string(line.mHighlighted ? "* " : "") + line.mName + ": " +
+                    line.mValueText;
+        ioWidget.mouseExit(MouseEventAt(ioWidget, 1.0f, 1.0f, {}, 1.0f, 1.0f));
+        return text;
+    }
 
     fs::path mFolder;
     int mBuilderFlags = 0;
+    // Shared components of the GUI file ("<messagemanager/>" makes hover help show).
+    std::string mShared;
     // Attributes of the file's root node (" syntax_version=\"2\"" for the braced constants).
     std::string mRootAttributes;
     ParameterModel mModel;

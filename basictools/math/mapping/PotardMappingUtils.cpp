@@ -271,14 +271,10 @@ std::string FormatParamValue(float inValue, std::int32_t inPrecision)
     return std::string(buffer, written < 63 ? written : 63);
 }
 
-std::string ParamMapping::ValueToText(float inValue, std::int32_t inMode) const
+std::string FormatFineTrimmed(float inValue, std::int32_t inPrecision, std::int32_t inFinePrecision)
 {
-    if (inMode == 0)
-        return FormatParamValue(inValue, mPrecision);
-    if (inMode != 2)
-        return FormatParamValue(inValue, mFinetunePrecision);
-    const std::int32_t p = mPrecision < 0 ? AutoPrecision(inValue) : mPrecision;
-    const std::int32_t f = mFinetunePrecision < 0 ? AutoPrecision(inValue) : mFinetunePrecision;
+    const std::int32_t p = inPrecision < 0 ? AutoPrecision(inValue) : inPrecision;
+    const std::int32_t f = inFinePrecision < 0 ? AutoPrecision(inValue) : inFinePrecision;
     if (p >= f)
         return FormatParamValue(inValue, p);
     std::string text = FormatParamValue(inValue, f);
@@ -290,6 +286,15 @@ std::string ParamMapping::ValueToText(float inValue, std::int32_t inMode) const
             text.pop_back();
     }
     return text;
+}
+
+std::string ParamMapping::ValueToText(float inValue, std::int32_t inMode) const
+{
+    if (inMode == 0)
+        return FormatParamValue(inValue, mPrecision);
+    if (inMode != 2)
+        return FormatParamValue(inValue, mFinetunePrecision);
+    return FormatFineTrimmed(inValue, mPrecision, mFinetunePrecision);
 }
 
 float ParamMapping::GetFinetuneRemainder(float inValue) const

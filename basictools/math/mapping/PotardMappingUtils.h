@@ -127,6 +127,9 @@ void ParsePotardMapping(PotardMappingStorage& outStorage, std::string_view inTex
 std::string FormatParamValue(float inValue, std::int32_t inPrecision);
 // The decimals that FormatParamValue chooses for a value when its precision is negative.
 std::int32_t AutoPrecision(float inValue);
+// The combined text of two precisions (text mode 2): the value with the fine
+// decimals, without the ones beyond inPrecision when those are all zeros.
+std::string FormatFineTrimmed(float inValue, std::int32_t inPrecision, std::int32_t inFinePrecision);
 
 // A curved segment from (x1, y1) to (x2, y2) at x: curve 0 is a straight line,
 // negative curves move early, positive curves late, |curve| >= 1000 are steps.

@@ -278,9 +278,11 @@ public:
     {
         if (GetDiscreteValueCount() > 0)
             return Parameter().mItems[static_cast<std::size_t>(GetDiscreteIndex())];
+        // The text ends in the unit, as the plug-in's does.
         char text[32];
         std::snprintf(text, sizeof(text), "%.3f", static_cast<double>(Parameter().mValue));
-        return text;
+        const std::string unit = GetUnit();
+        return unit.empty() ? std::string(text) : text + (" " + unit);
     }
     std::string GetUnit() const override { return mModel.GetUnit(mId); }
     std::string GetDescription() const override { return mModel.GetDescription(mId); }

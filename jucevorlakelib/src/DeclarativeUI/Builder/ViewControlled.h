@@ -174,6 +174,9 @@ struct ParamTooltipInfo
     std::string mValueText;
     // Transparent white: the display's own text colour.
     std::uint32_t mColour = 0x00FFFFFFu;
+    // The line of the parameter being edited or pointed at; the popup shows
+    // it rather than the first line.
+    bool mHighlighted = false;
     int mValue = 0;
     std::string mNumericText;
     std::string mUnitText;

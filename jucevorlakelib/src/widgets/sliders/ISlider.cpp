@@ -232,10 +232,11 @@ std::string ISlider::GetValueText(int inParamId)
         const int index = std::clamp(static_cast<int>(static_cast<float>(count) * view), 0, count - 1);
         return std::to_string(index + mDiscreteValueOffset);
     }
-    if (!mHasCustomMapping && !mHasCustomPrecision)
-        return controller.GetValueText();
-    const PotardMapper mapper = GetMapperFor(inParamId);
-    return PotardMapper::Format(mapper.ToValue(controller.GetNormalizedValue()), mapper.mPrecision);
+    // A bare number: the binding's text carries the unit (rescaled to ms or
+    // kHz in the plug-in), which the views add only when asked.
+    const PotardMapper parameter = GetParameterMapper(inParamId);
+    const float plain = (mHasCustomMapping ? mCustomMapping : parameter).ToValue(controller.GetNormalizedValue());
+    return (mHasCustomPrecision ? mCustomMapping : parameter).ValueText(plain);
 }
 
 std::string ISlider::GetDisplayText(int inParamId, bool inFromParameter, bool inWithUnit, int inDecimals)
@@ -259,21 +260,13 @@ std::string ISlider::GetDisplayText(int inParamId, bool inFromParameter, bool in
     return PotardMapper::Format(GetShownValue(), inDecimals);
 }
 
-void ISlider::GetTooltipEntries(std::vector<ControlledParamInfo>& ioEntries)
+void ISlider::GetTooltipEntries(std::vector<ParamTooltipInfo>& ioEntries)
 {
     ioEntries.clear();
     if (!mSliderTooltip)
         return;
-    // One line, for the controlled parameter; the features add their own.
-    int id = -1;
-    const IBoundParameterController* controller = FindParameterController(-1, id);
-    if (controller != nullptr)
-        for (const ParamControllerEntry& entry : GetEntries())
-            if (entry.mController.get() == controller)
-            {
-                ioEntries.push_back({entry.mParamId, controller->GetTitle(), GetValueText(entry.mParamId), false});
-                break;
-            }
+    // The binding's line for the controlled parameter; the features add their own.
+    IViewControlled::GetParamsInfo(ioEntries);
     if (ioEntries.empty() || mTooltipTemplate.empty())
         return;
     const std::size_t at = mTooltipTemplate.find('@');
@@ -284,15 +277,17 @@ void ISlider::GetTooltipEntries(std::vector<ControlledParamInfo>& ioEntries)
     ioEntries.back().mValueText = text;
 }
 
-std::string ISlider::BuildTooltipText()
+void ISlider::GetParamsInfo(std::vector<ParamTooltipInfo>& ioList)
 {
-    std::vector<ControlledParamInfo> entries;
-    GetTooltipEntries(entries);
-    std::string text;
-    for (const ControlledParamInfo& entry : entries)
-        text += (text.empty() ? "" : "\n") + std::string(entry.mCurrent ? "* " : "") + entry.mName + ": " +
-                entry.mValueText;
-    return text;
+    GetTooltipEntries(ioList);
+}
+
+void ISlider::GetParamsDescriptionInfo(std::vector<ParamTooltipInfo>& ioList)
+{
+    GetTooltipEntries(ioList);
+    for (ParamTooltipInfo& line : ioList)
+        if (const IBoundParameterController* controller = FindBoundController(line.mParamId))
+            line.mValueText = controller->GetDescription();
 }
 
 bool ISlider::IsAssigning()
@@ -632,6 +627,10 @@ void ISlider::mouseUp(const juce::MouseEvent& inEvent)
     mDragged = false;
     if (!IsEnabledForMouse())
     {
+        // Disabled during the press: no feature acts on the release, but the
+        // gestures the press opened close, or the host would keep those
+        // parameters touched and their automation latched to the editor.
+        EndFeatureGestures();
         if (std::exchange(mGestureOpen, false))
             EndEditOfActiveParams();
         return;

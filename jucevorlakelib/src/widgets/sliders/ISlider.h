@@ -90,14 +90,9 @@ struct SliderValueRange
     float mToOpacity = 1.0f;
 };
 
-// One line of a slider's tooltip.
-struct ControlledParamInfo
-{
-    int mParamId = -1;
-    std::string mName;
-    std::string mValueText;
-    bool mCurrent = false;
-};
+// One line of a slider's tooltip: the parameter tooltip's own line, which the
+// slider, its view and its features fill and edit.
+using DeclarativeUI::ParamTooltipInfo;
 
 // Flags of DrawHighlightedRegion.
 struct HighlightFlags
@@ -193,6 +188,9 @@ public:
         return false;
     }
     virtual bool FeaturesHandleMouse() const { return true; }
+    // A release the features do not see (the slider was disabled during the
+    // press): each closes the edit gesture its press opened.
+    virtual void EndFeatureGestures() {}
     virtual float GetDragSensitivity(const juce::MouseEvent& /*inEvent*/, int /*inParamId*/) { return kNoSensitivity; }
     virtual SliderNewValue ComputeNewValue(float inValue, float inDelta, int /*inParamId*/)
     {
@@ -210,7 +208,13 @@ public:
     // the ghost feature draws it (negative: none).
     void SetGhostValue(int /*inParamId*/, float inValue) override { mGhostValue = inValue; }
     virtual std::string GetValueText(int inParamId);
-    virtual void GetTooltipEntries(std::vector<ControlledParamInfo>& ioEntries);
+    // The tooltip's lines: the binding's line of the controlled parameter,
+    // then what the view and the features add or change (the composer's).
+    virtual void GetTooltipEntries(std::vector<ParamTooltipInfo>& ioEntries);
+    // What the parameter tooltip shows of the slider: its tooltip lines.
+    void GetParamsInfo(std::vector<ParamTooltipInfo>& ioList) override;
+    // The same lines, each with its parameter's description as value text.
+    void GetParamsDescriptionInfo(std::vector<ParamTooltipInfo>& ioList) override;
 
     // -- Options ------------------------------------------------------------------------
     static void GetSliderAttribute(const XmlNode& inNode, DeclarativeUI::SShared& ioShared,
@@ -255,8 +259,6 @@ public:
     std::string GetParameterUnit(int inParamId) const;
     bool IsParamDiscrete(int inParamId);
     int GetParamValueCount(int inParamId);
-    // The tooltip text of the slider, one line per entry (tests and tools).
-    std::string BuildTooltipText();
     // While MIDI learn waits for a controller for the shown parameter the
     // slider takes no press, drag or double click as an edit.
     bool IsAssigning();

@@ -61,11 +61,11 @@ float PotardMapper::ToNormalized(float inValue) const
 
 std::string PotardMapper::Format(float inValue, int inPrecision)
 {
+    if (inPrecision < 0)
+        return MappingTools::FormatParamValue(inValue, -1);
     char text[64];
     const std::to_chars_result result =
-        inPrecision < 0
-            ? std::to_chars(text, text + sizeof(text), inValue)
-            : std::to_chars(text, text + sizeof(text), inValue, std::chars_format::fixed, std::min(inPrecision, 20));
+        std::to_chars(text, text + sizeof(text), inValue, std::chars_format::fixed, std::min(inPrecision, 20));
     if (result.ec != std::errc())
         return "0";
     std::string out(text, result.ptr);

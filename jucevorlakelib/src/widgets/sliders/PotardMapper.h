@@ -38,9 +38,15 @@ public:
     float ToValue(float inNormalized) const;
     float ToNormalized(float inValue) const;
 
-    // The plain value written with that many decimals; -1 picks the shortest
-    // text that reads back to the same float.
+    // The plain value written with that many decimals; a negative precision
+    // takes the decimals the parameter value formatter chooses by magnitude.
     static std::string Format(float inValue, int inPrecision);
+    // A plain value as the slider shows it, a bare number: the fine decimals,
+    // without the ones beyond the precision when those are all zeros.
+    std::string ValueText(float inPlain) const
+    {
+        return MappingTools::FormatFineTrimmed(inPlain, mPrecision, mFinePrecision);
+    }
     // The leading decimal number of the text (blanks skipped), whatever the
     // locale; nothing when the text does not start with one.
     static std::optional<float> ReadLeadingFloat(std::string_view inText);

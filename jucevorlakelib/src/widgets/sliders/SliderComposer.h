@@ -40,8 +40,9 @@ public:
     const DeclarativeUI::AttributesTable& GetAttributes() const override;
     void UpdateViewFromModel(int inParamId) override;
     void SetGhostValue(int inParamId, float inValue) override;
-    void GetTooltipEntries(std::vector<ControlledParamInfo>& ioEntries) override;
+    void GetTooltipEntries(std::vector<ParamTooltipInfo>& ioEntries) override;
     void OnParameterMappingChanged(int inIndex, int inParamId) override;
+    void EndFeatureGestures() override;
 
     // The table built from the view's, the read-only "type" and the mix-ins'.
     static DeclarativeUI::AttributesTable BuildAttributes(const SliderComposer& inSlider);

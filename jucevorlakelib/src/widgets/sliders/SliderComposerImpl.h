@@ -61,7 +61,7 @@ concept HasUpdate = requires(M& m)
     m.UpdateViewFromModel(0);
 };
 template <class M>
-concept HasTooltipEntries = requires(M& m, std::vector<ControlledParamInfo>& e)
+concept HasTooltipEntries = requires(M& m, std::vector<ParamTooltipInfo>& e)
 {
     m.GetTooltipEntries(e);
 };
@@ -69,6 +69,11 @@ template <class M>
 concept HasGhost = requires(M& m)
 {
     m.OnGhostValue(0, 0.0f);
+};
+template <class M>
+concept HasEndGesture = requires(M& m)
+{
+    m.EndGesture();
 };
 template <class M>
 concept HasAddAttributes = requires(DeclarativeUI::AttributesTable& t)
@@ -323,7 +328,18 @@ void SliderComposer<View, Tag, Mixins...>::SetGhostValue(int inParamId, float in
 }
 
 template <class View, class Tag, class... Mixins>
-void SliderComposer<View, Tag, Mixins...>::GetTooltipEntries(std::vector<ControlledParamInfo>& ioEntries)
+void SliderComposer<View, Tag, Mixins...>::EndFeatureGestures()
+{
+    (
+        [&] {
+            if constexpr (ComposerHooks::HasEndGesture<Mixins>)
+                static_cast<Mixins&>(*this).EndGesture();
+        }(),
+        ...);
+}
+
+template <class View, class Tag, class... Mixins>
+void SliderComposer<View, Tag, Mixins...>::GetTooltipEntries(std::vector<ParamTooltipInfo>& ioEntries)
 {
     View::GetTooltipEntries(ioEntries);
     (
@@ -336,12 +352,11 @@ void SliderComposer<View, Tag, Mixins...>::GetTooltipEntries(std::vector<Control
     // stay.
     if (this->mCurrentParamId != -1)
     {
-        const auto current =
-            std::find_if(ioEntries.begin(), ioEntries.end(), [this](const ControlledParamInfo& inEntry) {
-                return inEntry.mParamId == this->mCurrentParamId;
-            });
+        const auto current = std::find_if(ioEntries.begin(), ioEntries.end(), [this](const ParamTooltipInfo& inEntry) {
+            return inEntry.mParamId == this->mCurrentParamId;
+        });
         if (current != ioEntries.end())
-            current->mCurrent = true;
+            current->mHighlighted = true;
     }
 }
 

@@ -27,6 +27,7 @@ TooltipMessage ToMessage(const ParamTooltipInfo& inInfo)
     message.mName = inInfo.mName;
     message.mValueText = inInfo.mValueText;
     message.mColour = juce::Colour(inInfo.mColour);
+    message.mHighlighted = inInfo.mHighlighted;
     message.mNumericText = inInfo.mNumericText;
     message.mUnitText = inInfo.mUnitText;
     return message;

@@ -6,6 +6,8 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace Vorlake::JuceVorlakeLib::FeatureSupport
 {
@@ -29,6 +31,26 @@ inline DeclarativeUI::IDataParameterController* DataOf(ISlider& ioSlider, int in
         return nullptr;
     auto* data = dynamic_cast<DeclarativeUI::IDataParameterController*>(&ioSlider.GetParameterController(inId));
     return data != nullptr && data->GetDataSize() > 0 ? data : nullptr;
+}
+
+// A tooltip line of a parameter with the given name and value text; the
+// other fields at their defaults (the display's colour, not marked).
+inline ParamTooltipInfo TooltipLine(int inParamId, std::string inName, std::string inValueText)
+{
+    ParamTooltipInfo line;
+    line.mParamId = inParamId;
+    line.mName = std::move(inName);
+    line.mValueText = std::move(inValueText);
+    return line;
+}
+
+// Appends a feature's own tooltip line of a parameter. A slider switched to
+// that parameter already has its line from the binding: that one goes, so
+// the parameter is not listed twice.
+inline void AppendOwnLine(std::vector<ParamTooltipInfo>& ioEntries, ParamTooltipInfo inLine)
+{
+    std::erase_if(ioEntries, [&](const ParamTooltipInfo& inEntry) { return inEntry.mParamId == inLine.mParamId; });
+    ioEntries.push_back(std::move(inLine));
 }
 
 } // namespace Vorlake::JuceVorlakeLib::FeatureSupport

@@ -97,6 +97,10 @@ protected:
     void DrawArrows(juce::Graphics& ioGraphics, juce::Rectangle<float> inMarker);
     float HeightRatio() const;
     float DrawnSize() const;
+    // The handle's fill: the hover colour, when set, while the hover look
+    // shows (the pointer, keyboard navigation or a hover slot) and the view
+    // itself is not hovered; else the fader colour.
+    juce::Colour FillColour() const;
 };
 
 // The rows are the fader's.
@@ -170,7 +174,7 @@ public:
     SliderNewValue ComputeNewValue(float inValue, float inDelta, int inParamId);
     bool OnMouseEvent(int inKind, const juce::MouseEvent& inEvent, int& ioParamId);
     bool OnMouseWheel(const juce::MouseEvent& inEvent, const juce::MouseWheelDetails& inWheel, int& ioParamId);
-    void GetTooltipEntries(std::vector<ControlledParamInfo>& ioEntries);
+    void GetTooltipEntries(std::vector<ParamTooltipInfo>& ioEntries);
 
     struct MagnetZone
     {
@@ -256,7 +260,7 @@ public:
     KYV_FEATURE_ROWS_AND_SET_ATTRIBUTES;
     void Paint(juce::Graphics& ioGraphics);
     void UpdateViewFromModel(int inParamId);
-    void GetTooltipEntries(std::vector<ControlledParamInfo>& ioEntries);
+    void GetTooltipEntries(std::vector<ParamTooltipInfo>& ioEntries);
     SliderNewValue ComputeNewValue(float inValue, float inDelta, int inParamId);
     float GetDragSensitivity(const juce::MouseEvent& inEvent, int inParamId);
     bool OnMouseEvent(int inKind, const juce::MouseEvent& inEvent, int& ioParamId);
@@ -362,7 +366,7 @@ public:
     KYV_FEATURE_ROWS_AND_SET_ATTRIBUTES;
     void Paint(juce::Graphics& ioGraphics);
     void UpdateViewFromModel(int inParamId);
-    void GetTooltipEntries(std::vector<ControlledParamInfo>& ioEntries);
+    void GetTooltipEntries(std::vector<ParamTooltipInfo>& ioEntries);
     float GetDragSensitivity(const juce::MouseEvent& inEvent, int inParamId);
     bool OnMouseEvent(int inKind, const juce::MouseEvent& inEvent, int& ioParamId);
 
@@ -380,8 +384,10 @@ public:
     KYV_FEATURE_ROWS_AND_SET_ATTRIBUTES;
     void Paint(juce::Graphics& ioGraphics);
     void UpdateViewFromModel(int inParamId);
-    void GetTooltipEntries(std::vector<ControlledParamInfo>& ioEntries);
+    void GetTooltipEntries(std::vector<ParamTooltipInfo>& ioEntries);
     bool OnMouseEvent(int inKind, const juce::MouseEvent& inEvent, int& ioParamId);
+    // Closes the switch parameter's gesture a press opened, if still open.
+    void EndGesture();
 
     // Loads the image drawn while the switch is on; a text that names no image
     // throws and keeps the current one.
@@ -399,6 +405,7 @@ public:
     int mSwitchIndex = -1;
     bool mSwitchOn = false;
     float mLastPosition = 0.0f;
+    bool mGestureOpen = false;
 
 private:
     void Turn(bool inOn, float inAxisPosition);

@@ -220,6 +220,12 @@ float WithFader::DrawnSize() const
     return hover || slider.mDragged ? mFaderSize * mHoverSizeRatio : mFaderSize;
 }
 
+juce::Colour WithFader::FillColour() const
+{
+    const ISlider& slider = GetSlider();
+    return HoverShown(slider) && !slider.IsHovered() && IsSet(mHoverColour) ? mHoverColour : mColour;
+}
+
 void WithFader::Paint(juce::Graphics& ioGraphics)
 {
     ISlider& slider = GetSlider();
@@ -228,7 +234,7 @@ void WithFader::Paint(juce::Graphics& ioGraphics)
     const bool hover = HoverShown(slider);
     const float s = slider.GetRenderScale();
     const juce::Rectangle<float> marker = slider.GetMarkerBounds(slider.GetShownValue(), s * DrawnSize());
-    const juce::Colour fill = hover && !slider.IsHovered() && IsSet(mHoverColour) ? mHoverColour : mColour;
+    const juce::Colour fill = FillColour();
     const juce::Image main =
         slider.FindNamedImage(hover && slider.HasNamedImage(kFaderImageHover) ? kFaderImageHover : kFaderImage);
     const juce::Image disabled = slider.FindNamedImage(kFaderImageDisabled);

@@ -69,10 +69,15 @@ void WithFaderRandom::UpdateViewFromModel(int inParamId)
     const auto is = [&](int inIndex) { return inIndex >= 0 && inParamId == slider.GetParamIdFromIdx(inIndex); };
     if (is(mRandAmountIndex))
         mRandomAmount = slider.GetViewValue(inParamId);
+    // The draw is taken in view orientation like the main value it moves: on
+    // a reversed fader the generated handle would otherwise land on the wrong
+    // side of the initial one.
     else if (is(mDeviationIndex))
         mDeviation = 2.0f * slider.GetViewValue(inParamId) - 1.0f;
+    // The lock is a switch, whatever way the fader runs: read in view
+    // orientation, a locked draw of a reversed fader showed as unlocked.
     else if (is(mRandLockIndex))
-        mRandomLock = slider.GetViewValue(inParamId) > 0.5f;
+        mRandomLock = slider.GetParameterController(inParamId).GetNormalizedValue() > 0.5f;
     else
         return;
     slider.repaint();
@@ -121,15 +126,16 @@ void WithFaderRandom::Paint(juce::Graphics& ioGraphics)
 void WithFaderRandomAndTooltip::SetAttributes(const XmlNode& inNode, const std::string& inName, SShared& ioShared,
                                               const ParametersAttributes& inRecord)
 {
-    // These three are read on the node itself, not on its style.
+    // These three are read on the node itself, not on its style; the flag
+    // as every boolean is (a constant, or an error for any other word).
     const auto own = [&inNode](const char* inAttribute) -> std::optional<std::string> {
         const XmlAttribute* attribute = inNode.first_attribute(inAttribute);
         if (attribute == nullptr)
             return std::nullopt;
         return std::string(attribute->value(), attribute->value_size());
     };
-    if (const auto octave = own("is-octave"))
-        mIsOctave = *octave == "1" || *octave == "true";
+    if (const XmlAttribute* octave = inNode.first_attribute("is-octave"))
+        mIsOctave = GetBoolAttributeWithConstants(octave, XmlName(&inNode), ioShared.mDoubleConstants);
     WithFaderRandom::SetAttributes(inNode, inName, ioShared, inRecord);
     const SliderReading::Reader r(inNode, ioShared);
     // Constants, "NAME/alpha" and "mix(...)" are colours here as anywhere.
@@ -165,8 +171,7 @@ juce::Colour WithFaderRandomAndTooltip::HandleColour(float inValue)
         if (static_cast<std::size_t>(i) < mDiscreteColours.size())
             return mDiscreteColours[static_cast<std::size_t>(i)];
     }
-    const bool hover = slider.isMouseOver(true) && !slider.IsHovered();
-    return hover && mHoverColour.getARGB() != 0u ? mHoverColour : mColour;
+    return FillColour();
 }
 
 void WithFaderRandomAndTooltip::Paint(juce::Graphics& ioGraphics)

@@ -530,13 +530,13 @@ SliderNewValue WithModulationDisplay::ComputeNewValue(float inValue, float inDel
     return {f, restart};
 }
 
-void WithModulationDisplay::GetTooltipEntries(std::vector<ControlledParamInfo>& ioEntries)
+void WithModulationDisplay::GetTooltipEntries(std::vector<ParamTooltipInfo>& ioEntries)
 {
     ISlider& slider = GetSlider();
     const int id = AmountId();
     if (!mActive || id < 0 || !slider.HasController())
         return;
-    std::string text = slider.GetValueText(id);
+    std::string text = slider.GetParameterController(id).GetValueText();
     if (mModReverse)
     {
         if (!text.empty() && text.front() == '-')
@@ -544,12 +544,10 @@ void WithModulationDisplay::GetTooltipEntries(std::vector<ControlledParamInfo>& 
         else if (std::atof(text.c_str()) > 0.0)
             text.insert(0, "-");
     }
-    ioEntries.erase(std::remove_if(ioEntries.begin(), ioEntries.end(),
-                                   [id](const ControlledParamInfo& inEntry) { return inEntry.mParamId == id; }),
-                    ioEntries.end());
-    // The tooltip is plain text (one "name: value" line per entry), so the
-    // entry carries no colour, number or unit: nothing would draw them.
-    ioEntries.push_back({id, slider.GetParameterController(id).GetTitle(), text, false});
+    ParamTooltipInfo line = FeatureSupport::TooltipLine(id, slider.GetParameterController(id).GetTitle(), text);
+    // The popup writes the amount in the colour the amount is drawn in.
+    line.mColour = mModColour.getARGB();
+    FeatureSupport::AppendOwnLine(ioEntries, std::move(line));
 }
 
 void WithModulationDisplay::UpdateViewFromModel(int inParamId)

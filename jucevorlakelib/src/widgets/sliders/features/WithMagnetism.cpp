@@ -6,6 +6,7 @@
 
 #include "DeclarativeUI/UIBuilderUtils.h"
 #include "widgets/sliders/SliderReading.h"
+#include "widgets/sliders/features/FeatureSupport.h"
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
@@ -331,7 +332,7 @@ bool WithMagnetism::OnMouseWheel(const juce::MouseEvent& /*inEvent*/, const juce
     return false;
 }
 
-void WithMagnetism::GetTooltipEntries(std::vector<ControlledParamInfo>& ioEntries)
+void WithMagnetism::GetTooltipEntries(std::vector<ParamTooltipInfo>& ioEntries)
 {
     ISlider& slider = GetSlider();
     if (!slider.HasController())
@@ -377,7 +378,9 @@ void WithMagnetism::GetTooltipEntries(std::vector<ControlledParamInfo>& ioEntrie
         return;
     }
     const IBoundParameterController& controller = slider.GetParameterController(main);
-    ioEntries.push_back({slider.GetShownParamId(), controller.GetTitle(), text, false});
+    ParamTooltipInfo line = FeatureSupport::TooltipLine(slider.GetShownParamId(), controller.GetTitle(), text);
+    line.mColour = slider.mTooltipColour;
+    ioEntries.push_back(std::move(line));
 }
 
 } // namespace Vorlake::JuceVorlakeLib

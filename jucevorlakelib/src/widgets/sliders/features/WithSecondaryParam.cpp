@@ -3,10 +3,9 @@
 #include "widgets/sliders/features/SliderFeatures.h"
 
 #include "widgets/sliders/SliderReading.h"
+#include "widgets/sliders/features/FeatureSupport.h"
 
 #include "basictools/Exception.h"
-
-#include <algorithm>
 
 namespace Vorlake::JuceVorlakeLib
 {
@@ -75,17 +74,16 @@ float WithSecondaryParam::GetDragSensitivity(const juce::MouseEvent& inEvent, in
     return ISlider::kNoSensitivity;
 }
 
-void WithSecondaryParam::GetTooltipEntries(std::vector<ControlledParamInfo>& ioEntries)
+void WithSecondaryParam::GetTooltipEntries(std::vector<ParamTooltipInfo>& ioEntries)
 {
     ISlider& slider = GetSlider();
     if (mHideSecondaryTooltip || !slider.HasController())
         return;
     const int id = slider.GetParamIdFromIdx(mSecondaryIndex);
-    // The base lists every bound parameter; the secondary one gets its own line.
-    ioEntries.erase(std::remove_if(ioEntries.begin(), ioEntries.end(),
-                                   [id](const ControlledParamInfo& inEntry) { return inEntry.mParamId == id; }),
-                    ioEntries.end());
-    ioEntries.push_back({id, slider.GetParameterController(id).GetTitle(), slider.GetValueText(id), mSecondaryDragged});
+    IBoundParameterController& controller = slider.GetParameterController(id);
+    ParamTooltipInfo line = FeatureSupport::TooltipLine(id, controller.GetTitle(), controller.GetValueText());
+    line.mHighlighted = mSecondaryDragged;
+    FeatureSupport::AppendOwnLine(ioEntries, std::move(line));
 }
 
 void WithSecondaryParam::UpdateViewFromModel(int inParamId)

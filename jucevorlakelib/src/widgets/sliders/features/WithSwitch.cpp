@@ -4,11 +4,13 @@
 #include "widgets/sliders/features/SliderFeatures.h"
 
 #include "widgets/sliders/SliderReading.h"
+#include "widgets/sliders/features/FeatureSupport.h"
 
 #include "basictools/Exception.h"
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace Vorlake::JuceVorlakeLib
 {
@@ -50,6 +52,12 @@ void WithSwitch::SetAttributes(const XmlNode& inNode, const std::string& inName,
     mTooltipOff = r.Text("tooltip-off", mTooltipOff);
 }
 
+void WithSwitch::EndGesture()
+{
+    if (std::exchange(mGestureOpen, false))
+        GetSlider().GetParameterController(SwitchId()).EndEdit();
+}
+
 int WithSwitch::SwitchId() const
 {
     return GetSlider().GetParamIdFromIdx(mSwitchIndex);
@@ -77,7 +85,8 @@ bool WithSwitch::OnMouseEvent(int inKind, const juce::MouseEvent& inEvent, int& 
     {
         case ISlider::kMouseDown:
             mLastPosition = axis;
-            slider.GetParameterController(switchId).BeginEdit();
+            if (!std::exchange(mGestureOpen, true))
+                slider.GetParameterController(switchId).BeginEdit();
             return false;
         case ISlider::kMouseUp:
             if (!inEvent.mouseWasDraggedSinceMouseDown())
@@ -86,7 +95,7 @@ bool WithSwitch::OnMouseEvent(int inKind, const juce::MouseEvent& inEvent, int& 
                 slider.SnapToPrecision(mOffState, switchId, slider.GetMapperFor(switchId), false);
                 slider.mDisplayMode = 0;
             }
-            slider.GetParameterController(switchId).EndEdit();
+            EndGesture();
             return false;
         case ISlider::kMouseDrag:
         {
@@ -166,7 +175,7 @@ void WithSwitch::Paint(juce::Graphics& ioGraphics)
                              image.getHeight());
 }
 
-void WithSwitch::GetTooltipEntries(std::vector<ControlledParamInfo>& ioEntries)
+void WithSwitch::GetTooltipEntries(std::vector<ParamTooltipInfo>& ioEntries)
 {
     ISlider& slider = GetSlider();
     if ((mTooltipOn.empty() && mTooltipOff.empty()) || mSwitchIndex < 0 || !slider.HasController())
@@ -178,7 +187,7 @@ void WithSwitch::GetTooltipEntries(std::vector<ControlledParamInfo>& ioEntries)
         return;
     if (!ioEntries.empty())
         ioEntries.pop_back();
-    ioEntries.push_back({id, slider.GetParameterController(id).GetTitle(), text, false});
+    ioEntries.push_back(FeatureSupport::TooltipLine(id, slider.GetParameterController(id).GetTitle(), text));
 }
 
 } // namespace Vorlake::JuceVorlakeLib

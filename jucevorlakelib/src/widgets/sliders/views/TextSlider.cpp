@@ -234,9 +234,9 @@ void TextSlider::UpdateViewFromModel(int inParamId)
     std::string text;
     if (mDisplayTooltip)
     {
-        std::vector<ControlledParamInfo> entries;
+        std::vector<ParamTooltipInfo> entries;
         GetTooltipEntries(entries);
-        for (const ControlledParamInfo& entry : entries)
+        for (const ParamTooltipInfo& entry : entries)
             if (entry.mParamId == inParamId)
                 text = entry.mValueText;
     }
@@ -443,9 +443,11 @@ bool TextSlider::keyPressed(const juce::KeyPress& inKey)
 
 void TextSlider::focusGained(FocusChangeType inCause)
 {
-    // The frame shows a focus the user moved here (Tab, a click: the click
-    // sets it itself). A focus handed on by the toolkit, as when the focused
-    // control of a section the user just switched away is hidden, draws none.
+    // Only a focus the user moved here (Tab; a click sets it itself) makes
+    // the field take typed digits and Return. A focus the toolkit hands on by
+    // itself, as when the focused control of a section the user just switched
+    // away is hidden, must not: the next digits typed would edit a parameter
+    // the user never picked. Such a focus draws no frame either.
     if (inCause != focusChangedDirectly)
         mFocused = true;
     SmartComponent::focusGained(inCause);
@@ -679,16 +681,14 @@ const AttributesTable& TextSlider::GetAttributes() const
     static const AttributesTable table = [this] {
         using K = AttributeKind;
         AttributesTable t = SliderReading::CopyTable(ISlider::GetAttributes(), "textslider");
-        KYV_SLIDER_STORE_ROW(TextSlider, t, "display-mapping", K::Bool, bool, true, mDisplayMapping);
-        KYV_SLIDER_STORE_ROW(TextSlider, t, "display-unit", K::Bool, bool, false, mDisplayUnit);
-        KYV_SLIDER_STORE_ROW(TextSlider, t, "unit", K::String, std::string, std::string(), mUnit);
-        KYV_SLIDER_STORE_ROW(TextSlider, t, "param-text-unit", K::Bool, bool, true, mParamTextUnit);
-        KYV_SLIDER_STORE_ROW(TextSlider, t, "precision-displayed", K::Int, int, 3, mPrecisionDisplayed);
-        KYV_SLIDER_STORE_ROW(TextSlider, t, "adapt-precision", K::Bool, bool, false, mAdaptPrecision);
-        KYV_SLIDER_STORE_ROW(TextSlider, t, "span-height", K::Double, float, 0.2f, mSpanHeight);
-        KYV_SLIDER_STORE_ROW(TextSlider, t, "rounded-span", K::Bool, bool, false, mRoundedSpan);
-        KYV_SLIDER_STORE_ROW(TextSlider, t, "value-marker", K::Bool, bool, false, mValueMarker);
-        KYV_SLIDER_STORE_ROW(TextSlider, t, "fuzzy-marker-span", K::Bool, bool, false, mFuzzyMarkerSpan);
+        KYV_SLIDER_ROW(TextSlider, t, "display-mapping", K::Bool, bool, true, mDisplayMapping);
+        KYV_SLIDER_ROW(TextSlider, t, "display-unit", K::Bool, bool, false, mDisplayUnit);
+        KYV_SLIDER_ROW(TextSlider, t, "unit", K::String, std::string, std::string(), mUnit);
+        KYV_SLIDER_ROW(TextSlider, t, "precision-displayed", K::Int, int, 3, mPrecisionDisplayed);
+        KYV_SLIDER_ROW(TextSlider, t, "adapt-precision", K::Bool, bool, false, mAdaptPrecision);
+        KYV_SLIDER_ROW(TextSlider, t, "span-height", K::Double, float, 0.2f, mSpanHeight);
+        KYV_SLIDER_ROW(TextSlider, t, "rounded-span", K::Bool, bool, false, mRoundedSpan);
+        KYV_SLIDER_ROW(TextSlider, t, "value-marker", K::Bool, bool, false, mValueMarker);
         return t;
     }();
     return table;
