@@ -852,17 +852,18 @@ TEST_F(HardwareServicesTest, TheControllersScreenAndLedsAreTheirParametersValues
                                  {4, loaded.mFavorite ? "F " : ""}},
                                 true));
 
-    // The compact controller: a host pressing the first screen button enters
-    // filter browsing; the held button's LED is highlighted, then back on.
+    // The compact controller: its first screen button pressed (the device's
+    // own controller message) enters filter browsing; the held button's LED
+    // is highlighted, then back on.
     midi.mCurrentControllerName = "Pelto";
     const std::uint32_t led1 = Global("HardwareDisplayLEDControl1");
     const auto button1 = mController->GetReservedVstParamId(25, 0);
     ASSERT_TRUE(button1);
-    mController->SetParamValue(kSourceHost, *button1, ParamValue(1.0f));
+    mController->SetParamValue(kSourceMidiController, *button1, ParamValue(1.0f));
     EXPECT_EQ(hardware.GetPeltoBrowser().GetStateId(), PeltoBrowser::kBrowsingFilters);
     EXPECT_FLOAT_EQ(Value(led1), 0.5f);
     EXPECT_FLOAT_EQ(Value(Global("HardwareDisplayLEDControl4")), 0.25f);
-    mController->SetParamValue(kSourceHost, *button1, ParamValue(0.0f));
+    mController->SetParamValue(kSourceMidiController, *button1, ParamValue(0.0f));
     EXPECT_FLOAT_EQ(Value(led1), 0.25f);
     midi.mCurrentControllerName.clear();
 }

@@ -331,7 +331,7 @@ TEST_F(ComposedSliderTest, ValueTextsTakeTheFineDecimalsOrTheAutomaticOnes)
 
 TEST_F(ComposedSliderTest, TooltipTemplateWrapsTheLastValueText)
 {
-    mShared = "<messagemanager/>";
+    mSharedComponents = "<messagemanager/>";
     ASSERT_TRUE(Build(R"(<slider title="T" x="0" y="0" w="40" h="40" param="Cont" show-standard-tooltip="Gain: @"/>
                          <slider title="N" x="0" y="0" w="40" h="40" param="Cont" show-standard-tooltip="Gain"/>
                          <slider title="O" x="0" y="0" w="40" h="40" param="Cont" slider-tooltip="0"/>)"))

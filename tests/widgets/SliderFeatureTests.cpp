@@ -122,7 +122,7 @@ TEST_F(SliderFeatureTest, WheelJumpsBetweenSingleValueZones)
 
 TEST_F(SliderFeatureTest, ZoneTooltipFillsItsTemplate)
 {
-    mShared = "<messagemanager/>";
+    mSharedComponents = "<messagemanager/>";
     ASSERT_TRUE(Build(R"(<slider title="K" x="0" y="0" w="20" h="200" param="Main" type="magnetic">
                            <magnet-values norm-values="0.5" tooltip="{nval*100:1} %"/></slider>)"))
         << Error();
@@ -447,7 +447,7 @@ TEST_F(SliderFeatureTest, APressTakenOrSelectedOpensNoEdit)
 // modulation amount's line is written in the amount's colour.
 TEST_F(SliderFeatureTest, TooltipListsTheShownParameterAndTheFeatureLines)
 {
-    mShared = "<messagemanager/>";
+    mSharedComponents = "<messagemanager/>";
     ASSERT_TRUE(Build(R"(<slider title="K" x="0" y="0" w="20" h="200" param="Main" type="double"
                                  param-tooltip-popup="1">
                            <multiple_params param="Second" title="secondary"/></slider>
@@ -498,7 +498,7 @@ TEST_F(SliderFeatureTest, TooltipListsTheShownParameterAndTheFeatureLines)
     // Told to describe, every line gives its parameter's description.
     mModel.SetDescription(Id("Main"), "How loud");
     mModel.SetDescription(Id("Second"), "How far");
-    mShared = R"(<messagemanager show-description="1"/>)";
+    mSharedComponents = R"(<messagemanager show-description="1"/>)";
     ASSERT_TRUE(Build(R"(<slider title="K" x="0" y="0" w="20" h="200" param="Main" type="double">
                            <multiple_params param="Second" title="secondary"/></slider>)"))
         << Error();
@@ -592,7 +592,7 @@ TEST_F(SliderFeatureTest, PushingPastTheEndTurnsTheSwitchOn)
 
 TEST_F(SliderFeatureTest, SwitchTooltipReplacesTheLastLine)
 {
-    mShared = "<messagemanager/>";
+    mSharedComponents = "<messagemanager/>";
     ASSERT_TRUE(Build(R"(<slider title="K" x="0" y="0" w="20" h="200" param="Main" type="switch" tooltip-on="Bypassed">
                            <multiple_params param="Sw" title="Switch"/></slider>)"))
         << Error();
@@ -795,7 +795,7 @@ TEST_F(SliderFeatureTest, SensitivityMappingConstraintsAndMouseNotifications)
 
 TEST_F(SliderFeatureTest, ModulationAmountSticksAtItsMagnets)
 {
-    mShared = "<messagemanager/>";
+    mSharedComponents = "<messagemanager/>";
     ASSERT_TRUE(Build(R"(<slider title="M" x="0" y="0" w="20" h="200" param="Main" type="modulation"
                                  mod-assign-always-on="1" mod-reverse="1">
                            <multiple_params param="Amount" title="mod-amount"/></slider>)"))

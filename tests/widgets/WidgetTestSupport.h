@@ -96,7 +96,9 @@ protected:
         std::ofstream(path) << "<rootnode" << mRootAttributes << ">"
                             << (inConstants.empty() ? "" : "<constants>" + inConstants + "</constants>")
                             << (inStyles.empty() ? "" : "<predefined-styles>" + inStyles + "</predefined-styles>")
-                            << (mShared.empty() ? "" : "<sharedcomponents>" + mShared + "</sharedcomponents>")
+                            << (mSharedComponents.empty()
+                                    ? ""
+                                    : "<sharedcomponents>" + mSharedComponents + "</sharedcomponents>")
                             << "<components>" << inComponents << "</components></rootnode>";
         mBuilder = MakeBuilder();
         mBuilder->SetBuildFlags(mBuilderFlags);
@@ -122,7 +124,7 @@ protected:
     }
     float Value(const char* inName) { return mModel.Find(mModel.FindId(inName))->mValue; }
     // The lines the parameter tooltip takes from a widget the pointer enters
-    // (the build needs a message manager in mShared), one "name: value" each;
+    // (the build needs a message manager in mSharedComponents), one "name: value" each;
     // the marked line has "* " in front.
     std::string HoverText(SmartComponent& ioWidget)
     {
@@ -138,7 +140,7 @@ protected:
     fs::path mFolder;
     int mBuilderFlags = 0;
     // Shared components of the GUI file ("<messagemanager/>" makes hover help show).
-    std::string mShared;
+    std::string mSharedComponents;
     // Attributes of the file's root node (" syntax_version=\"2\"" for the braced constants).
     std::string mRootAttributes;
     ParameterModel mModel;
