@@ -93,8 +93,9 @@ cmp -s "$out/docs/old.zip" "$out/old.zip.copy" || fail "empty: the old file chan
 run voices browser_toolbar_preset "call Toolbar.LoadPreviousOrNextPreset(1);run 500;call Toolbar.OpenSettingsMenu();toolbarpopup Toolbar;toolbarimport Toolbar $out/Single/one.SYX;toolbarimport Toolbar $out/Bad/bad.syx;toolbarpopup Toolbar;toolbarimport Toolbar $out/Other/voices.syxx;toolbarpopup Toolbar" \
   --menu-answer 5 --file-answer "$out/Voices/bank.syx"
 # The dialog opens in the remembered folder or the nearest one above it that
-# exists (the home's name depends on who runs the test).
-grep -Eq '^filedialog open "Import" start=[^ ]* patterns=\*;;;\*\.syx$' "$out/voices.out" ||
+# exists (the home's name depends on who runs the test). It lists every kind
+# the import takes: the archives the export writes, zip archives and voice files.
+grep -Eq '^filedialog open "Import" start=[^ ]* patterns=\*\.kyvbank;\*\.kyvpreset;\*\.zip;\*\.syx$' "$out/voices.out" ||
   fail "voices: import dialog: $(grep filedialog "$out/voices.out")"
 has voices "popup shown=1 title=Info message=Presets imported successfully. button0=Ok"
 has voices "popup shown=1 title=Error message=The Sysex file could not be converted."

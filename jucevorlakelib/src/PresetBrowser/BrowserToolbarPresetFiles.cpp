@@ -297,14 +297,42 @@ void BrowserToolbarPreset::ExportPresets(const std::string& inPath, std::vector<
 
 std::string BrowserToolbarPreset::BuildImportPatterns(const std::string& inPatterns)
 {
+    // Every kind of file the import takes is listed, or the user cannot find
+    // by browsing what the export has just written: the playlists, the
+    // preset files, the archives the export writes (under their extension,
+    // and under the names a user gives an archive by hand) and the voice files.
+    std::vector<std::string> patterns;
+    const auto add = [&patterns](const std::string& inPattern) {
+        const bool blank = inPattern.find_first_not_of("*. \t") == std::string::npos;
+        const bool known = std::any_of(patterns.begin(), patterns.end(), [&inPattern](const std::string& inKnown) {
+            return SameExtension(inKnown, inPattern);
+        });
+        if (!blank && !known)
+            patterns.push_back(inPattern);
+    };
     std::string playlist;
     if (PresetBrowserController* controller = FindController())
+    {
         if (PlaylistController* playlists = controller->GetPlaylistController())
             playlist = playlists->GetExportExtension();
-    std::string patterns = "*" + playlist + ";" + inPatterns + ";";
+        add("*." + SoundDesignManager::BankFileExtensionOf(*controller));
+    }
+    for (const char* archive : {"*.kyvbank", "*.kyvpreset", "*.zip"})
+        add(archive);
+    add("*" + playlist);
+    std::size_t begin = 0;
+    while (begin <= inPatterns.size())
+    {
+        const std::size_t end = std::min(inPatterns.find(';', begin), inPatterns.size());
+        add(inPatterns.substr(begin, end - begin));
+        begin = end + 1;
+    }
     if (mPresetManager != nullptr && mPresetManager->HasVoiceConvertor())
-        patterns += ";*.syx";
-    return patterns;
+        add("*.syx");
+    std::string joined;
+    for (const std::string& pattern : patterns)
+        joined += (joined.empty() ? "" : ";") + pattern;
+    return joined;
 }
 
 BrowserToolbarPreset::ImportRoute BrowserToolbarPreset::RouteOfImport(const std::string& inPath,

@@ -153,6 +153,14 @@ struct MenuItems
         const int y = mBottom + menurows::Centre(5, 1);
         return "choose " + Centre(mButton) + " " + At(mX, y) + " " + At(mWindowRight - 40, y);
     }
+    // The bank of the Export Bank list after inRow banks.
+    std::string ExportBank(int inRow) const
+    {
+        const int y = mBottom + menurows::Centre(5, 1);
+        const int bank = y + menurows::kRow;
+        return "choose " + Centre(mButton) + " " + At(mX, y) + " " + At(mWindowRight - 40, bank) + " " +
+               At(mWindowRight + 40, bank + inRow * menurows::kRow);
+    }
 };
 
 // The "file:" field of the toolkit's own file dialog, centred on the test's
@@ -160,6 +168,28 @@ struct MenuItems
 std::string AnswerFileDialog(const std::string& inPath)
 {
     return "click 650,699; key ctrl+a; type " + inPath + "; key return; key return; wait 500; sync";
+}
+
+// The toolkit's file dialog (600x500, centred on the test's screen): its
+// list shows a folder typed into its "file:" field; the list's rows.
+constexpr int kDialogX = 340, kDialogY = 262, kDialogRowTop = 76, kDialogRowH = 22;
+
+std::string OpenFolderInDialog(const std::string& inFolder)
+{
+    return "click 650,699; key ctrl+a; type " + inFolder + "/; key return; wait 500; sync";
+}
+
+// The dialog's row inRow (from 0) in the editor window's pixels, and in the dialog's picture.
+std::string DialogRow(int inRow)
+{
+    return At(kDialogX + 60, kDialogY + kDialogRowTop + inRow * kDialogRowH + kDialogRowH / 2);
+}
+int DialogRowsWithText(const Picture& inDialog)
+{
+    int rows = 0;
+    for (int row = 0; kDialogRowTop + (row + 1) * kDialogRowH < 420; ++row)
+        rows += inDialog.Count(40, kDialogRowTop + row * kDialogRowH + 4, 300, kDialogRowH - 8, 0x000000, 90) >= 20;
+    return rows;
 }
 
 std::string SaveAsScript(const std::string& inName, const std::string& inBank)
@@ -866,6 +896,37 @@ TEST_F(BrowserPageTest, TheDefaultExportNameIsWrittenAndImportsIntoAUserBank)
     EXPECT_EQ(Sql("SELECT p.name FROM Preset_Id i JOIN Packs p ON i.pack = p.key_id WHERE i.name='Default' AND "
                   "p.name <> 'Factory' ORDER BY p.name"),
               "User");
+}
+
+// A bank exported in one home is listed by the Import dialog of another,
+// beside every other kind the import takes (a zip archive, a preset archive,
+// a voice file, a playlist) and without the files it does not take; a click
+// on its row and on Open imports it.
+TEST_F(BrowserPageTest, AnExportedBankIsListedByTheImportDialogAndImportsByAClick)
+{
+    const fs::path archive = fs::path(mDir) / "out" / "Pads.kyvbank";
+    Shoot("import-listed-export.png", SaveAsScript("Evolving Pad", "Pads") + "; " + MenuItems().ExportBank(0) + "; " +
+                                          AnswerFileDialog(archive.string()));
+    ASSERT_TRUE(fs::is_regular_file(archive)) << "the bank was not exported";
+
+    SetUp();
+    const fs::path moved = fs::path(mDir) / "home" / "Moved";
+    fs::create_directories(moved);
+    fs::copy_file(archive, moved / "Pads.kyvbank");
+    // Named after the archive, so that it is the first row.
+    for (const char* other : {"q.zip", "r.kyvpreset", "s.syx", "t.aplst", "u.txt", "v.wav"})
+        std::ofstream(moved / other) << "x";
+    Shoot("import-listed-start.png", MenuItems().Import() + "; " + OpenFolderInDialog(moved.string()),
+          {"--dialog-out", PngPath("import-listed-dialog.png")});
+    const Picture dialog = editorshots::ReadPng(PngPath("import-listed-dialog.png"));
+    ASSERT_EQ(dialog.mWidth, 600) << "no dialog pictured";
+    EXPECT_EQ(DialogRowsWithText(dialog), 5) << "the bank, the zip, the preset archive, the voices and the playlist";
+
+    Shoot("import-listed-clicked.png", MenuItems().Import() + "; " + OpenFolderInDialog(moved.string()) + "; click " +
+                                           DialogRow(0) + "; click " + At(kDialogX + 545, kDialogY + 475) +
+                                           "; wait 800; sync");
+    EXPECT_EQ(Sql("SELECT p.name FROM Preset_Id i JOIN Packs p ON i.pack = p.key_id WHERE i.name='Evolving Pad'"),
+              "Pads");
 }
 
 // What the library refuses shows its message and writes nothing: a SysEx
