@@ -620,6 +620,36 @@ TEST_F(BrowserPageTest, TheBassFilterLeavesTheBassPresetsThatNextStepsThrough)
     EXPECT_GT(differing, 20) << "the name button shows the same name";
 }
 
+// The Banks tab lists the banks; a click on one lists its presets under
+// them (and its chip), a click on another lists the other bank's.
+TEST_F(BrowserPageTest, TheBanksTabListsThePresetsOfTheBankClicked)
+{
+    const Rect banks = Layout().Get("Browser Sound Banks Filter").mRect;
+    // The user's bank "Pads" comes first, then "Factory".
+    const std::string tab = SaveAsScript("Evolving Pad", "Pads") + "; " + Click("Toolbar_Preset_Lib") + "; sync; " +
+                            Click("Browser Sound Banks Button") + "; sync; wait 200; ";
+    struct Case
+    {
+        std::string mBank;
+        int mX;
+        std::size_t mFewest;
+        std::size_t mMost;
+    };
+    // The factory's 18 presets fill the view (the list keeps the place it
+    // was scrolled to for the saved preset: a row may lie above the view).
+    for (const Case& bank : {Case{"Pads", 22, 1, 1}, Case{"Factory", 72, 17, 18}})
+    {
+        SCOPED_TRACE(bank.mBank);
+        SetUp();
+        const Picture picture =
+            Shoot("browser-banks-tab-" + bank.mBank + ".png",
+                  tab + "click " + At(banks.mX + bank.mX, banks.mY + 11) + "; sync; wait 300; move 2,590; sync");
+        const std::size_t rows = ReadRows(picture, 1.0).mNamed.size();
+        EXPECT_GE(rows, bank.mFewest) << "rows listed for the bank";
+        EXPECT_LE(rows, bank.mMost) << "rows listed for the bank";
+    }
+}
+
 // Save As writes the edited sound under the user folder and its row in the
 // database; a second Save As to the same name asks first, and Cancel leaves
 // every file as it was; a save that overwrites, then an edit, shows the name
