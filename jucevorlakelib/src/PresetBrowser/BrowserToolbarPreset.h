@@ -19,6 +19,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -310,6 +311,15 @@ protected:
     juce::File mLastFolder = juce::File::getSpecialLocation(juce::File::userDocumentsDirectory);
     // What an import did beside its result (a preset kept but not loaded).
     std::vector<std::string> mImportNotes;
+    // The load of an imported preset that waits for the user's answer: the
+    // current preset had changes not saved, which the load would replace.
+    struct ImportLoadToConfirm
+    {
+        PresetLoadRequest mRequest;
+        std::string mName;
+        std::string mBank;
+    };
+    std::optional<ImportLoadToConfirm> mImportLoadToConfirm;
     std::string mDebugMarkerName = "debug";
     std::unique_ptr<Tutorials::TutoEditor::TutoEditorWindow> mTutoEditorWindow;
 
@@ -359,6 +369,9 @@ private:
     bool ImportPlaylistFile(const std::string& inPath);
     bool ImportArchive(const std::string& inPath);
     void ShowImportResult(PresetBrowserController& ioController);
+    // The success message asks whether the imported preset replaces the
+    // current one's unsaved changes: "Load" loads it, "Keep Current" leaves it.
+    void AskToLoadImportedPreset(PresetBrowserController& ioController, const std::string& inMessage);
 };
 
 // Registers the creator of "browser_toolbar_preset".

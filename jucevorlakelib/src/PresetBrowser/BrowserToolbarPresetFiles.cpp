@@ -32,6 +32,7 @@ constexpr const char* kPresetCategory = "preset";
 constexpr const char* kPlaylistCategory = "playlist";
 constexpr int kWaitKind = 6;
 constexpr int kImportKind = 3;
+constexpr int kWarningKind = 5;
 constexpr const char* kImportError = "An error occured while importing ";
 
 // The import's lines 'preset "NAME": "PATH" (WHY)', one line per preset and
@@ -376,6 +377,7 @@ void BrowserToolbarPreset::OpenImportChooser(const std::string& inPatterns)
         return;
     }
     mImportNotes.clear();
+    mImportLoadToConfirm.reset();
     bool all = true;
     for (const std::string& path : chosen)
     {
@@ -383,17 +385,61 @@ void BrowserToolbarPreset::OpenImportChooser(const std::string& inPatterns)
         all = Import(path) && all;
     }
     if (!all)
+    {
+        // No question over an error message: the current sound stays.
+        mImportLoadToConfirm.reset();
         return;
-    MessagePopup* popup = GetMessagePopup();
-    if (popup != nullptr)
+    }
+    std::string message = "Presets imported successfully.";
+    for (const std::string& note : mImportNotes)
+        message += "\n" + note;
+    if (mImportLoadToConfirm)
+    {
+        AskToLoadImportedPreset(controller, message);
+        return;
+    }
+    if (MessagePopup* popup = GetMessagePopup())
     {
         popup->SetType(kImportKind);
-        std::string message = "Presets imported successfully.";
-        for (const std::string& note : mImportNotes)
-            message += "\n" + note;
         popup->SetMessageText(message);
     }
     ShowImportResult(controller);
+}
+
+void BrowserToolbarPreset::AskToLoadImportedPreset(PresetBrowserController& ioController, const std::string& inMessage)
+{
+    const ImportLoadToConfirm pending = *mImportLoadToConfirm;
+    mImportLoadToConfirm.reset();
+    MessagePopup* popup = GetMessagePopup();
+    if (popup == nullptr || mPresetManager == nullptr)
+    {
+        // Nobody to ask: the unsaved sound is kept, the preset only imported.
+        ioController.RefreshPresetList(true, true);
+        return;
+    }
+    const std::string current = mPresetManager->GetCurrentPreset().mId.mName;
+    popup->SetType(kWarningKind);
+    popup->SetMessageText(inMessage + "\n\"" + pending.mName + "\" is in the bank \"" + pending.mBank +
+                          "\". Load it now? Your changes to \"" + current +
+                          "\" are not saved: loading it replaces them.");
+    popup->SetButton(
+        0, "Load",
+        [this, pending] {
+            if (mPresetManager != nullptr)
+                mPresetManager->PostLoad(pending.mRequest);
+            mImportSuccessful();
+            return true;
+        },
+        true);
+    popup->SetButton(
+        1, "Keep Current",
+        [this] {
+            mImportSuccessful();
+            return true;
+        },
+        true);
+    popup->OpenComponent();
+    ioController.RefreshPresetList(true, true);
 }
 
 void BrowserToolbarPreset::ShowImportResult(PresetBrowserController& ioController)
@@ -584,7 +630,13 @@ bool BrowserToolbarPreset::ImportArchive(const std::string& inPath)
                     request.mPath = PresetPathToWide(single.mId.GetFilePath(root, mPresetManager->IsSoundDesignMode()));
                     request.mInstrumentId = currentInstrument;
                     request.mAsync = 0;
-                    mPresetManager->PostLoad(request);
+                    // Changes not saved are not replaced unasked: the
+                    // chooser's message asks first (Ctrl+Z would bring them
+                    // back, but nothing tells the user so).
+                    if (mPresetManager->IsModified())
+                        mImportLoadToConfirm = ImportLoadToConfirm{request, single.mId.mName, single.mId.mPack};
+                    else
+                        mPresetManager->PostLoad(request);
                 }
                 else
                 {

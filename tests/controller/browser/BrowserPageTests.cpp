@@ -959,6 +959,59 @@ TEST_F(BrowserPageTest, AnExportedBankIsListedByTheImportDialogAndImportsByAClic
               "Pads");
 }
 
+// A one-preset archive imported over a sound with changes not saved asks
+// before it replaces them: "Keep Current" leaves the edited sound as it was,
+// "Load" loads the imported preset; over an unchanged sound it loads at once.
+TEST_F(BrowserPageTest, AnImportOverUnsavedChangesAsksBeforeItLoads)
+{
+    const std::string bells = ReadText(kFactory + "Crystal Bells");
+    const auto writeArchive = [&] {
+        Vorlake::zip::ZipFile archive;
+        EXPECT_TRUE(archive.AddFile("KYV V/User/Bells/Crystal Bells", bells));
+        archive.WriteArchive(fs::path(mDir) / "out" / "bells.kyvbank");
+        return (fs::path(mDir) / "out" / "bells.kyvbank").string();
+    };
+    // Global feedback on the home page, dragged up: "Default*".
+    const std::string edit = "drag 96,158 96,110; sync";
+    const std::string editedParams = mDir + "/out/edited.txt";
+    Shoot("import-ask-edited.png", edit, {"--params-after", editedParams});
+    const auto edited = editorshots::ReadParamsAfter(editedParams);
+    ASSERT_GT(edited.size(), 10u);
+    ASSERT_FALSE(HoldsPreset(edited, ReadText(kFactory + "Default"))) << "the drag changed nothing";
+
+    struct Case
+    {
+        std::string mName;
+        std::string mBefore;
+        std::string mAnswer;
+        bool mLoaded;
+    };
+    const std::vector<Case> cases = {
+        {"unchanged", "", "", true},
+        {"keep", edit + "; ", "; " + MessageButton(2), false},
+        {"load", edit + "; ", "; " + MessageButton(1), true},
+    };
+    for (const Case& answer : cases)
+    {
+        SCOPED_TRACE(answer.mName);
+        SetUp();
+        const std::string params = mDir + "/out/params.txt";
+        Shoot("import-ask-" + answer.mName + ".png",
+              answer.mBefore + MenuItems().Import() + "; " + AnswerFileDialog(writeArchive()) + answer.mAnswer +
+                  "; wait 500; sync",
+              {"--params-after", params});
+        const auto values = editorshots::ReadParamsAfter(params);
+        EXPECT_EQ(HoldsPreset(values, bells), answer.mLoaded);
+        if (answer.mLoaded)
+            continue;
+        std::string changed;
+        for (const auto& [title, value] : edited)
+            if (const auto it = values.find(title); it == values.end() || it->second.mController != value.mController)
+                changed += " \"" + title + "\"";
+        EXPECT_TRUE(changed.empty()) << "the edited sound changed:" << changed;
+    }
+}
+
 // What the library refuses shows its message and writes nothing: a SysEx
 // file cut short, an export into a folder that cannot be.
 TEST_F(BrowserPageTest, RefusedImportAndExportShowTheirMessageAndWriteNothing)
