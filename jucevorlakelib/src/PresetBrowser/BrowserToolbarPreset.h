@@ -368,7 +368,8 @@ private:
     bool ImportVoiceFile(const std::string& inPath);
     bool ImportPlaylistFile(const std::string& inPath);
     bool ImportArchive(const std::string& inPath);
-    void ShowImportResult(PresetBrowserController& ioController);
+    // The first button (inOkLabel) tells that presets came in and closes.
+    void ShowImportResult(PresetBrowserController& ioController, const std::string& inOkLabel = "Ok");
     // The success message asks whether the imported preset replaces the
     // current one's unsaved changes: "Load" loads it, "Keep Current" leaves it.
     void AskToLoadImportedPreset(PresetBrowserController& ioController, const std::string& inMessage);

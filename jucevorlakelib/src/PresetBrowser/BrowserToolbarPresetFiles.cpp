@@ -422,8 +422,10 @@ void BrowserToolbarPreset::AskToLoadImportedPreset(PresetBrowserController& ioCo
     popup->SetMessageText(inMessage + "\n\"" + pending.mName + "\" is in the bank \"" + pending.mBank +
                           "\". Load it now? Your changes to \"" + current +
                           "\" are not saved: loading it replaces them.");
+    // Keeping the edited sound is the first button, the one a hurried
+    // answer takes.
     popup->SetButton(
-        0, "Load",
+        1, "Load",
         [this, pending] {
             if (mPresetManager != nullptr)
                 mPresetManager->PostLoad(pending.mRequest);
@@ -431,24 +433,16 @@ void BrowserToolbarPreset::AskToLoadImportedPreset(PresetBrowserController& ioCo
             return true;
         },
         true);
-    popup->SetButton(
-        1, "Keep Current",
-        [this] {
-            mImportSuccessful();
-            return true;
-        },
-        true);
-    popup->OpenComponent();
-    ioController.RefreshPresetList(true, true);
+    ShowImportResult(ioController, "Keep Current");
 }
 
-void BrowserToolbarPreset::ShowImportResult(PresetBrowserController& ioController)
+void BrowserToolbarPreset::ShowImportResult(PresetBrowserController& ioController, const std::string& inOkLabel)
 {
     // "Ok" tells the editor that presets came in; the list shows them at once.
     if (MessagePopup* popup = GetMessagePopup())
     {
         popup->SetButton(
-            0, "Ok",
+            0, inOkLabel,
             [this] {
                 mImportSuccessful();
                 return true;

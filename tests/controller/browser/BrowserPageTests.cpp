@@ -988,8 +988,8 @@ TEST_F(BrowserPageTest, AnImportOverUnsavedChangesAsksBeforeItLoads)
     };
     const std::vector<Case> cases = {
         {"unchanged", "", "", true},
-        {"keep", edit + "; ", "; " + MessageButton(2), false},
-        {"load", edit + "; ", "; " + MessageButton(1), true},
+        {"keep", edit + "; ", "; " + MessageButton(1), false},
+        {"load", edit + "; ", "; " + MessageButton(2), true},
     };
     for (const Case& answer : cases)
     {
