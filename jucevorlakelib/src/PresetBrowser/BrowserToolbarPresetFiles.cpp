@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <locale>
 #include <optional>
+#include <set>
 
 namespace Vorlake::JuceVorlakeLib
 {
@@ -87,10 +88,18 @@ std::string UpperCase(const std::string& inText)
     return upper;
 }
 
-// "Factory" or "User" in the export dialogs' titles.
-std::string ExportLocation(const PresetDataId& inId)
+// "Default" from the factory bank "Factory": how the export names a preset.
+std::string NamedPreset(const PresetDataId& inId)
 {
-    return inId.mFactory ? "Factory" : "User";
+    return "\"" + inId.mName + "\" from the " + (inId.mFactory ? "factory" : "user") + " bank \"" + inId.mPack + "\"";
+}
+
+std::string JoinNames(const std::vector<std::string>& inNames)
+{
+    std::string joined;
+    for (const std::string& name : inNames)
+        joined += (joined.empty() ? "" : ", ") + name;
+    return joined;
 }
 
 // The located prefix of an import failure, named after the operation the
@@ -221,19 +230,23 @@ void BrowserToolbarPreset::ExportPreset()
     const PresetData& current = mPresetManager->GetCurrentPreset();
     const auto [instrument, part] = current.GetPartInstrument();
     (void)part;
-    const juce::File start = DefaultExportFile(InstrumentCatalog::GetName(static_cast<std::uint32_t>(instrument)) +
-                                               "_Preset_" + current.mId.mName + "_" + GetTimeStamp());
+    // Named like a bank's archive, after the instrument's full name: the two
+    // kinds of archive lie side by side in a folder.
+    const juce::File start =
+        DefaultExportFile(InstrumentCatalog::GetFullName(static_cast<std::uint32_t>(instrument), true) + "_Preset_" +
+                          current.mId.mName + "_" + GetTimeStamp());
     std::vector<PresetData> presets{current};
-    const std::string title =
-        "Export Preset " + ExportLocation(current.mId) + "\\" + current.mId.mPack + "\\" + current.mId.mName;
-    ShowWaitingPopup(kWaitKind, "Export Preset", "Exporting , please wait . . .", false);
-    const std::vector<std::string> chosen = ChooseFiles(title, start, Controller().mPresetFileWildcard, true, false);
+    const std::string named = NamedPreset(current.mId);
+    ShowWaitingPopup(kWaitKind, "Export Preset", "Exporting " + named + ", please wait . . .", false);
+    const std::vector<std::string> chosen =
+        ChooseFiles("Export Preset " + named, start, Controller().mPresetFileWildcard, true, false);
     if (chosen.empty())
     {
         CloseMessagePopup();
         return;
     }
-    ExportPresets(chosen.front(), presets, "preset", "An error occured while exporting the preset(s).");
+    ExportPresets(chosen.front(), presets, "preset", "The preset " + named,
+                  "An error occured while exporting the preset(s).");
 }
 
 void BrowserToolbarPreset::ExportBank(const std::string& inBank)
@@ -244,10 +257,10 @@ void BrowserToolbarPreset::ExportBank(const std::string& inBank)
     const juce::File start =
         DefaultExportFile(InstrumentCatalog::GetFullName(static_cast<std::uint32_t>(kInstrumentId), true) + "_Bank_" +
                           inBank + "_" + GetTimeStamp());
-    ShowWaitingPopup(kWaitKind, "Export Bank", "Exporting, please wait . . .", false);
-    // The location names the current preset's kind, not the bank's.
-    const std::string title = "Export Bank " + ExportLocation(mPresetManager->GetCurrentPreset().mId) + "\\" + inBank;
-    const std::vector<std::string> chosen = ChooseFiles(title, start, controller.mPresetFileWildcard, true, false);
+    const std::string named = "\"" + inBank + "\"";
+    ShowWaitingPopup(kWaitKind, "Export Bank", "Exporting the bank " + named + ", please wait . . .", false);
+    const std::vector<std::string> chosen =
+        ChooseFiles("Export Bank " + named, start, controller.mPresetFileWildcard, true, false);
     if (chosen.empty())
     {
         CloseMessagePopup();
@@ -260,11 +273,40 @@ void BrowserToolbarPreset::ExportBank(const std::string& inBank)
                                                                        origin, "", kInstrumentId, "", {}, false))
         if (IPresetManager::ReadForExportResult read = mPresetManager->ReadPresetForExport(id); read.mValid)
             presets.push_back(std::move(read.mPreset));
-    ExportPresets(chosen.front(), presets, "bank", "An error occured while exporting the bank.");
+    const std::size_t count = presets.size();
+    ExportPresets(chosen.front(), presets, "bank",
+                  "The bank " + named + " (" + std::to_string(count) + (count == 1 ? " preset)" : " presets)"),
+                  "An error occured while exporting the bank.");
+}
+
+std::string BrowserToolbarPreset::DescribeWhatStaysBehind(const std::vector<PresetData>& inPresets)
+{
+    // The archive holds the presets (their like with them), their samples
+    // and the bank's image; tags and playlists live in this library only.
+    std::vector<std::string> tags;
+    PresetBrowserController* controller = FindController();
+    if (PresetBrowserModel* model = controller != nullptr ? controller->GetUsableModel() : nullptr)
+    {
+        std::vector<std::string> paths;
+        for (const PresetData& preset : inPresets)
+            if (std::string path = model->GetPresetFilePath(preset.mId, true); !path.empty())
+                paths.push_back(std::move(path));
+        const std::set<std::string> carried =
+            paths.empty() ? std::set<std::string>() : model->GetTagNamesOfPresets(paths);
+        for (const TagRecord& tag : model->GetTags(false))
+            if (carried.count(tag.mName) != 0)
+                tags.push_back(tag.mDisplayName);
+    }
+    const std::string stays = "tags and playlists stay in this library; the likes go with the presets";
+    if (tags.empty())
+        return "T" + stays.substr(1) + ".";
+    return std::string("Not in the archive: the tag") + (tags.size() == 1 ? " " : "s ") + JoinNames(tags) + " (" +
+           stays + ").";
 }
 
 void BrowserToolbarPreset::ExportPresets(const std::string& inPath, std::vector<PresetData>& ioPresets,
-                                         const std::string& inWhat, const std::string& inFailure)
+                                         const std::string& inWhat, const std::string& inNamed,
+                                         const std::string& inFailure)
 {
     const juce::File target(juce::String::fromUTF8(inPath.c_str()));
     mLastFolder = target.getParentDirectory();
@@ -276,6 +318,8 @@ void BrowserToolbarPreset::ExportPresets(const std::string& inPath, std::vector<
                        (target.getParentDirectory().exists() ? "it is a file, not a folder." : "it does not exist."));
         return;
     }
+    // Read before the export, which turns factory presets into user ones.
+    const std::string behind = DescribeWhatStaysBehind(ioPresets);
     std::pair<bool, std::string> result{false, {}};
     try
     {
@@ -288,7 +332,8 @@ void BrowserToolbarPreset::ExportPresets(const std::string& inPath, std::vector<
     }
     if (result.first)
     {
-        CloseMessagePopup();
+        // Where the file went: the user moves it to another computer next.
+        ShowMessage("Exported", inNamed + " was exported to " + GenericPath(inPath) + ".\n" + behind);
         return;
     }
     ShowErrorPopup(result.second.empty() ? inFailure : result.second);

@@ -130,10 +130,11 @@ protected:
 };
 
 // The toolbar's menu, where the editor opens it under the settings button
-// (100 %): its items and the Export submenu's first item. The menu is moved
-// left so that its own submenus open inside the window, whatever the deeper
-// Export Bank list holds: the Export submenu ends at the window's right edge,
-// and the button's centre lies on the menu's items.
+// (100 %): its items and the Export submenu's, "Export Preset..." and the
+// banks under the "Export Bank" heading (a heading is half as high again as
+// a row). The menu is moved left so that its own submenus open inside the
+// window: the Export submenu ends at the window's right edge, and the
+// button's centre lies on the menu's items.
 struct MenuItems
 {
     Rect mButton = Layout().Get("Toolbar_Settings_Button").mRect;
@@ -153,13 +154,13 @@ struct MenuItems
         const int y = mBottom + menurows::Centre(5, 1);
         return "choose " + Centre(mButton) + " " + At(mX, y) + " " + At(mWindowRight - 40, y);
     }
-    // The bank of the Export Bank list after inRow banks.
+    // The bank of the Export submenu after inRow banks.
     std::string ExportBank(int inRow) const
     {
         const int y = mBottom + menurows::Centre(5, 1);
-        const int bank = y + menurows::kRow;
-        return "choose " + Centre(mButton) + " " + At(mX, y) + " " + At(mWindowRight - 40, bank) + " " +
-               At(mWindowRight + 40, bank + inRow * menurows::kRow);
+        const int bank = y + menurows::kRow + menurows::kRow * 3 / 2 + inRow * menurows::kRow;
+        return "choose " + Centre(mButton) + " " + At(mX, y) + " " + At(mWindowRight - 40, y) + " " +
+               At(mWindowRight - 40, bank);
     }
 };
 
@@ -407,9 +408,9 @@ std::pair<int, int> SettingsMenuColumns(const Picture& inOpen, const Picture& in
 }
 
 // The settings menu opens at the same place before and after the first user
-// bank exists: it keeps room for its own submenus (Export, Resize Window,
-// Help), not for the bank list inside Export Bank, so a user who learnt
-// where its items lie finds them there again.
+// bank exists: it keeps room for its own submenus (Export, whose bank list
+// replaces the line that says there is no user bank yet, Resize Window,
+// Help), so a user who learnt where its items lie finds them there again.
 TEST_F(BrowserPageTest, TheSettingsMenuStaysInPlaceWhenTheFirstUserBankComes)
 {
     const std::string openSettings = Click("Toolbar_Settings_Button") + "; move 2,2; sync";
@@ -914,7 +915,7 @@ TEST_F(BrowserPageTest, TheDefaultExportNameIsWrittenAndImportsIntoAUserBank)
     ASSERT_FALSE(fs::exists(home / "Documents"));
     Shoot("browser-export-default-name.png",
           MenuItems().ExportPreset() + "; click 650,699; key return; key return; wait 800; move 2,590; sync");
-    const std::vector<fs::path> written = FilesStartingWith(home, "KYV_Preset_Default_");
+    const std::vector<fs::path> written = FilesStartingWith(home, "KYV V_Preset_Default_");
     ASSERT_EQ(written.size(), 1u) << "no archive named after the preset in the home";
     EXPECT_EQ(written.front().extension(), ".kyvbank") << written.front();
     const hosttest::RunResult listed = hosttest::runProgram("/usr/bin/unzip", {"-l", written.front().string()});
@@ -934,10 +935,15 @@ TEST_F(BrowserPageTest, TheDefaultExportNameIsWrittenAndImportsIntoAUserBank)
 // on its row and on Open imports it.
 TEST_F(BrowserPageTest, AnExportedBankIsListedByTheImportDialogAndImportsByAClick)
 {
+    // The bank is chosen in the Export submenu, inside the window; the end
+    // of the export is said in the message popup.
     const fs::path archive = fs::path(mDir) / "out" / "Pads.kyvbank";
-    Shoot("import-listed-export.png", SaveAsScript("Evolving Pad", "Pads") + "; " + MenuItems().ExportBank(0) + "; " +
-                                          AnswerFileDialog(archive.string()));
+    const Picture exported =
+        Shoot("import-listed-export.png", SaveAsScript("Evolving Pad", "Pads") + "; " + MenuItems().ExportBank(0) +
+                                              "; " + AnswerFileDialog(archive.string()));
     ASSERT_TRUE(fs::is_regular_file(archive)) << "the bank was not exported";
+    const Rect popup = Layout().Get("MessagePopup").mRect;
+    EXPECT_GT(exported.Count(popup.mX, popup.mY, popup.mW, popup.mH / 2, 0xFFFFFF, 40), 40) << "the end is not said";
 
     SetUp();
     const fs::path moved = fs::path(mDir) / "home" / "Moved";
