@@ -362,9 +362,11 @@ class MenuCloser
 {
 public:
     // menuShot: where the window is written with the first menu left open,
-    // as it shows before the watcher closes it (empty: not written).
-    MenuCloser(Display* display, Window window, std::string menuShot = {})
-        : mWindow(window), mMenuShot(std::move(menuShot))
+    // as it shows before the watcher closes it (empty: not written);
+    // dialogShot: where the first dialog the script leaves open is written,
+    // as it shows before it is cancelled.
+    MenuCloser(Display* display, Window window, std::string menuShot = {}, std::string dialogShot = {})
+        : mWindow(window), mMenuShot(std::move(menuShot)), mDialogShot(std::move(dialogShot))
     {
         mDisplay.reset(XOpenDisplay(DisplayString(display)));
         if (mDisplay)
@@ -480,23 +482,28 @@ private:
     static void playIntoDialog(FakeInput& input, const SnapshotEvent& event);
 
     // Once, with the menu still up: the editor's window with the menus over it.
-    void writeMenuShot()
+    void writeMenuShot() { writeShotOnce(mMenuShot, mMenuShotWritten, mWindow, "--menu-out"); }
+
+    // Once, before the dialog is cancelled: the dialog as the user sees it.
+    void writeDialogShot(Window dialog) { writeShotOnce(mDialogShot, mDialogShotWritten, dialog, "--dialog-out"); }
+
+    void writeShotOnce(const std::string& path, bool& written, Window window, const char* option)
     {
-        if (mMenuShot.empty() || mMenuShotWritten)
+        if (path.empty() || written)
             return;
-        mMenuShotWritten = true;
+        written = true;
         XWindowAttributes attributes{};
         try
         {
-            if (XGetWindowAttributes(mDisplay.get(), mWindow, &attributes) == 0)
-                throw HostError("cannot read the editor window's size for the menu shot");
-            writePng(mMenuShot, attributes.width, attributes.height,
-                     grabWindow(mDisplay.get(), mWindow, attributes.width, attributes.height));
+            if (XGetWindowAttributes(mDisplay.get(), window, &attributes) == 0)
+                throw HostError("cannot read the window's size for the picture");
+            writePng(path, attributes.width, attributes.height,
+                     grabWindow(mDisplay.get(), window, attributes.width, attributes.height));
         }
         catch (const HostError& error)
         {
             std::lock_guard<std::mutex> lock(mMutex);
-            mError = std::string("--menu-out: ") + error.what();
+            mError = std::string(option) + ": " + error.what();
         }
     }
 
@@ -516,6 +523,8 @@ private:
     Window mWindow;
     std::string mMenuShot;
     bool mMenuShotWritten = false;
+    std::string mDialogShot;
+    bool mDialogShotWritten = false;
     std::thread mThread;
     std::mutex mMutex;
     std::condition_variable mWake;
@@ -918,6 +927,7 @@ void MenuCloser::driveDialog(const std::vector<Window>& dialogsBefore)
         {
             // The script has nothing more for the dialog: it is cancelled
             // with Escape, as a user leaving it does, so that the script ends.
+            writeDialogShot(dialog);
             input.setFocusWindow(dialog);
             for (int tries = 0; tries < 3 && newDialog(display, mWindow, dialogsBefore) != 0; ++tries)
             {
@@ -1018,10 +1028,12 @@ struct ScriptAudio
 };
 
 void playEvents(PluginInstance& instance, IPlugView& view, const std::vector<SnapshotEvent>& events, Display* display,
-                Window window, std::ostream& out, ScriptAudio& audio, const std::string& menuShot)
+                Window window, std::ostream& out, ScriptAudio& audio, const std::string& menuShot,
+                const std::string& dialogShot)
 {
     EditorInputPlayer input(&view, display, window, instance.runLoop(), out);
     input.setMenuShot(menuShot);
+    input.setDialogShot(dialogShot);
     for (size_t index = 0; index < events.size(); ++index)
     {
         const SnapshotEvent& event = events[index];
@@ -1149,17 +1161,23 @@ struct EditorInputPlayer::Impl
     std::unique_ptr<FakeInput> input;
     std::unique_ptr<MenuCloser> menus;
     std::string menuShot;
+    std::string dialogShot;
 };
 
 EditorInputPlayer::EditorInputPlayer(IPlugView* view, _XDisplay* display, unsigned long window, RunLoop& loop,
                                      std::ostream& out)
-    : mImpl(new Impl{view, display, window, loop, out, nullptr, nullptr, {}})
+    : mImpl(new Impl{view, display, window, loop, out, nullptr, nullptr, {}, {}})
 {
 }
 
 void EditorInputPlayer::setMenuShot(const std::string& path)
 {
     mImpl->menuShot = path;
+}
+
+void EditorInputPlayer::setDialogShot(const std::string& path)
+{
+    mImpl->dialogShot = path;
 }
 
 void EditorInputPlayer::sync()
@@ -1209,7 +1227,7 @@ size_t EditorInputPlayer::playFrom(const std::vector<SnapshotEvent>& events, siz
     if (!impl.input)
     {
         impl.input = std::make_unique<FakeInput>(impl.display, impl.window, &impl.loop);
-        impl.menus = std::make_unique<MenuCloser>(impl.display, impl.window, impl.menuShot);
+        impl.menus = std::make_unique<MenuCloser>(impl.display, impl.window, impl.menuShot, impl.dialogShot);
         // The editor's window is up, but the toolkit may not have handled its
         // mapping, exposure and pointer entry yet: a first click sent now could
         // land before the editor takes input. It is sent once the editor has caught up.
@@ -1449,7 +1467,7 @@ int snapshot(const std::string& plugin, const std::vector<std::string>& args, st
     int settle = 500;
     int windowX = 0, windowY = 0;
     std::string hostName = "KYV Host";
-    std::string editsPath, paramsAfterPath, renderAfterPath, stateIn, stateOut, windowName, menuOutPath;
+    std::string editsPath, paramsAfterPath, renderAfterPath, stateIn, stateOut, windowName, menuOutPath, dialogOutPath;
     RenderOptions renderAfter;
     renderAfter.seconds = 1;
     for (size_t i = 0; i < args.size(); i += 2)
@@ -1475,6 +1493,8 @@ int snapshot(const std::string& plugin, const std::vector<std::string>& args, st
         }
         else if (option == "--menu-out")
             menuOutPath = value;
+        else if (option == "--dialog-out")
+            dialogOutPath = value;
         else if (option == "--window")
         {
             if (value.empty() || value.size() > 200)
@@ -1657,7 +1677,7 @@ int snapshot(const std::string& plugin, const std::vector<std::string>& args, st
             });
             if (input)
                 waitForCurrentFrame(*view, instance.runLoop());
-            playEvents(instance, *view, events, x, window, out, audio, menuOutPath);
+            playEvents(instance, *view, events, x, window, out, audio, menuOutPath, dialogOutPath);
             instance.handler().setListener(nullptr);
             instance.runLoop().settle(settle);
             openGL = waitForCurrentFrame(*view, instance.runLoop());

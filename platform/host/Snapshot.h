@@ -80,6 +80,9 @@ public:
     // The window with the first popup menu an event leaves open is written
     // to path (a PNG) before the menu is closed.
     void setMenuShot(const std::string& path);
+    // The first modal dialog the script leaves open is written to path (a
+    // PNG) before it is cancelled.
+    void setDialogShot(const std::string& path);
     // Plays events[index]; when it opens a modal dialog (a file chooser)
     // that holds this thread in the editor, the events after it are played
     // into the dialog while it stays up. Returns how many events were played

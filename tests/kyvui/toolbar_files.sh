@@ -65,15 +65,26 @@ PY
 # -- The settings menu of a user preset, and the export of it with an unsaved edit.
 run export browser_toolbar_preset "call Toolbar.LoadPreviousOrNextPreset(1);run 500;presetedit Toolbar EditProbe 0.625;call Toolbar.OpenSettingsMenu();toolbarpopup Toolbar" \
   --menu-answer 6 --file-answer "$out/docs/preset.zip"
-has export "menu | New Preset | Save Preset | Save Preset As... | Save as Opening Preset | Import... | Export > 6:Export Preset... > 0:Export Bank [7:My Bank] | Resize Window > 8:Zoom Out (Ctrl -) > 9:Zoom In (Ctrl +) > 10:100% | Tutorials | Help > 12:User Manual > 13:FAQ | About"
-grep -Eq '^filedialog save "Export Preset User\\My Bank\\Brass 1" start=KYV_Preset_Brass 1_[0-9]{8}_[0-9]{2}h[0-9]{2}\.kyvbank patterns=\*$' "$out/export.out" ||
+has export "menu | New Preset | Save Preset | Save Preset As... | Save as Opening Preset | Import... | Export > 6:Export Preset... > 0:Export Bank > 7:My Bank | Resize Window > 8:Zoom Out (Ctrl -) > 9:Zoom In (Ctrl +) > 10:100% | Tutorials | Help > 12:User Manual > 13:FAQ | About"
+grep -Eq '^filedialog save "Export Preset "Brass 1" from the user bank "My Bank"" start=KYV V_Preset_Brass 1_[0-9]{8}_[0-9]{2}h[0-9]{2}\.kyvbank patterns=\*$' "$out/export.out" ||
   fail "export: dialog title or default name: $(grep filedialog "$out/export.out")"
-has export "popup shown=0"
+# The end is said, with where the archive went and what it does not carry.
+has export "popup shown=1 title=Exported message=The preset \"Brass 1\" from the user bank \"My Bank\" was exported to $out/docs/preset.zip."
+has export "Tags and playlists stay in this library; the likes go with the presets."
 entries=$(unzip -Z1 "$out/docs/preset.zip" 2>/dev/null || true)
 [ "$(printf '%s\n' "$entries" | grep -c .)" = 1 ] && printf '%s\n' "$entries" | grep -q 'My Bank/Brass 1$' ||
   fail "export: archive entries: $entries"
 unzip -p "$out/docs/preset.zip" "$entries" | grep -q ' 9 EditProbe 0.625' ||
   fail "export: the edited value is not in the exported preset"
+
+# -- A bank whose preset is tagged: the message names the tag the archive
+# does not carry.
+"$presetdb" tag "$db" Red "$out/KYV V/User/My Bank/Brass 1" >/dev/null 2>&1
+run tagged browser_toolbar_preset "call Toolbar.OpenSettingsMenu();toolbarpopup Toolbar" \
+  --menu-answer 7 --file-answer "$out/docs/bank.kyvbank"
+has tagged "title=Exported message=The bank \"My Bank\" (2 presets) was exported to $out/docs/bank.kyvbank."
+has tagged "Not in the archive: the tag Red (tags and playlists stay in this library; the likes go with the presets)."
+[ -f "$out/docs/bank.kyvbank" ] || fail "tagged: no archive written"
 
 # -- A bank without a readable preset onto an existing file: refused, the old file kept.
 "$presetdb" write-preset "$out/KYV V/User/Empty Bank/Ghost" "Empty Bank" Ghost Brass Me >/dev/null
@@ -83,7 +94,7 @@ printf 'the old archive' >"$out/docs/old.zip"
 cp "$out/docs/old.zip" "$out/old.zip.copy"
 run empty browser_toolbar_preset "call Toolbar.LoadPreviousOrNextPreset(1);run 500;call Toolbar.OpenSettingsMenu();toolbarpopup Toolbar" \
   --menu-answer 7 --file-answer "$out/docs/old.zip"
-grep -q '^filedialog save "Export Bank User\\Empty Bank" start=KYV V_Bank_Empty Bank_[0-9]\{8\}_[0-9]\{2\}h[0-9]\{2\}\.kyvbank ' "$out/empty.out" ||
+grep -q '^filedialog save "Export Bank "Empty Bank"" start=KYV V_Bank_Empty Bank_[0-9]\{8\}_[0-9]\{2\}h[0-9]\{2\}\.kyvbank ' "$out/empty.out" ||
   fail "empty: dialog: $(grep filedialog "$out/empty.out")"
 has empty "popup shown=1 title=Error message=Cannot export an empty preset list button0=Ok"
 cmp -s "$out/docs/old.zip" "$out/old.zip.copy" || fail "empty: the old file changed"
@@ -93,8 +104,9 @@ cmp -s "$out/docs/old.zip" "$out/old.zip.copy" || fail "empty: the old file chan
 run voices browser_toolbar_preset "call Toolbar.LoadPreviousOrNextPreset(1);run 500;call Toolbar.OpenSettingsMenu();toolbarpopup Toolbar;toolbarimport Toolbar $out/Single/one.SYX;toolbarimport Toolbar $out/Bad/bad.syx;toolbarpopup Toolbar;toolbarimport Toolbar $out/Other/voices.syxx;toolbarpopup Toolbar" \
   --menu-answer 5 --file-answer "$out/Voices/bank.syx"
 # The dialog opens in the remembered folder or the nearest one above it that
-# exists (the home's name depends on who runs the test).
-grep -Eq '^filedialog open "Import" start=[^ ]* patterns=\*;;;\*\.syx$' "$out/voices.out" ||
+# exists (the home's name depends on who runs the test). It lists every kind
+# the import takes: the archives the export writes, zip archives and voice files.
+grep -Eq '^filedialog open "Import" start=[^ ]* patterns=\*\.kyvbank;\*\.kyvpreset;\*\.zip;\*\.syx$' "$out/voices.out" ||
   fail "voices: import dialog: $(grep filedialog "$out/voices.out")"
 has voices "popup shown=1 title=Info message=Presets imported successfully. button0=Ok"
 has voices "popup shown=1 title=Error message=The Sysex file could not be converted."
@@ -275,5 +287,5 @@ done
 userdb="$db"; db="$factorydb"
 run nobank browser_toolbar_preset "call Toolbar.OpenSettingsMenu();run 40" --menu-answer -1
 db="$userdb"
-has nobank "Export > 6:Export Preset... > 0:Export Bank(off) [] | Resize Window"
+has nobank "Export > 6:Export Preset... > 0:Export Bank > 7:No user bank yet(off) | Resize Window"
 exit $status

@@ -19,6 +19,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -310,6 +311,15 @@ protected:
     juce::File mLastFolder = juce::File::getSpecialLocation(juce::File::userDocumentsDirectory);
     // What an import did beside its result (a preset kept but not loaded).
     std::vector<std::string> mImportNotes;
+    // The load of an imported preset that waits for the user's answer: the
+    // current preset had changes not saved, which the load would replace.
+    struct ImportLoadToConfirm
+    {
+        PresetLoadRequest mRequest;
+        std::string mName;
+        std::string mBank;
+    };
+    std::optional<ImportLoadToConfirm> mImportLoadToConfirm;
     std::string mDebugMarkerName = "debug";
     std::unique_ptr<Tutorials::TutoEditor::TutoEditorWindow> mTutoEditorWindow;
 
@@ -348,9 +358,12 @@ private:
     std::vector<std::string> ChooseFiles(const std::string& inTitle, const juce::File& inStart,
                                          const std::string& inPatterns, bool inSave, bool inMultiple);
     // Writes the archive; inWhat ("preset" or "bank") names it in the
-    // messages, inFailure is shown when the export gives no reason.
+    // messages, inNamed in the message that says where it went, inFailure is
+    // shown when the export gives no reason.
     void ExportPresets(const std::string& inPath, std::vector<PresetData>& ioPresets, const std::string& inWhat,
-                       const std::string& inFailure);
+                       const std::string& inNamed, const std::string& inFailure);
+    // What of the presets the archive does not carry (their tags, playlists).
+    std::string DescribeWhatStaysBehind(const std::vector<PresetData>& inPresets);
     // The last folder, or the nearest folder above it that exists.
     juce::File StartingFolder();
     // The dialog's starting file: inStem with the archive's extension in the starting folder.
@@ -358,7 +371,11 @@ private:
     bool ImportVoiceFile(const std::string& inPath);
     bool ImportPlaylistFile(const std::string& inPath);
     bool ImportArchive(const std::string& inPath);
-    void ShowImportResult(PresetBrowserController& ioController);
+    // The first button (inOkLabel) tells that presets came in and closes.
+    void ShowImportResult(PresetBrowserController& ioController, const std::string& inOkLabel = "Ok");
+    // The success message asks whether the imported preset replaces the
+    // current one's unsaved changes: "Load" loads it, "Keep Current" leaves it.
+    void AskToLoadImportedPreset(PresetBrowserController& ioController, const std::string& inMessage);
 };
 
 // Registers the creator of "browser_toolbar_preset".

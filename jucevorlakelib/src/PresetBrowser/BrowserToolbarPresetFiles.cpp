@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <locale>
 #include <optional>
+#include <set>
 
 namespace Vorlake::JuceVorlakeLib
 {
@@ -32,6 +33,7 @@ constexpr const char* kPresetCategory = "preset";
 constexpr const char* kPlaylistCategory = "playlist";
 constexpr int kWaitKind = 6;
 constexpr int kImportKind = 3;
+constexpr int kWarningKind = 5;
 constexpr const char* kImportError = "An error occured while importing ";
 
 // The import's lines 'preset "NAME": "PATH" (WHY)', one line per preset and
@@ -86,10 +88,18 @@ std::string UpperCase(const std::string& inText)
     return upper;
 }
 
-// "Factory" or "User" in the export dialogs' titles.
-std::string ExportLocation(const PresetDataId& inId)
+// "Default" from the factory bank "Factory": how the export names a preset.
+std::string NamedPreset(const PresetDataId& inId)
 {
-    return inId.mFactory ? "Factory" : "User";
+    return "\"" + inId.mName + "\" from the " + (inId.mFactory ? "factory" : "user") + " bank \"" + inId.mPack + "\"";
+}
+
+std::string JoinNames(const std::vector<std::string>& inNames)
+{
+    std::string joined;
+    for (const std::string& name : inNames)
+        joined += (joined.empty() ? "" : ", ") + name;
+    return joined;
 }
 
 // The located prefix of an import failure, named after the operation the
@@ -220,19 +230,23 @@ void BrowserToolbarPreset::ExportPreset()
     const PresetData& current = mPresetManager->GetCurrentPreset();
     const auto [instrument, part] = current.GetPartInstrument();
     (void)part;
-    const juce::File start = DefaultExportFile(InstrumentCatalog::GetName(static_cast<std::uint32_t>(instrument)) +
-                                               "_Preset_" + current.mId.mName + "_" + GetTimeStamp());
+    // Named like a bank's archive, after the instrument's full name: the two
+    // kinds of archive lie side by side in a folder.
+    const juce::File start =
+        DefaultExportFile(InstrumentCatalog::GetFullName(static_cast<std::uint32_t>(instrument), true) + "_Preset_" +
+                          current.mId.mName + "_" + GetTimeStamp());
     std::vector<PresetData> presets{current};
-    const std::string title =
-        "Export Preset " + ExportLocation(current.mId) + "\\" + current.mId.mPack + "\\" + current.mId.mName;
-    ShowWaitingPopup(kWaitKind, "Export Preset", "Exporting , please wait . . .", false);
-    const std::vector<std::string> chosen = ChooseFiles(title, start, Controller().mPresetFileWildcard, true, false);
+    const std::string named = NamedPreset(current.mId);
+    ShowWaitingPopup(kWaitKind, "Export Preset", "Exporting " + named + ", please wait . . .", false);
+    const std::vector<std::string> chosen =
+        ChooseFiles("Export Preset " + named, start, Controller().mPresetFileWildcard, true, false);
     if (chosen.empty())
     {
         CloseMessagePopup();
         return;
     }
-    ExportPresets(chosen.front(), presets, "preset", "An error occured while exporting the preset(s).");
+    ExportPresets(chosen.front(), presets, "preset", "The preset " + named,
+                  "An error occured while exporting the preset(s).");
 }
 
 void BrowserToolbarPreset::ExportBank(const std::string& inBank)
@@ -243,10 +257,10 @@ void BrowserToolbarPreset::ExportBank(const std::string& inBank)
     const juce::File start =
         DefaultExportFile(InstrumentCatalog::GetFullName(static_cast<std::uint32_t>(kInstrumentId), true) + "_Bank_" +
                           inBank + "_" + GetTimeStamp());
-    ShowWaitingPopup(kWaitKind, "Export Bank", "Exporting, please wait . . .", false);
-    // The location names the current preset's kind, not the bank's.
-    const std::string title = "Export Bank " + ExportLocation(mPresetManager->GetCurrentPreset().mId) + "\\" + inBank;
-    const std::vector<std::string> chosen = ChooseFiles(title, start, controller.mPresetFileWildcard, true, false);
+    const std::string named = "\"" + inBank + "\"";
+    ShowWaitingPopup(kWaitKind, "Export Bank", "Exporting the bank " + named + ", please wait . . .", false);
+    const std::vector<std::string> chosen =
+        ChooseFiles("Export Bank " + named, start, controller.mPresetFileWildcard, true, false);
     if (chosen.empty())
     {
         CloseMessagePopup();
@@ -259,11 +273,40 @@ void BrowserToolbarPreset::ExportBank(const std::string& inBank)
                                                                        origin, "", kInstrumentId, "", {}, false))
         if (IPresetManager::ReadForExportResult read = mPresetManager->ReadPresetForExport(id); read.mValid)
             presets.push_back(std::move(read.mPreset));
-    ExportPresets(chosen.front(), presets, "bank", "An error occured while exporting the bank.");
+    const std::size_t count = presets.size();
+    ExportPresets(chosen.front(), presets, "bank",
+                  "The bank " + named + " (" + std::to_string(count) + (count == 1 ? " preset)" : " presets)"),
+                  "An error occured while exporting the bank.");
+}
+
+std::string BrowserToolbarPreset::DescribeWhatStaysBehind(const std::vector<PresetData>& inPresets)
+{
+    // The archive holds the presets (their like with them), their samples
+    // and the bank's image; tags and playlists live in this library only.
+    std::vector<std::string> tags;
+    PresetBrowserController* controller = FindController();
+    if (PresetBrowserModel* model = controller != nullptr ? controller->GetUsableModel() : nullptr)
+    {
+        std::vector<std::string> paths;
+        for (const PresetData& preset : inPresets)
+            if (std::string path = model->GetPresetFilePath(preset.mId, true); !path.empty())
+                paths.push_back(std::move(path));
+        const std::set<std::string> carried =
+            paths.empty() ? std::set<std::string>() : model->GetTagNamesOfPresets(paths);
+        for (const TagRecord& tag : model->GetTags(false))
+            if (carried.count(tag.mName) != 0)
+                tags.push_back(tag.mDisplayName);
+    }
+    const std::string stays = "tags and playlists stay in this library; the likes go with the presets";
+    if (tags.empty())
+        return "T" + stays.substr(1) + ".";
+    return std::string("Not in the archive: the tag") + (tags.size() == 1 ? " " : "s ") + JoinNames(tags) + " (" +
+           stays + ").";
 }
 
 void BrowserToolbarPreset::ExportPresets(const std::string& inPath, std::vector<PresetData>& ioPresets,
-                                         const std::string& inWhat, const std::string& inFailure)
+                                         const std::string& inWhat, const std::string& inNamed,
+                                         const std::string& inFailure)
 {
     const juce::File target(juce::String::fromUTF8(inPath.c_str()));
     mLastFolder = target.getParentDirectory();
@@ -275,6 +318,8 @@ void BrowserToolbarPreset::ExportPresets(const std::string& inPath, std::vector<
                        (target.getParentDirectory().exists() ? "it is a file, not a folder." : "it does not exist."));
         return;
     }
+    // Read before the export, which turns factory presets into user ones.
+    const std::string behind = DescribeWhatStaysBehind(ioPresets);
     std::pair<bool, std::string> result{false, {}};
     try
     {
@@ -287,7 +332,8 @@ void BrowserToolbarPreset::ExportPresets(const std::string& inPath, std::vector<
     }
     if (result.first)
     {
-        CloseMessagePopup();
+        // Where the file went: the user moves it to another computer next.
+        ShowMessage("Exported", inNamed + " was exported to " + GenericPath(inPath) + ".\n" + behind);
         return;
     }
     ShowErrorPopup(result.second.empty() ? inFailure : result.second);
@@ -297,14 +343,42 @@ void BrowserToolbarPreset::ExportPresets(const std::string& inPath, std::vector<
 
 std::string BrowserToolbarPreset::BuildImportPatterns(const std::string& inPatterns)
 {
+    // Every kind of file the import takes is listed, or the user cannot find
+    // by browsing what the export has just written: the playlists, the
+    // preset files, the archives the export writes (under their extension,
+    // and under the names a user gives an archive by hand) and the voice files.
+    std::vector<std::string> patterns;
+    const auto add = [&patterns](const std::string& inPattern) {
+        const bool blank = inPattern.find_first_not_of("*. \t") == std::string::npos;
+        const bool known = std::any_of(patterns.begin(), patterns.end(), [&inPattern](const std::string& inKnown) {
+            return SameExtension(inKnown, inPattern);
+        });
+        if (!blank && !known)
+            patterns.push_back(inPattern);
+    };
     std::string playlist;
     if (PresetBrowserController* controller = FindController())
+    {
         if (PlaylistController* playlists = controller->GetPlaylistController())
             playlist = playlists->GetExportExtension();
-    std::string patterns = "*" + playlist + ";" + inPatterns + ";";
+        add("*." + SoundDesignManager::BankFileExtensionOf(*controller));
+    }
+    for (const char* archive : {"*.kyvbank", "*.kyvpreset", "*.zip"})
+        add(archive);
+    add("*" + playlist);
+    std::size_t begin = 0;
+    while (begin <= inPatterns.size())
+    {
+        const std::size_t end = std::min(inPatterns.find(';', begin), inPatterns.size());
+        add(inPatterns.substr(begin, end - begin));
+        begin = end + 1;
+    }
     if (mPresetManager != nullptr && mPresetManager->HasVoiceConvertor())
-        patterns += ";*.syx";
-    return patterns;
+        add("*.syx");
+    std::string joined;
+    for (const std::string& pattern : patterns)
+        joined += (joined.empty() ? "" : ";") + pattern;
+    return joined;
 }
 
 BrowserToolbarPreset::ImportRoute BrowserToolbarPreset::RouteOfImport(const std::string& inPath,
@@ -348,6 +422,7 @@ void BrowserToolbarPreset::OpenImportChooser(const std::string& inPatterns)
         return;
     }
     mImportNotes.clear();
+    mImportLoadToConfirm.reset();
     bool all = true;
     for (const std::string& path : chosen)
     {
@@ -355,26 +430,64 @@ void BrowserToolbarPreset::OpenImportChooser(const std::string& inPatterns)
         all = Import(path) && all;
     }
     if (!all)
+    {
+        // No question over an error message: the current sound stays.
+        mImportLoadToConfirm.reset();
         return;
-    MessagePopup* popup = GetMessagePopup();
-    if (popup != nullptr)
+    }
+    std::string message = "Presets imported successfully.";
+    for (const std::string& note : mImportNotes)
+        message += "\n" + note;
+    if (mImportLoadToConfirm)
+    {
+        AskToLoadImportedPreset(controller, message);
+        return;
+    }
+    if (MessagePopup* popup = GetMessagePopup())
     {
         popup->SetType(kImportKind);
-        std::string message = "Presets imported successfully.";
-        for (const std::string& note : mImportNotes)
-            message += "\n" + note;
         popup->SetMessageText(message);
     }
     ShowImportResult(controller);
 }
 
-void BrowserToolbarPreset::ShowImportResult(PresetBrowserController& ioController)
+void BrowserToolbarPreset::AskToLoadImportedPreset(PresetBrowserController& ioController, const std::string& inMessage)
+{
+    const ImportLoadToConfirm pending = *mImportLoadToConfirm;
+    mImportLoadToConfirm.reset();
+    MessagePopup* popup = GetMessagePopup();
+    if (popup == nullptr || mPresetManager == nullptr)
+    {
+        // Nobody to ask: the unsaved sound is kept, the preset only imported.
+        ioController.RefreshPresetList(true, true);
+        return;
+    }
+    const std::string current = mPresetManager->GetCurrentPreset().mId.mName;
+    popup->SetType(kWarningKind);
+    popup->SetMessageText(inMessage + "\n\"" + pending.mName + "\" is in the bank \"" + pending.mBank +
+                          "\". Load it now? Your changes to \"" + current +
+                          "\" are not saved: loading it replaces them.");
+    // Keeping the edited sound is the first button, the one a hurried
+    // answer takes.
+    popup->SetButton(
+        1, "Load",
+        [this, pending] {
+            if (mPresetManager != nullptr)
+                mPresetManager->PostLoad(pending.mRequest);
+            mImportSuccessful();
+            return true;
+        },
+        true);
+    ShowImportResult(ioController, "Keep Current");
+}
+
+void BrowserToolbarPreset::ShowImportResult(PresetBrowserController& ioController, const std::string& inOkLabel)
 {
     // "Ok" tells the editor that presets came in; the list shows them at once.
     if (MessagePopup* popup = GetMessagePopup())
     {
         popup->SetButton(
-            0, "Ok",
+            0, inOkLabel,
             [this] {
                 mImportSuccessful();
                 return true;
@@ -556,7 +669,13 @@ bool BrowserToolbarPreset::ImportArchive(const std::string& inPath)
                     request.mPath = PresetPathToWide(single.mId.GetFilePath(root, mPresetManager->IsSoundDesignMode()));
                     request.mInstrumentId = currentInstrument;
                     request.mAsync = 0;
-                    mPresetManager->PostLoad(request);
+                    // Changes not saved are not replaced unasked: the
+                    // chooser's message asks first (Ctrl+Z would bring them
+                    // back, but nothing tells the user so).
+                    if (mPresetManager->IsModified())
+                        mImportLoadToConfirm = ImportLoadToConfirm{request, single.mId.mName, single.mId.mPack};
+                    else
+                        mPresetManager->PostLoad(request);
                 }
                 else
                 {

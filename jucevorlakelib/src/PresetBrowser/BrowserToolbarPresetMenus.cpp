@@ -185,15 +185,21 @@ void BrowserToolbarPreset::AddImportExportItems(ToolbarMenu& ioMenu)
         OpenImportChooser(owner.mPresetFileWildcard);
         owner.UpdateActiveFilters();
     });
+    // The banks are listed in the Export submenu itself, under a heading: a
+    // submenu of their own put them a level deeper, where they opened
+    // outside the editor.
     ToolbarMenu exportMenu = ToolbarMenu::SubMenuOf(ioMenu);
     exportMenu.AddItem("Export Preset...", true, false, [this] { ExportPreset(); });
-    ToolbarMenu banks = ToolbarMenu::SubMenuOf(ioMenu);
+    exportMenu.GetMenu().addSectionHeader("Export Bank");
     const bool soundDesign = mPresetManager != nullptr && mPresetManager->IsSoundDesignMode();
-    for (const std::string& bank :
-         controller.GetPackNamesOfPresets(soundDesign ? 2 : 1, PresetBrowserController::kAnyMode, kInstrumentId))
-        banks.AddItem(bank, true, false, [this, bank] { ExportBank(bank); });
-    // Without a user bank the submenu is empty, and the toolkit greys it out.
-    exportMenu.AddSubMenu("Export Bank", banks);
+    const std::vector<std::string> banks =
+        controller.GetPackNamesOfPresets(soundDesign ? 2 : 1, PresetBrowserController::kAnyMode, kInstrumentId);
+    for (const std::string& bank : banks)
+        exportMenu.AddItem(bank, true, false, [this, bank] { ExportBank(bank); });
+    // Only the user's own banks leave the program: the greyed line says why
+    // none is offered.
+    if (banks.empty())
+        exportMenu.AddItem("No user bank yet", false, false, {});
     ioMenu.AddSubMenu("Export", exportMenu);
 }
 

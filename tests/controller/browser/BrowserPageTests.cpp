@@ -130,10 +130,11 @@ protected:
 };
 
 // The toolbar's menu, where the editor opens it under the settings button
-// (100 %): its items and the Export submenu's first item. The menu is moved
-// left so that its own submenus open inside the window, whatever the deeper
-// Export Bank list holds: the Export submenu ends at the window's right edge,
-// and the button's centre lies on the menu's items.
+// (100 %): its items and the Export submenu's, "Export Preset..." and the
+// banks under the "Export Bank" heading (a heading is half as high again as
+// a row). The menu is moved left so that its own submenus open inside the
+// window: the Export submenu ends at the window's right edge, and the
+// button's centre lies on the menu's items.
 struct MenuItems
 {
     Rect mButton = Layout().Get("Toolbar_Settings_Button").mRect;
@@ -153,6 +154,14 @@ struct MenuItems
         const int y = mBottom + menurows::Centre(5, 1);
         return "choose " + Centre(mButton) + " " + At(mX, y) + " " + At(mWindowRight - 40, y);
     }
+    // The bank of the Export submenu after inRow banks.
+    std::string ExportBank(int inRow) const
+    {
+        const int y = mBottom + menurows::Centre(5, 1);
+        const int bank = y + menurows::kRow + menurows::kRow * 3 / 2 + inRow * menurows::kRow;
+        return "choose " + Centre(mButton) + " " + At(mX, y) + " " + At(mWindowRight - 40, y) + " " +
+               At(mWindowRight - 40, bank);
+    }
 };
 
 // The "file:" field of the toolkit's own file dialog, centred on the test's
@@ -160,6 +169,28 @@ struct MenuItems
 std::string AnswerFileDialog(const std::string& inPath)
 {
     return "click 650,699; key ctrl+a; type " + inPath + "; key return; key return; wait 500; sync";
+}
+
+// The toolkit's file dialog (600x500, centred on the test's screen): its
+// list shows a folder typed into its "file:" field; the list's rows.
+constexpr int kDialogX = 340, kDialogY = 262, kDialogRowTop = 76, kDialogRowH = 22;
+
+std::string OpenFolderInDialog(const std::string& inFolder)
+{
+    return "click 650,699; key ctrl+a; type " + inFolder + "/; key return; wait 500; sync";
+}
+
+// The dialog's row inRow (from 0) in the editor window's pixels, and in the dialog's picture.
+std::string DialogRow(int inRow)
+{
+    return At(kDialogX + 60, kDialogY + kDialogRowTop + inRow * kDialogRowH + kDialogRowH / 2);
+}
+int DialogRowsWithText(const Picture& inDialog)
+{
+    int rows = 0;
+    for (int row = 0; kDialogRowTop + (row + 1) * kDialogRowH < 420; ++row)
+        rows += inDialog.Count(40, kDialogRowTop + row * kDialogRowH + 4, 300, kDialogRowH - 8, 0x000000, 90) >= 20;
+    return rows;
 }
 
 std::string SaveAsScript(const std::string& inName, const std::string& inBank)
@@ -382,9 +413,9 @@ std::pair<int, int> SettingsMenuColumns(const Picture& inOpen, const Picture& in
 }
 
 // The settings menu opens at the same place before and after the first user
-// bank exists: it keeps room for its own submenus (Export, Resize Window,
-// Help), not for the bank list inside Export Bank, so a user who learnt
-// where its items lie finds them there again.
+// bank exists: it keeps room for its own submenus (Export, whose bank list
+// replaces the line that says there is no user bank yet, Resize Window,
+// Help), so a user who learnt where its items lie finds them there again.
 TEST_F(BrowserPageTest, TheSettingsMenuStaysInPlaceWhenTheFirstUserBankComes)
 {
     const std::string openSettings = Click("Toolbar_Settings_Button") + "; move 2,2; sync";
@@ -593,6 +624,36 @@ TEST_F(BrowserPageTest, TheBassFilterLeavesTheBassPresetsThatNextStepsThrough)
         for (int x = name.mX; x < name.mX + name.mW; ++x)
             differing += pictures[0].Pixel(x, y) != pictures[1].Pixel(x, y) ? 1 : 0;
     EXPECT_GT(differing, 20) << "the name button shows the same name";
+}
+
+// The Banks tab lists the banks; a click on one lists its presets under
+// them (and its chip), a click on another lists the other bank's.
+TEST_F(BrowserPageTest, TheBanksTabListsThePresetsOfTheBankClicked)
+{
+    const Rect banks = Layout().Get("Browser Sound Banks Filter").mRect;
+    // The user's bank "Pads" comes first, then "Factory".
+    const std::string tab = SaveAsScript("Evolving Pad", "Pads") + "; " + Click("Toolbar_Preset_Lib") + "; sync; " +
+                            Click("Browser Sound Banks Button") + "; sync; wait 200; ";
+    struct Case
+    {
+        std::string mBank;
+        int mX;
+        std::size_t mFewest;
+        std::size_t mMost;
+    };
+    // The factory's 18 presets fill the view (the list keeps the place it
+    // was scrolled to for the saved preset: a row may lie above the view).
+    for (const Case& bank : {Case{"Pads", 22, 1, 1}, Case{"Factory", 72, 17, 18}})
+    {
+        SCOPED_TRACE(bank.mBank);
+        SetUp();
+        const Picture picture =
+            Shoot("browser-banks-tab-" + bank.mBank + ".png",
+                  tab + "click " + At(banks.mX + bank.mX, banks.mY + 11) + "; sync; wait 300; move 2,590; sync");
+        const std::size_t rows = ReadRows(picture, 1.0).mNamed.size();
+        EXPECT_GE(rows, bank.mFewest) << "rows listed for the bank";
+        EXPECT_LE(rows, bank.mMost) << "rows listed for the bank";
+    }
 }
 
 // Save As writes the edited sound under the user folder and its row in the
@@ -859,7 +920,7 @@ TEST_F(BrowserPageTest, TheDefaultExportNameIsWrittenAndImportsIntoAUserBank)
     ASSERT_FALSE(fs::exists(home / "Documents"));
     Shoot("browser-export-default-name.png",
           MenuItems().ExportPreset() + "; click 650,699; key return; key return; wait 800; move 2,590; sync");
-    const std::vector<fs::path> written = FilesStartingWith(home, "KYV_Preset_Default_");
+    const std::vector<fs::path> written = FilesStartingWith(home, "KYV V_Preset_Default_");
     ASSERT_EQ(written.size(), 1u) << "no archive named after the preset in the home";
     EXPECT_EQ(written.front().extension(), ".kyvbank") << written.front();
     const hosttest::RunResult listed = hosttest::runProgram("/usr/bin/unzip", {"-l", written.front().string()});
@@ -871,6 +932,95 @@ TEST_F(BrowserPageTest, TheDefaultExportNameIsWrittenAndImportsIntoAUserBank)
     EXPECT_EQ(Sql("SELECT p.name FROM Preset_Id i JOIN Packs p ON i.pack = p.key_id WHERE i.name='Default' AND "
                   "p.name <> 'Factory' ORDER BY p.name"),
               "User");
+}
+
+// A bank exported in one home is listed by the Import dialog of another,
+// beside every other kind the import takes (a zip archive, a preset archive,
+// a voice file, a playlist) and without the files it does not take; a click
+// on its row and on Open imports it.
+TEST_F(BrowserPageTest, AnExportedBankIsListedByTheImportDialogAndImportsByAClick)
+{
+    // The bank is chosen in the Export submenu, inside the window; the end
+    // of the export is said in the message popup.
+    const fs::path archive = fs::path(mDir) / "out" / "Pads.kyvbank";
+    const Picture exported =
+        Shoot("import-listed-export.png", SaveAsScript("Evolving Pad", "Pads") + "; " + MenuItems().ExportBank(0) +
+                                              "; " + AnswerFileDialog(archive.string()));
+    ASSERT_TRUE(fs::is_regular_file(archive)) << "the bank was not exported";
+    const Rect popup = Layout().Get("MessagePopup").mRect;
+    EXPECT_GT(exported.Count(popup.mX, popup.mY, popup.mW, popup.mH / 2, 0xFFFFFF, 40), 40) << "the end is not said";
+
+    SetUp();
+    const fs::path moved = fs::path(mDir) / "home" / "Moved";
+    fs::create_directories(moved);
+    fs::copy_file(archive, moved / "Pads.kyvbank");
+    // Named after the archive, so that it is the first row.
+    for (const char* other : {"q.zip", "r.kyvpreset", "s.syx", "t.aplst", "u.txt", "v.wav"})
+        std::ofstream(moved / other) << "x";
+    Shoot("import-listed-start.png", MenuItems().Import() + "; " + OpenFolderInDialog(moved.string()),
+          {"--dialog-out", PngPath("import-listed-dialog.png")});
+    const Picture dialog = editorshots::ReadPng(PngPath("import-listed-dialog.png"));
+    ASSERT_EQ(dialog.mWidth, 600) << "no dialog pictured";
+    EXPECT_EQ(DialogRowsWithText(dialog), 5) << "the bank, the zip, the preset archive, the voices and the playlist";
+
+    Shoot("import-listed-clicked.png", MenuItems().Import() + "; " + OpenFolderInDialog(moved.string()) + "; click " +
+                                           DialogRow(0) + "; click " + At(kDialogX + 545, kDialogY + 475) +
+                                           "; wait 800; sync");
+    EXPECT_EQ(Sql("SELECT p.name FROM Preset_Id i JOIN Packs p ON i.pack = p.key_id WHERE i.name='Evolving Pad'"),
+              "Pads");
+}
+
+// A one-preset archive imported over a sound with changes not saved asks
+// before it replaces them: "Keep Current" leaves the edited sound as it was,
+// "Load" loads the imported preset; over an unchanged sound it loads at once.
+TEST_F(BrowserPageTest, AnImportOverUnsavedChangesAsksBeforeItLoads)
+{
+    const std::string bells = ReadText(kFactory + "Crystal Bells");
+    const auto writeArchive = [&] {
+        Vorlake::zip::ZipFile archive;
+        EXPECT_TRUE(archive.AddFile("KYV V/User/Bells/Crystal Bells", bells));
+        archive.WriteArchive(fs::path(mDir) / "out" / "bells.kyvbank");
+        return (fs::path(mDir) / "out" / "bells.kyvbank").string();
+    };
+    // Global feedback on the home page, dragged up: "Default*".
+    const std::string edit = "drag 96,158 96,110; sync";
+    const std::string editedParams = mDir + "/out/edited.txt";
+    Shoot("import-ask-edited.png", edit, {"--params-after", editedParams});
+    const auto edited = editorshots::ReadParamsAfter(editedParams);
+    ASSERT_GT(edited.size(), 10u);
+    ASSERT_FALSE(HoldsPreset(edited, ReadText(kFactory + "Default"))) << "the drag changed nothing";
+
+    struct Case
+    {
+        std::string mName;
+        std::string mBefore;
+        std::string mAnswer;
+        bool mLoaded;
+    };
+    const std::vector<Case> cases = {
+        {"unchanged", "", "", true},
+        {"keep", edit + "; ", "; " + MessageButton(1), false},
+        {"load", edit + "; ", "; " + MessageButton(2), true},
+    };
+    for (const Case& answer : cases)
+    {
+        SCOPED_TRACE(answer.mName);
+        SetUp();
+        const std::string params = mDir + "/out/params.txt";
+        Shoot("import-ask-" + answer.mName + ".png",
+              answer.mBefore + MenuItems().Import() + "; " + AnswerFileDialog(writeArchive()) + answer.mAnswer +
+                  "; wait 500; sync",
+              {"--params-after", params});
+        const auto values = editorshots::ReadParamsAfter(params);
+        EXPECT_EQ(HoldsPreset(values, bells), answer.mLoaded);
+        if (answer.mLoaded)
+            continue;
+        std::string changed;
+        for (const auto& [title, value] : edited)
+            if (const auto it = values.find(title); it == values.end() || it->second.mController != value.mController)
+                changed += " \"" + title + "\"";
+        EXPECT_TRUE(changed.empty()) << "the edited sound changed:" << changed;
+    }
 }
 
 // What the library refuses shows its message and writes nothing: a SysEx
