@@ -130,6 +130,13 @@ def page(emit, a, depth, look, overlays, connections, tab_groups):
         _button(emit, a, d, look, title, x, 4, 56, text, tooltip)
         if slot:
             connections.append(("MouseUpVoid", title, slot, "Smart_preset_browser"))
+        if title == "Browser Sound Banks Button":
+            # A bank clicked on the Banks tab becomes the browser's bank
+            # filter, and stays lit.
+            connections.append(("ElementClickedString", "Browser Sound Banks Filter", "SelectPackInBrowser",
+                                "Smart_preset_browser"))
+            connections.append(("ElementClickedString", "Browser Sound Banks Filter", "SelectedNames",
+                                "Browser Sound Banks Filter"))
         x += 58
     search_x = x + 6
     emit(d, "<smartsearchbarpresetbrowser %s/>" % a(title="searchbar", x=search_x, y=4, w=236, h=ROW_H,
