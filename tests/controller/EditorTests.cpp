@@ -1338,6 +1338,60 @@ TEST_F(EditorTest, ADoubleClickResetsAKnobAndAPlainClickSendsNoEdit)
     }
 }
 
+// In the macro assign mode a list control of three or more items is a target
+// like any other: it shows the assign overlay, and a press assigns it to the
+// edited macro without opening its menu (whose choice would edit the
+// parameter just mapped).
+TEST_F(EditorTest, AListControlPressedInTheMacroAssignModeIsAssignedAndOpensNoMenu)
+{
+    IPtr<IPlugView> view = Open();
+    ASSERT_TRUE(view);
+    auto* box = dynamic_cast<Vorlake::JuceVorlakeLib::DeclarativeUI::SmartComponent*>(
+        mController->GetUIBuilder()->FindComponent("LFO 1 Wave Control"));
+    ASSERT_NE(box, nullptr);
+    auto* bound = dynamic_cast<IViewControlled*>(box);
+    ASSERT_NE(bound, nullptr);
+    ASSERT_GE(bound->GetEntries().front().mController->GetDiscreteValueCount(), 3);
+    using controllertest::SlotParamId;
+    const auto stored = [this](const char* inName) { return controllertest::StoredMapping(*mController, inName); };
+    const auto settle = [] {
+        for (int i = 0; i < 10; ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+    };
+    const juce::Rectangle<int> area = box->getLocalBounds();
+    const juce::Image off = actiontest::SnapshotToPng(*box, area, "editor_assign_mode_list_off.png");
+    // Edit macro 3 in the assign mode; its second storage slot is free.
+    mController->SetParamValue(BaseController::kSourceEditor, SlotParamId("Macro Edited"), ParamValue(2.0f / 3.0f));
+    mController->SetParamValue(BaseController::kSourceEditor, SlotParamId("MapAssignModeOn"), ParamValue(1.0f));
+    settle();
+    ASSERT_TRUE(mController->GetParamMappingMgr().IsMappingModeOn());
+    ASSERT_EQ(stored("Macro3_Mapped1"), -1);
+    const Vorlake::JuceVorlakeLib::DeclarativeUI::MidiAssignable* overlay = bound->GetMidiAssignable();
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_TRUE(overlay->mMacroAssignable);
+    EXPECT_TRUE(overlay->IsLearning()) << "the box shows it takes the assignment";
+    const juce::Image on = actiontest::SnapshotToPng(*box, area, "editor_assign_mode_list_on.png");
+    const juce::Point<int> centre = area.getCentre();
+    EXPECT_NE(on.getPixelAt(centre.x, 2).getARGB(), off.getPixelAt(centre.x, 2).getARGB())
+        << "the assign overlay is drawn over the box";
+
+    int menus = 0;
+    Vorlake::JuceVorlakeLib::SetPopupMenuProvider([&menus](const juce::PopupMenu&, const juce::PopupMenu::Options&) {
+        ++menus;
+        return 0;
+    });
+    const float before = bound->GetEntries().front().mController->GetNormalizedValue();
+    const juce::MouseEvent press = MouseEventOn(*box, centre.toFloat());
+    box->mouseDown(press);
+    box->mouseUp(press);
+    settle();
+    Vorlake::JuceVorlakeLib::SetPopupMenuProvider(nullptr);
+    EXPECT_EQ(stored("Macro3_Mapped1"), static_cast<std::int32_t>(SlotParamId("LFO 1 Wave")));
+    EXPECT_EQ(menus, 0) << "the press assigned; it opens no menu";
+    EXPECT_EQ(bound->GetEntries().front().mController->GetNormalizedValue(), before);
+    mController->GetParamMappingMgr().SetMappingModeParam(false);
+}
+
 // A value the controller announces without storing it (a hardware controller
 // taking the parameter over) reaches the bound sliders as their ghost value;
 // a new MIDI assignment of the parameter takes it away.

@@ -462,11 +462,13 @@ std::pair<bool, bool> JucedGuiParamController::GetMacroModeFlags() const
 
 bool JucedGuiParamController::IsMacroAssignable() const
 {
-    // What the macro assign mode takes when the parameter is picked.
+    // What the macro assign mode takes when the parameter is picked: the
+    // controller's own rule, so the overlay shows on exactly the widgets whose
+    // press assigns. A stepped list of any length can be a macro's target; an
+    // owner of several storage slots (a macro) cannot, as it would drive itself.
     const ParamDescriptor& descriptor = mController.GetDescriptorOfId(mParamId);
-    const std::size_t items = descriptor.GetItemList().mNames.size();
     return (mParamId & kInternalParamFlag) == 0 && (descriptor.mVstFlags & kVstCanAutomate) != 0 &&
-           (descriptor.mMappingFlags & kMappable) == 0 && (items == 0 || items - 1 < 2);
+           (descriptor.mMappingFlags & kMappable) == 0 && descriptor.mNbMapping < 2;
 }
 
 bool JucedGuiParamController::IsThirdModeCapable() const
