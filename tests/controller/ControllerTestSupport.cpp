@@ -3,14 +3,9 @@
 #include "HostTestSupport.h"
 #include "tests/support/AnsweredWelcome.h"
 
-#include "Params/ParameterDescriptors.h"
-#include "VST3/BaseController.h"
-
 #include <dlfcn.h>
-#include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 
 namespace controllertest
@@ -53,24 +48,6 @@ void KeepModuleLoaded()
 std::vector<std::string> HostEnvironment()
 {
     return {"ASAN_OPTIONS=detect_leaks=0"};
-}
-
-std::uint32_t SlotParamId(const char* inName)
-{
-    using Vorlake::WrapperLib::BaseController;
-    const auto [id, found] = Vorlake::WrapperLib::FindSlotParamIdByName(BaseController::kMainInstrumentId, 0, inName);
-    EXPECT_TRUE(found) << inName;
-    return id;
-}
-
-std::int32_t StoredMapping(Vorlake::WrapperLib::BaseController& ioController, const char* inStorageName)
-{
-    std::size_t size = 0;
-    const std::uint8_t* data = ioController.GetParamDataView(SlotParamId(inStorageName), size);
-    std::int32_t value = -2;
-    if (data != nullptr && size == 4)
-        std::memcpy(&value, data, 4);
-    return value;
 }
 
 } // namespace controllertest

@@ -4,15 +4,9 @@
 
 #include "basictools/Log.h"
 
-#include <cstdint>
 #include <mutex>
 #include <string>
 #include <vector>
-
-namespace Vorlake::WrapperLib
-{
-class BaseController;
-}
 
 namespace controllertest
 {
@@ -35,13 +29,6 @@ void KeepModuleLoaded();
 // with it those GL libraries, at exit; leak checking of the module's own
 // objects is done in process.
 std::vector<std::string> HostEnvironment();
-
-// The id of the main slot's parameter of that name (a failure when none).
-std::uint32_t SlotParamId(const char* inName);
-
-// The parameter index a macro's mapping storage parameter of the main slot
-// holds (-1: empty; -2: no such storage).
-std::int32_t StoredMapping(Vorlake::WrapperLib::BaseController& ioController, const char* inStorageName);
 
 // Collects the log lines written while it is installed.
 class LogCapture : public CLog::Output

@@ -2,6 +2,7 @@
 // face, the GUI built once and kept across views, widget edits reaching the
 // host as gestures and host changes reaching the widgets.
 #include "ControllerTestSupport.h"
+#include "MappingStorage.h"
 #include "actions/SnapshotPng.h"
 #include "tests/support/MessagePopupParts.h"
 

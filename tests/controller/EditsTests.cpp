@@ -4,6 +4,7 @@
 // select), MIDI learn, the host's MIDI mapping query and the range checks.
 #include "ControllerTestSupport.h"
 #include "EditsTestSupport.h"
+#include "MappingStorage.h"
 
 #include "Preset/InstrumentCatalog.h"
 #include "VST3/BaseController.h"
