@@ -633,11 +633,12 @@ void RegisterDialogWidgets()
             const XmlNode* style = shared.GetStyleNode(inNode);
             const std::string title = XMLUtils::GetRequiredAttribute(shared, "window-title", &inNode, style);
             const std::string label = XMLUtils::GetStringAttribute("label", &inNode, style, "");
+            // Each of its buttons closes it with its own index.
+            const auto closes = [](VorlakeDialog&) { return true; };
             // Centred on the editor like a "dialog": without a component to
             // centre on, its window would open at the screen's corner.
-            auto dialog = std::make_unique<OkCancelDialog>(
-                inTitle, label, [](VorlakeDialog&) { return true; }, "Ok", "Cancel", VorlakeDialog::Callback{},
-                "Don't show this again", DialogCentre(ioBuilder));
+            auto dialog = std::make_unique<OkCancelDialog>(inTitle, label, closes, "Ok", "Cancel", closes,
+                                                           "Don't show this again", DialogCentre(ioBuilder));
             dialog->SetWindowTitle(title);
             return dialog;
         });
