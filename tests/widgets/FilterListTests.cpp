@@ -447,6 +447,53 @@ TEST_F(FilterListTest, ListsOfOneControllerShareItsSelection)
     EXPECT_EQ(controller.GetSelectedNames(), std::vector<std::string>{});
 }
 
+// A category hidden with a selection keeps its lists on screen with only the
+// selected entries; shown again they list everything. A disabled list is left
+// as it is, unless it is set to act while disabled.
+TEST_F(FilterListTest, AHiddenCategoryKeepsOnlyItsSelectedEntriesOnScreen)
+{
+    ASSERT_TRUE(BuildLists(R"(<smartfilledcomponent title="A" x="0" y="0" w="300" item-h="20"/>
+                              <smartfilledcomponent title="B" x="0" y="30" w="300" item-h="20"
+                                                    react-to-mouse-when-disabled="1"/>
+                              <smartfilledcomponent title="C" x="0" y="60" w="300" item-h="20"/>)"))
+        << Error();
+    const std::vector<std::string> all = {"Bass", "Keys", "Pad"};
+    SmartFilledController controller(all);
+    std::vector<SmartFilledComponent*> lists;
+    for (const char* name : {"A", "B", "C"})
+    {
+        auto& list = Get<SmartFilledComponent>(name);
+        list.SetController(&controller);
+        controller.AddWidget(&list.GetEntryList());
+        lists.push_back(&list);
+    }
+    lists[1]->setEnabled(false);
+    lists[2]->setEnabled(false);
+    controller.RefreshWidgets();
+    const auto state = [&](std::size_t inList) {
+        return std::make_pair(lists[inList]->isVisible(), Shown(*lists[inList]));
+    };
+    const std::pair<bool, std::vector<std::string>> full{true, all};
+    ASSERT_EQ(state(0), full);
+
+    controller.ToggleSelectedName("Keys", true, false);
+    controller.SetVisible(false);
+    const std::pair<bool, std::vector<std::string>> selectedOnly{true, {"Keys"}};
+    EXPECT_EQ(state(0), selectedOnly);
+    EXPECT_EQ(state(1), selectedOnly) << "a list that acts while disabled follows";
+    EXPECT_EQ(state(2), full) << "an inactive list is left alone";
+    controller.SetVisible(true);
+    for (std::size_t list = 0; list < lists.size(); ++list)
+        EXPECT_EQ(state(list), full) << list;
+
+    // Nothing selected: a hidden category leaves the screen.
+    controller.ClearSelection(false);
+    controller.SetVisible(false);
+    EXPECT_FALSE(lists[0]->isVisible());
+    EXPECT_FALSE(lists[1]->isVisible());
+    EXPECT_TRUE(lists[2]->isVisible());
+}
+
 // A hardware encoder turned part of the way to the next entry: the list
 // scrolls on by that part of an entry, so the turn shows before the focus
 // moves. Without a remainder the entry just comes into view.
