@@ -1339,6 +1339,39 @@ TEST_F(EditorTest, ADoubleClickResetsAKnobAndAPlainClickSendsNoEdit)
     }
 }
 
+// A binding's plain answers: whether the parameter has a display name of its
+// own, the value as a number to show (the item of a list, the plain value of
+// a continuous parameter) and a data block as text.
+TEST_F(EditorTest, ABindingAnswersItsDisplayNameDisplayValueAndDataText)
+{
+    using controllertest::SlotParamId;
+    const auto bindId = [this](std::uint32_t inId) {
+        return std::make_unique<JucedGuiParamController>(*mController, inId, nullptr, nullptr);
+    };
+    const auto bind = [&bindId](const char* inName) { return bindId(SlotParamId(inName)); };
+    const auto set = [this](const char* inName, float inValue) {
+        mController->SetParamValue(BaseController::kSourceEditor, SlotParamId(inName), ParamValue(inValue));
+    };
+    // Global feedback runs from 0 to 7; LFO 1's wave is a list.
+    const auto feedback = bind("Feedback");
+    EXPECT_TRUE(feedback->HasDisplayName());
+    set("Feedback", 0.5f);
+    EXPECT_FLOAT_EQ(feedback->GetDisplayValue(), 3.5f);
+    EXPECT_EQ(feedback->GetDataAsString(), "") << "a number has no data text";
+    const auto wave = bind("LFO 1 Wave");
+    const int items = wave->GetDiscreteValueCount();
+    ASSERT_GE(items, 3);
+    set("LFO 1 Wave", 2.5f / static_cast<float>(items));
+    EXPECT_EQ(wave->GetDisplayValue(), 2.0f);
+    // Beyond the slots only the default description answers, which names
+    // nothing; a data block reads as its bytes.
+    EXPECT_FALSE(bindId(ParamId::Compose(kMaxSlotCount, 1, false).Raw())->HasDisplayName());
+    const auto matrix = bind("Algorithm Matrix");
+    ASSERT_EQ(matrix->GetDataSize(), 6u);
+    matrix->SetData("abc", 3, false);
+    EXPECT_EQ(matrix->GetDataAsString(), std::string("abc\0\0\0", 6));
+}
+
 // In the macro assign mode a list control of three or more items is a target
 // like any other: it shows the assign overlay, and a press assigns it to the
 // edited macro without opening its menu (whose choice would edit the

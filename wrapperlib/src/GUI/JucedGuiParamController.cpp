@@ -411,6 +411,11 @@ int JucedGuiParamController::GetDiscreteIndex() const
     return count < 1 ? 0 : ItemIndexOf(static_cast<std::size_t>(count), GetNormalizedValue());
 }
 
+bool JucedGuiParamController::HasDisplayName() const
+{
+    return !mController.GetDescriptorOfId(mParamId).mDisplayName.empty();
+}
+
 std::vector<std::string> JucedGuiParamController::GetDiscreteValueNames() const
 {
     const ParamDescriptor& descriptor = mController.GetDescriptorOfId(mParamId);
@@ -602,7 +607,10 @@ bool JucedGuiParamController::SelectForMidiAssignment(bool inUnselect, bool inSw
 void JucedGuiParamController::BeginEdit()
 {
     // The host's edit opens with the first value written inside the gesture: a
-    // click that moves nothing (or a click into a value field) is no edit.
+    // click that moves nothing (or a click into a value field) is no edit. A
+    // host in touch or latch automation writes the parameter's value over its
+    // recorded automation for as long as an edit is open, empty or not, so a
+    // mere click on a control would flatten automation the user recorded.
     ++mGestureDepth;
 }
 
