@@ -1204,18 +1204,38 @@ TEST_F(FilterListTest, AnExclusivePickOfNoNamesClearsTheChipsToo)
     EXPECT_TRUE(owner.mChips.GetNames().empty()) << "no chip for a name no longer chosen";
 }
 
+// The search field of the browser whose filters the chips show, however
+// many search fields the editor has before it.
+struct SearchOwner : TypesOwner
+{
+    Vorlake::JuceVorlakeLib::SmartSearchBar* GetBrowserSearchBar() override { return mBar; }
+    Vorlake::JuceVorlakeLib::SmartSearchBar* mBar = nullptr;
+};
+
 TEST_F(FilterListTest, RightArrowOnTheLastChipHandsTheFocusToTheSearchField)
 {
     using Vorlake::JuceVorlakeLib::ActiveFiltersComponent;
     using Vorlake::JuceVorlakeLib::SmartSearchBar;
-    ASSERT_TRUE(BuildLists(R"(<activefilterscomponent title="Chips" x="0" y="0" w="300" item-h="20"/>
+    ASSERT_TRUE(BuildLists(R"(<smartsearchbar title="Other" x="0" y="150" w="200" h="30"/>
+                              <activefilterscomponent title="Chips" x="0" y="0" w="300" item-h="20"/>
                               <smartsearchbar title="Search" x="0" y="100" w="200" h="30"/>)"))
         << Error();
     ASSERT_TRUE(OnDesktop());
     auto& chips = Get<ActiveFiltersComponent>("Chips");
     auto& search = Get<SmartSearchBar>("Search");
+    auto& other = Get<SmartSearchBar>("Other");
     search.GetEditor().setText("warm pad");
+    SearchOwner owner;
+    Vorlake::JuceVorlakeLib::ActiveFiltersModel model;
+    model.SetController(&owner);
+    chips.SetModel(&model);
+    // Without a browser view there is no field to go to: the key is taken.
     chips.Fill({"Keys", "Bass"});
+    chips.GetElement(1).setWantsKeyboardFocus(true);
+    chips.GetElement(1).grabKeyboardFocus();
+    EXPECT_TRUE(chips.keyPressed(juce::KeyPress(juce::KeyPress::tabKey)));
+    EXPECT_FALSE(other.GetEditor().hasKeyboardFocus(false));
+    owner.mBar = &search;
     EditableButton& last = chips.GetElement(1);
     last.setWantsKeyboardFocus(true);
     last.grabKeyboardFocus();
@@ -1229,6 +1249,7 @@ TEST_F(FilterListTest, RightArrowOnTheLastChipHandsTheFocusToTheSearchField)
     first.grabKeyboardFocus();
     EXPECT_TRUE(Press(juce::KeyPress::rightKey));
     EXPECT_FALSE(search.GetEditor().hasKeyboardFocus(false));
+    chips.SetModel(nullptr);
 }
 
 // A controller that names one image file for every entry but "Plain".
