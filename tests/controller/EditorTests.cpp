@@ -2,6 +2,7 @@
 // face, the GUI built once and kept across views, widget edits reaching the
 // host as gestures and host changes reaching the widgets.
 #include "ControllerTestSupport.h"
+#include "MappingStorage.h"
 #include "actions/SnapshotPng.h"
 #include "tests/support/MessagePopupParts.h"
 
@@ -1338,6 +1339,93 @@ TEST_F(EditorTest, ADoubleClickResetsAKnobAndAPlainClickSendsNoEdit)
         EXPECT_EQ(Calls("beginEdit " + hostId), 1);
         EXPECT_EQ(Calls("endEdit " + hostId), 1);
     }
+}
+
+// A binding's plain answers: whether the parameter has a display name of its
+// own, the value as a number to show (the item of a list, the plain value of
+// a continuous parameter) and a data block as text.
+TEST_F(EditorTest, ABindingAnswersItsDisplayNameDisplayValueAndDataText)
+{
+    using controllertest::SlotParamId;
+    const auto bindId = [this](std::uint32_t inId) {
+        return std::make_unique<JucedGuiParamController>(*mController, inId, nullptr, nullptr);
+    };
+    const auto bind = [&bindId](const char* inName) { return bindId(SlotParamId(inName)); };
+    const auto set = [this](const char* inName, float inValue) {
+        mController->SetParamValue(BaseController::kSourceEditor, SlotParamId(inName), ParamValue(inValue));
+    };
+    // Global feedback runs from 0 to 7; LFO 1's wave is a list.
+    const auto feedback = bind("Feedback");
+    EXPECT_TRUE(feedback->HasDisplayName());
+    set("Feedback", 0.5f);
+    EXPECT_FLOAT_EQ(feedback->GetDisplayValue(), 3.5f);
+    EXPECT_EQ(feedback->GetDataAsString(), "") << "a number has no data text";
+    const auto wave = bind("LFO 1 Wave");
+    const int items = wave->GetDiscreteValueCount();
+    ASSERT_GE(items, 3);
+    set("LFO 1 Wave", 2.5f / static_cast<float>(items));
+    EXPECT_EQ(wave->GetDisplayValue(), 2.0f);
+    // Beyond the slots only the default description answers, which names
+    // nothing; a data block reads as its bytes.
+    EXPECT_FALSE(bindId(ParamId::Compose(kMaxSlotCount, 1, false).Raw())->HasDisplayName());
+    const auto matrix = bind("Algorithm Matrix");
+    ASSERT_EQ(matrix->GetDataSize(), 6u);
+    matrix->SetData("abc", 3, false);
+    EXPECT_EQ(matrix->GetDataAsString(), std::string("abc\0\0\0", 6));
+}
+
+// In the macro assign mode a list control of three or more items is a target
+// like any other: it shows the assign overlay, and a press assigns it to the
+// edited macro without opening its menu (whose choice would edit the
+// parameter just mapped).
+TEST_F(EditorTest, AListControlPressedInTheMacroAssignModeIsAssignedAndOpensNoMenu)
+{
+    IPtr<IPlugView> view = Open();
+    ASSERT_TRUE(view);
+    auto* box = dynamic_cast<Vorlake::JuceVorlakeLib::DeclarativeUI::SmartComponent*>(
+        mController->GetUIBuilder()->FindComponent("LFO 1 Wave Control"));
+    ASSERT_NE(box, nullptr);
+    auto* bound = dynamic_cast<IViewControlled*>(box);
+    ASSERT_NE(bound, nullptr);
+    ASSERT_GE(bound->GetEntries().front().mController->GetDiscreteValueCount(), 3);
+    using controllertest::SlotParamId;
+    const auto stored = [this](const char* inName) { return controllertest::StoredMapping(*mController, inName); };
+    const auto settle = [] {
+        for (int i = 0; i < 10; ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+    };
+    const juce::Rectangle<int> area = box->getLocalBounds();
+    const juce::Image off = actiontest::SnapshotToPng(*box, area, "editor_assign_mode_list_off.png");
+    // Edit macro 3 in the assign mode; its second storage slot is free.
+    mController->SetParamValue(BaseController::kSourceEditor, SlotParamId("Macro Edited"), ParamValue(2.0f / 3.0f));
+    mController->SetParamValue(BaseController::kSourceEditor, SlotParamId("MapAssignModeOn"), ParamValue(1.0f));
+    settle();
+    ASSERT_TRUE(mController->GetParamMappingMgr().IsMappingModeOn());
+    ASSERT_EQ(stored("Macro3_Mapped1"), -1);
+    const Vorlake::JuceVorlakeLib::DeclarativeUI::MidiAssignable* overlay = bound->GetMidiAssignable();
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_TRUE(overlay->mMacroAssignable);
+    EXPECT_TRUE(overlay->IsLearning()) << "the box shows it takes the assignment";
+    const juce::Image on = actiontest::SnapshotToPng(*box, area, "editor_assign_mode_list_on.png");
+    const juce::Point<int> centre = area.getCentre();
+    EXPECT_NE(on.getPixelAt(centre.x, 2).getARGB(), off.getPixelAt(centre.x, 2).getARGB())
+        << "the assign overlay is drawn over the box";
+
+    int menus = 0;
+    Vorlake::JuceVorlakeLib::SetPopupMenuProvider([&menus](const juce::PopupMenu&, const juce::PopupMenu::Options&) {
+        ++menus;
+        return 0;
+    });
+    const float before = bound->GetEntries().front().mController->GetNormalizedValue();
+    const juce::MouseEvent press = MouseEventOn(*box, centre.toFloat());
+    box->mouseDown(press);
+    box->mouseUp(press);
+    settle();
+    Vorlake::JuceVorlakeLib::SetPopupMenuProvider(nullptr);
+    EXPECT_EQ(stored("Macro3_Mapped1"), static_cast<std::int32_t>(SlotParamId("LFO 1 Wave")));
+    EXPECT_EQ(menus, 0) << "the press assigned; it opens no menu";
+    EXPECT_EQ(bound->GetEntries().front().mController->GetNormalizedValue(), before);
+    mController->GetParamMappingMgr().SetMappingModeParam(false);
 }
 
 // A value the controller announces without storing it (a hardware controller

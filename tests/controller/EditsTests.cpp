@@ -4,6 +4,7 @@
 // select), MIDI learn, the host's MIDI mapping query and the range checks.
 #include "ControllerTestSupport.h"
 #include "EditsTestSupport.h"
+#include "MappingStorage.h"
 
 #include "Preset/InstrumentCatalog.h"
 #include "VST3/BaseController.h"
@@ -114,23 +115,9 @@ protected:
             mController->terminate();
     }
 
-    std::uint32_t Id(const char* inName)
-    {
-        const auto [id, found] = FindSlotParamIdByName(BaseController::kMainInstrumentId, 0, inName);
-        EXPECT_TRUE(found) << inName;
-        return id;
-    }
+    std::uint32_t Id(const char* inName) { return controllertest::SlotParamId(inName); }
     float Value(std::uint32_t inId) { return static_cast<float>(mController->getParamNormalized(inId)); }
-    // The index a mapping storage parameter holds (-1: empty; -2: no such storage).
-    std::int32_t StoredMapping(const char* inName)
-    {
-        std::size_t size = 0;
-        const std::uint8_t* data = mController->GetParamDataView(Id(inName), size);
-        std::int32_t value = -2;
-        if (data != nullptr && size == 4)
-            std::memcpy(&value, data, 4);
-        return value;
-    }
+    std::int32_t StoredMapping(const char* inName) { return controllertest::StoredMapping(*mController, inName); }
     void LoadConfig()
     {
         const std::string path = controllertest::IsolatedHome() + "/edits.prefmidi.xml";

@@ -3,6 +3,7 @@
 // over disabled entries, the active-filter chips, and kyv-presetdb filter.
 #include "presetdb_support.h"
 
+#include "Preset/InstrumentCatalog.h"
 #include "PresetBrowser/ActiveFiltersModel.h"
 #include "PresetBrowser/PresetBrowserController.h"
 
@@ -331,6 +332,38 @@ TEST_F(FilterTest, InstrumentsMultiAndCharacteristicsConditions)
     EXPECT_EQ(condition, "c0.name IN ( 'Dark' , 'Rock ''n'' Roll' )");
     EXPECT_NE(joins.find("JOIN Characteristics c0"), std::string::npos);
     EXPECT_EQ(styles.IndexOf("missing"), 0);
+}
+
+// A browser of every instrument lists the instruments of its presets, but
+// never one that a newer generation has replaced: exactly the catalogue's
+// eleven older generations stay out.
+TEST_F(FilterTest, TheInstrumentsListLeavesOutExactlyTheOlderGenerations)
+{
+    mController = std::make_unique<TestController>(File().string(), nullptr, std::vector<std::string>{});
+    mController->InitFilterControllers();
+    const std::set<std::uint32_t> older = {1, 3, 4, 6, 7, 8, 9, 16, 17, 18, 28};
+    std::set<std::uint32_t> instruments;
+    // Instrument 14 lists its variations' names instead of its own.
+    for (std::uint32_t key = 1; key <= 40; ++key)
+        if (key != 14)
+            instruments.insert(key);
+    Model().AddInstrumentsAndVariations(instruments);
+    std::vector<std::string> expected;
+    for (const std::uint32_t key : instruments)
+    {
+        PresetDataId id("Bank", "Preset " + std::to_string(key), "Keys", "Ann");
+        id.mInstrumentId = static_cast<std::int32_t>(key);
+        id.mVariation = 0;
+        const fs::path file = mFolder / "All" / "User" / "Bank" / id.mName;
+        ASSERT_GT(Model().AddOrUpdatePreset(id, file.string(), 1), 0) << key;
+        if (!older.contains(key))
+            expected.push_back(Vorlake::JuceVorlakeLib::InstrumentCatalog::GetDisplayName(key));
+    }
+    Refresh();
+    std::vector<std::string> shown = mController->mVariationsFilter.GetEntries();
+    std::sort(shown.begin(), shown.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(shown, expected);
 }
 
 TEST_F(FilterTest, NextIndexOverDisabledEntries)

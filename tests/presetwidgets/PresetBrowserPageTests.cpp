@@ -541,6 +541,17 @@ TEST_F(PresetBrowserPageTest, TagShortcutsToggleTagsAndATagViewsDeleteOnlyUntags
     EXPECT_TRUE(mList->keyPressed(juce::KeyPress(juce::KeyPress::deleteKey)));
     EXPECT_TRUE(mController->GetModel()->GetTagsOfPreset(paths[1]).empty());
     EXPECT_TRUE(fs::exists(paths[1]));
+    // The "Liked" view is no tag: Delete asks to delete, and no tag of that
+    // name is made for the presets.
+    mController->GetTagsList().mSelectedTag = Vorlake::JuceVorlakeLib::TagsListModel::kLiked;
+    EXPECT_TRUE(mList->keyPressed(juce::KeyPress(juce::KeyPress::deleteKey)));
+    auto& popup = Get<MessagePopup>("MessagePopup");
+    EXPECT_EQ(popup.GetTitleText(), "Delete Preset");
+    popup.ClickButton(1);
+    EXPECT_TRUE(mController->GetModel()->GetTagsOfPreset(paths[1]).empty());
+    for (const TagRecord& tag : mController->GetModel()->GetTags(false))
+        EXPECT_NE(tag.mName, Vorlake::JuceVorlakeLib::TagsListModel::kLiked);
+    EXPECT_TRUE(fs::exists(paths[1]));
     mController->GetTagsList().mSelectedTag.clear();
 }
 

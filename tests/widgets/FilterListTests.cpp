@@ -447,6 +447,53 @@ TEST_F(FilterListTest, ListsOfOneControllerShareItsSelection)
     EXPECT_EQ(controller.GetSelectedNames(), std::vector<std::string>{});
 }
 
+// A category hidden with a selection keeps its lists on screen with only the
+// selected entries; shown again they list everything. A disabled list is left
+// as it is, unless it is set to act while disabled.
+TEST_F(FilterListTest, AHiddenCategoryKeepsOnlyItsSelectedEntriesOnScreen)
+{
+    ASSERT_TRUE(BuildLists(R"(<smartfilledcomponent title="A" x="0" y="0" w="300" item-h="20"/>
+                              <smartfilledcomponent title="B" x="0" y="30" w="300" item-h="20"
+                                                    react-to-mouse-when-disabled="1"/>
+                              <smartfilledcomponent title="C" x="0" y="60" w="300" item-h="20"/>)"))
+        << Error();
+    const std::vector<std::string> all = {"Bass", "Keys", "Pad"};
+    SmartFilledController controller(all);
+    std::vector<SmartFilledComponent*> lists;
+    for (const char* name : {"A", "B", "C"})
+    {
+        auto& list = Get<SmartFilledComponent>(name);
+        list.SetController(&controller);
+        controller.AddWidget(&list.GetEntryList());
+        lists.push_back(&list);
+    }
+    lists[1]->setEnabled(false);
+    lists[2]->setEnabled(false);
+    controller.RefreshWidgets();
+    const auto state = [&](std::size_t inList) {
+        return std::make_pair(lists[inList]->isVisible(), Shown(*lists[inList]));
+    };
+    const std::pair<bool, std::vector<std::string>> full{true, all};
+    ASSERT_EQ(state(0), full);
+
+    controller.ToggleSelectedName("Keys", true, false);
+    controller.SetVisible(false);
+    const std::pair<bool, std::vector<std::string>> selectedOnly{true, {"Keys"}};
+    EXPECT_EQ(state(0), selectedOnly);
+    EXPECT_EQ(state(1), selectedOnly) << "a list that acts while disabled follows";
+    EXPECT_EQ(state(2), full) << "an inactive list is left alone";
+    controller.SetVisible(true);
+    for (std::size_t list = 0; list < lists.size(); ++list)
+        EXPECT_EQ(state(list), full) << list;
+
+    // Nothing selected: a hidden category leaves the screen.
+    controller.ClearSelection(false);
+    controller.SetVisible(false);
+    EXPECT_FALSE(lists[0]->isVisible());
+    EXPECT_FALSE(lists[1]->isVisible());
+    EXPECT_TRUE(lists[2]->isVisible());
+}
+
 // A hardware encoder turned part of the way to the next entry: the list
 // scrolls on by that part of an entry, so the turn shows before the focus
 // moves. Without a remainder the entry just comes into view.
@@ -1157,18 +1204,38 @@ TEST_F(FilterListTest, AnExclusivePickOfNoNamesClearsTheChipsToo)
     EXPECT_TRUE(owner.mChips.GetNames().empty()) << "no chip for a name no longer chosen";
 }
 
+// The search field of the browser whose filters the chips show, however
+// many search fields the editor has before it.
+struct SearchOwner : TypesOwner
+{
+    Vorlake::JuceVorlakeLib::SmartSearchBar* GetBrowserSearchBar() override { return mBar; }
+    Vorlake::JuceVorlakeLib::SmartSearchBar* mBar = nullptr;
+};
+
 TEST_F(FilterListTest, RightArrowOnTheLastChipHandsTheFocusToTheSearchField)
 {
     using Vorlake::JuceVorlakeLib::ActiveFiltersComponent;
     using Vorlake::JuceVorlakeLib::SmartSearchBar;
-    ASSERT_TRUE(BuildLists(R"(<activefilterscomponent title="Chips" x="0" y="0" w="300" item-h="20"/>
+    ASSERT_TRUE(BuildLists(R"(<smartsearchbar title="Other" x="0" y="150" w="200" h="30"/>
+                              <activefilterscomponent title="Chips" x="0" y="0" w="300" item-h="20"/>
                               <smartsearchbar title="Search" x="0" y="100" w="200" h="30"/>)"))
         << Error();
     ASSERT_TRUE(OnDesktop());
     auto& chips = Get<ActiveFiltersComponent>("Chips");
     auto& search = Get<SmartSearchBar>("Search");
+    auto& other = Get<SmartSearchBar>("Other");
     search.GetEditor().setText("warm pad");
+    SearchOwner owner;
+    Vorlake::JuceVorlakeLib::ActiveFiltersModel model;
+    model.SetController(&owner);
+    chips.SetModel(&model);
+    // Without a browser view there is no field to go to: the key is taken.
     chips.Fill({"Keys", "Bass"});
+    chips.GetElement(1).setWantsKeyboardFocus(true);
+    chips.GetElement(1).grabKeyboardFocus();
+    EXPECT_TRUE(chips.keyPressed(juce::KeyPress(juce::KeyPress::tabKey)));
+    EXPECT_FALSE(other.GetEditor().hasKeyboardFocus(false));
+    owner.mBar = &search;
     EditableButton& last = chips.GetElement(1);
     last.setWantsKeyboardFocus(true);
     last.grabKeyboardFocus();
@@ -1182,6 +1249,7 @@ TEST_F(FilterListTest, RightArrowOnTheLastChipHandsTheFocusToTheSearchField)
     first.grabKeyboardFocus();
     EXPECT_TRUE(Press(juce::KeyPress::rightKey));
     EXPECT_FALSE(search.GetEditor().hasKeyboardFocus(false));
+    chips.SetModel(nullptr);
 }
 
 // A controller that names one image file for every entry but "Plain".

@@ -1103,11 +1103,10 @@ protected:
     std::vector<std::string> mRecords;
 };
 
-// The menu items after the learn item and the header, without the
-// configuration sections.
+// The menu items after the header, without the configuration sections.
 std::vector<std::string> Commands(const std::vector<std::string>& inItems)
 {
-    return std::vector<std::string>(inItems.begin() + 2, inItems.begin() + 9);
+    return std::vector<std::string>(inItems.begin() + 1, inItems.begin() + 8);
 }
 
 TEST_F(ToolbarTest, MenuItemsFollowTheKindOfTheCurrentConfiguration)
@@ -1123,11 +1122,10 @@ TEST_F(ToolbarTest, MenuItemsFollowTheKindOfTheCurrentConfiguration)
     // A factory configuration, modified or not, cannot be saved or deleted as such.
     mManager.mModified = true;
     const std::vector<std::string> items = OpenMenu(toolbar);
-    EXPECT_EQ(items.at(0), "MIDI Learn") << "learning is named first";
-    EXPECT_EQ(items.at(1), "MIDI Controller Configs");
+    EXPECT_EQ(items.at(0), "MIDI Controller Configs");
     EXPECT_EQ(Commands(items), locked);
     // Only Generic, Empty and the controller's family; the family is the default.
-    EXPECT_EQ(std::vector<std::string>(items.begin() + 9, items.end()),
+    EXPECT_EQ(std::vector<std::string>(items.begin() + 8, items.end()),
               (std::vector<std::string>{"Factory", "Empty", "Generic[x]", "Keys (default)"}))
         << "no User header without user configurations";
 
@@ -1147,23 +1145,8 @@ TEST_F(ToolbarTest, MenuItemsFollowTheKindOfTheCurrentConfiguration)
                                         "Set User Config As Default", "Reset Factory Default Config", "Import Config",
                                         "Export Current Config"}));
     EXPECT_EQ(
-        std::vector<std::string>(user.begin() + 9, user.end()),
+        std::vector<std::string>(user.begin() + 8, user.end()),
         (std::vector<std::string>{"Factory", "Empty", "Generic", "Keys", "User", "Generic[x]", "Live (default)"}));
-}
-
-// The menu names MIDI learn, ticked while it runs, and choosing it starts or
-// stops it.
-TEST_F(ToolbarTest, TheMenuStartsAndStopsMidiLearn)
-{
-    auto& toolbar = BuildToolbar();
-    constexpr int kLearnItem = 50;
-    for (const bool on : {true, false})
-    {
-        const std::vector<std::string> items = OpenMenu(toolbar, kLearnItem);
-        ASSERT_FALSE(items.empty());
-        EXPECT_EQ(items.front(), on ? "MIDI Learn" : "MIDI Learn[x]") << "ticked while learning";
-        EXPECT_EQ(mManager.mAssignMode, on);
-    }
 }
 
 TEST_F(ToolbarTest, SaveAsAsksBeforeOverwritingAndRefusesAnEmptyName)
@@ -1373,10 +1356,23 @@ TEST_F(ToolbarTest, ControllerBoxListsTheTableModelsFirstAndEveryOtherItemAfter)
     EXPECT_FALSE(Build(std::string(kToolbarGui) +
                        R"(<combobox title="Midi_Settings_Select_MidiController" x="0" y="140" w="200" h="20"
                                     param="ML Few"/>)"));
-    EXPECT_NE(Error().find("The MIDI Controller expected name Tavrin 3 61 defined in MidiAssignmentManager has not "
-                           "been found on controllers.pref.xml"),
-              std::string::npos)
-        << Error();
+    const std::string missing = "The MIDI Controller expected name Tavrin 3 61 defined in MidiAssignmentManager has "
+                                "not been found on controllers.pref.xml";
+    EXPECT_NE(Error().find(missing), std::string::npos) << Error();
+    // The error is located at the step that builds the order.
+    try
+    {
+        VorlakeToolbarMidiConfig::ControllerDisplayOrder({"Generic MIDI Controller", "Pelto"});
+        ADD_FAILURE() << "a missing model is an error";
+    }
+    catch (const Vorlake::CException& error)
+    {
+        EXPECT_EQ(error.GetText(), missing);
+        EXPECT_EQ(
+            error.GetPosition().rfind("Vorlake::JuceVorlakeLib::VorlakeToolbarMidiConfig::InitAfterAllGUILoaded:", 0),
+            0u)
+            << error.GetPosition();
+    }
 }
 
 } // namespace

@@ -62,7 +62,7 @@ constexpr std::array<InstrumentCatalogEntry, kInstrumentCount> kCatalog = {{
     /*  37 */ {"Ilmare", 1, "ilmare", kAnalog, "", "ilmare"},
     /*  38 */ {"Jessamy", 1, "jessamy", kString, "", "jessamy"},
     /*  39 */ {"Korvel", 1, "korvel", kDigital, "", "korvel"},
-    /*  40 */ {"Aldern", 2, "aldern", kAnalog, " ", "aldern-2"},
+    /*  40 */ {"Brevik", 2, "brevik", kAnalog, " ", "brevik-2"},
     /*  41 */ {"Lorrow", 1, "lorrow", kVocal, "", "lorrow"},
     /*  42 */ {"Mavrin", 1, "mavrin", kDigital, "", "mavrin"},
     /*  43 */ {"Nesterin", 1, "nesterin", kAnalog, "", "nesterin"},
@@ -86,7 +86,7 @@ constexpr std::array<InstrumentCatalogEntry, kInstrumentCount> kCatalog = {{
     /*  61 */ {"Bellrow", 1, "bellrow", kSampler, "", "bellrow"},
     /*  62 */ {"Corrin", 1, "corrin", kDigital, "", "corrin"},
     /*  63 */ {"Dunmaren", 1, "dunmaren", kAnalog, "", "dunmaren"},
-    /*  64 */ {"Jorvane", 2, "jorvane", kAnalog, " ", "jorvane-2"},
+    /*  64 */ {"Emberline", 2, "emberline", kAnalog, " ", "emberline-2"},
     /*  65 */ {"Estrel", 1, "estrel", kDigital, "", "estrel"},
     /*  66 */ {"Faywind", 3, "faywind", kDigital, " V", "faywind-v"},
     /*  67 */ {"Glenmar", 1, "glenmar", kString, "", "glenmar"},
@@ -98,16 +98,16 @@ constexpr std::array<InstrumentCatalogEntry, kInstrumentCount> kCatalog = {{
     /*  73 */ {"Quillon", 2, "quillon", kAnalog, " ", "quillon-2"},
     /*  74 */ {"Kaldera", 1, "kaldera", kDigital, "", "kaldera"},
     /*  75 */ {"Lyssen", 1, "lyssen", kAnalog, "", "lyssen"},
-    /*  76 */ {"Sorvane", 2, "sorvane", kDigital, " ", "sorvane-2"},
+    /*  76 */ {"Fennick", 2, "fennick", kDigital, " ", "fennick-2"},
     /*  77 */ {"Drift Chorus", 2, "driftchorus", kEffect, "", "drift-chorus"},
     /*  78 */ {"Ember Drive", 2, "emberdrive", kEffect, "", "ember-drive"},
     /*  79 */ {"Mirelle", 1, "mirelle", kVocal, "", "mirelle"},
-    /*  80 */ {"Yarrow", 2, "yarrow", kDigital, " ", "yarrow-2"},
+    /*  80 */ {"Pellan", 2, "pellan", kDigital, " ", "pellan-2"},
     /*  81 */ {"Nolwen", 1, "nolwen", kDigital, "", "nolwen"},
     /*  82 */ {"Prism Phaser", 2, "prismphaser", kEffect, "", "prism-phaser"},
-    /*  83 */ {"Cindral", 2, "cindral", kAnalog, " ", "cindral-2"},
+    /*  83 */ {"Garrowin", 2, "garrowin", kAnalog, " ", "garrowin-2"},
     /*  84 */ {"Tessel Filter", 2, "tesselfilter", kEffect, "", "tessel-filter"},
-    /*  85 */ {"Ilmare", 2, "ilmare", kAnalog, " ", "ilmare-2"},
+    /*  85 */ {"Zenthe", 2, "zenthe", kDigital, " ", "zenthe-2"},
     /*  86 */ {"Lumen Reverb", 2, "lumenreverb", kEffect, "", "lumen-reverb"},
     /*  87 */ {"Quarry Delay", 1, "quarrydelay", kEffect, "", "quarry-delay"},
     /*  88 */ {"Tallow Compressor", 1, "tallowcompressor", kEffect, "", "tallow-compressor"},
@@ -182,7 +182,7 @@ const std::map<std::uint32_t, InstrumentVariation>& InstrumentVariations()
 const std::map<std::uint32_t, std::uint32_t>& InstrumentUpgrades()
 {
     static const std::map<std::uint32_t, std::uint32_t> table = {
-        {1, 60}, {2, 40}, {4, 45}, {9, 57}, {11, 64}, {16, 70}, {18, 73}, {20, 76}, {27, 80}, {31, 83}, {37, 85},
+        {1, 60}, {3, 40}, {4, 45}, {6, 64}, {7, 76}, {8, 83}, {9, 57}, {16, 70}, {17, 80}, {18, 73}, {28, 85},
     };
     return table;
 }

@@ -6,8 +6,6 @@
 #include "PresetBrowser/SmartFilledComponentSignals.h"
 #include "PresetBrowser/SmartSearchBar.h"
 
-#include <functional>
-
 namespace Vorlake::JuceVorlakeLib
 {
 using namespace DeclarativeUI;
@@ -177,18 +175,10 @@ void ActiveFiltersComponent::FocusSearchBar(bool inSelectAll)
     // apart from its open panel, which Escape closes, and closing it here
     // would take away the panel the user is choosing filters in while only
     // the keyboard focus moves on to the search field.
-    // The browser's search field: the first one of the view the row is in.
-    std::function<SmartSearchBar*(juce::Component&)> find = [&find](juce::Component& inParent) -> SmartSearchBar* {
-        for (juce::Component* child : inParent.getChildren())
-        {
-            if (auto* bar = dynamic_cast<SmartSearchBar*>(child))
-                return bar;
-            if (SmartSearchBar* bar = find(*child))
-                return bar;
-        }
-        return nullptr;
-    };
-    SmartSearchBar* bar = find(*getTopLevelComponent());
+    // The search field of the browser view whose filters the chips show, not
+    // whichever search field comes first in the editor.
+    IFilterOwner* owner = mModel != nullptr ? mModel->GetController() : nullptr;
+    SmartSearchBar* bar = owner != nullptr ? owner->GetBrowserSearchBar() : nullptr;
     if (bar == nullptr || !bar->isVisible() || !bar->isShowing())
         return;
     bar->GrabEditorFocus();

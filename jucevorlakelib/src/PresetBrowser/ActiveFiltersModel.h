@@ -41,6 +41,7 @@ public:
     void UpdateCategory(IFilterEntryList* inList, SearchFilters::FiltersCategories inCategory);
 
     void SetController(IFilterOwner* inController) { mController = inController; }
+    IFilterOwner* GetController() const { return mController; }
     void SetComponent(IFilterEntryList* inComponent) { mComponent = inComponent; }
     IFilterEntryList* GetComponent() const { return mComponent; }
     const std::vector<ActiveFilter>& GetFilters() const { return mFilters; }

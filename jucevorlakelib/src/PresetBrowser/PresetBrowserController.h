@@ -126,6 +126,7 @@ public:
     void EmitBrowserSignal(const std::string& inSignal, int inValue) override;
     // The view's banks panel hidden, its filter panels and results button closed.
     void CloseFilterPanels() override;
+    SmartSearchBar* GetBrowserSearchBar() override;
     // A hardware controller browsing a type's subtypes goes back to the type.
     void OnLastActiveFilterRemoved() override;
     std::string GetShownTag() override;

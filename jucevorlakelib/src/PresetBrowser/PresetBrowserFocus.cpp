@@ -3,6 +3,7 @@
 // controller named.
 #include "PresetBrowser/PresetBrowser.h"
 #include "PresetBrowser/PresetBrowserController.h"
+#include "PresetBrowser/SmartSearchBarPresetBrowser.h"
 
 namespace Vorlake::JuceVorlakeLib
 {
@@ -32,6 +33,11 @@ void PresetBrowserController::CloseFilterPanels()
 {
     if (mBrowser != nullptr)
         mBrowser->ResetPanels();
+}
+
+SmartSearchBar* PresetBrowserController::GetBrowserSearchBar()
+{
+    return mBrowser != nullptr ? mBrowser->GetSearchBar() : nullptr;
 }
 
 void PresetBrowserController::SetHardwareControllerName(const std::string& inName)

@@ -570,6 +570,9 @@ bool PresetsResultList::keyPressed(const juce::KeyPress& inKey)
             mEscapePressed();
         return ResultList::keyPressed(inKey);
     }
+    // Return loads the selected row as a double click does. Selecting a row
+    // loads nothing and the list offers no other activation, so without it a
+    // keyboard or screen-reader user could pick a preset here but never load it.
     if (code == juce::KeyPress::returnKey && !GetSelectedRows().empty())
     {
         NotifyRowActivated(GetSelectedRows().back());
@@ -609,7 +612,9 @@ bool PresetsResultList::keyPressed(const juce::KeyPress& inKey)
         // context menu would offer to delete, behind the same confirmation;
         // the factory library, which the menu keeps, goes to that request.
         // The "Liked" view shows likes, not a tag: Delete there is not an
-        // untag either.
+        // untag either. Taking its name as a tag would add the presets to a
+        // tag called "Liked", which no tag defines: the tag file refuses it
+        // with an exception that nothing on the key's way catches, a crash.
         if (!MayDeleteRows(GetSelectedRows()))
             return ResultList::keyPressed(inKey);
         ConfirmDeletePresets(CurrentSelectionInfo());

@@ -458,7 +458,8 @@ public:
     }
     void UpdateTitleColour() override { mList.UpdateTitleColour(); }
     void SetShowSelectedOnly(bool inOn) override { mList.SetShowSelectedOnly(inOn); }
-    bool IsListActive() const override { return mList.isEnabled(); }
+    // Disabled itself or through a parent, unless it acts while disabled.
+    bool IsListActive() const override { return mList.IsEnabledForMouse(); }
     void SetListVisible(bool inVisible) override { mList.setVisible(inVisible); }
     // A newer list took this one's place (a second subtype row of a type):
     // it leaves the screen; its owner still deletes it.

@@ -31,6 +31,7 @@ class IPresetBrowserBanks;
 class Database;
 class ActiveFiltersModel;
 class SmartFilledController;
+class SmartSearchBar;
 namespace DeclarativeUI
 {
 class SmartComponent;
@@ -131,6 +132,8 @@ public:
     // The browser view's hooks; without a view they do nothing.
     virtual void EmitBrowserSignal(const std::string& /*inSignal*/, int /*inValue*/) {}
     virtual void CloseFilterPanels() {}
+    // The browser view's search field; null without a view or a field.
+    virtual SmartSearchBar* GetBrowserSearchBar() { return nullptr; }
     virtual void ShowFilterDescription(SmartFilledController& /*inController*/, int /*inX*/, int /*inY*/,
                                        const std::string& /*inKey*/, const std::string& /*inText*/,
                                        const std::string& /*inDescription*/, const std::string& /*inImagePath*/,

@@ -633,11 +633,15 @@ void RegisterDialogWidgets()
             const XmlNode* style = shared.GetStyleNode(inNode);
             const std::string title = XMLUtils::GetRequiredAttribute(shared, "window-title", &inNode, style);
             const std::string label = XMLUtils::GetStringAttribute("label", &inNode, style, "");
-            // Centred on the editor like a "dialog": without a component to
-            // centre on, its window would open at the screen's corner.
-            auto dialog = std::make_unique<OkCancelDialog>(
-                inTitle, label, [](VorlakeDialog&) { return true; }, "Ok", "Cancel", VorlakeDialog::Callback{},
-                "Don't show this again", DialogCentre(ioBuilder));
+            // Each of its buttons closes it with its own index.
+            const auto closes = [](VorlakeDialog&) { return true; };
+            // Centred on the editor like a "dialog". Without a component the
+            // toolkit centres on its active window, which an editor inside a
+            // host's window is not, and then on the main screen: with the
+            // editor on another screen the modal dialog would open out of
+            // sight and leave the editor blocked without a sign why.
+            auto dialog = std::make_unique<OkCancelDialog>(inTitle, label, closes, "Ok", "Cancel", closes,
+                                                           "Don't show this again", DialogCentre(ioBuilder));
             dialog->SetWindowTitle(title);
             return dialog;
         });

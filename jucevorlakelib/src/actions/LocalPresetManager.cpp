@@ -750,12 +750,10 @@ void LocalPresetManager::AddParamElement(XmlRapidDocument& ioDocument, XmlNode& 
         {
             const std::vector<std::string> names = controller.GetDiscreteValueNames();
             const int index = controller.GetDiscreteIndex();
-            const MappingTools::ParamMapping* mapping = controller.GetMapping();
             const std::string mapped =
                 controller.IsDiscrete() && index >= 0 && static_cast<std::size_t>(index) < names.size()
                     ? names[static_cast<std::size_t>(index)]
-                : mapping != nullptr ? PrintF(mapping->ToValue(controller.GetNormalizedValue()))
-                                     : PrintF(controller.GetNormalizedValue());
+                    : PrintF(controller.GetDisplayValue());
             AddXmlAttribute(ioDocument, element, "mapped-value", mapped);
         }
     }

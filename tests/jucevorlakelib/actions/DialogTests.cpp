@@ -315,8 +315,14 @@ TEST_F(UIBuilderTest, DialogTagsBuildTheirDialogsUnderASmartParent)
     EXPECT_EQ(tool.GetTransparentPanel().getParentComponent(), tool.getParentComponent());
     EXPECT_EQ(tool.GetTransparentPanel().getName(), "Tool_TransparentPanel");
 
-    ScopedProvider provider([&](VorlakeDialog& ioOpen) { Click(ioOpen, save.GetCancelButton()); });
-    EXPECT_EQ(save.ShowTemporaryDialog(), 1);
+    {
+        ScopedProvider provider([&](VorlakeDialog& ioOpen) { Click(ioOpen, save.GetCancelButton()); });
+        EXPECT_EQ(save.ShowTemporaryDialog(), 1);
+    }
+    // Its "Don't show this again", once shown, closes it as the first button.
+    save.GetDontShowButton().setVisible(true);
+    ScopedProvider provider([&](VorlakeDialog& ioOpen) { Click(ioOpen, save.GetDontShowButton()); });
+    EXPECT_EQ(save.ShowTemporaryDialog(), 0);
 }
 
 } // namespace

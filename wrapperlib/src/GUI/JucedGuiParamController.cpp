@@ -411,6 +411,11 @@ int JucedGuiParamController::GetDiscreteIndex() const
     return count < 1 ? 0 : ItemIndexOf(static_cast<std::size_t>(count), GetNormalizedValue());
 }
 
+bool JucedGuiParamController::HasDisplayName() const
+{
+    return !mController.GetDescriptorOfId(mParamId).mDisplayName.empty();
+}
+
 std::vector<std::string> JucedGuiParamController::GetDiscreteValueNames() const
 {
     const ParamDescriptor& descriptor = mController.GetDescriptorOfId(mParamId);
@@ -462,11 +467,13 @@ std::pair<bool, bool> JucedGuiParamController::GetMacroModeFlags() const
 
 bool JucedGuiParamController::IsMacroAssignable() const
 {
-    // What the macro assign mode takes when the parameter is picked.
+    // What the macro assign mode takes when the parameter is picked: the
+    // controller's own rule, so the overlay shows on exactly the widgets whose
+    // press assigns. A stepped list of any length can be a macro's target; an
+    // owner of several storage slots (a macro) cannot, as it would drive itself.
     const ParamDescriptor& descriptor = mController.GetDescriptorOfId(mParamId);
-    const std::size_t items = descriptor.GetItemList().mNames.size();
     return (mParamId & kInternalParamFlag) == 0 && (descriptor.mVstFlags & kVstCanAutomate) != 0 &&
-           (descriptor.mMappingFlags & kMappable) == 0 && (items == 0 || items - 1 < 2);
+           (descriptor.mMappingFlags & kMappable) == 0 && descriptor.mNbMapping < 2;
 }
 
 bool JucedGuiParamController::IsThirdModeCapable() const
@@ -600,7 +607,10 @@ bool JucedGuiParamController::SelectForMidiAssignment(bool inUnselect, bool inSw
 void JucedGuiParamController::BeginEdit()
 {
     // The host's edit opens with the first value written inside the gesture: a
-    // click that moves nothing (or a click into a value field) is no edit.
+    // click that moves nothing (or a click into a value field) is no edit. A
+    // host in touch or latch automation writes the parameter's value over its
+    // recorded automation for as long as an edit is open, empty or not, so a
+    // mere click on a control would flatten automation the user recorded.
     ++mGestureDepth;
 }
 

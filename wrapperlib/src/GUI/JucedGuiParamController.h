@@ -38,6 +38,7 @@ public:
     std::string GetTitle() const override;
     std::string WithMacroNames(const std::string& inText) const override;
     std::string GetFullTitle() const override;
+    bool HasDisplayName() const override;
     int GetDiscreteValueCount() const override;
     int GetDiscreteIndex() const override;
     std::vector<std::string> GetDiscreteValueNames() const override;

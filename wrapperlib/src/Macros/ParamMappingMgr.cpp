@@ -1734,6 +1734,10 @@ bool ParamMappingMgr::GetMappingEntry(std::int32_t inOwnerId, std::size_t inInde
     const MappableParamInfo* info = FindMappable(inOwnerId);
     if (info == nullptr || inIndex >= info->mNbMapping)
         return false;
+    // The owner's own slot holds its family. The family of the slot being
+    // loaded would be a part's while a part is shown, with no entry for a
+    // main-slot macro: an undo or redo of that macro's mapping would then
+    // change nothing and still report it done.
     MappingFamily* family = FamilyOf(*info);
     if (family == nullptr)
         return false;
@@ -2088,7 +2092,7 @@ bool ParamMappingMgr::SetMapping(std::int32_t inOwnerId, std::int32_t inTargetId
             name);
     }
     WriteStorageParam(storage, writingSlot, inTargetId, family, position);
-    if (previous != kNone && previous != inTargetId)
+    if (previous != kNone)
     {
         const float v = Value(previous);
         if (!macro)

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace Vorlake::JuceVorlakeLib::DeclarativeUI
@@ -21,6 +22,12 @@ public:
     virtual bool IsDataParameter() const { return GetDataSize() > 0; }
     // A copy of the block, exactly GetDataSize() bytes.
     virtual std::vector<std::uint8_t> GetData() const = 0;
+    // The block's bytes as a string (a path, a name); empty for a number.
+    std::string GetDataAsString() const
+    {
+        const std::vector<std::uint8_t> data = GetData();
+        return std::string(data.begin(), data.end());
+    }
     // Sets the block: at most GetDataSize() bytes are taken, the rest of the
     // block is zero. With inNotify the views of the parameter are told.
     virtual void SetData(const void* inData, std::size_t inSize, bool inNotify) = 0;

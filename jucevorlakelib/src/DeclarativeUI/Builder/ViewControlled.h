@@ -37,7 +37,19 @@ public:
     // The name a list of parameters from all over the editor shows: the one
     // the host shows, with the parameter's group ("Op 1 Filter Frequency").
     virtual std::string GetFullTitle() const { return GetName(); }
+    // Whether the parameter has a display name of its own, which the title
+    // then shows instead of the parameter's name.
+    virtual bool HasDisplayName() const { return false; }
     virtual float GetNormalizedValue() const = 0;
+    // The value as a number to show: the item index of a stepped parameter,
+    // else the plain value its mapping gives (the normalised value without one).
+    float GetDisplayValue() const
+    {
+        if (IsDiscrete())
+            return static_cast<float>(GetDiscreteIndex());
+        const MappingTools::ParamMapping* mapping = GetMapping();
+        return mapping != nullptr ? mapping->ToValue(GetNormalizedValue()) : GetNormalizedValue();
+    }
     virtual float GetDefaultNormalizedValue() const = 0;
     // Sets the value; with inNotify the change is announced to every view of
     // the parameter.

@@ -302,6 +302,10 @@ std::unique_ptr<SmartComponent> KyvVuMeter::Create(UIBuilder& ioBuilder, const X
                 KYV_THROW("vumeter: ", "go-back-to-zero", " and ", "show-peak", " are exclusive.");
             goBackToZero = false;
         }
+        // The generic meter's own slots: its default peak cursor size, then
+        // the peak hold time. Handing "time-show-peak" to the cursor size and
+        // a fixed 400 ms to the hold instead would take the attribute a GUI
+        // file sets without a word and ignore it.
         return std::make_unique<KyvVuMeter>(inName, &ioBuilder, inId, true, goBackToZero, timeToZero, showPeak, 3,
                                             timeShowPeak, false, false, 0);
     });

@@ -35,7 +35,6 @@ constexpr int kWarningType = 5;
 // Item ids of the menu; the configurations follow from kFirstConfigItem.
 enum MenuItem
 {
-    kLearnItem = 50,
     kSaveAsItem = 1,
     kSaveItem,
     kDeleteItem,
@@ -160,8 +159,10 @@ std::vector<int> VorlakeToolbarMidiConfig::ControllerDisplayOrder(const std::vec
         const std::string name = MidiConfigManager::kControllerNames[index];
         const auto found = std::find(inItemNames.begin(), inItemNames.end(), name);
         if (found == inItemNames.end())
-            KYV_THROW("The MIDI Controller expected name ", name,
-                      " defined in MidiAssignmentManager has not been found on controllers.pref.xml");
+            throw CException(
+                MakeMessage("The MIDI Controller expected name ", name,
+                            " defined in MidiAssignmentManager has not been found on controllers.pref.xml"),
+                "Vorlake::JuceVorlakeLib::VorlakeToolbarMidiConfig::InitAfterAllGUILoaded", __LINE__);
         const auto position = static_cast<std::size_t>(found - inItemNames.begin());
         order.push_back(static_cast<int>(position));
         placed[position] = true;
@@ -380,9 +381,6 @@ void VorlakeToolbarMidiConfig::ShowConfigMenu()
     const std::string userDefault = mManager->GetDefaultConfigForController(controller);
 
     juce::PopupMenu menu;
-    // Learn first: what a user looks for in a MIDI menu.
-    menu.addItem(kLearnItem, "MIDI Learn", true, mManager->IsMidiAssignModeOn());
-    menu.addSeparator();
     menu.addSectionHeader("MIDI Controller Configs");
     menu.addItem(kSaveAsItem, "Save Current Config As... ");
     menu.addItem(kSaveItem, "Save Current Config", mManager->IsCurrentMidiConfigModified() && userStored);
@@ -404,9 +402,6 @@ void VorlakeToolbarMidiConfig::ShowConfigMenu()
     const int chosen = ShowPopupMenu(menu, options);
     switch (chosen)
     {
-        case kLearnItem:
-            mManager->SetMidiAssignMode(!mManager->IsMidiAssignModeOn());
-            break;
         case kSaveAsItem:
             OpenSaveAsPopup();
             break;
