@@ -799,7 +799,7 @@ TEST_F(UIBuilderTest, HiddenPagesAreBuiltWhenFirstShownWithTheirActions)
           <smartcomponent title="P2 Sub" x="20" y="0" w="50" h="50" hide="1"><probe title="A3" x="0" y="0" w="10" h="10"/></smartcomponent>
         </smartcomponent></components>
         <actions><tabbed_group title="G"><controller control="B1" component="P1"/><controller control="B2" component="P2"/>
-        <default idx="0"/></tabbed_group><connect signal="Ping" src="A1" slot="Pong" dest="A2"/></actions>)";
+        <default idx="0"/></tabbed_group></actions>)";
 
     ASSERT_TRUE(Build(body, BuildFlag::LazyHiddenPages)) << Error();
     SmartComponent& page = Get("P2");
@@ -825,10 +825,8 @@ TEST_F(UIBuilderTest, HiddenPagesAreBuiltWhenFirstShownWithTheirActions)
     EXPECT_EQ(probe.mChildrenAtShow, 2);
     EXPECT_FALSE(mBuilder->IsPageDeferred(&page));
     ASSERT_EQ(page.getNumChildComponents(), 2);
-    // Placed as an eager build places it, and the connection made once it could be.
+    // Placed as an eager build places it.
     EXPECT_EQ(Get("A2").getBounds(), juce::Rectangle<int>(5, 6, 10, 10));
-    Get<Probe>("A1").mPing();
-    EXPECT_EQ(Get<Probe>("A2").mReceived, 1);
     // The nested hidden page waits in turn; asking for its widget builds it.
     EXPECT_TRUE(mBuilder->IsPageDeferred(&Get("P2 Sub")));
     EXPECT_NE(mBuilder->FindComponent("A3"), nullptr);
@@ -846,8 +844,6 @@ TEST_F(UIBuilderTest, HiddenPagesAreBuiltWhenFirstShownWithTheirActions)
     ASSERT_TRUE(Build(body)) << Error();
     EXPECT_EQ(mBuilder->GetDeferredPageCount(), 0u);
     EXPECT_EQ(Get("P2").getNumChildComponents(), 2);
-    Get<Probe>("A1").mPing();
-    EXPECT_EQ(Get<Probe>("A2").mReceived, 1);
 }
 
 // The open editor left alone builds its waiting pages one per tick, the
@@ -859,7 +855,7 @@ TEST_F(UIBuilderTest, WaitingPagesAreBuiltOnePerIdleTick)
         R"(<components><smartcomponent title="P1" x="0" y="0" w="100" h="50"><probe title="A1" x="0" y="0" w="10" h="10"/></smartcomponent>
         <smartcomponent title="P2" x="0" y="0" w="100" h="50" hide="1"><probe title="A2" x="5" y="6" w="10" h="10"/>
           <smartcomponent title="P2 Sub" x="20" y="0" w="50" h="50" hide="1"><probe title="A3" x="0" y="0" w="10" h="10"/></smartcomponent>
-        </smartcomponent></components><actions><connect signal="Ping" src="A1" slot="Pong" dest="A2"/></actions>)";
+        </smartcomponent></components>)";
     ASSERT_TRUE(Build(body, BuildFlag::LazyHiddenPages)) << Error();
     ASSERT_EQ(mBuilder->GetDeferredPageCount(), 1u);
 
@@ -874,8 +870,6 @@ TEST_F(UIBuilderTest, WaitingPagesAreBuiltOnePerIdleTick)
     EXPECT_TRUE(idle.BuildOne()) << "the nested page still waits";
     EXPECT_FALSE(mBuilder->IsPageDeferred(&Get("P2")));
     EXPECT_EQ(Get("A2").getBounds(), juce::Rectangle<int>(5, 6, 10, 10));
-    Get<Probe>("A1").mPing();
-    EXPECT_EQ(Get<Probe>("A2").mReceived, 1);
     EXPECT_TRUE(mBuilder->IsPageDeferred(&Get("P2 Sub")));
     EXPECT_FALSE(idle.BuildOne());
     EXPECT_EQ(mBuilder->GetDeferredPageCount(), 0u);
@@ -947,17 +941,9 @@ TEST_F(UIBuilderTest, ABrokenHiddenPageFailsTheBuildAsAnEagerBuildDoes)
            </actions>)"},
     };
     for (const auto& test : cases)
-    {
-        const std::string body = R"(<components><button title="B" x="0" y="0" w="5" h="5"/>)" + test.mComponents +
-                                 "</components>" + test.mActions;
-        NewRoot();
-        ASSERT_FALSE(Build(body)) << test.mName;
-        const std::string eager = Error();
-        EXPECT_NE(eager.find(test.mMessage), std::string::npos) << test.mName << ": " << eager;
-        NewRoot();
-        EXPECT_FALSE(Build(body, BuildFlag::LazyHiddenPages)) << test.mName;
-        EXPECT_EQ(Error(), eager) << test.mName;
-    }
+        ExpectLazyFailsAsEager(R"(<components><button title="B" x="0" y="0" w="5" h="5"/>)" + test.mComponents +
+                                   "</components>" + test.mActions,
+                               test.mMessage, test.mName);
 }
 
 // The first child of a waiting page reads the geometry constants an eager
@@ -979,8 +965,9 @@ TEST_F(UIBuilderTest, AWaitingPageReadsTheConstantsOfItsPlace)
     EXPECT_EQ(Get("First").getBounds(), eager);
 }
 
-// A connection naming an action that waits with its page waits too, and is
-// made with it: the file builds with lazy pages as it builds whole. An action
+// A connection naming an action that waits with its page builds the page
+// (and so makes the action) first: the file builds with lazy pages as it
+// builds whole. An action
 // of a tag nobody makes is refused at its place in both.
 TEST_F(UIBuilderTest, AConnectionToAWaitingActionWaitsWithIt)
 {
@@ -1002,14 +989,53 @@ TEST_F(UIBuilderTest, AConnectionToAWaitingActionWaitsWithIt)
         EXPECT_FALSE(Get("R1").isVisible()) << flags;
     }
 
-    const std::string unknown = components + R"(<actions><nosuchaction title="X" src="Q1"/></actions>)";
+    ExpectLazyFailsAsEager(components + R"(<actions><nosuchaction title="X" src="Q1"/></actions>)",
+                           "Actions - Node not existing nosuchaction title = X", "an unknown action");
+}
+
+// A connection naming a widget of a hidden page builds that page with the
+// file and is made at its place: a misspelt signal or slot fails the lazy
+// build with the eager build's message, and a good one works at once.
+TEST_F(UIBuilderTest, AConnectionToAHiddenPageIsCheckedWithTheFile)
+{
+    const std::string components =
+        R"(<components><probe title="A" x="0" y="0" w="10" h="10"/>
+        <smartcomponent title="P" x="0" y="20" w="100" h="50" hide="1"><probe title="B" x="0" y="0" w="10" h="10"/>
+          <smartcomponent title="P Sub" x="0" y="10" w="20" h="20" hide="1"><probe title="C" x="0" y="0" w="5" h="5"/>
+          </smartcomponent></smartcomponent>
+        <smartcomponent title="Q" x="0" y="20" w="100" h="50" hide="1"><probe title="D" x="0" y="0" w="10" h="10"/>
+        </smartcomponent></components>)";
+    const struct
+    {
+        const char* mName;
+        const char* mActions;
+        const char* mMessage;
+    } refused[] = {
+        {"a slot nobody has", R"(<connect signal="Ping" src="A" slot="Nope" dest="B"/>)",
+         "Cannot connect signal Ping from component  (A) to slot Nope for component (B)"},
+        {"a signal nobody has", R"(<connect signal="Nope" src="B" slot="Pong" dest="A"/>)", "Nope"},
+        {"a bad pair of a multiple connection",
+         R"(<multi_connect signal="Ping" slot="Nope"><src name="A"/><dest name="B"/></multi_connect>)", "Nope"},
+        {"the second connection of a page", R"(<connect signal="Ping" src="A" slot="Pong" dest="B"/>
+           <connect signal="Ping" src="A" slot="Nope" dest="C"/>)",
+         "slot Nope for component (C)"},
+    };
+    for (const auto& test : refused)
+        ExpectLazyFailsAsEager(components + "<actions>" + test.mActions + "</actions>", test.mMessage, test.mName);
+
+    // Only the pages a connection names are built with the file; each
+    // connection works at once, in the order the file lists them.
     NewRoot();
-    ASSERT_FALSE(Build(unknown));
-    const std::string eager = Error();
-    EXPECT_NE(eager.find("Actions - Node not existing nosuchaction title = X"), std::string::npos) << eager;
-    NewRoot();
-    EXPECT_FALSE(Build(unknown, BuildFlag::LazyHiddenPages));
-    EXPECT_EQ(Error(), eager);
+    ASSERT_TRUE(Build(components + R"(<actions><connect signal="Ping" src="A" slot="Pong" dest="B"/>
+        <multi_connect signal="Ping" slot="Pong"><src name="A"/><dest name="C"/></multi_connect></actions>)",
+                      BuildFlag::LazyHiddenPages))
+        << Error();
+    EXPECT_FALSE(mBuilder->IsPageDeferred(&Get("P")));
+    EXPECT_FALSE(mBuilder->IsPageDeferred(&Get("P Sub")));
+    EXPECT_TRUE(mBuilder->IsPageDeferred(&Get("Q")));
+    Get<Probe>("A").mPing();
+    EXPECT_EQ(Get<Probe>("B").mReceived, 1);
+    EXPECT_EQ(Get<Probe>("C").mReceived, 1);
 }
 
 namespace

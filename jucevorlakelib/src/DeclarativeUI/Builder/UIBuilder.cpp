@@ -1806,12 +1806,15 @@ bool UIBuilder::DeferActionChild(const XmlNode& inNode)
     if (pages.empty())
         return false;
     // Made now, after its pages, where making it later could fail unseen:
-    // a layer takes its components once, and an action without a plain
+    // a layer takes its components once; a connection's signal and slot are
+    // only known once its widgets are built, and a misspelt one must end the
+    // open as it ends a build of the whole file, not leave a dead control
+    // after an open reported as a success; and an action without a plain
     // title, of a tag nobody makes, or of a title already taken ends the
     // build at its place as in a build of the whole file.
     std::string title;
-    bool now = tag == "accessibilitylayer";
-    if (!now && tag != "connect" && tag != "multi_connect")
+    bool now = tag == "accessibilitylayer" || tag == "connect" || tag == "multi_connect";
+    if (!now)
     {
         const XmlAttribute* own = inNode.first_attribute("title");
         title = own != nullptr ? std::string(XmlValue(own)) : std::string();
