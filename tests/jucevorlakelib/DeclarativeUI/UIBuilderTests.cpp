@@ -10,6 +10,7 @@
 #include "Preset/InstrumentCatalog.h"
 #include "PresetBrowser/DropPresetComponent.h"
 #include "VorlakeImageManager.h"
+#include "tests/support/MessagePopupParts.h"
 #include "widgets/Button.h"
 
 #include "basictools/Log.h"
@@ -908,6 +909,66 @@ TEST_F(UIBuilderTest, PagesThatCannotWaitAreBuiltAtOnce)
     EXPECT_EQ(Error(), eager);
     EXPECT_NE(mBuilder->FindComponent("Fine"), nullptr);
     EXPECT_NE(mBuilder->FindComponent("Other"), nullptr);
+}
+
+// A hidden page whose widget its creator refuses (a parameter the
+// instrument lacks, a position left out) lets the editor open, but the
+// page's build, by the idle builder or when it is shown, fails the GUI with
+// the message of a build of the whole file, shown in the error popup a failed
+// build shows; a second broken page keeps the first message.
+TEST_F(UIBuilderTest, ABrokenHiddenPageIsShownAsAFailedBuild)
+{
+    const std::string popup =
+        R"(<message-popup title="MessagePopup" x="100" y="100" w="400" h="200" bg-color="FF202020">)" +
+        kyvtest::MessagePopupParts("MessagePopup", 400, 200) + "</message-popup>";
+    const auto page = [](const char* inTitle, const std::string& inInside) {
+        return std::string(R"(<smartcomponent title=")") + inTitle + R"(" x="0" y="0" w="100" h="50" hide="1">)" +
+               R"(<probe title="Fine )" + inTitle + R"(" x="0" y="0" w="5" h="5"/>)" + inInside + "</smartcomponent>";
+    };
+    const struct
+    {
+        const char* mName;
+        const char* mWidget;
+        const char* mMessage;
+    } cases[] = {
+        {"a parameter the instrument lacks", R"(<cpumeter title="Bad" x="0" y="0" w="5" h="5" param="Nope"/>)", "Nope"},
+        {"a position left out", R"(<probe title="Bad" y="0" w="5" h="5"/>)", "(x) required not defined"},
+    };
+    for (const auto& test : cases)
+    {
+        const std::string body = "<components>" + popup + page("P", test.mWidget) +
+                                 page("Q", R"(<probe title="Worse" x="0" w="5" h="5"/>)") + "</components>";
+        NewRoot();
+        ASSERT_FALSE(Build(body, BuildFlag::StrictParameters)) << test.mName;
+        const std::string eager = Error();
+        EXPECT_NE(eager.find(test.mMessage), std::string::npos) << test.mName << ": " << eager;
+
+        NewRoot();
+        ASSERT_TRUE(Build(body, BuildFlag::StrictParameters | BuildFlag::LazyHiddenPages)) << test.mName;
+        ASSERT_EQ(mBuilder->GetDeferredPageCount(), 2u) << test.mName;
+        BaseView view(mBuilder.get(), mRoot.get(), false, mFolder, false);
+        view.setSize(800, 600);
+        mRoot->SetBaseView(&view);
+        EXPECT_EQ(mRoot->GetErrorPopup(), nullptr) << test.mName;
+
+        IdlePageBuilder idle(*mBuilder, *mRoot);
+        idle.SetReadyQuery([] { return true; });
+        EXPECT_TRUE(idle.BuildOne()) << test.mName;
+        EXPECT_EQ(Error(), eager) << test.mName;
+        MessagePopup* shown = mRoot->GetErrorPopup();
+        ASSERT_NE(shown, nullptr) << test.mName;
+        EXPECT_TRUE(shown->isVisible()) << test.mName;
+        EXPECT_EQ(shown->GetMessageText(), "Error on GUI loading: " + mBuilder->GetLastError()) << test.mName;
+        // The popup's dark panel over the dimmed editor.
+        const juce::Image image = view.createComponentSnapshot(view.getLocalBounds(), true, 1.0f);
+        EXPECT_NEAR(image.getPixelAt(230, 375).getRed(), 0x20, 2) << test.mName;
+        EXPECT_NEAR(image.getPixelAt(50, 50).getRed(), 0x2A * 127 / 255, 1) << test.mName;
+
+        Get("Q").setVisible(true);
+        EXPECT_FALSE(mBuilder->IsPageDeferred(&Get("Q")));
+        EXPECT_EQ(Error(), eager) << test.mName;
+        mRoot->SetBaseView(nullptr);
+    }
 }
 
 // A file whose hidden page holds what ends a build (a title taken twice, a

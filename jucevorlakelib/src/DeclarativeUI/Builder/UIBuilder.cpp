@@ -489,6 +489,7 @@ bool UIBuilder::BuildUIFromXML(const std::string& inPath, const XmlNode* inCompo
         mMainSyntaxVersion = mShared.GetSyntaxVersion();
         mMainDocument = document.get();
         mMainBuildDone = false;
+        mPageFailed = false;
         mInitListTaken = false;
         LoadSkins();
         result = BuildConstantsAndMacrosNode(root->first_node("constants"), true);
@@ -1922,11 +1923,16 @@ void UIBuilder::BuildDeferredPageAt(std::size_t inIndex)
     {
         // A page built while the file is: its error ends that build (below).
         // Later, what its widgets' creators refuse is only met when it is
-        // shown: reported as the build reports it, and kept as the last
-        // error, so the failure is not taken for a clean build.
-        mLastError = "[XML] Error on parse file " + RelativeToResources(mGuiXmlPath) + " : " + error.what();
+        // shown or built by the idle builder: the first such error becomes
+        // the last error, worded as a build of the whole file words it, and
+        // the editor is told (after the state below is restored), so that a
+        // broken page is shown as a failed build and not passed over as a
+        // clean open.
+        const std::string text = "[XML] Error on parse file " + RelativeToResources(mGuiXmlPath) + " : " + error.what();
+        if (!mMainBuildDone || !mPageFailed)
+            mLastError = text;
         if (mMainBuildDone)
-            CLog::Write("gui", kLogError, mLastError, " (page ", page.mPage->getName().toStdString(), ")");
+            CLog::Write("gui", kLogError, text, " (page ", page.mPage->getName().toStdString(), ")");
         failure = std::current_exception();
     }
     std::swap(mShared.mDoubleConstants, page.mDoubleConstants);
@@ -1935,6 +1941,12 @@ void UIBuilder::BuildDeferredPageAt(std::size_t inIndex)
     if (failure && !mMainBuildDone)
         std::rethrow_exception(failure); // naming the file the page is in
     mCurrentFile = outerFile;
+    if (failure && !mPageFailed)
+    {
+        mPageFailed = true;
+        if (mPageFailureHandler)
+            mPageFailureHandler();
+    }
     CLog::Write("timing", kLogInfo, "[XML] Page ", page.mPage->getName().toStdString(), " built (", registered.size(),
                 " components) in ", Since(start) / 1000, " ms");
     if (mDeferredPages.empty() && mMainBuildDone)
