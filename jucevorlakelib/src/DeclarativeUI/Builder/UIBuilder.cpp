@@ -228,6 +228,8 @@ UIBuilder::UIBuilder(SmartComponent* inRootComponent, int inSlotIndex)
     ResetGeometryConstants();
     if (inRootComponent != nullptr)
         mShared.mComponents.insert_or_assign("View Component", inRootComponent);
+    // Image names holding "__SHARED__" resolve from the first build on.
+    VorlakeImageManager::GetInstance()->InitResourceRoots();
 }
 
 UIBuilder::~UIBuilder()
