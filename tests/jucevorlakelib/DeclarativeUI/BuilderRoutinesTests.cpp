@@ -272,15 +272,17 @@ TEST_F(UIBuilderTest, ImagesOfTheSharedFolderLoadFromTheFirstBuild)
 
 TEST_F(UIBuilderTest, ToolbarButtonsAreCachedOnlyWithTheirClass)
 {
+    // The test builder makes a plain widget for the toolbar's tag.
     ASSERT_TRUE(Build(R"(<components><smartcomponent title="Toolbar_Preset_Lib" x="0" y="0" w="10" h="10"/>
-        </components>)"))
+        <browser_toolbar_preset title="ToolbarPreset" x="0" y="0" w="10" h="10"/>
+        <smartcomponent title="searchbar" x="0" y="0" w="10" h="10"/></components>)"))
         << Error();
     Vorlake::JuceVorlakeLib::Button button("All Sounds Button", false);
     mBuilder->GetShared().mComponents.insert_or_assign("All Sounds Button", &button);
     mBuilder->CacheToolbarComponents();
     EXPECT_EQ(mBuilder->GetCachedToolbarComponent("All Sounds Button"), &button);
-    EXPECT_EQ(mBuilder->GetCachedToolbarComponent("Toolbar_Preset_Lib"), nullptr);
-    EXPECT_EQ(mBuilder->GetCachedToolbarComponent("Tags List"), nullptr);
+    for (const char* other : {"Toolbar_Preset_Lib", "ToolbarPreset", "searchbar", "Tags List"})
+        EXPECT_EQ(mBuilder->GetCachedToolbarComponent(other), nullptr) << other;
     mBuilder->GetShared().mComponents.erase("All Sounds Button");
 }
 

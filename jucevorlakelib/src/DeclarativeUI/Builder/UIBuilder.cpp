@@ -19,8 +19,11 @@
 #include "DeclarativeUI/XMLUtils.h"
 #include "Preset/IPresetManager.h"
 #include "Preset/InstrumentCatalog.h"
+#include "PresetBrowser/BrowserToolbarPreset.h"
+#include "PresetBrowser/SmartSearchBarPresetBrowser.h"
 #include "Tutorials/TutoZoneSelection.h"
 #include "Tutorials/TutorialAction.h"
+#include "UserPresets/TagsListComponent.h"
 #include "VorlakeImageManager.h"
 #include "dialogs/SampleMissingPopup.h"
 #include "graphics/AColour.h"
@@ -363,14 +366,25 @@ void UIBuilder::SetDebugSelectionListener(ISmartComponentListener* inListener)
 
 void UIBuilder::CacheToolbarComponents()
 {
-    // The preset toolbar, search bar and tags list classes are not part of
-    // this library yet: only the two buttons can be recognised.
-    for (const char* title : {"All Sounds Button", "Toolbar_Preset_Lib"})
+    // Each title is kept only with the class it is expected to have.
+    using IsExpected = bool (*)(SmartComponent*);
+    static const std::pair<const char*, IsExpected> kExpected[] = {
+        {"ToolbarPreset",
+         [](SmartComponent* inFound) { return dynamic_cast<BrowserToolbarPreset*>(inFound) != nullptr; }},
+        {"searchbar",
+         [](SmartComponent* inFound) { return dynamic_cast<SmartSearchBarPresetBrowser*>(inFound) != nullptr; }},
+        {"All Sounds Button",
+         [](SmartComponent* inFound) { return dynamic_cast<JuceVorlakeLib::Button*>(inFound) != nullptr; }},
+        {"Toolbar_Preset_Lib",
+         [](SmartComponent* inFound) { return dynamic_cast<JuceVorlakeLib::Button*>(inFound) != nullptr; }},
+        {"Tags List", [](SmartComponent* inFound) { return dynamic_cast<TagsListComponent*>(inFound) != nullptr; }},
+    };
+    for (const auto& [title, isExpected] : kExpected)
     {
         if (mToolbarComponents.count(title) != 0)
             continue;
-        if (auto* button = dynamic_cast<JuceVorlakeLib::Button*>(FindComponent(title)))
-            mToolbarComponents.emplace(title, button);
+        if (SmartComponent* found = FindComponent(title); found != nullptr && isExpected(found))
+            mToolbarComponents.emplace(title, found);
     }
 }
 
