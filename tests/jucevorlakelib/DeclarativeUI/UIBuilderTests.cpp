@@ -448,6 +448,15 @@ TEST_F(UIBuilderTest, ResolutionsPickImagesAndStoreTheSize)
     mBuilder->SetResolution("100%");
     EXPECT_FLOAT_EQ(mBuilder->GetShared().mUIScale, 0.8f);
     EXPECT_EQ(mRoot->getWidth(), 800);
+    // A name the list lacks picks no image folder, whatever the display.
+    mBuilder->mDisplayScale = 1.0f;
+    mBuilder->ApplyResolutionImageSize();
+    ASSERT_EQ(mBuilder->GetImageSizeFolder(), "100%");
+    mBuilder->SetResolution("90%");
+    mBuilder->mDisplayScale = 2.0f;
+    mBuilder->ApplyResolutionImageSize();
+    EXPECT_EQ(mBuilder->GetImageSizeFolder(), "100%");
+    mBuilder->SetResolution("100%");
     EXPECT_FALSE(mBuilder->SelectNextResolution() && mBuilder->SelectNextResolution());
 }
 

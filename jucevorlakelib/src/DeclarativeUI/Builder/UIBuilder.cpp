@@ -1095,6 +1095,8 @@ void UIBuilder::SetResolution(const std::string& inName)
     }
     catch (const std::exception& error)
     {
+        // A zoom runs inside a host's or the user's event: an exception
+        // escaping it would end the host's call (and the host with it).
         CLog::Write("gui", kLogError, "Resolution ", inName, " could not be applied: ", error.what());
     }
 }
@@ -1235,7 +1237,9 @@ void UIBuilder::ApplyResolutionImageSize()
 {
     const auto& list = mShared.mResolutions;
     const std::optional<int> zoom = ResolutionNumber(mShared.mCurrentResolution);
-    if (!zoom || list.empty())
+    if (!zoom || std::none_of(list.begin(), list.end(), [&](const Resolution& inResolution) {
+            return inResolution.mName == mShared.mCurrentResolution;
+        }))
         return;
     const float scale = GetDisplayScale();
     if (scale <= 0.0f)
