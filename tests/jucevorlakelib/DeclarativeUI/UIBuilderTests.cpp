@@ -625,12 +625,15 @@ TEST_F(UIBuilderTest, FailedGuiShowsItsErrorInTheMessagePopup)
 
 TEST_F(UIBuilderTest, TabSkipsHiddenAndDisabledWidgetsAndWraps)
 {
+    mRoot->addToDesktop(0);
     ASSERT_TRUE(Build(
         R"(<components><button title="A" x="0" y="0" w="10" h="10"/><button title="B" x="0" y="0" w="10" h="10"/><button title="C" x="0" y="0" w="10" h="10"/>
-        <smartcomponent title="Off" x="0" y="0" w="10" h="10" disable="1"><button title="D" x="0" y="0" w="10" h="10"/></smartcomponent><button title="E" x="0" y="0" w="10" h="10" disable="1"/>
+        <smartcomponent title="Off" x="0" y="0" w="10" h="10" disable="1"><button title="D" x="0" y="0" w="10" h="10"/>
+        <button title="F" x="0" y="0" w="10" h="10" disable="1"/></smartcomponent>
+        <button title="E" x="0" y="0" w="10" h="10" disable="1"/>
         </components><actions><accessibilitylayer title="Main Layer"><smartcomponent title="A"/>
-        <smartcomponent title="B"/><smartcomponent title="C"/><smartcomponent title="D"/><smartcomponent title="E"/>
-        </accessibilitylayer></actions>)"))
+        <smartcomponent title="B"/><smartcomponent title="C"/><smartcomponent title="F"/><smartcomponent title="D"/>
+        <smartcomponent title="E"/></accessibilitylayer></actions>)"))
         << Error();
     Get("B").setVisible(false);
     // The walk starts from the component that has the focus in its layer.
@@ -643,14 +646,23 @@ TEST_F(UIBuilderTest, TabSkipsHiddenAndDisabledWidgetsAndWraps)
     EXPECT_EQ(next("C", true), &Get("A"));
     EXPECT_EQ(next("A", false), &Get("C"));
     // The option lets Tab reach a widget under a disabled parent, never one
-    // disabled itself.
+    // disabled itself (under an enabled parent or a disabled one).
     Get("E").SetReactToMouseWhenDisabled(true);
+    Get("F").SetReactToMouseWhenDisabled(true);
     EXPECT_EQ(next("C", true), &Get("A"));
     Get("D").SetReactToMouseWhenDisabled(true);
     EXPECT_EQ(next("C", true), &Get("D"));
+    // Enabled again itself while its parent stays disabled.
+    Get("F").setEnabled(true);
+    EXPECT_EQ(next("C", true), &Get("F"));
+    // A tree in no window has nowhere to take the focus.
+    mRoot->removeFromDesktop();
+    EXPECT_EQ(next("A", true), nullptr);
+    mRoot->addToDesktop(0);
     Get("A").setVisible(false);
     Get("C").setVisible(false);
     Get("D").SetReactToMouseWhenDisabled(false);
+    Get("F").SetReactToMouseWhenDisabled(false);
     EXPECT_EQ(next("A", true), nullptr);
 }
 
