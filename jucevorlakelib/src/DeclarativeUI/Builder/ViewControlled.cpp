@@ -174,7 +174,10 @@ const ParamControllerEntry* FirstBoundEntry(const std::vector<ParamControllerEnt
 
 const ParamControllerEntry* IViewControlled::TooltipEntry() const
 {
-    // A switched widget describes its current parameter.
+    // A switched widget describes its current parameter; else the first
+    // bound entry, not the first entry: a widget whose first id is -1 would
+    // otherwise throw its missing-controller error out of the tooltip's
+    // hover handling.
     if (mCurrentIndex >= 0 && static_cast<std::size_t>(mCurrentIndex) < mEntries.size())
     {
         const ParamControllerEntry& current = mEntries[static_cast<std::size_t>(mCurrentIndex)];
