@@ -243,6 +243,8 @@ void BaseLookAndFeel::Include(const XmlNode* inNode, const DeclarativeUI::BasicS
     CLog::Write("gui", kLogInfo, "Read xmlfilecomponent ", path);
     if (!found)
         return;
+    // A file that includes itself, or a chain back to a file being read,
+    // would otherwise recurse until the stack overflows and the host dies.
     if (std::find(mIncludeChain.begin(), mIncludeChain.end(), path) != mIncludeChain.end())
     {
         std::string chain;
@@ -402,6 +404,8 @@ ALookAndFeel::~ALookAndFeel()
 
 bool ALookAndFeel::InitFromXML(const XmlNode* inNode, const DeclarativeUI::BasicShared& inContext)
 {
+    if (inNode == nullptr)
+        return true;
     BaseLookAndFeel::InitFromXML(inNode, inContext, [](const std::string& inName, juce::Colour inColour) {
         AColour::GetInstance()->SetColour(inName, inColour);
     });

@@ -8,6 +8,7 @@
 
 #include "ALookAndFeel.h"
 #include "DeclarativeUI/Builder/BuilderBases.h"
+#include "DeclarativeUI/Builder/ParameterModel.h"
 #include "DeclarativeUI/SignalConnector.h"
 #include "GUI/JucedGuiParamController.h"
 #include "GUI/JucedUIBuilder.h"
@@ -75,6 +76,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 using namespace Steinberg;
@@ -220,6 +222,34 @@ TEST(JucedBaseViewTest, EmbedsOnlyInX11WindowsAndRefusesANullParent)
     EXPECT_EQ(constrained.right, 330);
     EXPECT_EQ(constrained.bottom, 220);
     EXPECT_EQ(view->canResize(), kResultFalse);
+}
+
+// The host's view copies the working GUI files "tmp/xml_files.txt" lists
+// when a rebuild is asked for, as the library's view does in developer mode
+// (a GUI-file author otherwise gets the GUI rebuilt from the old files).
+TEST(JucedBaseViewTest, ARebuildCopiesTheListedXmlFiles)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("kyv_host_view_rebuild_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder / "tmp");
+    std::ofstream(folder / "work.xml") << "<rootnode>new</rootnode>";
+    std::ofstream(folder / "page.xml") << "<rootnode>old</rootnode>";
+    std::ofstream(folder / "tmp" / "xml_files.txt") << "work.xml;page.xml\n";
+    JucedViewComp root;
+    root.setSize(320, 200);
+    Vorlake::JuceVorlakeLib::DeclarativeUI::ParameterModel model;
+    Vorlake::JuceVorlakeLib::DeclarativeUI::ModelUIBuilder builder(&root, model);
+    builder.GetShared().mResourcesFolder = folder.string();
+    {
+        IPtr<JucedBaseView> view = owned(new JucedBaseView(nullptr, ViewRect(0, 0, 320, 200), &builder, &root, true));
+        view->RequestRebuild();
+        view->removeChildComponent(&root);
+    }
+    std::ifstream in(folder / "page.xml");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "<rootnode>new</rootnode>");
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
 }
 
 TEST(JucedBaseViewTest, UndoMessagesAreCutAt150Characters)

@@ -250,6 +250,16 @@ TEST_F(BrowserShortcutsTest, CtrlAltLAndDigitsChooseLikedAndTagN)
     }
 }
 
+// The build keeps the browser's toolbar parts it finds with their classes:
+// the search bar, the tags list and the two buttons.
+TEST_F(BrowserShortcutsTest, TheBuildCachesTheBrowsersToolbarParts)
+{
+    ASSERT_TRUE(BuildShown(true)) << Error();
+    for (const char* title : {"searchbar", "Tags List", "All Sounds Button", "Toolbar_Preset_Lib"})
+        EXPECT_EQ(mBuilder->GetCachedToolbarComponent(title), &Get<SmartComponent>(title)) << title;
+    EXPECT_EQ(mBuilder->GetCachedToolbarComponent("ToolbarPreset"), nullptr);
+}
+
 TEST_F(BrowserShortcutsTest, AGuiWithoutTheBrowserTakesTheKeysAndSaysSoOnce)
 {
     ASSERT_TRUE(BuildShown(false)) << Error();

@@ -466,13 +466,16 @@ TEST(SmartComponentAttributePass, SizeFromImages)
     EXPECT_TRUE(sized.HasNamedImage("pic"));
     EXPECT_FALSE(sized.FindNamedImage("pic").isValid());
 
-    // A strip: a numbered sequence loads; a strip file that cannot be decoded
-    // is a failed load and records nothing.
+    // A strip: a numbered sequence loads, and so does a plain image named in
+    // its place (drawn whole); a strip file that cannot be decoded is a
+    // failed load and records nothing.
     const std::string frame = MakePng("strip1.png", 16, 8, juce::Colours::red);
     const std::string sequence = frame.substr(0, frame.size() - 5) + ".png";
     SmartComponent strips("T");
     EXPECT_TRUE(strips.LoadNamedImageStrip("knob", sequence));
     EXPECT_FALSE(strips.GetNamedImagePath("knob").empty());
+    EXPECT_TRUE(strips.LoadNamedImageStrip("plain", png));
+    EXPECT_EQ(strips.GetNamedImagePath("plain"), png);
     const std::string damaged = frame.substr(0, frame.size() - 10) + "damaged.qstr";
     juce::File(damaged).replaceWithText("not an image strip");
     EXPECT_FALSE(strips.LoadNamedImageStrip("broken", damaged));

@@ -662,6 +662,10 @@ void SmartComponent::SetComponentAlpha(float inAlpha, bool inRecursive)
 
 void SmartComponent::enablementChanged()
 {
+    // Under an enabled parent (or none) the toolkit's flag is the component's
+    // own, whichever way it was set.
+    if (const juce::Component* parent = getParentComponent(); parent == nullptr || parent->isEnabled())
+        mDisabledItself = !isEnabled();
     Guarded("enablementChanged", [this] {
         Emit(kEnablementChanged, isEnabled() ? 1 : 0);
         repaint();

@@ -377,6 +377,15 @@ public:
     bool GetClickNotification() const { return mNotifyClicks; }
     void SetReactToMouseWhenDisabled(bool inReact) { mReactToMouseWhenDisabled = inReact; }
     bool GetReactToMouseWhenDisabled() const { return mReactToMouseWhenDisabled; }
+    // The toolkit's setEnabled, keeping the component's own state: the
+    // toolkit's isEnabled folds in the parents, so under a disabled parent it
+    // cannot tell a control that is disabled itself.
+    void setEnabled(bool inEnabled)
+    {
+        mDisabledItself = !inEnabled;
+        juce::Component::setEnabled(inEnabled);
+    }
+    bool IsDisabledItself() const { return mDisabledItself; }
     const std::string& GetURL() const { return mUrl; }
 
     // -- Looks ------------------------------------------------------------------------
@@ -464,6 +473,7 @@ public:
     float mNoiseAlpha = 1.0f;
     bool mCheckBounds = true;
     bool mReactToMouseWhenDisabled = false;
+    bool mDisabledItself = false;
     bool mAlphaHitTestOff = false;
     float mAlphaHitTestThreshold = 64.0f / 255.0f;
     bool mBackgroundImageCorners = false;

@@ -164,7 +164,8 @@ public:
     virtual void AddListener(IListener* inListener) = 0;
     virtual void RemoveListener(IListener* inListener) = 0;
     // The user's sample folders: the only places where the editor may create
-    // folders or write sample files.
+    // folders or write sample files (a path read from a preset must not make
+    // the editor write outside the user's folders).
     virtual std::vector<std::string> GetUserSampleFolders() const = 0;
 
     // The folder stored sample paths are relative to; empty when there is none.

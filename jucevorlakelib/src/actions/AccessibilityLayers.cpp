@@ -301,8 +301,8 @@ void AccessibilityLayer::OnComponentFocused(SmartComponent* inComponent)
 
 namespace
 {
-// Visible with every parent, and its window (when it has one) not minimised.
-// An editor tree counts whether or not its window is on a desktop.
+// Visible with every parent, in a window on the desktop that is not
+// minimised: a tree in no window has nowhere to take the focus.
 bool IsShown(const juce::Component& inComponent)
 {
     const juce::Component* top = &inComponent;
@@ -313,7 +313,7 @@ bool IsShown(const juce::Component& inComponent)
         top = c;
     }
     const juce::ComponentPeer* peer = top->getPeer();
-    return peer == nullptr || !peer->isMinimised();
+    return peer != nullptr && !peer->isMinimised();
 }
 } // namespace
 
@@ -410,7 +410,7 @@ bool CanTakeFocus(SmartComponent& inCandidate)
     // takes no keyboard focus, so a Tab stop on it would leave the user on
     // no usable control. Under an enabled parent the toolkit's flag is its own.
     const juce::Component* parent = inCandidate.getParentComponent();
-    if (!inCandidate.isEnabled() && (parent == nullptr || parent->isEnabled()))
+    if (!inCandidate.isEnabled() && (parent == nullptr || parent->isEnabled() || inCandidate.IsDisabledItself()))
         return false;
     // Accessibility switched off is "ignored" too: the toolkit gives such a
     // component no handler, so the role test below could not see it.

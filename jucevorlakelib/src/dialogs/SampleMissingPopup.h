@@ -119,7 +119,8 @@ private:
 // Where a sample file may be written for a missing path: the folder the
 // missing file was expected in joined with inFileName, when that lies
 // inside one of inAllowedFolders (compared canonically; no ".." part); else
-// empty.
+// empty. The missing path is read from a preset: without the check a preset
+// could make the editor create folders and write files anywhere.
 std::string SampleCopyTarget(const std::string& inMissingPath, const std::string& inFileName,
                              const std::vector<std::string>& inAllowedFolders);
 

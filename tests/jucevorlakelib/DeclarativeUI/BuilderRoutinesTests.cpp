@@ -7,6 +7,8 @@
 #include "DeclarativeUI/Builder/PopupRoutines.h"
 #include "widgets/Button.h"
 
+#include "basictools/Resources.h"
+
 #include <stdexcept>
 #include <vector>
 
@@ -243,17 +245,44 @@ TEST_F(UIBuilderTest, OnlyTheMainUiReadsTheLookAndFeelSection)
     EXPECT_NE(Error().find("NoSuchColour"), std::string::npos) << Error();
 }
 
+// An image named through the shared folder token loads in any GUI: the
+// builder sets up the image manager's resource roots when it is made.
+TEST_F(UIBuilderTest, ImagesOfTheSharedFolderLoadFromTheFirstBuild)
+{
+    const fs::path resources = mFolder / "data" / "resources";
+    fs::create_directories(resources);
+    fs::create_directories(mFolder / "data" / "Shared" / "images");
+    {
+        juce::Image green(juce::Image::ARGB, 6, 4, true);
+        green.clear(green.getBounds(), juce::Colours::green);
+        juce::FileOutputStream out(juce::File((mFolder / "data" / "Shared" / "images" / "pad.png").string()));
+        ASSERT_TRUE(juce::PNGImageFormat().writeImageToStream(green, out));
+    }
+    Vorlake::Resources* folders = Vorlake::Resources::GetInstance();
+    const std::string saved = folders->GetResourcesFolder();
+    folders->SetResourcesFolder(resources.string());
+    const bool built = Build(R"(<components><smartcomponent title="S" x="0" y="0" w="6" h="4"
+        bg-image="__SHARED__/images/pad.png"/></components>)");
+    folders->SetResourcesFolder(saved);
+    ASSERT_TRUE(built) << Error();
+    const juce::Image image = Get("S").FindNamedImage("bg-image");
+    ASSERT_TRUE(image.isValid());
+    EXPECT_EQ(image.getPixelAt(2, 2), juce::Colours::green);
+}
+
 TEST_F(UIBuilderTest, ToolbarButtonsAreCachedOnlyWithTheirClass)
 {
+    // The test builder makes a plain widget for the toolbar's tag.
     ASSERT_TRUE(Build(R"(<components><smartcomponent title="Toolbar_Preset_Lib" x="0" y="0" w="10" h="10"/>
-        </components>)"))
+        <browser_toolbar_preset title="ToolbarPreset" x="0" y="0" w="10" h="10"/>
+        <smartcomponent title="searchbar" x="0" y="0" w="10" h="10"/></components>)"))
         << Error();
     Vorlake::JuceVorlakeLib::Button button("All Sounds Button", false);
     mBuilder->GetShared().mComponents.insert_or_assign("All Sounds Button", &button);
     mBuilder->CacheToolbarComponents();
     EXPECT_EQ(mBuilder->GetCachedToolbarComponent("All Sounds Button"), &button);
-    EXPECT_EQ(mBuilder->GetCachedToolbarComponent("Toolbar_Preset_Lib"), nullptr);
-    EXPECT_EQ(mBuilder->GetCachedToolbarComponent("Tags List"), nullptr);
+    for (const char* other : {"Toolbar_Preset_Lib", "ToolbarPreset", "searchbar", "Tags List"})
+        EXPECT_EQ(mBuilder->GetCachedToolbarComponent(other), nullptr) << other;
     mBuilder->GetShared().mComponents.erase("All Sounds Button");
 }
 

@@ -129,7 +129,9 @@ TEST_F(SwitchedParameterTest, SlotsWriteTheSwitchedParameter)
 }
 
 // A parameter widget's tooltip lines name the parameter by its title when
-// the widget gives no tooltip name, by that name when it does.
+// the widget gives no tooltip name, by that name when it does; the long line
+// also carries the internal name, and no line starts highlighted. A widget
+// without a value display of its own gives the normalised value as text.
 TEST_F(SwitchedParameterTest, TooltipLinesNameTheParameterByItsTitle)
 {
     mModel.Add({"Feedback", "Global Feedback", {}, 0.5f, 0.5f});
@@ -146,10 +148,17 @@ TEST_F(SwitchedParameterTest, TooltipLinesNameTheParameterByItsTitle)
         view.GetParamsInfo(info);
         ASSERT_EQ(info.size(), 1u);
         EXPECT_EQ(info.front().mName, expected);
+        EXPECT_EQ(info.front().mParamName, "Feedback");
+        EXPECT_FALSE(info.front().mHighlighted);
         view.GetShortParamsInfo(info);
         ASSERT_EQ(info.size(), 1u);
         EXPECT_EQ(info.front().mName, expected);
+        EXPECT_FALSE(info.front().mHighlighted);
     }
+    NewRoot();
+    ASSERT_TRUE(Build(R"(<components><cpumeter title="M" x="0" y="0" w="40" h="10" param="Feedback"/></components>)"))
+        << Error();
+    EXPECT_EQ(dynamic_cast<IViewControlled&>(Get("M")).GetValueText(-1), "0.500000");
 }
 
 TEST_F(SwitchedParameterTest, SwitchingClampsAndTheActiveEntryBecomesCurrent)

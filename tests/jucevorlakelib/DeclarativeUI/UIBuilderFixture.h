@@ -124,6 +124,20 @@ protected:
         return MessageOf([&] { throw std::runtime_error(mBuilder->GetLastError()); });
     }
 
+    // The file fails built whole and built with lazy pages (with inFlags
+    // beside), with one message that holds inMessage.
+    void ExpectLazyFailsAsEager(const std::string& inBody, const std::string& inMessage, const std::string& inCase,
+                                int inFlags = 0)
+    {
+        NewRoot();
+        ASSERT_FALSE(Build(inBody, inFlags)) << inCase;
+        const std::string eager = Error();
+        EXPECT_NE(eager.find(inMessage), std::string::npos) << inCase << ": " << eager;
+        NewRoot();
+        EXPECT_FALSE(Build(inBody, inFlags | BuildFlag::LazyHiddenPages)) << inCase;
+        EXPECT_EQ(Error(), eager) << inCase;
+    }
+
     template <typename T = SmartComponent>
     T& Get(const std::string& inTitle)
     {

@@ -10,6 +10,7 @@
 #include "Preset/InstrumentCatalog.h"
 #include "PresetBrowser/DropPresetComponent.h"
 #include "VorlakeImageManager.h"
+#include "tests/support/MessagePopupParts.h"
 #include "widgets/Button.h"
 
 #include "basictools/Log.h"
@@ -447,6 +448,15 @@ TEST_F(UIBuilderTest, ResolutionsPickImagesAndStoreTheSize)
     mBuilder->SetResolution("100%");
     EXPECT_FLOAT_EQ(mBuilder->GetShared().mUIScale, 0.8f);
     EXPECT_EQ(mRoot->getWidth(), 800);
+    // A name the list lacks picks no image folder, whatever the display.
+    mBuilder->mDisplayScale = 1.0f;
+    mBuilder->ApplyResolutionImageSize();
+    ASSERT_EQ(mBuilder->GetImageSizeFolder(), "100%");
+    mBuilder->SetResolution("90%");
+    mBuilder->mDisplayScale = 2.0f;
+    mBuilder->ApplyResolutionImageSize();
+    EXPECT_EQ(mBuilder->GetImageSizeFolder(), "100%");
+    mBuilder->SetResolution("100%");
     EXPECT_FALSE(mBuilder->SelectNextResolution() && mBuilder->SelectNextResolution());
 }
 
@@ -615,12 +625,15 @@ TEST_F(UIBuilderTest, FailedGuiShowsItsErrorInTheMessagePopup)
 
 TEST_F(UIBuilderTest, TabSkipsHiddenAndDisabledWidgetsAndWraps)
 {
+    mRoot->addToDesktop(0);
     ASSERT_TRUE(Build(
         R"(<components><button title="A" x="0" y="0" w="10" h="10"/><button title="B" x="0" y="0" w="10" h="10"/><button title="C" x="0" y="0" w="10" h="10"/>
-        <smartcomponent title="Off" x="0" y="0" w="10" h="10" disable="1"><button title="D" x="0" y="0" w="10" h="10"/></smartcomponent><button title="E" x="0" y="0" w="10" h="10" disable="1"/>
+        <smartcomponent title="Off" x="0" y="0" w="10" h="10" disable="1"><button title="D" x="0" y="0" w="10" h="10"/>
+        <button title="F" x="0" y="0" w="10" h="10" disable="1"/></smartcomponent>
+        <button title="E" x="0" y="0" w="10" h="10" disable="1"/>
         </components><actions><accessibilitylayer title="Main Layer"><smartcomponent title="A"/>
-        <smartcomponent title="B"/><smartcomponent title="C"/><smartcomponent title="D"/><smartcomponent title="E"/>
-        </accessibilitylayer></actions>)"))
+        <smartcomponent title="B"/><smartcomponent title="C"/><smartcomponent title="F"/><smartcomponent title="D"/>
+        <smartcomponent title="E"/></accessibilitylayer></actions>)"))
         << Error();
     Get("B").setVisible(false);
     // The walk starts from the component that has the focus in its layer.
@@ -633,14 +646,23 @@ TEST_F(UIBuilderTest, TabSkipsHiddenAndDisabledWidgetsAndWraps)
     EXPECT_EQ(next("C", true), &Get("A"));
     EXPECT_EQ(next("A", false), &Get("C"));
     // The option lets Tab reach a widget under a disabled parent, never one
-    // disabled itself.
+    // disabled itself (under an enabled parent or a disabled one).
     Get("E").SetReactToMouseWhenDisabled(true);
+    Get("F").SetReactToMouseWhenDisabled(true);
     EXPECT_EQ(next("C", true), &Get("A"));
     Get("D").SetReactToMouseWhenDisabled(true);
     EXPECT_EQ(next("C", true), &Get("D"));
+    // Enabled again itself while its parent stays disabled.
+    Get("F").setEnabled(true);
+    EXPECT_EQ(next("C", true), &Get("F"));
+    // A tree in no window has nowhere to take the focus.
+    mRoot->removeFromDesktop();
+    EXPECT_EQ(next("A", true), nullptr);
+    mRoot->addToDesktop(0);
     Get("A").setVisible(false);
     Get("C").setVisible(false);
     Get("D").SetReactToMouseWhenDisabled(false);
+    Get("F").SetReactToMouseWhenDisabled(false);
     EXPECT_EQ(next("A", true), nullptr);
 }
 
@@ -799,7 +821,7 @@ TEST_F(UIBuilderTest, HiddenPagesAreBuiltWhenFirstShownWithTheirActions)
           <smartcomponent title="P2 Sub" x="20" y="0" w="50" h="50" hide="1"><probe title="A3" x="0" y="0" w="10" h="10"/></smartcomponent>
         </smartcomponent></components>
         <actions><tabbed_group title="G"><controller control="B1" component="P1"/><controller control="B2" component="P2"/>
-        <default idx="0"/></tabbed_group><connect signal="Ping" src="A1" slot="Pong" dest="A2"/></actions>)";
+        <default idx="0"/></tabbed_group></actions>)";
 
     ASSERT_TRUE(Build(body, BuildFlag::LazyHiddenPages)) << Error();
     SmartComponent& page = Get("P2");
@@ -825,10 +847,8 @@ TEST_F(UIBuilderTest, HiddenPagesAreBuiltWhenFirstShownWithTheirActions)
     EXPECT_EQ(probe.mChildrenAtShow, 2);
     EXPECT_FALSE(mBuilder->IsPageDeferred(&page));
     ASSERT_EQ(page.getNumChildComponents(), 2);
-    // Placed as an eager build places it, and the connection made once it could be.
+    // Placed as an eager build places it.
     EXPECT_EQ(Get("A2").getBounds(), juce::Rectangle<int>(5, 6, 10, 10));
-    Get<Probe>("A1").mPing();
-    EXPECT_EQ(Get<Probe>("A2").mReceived, 1);
     // The nested hidden page waits in turn; asking for its widget builds it.
     EXPECT_TRUE(mBuilder->IsPageDeferred(&Get("P2 Sub")));
     EXPECT_NE(mBuilder->FindComponent("A3"), nullptr);
@@ -846,8 +866,6 @@ TEST_F(UIBuilderTest, HiddenPagesAreBuiltWhenFirstShownWithTheirActions)
     ASSERT_TRUE(Build(body)) << Error();
     EXPECT_EQ(mBuilder->GetDeferredPageCount(), 0u);
     EXPECT_EQ(Get("P2").getNumChildComponents(), 2);
-    Get<Probe>("A1").mPing();
-    EXPECT_EQ(Get<Probe>("A2").mReceived, 1);
 }
 
 // The open editor left alone builds its waiting pages one per tick, the
@@ -859,7 +877,7 @@ TEST_F(UIBuilderTest, WaitingPagesAreBuiltOnePerIdleTick)
         R"(<components><smartcomponent title="P1" x="0" y="0" w="100" h="50"><probe title="A1" x="0" y="0" w="10" h="10"/></smartcomponent>
         <smartcomponent title="P2" x="0" y="0" w="100" h="50" hide="1"><probe title="A2" x="5" y="6" w="10" h="10"/>
           <smartcomponent title="P2 Sub" x="20" y="0" w="50" h="50" hide="1"><probe title="A3" x="0" y="0" w="10" h="10"/></smartcomponent>
-        </smartcomponent></components><actions><connect signal="Ping" src="A1" slot="Pong" dest="A2"/></actions>)";
+        </smartcomponent></components>)";
     ASSERT_TRUE(Build(body, BuildFlag::LazyHiddenPages)) << Error();
     ASSERT_EQ(mBuilder->GetDeferredPageCount(), 1u);
 
@@ -874,8 +892,6 @@ TEST_F(UIBuilderTest, WaitingPagesAreBuiltOnePerIdleTick)
     EXPECT_TRUE(idle.BuildOne()) << "the nested page still waits";
     EXPECT_FALSE(mBuilder->IsPageDeferred(&Get("P2")));
     EXPECT_EQ(Get("A2").getBounds(), juce::Rectangle<int>(5, 6, 10, 10));
-    Get<Probe>("A1").mPing();
-    EXPECT_EQ(Get<Probe>("A2").mReceived, 1);
     EXPECT_TRUE(mBuilder->IsPageDeferred(&Get("P2 Sub")));
     EXPECT_FALSE(idle.BuildOne());
     EXPECT_EQ(mBuilder->GetDeferredPageCount(), 0u);
@@ -916,6 +932,66 @@ TEST_F(UIBuilderTest, PagesThatCannotWaitAreBuiltAtOnce)
     EXPECT_NE(mBuilder->FindComponent("Other"), nullptr);
 }
 
+// A hidden page whose widget its creator refuses (a parameter the
+// instrument lacks, a position left out) lets the editor open, but the
+// page's build, by the idle builder or when it is shown, fails the GUI with
+// the message of a build of the whole file, shown in the error popup a failed
+// build shows; a second broken page keeps the first message.
+TEST_F(UIBuilderTest, ABrokenHiddenPageIsShownAsAFailedBuild)
+{
+    const std::string popup =
+        R"(<message-popup title="MessagePopup" x="100" y="100" w="400" h="200" bg-color="FF202020">)" +
+        kyvtest::MessagePopupParts("MessagePopup", 400, 200) + "</message-popup>";
+    const auto page = [](const char* inTitle, const std::string& inInside) {
+        return std::string(R"(<smartcomponent title=")") + inTitle + R"(" x="0" y="0" w="100" h="50" hide="1">)" +
+               R"(<probe title="Fine )" + inTitle + R"(" x="0" y="0" w="5" h="5"/>)" + inInside + "</smartcomponent>";
+    };
+    const struct
+    {
+        const char* mName;
+        const char* mWidget;
+        const char* mMessage;
+    } cases[] = {
+        {"a parameter the instrument lacks", R"(<cpumeter title="Bad" x="0" y="0" w="5" h="5" param="Nope"/>)", "Nope"},
+        {"a position left out", R"(<probe title="Bad" y="0" w="5" h="5"/>)", "(x) required not defined"},
+    };
+    for (const auto& test : cases)
+    {
+        const std::string body = "<components>" + popup + page("P", test.mWidget) +
+                                 page("Q", R"(<probe title="Worse" x="0" w="5" h="5"/>)") + "</components>";
+        NewRoot();
+        ASSERT_FALSE(Build(body, BuildFlag::StrictParameters)) << test.mName;
+        const std::string eager = Error();
+        EXPECT_NE(eager.find(test.mMessage), std::string::npos) << test.mName << ": " << eager;
+
+        NewRoot();
+        ASSERT_TRUE(Build(body, BuildFlag::StrictParameters | BuildFlag::LazyHiddenPages)) << test.mName;
+        ASSERT_EQ(mBuilder->GetDeferredPageCount(), 2u) << test.mName;
+        BaseView view(mBuilder.get(), mRoot.get(), false, mFolder, false);
+        view.setSize(800, 600);
+        mRoot->SetBaseView(&view);
+        EXPECT_EQ(mRoot->GetErrorPopup(), nullptr) << test.mName;
+
+        IdlePageBuilder idle(*mBuilder, *mRoot);
+        idle.SetReadyQuery([] { return true; });
+        EXPECT_TRUE(idle.BuildOne()) << test.mName;
+        EXPECT_EQ(Error(), eager) << test.mName;
+        MessagePopup* shown = mRoot->GetErrorPopup();
+        ASSERT_NE(shown, nullptr) << test.mName;
+        EXPECT_TRUE(shown->isVisible()) << test.mName;
+        EXPECT_EQ(shown->GetMessageText(), "Error on GUI loading: " + mBuilder->GetLastError()) << test.mName;
+        // The popup's dark panel over the dimmed editor.
+        const juce::Image image = view.createComponentSnapshot(view.getLocalBounds(), true, 1.0f);
+        EXPECT_NEAR(image.getPixelAt(230, 375).getRed(), 0x20, 2) << test.mName;
+        EXPECT_NEAR(image.getPixelAt(50, 50).getRed(), 0x2A * 127 / 255, 1) << test.mName;
+
+        Get("Q").setVisible(true);
+        EXPECT_FALSE(mBuilder->IsPageDeferred(&Get("Q")));
+        EXPECT_EQ(Error(), eager) << test.mName;
+        mRoot->SetBaseView(nullptr);
+    }
+}
+
 // A file whose hidden page holds what ends a build (a title taken twice, a
 // tag nobody makes, a missing title) fails with lazy pages exactly as it
 // fails built whole, with the same message.
@@ -947,17 +1023,9 @@ TEST_F(UIBuilderTest, ABrokenHiddenPageFailsTheBuildAsAnEagerBuildDoes)
            </actions>)"},
     };
     for (const auto& test : cases)
-    {
-        const std::string body = R"(<components><button title="B" x="0" y="0" w="5" h="5"/>)" + test.mComponents +
-                                 "</components>" + test.mActions;
-        NewRoot();
-        ASSERT_FALSE(Build(body)) << test.mName;
-        const std::string eager = Error();
-        EXPECT_NE(eager.find(test.mMessage), std::string::npos) << test.mName << ": " << eager;
-        NewRoot();
-        EXPECT_FALSE(Build(body, BuildFlag::LazyHiddenPages)) << test.mName;
-        EXPECT_EQ(Error(), eager) << test.mName;
-    }
+        ExpectLazyFailsAsEager(R"(<components><button title="B" x="0" y="0" w="5" h="5"/>)" + test.mComponents +
+                                   "</components>" + test.mActions,
+                               test.mMessage, test.mName);
 }
 
 // The first child of a waiting page reads the geometry constants an eager
@@ -979,8 +1047,9 @@ TEST_F(UIBuilderTest, AWaitingPageReadsTheConstantsOfItsPlace)
     EXPECT_EQ(Get("First").getBounds(), eager);
 }
 
-// A connection naming an action that waits with its page waits too, and is
-// made with it: the file builds with lazy pages as it builds whole. An action
+// A connection naming an action that waits with its page builds the page
+// (and so makes the action) first: the file builds with lazy pages as it
+// builds whole. An action
 // of a tag nobody makes is refused at its place in both.
 TEST_F(UIBuilderTest, AConnectionToAWaitingActionWaitsWithIt)
 {
@@ -1002,14 +1071,53 @@ TEST_F(UIBuilderTest, AConnectionToAWaitingActionWaitsWithIt)
         EXPECT_FALSE(Get("R1").isVisible()) << flags;
     }
 
-    const std::string unknown = components + R"(<actions><nosuchaction title="X" src="Q1"/></actions>)";
+    ExpectLazyFailsAsEager(components + R"(<actions><nosuchaction title="X" src="Q1"/></actions>)",
+                           "Actions - Node not existing nosuchaction title = X", "an unknown action");
+}
+
+// A connection naming a widget of a hidden page builds that page with the
+// file and is made at its place: a misspelt signal or slot fails the lazy
+// build with the eager build's message, and a good one works at once.
+TEST_F(UIBuilderTest, AConnectionToAHiddenPageIsCheckedWithTheFile)
+{
+    const std::string components =
+        R"(<components><probe title="A" x="0" y="0" w="10" h="10"/>
+        <smartcomponent title="P" x="0" y="20" w="100" h="50" hide="1"><probe title="B" x="0" y="0" w="10" h="10"/>
+          <smartcomponent title="P Sub" x="0" y="10" w="20" h="20" hide="1"><probe title="C" x="0" y="0" w="5" h="5"/>
+          </smartcomponent></smartcomponent>
+        <smartcomponent title="Q" x="0" y="20" w="100" h="50" hide="1"><probe title="D" x="0" y="0" w="10" h="10"/>
+        </smartcomponent></components>)";
+    const struct
+    {
+        const char* mName;
+        const char* mActions;
+        const char* mMessage;
+    } refused[] = {
+        {"a slot nobody has", R"(<connect signal="Ping" src="A" slot="Nope" dest="B"/>)",
+         "Cannot connect signal Ping from component  (A) to slot Nope for component (B)"},
+        {"a signal nobody has", R"(<connect signal="Nope" src="B" slot="Pong" dest="A"/>)", "Nope"},
+        {"a bad pair of a multiple connection",
+         R"(<multi_connect signal="Ping" slot="Nope"><src name="A"/><dest name="B"/></multi_connect>)", "Nope"},
+        {"the second connection of a page", R"(<connect signal="Ping" src="A" slot="Pong" dest="B"/>
+           <connect signal="Ping" src="A" slot="Nope" dest="C"/>)",
+         "slot Nope for component (C)"},
+    };
+    for (const auto& test : refused)
+        ExpectLazyFailsAsEager(components + "<actions>" + test.mActions + "</actions>", test.mMessage, test.mName);
+
+    // Only the pages a connection names are built with the file; each
+    // connection works at once, in the order the file lists them.
     NewRoot();
-    ASSERT_FALSE(Build(unknown));
-    const std::string eager = Error();
-    EXPECT_NE(eager.find("Actions - Node not existing nosuchaction title = X"), std::string::npos) << eager;
-    NewRoot();
-    EXPECT_FALSE(Build(unknown, BuildFlag::LazyHiddenPages));
-    EXPECT_EQ(Error(), eager);
+    ASSERT_TRUE(Build(components + R"(<actions><connect signal="Ping" src="A" slot="Pong" dest="B"/>
+        <multi_connect signal="Ping" slot="Pong"><src name="A"/><dest name="C"/></multi_connect></actions>)",
+                      BuildFlag::LazyHiddenPages))
+        << Error();
+    EXPECT_FALSE(mBuilder->IsPageDeferred(&Get("P")));
+    EXPECT_FALSE(mBuilder->IsPageDeferred(&Get("P Sub")));
+    EXPECT_TRUE(mBuilder->IsPageDeferred(&Get("Q")));
+    Get<Probe>("A").mPing();
+    EXPECT_EQ(Get<Probe>("B").mReceived, 1);
+    EXPECT_EQ(Get<Probe>("C").mReceived, 1);
 }
 
 namespace

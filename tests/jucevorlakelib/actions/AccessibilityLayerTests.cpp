@@ -22,6 +22,8 @@ protected:
     bool BuildLayers(const std::string& inLayers)
     {
         NewRoot();
+        // Only a tree in a window takes the focus.
+        mRoot->addToDesktop(0);
         return Build(Components() + "<actions>" + inLayers + "</actions>");
     }
     AccessibilityLayersManager& Layers() { return mBuilder->GetAccessibilityLayers(); }
@@ -120,6 +122,7 @@ TEST_F(AccessibilityLayerTest, APresetListTakesItsNavigationSettings)
 {
     Vorlake::JuceVorlakeLib::RegisterSmartFilledWidgets();
     NewRoot();
+    mRoot->addToDesktop(0);
     ASSERT_TRUE(Build(R"(<components>
         <simplefilledcomponent title="L" x="0" y="0" w="100" h="100" item-h="18"/>
         <simplefilledcomponent title="M" x="0" y="100" w="100" h="100" item-h="18"/>

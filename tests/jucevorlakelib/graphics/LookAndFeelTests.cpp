@@ -195,6 +195,10 @@ TEST_F(LookAndFeelTest, SingletonColoursRedefineTheNamedColours)
     EXPECT_EQ(look->findColour(juce::ScrollBar::thumbColourId).getARGB(), 0xFF123456u);
     Xml bad(R"(<lookandfeel><colour name="no-such" value="#ff123456"/></lookandfeel>)");
     EXPECT_EQ(MessageOf([&] { look->InitFromXML(bad.Root(), mShared); }), "Colour no-such not defined.");
+    // No section: the look keeps the colours it was given.
+    look->setColour(juce::ScrollBar::thumbColourId, juce::Colours::red);
+    EXPECT_TRUE(look->InitFromXML(nullptr, mShared));
+    EXPECT_EQ(look->findColour(juce::ScrollBar::thumbColourId), juce::Colours::red);
     ALookAndFeel::DestroyInstance();
 }
 

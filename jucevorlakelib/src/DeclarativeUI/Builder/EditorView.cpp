@@ -111,13 +111,30 @@ void ViewComp::SetBaseView(BaseView* inBaseView)
     inBaseView->addAndMakeVisible(this);
     setTopLeftPosition(0, 0);
     UIBuilder* builder = inBaseView->GetBuilder();
+    if (builder == nullptr)
+    {
+        inBaseView->SetGuiLoaded(true);
+        return;
+    }
+    // A page built after the open that fails is a failed build: shown so.
+    builder->SetPageFailureHandler([safe = juce::Component::SafePointer<ViewComp>(this)] {
+        if (safe != nullptr && safe->mBaseView != nullptr)
+            safe->ShowLoadError();
+    });
+    ShowLoadError();
+}
+
+void ViewComp::ShowLoadError()
+{
+    UIBuilder* builder = mBaseView->GetBuilder();
     if (builder != nullptr && !builder->GetLastError().empty())
     {
         mErrorPopup = dynamic_cast<MessagePopup*>(FindChild("MessagePopup", true));
         if (mErrorPopup == nullptr)
         {
             ShowLoadErrorAlert();
-            inBaseView->SetGuiLoaded(false);
+            mBaseView->SetGuiLoaded(false);
+            mBaseView->repaint();
             return;
         }
         mErrorPopup->SetType(MessagePopup::kErrorType);
@@ -135,7 +152,7 @@ void ViewComp::SetBaseView(BaseView* inBaseView)
         mErrorPopup->SetOptions(mErrorPopup->GetOptions() & ~ATopLevelComponent::kCloseOnClick);
         mErrorPopup->OpenComponent();
     }
-    inBaseView->SetGuiLoaded(true);
+    mBaseView->SetGuiLoaded(true);
 }
 
 void ViewComp::ShowLoadErrorAlert()

@@ -56,9 +56,12 @@ public:
     ~ViewComp() override;
 
     // Attaches this component to the base view and reports a load error of
-    // its builder: in the GUI's "MessagePopup" when it has one, else in an
-    // alert, the base view then painting its error screen.
+    // its builder, now and when a page the builder makes later fails.
     void SetBaseView(BaseView* inBaseView);
+    // Shows the builder's last error, if any: in the GUI's "MessagePopup"
+    // when it has one, else in an alert, the base view then painting its
+    // error screen.
+    void ShowLoadError();
     BaseView* GetBaseView() const { return mBaseView; }
     // The base view is going: nothing refers to it from here on.
     void ForgetBaseView(const BaseView* inBaseView);

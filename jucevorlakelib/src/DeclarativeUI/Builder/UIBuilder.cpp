@@ -19,8 +19,11 @@
 #include "DeclarativeUI/XMLUtils.h"
 #include "Preset/IPresetManager.h"
 #include "Preset/InstrumentCatalog.h"
+#include "PresetBrowser/BrowserToolbarPreset.h"
+#include "PresetBrowser/SmartSearchBarPresetBrowser.h"
 #include "Tutorials/TutoZoneSelection.h"
 #include "Tutorials/TutorialAction.h"
+#include "UserPresets/TagsListComponent.h"
 #include "VorlakeImageManager.h"
 #include "dialogs/SampleMissingPopup.h"
 #include "graphics/AColour.h"
@@ -228,6 +231,8 @@ UIBuilder::UIBuilder(SmartComponent* inRootComponent, int inSlotIndex)
     ResetGeometryConstants();
     if (inRootComponent != nullptr)
         mShared.mComponents.insert_or_assign("View Component", inRootComponent);
+    // Image names holding "__SHARED__" resolve from the first build on.
+    VorlakeImageManager::GetInstance()->InitResourceRoots();
 }
 
 UIBuilder::~UIBuilder()
@@ -361,14 +366,25 @@ void UIBuilder::SetDebugSelectionListener(ISmartComponentListener* inListener)
 
 void UIBuilder::CacheToolbarComponents()
 {
-    // The preset toolbar, search bar and tags list classes are not part of
-    // this library yet: only the two buttons can be recognised.
-    for (const char* title : {"All Sounds Button", "Toolbar_Preset_Lib"})
+    // Each title is kept only with the class it is expected to have.
+    using IsExpected = bool (*)(SmartComponent*);
+    static const std::pair<const char*, IsExpected> kExpected[] = {
+        {"ToolbarPreset",
+         [](SmartComponent* inFound) { return dynamic_cast<BrowserToolbarPreset*>(inFound) != nullptr; }},
+        {"searchbar",
+         [](SmartComponent* inFound) { return dynamic_cast<SmartSearchBarPresetBrowser*>(inFound) != nullptr; }},
+        {"All Sounds Button",
+         [](SmartComponent* inFound) { return dynamic_cast<JuceVorlakeLib::Button*>(inFound) != nullptr; }},
+        {"Toolbar_Preset_Lib",
+         [](SmartComponent* inFound) { return dynamic_cast<JuceVorlakeLib::Button*>(inFound) != nullptr; }},
+        {"Tags List", [](SmartComponent* inFound) { return dynamic_cast<TagsListComponent*>(inFound) != nullptr; }},
+    };
+    for (const auto& [title, isExpected] : kExpected)
     {
         if (mToolbarComponents.count(title) != 0)
             continue;
-        if (auto* button = dynamic_cast<JuceVorlakeLib::Button*>(FindComponent(title)))
-            mToolbarComponents.emplace(title, button);
+        if (SmartComponent* found = FindComponent(title); found != nullptr && isExpected(found))
+            mToolbarComponents.emplace(title, found);
     }
 }
 
@@ -489,6 +505,7 @@ bool UIBuilder::BuildUIFromXML(const std::string& inPath, const XmlNode* inCompo
         mMainSyntaxVersion = mShared.GetSyntaxVersion();
         mMainDocument = document.get();
         mMainBuildDone = false;
+        mPageFailed = false;
         mInitListTaken = false;
         LoadSkins();
         result = BuildConstantsAndMacrosNode(root->first_node("constants"), true);
@@ -517,7 +534,9 @@ bool UIBuilder::BuildUIFromXML(const std::string& inPath, const XmlNode* inCompo
                     mShared.mDoubleConstants.Assign("PH", mRootComponent->getHeight());
             }
             // A components node that sets nothing leaves the root as the
-            // editor sized it.
+            // editor sized it: read as a widget's node, a bare section would
+            // fail the build for its missing position, or size the root to
+            // nothing.
             if (components->first_attribute() != nullptr)
                 SmartComponent::GetSmartComponentAttribute(components, mRootComponent, mShared);
             const std::string background =
@@ -1078,6 +1097,8 @@ void UIBuilder::SetResolution(const std::string& inName)
     }
     catch (const std::exception& error)
     {
+        // A zoom runs inside a host's or the user's event: an exception
+        // escaping it would end the host's call (and the host with it).
         CLog::Write("gui", kLogError, "Resolution ", inName, " could not be applied: ", error.what());
     }
 }
@@ -1218,7 +1239,9 @@ void UIBuilder::ApplyResolutionImageSize()
 {
     const auto& list = mShared.mResolutions;
     const std::optional<int> zoom = ResolutionNumber(mShared.mCurrentResolution);
-    if (!zoom || list.empty())
+    if (!zoom || std::none_of(list.begin(), list.end(), [&](const Resolution& inResolution) {
+            return inResolution.mName == mShared.mCurrentResolution;
+        }))
         return;
     const float scale = GetDisplayScale();
     if (scale <= 0.0f)
@@ -1806,12 +1829,15 @@ bool UIBuilder::DeferActionChild(const XmlNode& inNode)
     if (pages.empty())
         return false;
     // Made now, after its pages, where making it later could fail unseen:
-    // a layer takes its components once, and an action without a plain
+    // a layer takes its components once; a connection's signal and slot are
+    // only known once its widgets are built, and a misspelt one must end the
+    // open as it ends a build of the whole file, not leave a dead control
+    // after an open reported as a success; and an action without a plain
     // title, of a tag nobody makes, or of a title already taken ends the
     // build at its place as in a build of the whole file.
     std::string title;
-    bool now = tag == "accessibilitylayer";
-    if (!now && tag != "connect" && tag != "multi_connect")
+    bool now = tag == "accessibilitylayer" || tag == "connect" || tag == "multi_connect";
+    if (!now)
     {
         const XmlAttribute* own = inNode.first_attribute("title");
         title = own != nullptr ? std::string(XmlValue(own)) : std::string();
@@ -1919,11 +1945,16 @@ void UIBuilder::BuildDeferredPageAt(std::size_t inIndex)
     {
         // A page built while the file is: its error ends that build (below).
         // Later, what its widgets' creators refuse is only met when it is
-        // shown: reported as the build reports it, and kept as the last
-        // error, so the failure is not taken for a clean build.
-        mLastError = "[XML] Error on parse file " + RelativeToResources(mGuiXmlPath) + " : " + error.what();
+        // shown or built by the idle builder: the first such error becomes
+        // the last error, worded as a build of the whole file words it, and
+        // the editor is told (after the state below is restored), so that a
+        // broken page is shown as a failed build and not passed over as a
+        // clean open.
+        const std::string text = "[XML] Error on parse file " + RelativeToResources(mGuiXmlPath) + " : " + error.what();
+        if (!mMainBuildDone || !mPageFailed)
+            mLastError = text;
         if (mMainBuildDone)
-            CLog::Write("gui", kLogError, mLastError, " (page ", page.mPage->getName().toStdString(), ")");
+            CLog::Write("gui", kLogError, text, " (page ", page.mPage->getName().toStdString(), ")");
         failure = std::current_exception();
     }
     std::swap(mShared.mDoubleConstants, page.mDoubleConstants);
@@ -1932,6 +1963,12 @@ void UIBuilder::BuildDeferredPageAt(std::size_t inIndex)
     if (failure && !mMainBuildDone)
         std::rethrow_exception(failure); // naming the file the page is in
     mCurrentFile = outerFile;
+    if (failure && !mPageFailed)
+    {
+        mPageFailed = true;
+        if (mPageFailureHandler)
+            mPageFailureHandler();
+    }
     CLog::Write("timing", kLogInfo, "[XML] Page ", page.mPage->getName().toStdString(), " built (", registered.size(),
                 " components) in ", Since(start) / 1000, " ms");
     if (mDeferredPages.empty() && mMainBuildDone)

@@ -214,6 +214,10 @@ public:
     // The first page still waiting, built now; false when none waits.
     bool BuildNextDeferredPage();
     void BuildAllDeferredPages();
+    // Called once, when a page built after the build of the file fails: its
+    // error is then the last error, the message a build of the whole file
+    // gives, and the editor shows it as it shows a failed build.
+    void SetPageFailureHandler(std::function<void()> inHandler) { mPageFailureHandler = std::move(inHandler); }
 
     // -- Lookups ------------------------------------------------------------
     // A title that belongs to a page still unbuilt builds that page first.
@@ -491,6 +495,9 @@ private:
     // Components registered while a deferred page is built.
     std::vector<SmartComponent*>* mRegisteredSink = nullptr;
     bool mMainBuildDone = false;
+    // A page built after the build of the file failed (its error is kept).
+    bool mPageFailed = false;
+    std::function<void()> mPageFailureHandler;
     // The build has listed the components it initialises.
     bool mInitListTaken = false;
     // Actions of pages built later that were told the GUI is loaded.

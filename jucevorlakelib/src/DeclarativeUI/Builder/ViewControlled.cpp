@@ -10,6 +10,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/StringUtils.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -173,7 +174,10 @@ const ParamControllerEntry* FirstBoundEntry(const std::vector<ParamControllerEnt
 
 const ParamControllerEntry* IViewControlled::TooltipEntry() const
 {
-    // A switched widget describes its current parameter.
+    // A switched widget describes its current parameter; else the first
+    // bound entry, not the first entry: a widget whose first id is -1 would
+    // otherwise throw its missing-controller error out of the tooltip's
+    // hover handling.
     if (mCurrentIndex >= 0 && static_cast<std::size_t>(mCurrentIndex) < mEntries.size())
     {
         const ParamControllerEntry& current = mEntries[static_cast<std::size_t>(mCurrentIndex)];
@@ -197,29 +201,36 @@ std::string IViewControlled::GetDisplayName(int inParamId)
     return mTooltipName.empty() ? GetParameterController(inParamId).GetTitle() : mTooltipName;
 }
 
+std::string IViewControlled::GetValueText(int inParamId)
+{
+    return FormatFixed(GetParameterController(inParamId).GetNormalizedValue());
+}
+
+const ParamControllerEntry* IViewControlled::TooltipValueEntry(const ParamControllerEntry& inShown) const
+{
+    // The value text may come from another bound parameter the widget names.
+    const int valueId = GetTooltipParamId();
+    if (valueId != -1 && mCurrentIndex == -1)
+        for (const ParamControllerEntry& other : mEntries)
+            if (other.mParamId == valueId && other.mController)
+                return &other;
+    return &inShown;
+}
+
 void IViewControlled::GetParamsInfo(std::vector<ParamTooltipInfo>& ioList)
 {
     ioList.clear();
     const ParamControllerEntry* entry = TooltipEntry();
     if (entry == nullptr)
         return;
-    // The value text may come from another bound parameter the widget names.
-    const int valueId = GetTooltipParamId();
-    const ParamControllerEntry* valueEntry = entry;
-    if (valueId != -1 && mCurrentIndex == -1)
-        for (const ParamControllerEntry& other : mEntries)
-            if (other.mParamId == valueId && other.mController)
-            {
-                valueEntry = &other;
-                break;
-            }
     ParamTooltipInfo info;
     info.mParamId = entry->mParamId;
     info.mName = entry->mController->WithMacroNames(DisplayNameOf(mTooltipName, *entry));
-    info.mValueText = valueEntry->mController->GetValueText();
+    info.mValueText = TooltipValueEntry(*entry)->mController->GetValueText();
     info.mColour = mTooltipColour;
     info.mNumericText = juce::String(entry->mController->GetNormalizedValue(), 6).toStdString();
     info.mUnitText = entry->mController->GetUnit();
+    info.mParamName = entry->mController->GetName();
     ioList.push_back(std::move(info));
 }
 
@@ -239,7 +250,7 @@ void IViewControlled::GetShortParamsInfo(std::vector<ParamTooltipInfo>& ioList)
     ParamTooltipInfo info;
     info.mParamId = GetTooltipParamId() != -1 ? GetTooltipParamId() : entry->mParamId;
     info.mName = entry->mController->WithMacroNames(DisplayNameOf(mTooltipName, *entry));
-    info.mValueText = entry->mController->GetAuxText();
+    info.mValueText = TooltipValueEntry(*entry)->mController->GetAuxText();
     ioList.push_back(std::move(info));
 }
 

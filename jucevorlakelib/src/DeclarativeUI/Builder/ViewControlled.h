@@ -192,6 +192,8 @@ struct ParamTooltipInfo
     int mValue = 0;
     std::string mNumericText;
     std::string mUnitText;
+    // The parameter's internal name (its descriptor's).
+    std::string mParamName;
 };
 
 struct ParamControllerEntry
@@ -234,6 +236,10 @@ public:
     virtual int GetTooltipParamId() const { return -1; }
     // The tooltip name when one is set, else the parameter's title.
     std::string GetDisplayName(int inParamId);
+    // The display text of the parameter's value; by default its normalised
+    // value with six decimals. Widgets that show a value their own way
+    // override it.
+    virtual std::string GetValueText(int inParamId);
 
     // Appends bindings; the first id that is not -1 starts active, the others
     // inactive; -1 makes an unbound entry.
@@ -396,6 +402,9 @@ private:
     // The entry the tooltip describes: the current one once switched, else
     // the first bound one; null when that has no controller.
     const ParamControllerEntry* TooltipEntry() const;
+    // The entry whose value the tooltip reports beside inShown: the bound
+    // entry of GetTooltipParamId when the widget names one, else inShown.
+    const ParamControllerEntry* TooltipValueEntry(const ParamControllerEntry& inShown) const;
     template <typename Read>
     auto ReadActiveEntries(Read inRead) const;
     bool RegisterNamedSlot(Slots& ioSlots, std::string_view inName);
