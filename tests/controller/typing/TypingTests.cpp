@@ -107,7 +107,7 @@ TEST_F(TypingTest, BadTextIsRefusedBeforeTheEditorOpens)
 // The MIDI toolbar's menu, its "Export Current Config" item, and the "file:"
 // field of the toolkit's own file dialog, which opens in the middle of the
 // test's 1280x1024 screen.
-const std::string kExport = "choose 561,24 600,255";
+const std::string kExport = "choose 561,24 600,225";
 const std::string kDialogFileField = "click 648,699";
 
 TEST_F(TypingTest, AFileDialogTheEditorOpensIsAnsweredByTheScript)
