@@ -9,11 +9,8 @@ host="$1"
 bundle="$2"
 work="$3/bundle_orvex_tooltip"
 tool="$4"
-rm -rf "$work"
-mkdir -p "$work/devices"
-export KYV_MIDI_OUT_DIR="$work/devices"
-export HOME="$work/home" KYV_USERDATA_DIR="$work/home/data" KYV_PROGRAMDATA_DIR="$work/home/programdata" \
-    KYV_LOCALDATA_DIR="$work/home/local" KYV_DESKTOP_DIR="$work/home/desktop"
+. "$(dirname "$0")/../../support/bundle_device_home.sh"
+bundle_device_home "$work"
 config="$KYV_PROGRAMDATA_DIR/Vorlake/KYV V/tmp"
 mkdir -p "$config"
 peak=$("$host" params "$bundle" 2>/dev/null | awk -F'\t' '$2 == "Op 1 Peak" { print $1; exit }')
