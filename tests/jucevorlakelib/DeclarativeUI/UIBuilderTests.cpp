@@ -922,21 +922,21 @@ TEST_F(UIBuilderTest, PagesThatCannotWaitAreBuiltAtOnce)
     ASSERT_FALSE(Build(refused, BuildFlag::StrictParameters));
     const std::string eager = Error();
     EXPECT_NE(eager.find("Nope"), std::string::npos) << eager;
+    // The page naming a parameter the instrument lacks is built with the
+    // file: the open fails as the whole file's build does.
     NewRoot();
-    ASSERT_TRUE(Build(refused, BuildFlag::StrictParameters | BuildFlag::LazyHiddenPages)) << Error();
-    EXPECT_TRUE(mBuilder->GetLastError().empty());
-    Get("P").setVisible(true);
-    EXPECT_FALSE(mBuilder->IsPageDeferred(&Get("P")));
+    EXPECT_FALSE(Build(refused, BuildFlag::StrictParameters | BuildFlag::LazyHiddenPages));
     EXPECT_EQ(Error(), eager);
+    EXPECT_EQ(mBuilder->GetDeferredPageCount(), 0u);
     EXPECT_NE(mBuilder->FindComponent("Fine"), nullptr);
-    EXPECT_NE(mBuilder->FindComponent("Other"), nullptr);
 }
 
-// A hidden page whose widget its creator refuses (a parameter the
-// instrument lacks, a position left out) lets the editor open, but the
-// page's build, by the idle builder or when it is shown, fails the GUI with
-// the message of a build of the whole file, shown in the error popup a failed
-// build shows; a second broken page keeps the first message.
+// A hidden page whose widget its creator refuses for what no check before
+// the build tells (a background image that cannot be found) lets the editor
+// open, but the page's build, by the idle
+// builder or when it is shown, fails the GUI with the message of a build of
+// the whole file, shown in the error popup a failed build shows; a second
+// broken page keeps the first message.
 TEST_F(UIBuilderTest, ABrokenHiddenPageIsShownAsAFailedBuild)
 {
     const std::string popup =
@@ -952,13 +952,14 @@ TEST_F(UIBuilderTest, ABrokenHiddenPageIsShownAsAFailedBuild)
         const char* mWidget;
         const char* mMessage;
     } cases[] = {
-        {"a parameter the instrument lacks", R"(<cpumeter title="Bad" x="0" y="0" w="5" h="5" param="Nope"/>)", "Nope"},
-        {"a position left out", R"(<probe title="Bad" y="0" w="5" h="5"/>)", "(x) required not defined"},
+        {"an image that is not there", R"(<probe title="Bad" x="0" y="0" w="5" h="5" bg-image="nope.png"/>)",
+         "Can't find background image nope.png"},
     };
     for (const auto& test : cases)
     {
         const std::string body = "<components>" + popup + page("P", test.mWidget) +
-                                 page("Q", R"(<probe title="Worse" x="0" w="5" h="5"/>)") + "</components>";
+                                 page("Q", R"(<probe title="Worse" x="0" y="0" w="5" h="5" bg-image="worse.png"/>)") +
+                                 "</components>";
         NewRoot();
         ASSERT_FALSE(Build(body, BuildFlag::StrictParameters)) << test.mName;
         const std::string eager = Error();
@@ -993,8 +994,9 @@ TEST_F(UIBuilderTest, ABrokenHiddenPageIsShownAsAFailedBuild)
 }
 
 // A file whose hidden page holds what ends a build (a title taken twice, a
-// tag nobody makes, a missing title) fails with lazy pages exactly as it
-// fails built whole, with the same message.
+// tag nobody makes, a missing title, a place left out, a parameter the
+// instrument lacks) fails with lazy pages exactly as it fails built whole,
+// with the same message.
 TEST_F(UIBuilderTest, ABrokenHiddenPageFailsTheBuildAsAnEagerBuildDoes)
 {
     const auto page = [](const std::string& inInside) {
@@ -1007,6 +1009,7 @@ TEST_F(UIBuilderTest, ABrokenHiddenPageFailsTheBuildAsAnEagerBuildDoes)
         std::string mComponents;
         const char* mMessage;
         std::string mActions = {};
+        int mFlags = 0;
     } cases[] = {
         {"a title twice in the page", page(fine + fine), "Component A already found."},
         {"a page title taken again later", page(fine) + fine, "Component A already found."},
@@ -1021,11 +1024,36 @@ TEST_F(UIBuilderTest, ABrokenHiddenPageFailsTheBuildAsAnEagerBuildDoes)
         {"an action named like a page widget", page(fine), "Name already used for component A.",
          R"(<actions><tabbed_group title="A"><controller control="B" component="P"/><default idx="0"/></tabbed_group>
            </actions>)"},
+        {"no x", page(R"(<probe title="N" y="0" w="5" h="5"/>)"), "(x) required not defined"},
+        {"no y deep in the page", page(R"(<smartcomponent title="S" x="0" y="0" w="9" h="9"><probe title="N" x="0"
+            w="5" h="5"/></smartcomponent>)"),
+         "(y) required not defined"},
+        {"a parameter the instrument lacks",
+         page(R"(<cpumeter title="N" x="0" y="0" w="5" h="5" param="Nope"/>)"),
+         "Param id not found Nope",
+         {},
+         BuildFlag::StrictParameters},
+        {"a parameter a slider's list lacks",
+         page(R"(<knob title="N" x="0" y="0" w="5" h="5"><multiple_params param="Nope"/></knob>)"),
+         "Param id not found Nope",
+         {},
+         BuildFlag::StrictParameters},
     };
     for (const auto& test : cases)
         ExpectLazyFailsAsEager(R"(<components><button title="B" x="0" y="0" w="5" h="5"/>)" + test.mComponents +
                                    "</components>" + test.mActions,
-                               test.mMessage, test.mName);
+                               test.mMessage, test.mName, test.mFlags);
+
+    // What stands for a place, and parameters that resolve, leave the page
+    // waiting.
+    ASSERT_TRUE(Build(R"(<components><button title="B" x="0" y="0" w="5" h="5"/>)" +
+                          page(R"(<probe title="C" center-x="5" center-y="5" w="5" h="5"/>
+                                  <probe title="D" offset-x="1" w="5" h="5"/>
+                                  <cpumeter title="E" x="0" y="0" w="5" h="5" param="Cpu"/>)") +
+                          "</components>",
+                      BuildFlag::StrictParameters | BuildFlag::LazyHiddenPages))
+        << Error();
+    EXPECT_EQ(mBuilder->GetDeferredPageCount(), 1u);
 }
 
 // The first child of a waiting page reads the geometry constants an eager

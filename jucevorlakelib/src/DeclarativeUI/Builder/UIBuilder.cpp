@@ -1752,10 +1752,11 @@ const UIBuilder::DeferredAction* UIBuilder::FindDeferredAction(std::string_view 
 
 // A page waits only when its build later cannot fail where a build of the
 // whole file would have failed: each component has a title of its own, not
-// taken elsewhere, and a tag the factory makes. Any other page is built with
-// the file, so that its error ends the open as it ends kyvui's build instead
+// taken elsewhere, a tag the factory makes and the attributes every creator
+// reads right. Any other page is built with the file, so that its error ends
+// the open as it ends kyvui's build (with the creator's own message) instead
 // of leaving an editor that reports success with a broken page.
-bool UIBuilder::PageBuildsAsItWaits(const XmlNode& inNode, std::set<std::string, std::less<>>& ioTitles) const
+bool UIBuilder::PageBuildsAsItWaits(const XmlNode& inNode, std::set<std::string, std::less<>>& ioTitles)
 {
     for (const XmlNode* child = inNode.first_node(); child != nullptr; child = child->next_sibling())
     {
@@ -1784,12 +1785,51 @@ bool UIBuilder::PageBuildsAsItWaits(const XmlNode& inNode, std::set<std::string,
             return false;
         const std::string_view name = XmlValue(title);
         if (mShared.mComponents.find(name) != mShared.mComponents.end() || IsComponentTitleWaiting(name) ||
-            !ioTitles.emplace(name).second)
+            !ioTitles.emplace(name).second || !AttributesBuildAsTheyWait(*child, name))
             return false;
         // A widget that reads its children itself: they are its data.
         if (const FactoryTag* known = FindWidgetTag(tag); IsSliderTag(tag) || (known && !known->mBuildsChildren))
             continue;
         if (!PageBuildsAsItWaits(*child, ioTitles))
+            return false;
+    }
+    return true;
+}
+
+// What every widget's creator reads the same way, checked without making
+// the widget: a place it can work out (no x nor y, and nothing that stands
+// for them, always ends the build) and, when names must resolve, each
+// parameter it names. A check that cannot tell passes: the page's build
+// when shown still reports what it meets as a failed build.
+bool UIBuilder::AttributesBuildAsTheyWait(const XmlNode& inNode, std::string_view inTitle)
+{
+    const XmlNode* style = mShared.GetStyleNode(inNode);
+    const auto has = [&](std::string_view inName) { return XMLUtils::GetAttribute(inName, &inNode, style) != nullptr; };
+    const bool offset = has("offset-x") || has("offset-y");
+    if ((!has("x") && !offset && !has("center-x")) || (!has("y") && !offset && !has("center-y")))
+        return false;
+    return !mShared.mStrictParameters || ParametersResolve(inNode, inTitle);
+}
+
+// The parameters a widget names on itself and in its multiple_params and
+// params children, resolved as its creator resolves them.
+bool UIBuilder::ParametersResolve(const XmlNode& inNode, std::string_view inTitle)
+{
+    try
+    {
+        if (const XmlAttribute* param = inNode.first_attribute("param"))
+            ReadParamAttribute(&inNode, inTitle, param, mShared);
+    }
+    catch (const std::exception&)
+    {
+        return false;
+    }
+    for (const XmlNode* child = inNode.first_node(); child != nullptr; child = child->next_sibling())
+    {
+        if (child->type() != rapidxml::node_element)
+            continue;
+        const std::string_view tag = XmlName(child);
+        if ((tag == "multiple_params" || tag == "params") && !ParametersResolve(*child, inTitle))
             return false;
     }
     return true;

@@ -434,7 +434,9 @@ private:
     const DeferredPage* FindDeferredPageHolding(std::string_view inTitle) const;
     bool IsComponentTitleWaiting(std::string_view inTitle) const;
     const DeferredAction* FindDeferredAction(std::string_view inTitle) const;
-    bool PageBuildsAsItWaits(const XmlNode& inNode, std::set<std::string, std::less<>>& ioTitles) const;
+    bool PageBuildsAsItWaits(const XmlNode& inNode, std::set<std::string, std::less<>>& ioTitles);
+    bool AttributesBuildAsTheyWait(const XmlNode& inNode, std::string_view inTitle);
+    bool ParametersResolve(const XmlNode& inNode, std::string_view inTitle);
     bool IsComponentTagKnown(std::string_view inTag) const;
     bool HasInstrumentWidgets() const;
 
