@@ -994,8 +994,8 @@ TEST_F(UIBuilderTest, ABrokenHiddenPageIsShownAsAFailedBuild)
 }
 
 // A file whose hidden page holds what ends a build (a title taken twice, a
-// tag nobody makes, a missing title, a place left out, a parameter the
-// instrument lacks) fails with lazy pages exactly as it fails built whole,
+// tag nobody makes, a missing title, a place left out, a colour nobody can
+// read, a parameter the instrument lacks) fails with lazy pages exactly as it fails built whole,
 // with the same message.
 TEST_F(UIBuilderTest, ABrokenHiddenPageFailsTheBuildAsAnEagerBuildDoes)
 {
@@ -1028,6 +1028,8 @@ TEST_F(UIBuilderTest, ABrokenHiddenPageFailsTheBuildAsAnEagerBuildDoes)
         {"no y deep in the page", page(R"(<smartcomponent title="S" x="0" y="0" w="9" h="9"><probe title="N" x="0"
             w="5" h="5"/></smartcomponent>)"),
          "(y) required not defined"},
+        {"a colour nobody can read", page(R"(<probe title="N" x="0" y="0" w="5" h="5" border-color="#12"/>)"),
+         "Attribute color malformed #12"},
         {"a parameter the instrument lacks",
          page(R"(<cpumeter title="N" x="0" y="0" w="5" h="5" param="Nope"/>)"),
          "Param id not found Nope",
@@ -1048,7 +1050,7 @@ TEST_F(UIBuilderTest, ABrokenHiddenPageFailsTheBuildAsAnEagerBuildDoes)
     // waiting.
     ASSERT_TRUE(Build(R"(<components><button title="B" x="0" y="0" w="5" h="5"/>)" +
                           page(R"(<probe title="C" center-x="5" center-y="5" w="5" h="5"/>
-                                  <probe title="D" offset-x="1" w="5" h="5"/>
+                                  <probe title="D" offset-x="1" w="5" h="5" bg-color="red" text-color="#102030"/>
                                   <cpumeter title="E" x="0" y="0" w="5" h="5" param="Cpu"/>)") +
                           "</components>",
                       BuildFlag::StrictParameters | BuildFlag::LazyHiddenPages))

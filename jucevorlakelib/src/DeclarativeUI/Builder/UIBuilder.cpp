@@ -1798,9 +1798,10 @@ bool UIBuilder::PageBuildsAsItWaits(const XmlNode& inNode, std::set<std::string,
 
 // What every widget's creator reads the same way, checked without making
 // the widget: a place it can work out (no x nor y, and nothing that stands
-// for them, always ends the build) and, when names must resolve, each
-// parameter it names. A check that cannot tell passes: the page's build
-// when shown still reports what it meets as a failed build.
+// for them, always ends the build), colours the colour reader takes and,
+// when names must resolve, each parameter it names. A check that cannot
+// tell passes: the page's build when shown still reports what it meets as a
+// failed build.
 bool UIBuilder::AttributesBuildAsTheyWait(const XmlNode& inNode, std::string_view inTitle)
 {
     const XmlNode* style = mShared.GetStyleNode(inNode);
@@ -1808,6 +1809,21 @@ bool UIBuilder::AttributesBuildAsTheyWait(const XmlNode& inNode, std::string_vie
     const bool offset = has("offset-x") || has("offset-y");
     if ((!has("x") && !offset && !has("center-x")) || (!has("y") && !offset && !has("center-y")))
         return false;
+    for (const XmlAttribute* attribute = inNode.first_attribute(); attribute != nullptr;
+         attribute = attribute->next_attribute())
+    {
+        const std::string_view name(attribute->name(), attribute->name_size());
+        if (name != "color" && !name.ends_with("-color"))
+            continue;
+        try
+        {
+            AColour::ColourFromAttribute(attribute, mShared);
+        }
+        catch (const std::exception&)
+        {
+            return false;
+        }
+    }
     return !mShared.mStrictParameters || ParametersResolve(inNode, inTitle);
 }
 
