@@ -2032,3 +2032,50 @@ TEST_F(BrowserPageTest, ARestoredProjectOpensMarkedAsItWasSaved)
     EXPECT_EQ(editorshots::Differences(saved, reopened, controller), 0)
         << "the controller's name differs once restored";
 }
+
+namespace
+{
+
+// The sizes the library's small texts and popups are checked at: the
+// editor's opening size and a host's zoom.
+constexpr double kLibraryScales[] = {1.0, 1.25};
+
+std::vector<std::string> ScaleOptions(double inScale)
+{
+    if (inScale == 1.0)
+        return {};
+    return {"--resolution", std::to_string(int(inScale * 100 + 0.5)) + "%"};
+}
+
+std::string ScaleName(double inScale)
+{
+    return std::to_string(int(inScale * 100 + 0.5));
+}
+
+} // namespace
+
+// The count under the list reads "0 presets" for an empty list, in the
+// plural as "2 presets" and unlike "1 preset": an empty liked list, one
+// search that finds one preset and one that finds two. The count's text is
+// measured: "0" and "2" are about as wide, and "1 preset" is an "s" short.
+TEST_F(BrowserPageTest, AnEmptyListsCountReadsInThePlural)
+{
+    for (const double scale : kLibraryScales)
+    {
+        SCOPED_TRACE(scale);
+        const Rect count = Layout().Get("Browser Counts").mRect.Scaled(scale);
+        const std::string open = Click("Toolbar_Preset_Lib", scale) + "; sync; wait 300; ";
+        const std::string end = "; sync; wait 400; move 2,590; sync";
+        const auto width = [&](const std::string& inPng, const std::string& inScript) {
+            const Picture shot =
+                Shoot(inPng + "-" + ScaleName(scale) + ".png", open + inScript + end, ScaleOptions(scale));
+            return InkWidth(shot, count, 0x9FB3C8, 40);
+        };
+        const int none = width("browser-count-none", Click("Liked Sounds Button", scale));
+        const int one = width("browser-count-one", "key ctrl+f; type Harp");
+        const int two = width("browser-count-two", "key ctrl+f; type Lead");
+        ASSERT_GT(one, 0) << "no count";
+        EXPECT_LE(std::abs(none - two), int(2 * scale)) << "\"0 presets\" is not as wide as \"2 presets\"";
+        EXPECT_GE(none - one, int(4 * scale)) << "the empty list's count reads in the singular";
+    }
+}
