@@ -2079,3 +2079,30 @@ TEST_F(BrowserPageTest, AnEmptyListsCountReadsInThePlural)
         EXPECT_GE(none - one, int(4 * scale)) << "the empty list's count reads in the singular";
     }
 }
+
+// The tag panel's title names the liked presets while the Liked tab lists
+// them, and goes back to "Tags" once All (or Banks) lists other presets.
+TEST_F(BrowserPageTest, AllAfterTheLikedPresetsTakesTheirTitleAway)
+{
+    for (const double scale : kLibraryScales)
+    {
+        SCOPED_TRACE(scale);
+        const Rect title = Layout().Get("Browse Panel Title Current Tag").mRect.Scaled(scale);
+        const std::string open = Click("Toolbar_Preset_Lib", scale) + "; sync; wait 300";
+        const std::string liked = "; " + Click("Liked Sounds Button", scale) + "; sync; wait 400";
+        const std::string end = "; move 2,590; sync";
+        const std::vector<std::string> options = ScaleOptions(scale);
+        const std::string size = ScaleName(scale);
+        const Picture start = Shoot("browser-liked-title-start-" + size + ".png", open + end, options);
+        const Picture shown = Shoot("browser-liked-title-" + size + ".png", open + liked + end, options);
+        EXPECT_GT(editorshots::Differences(start, shown, title), 20) << "the title does not name the liked presets";
+        for (const char* tab : {"All Sounds Button", "Browser Sound Banks Button"})
+        {
+            SCOPED_TRACE(tab);
+            const Picture left =
+                Shoot("browser-liked-title-then-" + std::string(tab[0] == 'A' ? "all" : "banks") + "-" + size + ".png",
+                      open + liked + "; " + Click(tab, scale) + "; sync; wait 400" + end, options);
+            EXPECT_EQ(editorshots::Differences(start, left, title), 0) << "the liked presets' title stays";
+        }
+    }
+}
