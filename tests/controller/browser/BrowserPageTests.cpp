@@ -1955,7 +1955,8 @@ TEST_F(BrowserPageTest, ARenamedMacroKeepsItsNameInThePresetAndTheProject)
 
 // The tag panel follows what the list shows: its title goes back to "Tags"
 // once a tag's chip is removed; Ctrl+Alt+4 names no tag while the panel shows
-// three (the empty ones are hidden), so the list of every preset stays; and
+// three (the empty ones are hidden), so the list of every preset stays and a
+// notice tells why; and
 // Ctrl+Alt+L shows no help bubble of the Liked tab in the header, over the
 // bubble of the logo the pointer rests on: the pointer never pressed that tab.
 TEST_F(BrowserPageTest, TheTagPanelFollowsTheListAndItsShortcutsShowNoStrayBubble)
@@ -1976,12 +1977,19 @@ TEST_F(BrowserPageTest, TheTagPanelFollowsTheListAndItsShortcutsShowNoStrayBubbl
     EXPECT_EQ(ChipSpans(cleared).size(), 0u) << "the tag's chip is still there";
     EXPECT_EQ(editorshots::Differences(start, cleared, title), 0) << "the panel keeps the cleared tag's title";
 
+    // The key says why it chose nothing: the editor's notice at the bottom
+    // of the window, white on its dark box, over the page as it was.
     const Picture fourth =
         Shoot("browser-tag-shortcut-hidden.png", open + "; key ctrl+alt+4; sync; wait 400; move 2,590; sync");
     EXPECT_EQ(ReadRows(fourth, 1.0).mNamed.size(), 18u) << "rows after Ctrl+Alt+4";
     EXPECT_GT(AllTabLit(fourth), 200) << "\"All\" is no longer lit";
     EXPECT_EQ(editorshots::Differences(start, fourth, title), 0)
         << "the title changed for a tag the panel does not show";
+    const Rect notice = {120, 600 - 32 - 16, 560, 32};
+    EXPECT_GT(fourth.Count(notice.mX, notice.mY, notice.mW, notice.mH, 0x202020, 4), notice.Area() / 2)
+        << "no notice for the hidden tag";
+    EXPECT_GT(InkWidth(fourth, notice, 0xFFFFFF, 60), 200) << "the notice holds no text";
+    EXPECT_LT(start.Count(notice.mX, notice.mY, notice.mW, notice.mH, 0x202020, 4), 20);
 
     const Rect lib = Layout().Get("Toolbar_Preset_Lib").mRect;
     const std::string rest = open + "; move 60,23; sync; wait 1200";
