@@ -2114,3 +2114,57 @@ TEST_F(BrowserPageTest, AllAfterTheLikedPresetsTakesTheirTitleAway)
         }
     }
 }
+
+// The search proposals zoom with the editor (their chips as high as the
+// GUI file's row at that size, their names in proportion) and hang over the
+// list only: nothing right of the list changes while they are shown, the
+// information panel and the tag list stay as they were.
+TEST_F(BrowserPageTest, SearchProposalsZoomWithTheEditorAndKeepClearOfTheInformationPanel)
+{
+    for (const double scale : kLibraryScales)
+    {
+        SCOPED_TRACE(scale);
+        const std::vector<std::string> options = ScaleOptions(scale);
+        const std::string size = ScaleName(scale);
+        const std::string open = Click("Toolbar_Preset_Lib", scale) + "; sync; wait 300";
+        const Picture before = Shoot("browser-proposals-before-" + size + ".png", open + "; move 2,590; sync", options);
+        // "a" is in types, styles and the bank's name: several rows of proposals.
+        const Picture shown = Shoot("browser-proposals-" + size + ".png",
+                                    open + "; key ctrl+f; type a; sync; wait 600; move 2,590; sync", options);
+        const Rect search = Layout().Get("searchbar").mRect.Scaled(scale);
+        const Rect list = Layout().Get("PRL Body").mRect.Scaled(scale);
+        const Rect info = Layout().Get("Preset Info Viewer").mRect.Scaled(scale);
+        const Rect changed = editorshots::Differences(before, shown, search.mY + search.mH + 1);
+        ASSERT_GT(changed.mW, 0) << "no proposals shown";
+        EXPECT_LE(changed.mX + changed.mW, list.mX + list.mW + 1) << "the proposals reach past the list";
+        EXPECT_LT(changed.mX + changed.mW, info.mX) << "the proposals cover the information panel";
+
+        // The first row of chips under the field, in the chips' colour: its
+        // height is the GUI file's row (28, less 4) at this size.
+        const int top = search.mY + search.mH;
+        int first = -1, last = -1;
+        for (int y = top; y < top + int(60 * scale); ++y)
+            if (shown.Count(search.mX, y, list.mX + list.mW - search.mX, 1, 0x22344A, 3) > int(20 * scale))
+            {
+                if (first < 0)
+                    first = y;
+                else if (y != last + 1)
+                    break;
+                last = y;
+            }
+        ASSERT_GE(first, 0) << "no proposal chip under the search field";
+        EXPECT_NEAR(last - first + 1, 24 * scale, 2) << "a chip's height at this size";
+
+        // The zoomed chip takes its click where it is drawn: the first, the
+        // type "Bass", filters the list down to the two bass presets.
+        const int y = (first + last) / 2;
+        int x = search.mX;
+        while (x < list.mX + list.mW && !shown.NearAt(x, y, 0x22344A, 3))
+            ++x;
+        const Picture picked = Shoot("browser-proposal-clicked-" + size + ".png",
+                                     open + "; key ctrl+f; type a; sync; wait 600; click " +
+                                         At(x + int(12 * scale), y) + "; sync; wait 400; move 2,590; sync",
+                                     options);
+        EXPECT_EQ(ReadRows(picked, scale).mNamed.size(), 2u) << "rows after the first proposal was clicked";
+    }
+}
