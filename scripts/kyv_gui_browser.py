@@ -269,7 +269,9 @@ def page(emit, a, depth, look, overlays, connections, tab_groups):
                                            tooltip="The tags: click one to list its presets"))
     kyv_gui_playlists.browser_view(emit, a, d, look, LIST_X, HEADER_Y, LIST_W, PAGE_H - HEADER_Y - 4,
                                    [t[0] for t in TABS], connections, overlays)
-    proposals(emit, a, d, look, search_x, 4 + ROW_H, 400)
+    # The proposals hang under the search field over the list only: they end
+    # where the list ends, clear of the information panel beside it.
+    proposals(emit, a, d, look, search_x, 4 + ROW_H, LIST_X + LIST_W - search_x)
     emit(depth, "</presetbrowser>")
     # The search runs as the text changes; the information panel follows
     # the selection and every load; a tag of the list lists its presets.
@@ -433,8 +435,11 @@ def popups(emit, a, depth, look):
 
 
 ZONES = ("Instrument", "Type", "Subtype", "Style", "Banks", "Designer", "Artist")
-# A row of proposals: the dialog's proposals are 45 pixels high.
-PROPOSAL_H = 50
+# A row of proposals, and the proposal in it (the dialog keeps a proposal's
+# proportions at the height asked for, its name about the page's text a
+# little enlarged; all of it zooms with the editor).
+PROPOSAL_H = 28
+CHIP_H = PROPOSAL_H - 4
 
 
 def proposals(emit, a, depth, look, x, y, w):
@@ -442,6 +447,7 @@ def proposals(emit, a, depth, look, x, y, w):
     (types, banks, characteristics...): a click adds the filter."""
     emit(depth, "<search-result-dialog %s>" % a(title="SearchResultDialog", x=x, y=y, w=w,
                                                 h=len(ZONES) * PROPOSAL_H, search_result_width=w,
+                                                proposal_height=CHIP_H,
                                                 item_bg_color=look.tab_bg, item_text_color=look.value_text,
                                                 item_text_color_active=look.title, bg_color=look.value_bg, hide=1))
     for i, zone in enumerate(ZONES):

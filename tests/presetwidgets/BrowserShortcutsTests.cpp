@@ -118,12 +118,16 @@ protected:
         mBuilder = std::make_unique<PresetTestBuilder>(mRoot.get(), mModel, &mShortcutManager);
         return mBuilder->BuildUI(path.string(), {}, {}, true, nullptr);
     }
-    void Press(const juce::KeyPress& inKey)
+    // What the key told the user (empty when it acted).
+    std::string Press(const juce::KeyPress& inKey)
     {
         const BrowserShortcut shortcut = BrowserShortcutOfKey(inKey);
-        ASSERT_NE(shortcut.mKind, BrowserShortcut::kNone) << inKey.getTextDescription();
-        RunBrowserShortcut(shortcut, *mBuilder, *mController);
+        EXPECT_NE(shortcut.mKind, BrowserShortcut::kNone) << inKey.getTextDescription();
+        if (shortcut.mKind == BrowserShortcut::kNone)
+            return {};
+        const std::string told = RunBrowserShortcut(shortcut, *mBuilder, *mController);
         juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+        return told;
     }
     // As typed on the keyboard: to whatever has the keyboard focus.
     static void Type(const std::string& inText)
@@ -217,7 +221,7 @@ TEST_F(BrowserShortcutsTest, CtrlAltLAndDigitsChooseLikedAndTagN)
     auto& tags = Get<TagsListComponent>("Tags List");
     ASSERT_GE(tags.GetModel().mTags.size(), 3u);
 
-    Press(juce::KeyPress('3', kCtrlAlt, 0));
+    EXPECT_EQ(Press(juce::KeyPress('3', kCtrlAlt, 0)), "");
     EXPECT_TRUE(Get<SmartComponent>("Library Page").isShowing());
     EXPECT_EQ(mController->GetListMode(), 2);
     EXPECT_EQ(tags.GetModel().mSelectedTag, tags.GetModel().mTags[2].name);
@@ -240,13 +244,23 @@ TEST_F(BrowserShortcutsTest, CtrlAltLAndDigitsChooseLikedAndTagN)
     EXPECT_EQ(tags.GetFocusedIndex(), 0);
 
     // A tag the list does not have leaves the list and its selection as they
-    // are: no tag scope without a tag.
+    // are (no tag scope without a tag) and says why: a hidden tag, or none.
     const int mode = mController->GetListMode();
-    Press(juce::KeyPress(juce::KeyPress::numberPad9, kCtrlAlt, 0));
-    if (tags.GetModel().mTags.size() < 9)
+    const std::size_t all = mController->GetUsableModel()->GetTags(false).size();
+    const int shown = tags.GetItemCount();
+    ASSERT_LT(shown, 9);
+    for (const int number : {shown + 1, 9})
     {
+        SCOPED_TRACE(number);
+        const std::string told = Press(juce::KeyPress(juce::KeyPress::numberPad1 + number - 1, kCtrlAlt, 0));
         EXPECT_EQ(mController->GetListMode(), mode);
         EXPECT_EQ(tags.GetModel().mSelectedTag, TagsListModel::kLiked);
+        const std::string expected =
+            std::size_t(number) > all
+                ? "No tag " + std::to_string(number) + ": the library has " + std::to_string(all) + " tags."
+                : "No tag " + std::to_string(number) + " in the tag list (" + std::to_string(shown) +
+                      " shown; Edit shows the hidden tags).";
+        EXPECT_EQ(told, expected);
     }
 }
 

@@ -282,9 +282,9 @@ TEST_F(PresetBrowserPageTest, CountTextsFollowTheResultsAndTheSelection)
         const char* mText;
     };
     for (const Case& c : {Case{0, 1, "1 preset"}, Case{1, 12, "12 presets"}, Case{3, 12, "12 presets ( 3 selected )"},
-                          Case{0, 0, "0 preset"}})
+                          Case{0, 0, "0 presets"}})
         EXPECT_EQ(FormatPresetCounts(c.mSelected, c.mTotal), c.mText);
-    EXPECT_EQ(FormatPresetCount(0), "0 preset");
+    EXPECT_EQ(FormatPresetCount(0), "0 presets");
     EXPECT_EQ(FormatPresetCount(1), "1 preset");
     EXPECT_EQ(FormatPresetCount(2), "2 presets");
 }

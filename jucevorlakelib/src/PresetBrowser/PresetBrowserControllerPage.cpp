@@ -48,11 +48,17 @@ void PresetBrowserController::SetBrowsingMode(int inMode, bool inClearFilters)
     if (mode == inMode)
         return;
     const int previous = std::exchange(mode, inMode);
-    // A tag's row stays lit only while the list shows its presets (or the
-    // liked presets that its "Liked" row chose).
-    if (previous == TagsListModel::kTagBrowseScope && mTagsList != nullptr &&
-        !(inMode == 1 && mTagsList->mSelectedTag == TagsListModel::kLiked))
-        mTagsList->ClearSelectedTag();
+    // A tag's row (and the tag panel's title) stays only while the list
+    // shows its presets, or the liked presets that its "Liked" row chose:
+    // leaving the liked presets for All or Banks leaves no "Liked Presets"
+    // over every preset.
+    if (mTagsList != nullptr && (previous == 1 || previous == TagsListModel::kTagBrowseScope))
+    {
+        const bool liked = mTagsList->mSelectedTag == TagsListModel::kLiked;
+        const bool kept = inMode == 1 ? liked : inMode == TagsListModel::kTagBrowseScope && !liked;
+        if (!kept && !mTagsList->mSelectedTag.empty())
+            mTagsList->ClearSelectedTag();
+    }
     if (inMode == 1 || inMode == 2)
         ResetFilters(false);
     if (inMode != 0)

@@ -64,7 +64,7 @@ std::string FormatPresetCounts(int inSelected, int inTotal)
 
 std::string FormatPresetCount(int inCount)
 {
-    return std::to_string(inCount) + (inCount > 1 ? " presets" : " preset");
+    return std::to_string(inCount) + (inCount == 1 ? " preset" : " presets");
 }
 
 // -- PresetsResultList -------------------------------------------------------------------------
@@ -250,8 +250,7 @@ void PresetsResultList::ConfirmDeletePresets(const PresetSelectionInfo& inInfo)
     mPendingDeletion = inInfo;
     popup->SetType(1);
     popup->SetTitleText(n > 1 ? "Delete Presets" : "Delete Preset");
-    popup->SetMessageText("Are you sure you want to delete " + std::to_string(n) + " preset" + (n > 1 ? "s" : "") +
-                          "?");
+    popup->SetMessageText("Are you sure you want to delete " + FormatPresetCount(static_cast<int>(n)) + "?");
     const SafePointer<PresetsResultList> self(this);
     const PresetSelectionInfo confirmed = inInfo;
     popup->SetButton(

@@ -52,7 +52,7 @@ struct PresetSelectionInfo
 
 // "1 preset", "12 presets", "12 presets ( 3 selected )".
 std::string FormatPresetCounts(int inSelected, int inTotal);
-// "0 preset", "1 preset", "2 presets".
+// "0 presets", "1 preset", "2 presets".
 std::string FormatPresetCount(int inCount);
 
 class PresetsResultList : public ResultList, public IPresetDragSource, public PopupsHelper

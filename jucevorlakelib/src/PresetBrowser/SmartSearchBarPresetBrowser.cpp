@@ -29,6 +29,7 @@ constexpr const char* kZoneNames[SearchResultDialog::kZoneCount] = {"Instrument"
                                                                     "Banks",      "Designer", "Artist"};
 constexpr int kSpacing = 10;
 constexpr int kProposalHeight = 45;
+constexpr float kCornerSize = 10.0f;
 constexpr float kFontHeight = 28.0f;
 
 struct ProposalTable
@@ -190,9 +191,10 @@ std::unique_ptr<juce::AccessibilityHandler> SearchResultComponent::createAccessi
 
 void SearchResultComponent::PaintContent(juce::Graphics& ioGraphics)
 {
-    const float scale = GetRenderScale();
+    // The corners keep the proposal's proportions at every size.
+    const float corner = kCornerSize * static_cast<float>(getHeight()) / static_cast<float>(kProposalHeight);
     ioGraphics.setColour(mBackground);
-    ioGraphics.fillRoundedRectangle(getLocalBounds().toFloat(), 10.0f * scale);
+    ioGraphics.fillRoundedRectangle(getLocalBounds().toFloat(), corner);
     ioGraphics.setColour(mText);
     ioGraphics.setFont(mFont);
     ioGraphics.drawText(Utf8(mProposal.mName), getLocalBounds(), juce::Justification::centred, true);
@@ -215,6 +217,7 @@ std::unique_ptr<SmartComponent> SearchResultDialog::Create(UIBuilder& ioBuilder,
     dialog->mItemText = reader.Colour("item-text-color", dialog->mItemText);
     dialog->mItemTextActive = reader.Colour("item-text-color-active", dialog->mItemTextActive);
     dialog->mSearchResultWidth = static_cast<int>(reader.Float("search-result-width", 0.0f));
+    dialog->mProposalHeight = static_cast<int>(reader.Float("proposal-height", dialog->mProposalHeight));
     dialog->setVisible(false);
     return dialog;
 }
@@ -235,6 +238,27 @@ void SearchResultDialog::UpdateAfterChildrenLoading()
     }
     mRowHeight = mZones[0]->getHeight();
     setOpaque(true);
+}
+
+float SearchResultDialog::SearchBarZoom() const
+{
+    const juce::Component* parent = getParentComponent();
+    if (mSearchBar == nullptr || parent == nullptr || mSearchBar->getWidth() <= 0)
+        return 1.0f;
+    const auto left = parent->getLocalPoint(mSearchBar, juce::Point<float>());
+    const auto right =
+        parent->getLocalPoint(mSearchBar, juce::Point<float>(static_cast<float>(mSearchBar->getWidth()), 0.0f));
+    const float zoom = (right.x - left.x) / static_cast<float>(mSearchBar->getWidth());
+    return zoom > 0.0f ? zoom : 1.0f;
+}
+
+float SearchResultDialog::ProposalUnit(float inScale) const
+{
+    // The sizes of a proposal are those of one 45 pixels high: a GUI file
+    // that asks for another height scales them all (width, spacing, name),
+    // and the editor's zoom scales them again, so that the proposals keep
+    // their proportions and grow and shrink with the editor.
+    return inScale * static_cast<float>(mProposalHeight) / static_cast<float>(kProposalHeight);
 }
 
 int SearchResultDialog::ZoneOf(int inCode)
@@ -287,7 +311,14 @@ void SearchResultDialog::Search(const std::string& inText, int inX, int inY, int
     const float scale = GetRenderScale();
     const int width =
         mSearchResultWidth != 0 ? static_cast<int>(scale * static_cast<float>(mSearchResultWidth)) : inWidth;
-    setBounds(inX, inY, width, rowHeight * mZonesWithProposals);
+    // The dialog lies over the whole editor, outside the zoomed content that
+    // holds its search bar: it takes the bar's zoom as its own, so that it
+    // is laid out in the GUI file's sizes and drawn at the editor's (the
+    // transform is set once the layout below is done: a layout of the
+    // dialog clears it).
+    const float zoom = SearchBarZoom();
+    setBounds(juce::roundToInt(static_cast<float>(inX) / zoom), juce::roundToInt(static_cast<float>(inY) / zoom), width,
+              rowHeight * mZonesWithProposals);
     if (mController == nullptr)
     {
         Hide();
@@ -295,6 +326,7 @@ void SearchResultDialog::Search(const std::string& inText, int inX, int inY, int
     }
     SearchResultComponent* last[kZoneCount] = {};
     int counts[kZoneCount] = {};
+    const float unit = ProposalUnit(scale);
     for (const SearchProposal& proposal : FindSearchProposals(*mController, inText))
     {
         const int z = ZoneOf(proposal.mCode);
@@ -302,22 +334,25 @@ void SearchResultDialog::Search(const std::string& inText, int inX, int inY, int
         if (container == nullptr)
             continue;
         const int w = 16 * static_cast<int>(proposal.mName.size()) + 30;
+        const int chipW = static_cast<int>(unit * static_cast<float>(w));
+        const int chipH = static_cast<int>(unit * static_cast<float>(kProposalHeight));
+        const int spacing = static_cast<int>(unit * static_cast<float>(kSpacing));
         // Judged from where the zone's last proposal really ends, as its
         // container placed it.
         const int lastEnd = last[z] != nullptr ? last[z]->getRight() : 0;
-        const int end = lastEnd + static_cast<int>(scale * static_cast<float>(w + kSpacing));
+        const int end = lastEnd + static_cast<int>(unit * static_cast<float>(w + kSpacing));
         if (counts[z] > 0 && end >= container->getWidth())
             continue;
         auto* chip = new SearchResultComponent(proposal, static_cast<int>(mResults.size()), mSearchBar);
         chip->mFlexItem.mAlignSelf = 3;
-        chip->mFlexItem.mMarginRight = kSpacing;
-        chip->mFlexItem.mMaxHeight = kProposalHeight;
-        chip->mFlexItem.mMinWidth = w;
+        chip->mFlexItem.mMarginRight = spacing;
+        chip->mFlexItem.mMaxHeight = chipH;
+        chip->mFlexItem.mMinWidth = chipW;
         // After the last one, for a container that does not lay its
         // proposals out in a row itself.
-        const int x = last[z] != nullptr ? lastEnd + static_cast<int>(scale * static_cast<float>(kSpacing)) : 0;
-        chip->setBounds(x, 0, w, kProposalHeight);
-        chip->SetNameFont(container->GetTextFont().withHeight(kFontHeight * scale));
+        const int x = last[z] != nullptr ? lastEnd + spacing : 0;
+        chip->setBounds(x, 0, chipW, chipH);
+        chip->SetNameFont(container->GetTextFont().withHeight(kFontHeight * unit));
         chip->SetAccessibilityTexts(
             Utf8("Filter by " + CategoryWord(z) + " : " + proposal.mName + ". Press Enter to add this filter"), {}, {},
             false);
@@ -349,6 +384,7 @@ void SearchResultDialog::Search(const std::string& inText, int inX, int inY, int
                 mZones[z]->setBounds(0, rowHeight * row++, getWidth(), rowHeight);
         }
     RefreshColours();
+    setTransform(zoom != 1.0f ? juce::AffineTransform::scale(zoom) : juce::AffineTransform());
     setVisible(true);
     mShown = true;
 }

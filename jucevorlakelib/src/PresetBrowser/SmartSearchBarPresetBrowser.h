@@ -108,6 +108,11 @@ public:
 
 private:
     static int ZoneOf(int inCode);
+    // The search bar's size in this dialog's parent over its own (the zoom of
+    // the content that holds the bar); 1 without a bar or parent.
+    float SearchBarZoom() const;
+    // A proposal's sizes over those of a proposal 45 pixels high, at inScale.
+    float ProposalUnit(float inScale) const;
     void HideUnlessFocused();
     void Select(int inIndex);
 
@@ -129,6 +134,8 @@ public:
     juce::Colour mItemText{0x00000000u};
     juce::Colour mItemTextActive{0x00000000u};
     int mSearchResultWidth = 0;
+    // A proposal's height at 100 % ("proposal-height"; 45 unless given).
+    int mProposalHeight = 45;
 };
 
 class SmartSearchBarPresetBrowser : public SmartSearchBar

@@ -1955,7 +1955,8 @@ TEST_F(BrowserPageTest, ARenamedMacroKeepsItsNameInThePresetAndTheProject)
 
 // The tag panel follows what the list shows: its title goes back to "Tags"
 // once a tag's chip is removed; Ctrl+Alt+4 names no tag while the panel shows
-// three (the empty ones are hidden), so the list of every preset stays; and
+// three (the empty ones are hidden), so the list of every preset stays and a
+// notice tells why; and
 // Ctrl+Alt+L shows no help bubble of the Liked tab in the header, over the
 // bubble of the logo the pointer rests on: the pointer never pressed that tab.
 TEST_F(BrowserPageTest, TheTagPanelFollowsTheListAndItsShortcutsShowNoStrayBubble)
@@ -1976,12 +1977,19 @@ TEST_F(BrowserPageTest, TheTagPanelFollowsTheListAndItsShortcutsShowNoStrayBubbl
     EXPECT_EQ(ChipSpans(cleared).size(), 0u) << "the tag's chip is still there";
     EXPECT_EQ(editorshots::Differences(start, cleared, title), 0) << "the panel keeps the cleared tag's title";
 
+    // The key says why it chose nothing: the editor's notice at the bottom
+    // of the window, white on its dark box, over the page as it was.
     const Picture fourth =
         Shoot("browser-tag-shortcut-hidden.png", open + "; key ctrl+alt+4; sync; wait 400; move 2,590; sync");
     EXPECT_EQ(ReadRows(fourth, 1.0).mNamed.size(), 18u) << "rows after Ctrl+Alt+4";
     EXPECT_GT(AllTabLit(fourth), 200) << "\"All\" is no longer lit";
     EXPECT_EQ(editorshots::Differences(start, fourth, title), 0)
         << "the title changed for a tag the panel does not show";
+    const Rect notice = {120, 600 - 32 - 16, 560, 32};
+    EXPECT_GT(fourth.Count(notice.mX, notice.mY, notice.mW, notice.mH, 0x202020, 4), notice.Area() / 2)
+        << "no notice for the hidden tag";
+    EXPECT_GT(InkWidth(fourth, notice, 0xFFFFFF, 60), 200) << "the notice holds no text";
+    EXPECT_LT(start.Count(notice.mX, notice.mY, notice.mW, notice.mH, 0x202020, 4), 20);
 
     const Rect lib = Layout().Get("Toolbar_Preset_Lib").mRect;
     const std::string rest = open + "; move 60,23; sync; wait 1200";
@@ -2031,4 +2039,132 @@ TEST_F(BrowserPageTest, ARestoredProjectOpensMarkedAsItWasSaved)
     EXPECT_EQ(editorshots::Differences(saved, reopened, name), 0) << "the preset's name differs once restored";
     EXPECT_EQ(editorshots::Differences(saved, reopened, controller), 0)
         << "the controller's name differs once restored";
+}
+
+namespace
+{
+
+// The sizes the library's small texts and popups are checked at: the
+// editor's opening size and a host's zoom.
+constexpr double kLibraryScales[] = {1.0, 1.25};
+
+std::vector<std::string> ScaleOptions(double inScale)
+{
+    if (inScale == 1.0)
+        return {};
+    return {"--resolution", std::to_string(int(inScale * 100 + 0.5)) + "%"};
+}
+
+std::string ScaleName(double inScale)
+{
+    return std::to_string(int(inScale * 100 + 0.5));
+}
+
+} // namespace
+
+// The count under the list reads "0 presets" for an empty list, in the
+// plural as "2 presets" and unlike "1 preset": an empty liked list, one
+// search that finds one preset and one that finds two. The count's text is
+// measured: "0" and "2" are about as wide, and "1 preset" is an "s" short.
+TEST_F(BrowserPageTest, AnEmptyListsCountReadsInThePlural)
+{
+    for (const double scale : kLibraryScales)
+    {
+        SCOPED_TRACE(scale);
+        const Rect count = Layout().Get("Browser Counts").mRect.Scaled(scale);
+        const std::string open = Click("Toolbar_Preset_Lib", scale) + "; sync; wait 300; ";
+        const std::string end = "; sync; wait 400; move 2,590; sync";
+        const auto width = [&](const std::string& inPng, const std::string& inScript) {
+            const Picture shot =
+                Shoot(inPng + "-" + ScaleName(scale) + ".png", open + inScript + end, ScaleOptions(scale));
+            return InkWidth(shot, count, 0x9FB3C8, 40);
+        };
+        const int none = width("browser-count-none", Click("Liked Sounds Button", scale));
+        const int one = width("browser-count-one", "key ctrl+f; type Harp");
+        const int two = width("browser-count-two", "key ctrl+f; type Lead");
+        ASSERT_GT(one, 0) << "no count";
+        EXPECT_LE(std::abs(none - two), int(2 * scale)) << "\"0 presets\" is not as wide as \"2 presets\"";
+        EXPECT_GE(none - one, int(4 * scale)) << "the empty list's count reads in the singular";
+    }
+}
+
+// The tag panel's title names the liked presets while the Liked tab lists
+// them, and goes back to "Tags" once All (or Banks) lists other presets.
+TEST_F(BrowserPageTest, AllAfterTheLikedPresetsTakesTheirTitleAway)
+{
+    for (const double scale : kLibraryScales)
+    {
+        SCOPED_TRACE(scale);
+        const Rect title = Layout().Get("Browse Panel Title Current Tag").mRect.Scaled(scale);
+        const std::string open = Click("Toolbar_Preset_Lib", scale) + "; sync; wait 300";
+        const std::string liked = "; " + Click("Liked Sounds Button", scale) + "; sync; wait 400";
+        const std::string end = "; move 2,590; sync";
+        const std::vector<std::string> options = ScaleOptions(scale);
+        const std::string size = ScaleName(scale);
+        const Picture start = Shoot("browser-liked-title-start-" + size + ".png", open + end, options);
+        const Picture shown = Shoot("browser-liked-title-" + size + ".png", open + liked + end, options);
+        EXPECT_GT(editorshots::Differences(start, shown, title), 20) << "the title does not name the liked presets";
+        for (const char* tab : {"All Sounds Button", "Browser Sound Banks Button"})
+        {
+            SCOPED_TRACE(tab);
+            const Picture left =
+                Shoot("browser-liked-title-then-" + std::string(tab[0] == 'A' ? "all" : "banks") + "-" + size + ".png",
+                      open + liked + "; " + Click(tab, scale) + "; sync; wait 400" + end, options);
+            EXPECT_EQ(editorshots::Differences(start, left, title), 0) << "the liked presets' title stays";
+        }
+    }
+}
+
+// The search proposals zoom with the editor (their chips as high as the
+// GUI file's row at that size, their names in proportion) and hang over the
+// list only: nothing right of the list changes while they are shown, the
+// information panel and the tag list stay as they were.
+TEST_F(BrowserPageTest, SearchProposalsZoomWithTheEditorAndKeepClearOfTheInformationPanel)
+{
+    for (const double scale : kLibraryScales)
+    {
+        SCOPED_TRACE(scale);
+        const std::vector<std::string> options = ScaleOptions(scale);
+        const std::string size = ScaleName(scale);
+        const std::string open = Click("Toolbar_Preset_Lib", scale) + "; sync; wait 300";
+        const Picture before = Shoot("browser-proposals-before-" + size + ".png", open + "; move 2,590; sync", options);
+        // "a" is in types, styles and the bank's name: several rows of proposals.
+        const Picture shown = Shoot("browser-proposals-" + size + ".png",
+                                    open + "; key ctrl+f; type a; sync; wait 600; move 2,590; sync", options);
+        const Rect search = Layout().Get("searchbar").mRect.Scaled(scale);
+        const Rect list = Layout().Get("PRL Body").mRect.Scaled(scale);
+        const Rect info = Layout().Get("Preset Info Viewer").mRect.Scaled(scale);
+        const Rect changed = editorshots::Differences(before, shown, search.mY + search.mH + 1);
+        ASSERT_GT(changed.mW, 0) << "no proposals shown";
+        EXPECT_LE(changed.mX + changed.mW, list.mX + list.mW + 1) << "the proposals reach past the list";
+        EXPECT_LT(changed.mX + changed.mW, info.mX) << "the proposals cover the information panel";
+
+        // The first row of chips under the field, in the chips' colour: its
+        // height is the GUI file's row (28, less 4) at this size.
+        const int top = search.mY + search.mH;
+        int first = -1, last = -1;
+        for (int y = top; y < top + int(60 * scale); ++y)
+            if (shown.Count(search.mX, y, list.mX + list.mW - search.mX, 1, 0x22344A, 3) > int(20 * scale))
+            {
+                if (first < 0)
+                    first = y;
+                else if (y != last + 1)
+                    break;
+                last = y;
+            }
+        ASSERT_GE(first, 0) << "no proposal chip under the search field";
+        EXPECT_NEAR(last - first + 1, 24 * scale, 2) << "a chip's height at this size";
+
+        // The zoomed chip takes its click where it is drawn: the first, the
+        // type "Bass", filters the list down to the two bass presets.
+        const int y = (first + last) / 2;
+        int x = search.mX;
+        while (x < list.mX + list.mW && !shown.NearAt(x, y, 0x22344A, 3))
+            ++x;
+        const Picture picked = Shoot("browser-proposal-clicked-" + size + ".png",
+                                     open + "; key ctrl+f; type a; sync; wait 600; click " +
+                                         At(x + int(12 * scale), y) + "; sync; wait 400; move 2,590; sync",
+                                     options);
+        EXPECT_EQ(ReadRows(picked, scale).mNamed.size(), 2u) << "rows after the first proposal was clicked";
+    }
 }

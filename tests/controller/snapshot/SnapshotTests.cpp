@@ -688,16 +688,17 @@ TEST_F(SnapshotTest, TheSearchFieldsProposalsShowAndAClickFiltersByOne)
         hosttest::runHost({"snapshot", KYV_BUNDLE, "--out", typed, "--script", script}, FreshHome("search-typed"));
     ASSERT_EQ(shown.exitCode, 0) << shown.err << shown.out;
     const Picture a = ReadPng(typed);
-    // The dialog's two rows under the field: "Pad", then "Evolving Pad".
-    EXPECT_GT(a.Count(254, 84, 78, 45, kProposal, 6), 2500) << "no type proposal under the field";
-    EXPECT_GT(a.Count(254, 134, 222, 45, kProposal, 6), 7000) << "no subtype proposal under it";
-    EXPECT_GT(a.Count(254, 84, 78, 45, 0xE8EEF4, 40), 40) << "the proposal has no text";
+    // The dialog's two rows of 28 pixels under the field, each proposal 24
+    // high: "Pad" (41 wide), then "Evolving Pad" (118 wide).
+    EXPECT_GT(a.Count(254, 84, 41, 24, kProposal, 6), 600) << "no type proposal under the field";
+    EXPECT_GT(a.Count(254, 112, 118, 24, kProposal, 6), 1800) << "no subtype proposal under it";
+    EXPECT_GT(a.Count(254, 84, 41, 24, 0xE8EEF4, 40), 20) << "the proposal has no text";
     const hosttest::RunResult clicked = hosttest::runHost(
-        {"snapshot", KYV_BUNDLE, "--out", chosen, "--script", script + "; click 292,106; wait 500; sync"},
+        {"snapshot", KYV_BUNDLE, "--out", chosen, "--script", script + "; click 274,96; wait 500; sync"},
         FreshHome("search-chosen"));
     ASSERT_EQ(clicked.exitCode, 0) << clicked.err << clicked.out;
     const Picture b = ReadPng(chosen);
-    EXPECT_LT(b.Count(254, 134, 222, 45, kProposal, 6), 100) << "the proposals stay after the choice";
+    EXPECT_LT(b.Count(254, 112, 118, 24, kProposal, 6), 100) << "the proposals stay after the choice";
     // The chip at the start of the active filters, under the tabs.
     EXPECT_GT(b.Count(14, 88, 70, 18, kChip, 6), 600) << "no chip of the type filter";
 }

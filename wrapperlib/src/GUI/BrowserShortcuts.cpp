@@ -2,6 +2,7 @@
 
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "PresetBrowser/PresetBrowserController.h"
+#include "PresetBrowser/PresetBrowserModel.h"
 #include "PresetBrowser/SmartSearchBarPresetBrowser.h"
 #include "UserPresets/TagsListComponent.h"
 #include "basictools/Log.h"
@@ -18,6 +19,7 @@ namespace Vorlake::WrapperLib
 
 using JuceVorlakeLib::ButtonBase;
 using JuceVorlakeLib::PresetBrowserController;
+using JuceVorlakeLib::PresetBrowserModel;
 using JuceVorlakeLib::SmartSearchBarPresetBrowser;
 using JuceVorlakeLib::TagsListComponent;
 using JuceVorlakeLib::DeclarativeUI::SmartComponent;
@@ -71,6 +73,19 @@ void FocusSearchField(UIBuilder& ioBuilder)
     search->SelectAllText();
 }
 
+// Why Ctrl+Alt+inTag chose nothing: the panel shows inShown tags, and a
+// tag is hidden there until it holds a preset or Edit shows it.
+std::string HiddenTagText(int inTag, int inShown, PresetBrowserController& ioBrowser)
+{
+    std::size_t all = 0;
+    if (PresetBrowserModel* model = ioBrowser.GetUsableModel())
+        all = model->GetTags(false).size();
+    const std::string tag = "No tag " + std::to_string(inTag);
+    if (static_cast<std::size_t>(inTag) > all)
+        return tag + ": the library has " + std::to_string(all) + " tags.";
+    return tag + " in the tag list (" + std::to_string(inShown) + " shown; Edit shows the hidden tags).";
+}
+
 } // namespace
 
 BrowserShortcut BrowserShortcutOfKey(const juce::KeyPress& inKey)
@@ -106,21 +121,22 @@ BrowserShortcut BrowserShortcutOfKey(const juce::KeyPress& inKey)
     return shortcut;
 }
 
-void RunBrowserShortcut(const BrowserShortcut& inShortcut, UIBuilder& ioBuilder, PresetBrowserController& ioBrowser)
+std::string RunBrowserShortcut(const BrowserShortcut& inShortcut, UIBuilder& ioBuilder,
+                               PresetBrowserController& ioBrowser)
 {
     switch (inShortcut.mKind)
     {
         case BrowserShortcut::kNone:
-            return;
+            return {};
         case BrowserShortcut::kSave:
             // The toolbar decides between saving in place and the Save As popup.
             if (!ioBrowser.SavePresetFromToolbar(inShortcut.mSaveAs))
                 CLog::Write("gui", kLogWarning, "Browser shortcut: no preset toolbar to save from");
-            return;
+            return {};
         case BrowserShortcut::kSearch:
             OpenBrowser(ioBuilder, true);
             FocusSearchField(ioBuilder);
-            return;
+            return {};
         case BrowserShortcut::kLiked:
         {
             OpenBrowser(ioBuilder, false);
@@ -136,7 +152,7 @@ void RunBrowserShortcut(const BrowserShortcut& inShortcut, UIBuilder& ioBuilder,
                 tags->ClearSelection();
             }
             ioBrowser.RefreshPresetList(true, true);
-            return;
+            return {};
         }
         case BrowserShortcut::kTag:
         {
@@ -144,16 +160,18 @@ void RunBrowserShortcut(const BrowserShortcut& inShortcut, UIBuilder& ioBuilder,
             auto* tags = FindTarget<TagsListComponent>(ioBuilder, kBrowserTagList);
             // A number past the tags the panel shows (an empty tag is hidden
             // there) names no tag: the list stays as it was rather than
-            // showing a tag scope without a tag, chip or title.
+            // showing a tag scope without a tag, chip or title, and the user
+            // is told why the key did nothing.
             if (tags != nullptr && inShortcut.mTag > tags->GetItemCount())
-                return;
+                return HiddenTagText(inShortcut.mTag, tags->GetItemCount(), ioBrowser);
             ioBrowser.SetBrowsingMode(2, false);
             if (tags != nullptr)
                 tags->SelectItem(inShortcut.mTag - 1);
             ioBrowser.RefreshPresetList(true, true);
-            return;
+            return {};
         }
     }
+    return {};
 }
 
 } // namespace Vorlake::WrapperLib

@@ -6,6 +6,8 @@
 // says so once in the log.
 #pragma once
 
+#include <string>
+
 namespace juce
 {
 class KeyPress;
@@ -44,9 +46,11 @@ struct BrowserShortcut
 // the tag digits from the main row or the numeric pad.
 BrowserShortcut BrowserShortcutOfKey(const juce::KeyPress& inKey);
 
-// Runs the shortcut on the built GUI through the browser controller.
-void RunBrowserShortcut(const BrowserShortcut& inShortcut, JuceVorlakeLib::DeclarativeUI::UIBuilder& ioBuilder,
-                        JuceVorlakeLib::PresetBrowserController& ioBrowser);
+// Runs the shortcut on the built GUI through the browser controller. The
+// text, when not empty, tells the user why the key did nothing (a tag number
+// the tag list does not show).
+std::string RunBrowserShortcut(const BrowserShortcut& inShortcut, JuceVorlakeLib::DeclarativeUI::UIBuilder& ioBuilder,
+                               JuceVorlakeLib::PresetBrowserController& ioBrowser);
 
 // The component names the shortcuts click.
 inline constexpr const char* kBrowserOpenButton = "Toolbar_Preset_Lib";

@@ -986,7 +986,9 @@ bool JucedBaseView::ApplyKeyRules(const juce::KeyPress& inKey, int inScanCode,
     if (const BrowserShortcut shortcut = BrowserShortcutOfKey(inKey); shortcut.mKind != BrowserShortcut::kNone)
     {
         if (builder != nullptr)
-            RunBrowserShortcut(shortcut, *builder, BrowserControllerOrThrow());
+            if (const std::string why = RunBrowserShortcut(shortcut, *builder, BrowserControllerOrThrow());
+                !why.empty())
+                ShowNotification(why);
         return true;
     }
     if (letter == 'L' && alt && !ctrl)
