@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -415,6 +416,109 @@ TEST_F(EditorEditsTest, AMacroHasOneNameOnEveryPage)
         // which is wider than "Pad".
         EXPECT_GT(widths["default"], widths["renamed"] + 20) << "the shown name follows the rename";
     }
+}
+
+// A destination added to a macro ("Add destination", then a control on
+// another page) is an edit like any other: Ctrl+Z takes it away again, at
+// once after opening too, when the history takes changes outside a gesture
+// for echoes of the load. Its row goes from the list and the macro no
+// longer moves the control.
+TEST_F(EditorEditsTest, CtrlZTakesAnAddedDestinationAway)
+{
+    const std::string folder = PngFolder(mDir);
+    const std::string added = "click " + Centre("MacrosTab") + "; sync; click " +
+                              Centre("Panel Macro Add Destination") + "; sync; click " + Centre("Op2Tab") +
+                              "; sync; click " + Centre("Op 2 Feedback Control") + "; sync; click " +
+                              Centre("MacrosTab") + "; sync; move 5,300; sync";
+    struct Case
+    {
+        std::string mName;
+        std::string mScript;
+        bool mListed;
+    };
+    for (const Case& c : {Case{"added", added, true}, Case{"undone", added + "; key ctrl+z; sync; wait 200", false}})
+    {
+        SCOPED_TRACE(c.mName);
+        const std::string png = folder + "/macro-destination-" + c.mName + ".png";
+        const std::string params = mDir + "/destination-" + c.mName + ".txt";
+        const hosttest::RunResult run =
+            hosttest::runHost({"snapshot", KYV_BUNDLE, "--out", png, "--script",
+                               c.mScript + "; param Brightness=0.6; sync; move 5,300; sync", "--params-after", params},
+                              controllertest::HostEnvironment());
+        ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+        const editorshots::Picture picture = editorshots::ReadPng(png);
+        const auto listed = [&](const std::string& inRow) {
+            return editorshots::TextColumns(picture, Layout().Get(inRow).mRect).first >= 0;
+        };
+        EXPECT_TRUE(listed("Macro Container 1")) << "Default's own destination stays";
+        EXPECT_EQ(listed("Macro Container 2"), c.mListed) << "the added destination's row";
+        const auto values = ReadParamsAfter(params);
+        ASSERT_EQ(values.count("Op 2 Self Feedback"), 1u);
+        const ParamValues feedback = values.at("Op 2 Self Feedback");
+        EXPECT_NEAR(feedback.mController, c.mListed ? 0.6 : 0.0, 0.02);
+        EXPECT_NEAR(feedback.mProcessor, feedback.mController, 1e-6);
+    }
+}
+
+// A drag of a destination's minimum, or of a point of its curve, moves the
+// destination: the host hears one gesture on the destination per drag,
+// however many steps the drag takes. The range and the curve are the
+// editor's own parameters: no begin or end reaches the host for an id its
+// list does not hold, and a press on the curve that moves nothing (its
+// middle) sends it nothing at all.
+TEST_F(EditorEditsTest, ARangeOrCurveDragIsOneGestureOnTheDestination)
+{
+    const editorshots::Rect min = Layout().Get("Macro Min 1 Knob").mRect;
+    const editorshots::Rect curve = Layout().Get("Macro Envelope 1 Editor").mRect;
+    const auto drag = [](int inX, int inY, int inToY) {
+        return "drag " + std::to_string(inX) + "," + std::to_string(inY) + " " + std::to_string(inX) + "," +
+               std::to_string(inToY) + "; sync";
+    };
+    struct Case
+    {
+        std::string mName;
+        std::string mDrag;
+        bool mGesture;
+    };
+    for (const Case& c : {Case{"minimum", drag(min.CentreX(), min.CentreY(), min.CentreY() - 20), true},
+                          Case{"curve end", drag(curve.mX + curve.mW - 2, curve.mY + 2, curve.mY + 22), true},
+                          Case{"curve middle", drag(curve.CentreX(), curve.CentreY(), curve.CentreY() + 10), false}})
+    {
+        SCOPED_TRACE(c.mName);
+        const std::string edits = mDir + "/range-edits.txt";
+        const std::string params = mDir + "/range-params.txt";
+        const hosttest::RunResult run = Snapshot("click " + Centre("MacrosTab") + "; sync; " + c.mDrag,
+                                                 {"--edits", edits, "--params-after", params});
+        ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+        const auto values = ReadParamsAfter(params);
+        std::set<std::string> known;
+        for (const auto& [title, value] : values)
+            known.insert(std::to_string(value.mId));
+        const std::string level = std::to_string(values.at("Op 2 Output Level").mId);
+        std::vector<std::string> calls;
+        for (const std::string& line : ReadLines(edits))
+        {
+            std::istringstream words(line);
+            std::string call;
+            std::string id;
+            words >> call >> id;
+            EXPECT_EQ(known.count(id), 1u) << "not a parameter of the host: " << line;
+            EXPECT_EQ(id, level) << "the destination, Op 2's level, is what moves: " << line;
+            calls.push_back(call);
+        }
+        if (!c.mGesture)
+        {
+            EXPECT_TRUE(calls.empty()) << run.out;
+            continue;
+        }
+        ASSERT_GE(calls.size(), 3u) << run.out;
+        EXPECT_EQ(calls.front(), "beginEdit");
+        EXPECT_EQ(calls.back(), "endEdit");
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "beginEdit"), 1) << run.out;
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "endEdit"), 1) << run.out;
+    }
+    const auto values = ReadParamsAfter(mDir + "/range-params.txt");
+    EXPECT_NEAR(values.at("Op 2 Output Level").mController, 0.0, 1e-6);
 }
 
 TEST_F(EditorEditsTest, ThePhraseAfterTheScriptPlaysWhatTheScriptLeft)

@@ -3454,6 +3454,21 @@ void ParamMappingMgr::SelectTargetInMappingMode(std::int32_t inParamId, float in
 {
     if (!mMappingModeOn)
         return;
+    // The control picked is the user's edit of the macro, undoable like a
+    // knob's drag: also in the first seconds after opening or a load, when the
+    // history otherwise takes a change outside a gesture for an echo.
+    UndoSystem* undo = mHost.GetUndoSystem();
+    if (undo != nullptr)
+        undo->BeginParamGesture(kNone);
+    struct EndGesture
+    {
+        UndoSystem* mUndo;
+        ~EndGesture()
+        {
+            if (mUndo != nullptr)
+                mUndo->EndParamGesture(kNone);
+        }
+    } endGesture{undo};
     const std::int32_t pending = mAssignTargetParamId;
     if (pending == kNone || IsMacro(pending) || IsMappedParamStepped(pending))
     {
