@@ -312,6 +312,25 @@ TEST_F(EditorEditsTest, DefaultsMacroOneMovesWhatTheMacrosPageLists)
     EXPECT_TRUE(text("Macro Envelope 1 Macro View")) << "the macro's value as a number";
 }
 
+// The topmost pixel of a macro curve's colour in a column of its editor; -1 when none.
+int CurveTop(const editorshots::Picture& inPicture, const editorshots::Rect& inCurve, int inX)
+{
+    for (int y = inCurve.mY; y < inCurve.mY + inCurve.mH; ++y)
+        if (inPicture.NearAt(inX, y, 0x40C0FF, 60))
+            return y;
+    return -1;
+}
+
+// The script that chooses macro k (0 based) in the "Editing macro" box: item
+// k of its menu, opened under the box, after the menu's title row (one and a
+// half rows high).
+std::string EditMacro(int inRow)
+{
+    const editorshots::Rect box = Layout().Get("Edited Macro Control").mRect;
+    return "choose " + Centre("Edited Macro Control") + " " + std::to_string(box.CentreX()) + "," +
+           std::to_string(box.mY + box.mH + menurows::kRow * 3 / 2 + menurows::Centre(inRow)) + "; sync; wait 100";
+}
+
 // Default's macro 2 (Timbre) moves Global Feedback: its row draws macro 2's
 // own curve (the rising default from 0 to 1) in the row's curve editor, which
 // the GUI file binds to macro 1, and a drag of its end point is an edit of
@@ -322,25 +341,15 @@ TEST_F(EditorEditsTest, TheEditedMacrosRowDrawsAndEditsItsOwnCurve)
 {
     const std::string folder = PngFolder(mDir);
     const editorshots::Rect curve = Layout().Get("Macro Envelope 1 Editor").mRect;
-    // Macro k is item k of the "Editing macro" box's menu, opened under the
-    // box, after the menu's title row (one and a half rows high).
-    const editorshots::Rect box = Layout().Get("Edited Macro Control").mRect;
-    const auto editMacro = [&](int inRow) {
-        return "choose " + Centre("Edited Macro Control") + " " + std::to_string(box.CentreX()) + "," +
-               std::to_string(box.mY + box.mH + menurows::kRow * 3 / 2 + menurows::Centre(inRow)) + "; sync; wait 100";
-    };
+    const auto editMacro = EditMacro;
     const std::string edit2 = editMacro(1);
     const std::string shown = "click " + Centre("MacrosTab") + "; sync; " + edit2;
     const std::string lower = "; drag " + std::to_string(curve.mX + curve.mW - 2) + "," + std::to_string(curve.mY + 2) +
                               " " + std::to_string(curve.mX + curve.mW - 2) + "," +
                               std::to_string(curve.mY + curve.mH / 2) + "; sync; wait 200; " + editMacro(0) + "; " +
                               edit2;
-    // The topmost pixel of the curve's colour in a column.
     const auto lineY = [&curve](const editorshots::Picture& inPicture, int inX) {
-        for (int y = curve.mY; y < curve.mY + curve.mH; ++y)
-            if (inPicture.NearAt(inX, y, 0x40C0FF, 60))
-                return y;
-        return -1;
+        return CurveTop(inPicture, curve, inX);
     };
     // The row's curve as drawn (the heights of its left and right ends) and
     // the target with the macro at its top.
@@ -373,6 +382,43 @@ TEST_F(EditorEditsTest, TheEditedMacrosRowDrawsAndEditsItsOwnCurve)
     EXPECT_GT(after.mRight, before.mRight + 10) << "the lowered end did not stay";
     ASSERT_GE(before.mTarget, 0.0);
     EXPECT_LT(after.mTarget, before.mTarget - 0.1) << "the lowered curve does not drive the target";
+}
+
+// A curve comes back with the project that holds it: macro 2's end lowered,
+// saved and opened again, is drawn low on the Macros page. The curve editor
+// once took a parameter of the editor's own (its id has the top bit set) for
+// none and kept the curve it was built with, the default's.
+TEST_F(EditorEditsTest, ALoadedCurveIsDrawnAsItsDataSays)
+{
+    const std::string folder = PngFolder(mDir);
+    const editorshots::Rect curve = Layout().Get("Macro Envelope 1 Editor").mRect;
+    const std::string shown = "click " + Centre("MacrosTab") + "; sync; " + EditMacro(1);
+    const int endX = curve.mX + curve.mW - 2;
+    const std::string lower = "; drag " + std::to_string(endX) + "," + std::to_string(curve.mY + 2) + " " +
+                              std::to_string(endX) + "," + std::to_string(curve.mY + curve.mH / 2) + "; sync; wait 200";
+    const std::string state = mDir + "/curve-state.bin";
+    struct Shot
+    {
+        std::string mName;
+        std::string mScript;
+        std::vector<std::string> mOptions;
+    };
+    std::map<std::string, int> right;
+    for (const Shot& shot : {Shot{"default", shown, {}}, Shot{"lowered", shown + lower, {"--state-out", state}},
+                             Shot{"loaded", shown, {"--state-in", state}}})
+    {
+        SCOPED_TRACE(shot.mName);
+        const std::string png = folder + "/macro-curve-" + shot.mName + ".png";
+        std::vector<std::string> args = {"snapshot", KYV_BUNDLE, "--out",
+                                         png,        "--script", shot.mScript + "; move 5,300; sync; wait 200"};
+        args.insert(args.end(), shot.mOptions.begin(), shot.mOptions.end());
+        const hosttest::RunResult run = hosttest::runHost(args, controllertest::HostEnvironment());
+        ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+        right[shot.mName] = CurveTop(editorshots::ReadPng(png), curve, curve.mX + curve.mW - 12);
+        ASSERT_GE(right[shot.mName], 0) << "no curve drawn";
+    }
+    EXPECT_GT(right["lowered"], right["default"] + 10);
+    EXPECT_NEAR(right["loaded"], right["lowered"], 1) << "the loaded curve is drawn as it was saved";
 }
 
 // Macro 1 has one name wherever the editor shows it: the Voice page's label,
