@@ -241,7 +241,11 @@ def help_text(param):
 def tooltip_name(param):
     """What a control's hover help calls its parameter: the label's name and
     the full one. The value beside it carries the unit."""
-    return param.title if param.title == param.name else "%s (%s)" % (param.title, param.name)
+    # A macro's own name ("Macro1") means nothing beside the name it shows,
+    # which the editor puts in place of "Macro N".
+    if param.title == param.name or re.fullmatch(r"Macro\d", param.name):
+        return param.title
+    return "%s (%s)" % (param.title, param.name)
 
 
 # -- Hover help of the controls ----------------------------------------------------------------
@@ -1474,7 +1478,8 @@ def macro_panel_sections(macros, rows=8):
                                               param="Macro Edited", bg_color=VALUE_BG, text_color=VALUE_TEXT,
                                               text_justify="c", text_fontsize=VALUE_SIZE, display_drop_down="1",
                                               drop_down_color=COMBO_ARROW, drop_down_size=COMBO_ARROW_SIZE,
-                                              **param_help("Edited macro (Macro Edited)",
+                                              header_name="Edited macro",
+                                              **param_help("Edited macro",
                                                            ". Its destinations show below; click to edit another")))
         top = 30 + BOX_H + GAP
         panel_h = h - SECTION_TITLE_H - SECTION_PAD - top

@@ -261,9 +261,9 @@ TEST(JucedBaseViewTest, UndoMessagesAreCutAt150Characters)
         std::string mExpected;
     };
     for (const Case& c :
-         {Case{200, false, "\"" + std::string(146, 'a') + "...\" Undone !"},
-          Case{149, false, "\"" + std::string(149, 'a') + "\" Undone !"},
-          Case{150, true, "\"" + std::string(146, 'a') + "...\" Redone !"}, Case{0, true, "\"\" Redone !"}})
+         {Case{200, false, "\"" + std::string(146, 'a') + "...\" Undone!"},
+          Case{149, false, "\"" + std::string(149, 'a') + "\" Undone!"},
+          Case{150, true, "\"" + std::string(146, 'a') + "...\" Redone!"}, Case{0, true, "\"\" Redone!"}})
     {
         const std::string message = JucedBaseView::MakeUndoMessage(std::string(c.mLength, 'a'), c.mRedo);
         EXPECT_EQ(message, c.mExpected) << c.mLength;
@@ -471,7 +471,7 @@ TEST_F(EditorTest, AMacroReadsByItsOwnNameOnEveryPage)
         juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
         EXPECT_EQ(text("Macro1 Label"), c.mShown);
         EXPECT_EQ(text("Edited Macro Control"), c.mShown);
-        EXPECT_EQ(bubble(), c.mShown + " (Macro1)");
+        EXPECT_EQ(bubble(), c.mShown) << "the macro goes by the name it shows, alone";
         EXPECT_EQ(hostText(), c.mShown);
     }
 }

@@ -412,7 +412,7 @@ TEST(MacroAssign, UndoRestoresThePreviousTarget)
     EXPECT_EQ(Stored(m, "Macro1_Mapped0"), cutoff);
     const auto& history = m.mHost.mUndo->GetTransactions();
     ASSERT_FALSE(history.empty());
-    EXPECT_EQ(m.mHost.mUndo->GetEntryName(m.mHost.mUndo->GetNumTransactions()), "Macro 1 : Level --> Cutoff");
+    EXPECT_EQ(m.mHost.mUndo->GetEntryName(m.mHost.mUndo->GetNumTransactions()), "Macro 1: Level \xE2\x86\x92 Cutoff");
     m.mHost.mUndo->Undo();
     EXPECT_EQ(Stored(m, "Macro1_Mapped0"), level);
     m.mHost.mUndo->Redo();

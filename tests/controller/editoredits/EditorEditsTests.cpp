@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -311,6 +312,25 @@ TEST_F(EditorEditsTest, DefaultsMacroOneMovesWhatTheMacrosPageLists)
     EXPECT_TRUE(text("Macro Envelope 1 Macro View")) << "the macro's value as a number";
 }
 
+// The topmost pixel of a macro curve's colour in a column of its editor; -1 when none.
+int CurveTop(const editorshots::Picture& inPicture, const editorshots::Rect& inCurve, int inX)
+{
+    for (int y = inCurve.mY; y < inCurve.mY + inCurve.mH; ++y)
+        if (inPicture.NearAt(inX, y, 0x40C0FF, 60))
+            return y;
+    return -1;
+}
+
+// The script that chooses macro k (0 based) in the "Editing macro" box: item
+// k of its menu, opened under the box, after the menu's title row (one and a
+// half rows high).
+std::string EditMacro(int inRow)
+{
+    const editorshots::Rect box = Layout().Get("Edited Macro Control").mRect;
+    return "choose " + Centre("Edited Macro Control") + " " + std::to_string(box.CentreX()) + "," +
+           std::to_string(box.mY + box.mH + menurows::kRow * 3 / 2 + menurows::Centre(inRow)) + "; sync; wait 100";
+}
+
 // Default's macro 2 (Timbre) moves Global Feedback: its row draws macro 2's
 // own curve (the rising default from 0 to 1) in the row's curve editor, which
 // the GUI file binds to macro 1, and a drag of its end point is an edit of
@@ -321,25 +341,15 @@ TEST_F(EditorEditsTest, TheEditedMacrosRowDrawsAndEditsItsOwnCurve)
 {
     const std::string folder = PngFolder(mDir);
     const editorshots::Rect curve = Layout().Get("Macro Envelope 1 Editor").mRect;
-    // Macro k is item k of the "Editing macro" box's menu, opened under the
-    // box, after the menu's title row (one and a half rows high).
-    const editorshots::Rect box = Layout().Get("Edited Macro Control").mRect;
-    const auto editMacro = [&](int inRow) {
-        return "choose " + Centre("Edited Macro Control") + " " + std::to_string(box.CentreX()) + "," +
-               std::to_string(box.mY + box.mH + menurows::kRow * 3 / 2 + menurows::Centre(inRow)) + "; sync; wait 100";
-    };
+    const auto editMacro = EditMacro;
     const std::string edit2 = editMacro(1);
     const std::string shown = "click " + Centre("MacrosTab") + "; sync; " + edit2;
     const std::string lower = "; drag " + std::to_string(curve.mX + curve.mW - 2) + "," + std::to_string(curve.mY + 2) +
                               " " + std::to_string(curve.mX + curve.mW - 2) + "," +
                               std::to_string(curve.mY + curve.mH / 2) + "; sync; wait 200; " + editMacro(0) + "; " +
                               edit2;
-    // The topmost pixel of the curve's colour in a column.
     const auto lineY = [&curve](const editorshots::Picture& inPicture, int inX) {
-        for (int y = curve.mY; y < curve.mY + curve.mH; ++y)
-            if (inPicture.NearAt(inX, y, 0x40C0FF, 60))
-                return y;
-        return -1;
+        return CurveTop(inPicture, curve, inX);
     };
     // The row's curve as drawn (the heights of its left and right ends) and
     // the target with the macro at its top.
@@ -372,6 +382,43 @@ TEST_F(EditorEditsTest, TheEditedMacrosRowDrawsAndEditsItsOwnCurve)
     EXPECT_GT(after.mRight, before.mRight + 10) << "the lowered end did not stay";
     ASSERT_GE(before.mTarget, 0.0);
     EXPECT_LT(after.mTarget, before.mTarget - 0.1) << "the lowered curve does not drive the target";
+}
+
+// A curve comes back with the project that holds it: macro 2's end lowered,
+// saved and opened again, is drawn low on the Macros page. The curve editor
+// once took a parameter of the editor's own (its id has the top bit set) for
+// none and kept the curve it was built with, the default's.
+TEST_F(EditorEditsTest, ALoadedCurveIsDrawnAsItsDataSays)
+{
+    const std::string folder = PngFolder(mDir);
+    const editorshots::Rect curve = Layout().Get("Macro Envelope 1 Editor").mRect;
+    const std::string shown = "click " + Centre("MacrosTab") + "; sync; " + EditMacro(1);
+    const int endX = curve.mX + curve.mW - 2;
+    const std::string lower = "; drag " + std::to_string(endX) + "," + std::to_string(curve.mY + 2) + " " +
+                              std::to_string(endX) + "," + std::to_string(curve.mY + curve.mH / 2) + "; sync; wait 200";
+    const std::string state = mDir + "/curve-state.bin";
+    struct Shot
+    {
+        std::string mName;
+        std::string mScript;
+        std::vector<std::string> mOptions;
+    };
+    std::map<std::string, int> right;
+    for (const Shot& shot : {Shot{"default", shown, {}}, Shot{"lowered", shown + lower, {"--state-out", state}},
+                             Shot{"loaded", shown, {"--state-in", state}}})
+    {
+        SCOPED_TRACE(shot.mName);
+        const std::string png = folder + "/macro-curve-" + shot.mName + ".png";
+        std::vector<std::string> args = {"snapshot", KYV_BUNDLE, "--out",
+                                         png,        "--script", shot.mScript + "; move 5,300; sync; wait 200"};
+        args.insert(args.end(), shot.mOptions.begin(), shot.mOptions.end());
+        const hosttest::RunResult run = hosttest::runHost(args, controllertest::HostEnvironment());
+        ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+        right[shot.mName] = CurveTop(editorshots::ReadPng(png), curve, curve.mX + curve.mW - 12);
+        ASSERT_GE(right[shot.mName], 0) << "no curve drawn";
+    }
+    EXPECT_GT(right["lowered"], right["default"] + 10);
+    EXPECT_NEAR(right["loaded"], right["lowered"], 1) << "the loaded curve is drawn as it was saved";
 }
 
 // Macro 1 has one name wherever the editor shows it: the Voice page's label,
@@ -415,6 +462,109 @@ TEST_F(EditorEditsTest, AMacroHasOneNameOnEveryPage)
         // which is wider than "Pad".
         EXPECT_GT(widths["default"], widths["renamed"] + 20) << "the shown name follows the rename";
     }
+}
+
+// A destination added to a macro ("Add destination", then a control on
+// another page) is an edit like any other: Ctrl+Z takes it away again, at
+// once after opening too, when the history takes changes outside a gesture
+// for echoes of the load. Its row goes from the list and the macro no
+// longer moves the control.
+TEST_F(EditorEditsTest, CtrlZTakesAnAddedDestinationAway)
+{
+    const std::string folder = PngFolder(mDir);
+    const std::string added = "click " + Centre("MacrosTab") + "; sync; click " +
+                              Centre("Panel Macro Add Destination") + "; sync; click " + Centre("Op2Tab") +
+                              "; sync; click " + Centre("Op 2 Feedback Control") + "; sync; click " +
+                              Centre("MacrosTab") + "; sync; move 5,300; sync";
+    struct Case
+    {
+        std::string mName;
+        std::string mScript;
+        bool mListed;
+    };
+    for (const Case& c : {Case{"added", added, true}, Case{"undone", added + "; key ctrl+z; sync; wait 200", false}})
+    {
+        SCOPED_TRACE(c.mName);
+        const std::string png = folder + "/macro-destination-" + c.mName + ".png";
+        const std::string params = mDir + "/destination-" + c.mName + ".txt";
+        const hosttest::RunResult run =
+            hosttest::runHost({"snapshot", KYV_BUNDLE, "--out", png, "--script",
+                               c.mScript + "; param Brightness=0.6; sync; move 5,300; sync", "--params-after", params},
+                              controllertest::HostEnvironment());
+        ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+        const editorshots::Picture picture = editorshots::ReadPng(png);
+        const auto listed = [&](const std::string& inRow) {
+            return editorshots::TextColumns(picture, Layout().Get(inRow).mRect).first >= 0;
+        };
+        EXPECT_TRUE(listed("Macro Container 1")) << "Default's own destination stays";
+        EXPECT_EQ(listed("Macro Container 2"), c.mListed) << "the added destination's row";
+        const auto values = ReadParamsAfter(params);
+        ASSERT_EQ(values.count("Op 2 Self Feedback"), 1u);
+        const ParamValues feedback = values.at("Op 2 Self Feedback");
+        EXPECT_NEAR(feedback.mController, c.mListed ? 0.6 : 0.0, 0.02);
+        EXPECT_NEAR(feedback.mProcessor, feedback.mController, 1e-6);
+    }
+}
+
+// A drag of a destination's minimum, or of a point of its curve, moves the
+// destination: the host hears one gesture on the destination per drag,
+// however many steps the drag takes. The range and the curve are the
+// editor's own parameters: no begin or end reaches the host for an id its
+// list does not hold, and a press on the curve that moves nothing (its
+// middle) sends it nothing at all.
+TEST_F(EditorEditsTest, ARangeOrCurveDragIsOneGestureOnTheDestination)
+{
+    const editorshots::Rect min = Layout().Get("Macro Min 1 Knob").mRect;
+    const editorshots::Rect curve = Layout().Get("Macro Envelope 1 Editor").mRect;
+    const auto drag = [](int inX, int inY, int inToY) {
+        return "drag " + std::to_string(inX) + "," + std::to_string(inY) + " " + std::to_string(inX) + "," +
+               std::to_string(inToY) + "; sync";
+    };
+    struct Case
+    {
+        std::string mName;
+        std::string mDrag;
+        bool mGesture;
+    };
+    for (const Case& c : {Case{"minimum", drag(min.CentreX(), min.CentreY(), min.CentreY() - 20), true},
+                          Case{"curve end", drag(curve.mX + curve.mW - 2, curve.mY + 2, curve.mY + 22), true},
+                          Case{"curve middle", drag(curve.CentreX(), curve.CentreY(), curve.CentreY() + 10), false}})
+    {
+        SCOPED_TRACE(c.mName);
+        const std::string edits = mDir + "/range-edits.txt";
+        const std::string params = mDir + "/range-params.txt";
+        const hosttest::RunResult run = Snapshot("click " + Centre("MacrosTab") + "; sync; " + c.mDrag,
+                                                 {"--edits", edits, "--params-after", params});
+        ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+        const auto values = ReadParamsAfter(params);
+        std::set<std::string> known;
+        for (const auto& [title, value] : values)
+            known.insert(std::to_string(value.mId));
+        const std::string level = std::to_string(values.at("Op 2 Output Level").mId);
+        std::vector<std::string> calls;
+        for (const std::string& line : ReadLines(edits))
+        {
+            std::istringstream words(line);
+            std::string call;
+            std::string id;
+            words >> call >> id;
+            EXPECT_EQ(known.count(id), 1u) << "not a parameter of the host: " << line;
+            EXPECT_EQ(id, level) << "the destination, Op 2's level, is what moves: " << line;
+            calls.push_back(call);
+        }
+        if (!c.mGesture)
+        {
+            EXPECT_TRUE(calls.empty()) << run.out;
+            continue;
+        }
+        ASSERT_GE(calls.size(), 3u) << run.out;
+        EXPECT_EQ(calls.front(), "beginEdit");
+        EXPECT_EQ(calls.back(), "endEdit");
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "beginEdit"), 1) << run.out;
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "endEdit"), 1) << run.out;
+    }
+    const auto values = ReadParamsAfter(mDir + "/range-params.txt");
+    EXPECT_NEAR(values.at("Op 2 Output Level").mController, 0.0, 1e-6);
 }
 
 TEST_F(EditorEditsTest, ThePhraseAfterTheScriptPlaysWhatTheScriptLeft)

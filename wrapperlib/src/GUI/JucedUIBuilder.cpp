@@ -77,7 +77,7 @@ MacroWidgetBridge::Services MacroWidgetServices(BaseController& ioController)
     };
     constexpr std::uint32_t kMacroPanelOrigin = 11;
     services.mBeginEdit = [&ioController](std::int32_t inId) {
-        ioController.BeginEdit(kMacroPanelOrigin, static_cast<std::uint32_t>(inId));
+        ioController.BeginEditOnFirstChange(kMacroPanelOrigin, static_cast<std::uint32_t>(inId));
     };
     services.mEndEdit = [&ioController](std::int32_t inId) {
         ioController.EndEdit(kMacroPanelOrigin, static_cast<std::uint32_t>(inId));

@@ -757,7 +757,7 @@ std::string JucedBaseView::MakeUndoMessage(const std::string& inDescription, boo
     std::string text = "\"" + inDescription;
     if (text.size() > kMaxUndoMessage)
         text = text.substr(0, kMaxUndoMessage - 3) + "...";
-    return text + (inRedo ? "\" Redone !" : "\" Undone !");
+    return text + (inRedo ? "\" Redone!" : "\" Undone!");
 }
 
 void JucedBaseView::OpenAboutBox()

@@ -5,6 +5,7 @@
 #include "Preset/PresetData.h"
 #include "Samples/ISamplesManager.h"
 #include "Undo/UndoSystem.h"
+#include "Undo/UndoableChanges.h"
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "basictools/StringUtils.h"
@@ -252,6 +253,20 @@ std::string ParamMappingMgr::DisplayNameOf(std::int32_t inId) const
     if (descriptor == nullptr)
         return {};
     return descriptor->mDisplayName.empty() ? descriptor->mName : descriptor->mDisplayName;
+}
+
+std::string ParamMappingMgr::OwnerDisplayName(std::int32_t inId) const
+{
+    // A macro goes by the name it shows (its default's or the user's), not "Macro N".
+    for (const SlotMappings& slot : mSlots)
+        if (const auto it = std::find(slot.mMacroParamIds.begin(), slot.mMacroParamIds.end(), inId);
+            it != slot.mMacroParamIds.end())
+        {
+            const auto position = static_cast<std::size_t>(it - slot.mMacroParamIds.begin());
+            if (position < slot.mMacroNames.size() && !slot.mMacroNames[position].empty())
+                return slot.mMacroNames[position];
+        }
+    return DisplayNameOf(inId);
 }
 
 const MappableParamInfo* ParamMappingMgr::FindMappable(std::int32_t inOwnerId) const
@@ -2076,8 +2091,12 @@ bool ParamMappingMgr::SetMapping(std::int32_t inOwnerId, std::int32_t inTargetId
     mUserChangedMacros = true;
     if (UndoSystem* undo = mHost.GetUndoSystem(); undo != nullptr && !undo->IsReplaying() && inTargetId != previous)
     {
-        const std::string name = DisplayNameOf(inOwnerId) + " : " + GetMappedParamDisplayName(previous, true) +
-                                 " --> " + GetMappedParamDisplayName(inTargetId, true);
+        const std::string before = GetMappedParamDisplayName(previous, true);
+        const std::string after = GetMappedParamDisplayName(inTargetId, true);
+        const std::string change = before.empty()  ? after + " added"
+                                   : after.empty() ? before + " removed"
+                                                   : before + kUndoArrow + after;
+        const std::string name = OwnerDisplayName(inOwnerId) + ": " + change;
         undo->AddLambdaChange(
             [this, inOwnerId, inTargetId, inIndex] {
                 SetMapping(inOwnerId, inTargetId, inIndex);
@@ -3454,6 +3473,21 @@ void ParamMappingMgr::SelectTargetInMappingMode(std::int32_t inParamId, float in
 {
     if (!mMappingModeOn)
         return;
+    // The control picked is the user's edit of the macro, undoable like a
+    // knob's drag: also in the first seconds after opening or a load, when the
+    // history otherwise takes a change outside a gesture for an echo.
+    UndoSystem* undo = mHost.GetUndoSystem();
+    if (undo != nullptr)
+        undo->BeginParamGesture(kNone);
+    struct EndGesture
+    {
+        UndoSystem* mUndo;
+        ~EndGesture()
+        {
+            if (mUndo != nullptr)
+                mUndo->EndParamGesture(kNone);
+        }
+    } endGesture{undo};
     const std::int32_t pending = mAssignTargetParamId;
     if (pending == kNone || IsMacro(pending) || IsMappedParamStepped(pending))
     {

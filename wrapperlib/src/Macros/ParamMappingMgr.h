@@ -479,6 +479,8 @@ private:
     std::string ParamName(std::int32_t inId) const;
     // The descriptor's display name, else its name.
     std::string DisplayNameOf(std::int32_t inId) const;
+    // The name a macro shows (DisplayNameOf for any other parameter).
+    std::string OwnerDisplayName(std::int32_t inId) const;
     const MappableParamInfo* FindMappable(std::int32_t inOwnerId) const;
     std::int32_t OwnerSlot(const MappableParamInfo& inInfo) const;
     // The slot a family's stored indexes count in (kAnySlot: whole ids).

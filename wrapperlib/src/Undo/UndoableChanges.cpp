@@ -29,6 +29,26 @@ bool ParameterUndoableChange::MergeWith(const UndoableChange& inNewer)
     return true;
 }
 
+namespace
+{
+void TrimTrailingZeros(std::string& ioText)
+{
+    // "0.000" and "15.0" read as 0 and 15: the host's texts keep a fixed
+    // number of digits, which says nothing in a message.
+    const std::size_t end = ioText.find_first_not_of("-+0123456789.");
+    const std::size_t stop = end == std::string::npos ? ioText.size() : end;
+    const std::size_t point = ioText.find('.');
+    if (point == std::string::npos || point >= stop || point == 0)
+        return;
+    std::size_t keep = stop;
+    while (keep > point + 1 && ioText[keep - 1] == '0')
+        --keep;
+    if (keep == point + 1)
+        --keep;
+    ioText.erase(keep, stop - keep);
+}
+} // namespace
+
 std::string ParameterUndoableChange::ValueText(float inNormalized) const
 {
     const auto id = static_cast<std::uint32_t>(mParamId);
@@ -52,6 +72,7 @@ std::string ParameterUndoableChange::ValueText(float inNormalized) const
                 break;
             text.push_back(static_cast<char>(unit & 0xFF));
         }
+        TrimTrailingZeros(text);
         const std::string unitLabel = mController.GetUndoParamUnit(id);
         if (!unitLabel.empty())
             text += " " + unitLabel;
@@ -61,6 +82,7 @@ std::string ParameterUndoableChange::ValueText(float inNormalized) const
     std::snprintf(buffer, sizeof(buffer), "%f", static_cast<double>(inNormalized));
     std::string text = buffer;
     text.resize(text.size() >= 3 ? text.size() - 3 : 0);
+    TrimTrailingZeros(text);
     return text;
 }
 
@@ -72,7 +94,7 @@ void ParameterUndoableChange::BuildName()
         mName = name + " modified";
         return;
     }
-    mName = name + " : " + ValueText(mBefore.GetFloat()) + " > " + ValueText(mAfter.GetFloat());
+    mName = name + ": " + ValueText(mBefore.GetFloat()) + kUndoArrow + ValueText(mAfter.GetFloat());
 }
 
 bool ParameterUndoableChange::Apply(const ParamValue& inValue)

@@ -17,6 +17,9 @@
 namespace Vorlake::WrapperLib
 {
 
+// Between the before and the after of an undo entry's description (UTF-8 "→").
+inline constexpr const char* kUndoArrow = " \xE2\x86\x92 ";
+
 struct ParamDescriptor;
 
 class UndoableChange

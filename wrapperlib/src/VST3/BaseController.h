@@ -912,6 +912,11 @@ public:
     using EditController::performEdit;
     void BeginEdit(std::uint32_t inSource, std::uint32_t inParamId);
     void EndEdit(std::uint32_t inSource, std::uint32_t inParamId);
+    // A gesture whose begin reaches the host with its first change: a press
+    // that moves nothing sends the host no empty begin and end.
+    void BeginEditOnFirstChange(std::uint32_t inSource, std::uint32_t inParamId);
+    // Whether the host's parameter list holds the id: only those get the host's begin and end edit.
+    static bool IsHostParamId(std::uint32_t inParamId);
     // A mouse gesture of the editor on a host parameter (0 down, 1 up, 2
     // drag), passed to the AAX shell when the editor runs inside one.
     void ReportAAXGesture(std::uint32_t inHostId, std::int32_t inGesture) const;
@@ -1313,7 +1318,14 @@ protected:
     HostActionEchoes mHostActionEchoes;
     std::uint32_t mParamIdAutomation = kNoParamId;
     // Read from other threads (the hardware output's notifications).
+    void OpenEdit(std::uint32_t inSource, std::uint32_t inParamId, bool inOnFirstChange);
+    // The host's begin edit of the edited parameter, once per gesture.
+    void OpenHostEdit(std::uint32_t inHostId);
     std::atomic<std::uint32_t> mEditedParamId{kNoParamId};
+    // Whether the host has had the begin of the edited parameter's gesture, and
+    // whether the editor opened that gesture.
+    bool mHostEditOpen = false;
+    bool mEditedFromEditor = false;
     std::uint32_t mPerformEditParamId = kNoParamId;
     std::set<std::uint32_t> mIdsUnderEdition;
     std::chrono::steady_clock::time_point mLastEditTime{};

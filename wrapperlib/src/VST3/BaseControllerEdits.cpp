@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <utility>
 
 namespace Vorlake::WrapperLib
 {
@@ -80,8 +81,9 @@ bool BaseController::performEdit(std::uint32_t inSource, std::uint32_t inParamId
         return false;
     const bool isInternal = ParamId(inParamId).IsInternal();
 
-    // A complete gesture opens with the host's beginEdit.
-    if (inSource == kSourceGesture)
+    // A complete gesture opens with the host's beginEdit, for a parameter the host knows.
+    const bool hostGesture = inSource == kSourceGesture && IsHostParamId(inParamId);
+    if (hostGesture)
     {
         ReportAAXGesture(inParamId, 0);
         EditController::beginEdit(inParamId);
@@ -266,6 +268,7 @@ bool BaseController::performEdit(std::uint32_t inSource, std::uint32_t inParamId
                         ReportAAXGesture(inParamId, 2);
                     const double normalized =
                         forwarded.IsFloat() ? static_cast<double>(ToHostNormalized(forwarded.GetFloat())) : 0.0;
+                    OpenHostEdit(inParamId);
                     if (EditController::performEdit(inParamId, normalized) != Steinberg::kResultOk && !mSlotSelecting)
                         CLog::Write("message", kLogWarning, "could not send vst param perform edit : id ", inParamId,
                                     " name ", descriptor.mName, " value ", normalized);
@@ -276,7 +279,7 @@ bool BaseController::performEdit(std::uint32_t inSource, std::uint32_t inParamId
     }
 
     // A complete gesture closes with endEdit.
-    if (inSource == kSourceGesture)
+    if (hostGesture)
     {
         EditController::endEdit(inParamId);
         ReportAAXGesture(inParamId, 1);
@@ -332,36 +335,68 @@ void BaseController::SwitchKeyboardNotesOff()
 
 // -- Gestures ------------------------------------------------------------------------------------
 
+bool BaseController::IsHostParamId(std::uint32_t inParamId)
+{
+    // The host's list holds the main slot's parameters without the internal flag.
+    const ParamId id(inParamId);
+    return !id.IsInternal() && id.Slot() == 0;
+}
+
 void BaseController::BeginEdit(std::uint32_t inSource, std::uint32_t inParamId)
 {
+    OpenEdit(inSource, inParamId, false);
+}
+
+void BaseController::BeginEditOnFirstChange(std::uint32_t inSource, std::uint32_t inParamId)
+{
+    OpenEdit(inSource, inParamId, true);
+}
+
+void BaseController::OpenEdit(std::uint32_t inSource, std::uint32_t inParamId, bool inOnFirstChange)
+{
     const std::uint32_t hostId = mParamMappingMgr.GetHostIdOfMappedParam(inParamId);
-    if (const ParamId host(hostId); !host.IsInternal() && host.Slot() == 0)
+    if (IsHostParamId(hostId))
     {
         if (mEditedParamId != kNoParamId)
             CLog::Write("parameters", kLogError, "[BeginEdit] Currently editing param ", mEditedParamId.load(),
                         " while receiving another param ", hostId);
         mEditedParamId = hostId;
+        mEditedFromEditor = inSource == kSourceEditor;
+        mHostEditOpen = false;
         CLog::Write("parameters", kLogNotice, "[BeginEdit] ", hostId);
-        if (inSource == kSourceEditor)
-            ReportAAXGesture(hostId, 0);
-        EditController::beginEdit(hostId);
+        if (!inOnFirstChange)
+            OpenHostEdit(hostId);
     }
     if (ShouldRecordUndo(inSource, inParamId))
         mIdsUnderEdition.insert(inParamId);
 }
 
+void BaseController::OpenHostEdit(std::uint32_t inHostId)
+{
+    if (mHostEditOpen || inHostId != mEditedParamId)
+        return;
+    mHostEditOpen = true;
+    if (mEditedFromEditor)
+        ReportAAXGesture(inHostId, 0);
+    EditController::beginEdit(inHostId);
+}
+
 void BaseController::EndEdit(std::uint32_t inSource, std::uint32_t inParamId)
 {
     const std::uint32_t hostId = mParamMappingMgr.GetHostIdOfMappedParam(inParamId);
-    if (const ParamId host(hostId); !host.IsInternal() && host.Slot() == 0)
+    if (IsHostParamId(hostId))
     {
         if (mEditedParamId != hostId)
             CLog::Write("parameters", kLogError, "[EndEdit] Trying to end parameter ", hostId,
                         " while the edited parameter is ", mEditedParamId.load());
         CLog::Write("parameters", kLogNotice, "[EndEdit] ", hostId);
-        EditController::endEdit(hostId);
-        if (inSource == kSourceEditor)
-            ReportAAXGesture(hostId, 1);
+        // A gesture that waited for a change and saw none tells the host nothing.
+        if (std::exchange(mHostEditOpen, false))
+        {
+            EditController::endEdit(hostId);
+            if (inSource == kSourceEditor)
+                ReportAAXGesture(hostId, 1);
+        }
         mEditedParamId = kNoParamId;
     }
     if (mIdsUnderEdition.erase(inParamId) != 0 && mIdsUnderEdition.empty())

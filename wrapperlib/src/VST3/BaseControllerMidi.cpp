@@ -722,6 +722,7 @@ void BaseController::ReleaseEditServices()
     mNksNotifier.SetSender(nullptr);
     mNksNotifier.ClearHostCallback();
     mEditedParamId = kNoParamId;
+    mHostEditOpen = false;
     mParamIdAutomation = kNoParamId;
     mIdsUnderEdition.clear();
 }

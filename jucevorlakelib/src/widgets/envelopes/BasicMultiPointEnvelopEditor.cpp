@@ -665,7 +665,9 @@ void BasicMultiPointEnvelopEditor::PaintContent(juce::Graphics& g)
 
 void BasicMultiPointEnvelopEditor::UpdateViewFromModel(int inParamId)
 {
-    if (inParamId < 0)
+    // -1 is no parameter; an internal one (a macro's curve) has the sign bit
+    // set and is as much the editor's as any other.
+    if (inParamId == -1)
         return;
     const int a = inParamId;
     // While the plug-in applies a preset or state of its own, the parameters

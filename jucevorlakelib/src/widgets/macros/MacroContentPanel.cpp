@@ -9,6 +9,7 @@
 #include "basictools/Log.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace Vorlake::JuceVorlakeLib
 {
@@ -80,8 +81,9 @@ MacroContentPanel::~MacroContentPanel()
 {
     mModel.SetMacroPanel(nullptr);
     for (Row& row : mRows)
-        if (row.mButton != nullptr)
-            row.mButton->RemoveListener(this);
+        for (SmartComponent* widget : {static_cast<SmartComponent*>(row.mButton), row.mMinSlider, row.mMaxSlider})
+            if (widget != nullptr)
+                widget->RemoveListener(this);
     if (mAddDestination != nullptr)
         mAddDestination->RemoveListener(this);
     if (mAssignBanner != nullptr)
@@ -91,6 +93,9 @@ MacroContentPanel::~MacroContentPanel()
 
 void MacroContentPanel::ForgetWidgets()
 {
+    // A drag cut short by the rows going away still ends its gesture.
+    if (const std::int32_t target = std::exchange(mGestureTarget, -1); target != -1)
+        mModel.EndEdit(target);
     for (Row& row : mRows)
         if (row.mMacroEnv != nullptr)
             row.mMacroEnv->removeComponentListener(&mEnvelopeChildren);
@@ -143,6 +148,8 @@ void MacroContentPanel::InitAfterAllGUILoaded(SShared& ioShared)
         if (row.mMacroEnv == nullptr)
             KYV_THROW("Error in MacroContentPanel mMacroEnv");
         button->AddListener(this);
+        row.mMinSlider->AddListener(this);
+        row.mMaxSlider->AddListener(this);
         ListenToEnvelope(*row.mMacroEnv);
         row.mMacroEnv->addComponentListener(&mEnvelopeChildren);
         mRows.push_back(row);
@@ -528,6 +535,14 @@ int MacroContentPanel::EnvelopeRowOf(const juce::Component* inComponent, std::si
     return -1;
 }
 
+int MacroContentPanel::RangeOrCurveRowOf(const juce::Component* inComponent, std::size_t inRows) const
+{
+    for (std::size_t k = 0; k < std::min(inRows, mRows.size()); ++k)
+        if (mRows[k].mMinSlider == inComponent || mRows[k].mMaxSlider == inComponent)
+            return static_cast<int>(k);
+    return EnvelopeRowOf(inComponent, inRows);
+}
+
 void MacroContentPanel::OnMouseDown(SmartComponent* inComponent, const juce::MouseEvent&)
 {
     for (std::size_t k = 0; k < mRows.size(); ++k)
@@ -540,17 +555,25 @@ void MacroContentPanel::OnMouseDown(SmartComponent* inComponent, const juce::Mou
     std::vector<MacroRowParams> params;
     if (!EditedRows(params))
         return;
-    if (const int row = EnvelopeRowOf(inComponent, ActiveRowCount(params)); row >= 0)
-        mModel.BeginEdit(params[static_cast<std::size_t>(row)].mMin);
+    const int row = RangeOrCurveRowOf(inComponent, ActiveRowCount(params));
+    if (row < 0)
+        return;
+    // The range and the curve are the panel's own parameters, which the host
+    // does not know: what it hears of a drag is the destination moving, once
+    // per drag, so the gesture is opened on the destination.
+    std::int32_t target = -1;
+    if (mGestureTarget != -1 ||
+        !mModel.GetMappingTarget(params[static_cast<std::size_t>(row)].mOwner, static_cast<std::size_t>(row), target) ||
+        target == -1)
+        return;
+    mGestureTarget = target;
+    mModel.BeginEdit(target);
 }
 
-void MacroContentPanel::OnMouseUp(SmartComponent* inComponent, const juce::MouseEvent&)
+void MacroContentPanel::OnMouseUp(SmartComponent*, const juce::MouseEvent&)
 {
-    std::vector<MacroRowParams> params;
-    if (!EditedRows(params))
-        return;
-    if (const int row = EnvelopeRowOf(inComponent, ActiveRowCount(params)); row >= 0)
-        mModel.EndEdit(params[static_cast<std::size_t>(row)].mMin);
+    if (const std::int32_t target = std::exchange(mGestureTarget, -1); target != -1)
+        mModel.EndEdit(target);
 }
 
 void MacroContentPanel::OnSmartComponentDeleted(SmartComponent* inComponent)

@@ -89,6 +89,8 @@ private:
     void ListenToEnvelope(DeclarativeUI::SmartComponent& ioEnvelope);
     // The row whose envelope editor is, or holds, the component; -1 when none.
     int EnvelopeRowOf(const juce::Component* inComponent, std::size_t inRows) const;
+    // The row whose range knobs or envelope editor hold the component; -1 when none.
+    int RangeOrCurveRowOf(const juce::Component* inComponent, std::size_t inRows) const;
 
     // Points come and go with the curve: each new child of an envelope
     // editor is listened to as it arrives.
@@ -112,6 +114,8 @@ private:
     int mSelectionAnchor = -1;
     // The row button last pressed and whether it was selected then.
     int mPressedRow = -1;
+    // The destination whose gesture a drag of a row's range or curve holds open (-1 none).
+    std::int32_t mGestureTarget = -1;
     bool mPressedRowWasSelected = false;
     std::vector<Row> mRows;
     std::vector<MacroWidgets> mMacroWidgets;
