@@ -1886,8 +1886,9 @@ def header(depth):
                                           tooltip="Processor load of the plug-in"))
     emit(depth + 1, "</smartcomponent>")
     emit(depth, "</smartcomponent>")
-    emit(depth, "<smartcomponent %s>" % a(title="Scope Panel", x=PAGE_X, y=TABS_Y, w=240, h=TABS_H, bg_color=SECTION_BG))
-    emit(depth + 1, "<oscilloscope %s>" % a(title="Output Scope", x=2, y=2, w=236, h=TABS_H - 4, bg_color=VALUE_BG,
+    emit(depth, "<smartcomponent %s>" % a(title="Scope Panel", x=PAGE_X, y=TABS_Y, w=SCOPE_W, h=TABS_H,
+                                          bg_color=SECTION_BG))
+    emit(depth + 1, "<oscilloscope %s>" % a(title="Output Scope", x=2, y=2, w=SCOPE_W - 4, h=TABS_H - 4, bg_color=VALUE_BG,
                                              text_color="00000000",
                                              tooltip="The output wave, one period of the note played last"))
     emit(depth + 2, "<multiple_params %s/>" % a(param="OscopeStream"))
@@ -1895,7 +1896,7 @@ def header(depth):
     emit(depth + 1, "</oscilloscope>")
     # Shown over the scope while "Add destination" waits for a control, on
     # every page; the macro panel writes which macro it assigns.
-    emit(depth + 1, "<label %s/>" % a(title="Macro Assign Banner", x=2, y=2, w=236, h=TABS_H - 4, hide="1",
+    emit(depth + 1, "<label %s/>" % a(title="Macro Assign Banner", x=2, y=2, w=SCOPE_W - 4, h=TABS_H - 4, hide="1",
                                        text="Assigning a macro", text_color=TEXT_ON_LIGHT, bg_color=TAB_ACTIVE,
                                        text_fontsize=LABEL_SIZE, text_multiline="1", tooltip="Click or move a control to give it to the "
                                        "macro; Esc stops"))
@@ -1904,7 +1905,41 @@ def header(depth):
                                              bg_color=SWITCH_OFF, bg_active_color=SWITCH_ON, text_color_active=TEXT_ON_LIGHT, text="Seq Sync",
                                              text_color=VALUE_TEXT, text_fontsize=LABEL_SIZE,
                                              **param_help("Sequencer tempo sync (Seq Sync)")))
+    ab_compare_buttons(depth, AB_X, TABS_Y + 4, 336 - 4 - 80 - AB_X, 22)
     undo_buttons(depth, 256, TABS_Y + 30, 80, 22)
+
+
+# The output scope leaves room on its right for the A/B compare, beside the
+# sequencer sync and Undo.
+SCOPE_W = 184
+AB_X = PAGE_X + SCOPE_W + 8
+
+
+def ab_compare_buttons(depth, x, y, w, h):
+    """Two sounds to compare: the upper button reads the one heard (A or B)
+    and a click switches to the other; the lower one copies the sound heard
+    onto the other. Both steps are undoable. The states live while the editor
+    is open; the A/B Sound value only names the one heard."""
+    emit(depth, "<buttoncontrolled %s/>" % a(title="AB Switch Button", x=x, y=y, w=w, h=h, param="ABView",
+                                             bg_color=TAB_BG, bg_active_color=TAB_BG, text="Sound A",
+                                             text_active="Sound B", text_color=VALUE_TEXT,
+                                             text_color_active=VALUE_TEXT, text_fontsize=LABEL_SIZE,
+                                             tooltip="Compare: switches between sounds A and B"))
+    emit(depth, "<button %s/>" % a(title="AB Copy Button", x=x, y=y + 26, w=w, h=h, text="Copy", text_color=VALUE_TEXT,
+                                   bg_color=TAB_BG, bg_active_color=TAB_ACTIVE, text_color_active=TEXT_ON_LIGHT,
+                                   text_fontsize=LABEL_SIZE, tooltip="Copies the sound heard onto the other one"))
+    CONNECTIONS.append(("MouseUpVoid", "AB Switch Button", "SwitchStates", "AB Compare"))
+    CONNECTIONS.append(("MouseUpVoid", "AB Copy Button", "DuplicateState", "AB Compare"))
+
+
+def ab_compare_action(depth):
+    """The comparison covers every value a preset keeps, up to the last host
+    and the last internal parameter."""
+    emit(depth, "<abcomparison %s>" % a(title="AB Compare"))
+    emit(depth + 1, "<multiple_params %s/>" % a(param="VST3_CtrlAllNotesOff", title="LastVSTParam"))
+    emit(depth + 1, "<multiple_params %s/>" % a(param="ABView", title="LastInternalParam"))
+    emit(depth + 1, "<multiple_params %s/>" % a(param="ABView", title="ABView"))
+    emit(depth, "</abcomparison>")
 
 
 def undo_buttons(depth, x, y, w, h):
@@ -2031,6 +2066,7 @@ def write(params):
             emit(3, "<controller %s/>" % (a(control=tab, component=component) if tab else a(component=component)))
         emit(2, "</tabbed_group>")
     kyv_gui_tutorials.actions(emit, a, 2)
+    ab_compare_action(2)
     # After the tab groups, whose page slots they reach.
     for signal, source, slot, dest in CONNECTIONS:
         emit(2, "<connect %s/>" % a(signal=signal, src=source, slot=slot, dest=dest))

@@ -2,6 +2,7 @@
 // and kyv-host snapshot: script input that reaches the editor, drags that
 // move every continuous control the same way, and what the pictures show.
 // The PNGs stay beside the test program for a look.
+#include "../SoundMeasures.h"
 #include "PageScripts.h"
 #include "platform/host/WavFile.h"
 
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -218,6 +220,85 @@ TEST_F(MusicianEditorTest, TheFirstEditAfterOpeningIsUndoneAndRedone)
         EXPECT_NEAR(values.at("Op 1 Output Level").mController, c.mExpected, 0.03);
         EXPECT_NEAR(values.at("Op 1 Output Level").mProcessor, c.mExpected, 0.03);
     }
+}
+
+// Rising zero crossings per second of the first channel between two times.
+double CrossingRate(const kyvhost::WavData& inWav, double inFrom, double inTo)
+{
+    const std::vector<float>& samples = inWav.samples.at(0);
+    const auto at = [&](double inSeconds) {
+        return std::min(samples.size(), std::size_t(inSeconds * inWav.sampleRate));
+    };
+    int crossings = 0;
+    for (std::size_t i = at(inFrom) + 1; i < at(inTo); ++i)
+        crossings += samples[i - 1] < 0.0f && samples[i] >= 0.0f ? 1 : 0;
+    return crossings / (inTo - inFrom);
+}
+
+// The header's A/B compare: sound A set, a switch to B (the sound the editor
+// opened with) set otherwise, and a switch back gives A again, in the values
+// the host reads and in what the plug-in plays. Copy puts the sound heard
+// into the other one, and Ctrl+Z takes a switch back.
+TEST_F(MusicianEditorTest, ABCompareSwitchesBetweenTwoSoundsAndBack)
+{
+    const std::string toggle = "click " + Point(Layout().Get("AB Switch Button").mRect) + "; sync; ";
+    const std::string copy = "click " + Point(Layout().Get("AB Copy Button").mRect) + "; sync; ";
+    const std::string soundA = "param Op 1 Coarse=0.1; param Op 1 Output Level=0.8; sync; ";
+    const std::string soundB = "param Op 1 Coarse=0.3; sync; ";
+    struct Heard
+    {
+        double mCoarse = 0.0, mLevel = 0.0, mRate = 0.0, mRms = 0.0;
+        Picture mPicture;
+    };
+    const auto run = [&](const std::string& inName, const std::string& inScript) {
+        SCOPED_TRACE(inName);
+        const std::string wav = mDir + "/" + inName + ".wav";
+        const auto values = RunForParams(inScript + "move 2,2; sync", "musician-ab-" + inName + ".png",
+                                         {"--render-after", wav, "--note", "60:0:1:100", "--seconds", "1"});
+        Heard heard;
+        if (values.count("Op 1 Coarse") == 0 || values.count("Op 1 Output Level") == 0)
+        {
+            ADD_FAILURE() << "no values after the script";
+            return heard;
+        }
+        for (const char* name : {"Op 1 Coarse", "Op 1 Output Level"})
+            EXPECT_NEAR(values.at(name).mController, values.at(name).mProcessor, 1e-6) << name;
+        heard.mCoarse = values.at("Op 1 Coarse").mController;
+        heard.mLevel = values.at("Op 1 Output Level").mController;
+        const kyvhost::WavData data = kyvhost::readWav(wav);
+        heard.mRate = CrossingRate(data, 0.2, 0.8);
+        heard.mRms = soundtest::Rms(data, 0.2, 0.8);
+        heard.mPicture = editorshots::ReadPng(PngPath("musician-ab-" + inName + ".png"));
+        return heard;
+    };
+    const Heard a = run("a", soundA);
+    const Heard b = run("a-b", soundA + toggle + soundB);
+    const Heard aba = run("a-b-a", soundA + toggle + soundB + toggle);
+    const Heard undone = run("a-b-a-undo", soundA + toggle + soundB + toggle + "key ctrl+z; sync; ");
+    const Heard copied = run("copy-b", soundA + copy + soundB + toggle);
+
+    EXPECT_NEAR(a.mCoarse, 0.1, 1e-6);
+    EXPECT_NEAR(b.mCoarse, 0.3, 1e-6);
+    EXPECT_NEAR(b.mLevel, 1.0, 1e-6) << "B is the sound the editor opened with, then its own edit";
+    EXPECT_GT(a.mRms, 0.0);
+    EXPECT_GT(std::abs(b.mRate - a.mRate), 0.2 * a.mRate) << "A and B should sound apart";
+    for (const auto& [name, heard, expected] :
+         {std::tuple{"a-b-a", &aba, &a}, std::tuple{"a-b-a-undo", &undone, &b}, std::tuple{"copy-b", &copied, &a}})
+    {
+        SCOPED_TRACE(name);
+        EXPECT_NEAR(heard->mCoarse, expected->mCoarse, 1e-6);
+        EXPECT_NEAR(heard->mLevel, expected->mLevel, 1e-6);
+        EXPECT_NEAR(heard->mRate, expected->mRate, 0.01 * expected->mRate);
+        EXPECT_NEAR(soundtest::Db(heard->mRms), soundtest::Db(expected->mRms), 0.1);
+    }
+    // The switch reads the sound heard: "Sound A" as at the start after A-B-A
+    // and after the copy's switch, "Sound B" otherwise.
+    const Rect button = Layout().Get("AB Switch Button").mRect;
+    ASSERT_FALSE(a.mPicture.mRgba.empty());
+    EXPECT_EQ(Differences(a.mPicture, aba.mPicture, button), 0);
+    EXPECT_GT(Differences(a.mPicture, b.mPicture, button), 20) << "the switch does not read B";
+    EXPECT_EQ(Differences(b.mPicture, undone.mPicture, button), 0) << "the undone switch reads A";
+    EXPECT_GT(TextContrast(a.mPicture, button), 4.5);
 }
 
 // The processor meter is a small box in the header that shows the plug-in's
