@@ -385,13 +385,46 @@ def control(depth, param, x, y, w, h, with_text=True, text=None, shown=None, bar
                                                   text_fontsize=LABEL_SIZE))
     elif is_list(param):
         # The look of the other value fields, and an arrow that says a list opens.
-        emit(depth, "<combobox %s/>" % a(**common, header_name=shown or param.title, bg_color=VALUE_BG,
-                                          text_color=VALUE_TEXT, text_justify="c",
-                                          text_fontsize=VALUE_SIZE if with_text else LABEL_SIZE,
-                                          display_drop_down="1", drop_down_color=COMBO_ARROW,
-                                          drop_down_size=COMBO_ARROW_SIZE))
+        groups = item_submenus(param)
+        attributes = a(**common, header_name=shown or param.title, bg_color=VALUE_BG, text_color=VALUE_TEXT,
+                       text_justify="c", text_fontsize=VALUE_SIZE if with_text else LABEL_SIZE,
+                       display_drop_down="1", drop_down_color=COMBO_ARROW, drop_down_size=COMBO_ARROW_SIZE,
+                       **(dict(display_order=groups[0]) if groups else {}))
+        if not groups:
+            emit(depth, "<combobox %s/>" % attributes)
+            return
+        emit(depth, "<combobox %s>" % attributes)
+        for title, order in groups[1]:
+            emit(depth + 1, "<submenu %s/>" % a(title=title, display_order=order))
+        emit(depth, "</combobox>")
     else:
         value_text(depth, param, common["title"], x, y, w, h, VALUE_SIZE if with_text else LABEL_SIZE, bare)
+
+
+def item_submenus(param):
+    """A list too long for one menu inside the window (a matrix destination,
+    154 items) opens as a short menu of submenus, one per operator and kind:
+    (display order of the main menu, [(submenu title, display order)]), or
+    None for a list shown whole."""
+    if not re.fullmatch(r"Mod Destination \d+", param.group):
+        return None
+    texts = item_texts(param.name)
+    groups = {}
+    for i, text in enumerate(texts[1:], start=1):
+        match = re.match(r"(Op \d) ", text)
+        title = match.group(1) if match else "LFOs" if text.startswith("LFO") else \
+            "Effects" if text.startswith("Fx") else "Voice"
+        groups.setdefault(title, []).append(str(i))
+    order = ["Voice"] + ["Op %d" % n for n in range(1, 7)] + ["LFOs", "Effects"]
+    return "0", [(title, "_".join(groups[title])) for title in order]
+
+
+def item_texts(name):
+    """The item texts of a list parameter, as the description gives them."""
+    for node in ET.parse(DESCRIPTION).getroot().iter("param"):
+        if node.get("name") == name:
+            return [item.get("text") for item in node.findall("item")]
+    sys.exit("make_kyv_gui.py: no parameter %s in %s" % (name, DESCRIPTION))
 
 
 def knob(depth, param, x, y, w, h):
@@ -885,8 +918,14 @@ class Table:
     narrow for the widest number it can show stops the script."""
 
     def __init__(self, title, rows, columns, col_w=TABLE_COL_W, first_cols=None, first_number=1, veils=(),
-                 unit_heading=None):
+                 unit_heading=None, groups=None, row_h=TABLE_ROW_H):
         self.title, self.rows, self.columns, self.col_w = title, rows, columns, col_w
+        self.row_h = row_h
+        # (rows per group, names(group) -> the column headings of its group,
+        # label(group) -> the text left of them[, help(group, column) -> the
+        # hover help of a heading]): a heading row over each group of rows,
+        # for columns whose meaning changes from group to group.
+        self.groups = groups
         self.first_number = first_number
         self.unit_heading = unit_heading
         if unit_heading:
@@ -902,7 +941,10 @@ class Table:
         self.first_cols = first_cols or []
         widths = self.widths()
         self.w = ROW_LABEL_W + sum(widths) + len(widths) * 1 + 2 * SECTION_PAD
-        self.h = SECTION_TITLE_H + TABLE_ROW_H * (len(rows) + 1) + SECTION_PAD
+        self.h = SECTION_TITLE_H + self.row_h * (len(rows) + self.heading_rows()) + SECTION_PAD
+
+    def heading_rows(self):
+        return -(-len(self.rows) // self.groups[0]) if self.groups else 1
 
     def widths(self):
         return [w for _, w in self.first_cols] + [self.col_w] * (self.columns - len(self.first_cols))
@@ -921,6 +963,16 @@ class Table:
         unit = units.pop()
         return "%s (%s)" % (label, unit) if unit[0].isalpha() else "%s %s" % (label, unit)
 
+    def headings(self, group):
+        numbers = (self.groups[1](group) if self.groups else
+                   [str(i + self.first_number) for i in range(self.columns - len(self.first_cols))])
+        return [h for h, _ in self.first_cols] + numbers
+
+    def row_y(self, r):
+        """The top of row r, under the heading row of its group."""
+        per = self.groups[0] if self.groups else len(self.rows)
+        return SECTION_TITLE_H + self.row_h * (r + r // per + 1)
+
     def body(self, depth):
         widths = self.widths()
         xs = []
@@ -928,15 +980,26 @@ class Table:
         for w in widths:
             xs.append(x)
             x += w + 1
-        headers = [h for h, _ in self.first_cols] + [str(i + self.first_number) for i in range(self.columns - len(self.first_cols))]
-        for i, header in enumerate(headers):
-            emit(depth, "<label %s/>" % a(title="%s Column %d" % (self.key, i + 1), x=xs[i], y=SECTION_TITLE_H,
-                                           w=widths[i], h=TABLE_ROW_H - 1, text=header, text_color=LABEL_TEXT,
-                                           text_fontsize=LABEL_SIZE))
+        per = self.groups[0] if self.groups else len(self.rows)
+        for g in range(self.heading_rows()):
+            y = self.row_y(g * per) - self.row_h
+            suffix = "" if not self.groups else " %d" % (g + 1)
+            if self.groups:
+                emit(depth, "<label %s/>" % a(title="%s Heading%s" % (self.key, suffix), x=SECTION_PAD, y=y,
+                                               w=ROW_LABEL_W - 2, h=self.row_h - 1, text=self.groups[2](g),
+                                               text_color=SECTION_TITLE, text_fontsize=LABEL_SIZE))
+            for i, header in enumerate(self.headings(g)):
+                help = {}
+                if self.groups and len(self.groups) > 3 and i >= len(self.first_cols):
+                    help = dict(tooltip=self.groups[3](g, i - len(self.first_cols)))
+                emit(depth, "<label %s/>" % a(title="%s Column %d%s" % (self.key, i + 1, suffix), x=xs[i], y=y,
+                                               w=widths[i], h=self.row_h - 1, text=header, text_color=LABEL_TEXT,
+                                               text_fontsize=LABEL_SIZE, **help))
         for r, (label, params) in enumerate(self.rows):
-            y = SECTION_TITLE_H + TABLE_ROW_H * (r + 1)
+            y = self.row_y(r)
+            headers = self.headings(r // per)
             emit(depth, "<label %s/>" % a(title="%s Row %d" % (self.key, r + 1), x=SECTION_PAD, y=y,
-                                           w=ROW_LABEL_W - 2, h=TABLE_ROW_H - 1, text=self.row_label(label, params),
+                                           w=ROW_LABEL_W - 2, h=self.row_h - 1, text=self.row_label(label, params),
                                            text_color=LABEL_TEXT, text_fontsize=LABEL_SIZE))
             for c, p in enumerate(params):
                 if p is None:
@@ -946,7 +1009,7 @@ class Table:
                     problem = bare_value_problems(self.key, p, cell_w)
                     if problem:
                         sys.exit("make_kyv_gui.py: " + problem)
-                control(depth, p, xs[c], y, cell_w, TABLE_ROW_H - 1, with_text=False,
+                control(depth, p, xs[c], y, cell_w, self.row_h - 1, with_text=False,
                         shown="%s %s" % (label, headers[c]), bare=self.numeric(p))
         for first, count, param in self.veils:
             # Written after the cells, so it lies over them; it lets the mouse through.
@@ -1756,9 +1819,16 @@ def build_pages(params):
     matrix_rows = [("Slot %d" % (i + 1), [sources[i], dests[i]] + amounts[i * 8:(i + 1) * 8]) for i in range(24)]
     lfo = [("LFO 1", by_group["LFO 1"] + named("LFO 1 PMD", "LFO 1 AMD")), ("LFO 2", by_group["LFO 2"]),
            ("Modulation", named("Pitch Mod Sens", "ModLevel"))]
+    # The engine's matrix is three pages of eight: a slot's eight amounts are
+    # its source's depths onto the eight destinations of its page, so each
+    # group of eight slots is headed by the destinations its amounts reach.
+    matrix_groups = (8, lambda g: ["to D%d" % (8 * g + i + 1) for i in range(8)],
+                     lambda g: "Slots %d-%d" % (8 * g + 1, 8 * g + 8),
+                     lambda g, i: "Amounts of each source onto the destination of slot %d" % (8 * g + i + 1))
     pages.append(("Matrix", "Matrix", [Table("Modulation Matrix", matrix_rows, 10, TABLE_COL_W,
                                                              [("Source", 86), ("Destination", 96)],
-                                                             unit_heading="amounts in"),
+                                                             unit_heading="amounts in", groups=matrix_groups,
+                                                             row_h=16),
                                        Cells("LFOs", [], 2, lfo)]))
     seq = [p for p in loose if p.name.startswith("Seq")]
     steps = [p for p in params if re.fullmatch(r"Seq(Value|Ramp|Gate)\d+", p.name)]

@@ -301,6 +301,101 @@ TEST_F(MusicianEditorTest, ABCompareSwitchesBetweenTwoSoundsAndBack)
     EXPECT_GT(TextContrast(a.mPicture, button), 4.5);
 }
 
+// Where a menu lies in a picture of the window: the box of its background.
+Rect MenuBounds(const Picture& inPicture)
+{
+    constexpr unsigned kMenuBackground = 0x2E3033;
+    int left = inPicture.mWidth, top = inPicture.mHeight, right = -1, bottom = -1;
+    for (int y = 0; y < inPicture.mHeight; ++y)
+        for (int x = 0; x < inPicture.mWidth; ++x)
+            if (inPicture.NearAt(x, y, kMenuBackground, 2))
+            {
+                left = std::min(left, x);
+                top = std::min(top, y);
+                right = std::max(right, x);
+                bottom = std::max(bottom, y);
+            }
+    return right < 0 ? Rect{} : Rect{left, top, right - left + 1, bottom - top + 1};
+}
+
+// The matrix's lists open inside the editor at a size that fits beside the
+// box (the 154 destinations as a short menu of submenus), and the first click
+// on an amount after a choice opens its field: the digits typed there reach
+// the host. Each group of eight slots is headed by the destinations its
+// amounts reach.
+TEST_F(MusicianEditorTest, MatrixListsStayInsideAndTheNextAmountTakesTypedDigits)
+{
+    const std::string page = ShowPage(PageTabbed("MatrixTab")) + "; ";
+    // A menu row's middle below the menu's top: the header row, then rows
+    // of 21 px.
+    const auto row = [](const Rect& inMenu, int inRow) { return inMenu.mY + 43 + 21 * inRow; };
+    struct Case
+    {
+        const char* mName;
+        const char* mBox;
+        int mRow;      // the item (or the submenu) in the list
+        bool mSubmenu; // the item is the submenu's first
+        const char* mChosen;
+        double mChosenValue;
+        const char* mAmountBox;
+        const char* mAmount;
+    };
+    for (const Case& c : {Case{"source", "ModSource1 Control", 1, false, "Mod Source 1", 1.0 / 29.0,
+                               "ModAmount1 Control", "Mod Amount 1"},
+                          Case{"destination", "Mod Matrix Destination 23 Control", 7, true, "Mod Destination 23",
+                               14.0 / 153.0, "ModAmount177 Control", "Mod Amount 177"}})
+    {
+        SCOPED_TRACE(c.mName);
+        const Rect box = Layout().Get(c.mBox).mRect;
+        const std::string opened = PngPath(std::string("musician-matrix-") + c.mName + "-list.png");
+        const hosttest::RunResult open = Shoot(PngPath(std::string("musician-matrix-") + c.mName + "-page.png"),
+                                               page + "click " + Point(box) + "; wait 500", {"--menu-out", opened});
+        ASSERT_EQ(open.exitCode, 0) << open.err << open.out;
+        const Picture picture = editorshots::ReadPng(opened);
+        const Rect menu = MenuBounds(picture);
+        ASSERT_GT(menu.Area(), 0) << "no list in " << opened;
+        // Whole, with its border, inside the window, and beside its box.
+        EXPECT_GT(menu.mX, 0);
+        EXPECT_GT(menu.mY, 0);
+        EXPECT_LT(menu.mX + menu.mW, picture.mWidth);
+        EXPECT_LT(menu.mY + menu.mH, picture.mHeight);
+        EXPECT_LE(menu.mW, 400) << "a list as wide as the editor";
+        EXPECT_LE(menu.mH, 480);
+        EXPECT_TRUE(menu.mY >= box.mY + box.mH - 1 || menu.mY + menu.mH <= box.mY + 1) << "the list covers its box";
+
+        const int y = row(menu, c.mRow);
+        std::string choose = "choose " + Point(box) + " " + std::to_string(menu.mX + 40) + "," + std::to_string(y);
+        if (c.mSubmenu)
+            choose += " " + std::to_string(menu.mX + menu.mW + 40) + "," + std::to_string(y);
+        const std::string script = page + choose + "; sync; click " + Point(Layout().Get(c.mAmountBox).mRect) +
+                                   "; sync; type 40; key return; sync";
+        const auto values = RunForParams(script, std::string("musician-matrix-") + c.mName + "-typed.png");
+        ASSERT_EQ(values.count(c.mChosen), 1u);
+        ASSERT_EQ(values.count(c.mAmount), 1u);
+        EXPECT_NEAR(values.at(c.mChosen).mProcessor, c.mChosenValue, 1e-4) << "the item chosen";
+        // 40 % of -100..100.
+        EXPECT_NEAR(values.at(c.mAmount).mController, 0.7, 1e-4) << "the typed amount was lost";
+        EXPECT_NEAR(values.at(c.mAmount).mProcessor, 0.7, 1e-4);
+    }
+    // The heading over slots 17-24 reads apart from the one over slots 1-8.
+    const std::string png = PngPath("musician-matrix-headings.png");
+    const hosttest::RunResult run = Shoot(png, page + "move 2,2; sync");
+    ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
+    const Picture headings = editorshots::ReadPng(png);
+    for (int group : {1, 2, 3})
+    {
+        const Rect heading = Layout().Get("Matrix Modulation Matrix Column 3 " + std::to_string(group)).mRect;
+        EXPECT_GT(TextContrast(headings, heading), 4.5) << "heading " << group;
+    }
+    const Rect first = Layout().Get("Matrix Modulation Matrix Column 3 1").mRect;
+    const Rect third = Layout().Get("Matrix Modulation Matrix Column 3 3").mRect;
+    int differing = 0;
+    for (int y = 0; y < first.mH; ++y)
+        for (int x = 0; x < first.mW; ++x)
+            differing += headings.Pixel(first.mX + x, first.mY + y) != headings.Pixel(third.mX + x, third.mY + y);
+    EXPECT_GT(differing, 10) << "slots 17-24 are headed as slots 1-8";
+}
+
 // The processor meter is a small box in the header that shows the plug-in's
 // own load: with no note for 2 s it reads a single digit ("0%"), where a
 // two-digit reading is as wide as "43%" was when it showed the volume.
