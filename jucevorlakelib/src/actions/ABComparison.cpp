@@ -173,6 +173,10 @@ void ABComparison::OnAllGUILoaded()
     for (const auto& entry : mLiveData)
         UpdateViewFromModel(static_cast<int>(entry.first));
     DuplicateState(false);
+    // A fresh comparison hears A: the view value outlives an editor that
+    // closed while B was heard, the states do not.
+    if (mABViewId != -1)
+        SetParamNormalizedValue(mABViewId, 0.0f, false);
 }
 
 void ABComparison::SwitchStates()
