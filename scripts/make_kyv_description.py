@@ -688,6 +688,10 @@ def write():
     emit(3, '<param name="" transmittedtoprocessor="0" mapping-min="0" mapping-max="1" defaultvalnorm="0.0" '
             'notsetmodified="1"/>')
     emit(2, "</block>")
+    # Which of the editor's two compared sounds (A or B) is the one heard.
+    # The comparison lives with the editor and no preset keeps it; last, so
+    # that no id of a parameter before it moves.
+    param(2, "ABView", "A/B Sound", items=["A", "B"], extra={"notsetmodified": "1", "transmittedtoprocessor": "0"})
     emit(1, "</internal>")
     emit(0, "</rootnode>")
 

@@ -389,13 +389,46 @@ def control(depth, param, x, y, w, h, with_text=True, text=None, shown=None, bar
                                                   text_fontsize=LABEL_SIZE))
     elif is_list(param):
         # The look of the other value fields, and an arrow that says a list opens.
-        emit(depth, "<combobox %s/>" % a(**common, header_name=shown or param.title, bg_color=VALUE_BG,
-                                          text_color=VALUE_TEXT, text_justify="c",
-                                          text_fontsize=VALUE_SIZE if with_text else LABEL_SIZE,
-                                          display_drop_down="1", drop_down_color=COMBO_ARROW,
-                                          drop_down_size=COMBO_ARROW_SIZE))
+        groups = item_submenus(param)
+        attributes = a(**common, header_name=shown or param.title, bg_color=VALUE_BG, text_color=VALUE_TEXT,
+                       text_justify="c", text_fontsize=VALUE_SIZE if with_text else LABEL_SIZE,
+                       display_drop_down="1", drop_down_color=COMBO_ARROW, drop_down_size=COMBO_ARROW_SIZE,
+                       **(dict(display_order=groups[0]) if groups else {}))
+        if not groups:
+            emit(depth, "<combobox %s/>" % attributes)
+            return
+        emit(depth, "<combobox %s>" % attributes)
+        for title, order in groups[1]:
+            emit(depth + 1, "<submenu %s/>" % a(title=title, display_order=order))
+        emit(depth, "</combobox>")
     else:
         value_text(depth, param, common["title"], x, y, w, h, VALUE_SIZE if with_text else LABEL_SIZE, bare)
+
+
+def item_submenus(param):
+    """A list too long for one menu inside the window (a matrix destination,
+    154 items) opens as a short menu of submenus, one per operator and kind:
+    (display order of the main menu, [(submenu title, display order)]), or
+    None for a list shown whole."""
+    if not re.fullmatch(r"Mod Destination \d+", param.group):
+        return None
+    texts = item_texts(param.name)
+    groups = {}
+    for i, text in enumerate(texts[1:], start=1):
+        match = re.match(r"(Op \d) ", text)
+        title = match.group(1) if match else "LFOs" if text.startswith("LFO") else \
+            "Effects" if text.startswith("Fx") else "Voice"
+        groups.setdefault(title, []).append(str(i))
+    order = ["Voice"] + ["Op %d" % n for n in range(1, 7)] + ["LFOs", "Effects"]
+    return "0", [(title, "_".join(groups[title])) for title in order]
+
+
+def item_texts(name):
+    """The item texts of a list parameter, as the description gives them."""
+    for node in ET.parse(DESCRIPTION).getroot().iter("param"):
+        if node.get("name") == name:
+            return [item.get("text") for item in node.findall("item")]
+    sys.exit("make_kyv_gui.py: no parameter %s in %s" % (name, DESCRIPTION))
 
 
 def knob(depth, param, x, y, w, h):
@@ -889,8 +922,14 @@ class Table:
     narrow for the widest number it can show stops the script."""
 
     def __init__(self, title, rows, columns, col_w=TABLE_COL_W, first_cols=None, first_number=1, veils=(),
-                 unit_heading=None):
+                 unit_heading=None, groups=None, row_h=TABLE_ROW_H):
         self.title, self.rows, self.columns, self.col_w = title, rows, columns, col_w
+        self.row_h = row_h
+        # (rows per group, names(group) -> the column headings of its group,
+        # label(group) -> the text left of them[, help(group, column) -> the
+        # hover help of a heading]): a heading row over each group of rows,
+        # for columns whose meaning changes from group to group.
+        self.groups = groups
         self.first_number = first_number
         self.unit_heading = unit_heading
         if unit_heading:
@@ -906,7 +945,10 @@ class Table:
         self.first_cols = first_cols or []
         widths = self.widths()
         self.w = ROW_LABEL_W + sum(widths) + len(widths) * 1 + 2 * SECTION_PAD
-        self.h = SECTION_TITLE_H + TABLE_ROW_H * (len(rows) + 1) + SECTION_PAD
+        self.h = SECTION_TITLE_H + self.row_h * (len(rows) + self.heading_rows()) + SECTION_PAD
+
+    def heading_rows(self):
+        return -(-len(self.rows) // self.groups[0]) if self.groups else 1
 
     def widths(self):
         return [w for _, w in self.first_cols] + [self.col_w] * (self.columns - len(self.first_cols))
@@ -925,6 +967,16 @@ class Table:
         unit = units.pop()
         return "%s (%s)" % (label, unit) if unit[0].isalpha() else "%s %s" % (label, unit)
 
+    def headings(self, group):
+        numbers = (self.groups[1](group) if self.groups else
+                   [str(i + self.first_number) for i in range(self.columns - len(self.first_cols))])
+        return [h for h, _ in self.first_cols] + numbers
+
+    def row_y(self, r):
+        """The top of row r, under the heading row of its group."""
+        per = self.groups[0] if self.groups else len(self.rows)
+        return SECTION_TITLE_H + self.row_h * (r + r // per + 1)
+
     def body(self, depth):
         widths = self.widths()
         xs = []
@@ -932,15 +984,26 @@ class Table:
         for w in widths:
             xs.append(x)
             x += w + 1
-        headers = [h for h, _ in self.first_cols] + [str(i + self.first_number) for i in range(self.columns - len(self.first_cols))]
-        for i, header in enumerate(headers):
-            emit(depth, "<label %s/>" % a(title="%s Column %d" % (self.key, i + 1), x=xs[i], y=SECTION_TITLE_H,
-                                           w=widths[i], h=TABLE_ROW_H - 1, text=header, text_color=LABEL_TEXT,
-                                           text_fontsize=LABEL_SIZE))
+        per = self.groups[0] if self.groups else len(self.rows)
+        for g in range(self.heading_rows()):
+            y = self.row_y(g * per) - self.row_h
+            suffix = "" if not self.groups else " %d" % (g + 1)
+            if self.groups:
+                emit(depth, "<label %s/>" % a(title="%s Heading%s" % (self.key, suffix), x=SECTION_PAD, y=y,
+                                               w=ROW_LABEL_W - 2, h=self.row_h - 1, text=self.groups[2](g),
+                                               text_color=SECTION_TITLE, text_fontsize=LABEL_SIZE))
+            for i, header in enumerate(self.headings(g)):
+                help = {}
+                if self.groups and len(self.groups) > 3 and i >= len(self.first_cols):
+                    help = dict(tooltip=self.groups[3](g, i - len(self.first_cols)))
+                emit(depth, "<label %s/>" % a(title="%s Column %d%s" % (self.key, i + 1, suffix), x=xs[i], y=y,
+                                               w=widths[i], h=self.row_h - 1, text=header, text_color=LABEL_TEXT,
+                                               text_fontsize=LABEL_SIZE, **help))
         for r, (label, params) in enumerate(self.rows):
-            y = SECTION_TITLE_H + TABLE_ROW_H * (r + 1)
+            y = self.row_y(r)
+            headers = self.headings(r // per)
             emit(depth, "<label %s/>" % a(title="%s Row %d" % (self.key, r + 1), x=SECTION_PAD, y=y,
-                                           w=ROW_LABEL_W - 2, h=TABLE_ROW_H - 1, text=self.row_label(label, params),
+                                           w=ROW_LABEL_W - 2, h=self.row_h - 1, text=self.row_label(label, params),
                                            text_color=LABEL_TEXT, text_fontsize=LABEL_SIZE))
             for c, p in enumerate(params):
                 if p is None:
@@ -950,7 +1013,7 @@ class Table:
                     problem = bare_value_problems(self.key, p, cell_w)
                     if problem:
                         sys.exit("make_kyv_gui.py: " + problem)
-                control(depth, p, xs[c], y, cell_w, TABLE_ROW_H - 1, with_text=False,
+                control(depth, p, xs[c], y, cell_w, self.row_h - 1, with_text=False,
                         shown="%s %s" % (label, headers[c]), bare=self.numeric(p))
         for first, count, param in self.veils:
             # Written after the cells, so it lies over them; it lets the mouse through.
@@ -1761,9 +1824,16 @@ def build_pages(params):
     matrix_rows = [("Slot %d" % (i + 1), [sources[i], dests[i]] + amounts[i * 8:(i + 1) * 8]) for i in range(24)]
     lfo = [("LFO 1", by_group["LFO 1"] + named("LFO 1 PMD", "LFO 1 AMD")), ("LFO 2", by_group["LFO 2"]),
            ("Modulation", named("Pitch Mod Sens", "ModLevel"))]
+    # The engine's matrix is three pages of eight: a slot's eight amounts are
+    # its source's depths onto the eight destinations of its page, so each
+    # group of eight slots is headed by the destinations its amounts reach.
+    matrix_groups = (8, lambda g: ["to D%d" % (8 * g + i + 1) for i in range(8)],
+                     lambda g: "Slots %d-%d" % (8 * g + 1, 8 * g + 8),
+                     lambda g, i: "Amounts of each source onto the destination of slot %d" % (8 * g + i + 1))
     pages.append(("Matrix", "Matrix", [Table("Modulation Matrix", matrix_rows, 10, TABLE_COL_W,
                                                              [("Source", 86), ("Destination", 96)],
-                                                             unit_heading="amounts in"),
+                                                             unit_heading="amounts in", groups=matrix_groups,
+                                                             row_h=16),
                                        Cells("LFOs", [], 2, lfo)]))
     seq = [p for p in loose if p.name.startswith("Seq")]
     steps = [p for p in params if re.fullmatch(r"Seq(Value|Ramp|Gate)\d+", p.name)]
@@ -1891,8 +1961,9 @@ def header(depth):
                                           tooltip="Processor load of the plug-in"))
     emit(depth + 1, "</smartcomponent>")
     emit(depth, "</smartcomponent>")
-    emit(depth, "<smartcomponent %s>" % a(title="Scope Panel", x=PAGE_X, y=TABS_Y, w=240, h=TABS_H, bg_color=SECTION_BG))
-    emit(depth + 1, "<oscilloscope %s>" % a(title="Output Scope", x=2, y=2, w=236, h=TABS_H - 4, bg_color=VALUE_BG,
+    emit(depth, "<smartcomponent %s>" % a(title="Scope Panel", x=PAGE_X, y=TABS_Y, w=SCOPE_W, h=TABS_H,
+                                          bg_color=SECTION_BG))
+    emit(depth + 1, "<oscilloscope %s>" % a(title="Output Scope", x=2, y=2, w=SCOPE_W - 4, h=TABS_H - 4, bg_color=VALUE_BG,
                                              text_color="00000000",
                                              tooltip="The output wave, one period of the note played last"))
     emit(depth + 2, "<multiple_params %s/>" % a(param="OscopeStream"))
@@ -1900,7 +1971,7 @@ def header(depth):
     emit(depth + 1, "</oscilloscope>")
     # Shown over the scope while "Add destination" waits for a control, on
     # every page; the macro panel writes which macro it assigns.
-    emit(depth + 1, "<label %s/>" % a(title="Macro Assign Banner", x=2, y=2, w=236, h=TABS_H - 4, hide="1",
+    emit(depth + 1, "<label %s/>" % a(title="Macro Assign Banner", x=2, y=2, w=SCOPE_W - 4, h=TABS_H - 4, hide="1",
                                        text="Assigning a macro", text_color=TEXT_ON_LIGHT, bg_color=TAB_ACTIVE,
                                        text_fontsize=LABEL_SIZE, text_multiline="1", tooltip="Click or move a control to give it to the "
                                        "macro; Esc stops"))
@@ -1909,7 +1980,41 @@ def header(depth):
                                              bg_color=SWITCH_OFF, bg_active_color=SWITCH_ON, text_color_active=TEXT_ON_LIGHT, text="Seq Sync",
                                              text_color=VALUE_TEXT, text_fontsize=LABEL_SIZE,
                                              **param_help("Sequencer tempo sync (Seq Sync)")))
+    ab_compare_buttons(depth, AB_X, TABS_Y + 4, 336 - 4 - 80 - AB_X, 22)
     undo_buttons(depth, 256, TABS_Y + 30, 80, 22)
+
+
+# The output scope leaves room on its right for the A/B compare, beside the
+# sequencer sync and Undo.
+SCOPE_W = 184
+AB_X = PAGE_X + SCOPE_W + 8
+
+
+def ab_compare_buttons(depth, x, y, w, h):
+    """Two sounds to compare: the upper button reads the one heard (A or B)
+    and a click switches to the other; the lower one copies the sound heard
+    onto the other. Both steps are undoable. The states live while the editor
+    is open; the A/B Sound value only names the one heard."""
+    emit(depth, "<buttoncontrolled %s/>" % a(title="AB Switch Button", x=x, y=y, w=w, h=h, param="ABView",
+                                             bg_color=TAB_BG, bg_active_color=TAB_BG, text="Sound A",
+                                             text_active="Sound B", text_color=VALUE_TEXT,
+                                             text_color_active=VALUE_TEXT, text_fontsize=LABEL_SIZE,
+                                             tooltip="Compare: switches between sounds A and B"))
+    emit(depth, "<button %s/>" % a(title="AB Copy Button", x=x, y=y + 26, w=w, h=h, text="Copy", text_color=VALUE_TEXT,
+                                   bg_color=TAB_BG, bg_active_color=TAB_ACTIVE, text_color_active=TEXT_ON_LIGHT,
+                                   text_fontsize=LABEL_SIZE, tooltip="Copies the sound heard onto the other one"))
+    CONNECTIONS.append(("MouseUpVoid", "AB Switch Button", "SwitchStates", "AB Compare"))
+    CONNECTIONS.append(("MouseUpVoid", "AB Copy Button", "DuplicateState", "AB Compare"))
+
+
+def ab_compare_action(depth):
+    """The comparison covers every value a preset keeps, up to the last host
+    and the last internal parameter."""
+    emit(depth, "<abcomparison %s>" % a(title="AB Compare"))
+    emit(depth + 1, "<multiple_params %s/>" % a(param="VST3_CtrlAllNotesOff", title="LastVSTParam"))
+    emit(depth + 1, "<multiple_params %s/>" % a(param="ABView", title="LastInternalParam"))
+    emit(depth + 1, "<multiple_params %s/>" % a(param="ABView", title="ABView"))
+    emit(depth, "</abcomparison>")
 
 
 def undo_buttons(depth, x, y, w, h):
@@ -2036,6 +2141,7 @@ def write(params):
             emit(3, "<controller %s/>" % (a(control=tab, component=component) if tab else a(component=component)))
         emit(2, "</tabbed_group>")
     kyv_gui_tutorials.actions(emit, a, 2)
+    ab_compare_action(2)
     # After the tab groups, whose page slots they reach.
     for signal, source, slot, dest in CONNECTIONS:
         emit(2, "<connect %s/>" % a(signal=signal, src=source, slot=slot, dest=dest))

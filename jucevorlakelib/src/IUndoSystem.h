@@ -33,6 +33,15 @@ public:
     // completed (false: ask again later).
     virtual void AddLambdaChange(const std::function<bool()>& inRedo, const std::function<bool()>& inUndo,
                                  const std::string& inName) = 0;
+    // Records an operation the user asked for just now (a click on a
+    // control): no echo of a restore or of an undo step, so it is kept also
+    // in the quiet times after a clear and after a step, and always as an
+    // entry of its own.
+    virtual void AddUserLambdaChange(const std::function<bool()>& inRedo, const std::function<bool()>& inUndo,
+                                     const std::string& inName)
+    {
+        AddLambdaChange(inRedo, inUndo, inName);
+    }
     virtual bool IsEnabled() const = 0;
     virtual void SetEnabled(bool inEnabled) = 0;
     // Number of applied transactions; those from it on form the redo tail.

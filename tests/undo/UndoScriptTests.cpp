@@ -30,6 +30,7 @@ enum class Op
     Enable,   // SetEnabled(mFlag)
     Check,    // entry names mNames, current index mIndex, optional value of mParam
     CheckNew, // WillStartNewTransaction() == mFlag
+    User,     // a user's operation mName (a click) that sets mParam to mValue
 };
 
 struct Step
@@ -118,6 +119,12 @@ Step WillStartNew(bool inExpected)
 {
     return Named(Op::CheckNew, {}, inExpected);
 }
+Step User(std::string inName, std::uint32_t inParam, float inValue)
+{
+    Step step = Make(Op::User, inParam, inValue);
+    step.mName = std::move(inName);
+    return step;
+}
 Step Check(Names inNames, std::int32_t inIndex)
 {
     Step step = Make(Op::Check);
@@ -205,6 +212,21 @@ void RunScript(const Script& inScript)
             case Op::CheckNew:
                 EXPECT_EQ(undo.WillStartNewTransaction(), step.mFlag);
                 break;
+            case Op::User:
+            {
+                const std::uint32_t id = step.mParam;
+                const float before = params.Value(id);
+                const float after = step.mValue;
+                const auto set = [&params, id](float inValue) {
+                    return [&params, id, inValue] {
+                        params.mValues[id] = inValue;
+                        return true;
+                    };
+                };
+                params.mValues[id] = after;
+                undo.AddUserLambdaChange(set(after), set(before), step.mName);
+                break;
+            }
         }
     }
     EXPECT_FALSE(undo.IsBusy());
@@ -257,6 +279,17 @@ const std::vector<Script>& Scripts()
          {Init(kCutoff, 0.1f), DoClear(), Wait(100), Edit(kCutoff, 0.2f), Check({kInitial}, 0), Begin(kCutoff),
           Edit(kCutoff, 0.3f), End(kCutoff), Check({kInitial, "Cutoff: 0.2 Hz \xE2\x86\x92 0.3 Hz"}, 1), DoUndo(),
           CheckValue({kInitial, "Cutoff: 0.2 Hz \xE2\x86\x92 0.3 Hz"}, 0, kCutoff, 0.2f)}},
+
+        {"a user's operation is its own entry also right after a clear, an undo step or another change",
+         {Init(kCutoff, 0.1f), DoClear(), Wait(100), User("Switch", kCutoff, 0.5f), Check({kInitial, "Switch"}, 1),
+          Wait(10), User("Copy", kMode, 1.f), Check({kInitial, "Switch", "Copy"}, 2), DoUndo(), Wait(10),
+          User("Switch", kCutoff, 0.2f), Check({kInitial, "Switch", "Switch"}, 2), DoUndo(),
+          CheckValue({kInitial, "Switch", "Switch"}, 1, kCutoff, 0.5f), Wait(200), DoUndo(),
+          CheckValue({kInitial, "Switch", "Switch"}, 0, kCutoff, 0.1f)}},
+
+        {"a user's operation is not recorded while recording is off",
+         {Init(kCutoff, 0.1f), Enable(false), User("Switch", kCutoff, 0.5f), Enable(true), Check({kInitial}, 0),
+          Wait(200), Edit(kMode, 0.5f), Check({kInitial, "Mode : Saw > Square"}, 1)}},
 
         {"a proposed name followed by a change within 120 ms names a new transaction",
          {Init(kCutoff, 0.1f), Init(kMode, 0.f), Edit(kCutoff, 0.2f), Wait(50), Propose("Randomise"), Wait(50),

@@ -18,7 +18,8 @@ using sctest::CallSlot;
 using sctest::SignalTrace;
 
 // One entry of a popup as the user sees it: "*" ticked, "-" greyed out,
-// "[Title]" a submenu with its entries after it, "#" the section header.
+// "[Title]" a submenu with its entries after it, "#" the section header, "|"
+// a column break after the entry before it.
 struct MenuEntry
 {
     std::string mText;
@@ -68,6 +69,8 @@ void ListMenu(const juce::PopupMenu& inMenu, std::vector<std::string>& ioLines, 
                               item.text.toStdString());
             ioEntries.push_back({item.text.toStdString(), item.itemID, item.isTicked, item.isEnabled});
         }
+        if (item.shouldBreakAfter)
+            ioLines.push_back("|");
     }
 }
 
@@ -121,6 +124,41 @@ protected:
     int mShown = 0;
     std::vector<float> mWrites;
 };
+
+// A long submenu opens in columns of at most 12 entries, each about as full
+// as the others; a short one keeps one column. Choices in any column write
+// their own item.
+TEST_F(ComboboxTest, ALongSubmenuOpensInColumnsOfEvenHeight)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < 26; ++i)
+        names.push_back("n" + std::to_string(i));
+    mModel.Add({"Long", "Long", names, 0.0f, 0.0f});
+    ASSERT_TRUE(Build(R"(<combobox title="L" x="0" y="0" w="100" h="20" param="Long" display-order="0" header="0">
+                           <submenu title="Short" display-order="1-12"/>
+                           <submenu title="Long" display-order="13-25"/>
+                         </combobox>)"))
+        << Error();
+    auto& box = Get<Combobox>("L");
+    Pick(box, "n25");
+    std::vector<std::string> expected{"*n0", "[Short]"};
+    for (int i = 1; i <= 12; ++i)
+        expected.push_back("n" + std::to_string(i));
+    expected.push_back("[/]");
+    expected.push_back("[Long]");
+    // 13 entries: two columns, of 7 and 6.
+    for (int i = 13; i <= 25; ++i)
+    {
+        expected.push_back("n" + std::to_string(i));
+        if (i == 19)
+            expected.push_back("|");
+    }
+    expected.push_back("[/]");
+    EXPECT_EQ(mLines, expected);
+    EXPECT_FLOAT_EQ(Value("Long"), 1.0f);
+    Pick(box, "n20");
+    EXPECT_EQ(box.GetText(), "n20");
+}
 
 TEST_F(ComboboxTest, DisplayOrderListsItemsInItsOrderAndAChoiceWritesTheParameterItem)
 {

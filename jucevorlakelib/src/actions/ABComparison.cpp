@@ -172,7 +172,11 @@ void ABComparison::OnAllGUILoaded()
         UpdateViewFromModel(static_cast<int>(entry.first));
     for (const auto& entry : mLiveData)
         UpdateViewFromModel(static_cast<int>(entry.first));
-    DuplicateState();
+    DuplicateState(false);
+    // A fresh comparison hears A: the view value outlives an editor that
+    // closed while B was heard, the states do not.
+    if (mABViewId != -1)
+        SetParamNormalizedValue(mABViewId, 0.0f, false);
 }
 
 void ABComparison::SwitchStates()
@@ -186,7 +190,7 @@ void ABComparison::SwitchStates()
             IBoundParameterController& view = ioSelf.GetParameterController(ioSelf.mABViewId);
             ioSelf.SetParamNormalizedValue(ioSelf.mABViewId, 1.0f - view.GetNormalizedValue(), false);
         });
-        undo->AddLambdaChange(again, again, "Switch A / B");
+        undo->AddUserLambdaChange(again, again, "Switch A / B");
         undo->SetEnabled(false);
     }
     Switch();
@@ -221,7 +225,7 @@ void ABComparison::Switch()
     mStartSwitchingStates(0);
 }
 
-void ABComparison::DuplicateState()
+void ABComparison::DuplicateState(bool inAskedByUser)
 {
     IUndoSystem* undo = GetUndo();
     if (undo != nullptr && !undo->IsBusy())
@@ -229,7 +233,7 @@ void ABComparison::DuplicateState()
         std::map<std::uint32_t, Block> storedCopy;
         for (const auto& [id, stored] : mStoredData)
             storedCopy[id] = stored;
-        const std::function<bool()> redo = Guarded(mAlive, [](ABComparison& ioSelf) { ioSelf.DuplicateState(); });
+        const std::function<bool()> redo = Guarded(mAlive, [](ABComparison& ioSelf) { ioSelf.DuplicateState(false); });
         const std::function<bool()> restore =
             Guarded(mAlive, [values = mStoredValues, storedCopy](ABComparison& ioSelf) {
                 ioSelf.mStoredValues = values;
@@ -243,7 +247,10 @@ void ABComparison::DuplicateState()
                     std::fill(stored + kept, stored + n, std::uint8_t{0});
                 }
             });
-        undo->AddLambdaChange(redo, restore, "Duplicate A / B");
+        if (inAskedByUser)
+            undo->AddUserLambdaChange(redo, restore, "Duplicate A / B");
+        else
+            undo->AddLambdaChange(redo, restore, "Duplicate A / B");
     }
     mStoredValues = mLiveValues;
     for (auto& [id, stored] : mStoredData)

@@ -46,8 +46,10 @@ public:
     void UpdateViewFromModel(int inParamId) override;
     void OnAllGUILoaded() override;
 
+    // What the user's clicks ask for: each is an entry of the history of its
+    // own, even right after the editor opened or an undo.
     void SwitchStates();
-    void DuplicateState();
+    void DuplicateState() { DuplicateState(true); }
 
     const std::map<std::uint32_t, float>& GetStoredValues() const { return mStoredValues; }
     const std::map<std::uint32_t, Block>& GetStoredData() const { return mStoredData; }
@@ -55,6 +57,9 @@ public:
 private:
     IUndoSystem* GetUndo() const;
     void Switch();
+    // The copy the editor makes as it opens is no step of the user's: it
+    // is recorded only as ordinary changes are (not in a quiet time).
+    void DuplicateState(bool inAskedByUser);
     std::size_t CurrentDataLength(int inParamId);
 
     std::int32_t mABViewId;

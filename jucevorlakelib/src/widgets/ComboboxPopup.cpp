@@ -9,6 +9,14 @@ namespace Vorlake::JuceVorlakeLib
 {
 using namespace DeclarativeUI;
 
+namespace
+{
+// A submenu opens beside its item, down from it: a long one is laid out in
+// columns of about the same height, at most this many items each, so that
+// it stays inside the editor's window rather than running off its bottom.
+constexpr std::size_t kSubMenuColumnItems = 12;
+} // namespace
+
 int Combobox::BuildPopupMenu()
 {
     const std::size_t sizeBefore = mDisplayToParam.size();
@@ -69,8 +77,15 @@ int Combobox::BuildPopupMenu()
     for (const SubMenu& record : mSubMenus)
     {
         juce::PopupMenu sub;
+        const std::size_t count = record.mPositions.size();
+        const std::size_t columns = (count + kSubMenuColumnItems - 1) / kSubMenuColumnItems;
+        const std::size_t perColumn = columns > 1 ? (count + columns - 1) / columns : count;
+        std::size_t placed = 0;
         for (const std::uint32_t position : record.mPositions)
         {
+            if (placed > 0 && placed % perColumn == 0)
+                sub.addColumnBreak();
+            ++placed;
             const bool ticked = position == mDisplayValue;
             const std::int32_t param = position < mDisplayToParam.size() ? mDisplayToParam[position] : -1;
             sub.addItem(nextId++, juce::String::fromUTF8(GetItemText(position, names).c_str()),

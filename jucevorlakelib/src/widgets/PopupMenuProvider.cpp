@@ -156,7 +156,7 @@ bool BreakIntoColumns(juce::PopupMenu& ioMenu, const juce::PopupMenu::Options& i
 // window, under the target or beside the pointer where it fits, above the
 // target or against the window's bottom where it does not, and far enough
 // from the window's right edge that its submenus open beside it inside the
-// window too. A list taller than the window is laid out in columns first
+// window too (a menu above its target goes up as far as they need). A list taller than the window is laid out in columns first
 // (ioMenu gets the breaks). A menu still larger than the window, or one shown
 // inside a component, is left where the toolkit puts it.
 juce::PopupMenu::Options InsideWindow(juce::PopupMenu& ioMenu, const juce::PopupMenu::Options& inOptions)
@@ -193,8 +193,11 @@ juce::PopupMenu::Options InsideWindow(juce::PopupMenu& ioMenu, const juce::Popup
     const int x = std::clamp(target.getX(), area.getX(), area.getRight() - span);
     const int tall = std::min(reach, area.getHeight());
     int y = top;
+    // Above the target, and as high again as its submenus need to open
+    // beside their items inside the window.
     if (y + tall > area.getBottom())
-        y = !target.isEmpty() && target.getY() - h >= area.getY() ? target.getY() - h : area.getBottom() - tall;
+        y = !target.isEmpty() && target.getY() - h >= area.getY() ? std::min(target.getY() - h, area.getBottom() - tall)
+                                                                  : area.getBottom() - tall;
     y = std::max(y, area.getY());
     // Aligned to a rectangle one pixel high just above the place: the
     // toolkit opens the menu right under it.

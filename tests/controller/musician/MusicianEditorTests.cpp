@@ -2,6 +2,7 @@
 // and kyv-host snapshot: script input that reaches the editor, drags that
 // move every continuous control the same way, and what the pictures show.
 // The PNGs stay beside the test program for a look.
+#include "../SoundMeasures.h"
 #include "PageScripts.h"
 #include "platform/host/WavFile.h"
 
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -218,6 +220,180 @@ TEST_F(MusicianEditorTest, TheFirstEditAfterOpeningIsUndoneAndRedone)
         EXPECT_NEAR(values.at("Op 1 Output Level").mController, c.mExpected, 0.03);
         EXPECT_NEAR(values.at("Op 1 Output Level").mProcessor, c.mExpected, 0.03);
     }
+}
+
+// Rising zero crossings per second of the first channel between two times.
+double CrossingRate(const kyvhost::WavData& inWav, double inFrom, double inTo)
+{
+    const std::vector<float>& samples = inWav.samples.at(0);
+    const auto at = [&](double inSeconds) {
+        return std::min(samples.size(), std::size_t(inSeconds * inWav.sampleRate));
+    };
+    int crossings = 0;
+    for (std::size_t i = at(inFrom) + 1; i < at(inTo); ++i)
+        crossings += samples[i - 1] < 0.0f && samples[i] >= 0.0f ? 1 : 0;
+    return crossings / (inTo - inFrom);
+}
+
+// The header's A/B compare: sound A set, a switch to B (the sound the editor
+// opened with) set otherwise, and a switch back gives A again, in the values
+// the host reads and in what the plug-in plays. Copy puts the sound heard
+// into the other one, and Ctrl+Z takes a switch back.
+TEST_F(MusicianEditorTest, ABCompareSwitchesBetweenTwoSoundsAndBack)
+{
+    const std::string toggle = "click " + Point(Layout().Get("AB Switch Button").mRect) + "; sync; ";
+    const std::string copy = "click " + Point(Layout().Get("AB Copy Button").mRect) + "; sync; ";
+    const std::string soundA = "param Op 1 Coarse=0.1; param Op 1 Output Level=0.8; sync; ";
+    const std::string soundB = "param Op 1 Coarse=0.3; sync; ";
+    struct Heard
+    {
+        double mCoarse = 0.0, mLevel = 0.0, mRate = 0.0, mRms = 0.0;
+        Picture mPicture;
+    };
+    const auto run = [&](const std::string& inName, const std::string& inScript) {
+        SCOPED_TRACE(inName);
+        const std::string wav = mDir + "/" + inName + ".wav";
+        const auto values = RunForParams(inScript + "move 2,2; sync", "musician-ab-" + inName + ".png",
+                                         {"--render-after", wav, "--note", "60:0:1:100", "--seconds", "1"});
+        Heard heard;
+        if (values.count("Op 1 Coarse") == 0 || values.count("Op 1 Output Level") == 0)
+        {
+            ADD_FAILURE() << "no values after the script";
+            return heard;
+        }
+        for (const char* name : {"Op 1 Coarse", "Op 1 Output Level"})
+            EXPECT_NEAR(values.at(name).mController, values.at(name).mProcessor, 1e-6) << name;
+        heard.mCoarse = values.at("Op 1 Coarse").mController;
+        heard.mLevel = values.at("Op 1 Output Level").mController;
+        const kyvhost::WavData data = kyvhost::readWav(wav);
+        heard.mRate = CrossingRate(data, 0.2, 0.8);
+        heard.mRms = soundtest::Rms(data, 0.2, 0.8);
+        heard.mPicture = editorshots::ReadPng(PngPath("musician-ab-" + inName + ".png"));
+        return heard;
+    };
+    const Heard a = run("a", soundA);
+    const Heard b = run("a-b", soundA + toggle + soundB);
+    const Heard aba = run("a-b-a", soundA + toggle + soundB + toggle);
+    const Heard undone = run("a-b-a-undo", soundA + toggle + soundB + toggle + "key ctrl+z; sync; ");
+    const Heard copied = run("copy-b", soundA + copy + soundB + toggle);
+
+    EXPECT_NEAR(a.mCoarse, 0.1, 1e-6);
+    EXPECT_NEAR(b.mCoarse, 0.3, 1e-6);
+    EXPECT_NEAR(b.mLevel, 1.0, 1e-6) << "B is the sound the editor opened with, then its own edit";
+    EXPECT_GT(a.mRms, 0.0);
+    EXPECT_GT(std::abs(b.mRate - a.mRate), 0.2 * a.mRate) << "A and B should sound apart";
+    for (const auto& [name, heard, expected] :
+         {std::tuple{"a-b-a", &aba, &a}, std::tuple{"a-b-a-undo", &undone, &b}, std::tuple{"copy-b", &copied, &a}})
+    {
+        SCOPED_TRACE(name);
+        EXPECT_NEAR(heard->mCoarse, expected->mCoarse, 1e-6);
+        EXPECT_NEAR(heard->mLevel, expected->mLevel, 1e-6);
+        EXPECT_NEAR(heard->mRate, expected->mRate, 0.01 * expected->mRate);
+        EXPECT_NEAR(soundtest::Db(heard->mRms), soundtest::Db(expected->mRms), 0.1);
+    }
+    // The switch reads the sound heard: "Sound A" as at the start after A-B-A
+    // and after the copy's switch, "Sound B" otherwise.
+    const Rect button = Layout().Get("AB Switch Button").mRect;
+    ASSERT_FALSE(a.mPicture.mRgba.empty());
+    EXPECT_EQ(Differences(a.mPicture, aba.mPicture, button), 0);
+    EXPECT_GT(Differences(a.mPicture, b.mPicture, button), 20) << "the switch does not read B";
+    EXPECT_EQ(Differences(b.mPicture, undone.mPicture, button), 0) << "the undone switch reads A";
+    EXPECT_GT(TextContrast(a.mPicture, button), 4.5);
+}
+
+// Where a menu lies in a picture of the window: the box of its background.
+Rect MenuBounds(const Picture& inPicture)
+{
+    constexpr unsigned kMenuBackground = 0x2E3033;
+    int left = inPicture.mWidth, top = inPicture.mHeight, right = -1, bottom = -1;
+    for (int y = 0; y < inPicture.mHeight; ++y)
+        for (int x = 0; x < inPicture.mWidth; ++x)
+            if (inPicture.NearAt(x, y, kMenuBackground, 2))
+            {
+                left = std::min(left, x);
+                top = std::min(top, y);
+                right = std::max(right, x);
+                bottom = std::max(bottom, y);
+            }
+    return right < 0 ? Rect{} : Rect{left, top, right - left + 1, bottom - top + 1};
+}
+
+// The matrix's lists open inside the editor at a size that fits beside the
+// box (the 154 destinations as a short menu of submenus), and the first click
+// on an amount after a choice opens its field: the digits typed there reach
+// the host. Each group of eight slots is headed by the destinations its
+// amounts reach.
+TEST_F(MusicianEditorTest, MatrixListsStayInsideAndTheNextAmountTakesTypedDigits)
+{
+    const std::string page = ShowPage(PageTabbed("MatrixTab")) + "; ";
+    // A menu row's middle below the menu's top: the header row, then rows
+    // of 21 px.
+    const auto row = [](const Rect& inMenu, int inRow) { return inMenu.mY + 43 + 21 * inRow; };
+    struct Case
+    {
+        const char* mName;
+        const char* mBox;
+        int mRow;      // the item (or the submenu) in the list
+        bool mSubmenu; // the item is the submenu's first
+        const char* mChosen;
+        double mChosenValue;
+        const char* mAmountBox;
+        const char* mAmount;
+    };
+    for (const Case& c : {Case{"source", "ModSource1 Control", 1, false, "Mod Source 1", 1.0 / 29.0,
+                               "ModAmount1 Control", "Mod Amount 1"},
+                          Case{"destination", "Mod Matrix Destination 23 Control", 7, true, "Mod Destination 23",
+                               14.0 / 153.0, "ModAmount177 Control", "Mod Amount 177"}})
+    {
+        SCOPED_TRACE(c.mName);
+        const Rect box = Layout().Get(c.mBox).mRect;
+        const std::string opened = PngPath(std::string("musician-matrix-") + c.mName + "-list.png");
+        const hosttest::RunResult open = Shoot(PngPath(std::string("musician-matrix-") + c.mName + "-page.png"),
+                                               page + "click " + Point(box) + "; wait 500", {"--menu-out", opened});
+        ASSERT_EQ(open.exitCode, 0) << open.err << open.out;
+        const Picture picture = editorshots::ReadPng(opened);
+        const Rect menu = MenuBounds(picture);
+        ASSERT_GT(menu.Area(), 0) << "no list in " << opened;
+        // Whole, with its border, inside the window, and beside its box.
+        EXPECT_GT(menu.mX, 0);
+        EXPECT_GT(menu.mY, 0);
+        EXPECT_LT(menu.mX + menu.mW, picture.mWidth);
+        EXPECT_LT(menu.mY + menu.mH, picture.mHeight);
+        EXPECT_LE(menu.mW, 400) << "a list as wide as the editor";
+        EXPECT_LE(menu.mH, 480);
+        EXPECT_TRUE(menu.mY >= box.mY + box.mH - 1 || menu.mY + menu.mH <= box.mY + 1) << "the list covers its box";
+
+        const int y = row(menu, c.mRow);
+        std::string choose = "choose " + Point(box) + " " + std::to_string(menu.mX + 40) + "," + std::to_string(y);
+        if (c.mSubmenu)
+            choose += " " + std::to_string(menu.mX + menu.mW + 40) + "," + std::to_string(y);
+        const std::string script = page + choose + "; sync; click " + Point(Layout().Get(c.mAmountBox).mRect) +
+                                   "; sync; type 40; key return; sync";
+        const auto values = RunForParams(script, std::string("musician-matrix-") + c.mName + "-typed.png");
+        ASSERT_EQ(values.count(c.mChosen), 1u);
+        ASSERT_EQ(values.count(c.mAmount), 1u);
+        EXPECT_NEAR(values.at(c.mChosen).mProcessor, c.mChosenValue, 1e-4) << "the item chosen";
+        // 40 % of -100..100.
+        EXPECT_NEAR(values.at(c.mAmount).mController, 0.7, 1e-4) << "the typed amount was lost";
+        EXPECT_NEAR(values.at(c.mAmount).mProcessor, 0.7, 1e-4);
+    }
+    // The heading over slots 17-24 reads apart from the one over slots 1-8.
+    const std::string png = PngPath("musician-matrix-headings.png");
+    const hosttest::RunResult run = Shoot(png, page + "move 2,2; sync");
+    ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
+    const Picture headings = editorshots::ReadPng(png);
+    for (int group : {1, 2, 3})
+    {
+        const Rect heading = Layout().Get("Matrix Modulation Matrix Column 3 " + std::to_string(group)).mRect;
+        EXPECT_GT(TextContrast(headings, heading), 4.5) << "heading " << group;
+    }
+    const Rect first = Layout().Get("Matrix Modulation Matrix Column 3 1").mRect;
+    const Rect third = Layout().Get("Matrix Modulation Matrix Column 3 3").mRect;
+    int differing = 0;
+    for (int y = 0; y < first.mH; ++y)
+        for (int x = 0; x < first.mW; ++x)
+            differing += headings.Pixel(first.mX + x, first.mY + y) != headings.Pixel(third.mX + x, third.mY + y);
+    EXPECT_GT(differing, 10) << "slots 17-24 are headed as slots 1-8";
 }
 
 // The processor meter is a small box in the header that shows the plug-in's

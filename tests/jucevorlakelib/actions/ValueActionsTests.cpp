@@ -371,6 +371,14 @@ TEST_F(ABTest, ADataBlockThatGrowsAfterLoadIsKeptWhole)
     }
 }
 
+// The editor reopened after B was heard starts a new comparison on A.
+TEST_F(ABTest, ANewComparisonNamesAAsHeard)
+{
+    Set("ABView", 1.0f);
+    ASSERT_TRUE(BuildAB()) << Error();
+    EXPECT_FLOAT_EQ(Value("ABView"), 0.0f);
+}
+
 TEST_F(ABTest, DuplicateCopiesAIntoBAndItsUndoBringsTheOldBBack)
 {
     ASSERT_TRUE(BuildAB()) << Error();

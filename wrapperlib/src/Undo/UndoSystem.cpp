@@ -96,7 +96,11 @@ bool UndoSystem::AcceptsChanges(std::int64_t inNow) const
     // The quiet time after a clear keeps a state restore's echoes out; an edit
     // inside a user's gesture is no echo, and the first edit after opening or
     // loading must be undoable like any other.
-    return !mBusy && !Within(inNow, mLastStepTime, kMergeWindowNs) && mEnabled &&
+    if (mBusy || !mEnabled)
+        return false;
+    if (mUserChange)
+        return true;
+    return !Within(inNow, mLastStepTime, kMergeWindowNs) &&
            (!mParamsInGesture.empty() || !Within(inNow, mClearTime, kQuietTimeAfterClearNs));
 }
 
@@ -152,6 +156,21 @@ void UndoSystem::AddLambdaChange(const std::function<bool()>& inRedo, const std:
                                  const std::string& inName)
 {
     AddChange(std::make_unique<LambdaUndoableChange>(inRedo, inUndo, inName));
+}
+
+void UndoSystem::AddUserLambdaChange(const std::function<bool()>& inRedo, const std::function<bool()>& inUndo,
+                                     const std::string& inName)
+{
+    if (mBusy || !mEnabled)
+        return;
+    if (!mTransactionOpen)
+        mForceNewTransaction = true;
+    struct UserChange
+    {
+        bool& mFlag;
+        ~UserChange() { mFlag = false; }
+    } scope{mUserChange = true};
+    AddLambdaChange(inRedo, inUndo, inName);
 }
 
 void UndoSystem::BeginParamGesture(std::int32_t inParamId)

@@ -71,6 +71,8 @@ public:
     // -- IUndoSystem ------------------------------------------------------------------------
     void AddLambdaChange(const std::function<bool()>& inRedo, const std::function<bool()>& inUndo,
                          const std::string& inName) override;
+    void AddUserLambdaChange(const std::function<bool()>& inRedo, const std::function<bool()>& inUndo,
+                             const std::string& inName) override;
     bool IsEnabled() const override { return mEnabled; }
     void SetEnabled(bool inEnabled) override { mEnabled = inEnabled; }
     std::int32_t GetCurrentIndex() const override { return mCurrentIndex; }
@@ -149,6 +151,8 @@ private:
     bool mTransactionOpen = false;
     bool mPendingUndoInReverse = true;
     bool mForceNewTransaction = false;
+    // While AddUserLambdaChange records: the quiet times do not apply.
+    bool mUserChange = false;
     bool mEnabled = true;
     std::string mCurrentName;
     std::set<std::int32_t> mParamsInGesture;

@@ -382,6 +382,12 @@ void TextSlider::mouseDown(const juce::MouseEvent& inEvent)
     if (inEvent.eventComponent != this)
         return;
     mClickInTextArea = GetTextDrawable().GetDrawBounds().contains(inEvent.position);
+    // A click chooses the field also when the toolkit had handed it the focus
+    // by itself before (the neighbour of a box whose list just closed): no
+    // focus change follows then, and the digits typed next are for it all
+    // the same.
+    if (hasKeyboardFocus(false))
+        mFocused = true;
     ISlider::mouseDown(inEvent);
     mOutsideClicks.Start();
 }
