@@ -370,6 +370,12 @@ def value_text(depth, param, title, x, y, w, h, size=VALUE_SIZE, bare=False):
                                         display_param_text="1", **prefix, **DRAG))
 
 
+def is_bypass(param):
+    """A switch that silences what it names when lit: its inner name or the
+    name the pages show says so ("Seq On/Off" is shown as "Seq Bypass")."""
+    return param.name.endswith("Bypass") or param.title.endswith("Bypass")
+
+
 def control(depth, param, x, y, w, h, with_text=True, text=None, shown=None, bare=False):
     """The widget that edits one parameter: a switch for two values, a combo box
     for a list, a draggable value with its unit otherwise. shown is the name the
@@ -378,7 +384,7 @@ def control(depth, param, x, y, w, h, with_text=True, text=None, shown=None, bar
     common = dict(title=param.name + " Control", x=x, y=y, w=w, h=h, param=param.name,
                   **param_help(tooltip_name(param)))
     if param.items == 2:
-        lit = BYPASS_ON if param.name.endswith("Bypass") else SWITCH_ON
+        lit = BYPASS_ON if is_bypass(param) else SWITCH_ON
         emit(depth, "<buttoncontrolled %s/>" % a(**common, bg_color=SWITCH_OFF, bg_active_color=lit,
                                                   text=(text or short(param.title)) if with_text else "",
                                                   text_color=VALUE_TEXT, text_color_active=TEXT_ON_LIGHT,
