@@ -370,6 +370,20 @@ def value_text(depth, param, title, x, y, w, h, size=VALUE_SIZE, bare=False):
                                         display_param_text="1", **prefix, **DRAG))
 
 
+# Items too long for a box beside its arrow, by the end of the parameter's
+# name: the box shows the short form, the list the whole name.
+BOX_SHORT_ITEMS = [("EG Mode", "Multi-Segment", "MSEG")]
+
+
+def box_short_items(param, w, size):
+    """The "renamed-elements" of a list box w wide: the items that would run
+    into the arrow (the text is centred, so the arrow's room is kept on both
+    sides) in their short form; empty when every item fits."""
+    room = w - 2 * (COMBO_ARROW_SIZE + 2)
+    return ";".join("%s,%s" % (item, short_form) for suffix, item, short_form in BOX_SHORT_ITEMS
+                    if param.name.endswith(suffix) and not fits(item, room, size))
+
+
 def is_bypass(param):
     """A switch that silences what it names when lit: its inner name or the
     name the pages show says so ("Seq On/Off" is shown as "Seq Bypass")."""
@@ -391,6 +405,10 @@ def control(depth, param, x, y, w, h, with_text=True, text=None, shown=None, bar
                                                   text_fontsize=LABEL_SIZE))
     elif is_list(param):
         # The look of the other value fields, and an arrow that says a list opens.
+        size = VALUE_SIZE if with_text else LABEL_SIZE
+        renamed = box_short_items(param, w, size)
+        if renamed:
+            common["renamed_elements"] = renamed
         emit(depth, "<combobox %s/>" % a(**common, header_name=shown or param.title, bg_color=VALUE_BG,
                                           text_color=VALUE_TEXT, text_justify="c",
                                           text_fontsize=VALUE_SIZE if with_text else LABEL_SIZE,

@@ -1304,3 +1304,35 @@ TEST_F(MusicianEditorTest, EveryLitBypassIsDrawnInTheSameWarningColour)
             << std::hex << picture.Pixel(button.mX + 4, button.mY + 4);
     }
 }
+
+// An envelope mode box holds its chosen mode clear of its arrow on the
+// operator page and on the Home page's strips, at 100 % and 125 %: the text
+// ends before the arrow begins (the arrow is 11 px at 100 %, at the right).
+TEST_F(MusicianEditorTest, TheMultiSegmentModeStaysClearOfItsBoxsArrow)
+{
+    struct Case
+    {
+        std::string mTab;
+        std::string mBox;
+        std::string mResolution;
+        double mScale;
+    };
+    for (const Case& c :
+         {Case{"Op1Tab", "Op 1 EG Mode Control", "100%", 1.0}, Case{"Op1Tab", "Op 1 EG Mode Control", "125%", 1.25},
+          Case{"AlgorithmTab", "Home Op 1 Mode", "100%", 1.0}, Case{"AlgorithmTab", "Home Op 1 Mode", "125%", 1.25}})
+    {
+        SCOPED_TRACE(c.mBox + " at " + c.mResolution);
+        const std::string png =
+            PngPath("musician-mode-box-" + Slug(c.mBox) + "-" + c.mResolution.substr(0, 3) + ".png");
+        const hosttest::RunResult run = Shoot(png, "param Op 1 Env Mode=1; " + ShowPage(PageTabbed(c.mTab), c.mScale),
+                                              {"--resolution", c.mResolution});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const Picture picture = editorshots::ReadPng(png);
+        const Rect box = Layout().Get(c.mBox).mRect;
+        const Rect field{int(box.mX * c.mScale), int(box.mY * c.mScale), int(box.mW * c.mScale),
+                         int(box.mH * c.mScale)};
+        const auto [left, right] = editorshots::TextColumns(picture, field, kValueText);
+        ASSERT_GE(left, 0) << "no text in the box";
+        EXPECT_LT(right, field.mX + field.mW - int(13 * c.mScale)) << "the text runs into the arrow";
+    }
+}
