@@ -1,6 +1,11 @@
 #!/usr/bin/env python3
 """Writes the 32 algorithm routing files and the instrument's actions file.
 
+The actions file also lets an effect slot be heard once its first type is
+chosen: a slot starts, and the init sound keeps it, bypassed with no type, so
+choosing a type there in the editor switches its bypass off in the same step.
+A preset or a host state that stores a type with its bypass on stays bypassed.
+
 The routings come from the table the classic voice import uses
 (jucevorlakelib/src/Preset/ClassicVoiceConversion.cpp), so a chosen algorithm
 and an imported voice of that algorithm route the operators the same way.
@@ -13,6 +18,7 @@ import pathlib
 import sys
 
 import classic_algorithms
+import make_kyv_description
 
 ROOT = classic_algorithms.ROOT
 COUNT = classic_algorithms.COUNT
@@ -32,11 +38,24 @@ def file_name(number):
     return f"algorithms/algorithm_{number:02d}.xml"
 
 
+FX_SLOTS = 4
+
+
+def fx_bypass_resets():
+    lines = ["  <!-- A type chosen in the editor for an empty slot is heard: its bypass goes off. -->"]
+    for slot in range(1, FX_SLOTS + 1):
+        lines.append(f'  <param_reseter src="Fx{slot}Type" from-item="None" bypass-on-undo-redo="1">')
+        lines += [f'    <child name="{name}"/>' for name in make_kyv_description.FX_TYPES]
+        lines.append(f'    <all><param name="Fx{slot}Bypass" defaultvalnorm="0"/></all>')
+        lines.append("  </param_reseter>")
+    return lines
+
+
 def actions_xml():
     lines = ["<rootnode>", "  <!-- Choosing an algorithm loads its operator routing into the engine's matrix. -->",
              '  <xml_data_loader src="Algorithm" dest="Algorithm Matrix">']
     lines += [f'    <child path="{file_name(n)}"/>' for n in range(1, COUNT + 1)]
-    lines += ["  </xml_data_loader>", "</rootnode>"]
+    lines += ["  </xml_data_loader>"] + fx_bypass_resets() + ["</rootnode>"]
     return "\n".join(lines) + "\n"
 
 

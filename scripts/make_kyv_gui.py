@@ -374,6 +374,26 @@ def value_text(depth, param, title, x, y, w, h, size=VALUE_SIZE, bare=False):
                                         display_param_text="1", **prefix, **DRAG))
 
 
+# Items too long for a box beside its arrow, by the end of the parameter's
+# name: the box shows the short form, the list the whole name.
+BOX_SHORT_ITEMS = [("EG Mode", "Multi-Segment", "MSEG")]
+
+
+def box_short_items(param, w, size):
+    """The "renamed-elements" of a list box w wide: the items that would run
+    into the arrow (the text is centred, so the arrow's room is kept on both
+    sides) in their short form; empty when every item fits."""
+    room = w - 2 * (COMBO_ARROW_SIZE + 2)
+    return ";".join("%s,%s" % (item, short_form) for suffix, item, short_form in BOX_SHORT_ITEMS
+                    if param.name.endswith(suffix) and not fits(item, room, size))
+
+
+def is_bypass(param):
+    """A switch that silences what it names when lit: its inner name or the
+    name the pages show says so ("Seq On/Off" is shown as "Seq Bypass")."""
+    return param.name.endswith("Bypass") or param.title.endswith("Bypass")
+
+
 def control(depth, param, x, y, w, h, with_text=True, text=None, shown=None, bare=False):
     """The widget that edits one parameter: a switch for two values, a combo box
     for a list, a draggable value with its unit otherwise. shown is the name the
@@ -382,7 +402,7 @@ def control(depth, param, x, y, w, h, with_text=True, text=None, shown=None, bar
     common = dict(title=param.name + " Control", x=x, y=y, w=w, h=h, param=param.name,
                   **param_help(tooltip_name(param)))
     if param.items == 2:
-        lit = BYPASS_ON if param.name.endswith("Bypass") else SWITCH_ON
+        lit = BYPASS_ON if is_bypass(param) else SWITCH_ON
         emit(depth, "<buttoncontrolled %s/>" % a(**common, bg_color=SWITCH_OFF, bg_active_color=lit,
                                                   text=(text or short(param.title)) if with_text else "",
                                                   text_color=VALUE_TEXT, text_color_active=TEXT_ON_LIGHT,
@@ -390,8 +410,12 @@ def control(depth, param, x, y, w, h, with_text=True, text=None, shown=None, bar
     elif is_list(param):
         # The look of the other value fields, and an arrow that says a list opens.
         groups = item_submenus(param)
+        size = VALUE_SIZE if with_text else LABEL_SIZE
+        renamed = box_short_items(param, w, size)
+        if renamed:
+            common["renamed_elements"] = renamed
         attributes = a(**common, header_name=shown or param.title, bg_color=VALUE_BG, text_color=VALUE_TEXT,
-                       text_justify="c", text_fontsize=VALUE_SIZE if with_text else LABEL_SIZE,
+                       text_justify="c", text_fontsize=size,
                        display_drop_down="1", drop_down_color=COMBO_ARROW, drop_down_size=COMBO_ARROW_SIZE,
                        **(dict(display_order=groups[0]) if groups else {}))
         if not groups:

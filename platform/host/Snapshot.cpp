@@ -514,6 +514,18 @@ private:
         Window child = 0;
         XTranslateCoordinates(display, mWindow, DefaultRootWindow(display), 0, 0, &x, &y, &child);
         XTestFakeMotionEvent(display, DefaultScreen(display), x, y, CurrentTime);
+        // A menu that opened on a press (a right click's) while the host still
+        // holds the button down takes no click as a dismissal until that
+        // button is up: it is let go first, away from the menu's items (let
+        // go over one, it would choose it), as the hand lets go.
+        Window root = 0, under = 0;
+        int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
+        unsigned int mask = 0;
+        if (XQueryPointer(display, DefaultRootWindow(display), &root, &under, &rootX, &rootY, &windowX, &windowY,
+                          &mask) != 0)
+            for (unsigned int button = 1; button <= 5; ++button)
+                if ((mask & (Button1Mask << (button - 1))) != 0)
+                    XTestFakeButtonEvent(display, button, False, CurrentTime);
         XTestFakeButtonEvent(display, 1, True, 60);
         XTestFakeButtonEvent(display, 1, False, 60);
         XSync(display, False);

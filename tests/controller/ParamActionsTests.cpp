@@ -367,6 +367,42 @@ TEST_F(ParamActionsTest, ReseterAppliesTheSelectedItemOnce)
     mController->UnregisterParamListener(itemTarget, &counter);
 }
 
+// With "from-item" only the user's own choice that leaves that item resets
+// (an effect type chosen for an empty slot): not a choice from another item,
+// nor a host's, a controller's or the controller's own change.
+TEST_F(ParamActionsTest, AFromItemReseterFollowsOnlyTheUsersChoiceLeavingThatItem)
+{
+    mController->Load(Write("from_actions.xml", R"(<rootnode>
+        <param_reseter src="Op 1 Amp Mod Sens" from-item="0">
+          <child name="0"/><child name="1"/><child name="2"/><child name="3"/>
+          <all><param name="Op1KyvPos" defaultvalnorm="0.25"/></all>
+        </param_reseter></rootnode>)"));
+    const std::uint32_t master = Id("Op 1 Amp Mod Sens");
+    const std::uint32_t target = Id("Op1KyvPos");
+    struct Case
+    {
+        const char* mName;
+        std::uint32_t mSource;
+        float mFrom;
+        bool mResets;
+    };
+    for (const Case& c : {Case{"editor, leaving item 0", kSourceEditor, 0.f, true},
+                          Case{"editor gesture, leaving item 0", kSourceGesture, 0.f, true},
+                          Case{"editor, from item 2", kSourceEditor, 2.f / 3.f, false},
+                          Case{"host, leaving item 0", kSourceHost, 0.f, false},
+                          Case{"MIDI controller, leaving item 0", kSourceMidiController, 0.f, false},
+                          Case{"internal, leaving item 0", kSourceInternal, 0.f, false}})
+    {
+        SCOPED_TRACE(c.mName);
+        mController->SetParamValue(kSourceInternal, master, ParamValue(c.mFrom));
+        mController->SetParamValue(kSourceInternal, target, ParamValue(0.9f));
+        mController->SetParamValue(c.mSource, master, ParamValue(1.f / 3.f));
+        EXPECT_FLOAT_EQ(Value(target), c.mResets ? 0.25f : 0.9f);
+    }
+    // Outside an edit no value before it is told.
+    EXPECT_FALSE(mController->GetValueBeforeEdit(master).has_value());
+}
+
 TEST_F(ParamActionsTest, BrokenResetersFailWithTheirMessage)
 {
     struct Case
@@ -398,6 +434,9 @@ TEST_F(ParamActionsTest, BrokenResetersFailWithTheirMessage)
         {R"(<rootnode><param_reseter src="Op 1 Amp Mod Sens"><all>
             <param name="Op 2 Amp Mod Sens" default_item="4"/></all></param_reseter></rootnode>)",
          "[ParamReseter] Op 2 Amp Mod Sens: default_item 4 invalid. Parameter has 4 discrete values."},
+        {R"(<rootnode><param_reseter src="Op 1 Amp Mod Sens" from-item="9"><child name="0"/><child name="1"/>
+            <child name="2"/><child name="3"/></param_reseter></rootnode>)",
+         "[ParamReseter] from-item 9 not in params names."},
         {R"(<rootnode><param_reseter_onload param="Nope"/></rootnode>)",
          "[ParamReseterOnLoad] Attribute param: no parameter named Nope"},
     };

@@ -764,7 +764,8 @@ TEST_F(AssignmentListTest, RangeFromElsewhereMovesASliderOnlyBeyondOneHundredth)
 }
 
 // The range ends read in the parameter's own unit, through its mapping: the
-// lowest controller value sets the cutoff to 20 Hz, not to "0.00".
+// lowest controller value sets the cutoff to 20 Hz, not to "0.00"; a stepped
+// level reads 0 to 99, as on its page.
 TEST_F(AssignmentListTest, RangeSlidersShowTheParametersValueAndUnit)
 {
     using Vorlake::MappingTools::kMappingLinear;
@@ -775,8 +776,13 @@ TEST_F(AssignmentListTest, RangeSlidersShowTheParametersValueAndUnit)
     mModel.SetUnit(Id("Cutoff"), " Hz");
     mManager.Assign(Id("Cutoff"), 7, 0);
     mManager.Assign(Id("Reso"), 8, 0, false, Entry{-1, 0, 127});
+    // A stepped level, shown 0 to 99 on its page.
+    std::vector<std::string> steps;
+    for (int i = 0; i < 100; ++i)
+        steps.push_back(std::to_string(i));
+    mManager.Assign(mModel.Add({"Stepped Level", "Stepped Level", steps, 0.0f, 0.0f}), 9, 0);
     auto& list = BuildList();
-    ASSERT_EQ(list.GetRowCount(), 2u);
+    ASSERT_EQ(list.GetRowCount(), 3u);
     const auto text = [](const MidiMinMaxSlider& inSlider) { return inSlider.GetTextDrawable().GetText(); };
     const auto rowOf = [&list](int inController) -> const MidiAssignmentRow& {
         for (const MidiAssignmentRow& row : list.GetRows())
@@ -792,6 +798,11 @@ TEST_F(AssignmentListTest, RangeSlidersShowTheParametersValueAndUnit)
     EXPECT_EQ(text(*cutoff.mMinSlider), "10089 Hz");
     // Without a mapping the position itself is shown, without a unit.
     EXPECT_EQ(text(*rowOf(8).mMaxSlider), "1.00");
+    // A stepped parameter shows its items, as its page does.
+    EXPECT_EQ(text(*rowOf(9).mMinSlider), "0");
+    EXPECT_EQ(text(*rowOf(9).mMaxSlider), "99");
+    rowOf(9).mMaxSlider->SetValue(0.5f);
+    EXPECT_EQ(text(*rowOf(9).mMaxSlider), "50");
 }
 
 TEST_F(AssignmentListTest, HidingEndsLearnAndTheListNeedsItsAssignButton)

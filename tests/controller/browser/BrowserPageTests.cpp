@@ -463,6 +463,37 @@ TEST_F(BrowserPageTest, AboutShowsTheAboutBoxThatAClickCloses)
     EXPECT_EQ(editorshots::Differences(closed, before, panel), 0) << "closed, the editor is as before";
 }
 
+// A click of either button on the preset's name opens the category menu
+// under it; one the script leaves open is closed and the host goes on: a
+// right button still held when the menu came up is let go first (it kept the
+// menu from taking the closing click, and the host waited for ever). The
+// host is given 60 s, a few times what the script takes.
+TEST_F(BrowserPageTest, ThePresetNameMenuOpenedByEitherButtonIsClosedAndTheHostGoesOn)
+{
+    const Rect name = Layout().Get("Toolbar_Preset_Preset").mRect;
+    const Picture before = Shoot("preset-name-menu-before.png", "move 2,2; sync");
+    for (const std::string verb : {"rightclick", "click"})
+    {
+        SCOPED_TRACE(verb);
+        const std::string png = pagescripts::PngPath("preset-name-menu-" + verb + "-closed.png");
+        const std::string menu = pagescripts::PngPath("preset-name-menu-" + verb + ".png");
+        std::vector<std::string> args = {
+            "60",         KYV_HOST_EXE,
+            "snapshot",   mBundle,
+            "--out",      png,
+            "--menu-out", menu,
+            "--script",   verb + " " + At(name.CentreX(), name.CentreY()) + "; wait 300; move 2,2; sync"};
+        const hosttest::RunResult run = hosttest::runProgram("/usr/bin/timeout", args, Environment());
+        ASSERT_NE(run.exitCode, 124) << "the host still waited in the menu after 60 s";
+        ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
+        ASSERT_NE(run.out.find("Closed a popup menu left open"), std::string::npos) << run.out;
+        // The menu was up under the name, and is gone from the last picture.
+        const Rect under{name.mX, name.mY + name.mH + 4, name.mW, 40};
+        EXPECT_GT(editorshots::Differences(editorshots::ReadPng(menu), before, under), under.mW * under.mH / 4);
+        EXPECT_EQ(editorshots::Differences(editorshots::ReadPng(png), before, under), 0);
+    }
+}
+
 // A right-button choose answers a row's context menu: its first tag item
 // ("Red", under the menu's title) tags the row's preset, and the tag's file
 // lists it; the other tags stay empty.

@@ -1381,3 +1381,134 @@ TEST_F(MusicianEditorTest, ADadsrAttackTypedIsTheAttackHeard)
 }
 
 } // namespace
+
+// The energy of both channels from inFrom seconds on: a tail after the notes.
+double TailEnergy(const kyvhost::WavData& inWav, double inFrom)
+{
+    double sum = 0.0;
+    for (const std::vector<float>& channel : inWav.samples)
+        for (std::size_t i = std::size_t(inFrom * inWav.sampleRate); i < channel.size(); ++i)
+            sum += double(channel[i]) * double(channel[i]);
+    return sum;
+}
+
+// A type chosen for an empty effect slot is heard at once: the slot's bypass
+// goes off with it, one gesture each for the host and one undo step for both.
+// A type that a host (or a preset) sets with the bypass on stays silent.
+TEST_F(MusicianEditorTest, AnEffectTypeChosenForAnEmptySlotIsHeardAndUndoneInOneStep)
+{
+    const Rect type = Layout().Get("Fx1Type Control").mRect;
+    // The list opens under the box: "Reverb" is its sixth row (21 px each,
+    // under a 22 px heading).
+    const std::string choose = ShowPage(PageTabbed("Fx12Tab")) + "; choose " + Point(type) + " " +
+                               std::to_string(type.CentreX() - 30) + "," + std::to_string(type.mY + type.mH + 148) +
+                               "; move 2,2; sync";
+    const std::vector<std::string> render = {"--note", "60:0:0.3:100", "--seconds", "2"};
+    struct Case
+    {
+        std::string mName;
+        std::string mAfter;
+        double mType;
+        double mBypass;
+        bool mTail;
+    };
+    for (const Case& c :
+         {Case{"chosen", "", 5.0 / 11.0, 0.0, true}, Case{"undone", "; key ctrl+z; sync", 0.0, 1.0, false},
+          Case{"redone", "; key ctrl+z; sync; key ctrl+shift+z; sync", 5.0 / 11.0, 0.0, true}})
+    {
+        SCOPED_TRACE(c.mName);
+        const std::string wav = mDir + "/fx-" + c.mName + ".wav";
+        std::vector<std::string> options = {"--render-after", wav};
+        options.insert(options.end(), render.begin(), render.end());
+        const auto values = RunForParams(choose + c.mAfter, "musician-fx-type-" + c.mName + ".png", options);
+        ASSERT_EQ(values.count("Fx 1 Type"), 1u);
+        EXPECT_NEAR(values.at("Fx 1 Type").mProcessor, c.mType, 1e-3);
+        EXPECT_NEAR(values.at("Fx 1 Bypass").mProcessor, c.mBypass, 1e-3);
+        const double tail = TailEnergy(kyvhost::readWav(wav), 0.6);
+        if (c.mTail)
+            EXPECT_GT(tail, 0.5) << "no reverb tail after the notes";
+        else
+            EXPECT_LT(tail, 0.01) << "a tail with the slot bypassed";
+        if (c.mName == "chosen")
+        {
+            // Each parameter reaches the host as a gesture of its own.
+            const std::vector<std::string> edits = Edits();
+            for (unsigned id : {values.at("Fx 1 Type").mId, values.at("Fx 1 Bypass").mId})
+            {
+                const std::string number = " " + std::to_string(id);
+                const auto has = [&](const std::string& inLine) {
+                    return std::find(edits.begin(), edits.end(), inLine) != edits.end();
+                };
+                EXPECT_TRUE(has("beginEdit" + number) && has("endEdit" + number)) << id;
+            }
+        }
+    }
+
+    // Set by the host with the bypass on (as a stored preset may hold it), the
+    // reverb stays bypassed.
+    const std::string wav = mDir + "/fx-host-bypassed.wav";
+    const hosttest::RunResult run =
+        hosttest::runHost({"render", KYV_BUNDLE, "--out", wav, "--note", "60:0:0.3:100", "--seconds", "2", "--param",
+                           "Fx 1 Type=" + std::to_string(5.0 / 11.0), "--param", "Fx 1 Bypass=1"},
+                          controllertest::HostEnvironment());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_LT(TailEnergy(kyvhost::readWav(wav), 0.6), 0.01);
+}
+
+// One colour means one state on every page: a lit bypass (the effect slot's,
+// the sequencer's) is the warning colour, where a lit switch that sounds is
+// green.
+TEST_F(MusicianEditorTest, EveryLitBypassIsDrawnInTheSameWarningColour)
+{
+    constexpr unsigned kBypassLit = 0xE0A030;
+    struct Case
+    {
+        std::string mTab;
+        std::string mControl;
+    };
+    for (const Case& c : {Case{"Fx12Tab", "Fx1Bypass Control"}, Case{"Fx34Tab", "Fx3Bypass Control"},
+                          Case{"SeqArpTab", "Seq On/Off Control"}})
+    {
+        SCOPED_TRACE(c.mControl);
+        const std::string png = PngPath("musician-bypass-" + Slug(c.mControl) + ".png");
+        const hosttest::RunResult run = Shoot(png, ShowPage(PageTabbed(c.mTab)));
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const Picture picture = editorshots::ReadPng(png);
+        const Rect button = Layout().Get(c.mControl).mRect;
+        // Bypassed by default: lit.
+        EXPECT_TRUE(picture.NearAt(button.mX + 4, button.mY + 4, kBypassLit, 24))
+            << std::hex << picture.Pixel(button.mX + 4, button.mY + 4);
+    }
+}
+
+// An envelope mode box holds its chosen mode clear of its arrow on the
+// operator page and on the Home page's strips, at 100 % and 125 %: the text
+// ends before the arrow begins (the arrow is 11 px at 100 %, at the right).
+TEST_F(MusicianEditorTest, TheMultiSegmentModeStaysClearOfItsBoxsArrow)
+{
+    struct Case
+    {
+        std::string mTab;
+        std::string mBox;
+        std::string mResolution;
+        double mScale;
+    };
+    for (const Case& c :
+         {Case{"Op1Tab", "Op 1 EG Mode Control", "100%", 1.0}, Case{"Op1Tab", "Op 1 EG Mode Control", "125%", 1.25},
+          Case{"AlgorithmTab", "Home Op 1 Mode", "100%", 1.0}, Case{"AlgorithmTab", "Home Op 1 Mode", "125%", 1.25}})
+    {
+        SCOPED_TRACE(c.mBox + " at " + c.mResolution);
+        const std::string png =
+            PngPath("musician-mode-box-" + Slug(c.mBox) + "-" + c.mResolution.substr(0, 3) + ".png");
+        const hosttest::RunResult run = Shoot(png, "param Op 1 Env Mode=1; " + ShowPage(PageTabbed(c.mTab), c.mScale),
+                                              {"--resolution", c.mResolution});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const Picture picture = editorshots::ReadPng(png);
+        const Rect box = Layout().Get(c.mBox).mRect;
+        const Rect field{int(box.mX * c.mScale), int(box.mY * c.mScale), int(box.mW * c.mScale),
+                         int(box.mH * c.mScale)};
+        const auto [left, right] = editorshots::TextColumns(picture, field, kValueText);
+        ASSERT_GE(left, 0) << "no text in the box";
+        EXPECT_LT(right, field.mX + field.mW - int(13 * c.mScale)) << "the text runs into the arrow";
+    }
+}

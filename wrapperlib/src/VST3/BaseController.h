@@ -974,6 +974,10 @@ public:
     BaseParameter* GetParamObject(std::uint32_t inParamId) { return FindParamOrLog(inParamId); }
     InternalParam* GetInternalParamObject(std::uint32_t inParamId);
     std::optional<float> GetFloatValue(std::uint32_t inParamId);
+    // The value a parameter had before the edit whose listeners run now:
+    // nothing outside such an edit (a listener that must know what an edit
+    // left, such as the item a list leaves, asks here).
+    std::optional<ParamValue> GetValueBeforeEdit(std::uint32_t inParamId) const;
     // Encoder helpers of the hardware controller code.
     float DecodeRelativeEncoder(std::uint32_t inParamId, float inValue);
     void ApplyEncoderIncrement(std::uint32_t inParamId, float inIncrement);
@@ -1327,6 +1331,9 @@ protected:
     bool mHostEditOpen = false;
     bool mEditedFromEditor = false;
     std::uint32_t mPerformEditParamId = kNoParamId;
+    // The edits being applied, innermost last, each with its value before
+    // (a listener's own edit nests in the edit that called it).
+    std::vector<std::pair<std::uint32_t, ParamValue>> mEditsInProgress;
     std::set<std::uint32_t> mIdsUnderEdition;
     std::chrono::steady_clock::time_point mLastEditTime{};
     // The undo history and its recording (UndoControllerLink.h).

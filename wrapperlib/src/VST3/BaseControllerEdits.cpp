@@ -52,6 +52,14 @@ std::optional<float> BaseController::GetFloatValue(std::uint32_t inParamId)
     return param->GetValue()->GetFloat();
 }
 
+std::optional<ParamValue> BaseController::GetValueBeforeEdit(std::uint32_t inParamId) const
+{
+    for (auto edit = mEditsInProgress.rbegin(); edit != mEditsInProgress.rend(); ++edit)
+        if (edit->first == inParamId)
+            return edit->second;
+    return std::nullopt;
+}
+
 bool BaseController::PerformEditOnMessageThread(std::uint32_t inSource, std::uint32_t inParamId,
                                                 const ParamValue& inValue)
 {
@@ -153,12 +161,22 @@ bool BaseController::performEdit(std::uint32_t inSource, std::uint32_t inParamId
     // Values being put back reach no listener (they would echo the load); a
     // preview only tells the listeners and stores nothing.
     const bool preview = inSource == kSourceTakeoverPreview;
-    if (SetsWithoutListeners(inSource))
-        inParam->SetValue(ParamValue(inValue), inSource, kNotifyNever);
-    else if (preview)
-        inParam->NotifyListeners(&inValue, inSource);
-    else
-        inParam->SetValue(ParamValue(inValue), inSource, kNotifyAlways);
+    {
+        // The listeners may ask what the edit left (also when one throws, the
+        // entry goes with the edit).
+        struct EditInProgress
+        {
+            std::vector<std::pair<std::uint32_t, ParamValue>>& mEdits;
+            ~EditInProgress() { mEdits.pop_back(); }
+        } inProgress{mEditsInProgress};
+        mEditsInProgress.emplace_back(inParamId, previous);
+        if (SetsWithoutListeners(inSource))
+            inParam->SetValue(ParamValue(inValue), inSource, kNotifyNever);
+        else if (preview)
+            inParam->NotifyListeners(&inValue, inSource);
+        else
+            inParam->SetValue(ParamValue(inValue), inSource, kNotifyAlways);
+    }
 
     // Linked parameters follow with the same source, so a preview previews
     // them too (in part-transfer mode the transfer is announced instead).

@@ -184,6 +184,15 @@ std::unique_ptr<ParamReseter> ParamReseter::Create(const XmlNode* inElement, con
         KYV_THROW("[ParamReseter] Number of child:  ", reseter->mItems.size(),
                   " != Numbers of param values: ", items.size());
 
+    if (FindXmlAttribute(inElement, "from-item") != nullptr)
+    {
+        const std::string from = ioContext.ExpandText(Attribute(inElement, "from-item"));
+        const auto found = std::find(items.begin(), items.end(), from);
+        if (found == items.end())
+            KYV_THROW("[ParamReseter] from-item ", from, " not in params names.");
+        reseter->mFromItem = found - items.begin();
+    }
+
     controller.RegisterParamListener(reseter->mMasterId, reseter.get());
     if (reseter->mBypassId != -1)
         controller.RegisterParamListener(static_cast<std::uint32_t>(reseter->mBypassId), reseter.get());
@@ -229,17 +238,38 @@ void ParamReseter::ParamChangedNotification(std::uint32_t inParamId, const Param
     if (inValue->IsFloat() && value == mLastMasterValue)
         return;
     mLastMasterValue = value;
+    if (mFromItem >= 0 && !LeavesFromItem(inSource))
+        return;
     const std::vector<std::string>& items = mController.GetDescriptorOfId(mMasterId).GetItemList().mNames;
-    const auto count = static_cast<std::int64_t>(items.size());
-    std::int64_t index = 0;
-    if (count > 0)
-        index = std::clamp(static_cast<std::int64_t>(static_cast<float>(count) * value), std::int64_t{0}, count - 1);
+    const std::int64_t index = ItemIndexOf(value);
     const std::string& item = items[static_cast<std::size_t>(index)];
     const auto found =
         std::find_if(mItems.begin(), mItems.end(), [&item](const ItemReset& reset) { return reset.mName == item; });
+    // The user's choice is one gesture in the editor; the values it resets
+    // reach the host as gestures of their own (begin, perform, end).
+    const std::uint32_t source = mFromItem >= 0 ? kSourceGesture : inSource;
     if (found != mItems.end())
-        Apply(*found, inSource);
-    Apply(mAll, inSource);
+        Apply(*found, source);
+    Apply(mAll, source);
+}
+
+std::int64_t ParamReseter::ItemIndexOf(float inValue) const
+{
+    const auto count = static_cast<std::int64_t>(mController.GetDescriptorOfId(mMasterId).GetItemList().mNames.size());
+    if (count <= 0)
+        return 0;
+    return std::clamp(static_cast<std::int64_t>(static_cast<float>(count) * inValue), std::int64_t{0}, count - 1);
+}
+
+bool ParamReseter::LeavesFromItem(std::uint32_t inSource) const
+{
+    if (inSource != kSourceGesture && !IsUserInterfaceSource(inSource))
+        return false;
+    const std::optional<ParamValue> before = mController.GetValueBeforeEdit(mMasterId);
+    if (!before || !before->IsFloat())
+        return false;
+    const float value = before->GetFloat();
+    return ItemIndexOf(value) == mFromItem && mController.GetFloatValue(mMasterId) != value;
 }
 
 void ParamReseter::Apply(const ItemReset& inResets, std::uint32_t inSource)

@@ -1,6 +1,9 @@
 // Parameters put back to reset values: when a discrete master selects an item,
 // the resets of that item and those of every item; and one parameter put back
-// to its default at the end of every preset load.
+// to its default at the end of every preset load. With "from-item" the resets
+// follow only the user's own choices that leave that item (an effect slot's
+// first type, chosen in the editor, switches the slot's bypass off), never a
+// host's, a preset's or a state's values.
 #pragma once
 
 #include "Params/BaseParameter.h"
@@ -49,12 +52,16 @@ public:
 private:
     explicit ParamReseter(BaseController& inController) : mController(inController) {}
     bool IsSuspended(std::uint32_t inSource) const;
+    std::int64_t ItemIndexOf(float inValue) const;
+    bool LeavesFromItem(std::uint32_t inSource) const;
     void Apply(const ItemReset& inResets, std::uint32_t inSource);
 
     ItemReset mAll;
     std::uint32_t mMasterId = 0;
     float mLastMasterValue = -1.f;
     std::vector<ItemReset> mItems;
+    // The item whose leaving alone resets (-1: every change resets).
+    std::int64_t mFromItem = -1;
     bool mBypassOnUndoRedo = false;
     BaseController& mController;
     std::int32_t mBypassId = -1;
