@@ -932,7 +932,7 @@ TEST_F(UIBuilderTest, PagesThatCannotWaitAreBuiltAtOnce)
 }
 
 // A hidden page whose widget its creator refuses for what no check before
-// the build tells (a background image that cannot be found) lets the editor
+// the build tells (a height that comes out null) lets the editor
 // open, but the page's build, by the idle
 // builder or when it is shown, fails the GUI with the message of a build of
 // the whole file, shown in the error popup a failed build shows; a second
@@ -952,14 +952,13 @@ TEST_F(UIBuilderTest, ABrokenHiddenPageIsShownAsAFailedBuild)
         const char* mWidget;
         const char* mMessage;
     } cases[] = {
-        {"an image that is not there", R"(<probe title="Bad" x="0" y="0" w="5" h="5" bg-image="nope.png"/>)",
-         "Can't find background image nope.png"},
+        {"a height that comes out null", R"(<probe title="Bad" x="0" y="0" w="5" h="PH-50"/>)",
+         "Height is negative or null for component Bad"},
     };
     for (const auto& test : cases)
     {
         const std::string body = "<components>" + popup + page("P", test.mWidget) +
-                                 page("Q", R"(<probe title="Worse" x="0" y="0" w="5" h="5" bg-image="worse.png"/>)") +
-                                 "</components>";
+                                 page("Q", R"(<probe title="Worse" x="0" y="0" w="PW-100" h="5"/>)") + "</components>";
         NewRoot();
         ASSERT_FALSE(Build(body, BuildFlag::StrictParameters)) << test.mName;
         const std::string eager = Error();
@@ -994,9 +993,10 @@ TEST_F(UIBuilderTest, ABrokenHiddenPageIsShownAsAFailedBuild)
 }
 
 // A file whose hidden page holds what ends a build (a title taken twice, a
-// tag nobody makes, a missing title, a place left out, a colour nobody can
-// read, a parameter the instrument lacks) fails with lazy pages exactly as it fails built whole,
-// with the same message.
+// tag nobody makes, a missing title, a place left out, a place or size
+// nobody can compute, a colour nobody can read, an image file that is not
+// there, a parameter the instrument lacks) fails with lazy pages exactly as
+// it fails built whole, with the same message.
 TEST_F(UIBuilderTest, ABrokenHiddenPageFailsTheBuildAsAnEagerBuildDoes)
 {
     const auto page = [](const std::string& inInside) {
@@ -1030,6 +1030,12 @@ TEST_F(UIBuilderTest, ABrokenHiddenPageFailsTheBuildAsAnEagerBuildDoes)
          "(y) required not defined"},
         {"a colour nobody can read", page(R"(<probe title="N" x="0" y="0" w="5" h="5" border-color="#12"/>)"),
          "Attribute color malformed #12"},
+        {"a size naming an unknown constant", page(R"(<probe title="N" x="0" y="0" w="NOPE*2" h="5"/>)"),
+         "Unknown constant: NOPE"},
+        {"a place nobody can read", page(R"(<probe title="N" x="0" y="(3+" w="5" h="5"/>)"), "Unexpected end"},
+        {"a background image that is not there",
+         page(R"(<probe title="N" x="0" y="0" w="5" h="5" bg-image="nope.png"/>)"),
+         "Can't find background image nope.png for component N"},
         {"a parameter the instrument lacks",
          page(R"(<cpumeter title="N" x="0" y="0" w="5" h="5" param="Nope"/>)"),
          "Param id not found Nope",
@@ -1046,12 +1052,19 @@ TEST_F(UIBuilderTest, ABrokenHiddenPageFailsTheBuildAsAnEagerBuildDoes)
                                    "</components>" + test.mActions,
                                test.mMessage, test.mName, test.mFlags);
 
-    // What stands for a place, and parameters that resolve, leave the page
-    // waiting.
+    // What stands for a place, expressions that read, images that are there
+    // and parameters that resolve leave the page waiting.
+    juce::Image dot(juce::Image::ARGB, 4, 2, true);
+    {
+        juce::FileOutputStream out(juce::File(mFolder.string() + "/dot.png"));
+        ASSERT_TRUE(juce::PNGImageFormat().writeImageToStream(dot, out));
+    }
+    Vorlake::Resources::GetInstance()->AddNewResourcesPath(mFolder.string() + "/");
     ASSERT_TRUE(Build(R"(<components><button title="B" x="0" y="0" w="5" h="5"/>)" +
                           page(R"(<probe title="C" center-x="5" center-y="5" w="5" h="5"/>
                                   <probe title="D" offset-x="1" w="5" h="5" bg-color="red" text-color="#102030"/>
-                                  <cpumeter title="E" x="0" y="0" w="5" h="5" param="Cpu"/>)") +
+                                  <cpumeter title="E" x="0" y="0" w="5" h="5" param="Cpu"/>
+                                  <probe title="F" x="PXE+1" y="0" w="PW/2" h="scale" bg-image="dot.png"/>)") +
                           "</components>",
                       BuildFlag::StrictParameters | BuildFlag::LazyHiddenPages))
         << Error();

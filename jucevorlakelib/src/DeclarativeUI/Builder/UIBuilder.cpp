@@ -1798,10 +1798,11 @@ bool UIBuilder::PageBuildsAsItWaits(const XmlNode& inNode, std::set<std::string,
 
 // What every widget's creator reads the same way, checked without making
 // the widget: a place it can work out (no x nor y, and nothing that stands
-// for them, always ends the build), colours the colour reader takes and,
-// when names must resolve, each parameter it names. A check that cannot
-// tell passes: the page's build when shown still reports what it meets as a
-// failed build.
+// for them, always ends the build), place and size expressions the
+// expression reader takes with the constants known now, colours the colour
+// reader takes, images whose files are there and, when names must resolve,
+// each parameter it names. A check that cannot tell passes: the page's build
+// when shown still reports what it meets as a failed build.
 bool UIBuilder::AttributesBuildAsTheyWait(const XmlNode& inNode, std::string_view inTitle)
 {
     const XmlNode* style = mShared.GetStyleNode(inNode);
@@ -1809,22 +1810,41 @@ bool UIBuilder::AttributesBuildAsTheyWait(const XmlNode& inNode, std::string_vie
     const bool offset = has("offset-x") || has("offset-y");
     if ((!has("x") && !offset && !has("center-x")) || (!has("y") && !offset && !has("center-y")))
         return false;
-    for (const XmlAttribute* attribute = inNode.first_attribute(); attribute != nullptr;
-         attribute = attribute->next_attribute())
+    try
     {
-        const std::string_view name(attribute->name(), attribute->name_size());
-        if (name != "color" && !name.ends_with("-color"))
-            continue;
-        try
+        // Only their form and names can be seen here: a size that comes out
+        // null or negative depends on the places built before it.
+        for (const std::string_view name : {"x", "y", "w", "h", "center-x", "center-y", "offset-x", "offset-y"})
+            if (const XmlAttribute* place = XMLUtils::GetAttribute(name, &inNode, style);
+                place != nullptr && XmlValue(place) != "scale")
+                XMLUtils::Detail::Evaluate(place, mShared.mDoubleConstants);
+        for (const XmlAttribute* attribute = inNode.first_attribute(); attribute != nullptr;
+             attribute = attribute->next_attribute())
         {
-            AColour::ColourFromAttribute(attribute, mShared);
-        }
-        catch (const std::exception&)
-        {
-            return false;
+            const std::string_view name(attribute->name(), attribute->name_size());
+            if (name == "color" || name.ends_with("-color"))
+                AColour::ColourFromAttribute(attribute, mShared);
+            else if ((name == "image" || name.ends_with("-image") || name == "bg-image-hover") &&
+                     !ImageFileIsThere(mShared.ExpandConstants(std::string(XmlValue(attribute)))))
+                return false;
         }
     }
+    catch (const std::exception&)
+    {
+        return false;
+    }
     return !mShared.mStrictParameters || ParametersResolve(inNode, inTitle);
+}
+
+// Whether a file of the image is where the image loaders look (the size's
+// folder, the shared one, a strip or its numbered frames): without it every
+// creator that needs the image refuses it. The file is not decoded.
+bool UIBuilder::ImageFileIsThere(const std::string& inPath)
+{
+    if (inPath.empty() || inPath == SmartComponent::kNoImage)
+        return true;
+    std::string found;
+    return VorlakeImageManager::GetInstance()->FindImageFile(inPath, found, true, false);
 }
 
 // The parameters a widget names on itself and in its multiple_params and

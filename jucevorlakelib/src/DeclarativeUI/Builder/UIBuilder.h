@@ -437,6 +437,7 @@ private:
     bool PageBuildsAsItWaits(const XmlNode& inNode, std::set<std::string, std::less<>>& ioTitles);
     bool AttributesBuildAsTheyWait(const XmlNode& inNode, std::string_view inTitle);
     bool ParametersResolve(const XmlNode& inNode, std::string_view inTitle);
+    static bool ImageFileIsThere(const std::string& inPath);
     bool IsComponentTagKnown(std::string_view inTag) const;
     bool HasInstrumentWidgets() const;
 
