@@ -146,8 +146,8 @@ public:
     // when a chip takes the keyboard focus; EndFilterBrowsing ends it when it is
     // on. Each change is told once through the int signal "FilterBrowsing"
     // (1 started, 0 ended), so a repeated start or end tells nothing.
-    void StartFilterBrowsing();
-    void EndFilterBrowsing();
+    void SetFilterBrowsing(bool inOn);
+    void EndFilterBrowsing() { SetFilterBrowsing(false); }
     bool IsFilterBrowsing() const { return mFilterBrowsing; }
     // The status line (the child "Browser Status", optional): its text shown
     // or hidden; "ShowHideStatus" tells the GUI of each change, and

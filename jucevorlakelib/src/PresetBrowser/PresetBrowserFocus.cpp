@@ -17,20 +17,12 @@ void PresetBrowser::FocusResultList()
     }
 }
 
-void PresetBrowser::StartFilterBrowsing()
+void PresetBrowser::SetFilterBrowsing(bool inOn)
 {
-    if (mFilterBrowsing)
+    if (inOn == mFilterBrowsing)
         return;
-    mFilterBrowsing = true;
-    mFilterBrowsingSignal(1);
-}
-
-void PresetBrowser::EndFilterBrowsing()
-{
-    if (!mFilterBrowsing)
-        return;
-    mFilterBrowsing = false;
-    mFilterBrowsingSignal(0);
+    mFilterBrowsing = inOn;
+    mFilterBrowsingSignal(inOn ? 1 : 0);
 }
 
 void PresetBrowserController::SetBrowserFilterBrowsing(bool inOn)
@@ -38,7 +30,7 @@ void PresetBrowserController::SetBrowserFilterBrowsing(bool inOn)
     if (mBrowser == nullptr)
         return;
     if (inOn)
-        mBrowser->StartFilterBrowsing();
+        mBrowser->SetFilterBrowsing(true);
     else
         mBrowser->EndFilterBrowsing();
 }
