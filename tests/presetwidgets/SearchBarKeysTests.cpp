@@ -265,6 +265,62 @@ TEST_F(SearchBarKeysTest, EachKeyDoesItsOwnThing)
     }
 }
 
+// Walking the chips is the browser view's filter browsing: a chip taking the
+// focus starts it, and the keys that leave the chips for the search field end
+// it first, each change told once through "FilterBrowsing"; a key that moves
+// between chips leaves it on.
+TEST_F(SearchBarKeysTest, LeavingTheChipsEndsFilterBrowsingOnce)
+{
+    struct Case
+    {
+        const char* label;
+        int toChips; // the key on the bar that brings the focus onto a chip
+        int key;
+        std::string focus;
+        std::vector<int> told;
+    };
+    const std::vector<Case> cases = {
+        {"Right on the last chip", juce::KeyPress::leftKey, juce::KeyPress::rightKey, "editor", {1, 0}},
+        {"Left on the first chip", juce::KeyPress::rightKey, juce::KeyPress::leftKey, "editor", {1, 0}},
+        {"Tab on a chip", juce::KeyPress::rightKey, juce::KeyPress::tabKey, "editor", {1, 0}},
+        {"Right on the first chip goes on to the next",
+         juce::KeyPress::rightKey,
+         juce::KeyPress::rightKey,
+         "chip Pad",
+         {1}},
+        {"Left on the last chip goes back to the one before",
+         juce::KeyPress::leftKey,
+         juce::KeyPress::leftKey,
+         "chip Lead",
+         {1}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        SetUp();
+        if (HasFatalFailure())
+            return;
+        auto& browser = Get<PresetBrowser>("Browser");
+        std::vector<int> told;
+        RegistryEntry entry;
+        ASSERT_TRUE(browser.GetSignal("FilterBrowsing", entry));
+        boost::signals2::scoped_connection connection =
+            boost::any_cast<SignalOf<void(int)>*>(entry.mValue)->connect([&](int inOn) { told.push_back(inOn); });
+        ASSERT_EQ(ToggleTypes({"Lead", "Pad"}), 2u);
+        FocusBar();
+        EXPECT_FALSE(browser.IsFilterBrowsing()) << "the search field is not filter browsing";
+        ASSERT_TRUE(Key(c.toChips));
+        ASSERT_EQ(Focus().rfind("chip ", 0), 0u) << Focus();
+        EXPECT_TRUE(browser.IsFilterBrowsing());
+        EXPECT_TRUE(Key(c.key));
+        EXPECT_EQ(Focus(), c.focus);
+        EXPECT_EQ(told, c.told);
+        EXPECT_EQ(browser.IsFilterBrowsing(), c.told.back() == 1);
+        connection.disconnect();
+        TearDown();
+    }
+}
+
 TEST_F(SearchBarKeysTest, TheKeysChangeTheTextAsTheyShould)
 {
     // Backspace in the editor is the editor's.

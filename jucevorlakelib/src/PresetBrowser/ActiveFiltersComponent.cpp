@@ -130,11 +130,14 @@ void ActiveFiltersComponent::onSmartComponentClicked(SmartComponent* inComponent
 void ActiveFiltersComponent::OnFocusGained(SmartComponent* inComponent)
 {
     SimpleFilledComponent::OnFocusGained(inComponent);
-    // The keyboard focus looks like the pointer over the chip.
+    // The keyboard focus looks like the pointer over the chip, and walking
+    // the chips is the browser view's filter browsing.
     if (mModel != nullptr && dynamic_cast<EditableButton*>(inComponent) != nullptr)
     {
         inComponent->SetForcedHover(true);
         inComponent->repaint();
+        if (IFilterOwner* owner = mModel->GetController())
+            owner->SetBrowserFilterBrowsing(true);
     }
 }
 
@@ -171,13 +174,14 @@ bool ActiveFiltersComponent::keyPressed(const juce::KeyPress& inKey)
 
 void ActiveFiltersComponent::FocusSearchBar(bool inSelectAll)
 {
-    // Leaving the chips ends no filter walk of the page: the page keeps none
-    // apart from its open panel, which Escape closes, and closing it here
-    // would take away the panel the user is choosing filters in while only
-    // the keyboard focus moves on to the search field.
+    // Leaving the chips ends the browser view's filter browsing before the
+    // search field takes the focus; the open filter panel stays (Escape
+    // closes it), as the user may still be choosing filters in it.
     // The search field of the browser view whose filters the chips show, not
     // whichever search field comes first in the editor.
     IFilterOwner* owner = mModel != nullptr ? mModel->GetController() : nullptr;
+    if (owner != nullptr)
+        owner->SetBrowserFilterBrowsing(false);
     SmartSearchBar* bar = owner != nullptr ? owner->GetBrowserSearchBar() : nullptr;
     if (bar == nullptr || !bar->isVisible() || !bar->isShowing())
         return;

@@ -142,6 +142,13 @@ public:
     // Emits the registered int signal of that name ("ShowHideResultButton");
     // another name, or a signal of other arguments, is logged and skipped.
     void EmitIntSignal(const std::string& inSignal, int inValue);
+    // Filter browsing: the keyboard walking the active-filter chips. It starts
+    // when a chip takes the keyboard focus; EndFilterBrowsing ends it when it is
+    // on. Each change is told once through the int signal "FilterBrowsing"
+    // (1 started, 0 ended), so a repeated start or end tells nothing.
+    void SetFilterBrowsing(bool inOn);
+    void EndFilterBrowsing() { SetFilterBrowsing(false); }
+    bool IsFilterBrowsing() const { return mFilterBrowsing; }
     // The status line (the child "Browser Status", optional): its text shown
     // or hidden; "ShowHideStatus" tells the GUI of each change, and
     // "PulseStatus" asks it to draw the eye to the line.
@@ -244,6 +251,8 @@ public:
     DeclarativeUI::SignalOf<void()> mFlashMidiLed;
     DeclarativeUI::SignalOf<void(int)> mShowHideStatus;
     DeclarativeUI::SignalOf<void()> mPulseStatus;
+    DeclarativeUI::SignalOf<void(int)> mFilterBrowsingSignal;
+    bool mFilterBrowsing = false;
 };
 
 } // namespace Vorlake::JuceVorlakeLib

@@ -127,6 +127,7 @@ public:
     // The view's banks panel hidden, its filter panels and results button closed.
     void CloseFilterPanels() override;
     SmartSearchBar* GetBrowserSearchBar() override;
+    void SetBrowserFilterBrowsing(bool inOn) override;
     // A hardware controller browsing a type's subtypes goes back to the type.
     void OnLastActiveFilterRemoved() override;
     std::string GetShownTag() override;

@@ -1,6 +1,6 @@
 // What a filter click asks of the browser view: the keyboard focus handed on,
 // the filter panels closed, the results button shown or hidden, the hardware
-// controller named.
+// controller named, filter browsing started and ended.
 #include "PresetBrowser/PresetBrowser.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/SmartSearchBarPresetBrowser.h"
@@ -15,6 +15,24 @@ void PresetBrowser::FocusResultList()
         mResultList->setWantsKeyboardFocus(true);
         mResultList->grabKeyboardFocus();
     }
+}
+
+void PresetBrowser::SetFilterBrowsing(bool inOn)
+{
+    if (inOn == mFilterBrowsing)
+        return;
+    mFilterBrowsing = inOn;
+    mFilterBrowsingSignal(inOn ? 1 : 0);
+}
+
+void PresetBrowserController::SetBrowserFilterBrowsing(bool inOn)
+{
+    if (mBrowser == nullptr)
+        return;
+    if (inOn)
+        mBrowser->SetFilterBrowsing(true);
+    else
+        mBrowser->EndFilterBrowsing();
 }
 
 void PresetBrowserController::FocusResultList()

@@ -47,6 +47,7 @@ void PresetBrowser::RegisterPageSignals()
     RegisterSignal<void()>("FlashMidiLed", &mFlashMidiLed);
     RegisterSignal<void(int)>("ShowHideStatus", &mShowHideStatus);
     RegisterSignal<void()>("PulseStatus", &mPulseStatus);
+    RegisterSignal<void(int)>("FilterBrowsing", &mFilterBrowsingSignal);
 }
 
 void PresetBrowser::RegisterPageSlots()

@@ -134,6 +134,8 @@ public:
     virtual void CloseFilterPanels() {}
     // The browser view's search field; null without a view or a field.
     virtual SmartSearchBar* GetBrowserSearchBar() { return nullptr; }
+    // The browser view's filter browsing started (true) or ended (false).
+    virtual void SetBrowserFilterBrowsing(bool /*inOn*/) {}
     virtual void ShowFilterDescription(SmartFilledController& /*inController*/, int /*inX*/, int /*inY*/,
                                        const std::string& /*inKey*/, const std::string& /*inText*/,
                                        const std::string& /*inDescription*/, const std::string& /*inImagePath*/,
