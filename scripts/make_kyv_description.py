@@ -144,6 +144,13 @@ def param(depth, name, display=None, items=None, item_list=None, rng=None, defau
         a["defaultvalnorm"] = fmt(default)
     if extra:
         a.update(extra)
+    # A sound parameter goes back to its default on a double-click, as the
+    # knobs' help says: a continuous one and a list alike (a level or a
+    # transpose is a list of steps). A pedal, meter or host value that the
+    # preset does not keep (notsetmodified) never.
+    valued = mapping or (extra and "defaultvalmapped" in extra) or items or item_list or rng
+    if valued and not (extra and extra.get("notsetmodified") == "1"):
+        a["resetable"] = "1"
     head = "<param " + " ".join("%s=%s" % (k, quoteattr(str(v))) for k, v in a.items())
     if items is None and item_list is None and rng is None:
         emit(depth, head + "/>")

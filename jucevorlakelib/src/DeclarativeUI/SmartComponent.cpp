@@ -945,6 +945,22 @@ void SmartComponent::paintOverChildren(juce::Graphics& ioGraphics)
     });
     if (!mInsideCachedAncestor)
         PaintEffects(ioGraphics, 2);
+    if (mKeyboardFocusShown && hasKeyboardFocus(false))
+        PaintKeyboardFocusRing(ioGraphics);
+}
+
+void SmartComponent::PaintKeyboardFocusRing(juce::Graphics& ioGraphics) const
+{
+    // Two pixels of a bright blue that no control of the pages uses for its
+    // own state, over a dark edge: it stands out on dark panels and on the
+    // orange of a lit tab alike.
+    const juce::Rectangle<float> area = getLocalBounds().toFloat();
+    if (area.getWidth() < 6.0f || area.getHeight() < 6.0f)
+        return;
+    ioGraphics.setColour(juce::Colour(0xFF0A141E));
+    ioGraphics.drawRoundedRectangle(area.reduced(0.5f), 3.0f, 1.0f);
+    ioGraphics.setColour(juce::Colour(kKeyboardFocusColour));
+    ioGraphics.drawRoundedRectangle(area.reduced(2.0f), 2.5f, 2.0f);
 }
 
 std::string SmartComponent::GetCurrentBackgroundImageName() const

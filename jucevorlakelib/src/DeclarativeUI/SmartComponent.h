@@ -182,6 +182,11 @@ public:
     virtual void InitAfterAllGUILoaded(SShared& /*ioShared*/) {}
     virtual void InitAsynchronouslyAtTheEnd() {}
     virtual void PaintContent(juce::Graphics& ioGraphics);
+    // The ring of a keyboard focus that came by Tab (see focusGained).
+    static constexpr juce::uint32 kKeyboardFocusColour = 0xFF5CE1FF;
+    bool IsKeyboardFocusShown() const { return mKeyboardFocusShown; }
+    void PaintKeyboardFocusRing(juce::Graphics& ioGraphics) const;
+    void ShowKeyboardFocus(bool inShown);
     virtual void PaintDisabledOverlay(juce::Graphics& ioGraphics);
     virtual void PaintDebugFrame(juce::Graphics& ioGraphics);
     virtual void PrepareForPaint() {}
@@ -501,6 +506,11 @@ public:
     AccessibilityLayer* mAccessibilityLayer = nullptr;
     // The component a Tab or shortcut move under way gives the focus to.
     juce::Component* mFocusMoveTarget = nullptr;
+    // The keyboard focus came by the keyboard (Tab): the component draws its
+    // focus ring until the focus leaves or the mouse presses it.
+    bool mKeyboardFocusShown = false;
+    // When the mouse last pressed the component (the millisecond counter).
+    juce::uint32 mLastMouseDownMs = 0;
 
 protected:
     // Lazy creation of the catalogue's signals and slots (derived widgets

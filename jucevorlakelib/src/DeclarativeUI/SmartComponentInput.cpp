@@ -202,6 +202,8 @@ void SmartComponent::mouseDown(const juce::MouseEvent& inEvent)
                         getName().toStdString());
         else
             LogGuiEvent("Down", inEvent);
+        ShowKeyboardFocus(false);
+        mLastMouseDownMs = juce::Time::getMillisecondCounter();
         if (!IsEnabledForMouse())
             return;
         OpenUrlIfAny();
@@ -338,8 +340,20 @@ bool SmartComponent::keyPressed(const juce::KeyPress& inKey)
     return used;
 }
 
-void SmartComponent::focusGained(FocusChangeType /*inCause*/)
+void SmartComponent::ShowKeyboardFocus(bool inShown)
 {
+    if (mKeyboardFocusShown == inShown)
+        return;
+    mKeyboardFocusShown = inShown;
+    repaint();
+}
+
+void SmartComponent::focusGained(FocusChangeType inCause)
+{
+    // The focus a Tab moves here is drawn: Return and the arrows act on the
+    // control under it, so the user must see which one that is. A click
+    // needs no ring, the pointer shows where it went.
+    ShowKeyboardFocus(inCause == focusChangedByTabKey);
     Guarded("focusGained",
             [&] { NotifyListeners([&](ISmartComponentListener& ioListener) { ioListener.OnFocusGained(this); }); });
 }
@@ -360,8 +374,20 @@ std::unique_ptr<juce::ComponentTraverser> SmartComponent::createKeyboardFocusTra
     return std::make_unique<ToTarget>(mFocusMoveTarget);
 }
 
-void SmartComponent::focusLost(FocusChangeType /*inCause*/)
+void SmartComponent::focusLost(FocusChangeType inCause)
 {
+    ShowKeyboardFocus(false);
+    // A window that gets the keyboard focus for the first time (the click
+    // that focused this control was the first into the editor) hands it to
+    // its top component just after: the control takes it back, so that the
+    // keys the user presses next reach what was clicked.
+    const juce::Component* now = getCurrentlyFocusedComponent();
+    if (inCause == focusChangedDirectly && getWantsKeyboardFocus() && now != nullptr && now != this &&
+        now == getTopLevelComponent() && juce::Time::getMillisecondCounter() - mLastMouseDownMs < 1000)
+        juce::MessageManager::callAsync([safe = juce::Component::SafePointer<SmartComponent>(this)] {
+            if (safe != nullptr && safe->isShowing() && !safe->hasKeyboardFocus(true))
+                safe->grabKeyboardFocus();
+        });
     Guarded("focusLost",
             [&] { NotifyListeners([&](ISmartComponentListener& ioListener) { ioListener.OnFocusLost(this); }); });
 }

@@ -18,6 +18,9 @@ ISlider::ISlider(const std::string& inName, const ISliderAttribute& inAttributes
     : SmartComponent(inName), IViewControlled(inGenerator, inParamIds, this), ISliderAttribute(inAttributes)
 {
     SetClickOnMouseDown(true);
+    // A slider takes the keyboard focus (a click, Tab) so that the arrow
+    // keys can move it.
+    setWantsKeyboardFocus(true);
     mDragStartValue = 0.0f;
     const int main = GetMainParamId();
     // Without a mapping of the node's own the slider works in the main
@@ -683,6 +686,34 @@ void ISlider::mouseDoubleClick(const juce::MouseEvent& inEvent)
         }
     }
     SmartComponent::mouseDoubleClick(inEvent);
+}
+
+bool ISlider::keyPressed(const juce::KeyPress& inKey)
+{
+    const int code = inKey.getKeyCode();
+    const bool up = code == juce::KeyPress::upKey || code == juce::KeyPress::rightKey;
+    const bool down = code == juce::KeyPress::downKey || code == juce::KeyPress::leftKey;
+    if ((!up && !down) || inKey.getModifiers().isCtrlDown() || inKey.getModifiers().isAltDown() ||
+        inKey.getModifiers().isCommandDown())
+        return SmartComponent::keyPressed(inKey);
+    if (!IsEnabledForMouse() || !HasController() || IsAssigning() || mGestureOpen)
+        return true;
+    const int main = GetMainParamId();
+    const int count = GetParamValueCount(main);
+    // The step in the parameter's own direction; the value as the view holds
+    // it is reversed on a reversed slider.
+    const float step = count > 1 ? 1.0f / static_cast<float>(count - 1) : 0.01f;
+    const float value = GetParameterController(main).GetNormalizedValue();
+    const float target = std::clamp(value + (up ? step : -step), 0.0f, 1.0f);
+    if (target == value)
+        return true;
+    // A list steps to the item's middle so that rounding never lands on the
+    // one it came from; SnapToPrecision makes it the item's exact value.
+    const float snapped =
+        count > 1 ? (std::round(target * static_cast<float>(count - 1)) + 0.5f) / static_cast<float>(count) : target;
+    mFineRemainder = 0.0f;
+    SnapMainValue(mReverse ? 1.0f - snapped : snapped);
+    return true;
 }
 
 void ISlider::mouseEnter(const juce::MouseEvent& inEvent)

@@ -148,6 +148,9 @@ public:
     void mouseUp(const juce::MouseEvent& inEvent) override;
     void mouseDoubleClick(const juce::MouseEvent& inEvent) override;
     void mouseWheelMove(const juce::MouseEvent& inEvent, const juce::MouseWheelDetails& inWheel) override;
+    // The arrow keys step a focused slider: one item of a list, a hundredth
+    // of a continuous range (Up and Right raise it).
+    bool keyPressed(const juce::KeyPress& inKey) override;
     void UpdateAfterChildrenLoading() override;
     void PaintContent(juce::Graphics& /*ioGraphics*/) override {}
     bool IsHovered() const override;

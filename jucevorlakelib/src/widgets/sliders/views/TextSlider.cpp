@@ -421,6 +421,16 @@ bool TextSlider::keyPressed(const juce::KeyPress& inKey)
             textEditorReturnKeyPressed(Editor());
         else if (escape)
             SetEditing(false);
+        else if (inKey.getKeyCode() == juce::KeyPress::tabKey && !inKey.getModifiers().isCtrlDown() &&
+                 !inKey.getModifiers().isAltDown())
+        {
+            // Tab keeps what was typed, as Return does, and then moves on:
+            // leaving a field by Tab must not throw the number away. A text
+            // that names no value closes the field as it was.
+            if (!ApplyTypedText(Editor().getText().toStdString()))
+                SetEditing(false);
+            return ISlider::keyPressed(inKey);
+        }
         else
             return Editor().keyPressed(inKey);
         return true;
@@ -443,8 +453,13 @@ bool TextSlider::keyPressed(const juce::KeyPress& inKey)
             return used;
         }
     }
+    // The arrows step the value and leave the field focused for more keys.
+    const int code = inKey.getKeyCode();
+    if (code == juce::KeyPress::upKey || code == juce::KeyPress::downKey || code == juce::KeyPress::leftKey ||
+        code == juce::KeyPress::rightKey)
+        return ISlider::keyPressed(inKey);
     SetEditing(false);
-    return SmartComponent::keyPressed(inKey);
+    return ISlider::keyPressed(inKey);
 }
 
 void TextSlider::focusGained(FocusChangeType inCause)
@@ -463,15 +478,11 @@ void TextSlider::focusLost(FocusChangeType inCause)
 {
     // A window that gets the keyboard focus for the first time (the click
     // into the field was the first into the editor) hands it to its top
-    // component, after the click gave it to the field: the field takes it
-    // back, so that what the user types next reaches it.
+    // component, after the click gave it to the field: the field stays
+    // focused for typing while the component takes the focus back.
     const juce::Component* now = getCurrentlyFocusedComponent();
     if (inCause == focusChangedDirectly && mFocused && !mEditing && now != nullptr && now == getTopLevelComponent())
     {
-        juce::MessageManager::callAsync([field = juce::Component::SafePointer<TextSlider>(this)] {
-            if (field != nullptr && field->isShowing() && !field->hasKeyboardFocus(true))
-                field->grabKeyboardFocus();
-        });
         SmartComponent::focusLost(inCause);
         return;
     }
