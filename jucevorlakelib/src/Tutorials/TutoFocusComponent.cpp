@@ -232,11 +232,13 @@ std::unique_ptr<SmartComponent> TutoFocusComponent::Create(UIBuilder& ioBuilder,
     if (const XmlAttribute* viewport = DeclarativeUI::XMLUtils::GetAttribute("viewport", &inNode, style))
     {
         const std::string name = shared.ExpandConstants(std::string(XmlValue(viewport)));
-        const auto it = shared.mComponents.find(name);
-        if (it == shared.mComponents.end())
+        // Through the builder, so that a viewport on a page still waiting to be
+        // built is built now rather than failing the whole editor's open.
+        SmartComponent* found = ioBuilder.FindComponent(name);
+        if (found == nullptr)
             throw CException(inTitle + ": viewport comp " + name + " not found.",
                              "jucevorlakelib/src/Tutorials/TutoFocusComponent", __LINE__);
-        if (auto* zoomable = dynamic_cast<ZoomableComponent*>(it->second))
+        if (auto* zoomable = dynamic_cast<ZoomableComponent*>(found))
         {
             overlay->mViewport = zoomable;
             DeclarativeUI::SignalConnector connector(zoomable, overlay.get());
@@ -447,17 +449,11 @@ void TutoFocusComponent::UpdateFocus()
             zone.mParentName = zone.mParent->getName().toStdString();
         highlighted.push_back(std::move(zone));
     }
-    // Highlighted components already sit where they are shown: only the
-    // viewport's visible edges cut them.
-    for (TutoZone& zone : highlighted)
-    {
-        if (zone.mParent != nullptr)
-        {
-            const juce::Rectangle<int> visible = InOverlay(*zone.mParent);
-            zone.mShownArea = zone.mShownArea.getIntersection(visible);
-        }
+    // Highlighted components already sit where they are shown (no scroll
+    // shift): the viewport's top and bottom edges cut them.
+    PlaceParentedZones(highlighted, false);
+    for (const TutoZone& zone : highlighted)
         AddFocusArea(mFocusAreas, zone.mShownArea, width, height);
-    }
 
     mHoverLocked = false;
     std::vector<juce::Rectangle<int>> topLevel;

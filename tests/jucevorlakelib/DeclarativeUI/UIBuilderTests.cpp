@@ -1163,6 +1163,26 @@ TEST_F(UIBuilderTest, AConnectionToAHiddenPageIsCheckedWithTheFile)
     EXPECT_EQ(Get<Probe>("C").mReceived, 1);
 }
 
+// A connection that names a hidden page's widget through a constant builds
+// that page with the file too, as a build of the whole file reaches it.
+TEST_F(UIBuilderTest, AConnectionNamingAHiddenWidgetThroughAConstantBuildsItsPage)
+{
+    const std::string body =
+        R"(<constants><string name="TARGET_NAME" value="B"/></constants><components>
+        <probe title="A" x="0" y="0" w="10" h="10"/>
+        <smartcomponent title="P" x="0" y="20" w="100" h="50" hide="1"><probe title="B" x="0" y="0" w="10" h="10"/>
+        </smartcomponent></components>
+        <actions><connect signal="Ping" src="A" slot="Pong" dest="TARGET_NAME"/></actions>)";
+    for (const int flags : {0, BuildFlag::LazyHiddenPages})
+    {
+        NewRoot();
+        ASSERT_TRUE(Build(body, flags)) << flags << ": " << Error();
+        EXPECT_FALSE(mBuilder->IsPageDeferred(&Get("P"))) << flags;
+        Get<Probe>("A").mPing();
+        EXPECT_EQ(Get<Probe>("B").mReceived, 1) << flags;
+    }
+}
+
 namespace
 {
 using namespace uibuildertest;

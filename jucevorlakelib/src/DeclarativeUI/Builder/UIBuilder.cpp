@@ -1893,7 +1893,7 @@ bool UIBuilder::DeferActionChild(const XmlNode& inNode)
         if (std::find(pages.begin(), pages.end(), inPage) == pages.end())
             pages.push_back(inPage);
     };
-    ForEachAttributeValue(inNode, [&](std::string_view inValue) {
+    const auto visit = [&](std::string_view inValue) {
         if (const DeferredPage* page = FindDeferredPageHolding(inValue))
             add(page->mPage);
         // An action waiting with its pages is named by its title: what names
@@ -1901,6 +1901,22 @@ bool UIBuilder::DeferActionChild(const XmlNode& inNode)
         if (const DeferredAction* action = FindDeferredAction(inValue))
             for (SmartComponent* page : action->mPages)
                 add(page);
+    };
+    ForEachAttributeValue(inNode, [&](std::string_view inValue) {
+        visit(inValue);
+        // A name given through a constant reaches the same widget: the open
+        // would otherwise fail on a file a build of the whole file accepts.
+        std::string expanded;
+        try
+        {
+            expanded = mShared.ExpandConstants(std::string(inValue));
+        }
+        catch (const std::exception&)
+        {
+            return; // the action's own build reports the value it cannot read
+        }
+        if (expanded != inValue)
+            visit(expanded);
     });
     if (pages.empty())
         return false;
