@@ -289,7 +289,7 @@ const std::vector<Script>& Scripts()
 
         {"a user's operation is not recorded while recording is off",
          {Init(kCutoff, 0.1f), Enable(false), User("Switch", kCutoff, 0.5f), Enable(true), Check({kInitial}, 0),
-          Wait(200), Edit(kMode, 0.5f), Check({kInitial, "Mode : Saw > Square"}, 1)}},
+          Wait(200), Edit(kMode, 0.5f), Check({kInitial, "Mode: Saw \xE2\x86\x92 Square"}, 1)}},
 
         {"a proposed name followed by a change within 120 ms names a new transaction",
          {Init(kCutoff, 0.1f), Init(kMode, 0.f), Edit(kCutoff, 0.2f), Wait(50), Propose("Randomise"), Wait(50),

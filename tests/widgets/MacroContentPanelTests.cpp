@@ -208,11 +208,12 @@ TEST_F(MacroContentPanelTest, HidingKeepsTheAssignModeAndAddDestinationTogglesIt
     EXPECT_FALSE(mMacros.mMappingMode);
     EXPECT_EQ(mMacros.mPending, -1);
 
-    // Envelope edits open and close a gesture on the row's minimum.
+    // Envelope edits open and close one gesture on the row's destination
+    // (the range parameters are the host's only through it).
     auto* envelope = panel.GetRows()[2].mMacroEnv;
     panel.OnMouseDown(envelope, MouseAt(*envelope, 1, 1));
     panel.OnMouseUp(envelope, MouseAt(*envelope, 1, 1));
-    EXPECT_EQ(mMacros.mCalls, (std::vector<std::string>{"begin 202", "end 202"}));
+    EXPECT_EQ(mMacros.mCalls, (std::vector<std::string>{"begin 12", "end 12"}));
 
     // So do drags on the points and segments the curve adds to its editor;
     // removing one keeps the rows.
@@ -221,7 +222,7 @@ TEST_F(MacroContentPanelTest, HidingKeepsTheAssignModeAndAddDestinationTogglesIt
     envelope->addAndMakeVisible(added.get());
     added->mouseDown(MouseAt(*added, 1, 1));
     added->mouseUp(MouseAt(*added, 1, 1));
-    EXPECT_EQ(mMacros.mCalls, (std::vector<std::string>{"begin 202", "end 202"}));
+    EXPECT_EQ(mMacros.mCalls, (std::vector<std::string>{"begin 12", "end 12"}));
     added.reset();
     EXPECT_EQ(panel.GetRows().size(), 6u);
 }
