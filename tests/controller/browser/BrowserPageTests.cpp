@@ -2165,7 +2165,9 @@ TEST_F(BrowserPageTest, SearchProposalsZoomWithTheEditorAndKeepClearOfTheInforma
         const Rect search = Layout().Get("searchbar").mRect.Scaled(scale);
         const Rect list = Layout().Get("PRL Body").mRect.Scaled(scale);
         const Rect info = Layout().Get("Preset Info Viewer").mRect.Scaled(scale);
-        const Rect changed = editorshots::Differences(before, shown, search.mY + search.mH + 1);
+        // The comment's lines can come out one pixel lower at 125 % when its
+        // text is laid out again; a proposal over the panel changes whole areas.
+        const Rect changed = editorshots::Differences(before, shown, search.mY + search.mH + 1, 8, 1);
         ASSERT_GT(changed.mW, 0) << "no proposals shown";
         EXPECT_LE(changed.mX + changed.mW, list.mX + list.mW + 1) << "the proposals reach past the list";
         EXPECT_LT(changed.mX + changed.mW, info.mX) << "the proposals cover the information panel";

@@ -374,12 +374,22 @@ private:
 // The smallest rectangle holding every pixel at or below row inFromY that
 // differs between two shots of one size (beyond inTolerance): what a menu or
 // popup open in one of them covers. Width and height 0 when none differs.
-inline Rect Differences(const Picture& inA, const Picture& inB, int inFromY = 0, int inTolerance = 8)
+// With inRowSlack, a pixel of inB matching inA's pixel up to that many rows
+// above or below counts as the same (a text laid out again a pixel lower).
+inline Rect Differences(const Picture& inA, const Picture& inB, int inFromY = 0, int inTolerance = 8,
+                        int inRowSlack = 0)
 {
+    const auto same = [&](int inX, int inY) {
+        for (int dy = -inRowSlack; dy <= inRowSlack; ++dy)
+            if (inY + dy >= 0 && inY + dy < inA.mHeight &&
+                Picture::Near(inA.Pixel(inX, inY + dy), inB.Pixel(inX, inY), inTolerance))
+                return true;
+        return false;
+    };
     int left = inA.mWidth, top = inA.mHeight, right = -1, bottom = -1;
     for (int y = std::max(inFromY, 0); y < std::min(inA.mHeight, inB.mHeight); ++y)
         for (int x = 0; x < std::min(inA.mWidth, inB.mWidth); ++x)
-            if (!Picture::Near(inA.Pixel(x, y), inB.Pixel(x, y), inTolerance))
+            if (!same(x, y))
             {
                 left = std::min(left, x);
                 right = std::max(right, x);

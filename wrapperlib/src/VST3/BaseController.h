@@ -1323,13 +1323,15 @@ protected:
     std::uint32_t mParamIdAutomation = kNoParamId;
     // Read from other threads (the hardware output's notifications).
     void OpenEdit(std::uint32_t inSource, std::uint32_t inParamId, bool inOnFirstChange);
-    // The host's begin edit of the edited parameter, once per gesture.
+    // The host's begin edit of a gesture waiting for its first change, once.
     void OpenHostEdit(std::uint32_t inHostId);
     std::atomic<std::uint32_t> mEditedParamId{kNoParamId};
-    // Whether the host has had the begin of the edited parameter's gesture, and
-    // whether the editor opened that gesture.
-    bool mHostEditOpen = false;
-    bool mEditedFromEditor = false;
+    // The host gestures begun and not yet ended, and those still waiting for
+    // their first change (with whether the editor opened them): one drag can
+    // hold gestures on two parameters at once (a point's time and level), and
+    // each must reach the host closed.
+    std::set<std::uint32_t> mOpenHostEdits;
+    std::map<std::uint32_t, bool> mWaitingHostEdits;
     std::uint32_t mPerformEditParamId = kNoParamId;
     // The edits being applied, innermost last, each with its value before
     // (a listener's own edit nests in the edit that called it).

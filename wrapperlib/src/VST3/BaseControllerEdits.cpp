@@ -379,9 +379,8 @@ void BaseController::OpenEdit(std::uint32_t inSource, std::uint32_t inParamId, b
             CLog::Write("parameters", kLogError, "[BeginEdit] Currently editing param ", mEditedParamId.load(),
                         " while receiving another param ", hostId);
         mEditedParamId = hostId;
-        mEditedFromEditor = inSource == kSourceEditor;
-        mHostEditOpen = false;
         CLog::Write("parameters", kLogNotice, "[BeginEdit] ", hostId);
+        mWaitingHostEdits[hostId] = inSource == kSourceEditor;
         if (!inOnFirstChange)
             OpenHostEdit(hostId);
     }
@@ -391,10 +390,13 @@ void BaseController::OpenEdit(std::uint32_t inSource, std::uint32_t inParamId, b
 
 void BaseController::OpenHostEdit(std::uint32_t inHostId)
 {
-    if (mHostEditOpen || inHostId != mEditedParamId)
+    const auto waiting = mWaitingHostEdits.find(inHostId);
+    if (waiting == mWaitingHostEdits.end())
         return;
-    mHostEditOpen = true;
-    if (mEditedFromEditor)
+    const bool fromEditor = waiting->second;
+    mWaitingHostEdits.erase(waiting);
+    mOpenHostEdits.insert(inHostId);
+    if (fromEditor)
         ReportAAXGesture(inHostId, 0);
     EditController::beginEdit(inHostId);
 }
@@ -409,7 +411,8 @@ void BaseController::EndEdit(std::uint32_t inSource, std::uint32_t inParamId)
                         " while the edited parameter is ", mEditedParamId.load());
         CLog::Write("parameters", kLogNotice, "[EndEdit] ", hostId);
         // A gesture that waited for a change and saw none tells the host nothing.
-        if (std::exchange(mHostEditOpen, false))
+        mWaitingHostEdits.erase(hostId);
+        if (mOpenHostEdits.erase(hostId) != 0)
         {
             EditController::endEdit(hostId);
             if (inSource == kSourceEditor)

@@ -722,7 +722,8 @@ void BaseController::ReleaseEditServices()
     mNksNotifier.SetSender(nullptr);
     mNksNotifier.ClearHostCallback();
     mEditedParamId = kNoParamId;
-    mHostEditOpen = false;
+    mOpenHostEdits.clear();
+    mWaitingHostEdits.clear();
     mParamIdAutomation = kNoParamId;
     mIdsUnderEdition.clear();
 }
