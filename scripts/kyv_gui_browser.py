@@ -346,7 +346,7 @@ def message_popup(emit, a, depth, title, x, y, w, h, bg, ink, text, button_bg, s
 
     focusable_buttons=False makes the buttons plain clickable parts that take
     no keyboard focus: a focusable part clicked keeps Escape from the window
-    its callback opens (the first start's "Yes" opens the tutorial list)."""
+    its callback opens (the update prompt's "Yes" opens the tutorial list)."""
     emit(depth, "<message-popup %s>" % a(title=title, x=x, y=y, w=w, h=h, bg_color=bg, hide=1))
     emit(depth + 1, "<smartcomponent %s/>" % a(title=title + " Title Icon", x=10, y=8, w=24, h=24, text_color=ink,
                                                 text_font="Vorlake.ttf", text_fontsize=16))

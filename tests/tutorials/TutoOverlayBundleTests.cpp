@@ -34,9 +34,9 @@ constexpr unsigned kDimmedSectionBg = 0x0D1720;
 // A button's background, as drawn.
 constexpr unsigned kButtonBg = 0x22344A;
 
-// The welcome prompt's Yes, then the first tutorial of the list it opens
-// (the installed "00_Late.xml" sorts before the shipped tour).
-constexpr const char* kStartFirstTutorial = "wait 300; click 565,376; sync; wait 200; click 275,229; sync; wait 200";
+// The welcome prompt's Yes, which starts the first tutorial (the installed
+// "00_Late.xml" sorts before the shipped tour).
+constexpr const char* kStartFirstTutorial = "wait 300; click 565,376; sync; wait 200";
 
 class TutoOverlayBundleTest : public editorhome::EditorHomeTest
 {
@@ -58,8 +58,8 @@ protected:
 )";
     }
 
-    // Each run is a first start: the welcome prompt shows, and its Yes opens
-    // the tutorial list.
+    // Each run is a first start: the welcome prompt shows, and its Yes starts
+    // the first tutorial.
     void WelcomeDue() const
     {
         const fs::path prefs = fs::path(mDir) / "userdata" / "Vorlake" / "KYV V" / "plugin.pref.xml";

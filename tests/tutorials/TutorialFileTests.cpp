@@ -105,7 +105,7 @@ TEST_F(TutorialFileTest, DisplayTitles)
                                                                     {"", ""},
                                                                     {"__01__Two", "Two"},
                                                                     {"07", "07"},
-                                                                    {"Unknown Host", "Unknown Host"}};
+                                                                    {"Unknown Host", "Routing in your host"}};
     for (const auto& [name, title] : cases)
         EXPECT_EQ(GetDisplayTitle(name), title) << name;
 }

@@ -452,6 +452,13 @@ TEST_F(TutorialRuntimeTest, WelcomeOnceOnFirstStartAndNeverForARestoredState)
     // The prompt's two writes are saved; the value made at creation was not.
     EXPECT_EQ(mManager.mSaves, 2);
     const int saves = mManager.mSaves;
+    // Yes to the question of a tour starts the tour at its first step.
+    Action().SetPresetLoader([](IPresetManager*, const std::string&) { return true; });
+    popup.ClickButton(0);
+    EXPECT_FALSE(popup.isVisible());
+    EXPECT_EQ(Action().GetCurrentTutorialIndex(), 0);
+    EXPECT_TRUE(Get<SmartComponent>("Tutorial_Focus").isVisible());
+    EXPECT_EQ(Text("tuto_TextBox_Steps"), "1/3");
 
     ASSERT_TRUE(BuildTutorials(" launch-first-time=\"1\"")) << Error();
     EXPECT_FALSE(Get<MessagePopup>("First Start MessagePopup").isVisible()) << "a second start shows nothing";

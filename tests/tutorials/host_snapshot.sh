@@ -3,7 +3,7 @@
 # own, with a fresh user home whose preferences say the welcome is due
 # (StartTutoOnLaunch 1): the editor shows the Welcome prompt and writes
 # StartTutoOnLaunch 0 and StartNewsTuto 1 into plugin.pref.xml; Yes
-# opens the tutorial list, its first tour is launched and Next shows step 2
+# starts the tour and Next shows step 2
 # (the darkened editor, the algorithm framed, badge 1 above its corner); a second start
 # shows no prompt. A home without preferences is a first start too; a
 # project's state restored before the editor opens shows no prompt and leaves
@@ -26,10 +26,10 @@ due
 "$xvfb" private "$host" snapshot "$bundle" --out "$work/welcome.png" --settle 500 >/dev/null
 grep -q 'name="StartTutoOnLaunch" value="0.000000"' "$prefs" || { echo "StartTutoOnLaunch not 0"; exit 1; }
 grep -q 'name="StartNewsTuto" value="1.000000"' "$prefs" || { echo "StartNewsTuto not 1"; exit 1; }
-# Again from a fresh home: Yes, the first tour of the list, Next.
+# Again from a fresh home: Yes starts the tour, then Next.
 rm -rf "$work/home"; mkdir -p "$work/home"; due
 "$xvfb" private "$host" snapshot "$bundle" --out "$work/tour.png" --settle 500 \
-  --script "wait 300; click 565,376; sync; wait 200; click 290,228; sync; wait 200; click 720,569; sync; move 790,130; wait 200" >/dev/null
+  --script "wait 300; click 565,376; sync; wait 200; click 720,569; sync; move 790,130; wait 200" >/dev/null
 probe "$work/tour.png" 100,5 9B5D00 "header darkened with black at alpha 100"
 probe "$work/tour.png" 600,200 0D1720 "operators darkened"
 probe "$work/tour.png" 200,300 787793 "algorithm zone left bright"

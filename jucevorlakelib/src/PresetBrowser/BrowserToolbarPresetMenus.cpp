@@ -247,7 +247,16 @@ void BrowserToolbarPreset::AddAudioMidiSettingsItem(ToolbarMenu& ioMenu)
 
 void BrowserToolbarPreset::AddTutorialsItem(ToolbarMenu& ioMenu)
 {
-    ioMenu.AddItem("Tutorials", true, false, [this] { mTutoClicked(); });
+    // The list opens once the menu has gone: the menu hands the keyboard back
+    // to where it was as it closes, which left Escape away from a list
+    // opened while it was still closing.
+    juce::Component::SafePointer<BrowserToolbarPreset> self(this);
+    ioMenu.AddItem("Tutorials", true, false, [self] {
+        juce::MessageManager::callAsync([self] {
+            if (self != nullptr)
+                self->mTutoClicked();
+        });
+    });
 }
 
 void BrowserToolbarPreset::AddHelpMenu(ToolbarMenu& ioMenu)

@@ -191,14 +191,14 @@ void TutoListComponent::SetCategory(const std::string& inName, const std::vector
         row.mHeader->GetTextDrawable().SetJustification(juce::Justification::centredLeft);
         addAndMakeVisible(*row.mHeader);
     }
-    if (inName != "Routing Help")
+    if (inName != kRoutingHelpCategory)
     {
         for (const std::string& name : inTutorials)
             AddTutorialButton(row, name);
         return;
     }
     const std::string host = mTutorialAction != nullptr ? mTutorialAction->GetHostName() : std::string();
-    for (const std::string& wanted : {host, std::string("Unknown Host")})
+    for (const std::string& wanted : {host, std::string(kAnyHostRoutingHelpName)})
         if (std::find(inTutorials.begin(), inTutorials.end(), wanted) != inTutorials.end())
         {
             AddTutorialButton(row, wanted);

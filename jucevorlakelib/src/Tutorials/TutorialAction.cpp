@@ -252,8 +252,23 @@ void TutorialAction::OpenTutorialList()
         holder->OpenComponent();
 }
 
+int TutorialAction::GetTourIndex() const
+{
+    const auto tour = std::find_if(mTutorials.begin(), mTutorials.end(), [](const Tutorial& inTutorial) {
+        return inTutorial.mCategory != kRoutingHelpCategory;
+    });
+    return tour == mTutorials.end() ? -1 : static_cast<int>(tour - mTutorials.begin());
+}
+
 void TutorialAction::AnswerYes(bool inUpdate)
 {
+    // The welcome prompt asks whether to take the tour: Yes starts it. The
+    // list is the way in only when there is no tour to start.
+    if (const int tour = GetTourIndex(); !inUpdate && tour != -1)
+    {
+        RequestLaunch(tour);
+        return;
+    }
     // The preset toolbar's "TutoClicked" opens the list (the GUI file connects
     // it); a GUI without that toolbar has no list to open from the prompt.
     if (auto* toolbar = dynamic_cast<BrowserToolbarPreset*>(FindComponent("ToolbarPreset")))
@@ -366,7 +381,7 @@ void TutorialAction::UpdateViewFromModel(int inParamId)
     if (mList == nullptr)
         return;
     for (const auto& [category, names] : GetCategories())
-        if (category == "Routing Help")
+        if (category == kRoutingHelpCategory)
             mList->SetCategory(category, names);
     mList->LayoutList();
 }
