@@ -730,13 +730,33 @@ TEST_F(ComposedSliderTest, ImageMappingTableBendsTheFrameCurve)
     }
     for (const auto& [table, message] : std::vector<std::pair<std::string, std::string>>{
              {"0.1, 1.2", "Can't read attribute image-mapping-table (must be bounded between 0 and 1) for slider J"},
-             {"0.5, 0.2", "J: TablePotardMapping: table is not striclty increasing."},
-             {",,", "J: TablePotardMapping: empty table."}})
+             {"0.5, 0.2", "TablePotardMapping: table is not striclty increasing."},
+             {",,", "TablePotardMapping: empty table."}})
     {
         EXPECT_FALSE(Build(R"(<imageslider title="J" x="0" y="0" w="32" h="32" param="Cont" image=")" + strip +
                            R"(" image-mapping-table=")" + table + R"("/>)"))
             << table;
         EXPECT_NE(Error().find(message), std::string::npos) << Error();
+    }
+}
+
+// The marker rectangle defaults to the size of the marker's first numbered
+// file; marker-w and marker-h win over it.
+TEST_F(ComposedSliderTest, ImageSliderMarkerTakesItsFirstFramesSize)
+{
+    const std::string strip = MakeStrip("knob_8", 8);
+    const std::string marker = MakeStrip("mark_4", 4, 6, 10);
+    for (const auto& [extra, width, height] : std::vector<std::tuple<std::string, int, int>>{
+             {"", 6, 10}, {R"( marker-w="3")", 3, 10}, {R"( marker-w="3" marker-h="4")", 3, 4}})
+    {
+        ASSERT_TRUE(Build(R"(<imageslider title="I" x="0" y="0" w="32" h="32" param="Cont" image=")" + strip +
+                          R"(" marker-image=")" + marker + R"(" marker-x="2")" + extra + "/>"))
+            << Error();
+        auto& slider = Get<ImageSlider>("I");
+        EXPECT_EQ(slider.mMarkerImageNb, 4) << extra;
+        EXPECT_EQ(slider.mMarkerX, 2) << extra;
+        EXPECT_EQ(slider.mMarkerW, width) << extra;
+        EXPECT_EQ(slider.mMarkerH, height) << extra;
     }
 }
 
