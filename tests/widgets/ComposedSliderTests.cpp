@@ -437,6 +437,11 @@ TEST_F(ComposedSliderTest, BuildErrorsNameTheProblem)
              {R"(<softknob title="K" w="40" h="40" param="Cont" type="nosuch"/>)",
               "ISlider: slider unknown. view:'softknob', type='nosuch'"},
              {R"(<slider title="K" view="x" w="40" h="40" param="Cont"/>)", "ISlider: view unknown:'x'"},
+             // View and type names take the string constants only, never a parameter's item list.
+             {R"x(<softknob title="K" w="40" h="40" param="Cont" type="item_list(Five)"/>)x",
+              "ISlider: slider unknown. view:'softknob', type='item_list(Five)'"},
+             {R"x(<slider title="K" view="item_list(Cont)" w="40" h="40" param="Cont"/>)x",
+              "ISlider: view unknown:'item_list(Cont)'"},
              {R"(<slider title="K" w="40" h="40" param="Cont" type="Fader"/>)",
               "ISlider: slider unknown. view:'slider', type='Fader'"},
              {R"(<softknob title="K" w="40" h="40" param="Cont" background-value-span-min="1.0"/>)",
