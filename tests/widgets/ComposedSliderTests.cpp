@@ -689,6 +689,24 @@ TEST_F(ComposedSliderTest, KnobRingCursorOnlyWhileTheKnobTakesTheMouse)
     EXPECT_TRUE(knob.getMouseCursor() == juce::MouseCursor::NormalCursor) << "disabled: no drag to offer";
 }
 
+// A centre coloured through the slot takes the mouse at once, as one coloured
+// in the GUI file: the ring then offers the amount's drag.
+TEST_F(ComposedSliderTest, ACentreColouredBySlotTakesTheMouse)
+{
+    ASSERT_TRUE(Build(R"(<softknob title="K" x="0" y="0" w="100" h="100" param="Cont" type="modulation"
+                                   mod-assign-always-on="1">
+                           <multiple_params param="f2" title="mod-amount"/></softknob>)"))
+        << Error();
+    ISlider& knob = Slider("K");
+    knob.mouseMove(MouseAt(knob, 50, 5));
+    EXPECT_TRUE(knob.getMouseCursor() == juce::MouseCursor::NormalCursor) << "no centre: no zones";
+    sctest::CallSlot<void(const std::string&)>(knob, "SetCenterValueColor", std::string("FF808080"));
+    knob.mouseMove(MouseAt(knob, 50, 5));
+    EXPECT_TRUE(knob.getMouseCursor() == juce::MouseCursor::UpDownResizeCursor) << "over the ring";
+    knob.mouseMove(MouseAt(knob, 50, 50));
+    EXPECT_TRUE(knob.getMouseCursor() == juce::MouseCursor::NormalCursor) << "over the centre";
+}
+
 TEST_F(ComposedSliderTest, FaderHandleTakesItsHoverLookFromAForcedHover)
 {
     // Keyboard navigation and hover slots force the hover without a pointer.
