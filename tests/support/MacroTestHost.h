@@ -43,6 +43,8 @@ struct InstrumentShape
     // The macros show a display name of their own ("Macro 1" for "Macro1"), as
     // the product's description gives them.
     bool mMacroDisplayNames = false;
+    // Knob1 to Knob3 all map in the main slot (several free assignable knobs).
+    bool mKnobsInMainSlot = false;
 };
 
 class FakeHost : public IParamMappingHost
@@ -258,7 +260,7 @@ private:
             ParamDescriptor knob = plain("Knob" + std::to_string(k + 1), 0.0f);
             // Knob3 maps in the main slot only; Knob4 is not offered in mapping mode.
             knob.mMappingFlags = k == 3 ? kMappable : kMappable | kMapAssignable;
-            knob.mMappedSlot = k == 2 ? 0 : -1;
+            knob.mMappedSlot = k == 2 || (mShape.mKnobsInMainSlot && k < 3) ? 0 : -1;
             knob.mMappingParam = "__HW_Mapped__" + std::to_string(k);
             set.AddVstDescriptor(knob);
         }

@@ -437,6 +437,11 @@ TEST_F(ComposedSliderTest, BuildErrorsNameTheProblem)
              {R"(<softknob title="K" w="40" h="40" param="Cont" type="nosuch"/>)",
               "ISlider: slider unknown. view:'softknob', type='nosuch'"},
              {R"(<slider title="K" view="x" w="40" h="40" param="Cont"/>)", "ISlider: view unknown:'x'"},
+             // View and type names take the string constants only, never a parameter's item list.
+             {R"x(<softknob title="K" w="40" h="40" param="Cont" type="item_list(Five)"/>)x",
+              "ISlider: slider unknown. view:'softknob', type='item_list(Five)'"},
+             {R"x(<slider title="K" view="item_list(Cont)" w="40" h="40" param="Cont"/>)x",
+              "ISlider: view unknown:'item_list(Cont)'"},
              {R"(<slider title="K" w="40" h="40" param="Cont" type="Fader"/>)",
               "ISlider: slider unknown. view:'slider', type='Fader'"},
              {R"(<softknob title="K" w="40" h="40" param="Cont" background-value-span-min="1.0"/>)",
@@ -684,6 +689,24 @@ TEST_F(ComposedSliderTest, KnobRingCursorOnlyWhileTheKnobTakesTheMouse)
     EXPECT_TRUE(knob.getMouseCursor() == juce::MouseCursor::NormalCursor) << "disabled: no drag to offer";
 }
 
+// A centre coloured through the slot takes the mouse at once, as one coloured
+// in the GUI file: the ring then offers the amount's drag.
+TEST_F(ComposedSliderTest, ACentreColouredBySlotTakesTheMouse)
+{
+    ASSERT_TRUE(Build(R"(<softknob title="K" x="0" y="0" w="100" h="100" param="Cont" type="modulation"
+                                   mod-assign-always-on="1">
+                           <multiple_params param="f2" title="mod-amount"/></softknob>)"))
+        << Error();
+    ISlider& knob = Slider("K");
+    knob.mouseMove(MouseAt(knob, 50, 5));
+    EXPECT_TRUE(knob.getMouseCursor() == juce::MouseCursor::NormalCursor) << "no centre: no zones";
+    sctest::CallSlot<void(const std::string&)>(knob, "SetCenterValueColor", std::string("FF808080"));
+    knob.mouseMove(MouseAt(knob, 50, 5));
+    EXPECT_TRUE(knob.getMouseCursor() == juce::MouseCursor::UpDownResizeCursor) << "over the ring";
+    knob.mouseMove(MouseAt(knob, 50, 50));
+    EXPECT_TRUE(knob.getMouseCursor() == juce::MouseCursor::NormalCursor) << "over the centre";
+}
+
 TEST_F(ComposedSliderTest, FaderHandleTakesItsHoverLookFromAForcedHover)
 {
     // Keyboard navigation and hover slots force the hover without a pointer.
@@ -730,13 +753,33 @@ TEST_F(ComposedSliderTest, ImageMappingTableBendsTheFrameCurve)
     }
     for (const auto& [table, message] : std::vector<std::pair<std::string, std::string>>{
              {"0.1, 1.2", "Can't read attribute image-mapping-table (must be bounded between 0 and 1) for slider J"},
-             {"0.5, 0.2", "J: TablePotardMapping: table is not striclty increasing."},
-             {",,", "J: TablePotardMapping: empty table."}})
+             {"0.5, 0.2", "TablePotardMapping: table is not striclty increasing."},
+             {",,", "TablePotardMapping: empty table."}})
     {
         EXPECT_FALSE(Build(R"(<imageslider title="J" x="0" y="0" w="32" h="32" param="Cont" image=")" + strip +
                            R"(" image-mapping-table=")" + table + R"("/>)"))
             << table;
         EXPECT_NE(Error().find(message), std::string::npos) << Error();
+    }
+}
+
+// The marker rectangle defaults to the size of the marker's first numbered
+// file; marker-w and marker-h win over it.
+TEST_F(ComposedSliderTest, ImageSliderMarkerTakesItsFirstFramesSize)
+{
+    const std::string strip = MakeStrip("knob_8", 8);
+    const std::string marker = MakeStrip("mark_4", 4, 6, 10);
+    for (const auto& [extra, width, height] : std::vector<std::tuple<std::string, int, int>>{
+             {"", 6, 10}, {R"( marker-w="3")", 3, 10}, {R"( marker-w="3" marker-h="4")", 3, 4}})
+    {
+        ASSERT_TRUE(Build(R"(<imageslider title="I" x="0" y="0" w="32" h="32" param="Cont" image=")" + strip +
+                          R"(" marker-image=")" + marker + R"(" marker-x="2")" + extra + "/>"))
+            << Error();
+        auto& slider = Get<ImageSlider>("I");
+        EXPECT_EQ(slider.mMarkerImageNb, 4) << extra;
+        EXPECT_EQ(slider.mMarkerX, 2) << extra;
+        EXPECT_EQ(slider.mMarkerW, width) << extra;
+        EXPECT_EQ(slider.mMarkerH, height) << extra;
     }
 }
 

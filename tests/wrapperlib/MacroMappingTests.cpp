@@ -496,6 +496,24 @@ TEST(MacroAssign, AClickedOwnerChoosesTheAssignmentTarget)
     EXPECT_EQ(published(), -1.0f);
 }
 
+// Among several free assignable knobs the first in parameter order is taken,
+// whatever the layout of the manager's tables.
+TEST(MacroAssign, TheFirstFreeKnobInParameterOrderTakesTheClick)
+{
+    for (const auto& [busy, expected] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+             {{}, "Knob1"}, {{"Knob1"}, "Knob2"}, {{"Knob1", "Knob2"}, "Knob3"}, {{"Knob2"}, "Knob1"}})
+    {
+        Manager m({.mKnobsInMainSlot = true});
+        for (const std::string& knob : busy)
+            ASSERT_TRUE(m.mMgr.SetMapping(m.mHost.Id(knob), m.mHost.Id("Level"), 0));
+        const std::int32_t knob4 = m.mHost.Id("Knob4");
+        EXPECT_EQ(m.mMgr.UpdateAssignTarget(knob4), m.mHost.Id(expected)) << expected;
+        std::int32_t target = -1;
+        ASSERT_TRUE(m.mMgr.GetSingleMappingTarget(knob4, target));
+        EXPECT_EQ(target, m.mHost.Id(expected));
+    }
+}
+
 TEST(MacroQueries, MacroIndexFollowsKnobsAndStopsOnACycle)
 {
     Manager m;

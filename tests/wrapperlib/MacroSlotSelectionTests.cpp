@@ -282,6 +282,27 @@ TEST(MacroSlotSelection, MappingsShowTheInstrumentsOwnNames)
     EXPECT_EQ(m.mMgr.GetMappedParamDisplayName(host.Id("Macro1"), false), "Grit");
 }
 
+// A name taken from a list parameter is the item its value selects, the same
+// item as the edited macro's own index: 0.2 of four items is the first.
+TEST(MacroSlotSelection, ANameFromAListParameterIsTheItemItsValueSelects)
+{
+    Manager m({4, 5}, R"(<rootnode>
+        <param name="__HW_Mapped__" dest_slot="current"><dest name="Level"/><dest name="Cutoff"/></param>
+        <defaultmappingmacro name="Defaults">
+          <macro name="Brightness"><names name="Level" display_param_name="Macro Edited"/></macro>
+        </defaultmappingmacro>
+      </rootnode>)");
+    FakeHost& host = m.mHost;
+    for (const auto& [value, item] :
+         std::vector<std::pair<float, int>>{{0.0f, 0}, {0.2f, 0}, {0.3f, 1}, {0.74f, 2}, {0.75f, 3}, {1.0f, 3}})
+    {
+        host.Set("Macro Edited", value);
+        EXPECT_EQ(m.mMgr.GetEditedMacroIndex(), item) << value;
+        EXPECT_EQ(m.mMgr.GetMappedParamDisplayName(host.Id("Level"), false), "Macro " + std::to_string(item + 1))
+            << value;
+    }
+}
+
 // A default macro may take its name from what another parameter holds, and a
 // macro without a first destination starts at rest: a declared one, and one
 // the mapping file declares no default for (the third). The load and the

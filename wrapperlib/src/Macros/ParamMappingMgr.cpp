@@ -1886,10 +1886,7 @@ std::int32_t ParamMappingMgr::GetEditedMacroIndex() const
     const auto edited = mHost.FindReservedParam("Macro Edited");
     if (!edited)
         return -1;
-    const auto n = static_cast<std::int32_t>(MacroSteps());
-    if (n < 1)
-        return 0;
-    return std::clamp(static_cast<std::int32_t>(static_cast<float>(n) * Value(*edited)), 0, n - 1);
+    return StepIndexOf(MacroSteps(), Value(*edited));
 }
 
 void ParamMappingMgr::SelectEditedMacro(std::int32_t inIndex)
@@ -1921,10 +1918,7 @@ std::size_t ParamMappingMgr::StepIndex(std::int32_t inId) const
 {
     const ParamDescriptor* descriptor = Descriptor(inId);
     const std::size_t count = descriptor != nullptr ? descriptor->GetItemList().mNames.size() : 0;
-    if (count < 2)
-        return 0;
-    const float position = std::clamp(Value(inId), 0.0f, 1.0f) * static_cast<float>(count - 1);
-    return static_cast<std::size_t>(std::lround(position));
+    return static_cast<std::size_t>(StepIndexOf(count, Value(inId)));
 }
 
 void ParamMappingMgr::GetParamDisplayNameParts(std::int32_t inParamId, std::string& outName, std::string& ioPrefix,
@@ -2348,7 +2342,9 @@ void ParamMappingMgr::UpdateMappedLabels(std::int32_t inOwnerId, std::int32_t in
         if (index == inIndex || (index == -1 && !inMacroOwner))
         {
             const std::string name = labelOf(selector->GetConfig().mShowPrefix);
-            // An emptied slot reads "-", as the selector's own "no destination".
+            // An emptied slot reads "-", the selector's own "no destination":
+            // with an empty text the box would be blank and its menu would
+            // tick no entry, although "-" is what the slot now holds.
             selector->SetText(inTargetId == kNone ? "-" : name);
             selector->repaint();
             selector->GetParamDefinedSignal()(name.empty() ? 0 : 1);
@@ -2403,17 +2399,23 @@ std::int32_t ParamMappingMgr::UpdateAssignTarget(std::int32_t inParamId)
             mAssignTargetParamId = target;
         else if (const std::int32_t slot = SlotOf(inParamId); slot <= 2)
         {
-            // The first free assignable owner of the edited slot takes the click.
+            // The first free assignable owner of the edited slot, in parameter
+            // order, takes the click: the table is a hash map, whose order
+            // would make the choice among several free owners arbitrary.
+            std::int32_t first = kNone;
             for (const auto& [id, candidate] : mSlots[slot].mMappableParams)
             {
                 const ParamDescriptor* d = Descriptor(id);
                 std::int32_t driven = kNone;
-                if (id == inParamId || !has(d, kMappable | kMapAssignable) || d->mMappedSlot != mCurrentSlot ||
-                    GetMappingTarget(id, driven, 0))
+                if (id == inParamId || (first != kNone && id > first) || !has(d, kMappable | kMapAssignable) ||
+                    d->mMappedSlot != mCurrentSlot || GetMappingTarget(id, driven, 0))
                     continue;
-                mAssignTargetParamId = id;
-                SetMapping(inParamId, id, 0);
-                break;
+                first = id;
+            }
+            if (first != kNone)
+            {
+                mAssignTargetParamId = first;
+                SetMapping(inParamId, first, 0);
             }
         }
     }

@@ -106,9 +106,8 @@ std::unique_ptr<ISlider> CreateSlider(const XmlNode& inNode, const std::string& 
     std::string view(XmlName(&inNode));
     if (const XmlAttribute* viewAttribute = XMLUtils::GetAttribute("view", &inNode, style);
         viewAttribute && view == "slider")
-        view = ioShared.ExpandConstants(std::string(XmlValue(viewAttribute)));
-    const std::string type =
-        typeAttribute ? ioShared.ExpandConstants(std::string(XmlValue(typeAttribute))) : std::string();
+        view = ioShared.ExpandBase(std::string(XmlValue(viewAttribute)));
+    const std::string type = typeAttribute ? ioShared.ExpandBase(std::string(XmlValue(typeAttribute))) : std::string();
     std::unique_ptr<ISlider> slider;
     if (type.empty() || type == "slider")
     {

@@ -272,6 +272,11 @@ public:
     void SetModulationMode(bool inActive) override;
     float GetNeutralAmount() const override { return 0.5f; }
     void SetAmountBipolar(bool inBipolar);
+    // Where the amount span starts (the main value in view orientation) and
+    // how the signed amount becomes the drawn span: a derived feature can move
+    // or scale the span without redoing the painting.
+    virtual float GetCurrentValue();
+    virtual float ScaleAmount(float inAmount) { return inAmount; }
 
     juce::Colour mModColour{0xFFE88723u};
     juce::Colour mInactiveColour{0xFFA0A0A0u};

@@ -433,12 +433,18 @@ void WithModulationDisplay::Paint(juce::Graphics& ioGraphics)
             colour = mInactiveColour;
         else if (mModHoverColour.getAlpha() != 0 && slider.IsHovered())
             colour = mModHoverColour;
-        slider.DrawSpan(ioGraphics, slider.GetViewValue(slider.GetMainParamId()), amount * mRangeMultiplier, colour,
+        slider.DrawSpan(ioGraphics, GetCurrentValue(), ScaleAmount(amount * mRangeMultiplier), colour,
                         slider.GetAssignOverlayColour(AmountId()), mBipolarAmount);
         if (!mOverModulation)
             return;
     }
     WithFeedback::Paint(ioGraphics);
+}
+
+float WithModulationDisplay::GetCurrentValue()
+{
+    ISlider& slider = GetSlider();
+    return slider.GetViewValue(slider.GetMainParamId());
 }
 
 bool WithModulationDisplay::OnMouseEvent(int /*inKind*/, const juce::MouseEvent& inEvent, int& ioParamId)

@@ -2,6 +2,8 @@
 
 #include "widgets/sliders/SliderReading.h"
 
+#include "VorlakeImageManager.h"
+
 #include "basictools/Exception.h"
 #include "basictools/StringUtils.h"
 #include "basictools/math/mapping/ArithmeticExpression.h"
@@ -79,7 +81,8 @@ void ImageSlider::SetViewAttributes(const XmlNode& inNode, SShared& ioShared)
         mMarkerY = r.Int("marker-y", 0);
         int w = 0;
         int h = 0;
-        GetNamedImageFrameSize("marker-image", 0, w, h);
+        if (!MarkerFileSize(marker, w, h))
+            GetNamedImageFrameSize("marker-image", 0, w, h);
         mMarkerW = r.Int("marker-w", w);
         mMarkerH = r.Int("marker-h", h);
     }
@@ -91,23 +94,37 @@ void ImageSlider::SetViewAttributes(const XmlNode& inNode, SShared& ioShared)
         for (const std::string& piece : pieces)
             if (!piece.empty())
                 values.push_back(static_cast<float>(ArithmeticExpression::Evaluate(piece, ioShared.mDoubleConstants)));
-        // The table refuses an empty or not strictly increasing list; its
-        // message is prefixed with the slider's name so a GUI file's author
-        // finds the node.
-        try
-        {
-            mMappingTable.emplace(std::move(values));
-        }
-        catch (const std::invalid_argument& inError)
-        {
-            KYV_THROW(name, ": ", inError.what());
-        }
+        // The table refuses an empty or not strictly increasing list with
+        // its own error, which fails the creation as it stands.
+        mMappingTable.emplace(std::move(values));
         if (mMappingTable->GetMinValue() < 0.0f || mMappingTable->GetMaxValue() > 1.0f)
         {
             mMappingTable.reset();
             KYV_THROW("Can't read attribute image-mapping-table (must be bounded between 0 and 1) for slider ", name);
         }
     }
+}
+
+// The marker's default size is that of its first numbered file (marker.png
+// gives marker1.png). A single strip file has no such file: its first frame
+// gives the size then, so that a marker without marker-w and marker-h still
+// shows instead of drawing into an empty rectangle.
+bool ImageSlider::MarkerFileSize(const std::string& inMarker, int& outWidth, int& outHeight)
+{
+    const std::size_t slash = inMarker.find_last_of('/');
+    std::size_t dot = inMarker.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        dot = inMarker.size();
+    std::string first = inMarker;
+    first.insert(dot, "1");
+    VorlakeImageManager& images = *VorlakeImageManager::GetInstance();
+    std::int32_t w = 0;
+    std::int32_t h = 0;
+    if (!images.GetImageSize(images.ResolveImagePath(first), w, h, true))
+        return false;
+    outWidth = w;
+    outHeight = h;
+    return true;
 }
 
 void ImageSlider::SetSizeFromImage(const std::string& inImageName)

@@ -36,6 +36,7 @@ public:
     // The frame count written at the end of an image name ("knob_64.png");
     // nothing when the name has none.
     static std::optional<int> FrameCountFromName(const std::string& inName);
+    static bool MarkerFileSize(const std::string& inMarker, int& outWidth, int& outHeight);
 
     int mImageNb = 1;
     int mCurrentFrame = 0;
