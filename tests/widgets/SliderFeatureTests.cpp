@@ -209,6 +209,10 @@ TEST_F(SliderFeatureTest, FaderColourSlotsAndHitTest)
 
 TEST_F(SliderFeatureTest, FaderBuildErrors)
 {
+    // (A modulation display without its amount parameter names the feature's own place.)
+    ExpectBuildError(R"(<slider title="K" w="20" h="200" param="Main" type="modulation"/>)",
+                     "WithModulationDisplay requires a multiple-param with title \"mod-amount\" "
+                     "(jucevorlakelib/src/widgets/sliders/features/WithModulationDisplay");
     ExpectBuildError(R"(<slider title="K" w="20" h="200" param="Main" type="fader"/>)",
                      "Fader K needs a fader-image or a fader-size");
     ExpectBuildError(R"(<slider title="K" w="20" h="200" param="Main" type="fader" fader-size="4"

@@ -2018,8 +2018,10 @@ void ParamMappingMgr::AssignParamToMacro(std::int32_t inTargetId)
     }
     // Compared as whole ids: a part's storage counts within the part
     // (StorageSlotOf), so a target the edited part's macro already drives is
-    // found here too and only selected, instead of being moved to the end of
-    // the run and leaving a hole where it was.
+    // found here too and only selected. Moving it to the end of the run would
+    // reset that mapping's amount, range and curve (the user's settings lost)
+    // and leave a hole each time, so that repeated clicks use up the free
+    // slots until further assignments are silently refused.
     for (std::int32_t storage : family.mStorageParamIds)
         if (ReadStorageParam(storage, family.mConfigSlot) == inTargetId)
         {
@@ -2090,6 +2092,9 @@ bool ParamMappingMgr::SetMapping(std::int32_t inOwnerId, std::int32_t inTargetId
         const std::string change = before.empty()  ? after + " added"
                                    : after.empty() ? before + " removed"
                                                    : before + kUndoArrow + after;
+        // Worded as the toast and the history show it to the user: the
+        // spaced colon and "-->" read as broken punctuation in every undo
+        // message ('"Timbre : 0.000 % > 15.0 %" Undone !').
         const std::string name = OwnerDisplayName(inOwnerId) + ": " + change;
         undo->AddLambdaChange(
             [this, inOwnerId, inTargetId, inIndex] {
@@ -2143,6 +2148,9 @@ bool ParamMappingMgr::SetMapping(std::int32_t inOwnerId, std::int32_t inTargetId
             Write(kOriginComputed, entry.mMinParam, 0.0f);
             Write(kOriginComputed, entry.mMaxParam, 1.0f);
             SetBaseValue(inTargetId, 0.0f);
+            // The owner's own macro, not the one being edited: an undo or redo
+            // of another macro's mapping would otherwise move the edited
+            // macro's value (and every target it drives) behind the user's back.
             const auto& macros = mSlots[OwnerSlot(*info)].mMacroParamIds;
             const auto it = std::find(macros.begin(), macros.end(), inOwnerId);
             AlignMacroWithTarget(kOriginInternal,

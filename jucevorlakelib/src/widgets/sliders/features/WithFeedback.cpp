@@ -341,8 +341,9 @@ void WithModulationDisplay::SetAttributes(const XmlNode& inNode, const std::stri
     mBaseClick = ISlider::ReadMouseModifiers("mod-base-click", r.mNode, r.mStyle, mBaseClick, ioShared);
     mAmountIndex = FindParamTitle(inRecord, "mod-amount");
     if (mAmountIndex < 0)
-        KYV_THROW("(", inName, ") : WithModulationDisplay requires a multiple-param with title \"", "mod-amount",
-                  "\" ");
+        throw CException(MakeMessage("(", inName, ") : WithModulationDisplay requires a multiple-param with title \"",
+                                     "mod-amount", "\" "),
+                         "jucevorlakelib/src/widgets/sliders/features/WithModulationDisplay", __LINE__);
     mActivatedIndex = FindParamTitle(inRecord, "mod-activated");
     mModReverse = r.Bool("mod-reverse", mModReverse);
     mRangeMultiplier = r.Float("mod-range-multiplier", mRangeMultiplier);
