@@ -600,11 +600,11 @@ TEST_F(ComposedSliderTest, ImageSliderWithoutAFrameDrawsNothing)
     EXPECT_EQ(sctest::CountPixels(image, [](juce::Colour inColour) { return inColour.getAlpha() != 0; }), 0);
 }
 
-// Attribute-table writes of the common slider options and of the knob's and
-// the bar's own options only store the option (it shows at the next
-// repaint); the text slider's own rows repaint when the value changes, the
-// knob's dot count at every write. The knob's centre-icon text has an empty
-// table default.
+// Attribute-table writes of the common slider options only store the option
+// (it shows at the next repaint), and so do the knob's three centre colours;
+// the knob's, the bar's and the text slider's own rows repaint when the value
+// changes (a view restyled through a slot shows it at once). The knob's
+// centre-icon text has an empty table default.
 TEST_F(ComposedSliderTest, OptionRowWritesRepaintOnlyWhereTheViewAsks)
 {
     ASSERT_TRUE(Build(R"(<softknob title="K" x="0" y="0" w="40" h="40" param="Cont"/>
@@ -633,14 +633,14 @@ TEST_F(ComposedSliderTest, OptionRowWritesRepaintOnlyWhereTheViewAsks)
              {"K", "reverse", AttributeValue(true), 0, 0},
              {"K", "shift-fine-tune", AttributeValue(true), 0, 0},
              {"K", "center-color", AttributeValue(juce::Colour(0xFF102030u)), 0, 0},
-             {"K", "angle", AttributeValue(2.0), 0, 0},
-             {"K", "center-value-min-color", AttributeValue(juce::Colour(0xFF102030u)), 0, 0},
-             {"K", "center-outline", AttributeValue(0.5), 0, 0},
-             {"K", "ring-inner-shadow-position", AttributeValue(1), 0, 0},
-             {"K", "ring-discrete-nb-values", AttributeValue(5), 1, 2},
-             {"B", "inner-width", AttributeValue(0.5), 0, 0},
-             {"B", "bar-hover-color", AttributeValue(juce::Colour(0xFF102030u)), 0, 0},
-             {"B", "bar-drop-shadow-position", AttributeValue(2), 0, 0},
+             {"K", "angle", AttributeValue(2.0), 1, 1},
+             {"K", "center-value-min-color", AttributeValue(juce::Colour(0xFF102030u)), 1, 1},
+             {"K", "center-outline", AttributeValue(0.5), 1, 1},
+             {"K", "ring-inner-shadow-position", AttributeValue(1), 1, 1},
+             {"K", "ring-discrete-nb-values", AttributeValue(5), 1, 1},
+             {"B", "inner-width", AttributeValue(0.5), 1, 1},
+             {"B", "bar-hover-color", AttributeValue(juce::Colour(0xFF102030u)), 1, 1},
+             {"B", "bar-drop-shadow-position", AttributeValue(2), 1, 1},
              {"T", "reverse", AttributeValue(true), 0, 0},
              {"T", "value-marker", AttributeValue(true), 1, 1},
              {"T", "span-height", AttributeValue(0.5), 1, 1},

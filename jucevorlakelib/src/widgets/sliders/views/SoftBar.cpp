@@ -479,22 +479,21 @@ const AttributesTable& SoftBar::GetAttributes() const
     static const AttributesTable table = [this] {
         using K = AttributeKind;
         AttributesTable t = SliderReading::CopyTable(ISlider::GetAttributes(), "softbar");
-        KYV_SLIDER_STORE_ROW(SoftBar, t, "inner-width", K::Double, float, 1.0f, mInnerWidth);
-        KYV_SLIDER_STORE_ROW(SoftBar, t, "inner-height", K::Double, float, 1.0f, mInnerHeight);
-        KYV_SLIDER_STORE_ROW(SoftBar, t, "bipolar", K::Bool, bool, false, mBipolar);
-        KYV_SLIDER_STORE_ROW(SoftBar, t, "bipolar-equal-thickness", K::Bool, bool, false, mBipolarEqualThickness);
-        KYV_SLIDER_STORE_ROW(SoftBar, t, "inner-center", K::Bool, bool, false, mInnerCenter);
-        KYV_SLIDER_STORE_ROW(SoftBar, t, "full-position", K::Bool, bool, true, mFullPosition);
-        KYV_SLIDER_STORE_ROW(SoftBar, t, "reverse-bar-drawing", K::Bool, bool, false, mReverseBarDrawing);
-        KYV_SLIDER_STORE_ROW(SoftBar, t, "bar-hover-color", K::Colour, juce::Colour, juce::Colour(kUnsetColour),
-                             mBarHoverColour);
-        KYV_SLIDER_STORE_ROW(SoftBar, t, "center-color", K::Colour, juce::Colour, juce::Colour(kUnsetColour),
-                             mCenterColour);
-        KYV_SLIDER_STORE_ROW(SoftBar, t, "border-hover-color", K::Colour, juce::Colour, juce::Colour(kUnsetColour),
-                             mBorderHoverColour);
-        KYV_SLIDER_STORE_ROW(SoftBar, t, "center-thickness", K::Double, float, 1.0f, mCenterThickness);
-        KYV_SLIDER_STORE_ROW(SoftBar, t, "span-thickness", K::Double, float, 1.0f, mSpanThickness);
-        KYV_SLIDER_STORE_ROW(SoftBar, t, "hover-behavior", K::Int, int, 0, mHoverBehavior);
+        KYV_SLIDER_ROW(SoftBar, t, "inner-width", K::Double, float, 1.0f, mInnerWidth);
+        KYV_SLIDER_ROW(SoftBar, t, "inner-height", K::Double, float, 1.0f, mInnerHeight);
+        KYV_SLIDER_ROW(SoftBar, t, "bipolar", K::Bool, bool, false, mBipolar);
+        KYV_SLIDER_ROW(SoftBar, t, "bipolar-equal-thickness", K::Bool, bool, false, mBipolarEqualThickness);
+        KYV_SLIDER_ROW(SoftBar, t, "inner-center", K::Bool, bool, false, mInnerCenter);
+        KYV_SLIDER_ROW(SoftBar, t, "full-position", K::Bool, bool, true, mFullPosition);
+        KYV_SLIDER_ROW(SoftBar, t, "reverse-bar-drawing", K::Bool, bool, false, mReverseBarDrawing);
+        KYV_SLIDER_ROW(SoftBar, t, "bar-hover-color", K::Colour, juce::Colour, juce::Colour(kUnsetColour),
+                       mBarHoverColour);
+        KYV_SLIDER_ROW(SoftBar, t, "center-color", K::Colour, juce::Colour, juce::Colour(kUnsetColour), mCenterColour);
+        KYV_SLIDER_ROW(SoftBar, t, "border-hover-color", K::Colour, juce::Colour, juce::Colour(kUnsetColour),
+                       mBorderHoverColour);
+        KYV_SLIDER_ROW(SoftBar, t, "center-thickness", K::Double, float, 1.0f, mCenterThickness);
+        KYV_SLIDER_ROW(SoftBar, t, "span-thickness", K::Double, float, 1.0f, mSpanThickness);
+        KYV_SLIDER_ROW(SoftBar, t, "hover-behavior", K::Int, int, 0, mHoverBehavior);
         ViewDrawing::AddShadowPositionRow(t, "bar-inner-shadow-position", &SoftBar::mInnerShadowPosition,
                                           "shadow position");
         ViewDrawing::AddShadowPositionRow(t, "bar-drop-shadow-position", &SoftBar::mDropShadowPosition,

@@ -400,63 +400,60 @@ const AttributesTable& SoftKnob::GetAttributes() const
         using S = std::string;
         const C unset(kUnsetColour);
         AttributesTable t = SliderReading::CopyTable(ISlider::GetAttributes(), "softknob");
-        KYV_SLIDER_STORE_ROW(SoftKnob, t, "angle", K::Double, float, 2.6703539f, mAngle);
-        KYV_SLIDER_STORE_ROW(SoftKnob, t, "radius", K::Double, float, 1.0f, mRadius);
-        KYV_SLIDER_STORE_ROW(SoftKnob, t, "ring-thickness", K::Double, float, 0.4f, mRingThickness);
-        KYV_SLIDER_STORE_ROW(SoftKnob, t, "ring-rounded-corners", K::Bool, bool, false, mRingRoundedCorners);
-        KYV_SLIDER_STORE_ROW(SoftKnob, t, "ring-discrete", K::Bool, bool, false, mRingDiscrete);
-        KYV_SLIDER_STORE_ROW(SoftKnob, t, "ring-discrete-nb-values", K::Int, int, 0, mRingDiscreteNbValues);
-        KYV_SLIDER_STORE_ROW(SoftKnob, t, "ring-discrete-values-radius", K::Double, float, 10.0f,
-                             mRingDiscreteValuesRadius);
-        KYV_SLIDER_STORE_ROW(SoftKnob, t, "ring-outline-thickness", K::Double, float, 0.0f, mRingOutlineThickness);
-        KYV_SLIDER_STORE_ROW(SoftKnob, t, "ring-outline-3D", K::Bool, bool, false, mRingOutline3D);
-        KYV_SLIDER_STORE_ROW(SoftKnob, t, "ring-outline-color", K::Colour, C, C(0xFF808080u), mRingOutlineColour);
-        KYV_SLIDER_STORE_ROW(SoftKnob, t, "inner-ring-thickness", K::Double, float, 0.133f, mInnerRingThickness);
-        KYV_SLIDER_STORE_ROW(SoftKnob, t, "show-span-outline", K::Bool, bool, false, mShowSpanOutline);
-        KYV_SLIDER_STORE_ROW(SoftKnob, t, "span-glow", K::Double, float, 0.0f, mSpanGlow);
-        KYV_SLIDER_STORE_ROW(SoftKnob, t, "span-hover-glow", K::Double, float, 0.0f, mSpanHoverGlow);
-        KYV_SLIDER_STORE_ROW(SoftKnob, t, "value-marker-width", K::Double, float, 0.03f, mValueMarkerWidth);
-        KYV_SLIDER_STORE_ROW(SoftKnob, t, "value-marker-rounded", K::Bool, bool, false, mValueMarkerRounded);
-        KYV_SLIDER_STORE_ROW(SoftKnob, t, "bipolar", K::Bool, bool, false, mBipolar);
-        KYV_SLIDER_STORE_ROW(SoftKnob, t, "center-size", K::Double, float, 0.0f, mCenterSize);
+        KYV_SLIDER_ROW(SoftKnob, t, "angle", K::Double, float, 2.6703539f, mAngle);
+        KYV_SLIDER_ROW(SoftKnob, t, "radius", K::Double, float, 1.0f, mRadius);
+        KYV_SLIDER_ROW(SoftKnob, t, "ring-thickness", K::Double, float, 0.4f, mRingThickness);
+        KYV_SLIDER_ROW(SoftKnob, t, "ring-rounded-corners", K::Bool, bool, false, mRingRoundedCorners);
+        KYV_SLIDER_ROW(SoftKnob, t, "ring-discrete", K::Bool, bool, false, mRingDiscrete);
+        KYV_SLIDER_ROW(SoftKnob, t, "ring-discrete-nb-values", K::Int, int, 0, mRingDiscreteNbValues);
+        KYV_SLIDER_ROW(SoftKnob, t, "ring-discrete-values-radius", K::Double, float, 10.0f, mRingDiscreteValuesRadius);
+        KYV_SLIDER_ROW(SoftKnob, t, "ring-outline-thickness", K::Double, float, 0.0f, mRingOutlineThickness);
+        KYV_SLIDER_ROW(SoftKnob, t, "ring-outline-3D", K::Bool, bool, false, mRingOutline3D);
+        KYV_SLIDER_ROW(SoftKnob, t, "ring-outline-color", K::Colour, C, C(0xFF808080u), mRingOutlineColour);
+        KYV_SLIDER_ROW(SoftKnob, t, "inner-ring-thickness", K::Double, float, 0.133f, mInnerRingThickness);
+        KYV_SLIDER_ROW(SoftKnob, t, "show-span-outline", K::Bool, bool, false, mShowSpanOutline);
+        KYV_SLIDER_ROW(SoftKnob, t, "span-glow", K::Double, float, 0.0f, mSpanGlow);
+        KYV_SLIDER_ROW(SoftKnob, t, "span-hover-glow", K::Double, float, 0.0f, mSpanHoverGlow);
+        KYV_SLIDER_ROW(SoftKnob, t, "value-marker-width", K::Double, float, 0.03f, mValueMarkerWidth);
+        KYV_SLIDER_ROW(SoftKnob, t, "value-marker-rounded", K::Bool, bool, false, mValueMarkerRounded);
+        KYV_SLIDER_ROW(SoftKnob, t, "bipolar", K::Bool, bool, false, mBipolar);
+        KYV_SLIDER_ROW(SoftKnob, t, "center-size", K::Double, float, 0.0f, mCenterSize);
         KYV_SLIDER_STORE_ROW(SoftKnob, t, "center-color", K::Colour, C, unset, mCenterColour);
         KYV_SLIDER_STORE_ROW(SoftKnob, t, "center-hover-color", K::Colour, C, unset, mCenterHoverColour);
         KYV_SLIDER_STORE_ROW(SoftKnob, t, "center-value-color", K::Colour, C, unset, mCenterValueColour);
-        KYV_SLIDER_STORE_ROW(SoftKnob, t, "center-value-min-color", K::Colour, C, unset, mCenterValueMinColour);
-        KYV_SLIDER_STORE_ROW(SoftKnob, t, "center-gradient", K::Bool, bool, false, mCenterGradientOn);
-        KYV_SLIDER_STORE_ROW(SoftKnob, t, "center-value-max-color", K::Colour, C, unset, mCenterValueMaxColour);
-        KYV_SLIDER_STORE_ROW(SoftKnob, t, "center-value-thickness", K::Double, float, 0.2f, mCenterValueThickness);
-        KYV_SLIDER_STORE_ROW(SoftKnob, t, "center-value-width", K::Double, float, 0.6f, mCenterValueWidth);
-        KYV_SLIDER_STORE_ROW(SoftKnob, t, "center-value-start", K::Double, float, 0.0f, mCenterValueStart);
-        KYV_SLIDER_STORE_ROW(SoftKnob, t, "center-value-display-as-icon", K::Bool, bool, false,
-                             mCenterValueDisplayAsIcon);
+        KYV_SLIDER_ROW(SoftKnob, t, "center-value-min-color", K::Colour, C, unset, mCenterValueMinColour);
+        KYV_SLIDER_ROW(SoftKnob, t, "center-gradient", K::Bool, bool, false, mCenterGradientOn);
+        KYV_SLIDER_ROW(SoftKnob, t, "center-value-max-color", K::Colour, C, unset, mCenterValueMaxColour);
+        KYV_SLIDER_ROW(SoftKnob, t, "center-value-thickness", K::Double, float, 0.2f, mCenterValueThickness);
+        KYV_SLIDER_ROW(SoftKnob, t, "center-value-width", K::Double, float, 0.6f, mCenterValueWidth);
+        KYV_SLIDER_ROW(SoftKnob, t, "center-value-start", K::Double, float, 0.0f, mCenterValueStart);
+        KYV_SLIDER_ROW(SoftKnob, t, "center-value-display-as-icon", K::Bool, bool, false, mCenterValueDisplayAsIcon);
         // The table's default is empty; the glyph is the knob's own start
         // value and the XML reader's default.
-        KYV_SLIDER_STORE_ROW(SoftKnob, t, "center-value-icon-text", K::String, S, S(), mCenterValueIconText);
-        KYV_SLIDER_STORE_ROW(SoftKnob, t, "center-value-icon-color", K::Colour, C, unset, mCenterValueIconColour);
-        KYV_SLIDER_STORE_ROW(SoftKnob, t, "center-value-icon-position", K::Double, float, 1.0f,
-                             mCenterValueIconPosition);
-        KYV_SLIDER_STORE_ROW(SoftKnob, t, "center-text-display", K::Bool, bool, false, mCenterTextDisplay);
-        KYV_SLIDER_STORE_ROW(SoftKnob, t, "center-text-display-value", K::Bool, bool, false, mCenterTextDisplayValue);
-        KYV_SLIDER_STORE_ROW(SoftKnob, t, "center-text-value-unit-display", K::Bool, bool, false,
-                             mCenterTextValueUnitDisplay);
-        KYV_SLIDER_STORE_ROW(SoftKnob, t, "center-text-value-display-mapping", K::Bool, bool, true,
-                             mCenterTextValueDisplayMapping);
-        KYV_SLIDER_STORE_ROW(SoftKnob, t, "center-text-auto-rotate", K::Bool, bool, false, mCenterTextAutoRotate);
-        KYV_SLIDER_STORE_ROW(SoftKnob, t, "center-text", K::String, S, S(), mCenterText);
-        KYV_SLIDER_STORE_ROW(SoftKnob, t, "center-text-size", K::Double, float, 20.0f, mCenterTextSize);
-        KYV_SLIDER_STORE_ROW(SoftKnob, t, "center-text-color", K::Colour, C, C(0xFFFFFFFFu), mCenterTextColour);
-        KYV_SLIDER_STORE_ROW(SoftKnob, t, "rounded-center-value", K::Bool, bool, false, mRoundedCenterValue);
-        KYV_SLIDER_STORE_ROW(SoftKnob, t, "center-shadow", K::Bool, bool, false, mCenterShadow);
-        KYV_SLIDER_STORE_ROW(SoftKnob, t, "center-hover-shadow", K::Bool, bool, false, mCenterHoverShadow);
+        KYV_SLIDER_ROW(SoftKnob, t, "center-value-icon-text", K::String, S, S(), mCenterValueIconText);
+        KYV_SLIDER_ROW(SoftKnob, t, "center-value-icon-color", K::Colour, C, unset, mCenterValueIconColour);
+        KYV_SLIDER_ROW(SoftKnob, t, "center-value-icon-position", K::Double, float, 1.0f, mCenterValueIconPosition);
+        KYV_SLIDER_ROW(SoftKnob, t, "center-text-display", K::Bool, bool, false, mCenterTextDisplay);
+        KYV_SLIDER_ROW(SoftKnob, t, "center-text-display-value", K::Bool, bool, false, mCenterTextDisplayValue);
+        KYV_SLIDER_ROW(SoftKnob, t, "center-text-value-unit-display", K::Bool, bool, false,
+                       mCenterTextValueUnitDisplay);
+        KYV_SLIDER_ROW(SoftKnob, t, "center-text-value-display-mapping", K::Bool, bool, true,
+                       mCenterTextValueDisplayMapping);
+        KYV_SLIDER_ROW(SoftKnob, t, "center-text-auto-rotate", K::Bool, bool, false, mCenterTextAutoRotate);
+        KYV_SLIDER_ROW(SoftKnob, t, "center-text", K::String, S, S(), mCenterText);
+        KYV_SLIDER_ROW(SoftKnob, t, "center-text-size", K::Double, float, 20.0f, mCenterTextSize);
+        KYV_SLIDER_ROW(SoftKnob, t, "center-text-color", K::Colour, C, C(0xFFFFFFFFu), mCenterTextColour);
+        KYV_SLIDER_ROW(SoftKnob, t, "rounded-center-value", K::Bool, bool, false, mRoundedCenterValue);
+        KYV_SLIDER_ROW(SoftKnob, t, "center-shadow", K::Bool, bool, false, mCenterShadow);
+        KYV_SLIDER_ROW(SoftKnob, t, "center-hover-shadow", K::Bool, bool, false, mCenterHoverShadow);
         // Both rows read their layer words, as the node does; an unknown word
         // is named as a centre shadow position in either.
         const auto layerParser = [](const std::string& inText, const std::string& inOwner) {
             return AttributeValue(ParseLayer(inText, inOwner, "center-shadow-position"));
         };
-        KYV_SLIDER_STORE_ROW(SoftKnob, t, "center-shadow-position", K::Int, int, 0, mCenterShadowPosition).mParser =
+        KYV_SLIDER_ROW(SoftKnob, t, "center-shadow-position", K::Int, int, 0, mCenterShadowPosition).mParser =
             layerParser;
-        KYV_SLIDER_STORE_ROW(SoftKnob, t, "center-position", K::Int, int, 2, mCenterPosition).mParser = layerParser;
+        KYV_SLIDER_ROW(SoftKnob, t, "center-position", K::Int, int, 2, mCenterPosition).mParser = layerParser;
         for (int family = 0; family < 3; ++family)
         {
             const std::string x = kOutlineNames[family];
@@ -464,7 +461,7 @@ const AttributesTable& SoftKnob::GetAttributes() const
                 using T = decltype(inDefault);
                 SliderReading::AddRow<SoftKnob, T>(
                     t, x + inSuffix, inKind, inDefault,
-                    [ family, inMember ](SoftKnob & k) -> auto& { return k.mOutlines[family].*inMember; }, false);
+                    [ family, inMember ](SoftKnob & k) -> auto& { return k.mOutlines[family].*inMember; });
             };
             // Every family exposes its gradient flag, as it reads one from the
             // node: the inner outline's defaults on, the two others off.
@@ -490,14 +487,14 @@ const AttributesTable& SoftKnob::GetAttributes() const
                 row("-hover-color", K::Colour, unset, &CenterOutline::mHoverColour);
             }
         }
-        KYV_SLIDER_STORE_ROW(SoftKnob, t, "border-hover-color", K::Colour, C, unset, mBorderHoverColour);
-        KYV_SLIDER_STORE_ROW(SoftKnob, t, "hover-color-on-ring", K::Bool, bool, true, mHoverColorOnRing);
-        KYV_SLIDER_STORE_ROW(SoftKnob, t, "max-angle-color", K::Colour, C, unset, mMaxAngleColour);
-        KYV_SLIDER_STORE_ROW(SoftKnob, t, "bipolar-side-opacity", K::Double, float, 1.0f, mBipolarSideOpacity);
-        KYV_SLIDER_STORE_ROW(SoftKnob, t, "shadow-color", K::Colour, C, C(0x90000000u), mShadowColour);
-        KYV_SLIDER_STORE_ROW(SoftKnob, t, "shadow-offset-x-factor", K::Double, float, 4.0f, mShadowOffsetX);
-        KYV_SLIDER_STORE_ROW(SoftKnob, t, "shadow-offset-y-factor", K::Double, float, 4.0f, mShadowOffsetY);
-        KYV_SLIDER_STORE_ROW(SoftKnob, t, "shadow-hover-color", K::Colour, C, C(0x90000000u), mShadowHoverColour);
+        KYV_SLIDER_ROW(SoftKnob, t, "border-hover-color", K::Colour, C, unset, mBorderHoverColour);
+        KYV_SLIDER_ROW(SoftKnob, t, "hover-color-on-ring", K::Bool, bool, true, mHoverColorOnRing);
+        KYV_SLIDER_ROW(SoftKnob, t, "max-angle-color", K::Colour, C, unset, mMaxAngleColour);
+        KYV_SLIDER_ROW(SoftKnob, t, "bipolar-side-opacity", K::Double, float, 1.0f, mBipolarSideOpacity);
+        KYV_SLIDER_ROW(SoftKnob, t, "shadow-color", K::Colour, C, C(0x90000000u), mShadowColour);
+        KYV_SLIDER_ROW(SoftKnob, t, "shadow-offset-x-factor", K::Double, float, 4.0f, mShadowOffsetX);
+        KYV_SLIDER_ROW(SoftKnob, t, "shadow-offset-y-factor", K::Double, float, 4.0f, mShadowOffsetY);
+        KYV_SLIDER_ROW(SoftKnob, t, "shadow-hover-color", K::Colour, C, C(0x90000000u), mShadowHoverColour);
         // "ring-hover-color" has no row: the node and the "SetRingHoverColor"
         // slot set it, the table does not list it.
         ViewDrawing::AddShadowPositionRow(t, "ring-inner-shadow-position", &SoftKnob::mRingInnerShadowPosition,
@@ -519,13 +516,11 @@ const AttributesTable& SoftKnob::GetAttributes() const
                     dynamic_cast<SoftKnob&>(ioHolder).repaint();
                 };
             }
-        // The three centre colours only store (the centre shows them at the next
-        // repaint) and decide whether the centre is interactive.
+        // The view's rows repaint when their value changes; the three centre
+        // colours only store (the centre shows them at the next repaint) and
+        // decide whether the centre is interactive.
         SliderReading::CallAfterSet<SoftKnob>(t, {"center-color", "center-hover-color", "center-value-color"},
                                               [](SoftKnob& ioKnob) { ioKnob.UpdateCenterInteractive(); });
-        // A new dot count shows at once.
-        SliderReading::CallAfterSet<SoftKnob>(t, {"ring-discrete-nb-values"},
-                                              [](SoftKnob& ioKnob) { ioKnob.repaint(); });
         return t;
     }();
     return table;

@@ -106,14 +106,13 @@ void AddShadowRows(DeclarativeUI::AttributesTable& ioTable, const std::string& i
 }
 
 // The row of a shadow position ("all", "foreground", "background" as text);
-// its setter only stores, as the views' other rows do.
+// like the views' other rows, a new value repaints the view.
 template <class Holder>
 void AddShadowPositionRow(DeclarativeUI::AttributesTable& ioTable, const std::string& inName, int Holder::*inMember,
                           std::string_view inWhat)
 {
     SliderReading::AddRow<Holder, int>(
-        ioTable, inName, DeclarativeUI::AttributeKind::Int, 0, [inMember](Holder & h) -> auto& { return h.*inMember; },
-        false)
+        ioTable, inName, DeclarativeUI::AttributeKind::Int, 0, [inMember](Holder & h) -> auto& { return h.*inMember; })
         .mParser = [what = std::string(inWhat)](const std::string& inText, const std::string& inOwner) {
         return DeclarativeUI::AttributeValue(ParseShadowPosition(inText, inOwner, what));
     };
