@@ -209,10 +209,9 @@ TEST_F(SliderFeatureTest, FaderColourSlotsAndHitTest)
 
 TEST_F(SliderFeatureTest, FaderBuildErrors)
 {
-    // (A modulation display without its amount parameter names the feature's own place.)
+    // (A modulation display needs its amount parameter.)
     ExpectBuildError(R"(<slider title="K" w="20" h="200" param="Main" type="modulation"/>)",
-                     "WithModulationDisplay requires a multiple-param with title \"mod-amount\" "
-                     "(jucevorlakelib/src/widgets/sliders/features/WithModulationDisplay");
+                     "(K) : WithModulationDisplay requires a multiple-param with title \"mod-amount\" ");
     ExpectBuildError(R"(<slider title="K" w="20" h="200" param="Main" type="fader"/>)",
                      "Fader K needs a fader-image or a fader-size");
     ExpectBuildError(R"(<slider title="K" w="20" h="200" param="Main" type="fader" fader-size="4"
