@@ -72,17 +72,9 @@ bool Intersect(const Rect& inA, const Rect& inB)
 // The bounding box of the focus colour in the picture, outside the panel.
 Rect FocusBox(const Picture& inPicture, const Rect& inPanel)
 {
-    int left = inPicture.mWidth, top = inPicture.mHeight, right = -1, bottom = -1;
-    for (int y = 0; y < inPicture.mHeight; ++y)
-        for (int x = 0; x < inPicture.mWidth; ++x)
-            if (!Intersect({x, y, 1, 1}, inPanel) && inPicture.NearAt(x, y, kFocus, 40))
-            {
-                left = std::min(left, x);
-                top = std::min(top, y);
-                right = std::max(right, x);
-                bottom = std::max(bottom, y);
-            }
-    return right < 0 ? Rect{} : Rect{left, top, right - left + 1, bottom - top + 1};
+    return editorshots::BoxWhere(inPicture.mWidth, inPicture.mHeight, [&](int inX, int inY) {
+        return !Intersect({inX, inY, 1, 1}, inPanel) && inPicture.NearAt(inX, inY, kFocus, 40);
+    });
 }
 
 // The rows of the tutorial list that hold ink: their centres.

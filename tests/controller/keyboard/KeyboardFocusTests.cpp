@@ -26,19 +26,7 @@ constexpr unsigned kFocusRing = 0x5CE1FF;
 // The box around the pixels of the ring's colour; empty when there are none.
 Rect RingBox(const Picture& inPicture)
 {
-    int left = inPicture.mWidth, top = inPicture.mHeight, right = -1, bottom = -1;
-    for (int y = 0; y < inPicture.mHeight; ++y)
-        for (int x = 0; x < inPicture.mWidth; ++x)
-            if (inPicture.NearAt(x, y, kFocusRing, 10))
-            {
-                left = std::min(left, x);
-                top = std::min(top, y);
-                right = std::max(right, x);
-                bottom = std::max(bottom, y);
-            }
-    if (right < 0)
-        return {};
-    return {left, top, right - left + 1, bottom - top + 1};
+    return editorshots::ColourBox(inPicture, kFocusRing, 10);
 }
 
 bool Inside(const Rect& inInner, const Rect& inOuter)

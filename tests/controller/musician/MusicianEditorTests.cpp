@@ -305,17 +305,7 @@ TEST_F(MusicianEditorTest, ABCompareSwitchesBetweenTwoSoundsAndBack)
 Rect MenuBounds(const Picture& inPicture)
 {
     constexpr unsigned kMenuBackground = 0x2E3033;
-    int left = inPicture.mWidth, top = inPicture.mHeight, right = -1, bottom = -1;
-    for (int y = 0; y < inPicture.mHeight; ++y)
-        for (int x = 0; x < inPicture.mWidth; ++x)
-            if (inPicture.NearAt(x, y, kMenuBackground, 2))
-            {
-                left = std::min(left, x);
-                top = std::min(top, y);
-                right = std::max(right, x);
-                bottom = std::max(bottom, y);
-            }
-    return right < 0 ? Rect{} : Rect{left, top, right - left + 1, bottom - top + 1};
+    return editorshots::ColourBox(inPicture, kMenuBackground, 2);
 }
 
 // The matrix's lists open inside the editor at a size that fits beside the

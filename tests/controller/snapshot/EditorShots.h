@@ -371,6 +371,34 @@ private:
 };
 #endif
 
+// The smallest rectangle holding every pixel (x, y) at or below row inFromY
+// of a picture inWidth x inHeight for which inHolds(x, y) is true. Width and
+// height 0 when there is none.
+template <typename Holds>
+Rect BoxWhere(int inWidth, int inHeight, Holds&& inHolds, int inFromY = 0)
+{
+    int left = inWidth, top = inHeight, right = -1, bottom = -1;
+    for (int y = std::max(inFromY, 0); y < inHeight; ++y)
+        for (int x = 0; x < inWidth; ++x)
+            if (inHolds(x, y))
+            {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    if (right < 0)
+        return {};
+    return {left, top, right - left + 1, bottom - top + 1};
+}
+
+// The box of the pixels near inColour (within inTolerance).
+inline Rect ColourBox(const Picture& inPicture, unsigned inColour, int inTolerance)
+{
+    return BoxWhere(inPicture.mWidth, inPicture.mHeight,
+                    [&](int inX, int inY) { return inPicture.NearAt(inX, inY, inColour, inTolerance); });
+}
+
 // The smallest rectangle holding every pixel at or below row inFromY that
 // differs between two shots of one size (beyond inTolerance): what a menu or
 // popup open in one of them covers. Width and height 0 when none differs.
@@ -386,19 +414,9 @@ inline Rect Differences(const Picture& inA, const Picture& inB, int inFromY = 0,
                 return true;
         return false;
     };
-    int left = inA.mWidth, top = inA.mHeight, right = -1, bottom = -1;
-    for (int y = std::max(inFromY, 0); y < std::min(inA.mHeight, inB.mHeight); ++y)
-        for (int x = 0; x < std::min(inA.mWidth, inB.mWidth); ++x)
-            if (!same(x, y))
-            {
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
-    if (right < 0)
-        return {};
-    return {left, top, right - left + 1, bottom - top + 1};
+    return BoxWhere(
+        std::min(inA.mWidth, inB.mWidth), std::min(inA.mHeight, inB.mHeight),
+        [&](int inX, int inY) { return !same(inX, inY); }, inFromY);
 }
 
 // The first and last columns of the rectangle that hold a pixel of the text
