@@ -180,7 +180,7 @@ void SmartComponent::OnDrawableChanged(IDrawable* inDrawable)
     for (const auto& extra : mExtraDrawables)
         shown = shown || inDrawable == extra.get();
     if (shown)
-        repaint();
+        repaint(inDrawable->GetDrawBounds().getSmallestIntegerContainer());
 }
 
 void SmartComponent::AddExtraDrawable(std::unique_ptr<IDrawable> inDrawable)

@@ -1183,6 +1183,58 @@ TEST_F(UIBuilderTest, AConnectionNamingAHiddenWidgetThroughAConstantBuildsItsPag
     }
 }
 
+// An action that waits with its page is made with the constants of its own
+// place, as a build of the whole file makes it: a constant that a file
+// included after the page defines names the same widget in both.
+TEST_F(UIBuilderTest, AWaitingActionReadsTheConstantsOfItsPlace)
+{
+    Write("inc.xml", R"(<rootnode><constants><string name="SECOND_PAGE" value="R2"/></constants>
+        <components/></rootnode>)");
+    const std::string body =
+        R"(<components><probe title="A1" x="0" y="0" w="10" h="10"/>
+        <smartcomponent title="P" x="0" y="20" w="100" h="50" hide="1"><button title="Q1" x="0" y="0" w="10" h="10"/>
+          <button title="Q2" x="10" y="0" w="10" h="10"/><smartcomponent title="R1" x="0" y="10" w="20" h="20"/>
+          <smartcomponent title="R2" x="0" y="10" w="20" h="20"/></smartcomponent>
+        <xmlfile_component title="Inc" filename="inc.xml"/></components>
+        <actions><tabbed_group title="G"><controller control="Q1" component="R1"/>
+        <controller control="Q2" component="SECOND_PAGE"/><default idx="1"/></tabbed_group></actions>)";
+    for (const int flags : {0, BuildFlag::LazyHiddenPages})
+    {
+        NewRoot();
+        ASSERT_TRUE(Build(body, flags)) << flags << ": " << Error();
+        if (flags != 0)
+            EXPECT_TRUE(mBuilder->IsPageDeferred(&Get("P")));
+        Get("P").setVisible(true); // its first show builds the page and the group
+        EXPECT_TRUE(Get("R2").isVisible()) << flags;
+        EXPECT_FALSE(Get("R1").isVisible()) << flags;
+    }
+}
+
+// Every timed scope of a build hands its label and milliseconds to the
+// performance manager, not only the build as a whole.
+TEST_F(UIBuilderTest, EveryBuildScopeReportsItsTimeToThePerformanceManager)
+{
+    struct Recorder : IBuildPerformanceManager
+    {
+        std::vector<std::string> mLabels;
+        void ReportTiming(const std::string& inLabel, std::int64_t inMilliseconds) override
+        {
+            EXPECT_GE(inMilliseconds, 0) << inLabel;
+            mLabels.push_back(inLabel);
+        }
+    } recorder;
+    Write("inc.xml", R"(<rootnode><components/></rootnode>)");
+    const std::string path = Write("gui.xml", R"(<rootnode><components><smartcomponent title="S" x="0" y="0" w="10"
+        h="10"/><xmlfile_component title="Inc" filename="inc.xml"/></components></rootnode>)");
+    mBuilder = std::make_unique<TestBuilder>(mRoot.get(), mModel, 0);
+    mBuilder->SetPerformanceManager(&recorder);
+    ASSERT_TRUE(mBuilder->BuildUI(path, {}, {}, true, nullptr)) << Error();
+    EXPECT_EQ(recorder.mLabels, (std::vector<std::string>{
+                                    "UIBuilder::BuildSharedComponentsNode", "XML File component Inc",
+                                    "BuildComponentsNode", "InitAfterAllGUILoaded",
+                                    "InitAsynchronouslyAtTheEnd (not asynchronous for now)", "UIBuilder::BuildUI"}));
+}
+
 namespace
 {
 using namespace uibuildertest;

@@ -4,8 +4,11 @@
 // controller implements them; builds outside the plug-in leave them unset.
 #pragma once
 
+#include "basictools/Exception.h"
+
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Vorlake::JuceVorlakeLib::MidiLearn
@@ -51,6 +54,28 @@ class IBuildPerformanceManager
 public:
     virtual ~IBuildPerformanceManager() = default;
     virtual void ReportTiming(const std::string& inLabel, std::int64_t inMilliseconds) = 0;
+};
+
+// A build scope's timer: logs as any timer does and hands its label and
+// milliseconds to the build's performance manager, when one is set.
+class BuildScopeTimer : public Vorlake::CTiming
+{
+public:
+    BuildScopeTimer(std::string inLabel, int inLevel, IBuildPerformanceManager* inManager)
+        : CTiming(inLabel, inLevel, "timing"), mReportLabel(std::move(inLabel)), mManager(inManager)
+    {
+    }
+    ~BuildScopeTimer() override
+    {
+        if (mManager != nullptr)
+            mManager->ReportTiming(mReportLabel, GetElapsed());
+    }
+    BuildScopeTimer(const BuildScopeTimer&) = delete;
+    BuildScopeTimer& operator=(const BuildScopeTimer&) = delete;
+
+private:
+    std::string mReportLabel;
+    IBuildPerformanceManager* mManager;
 };
 
 // The table size the plug-in's MIDI assignments are built for.

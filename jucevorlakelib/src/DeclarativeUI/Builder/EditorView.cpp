@@ -76,6 +76,9 @@ void ViewComp::PaintContent(juce::Graphics& ioGraphics)
     // cover it.
     if (mOpenGLBackground != nullptr && mOpenGLContext != nullptr)
         return;
+    // Filled at full alpha: the view is opaque, so the toolkit paints nothing
+    // beneath it, and a translucent fill would let whatever the buffer held
+    // before show through.
     ioGraphics.fillAll(juce::Colour(0xEE2A2A2Au).withAlpha(1.0f));
 }
 
@@ -401,6 +404,10 @@ void ViewComp::renderOpenGL()
         return;
     const std::int64_t now = SteadyNanoseconds();
     const std::int64_t last = mLastFrameTime.exchange(now);
+    // The first frame starts the animation time at 0: counted from a last
+    // frame time of 0 it would be the clock's whole reading (the machine's
+    // uptime), and a float that large steps by several milliseconds, so the
+    // shaders' animations would stutter.
     if (last != 0)
         mElapsedTime.store(mElapsedTime.load() + static_cast<float>((now - last) / 1000) * 0.000001f);
     mRenderContext->SetAnimationTime(mElapsedTime.load());

@@ -423,7 +423,7 @@ void UIBuilder::SetBuildFlags(int inFlags)
 bool UIBuilder::BuildUI(const std::string& inGuiXmlPath, const std::string& inInstrumentName,
                         const std::string& inOverrideFile, bool inAddResourcePaths, const XmlNode* inComponentsNode)
 {
-    CTiming timer("UIBuilder::BuildUI", kLogNotice, "timing");
+    BuildScopeTimer timer("UIBuilder::BuildUI", kLogNotice, mPerformanceManager);
     const auto buildStart = std::chrono::steady_clock::now();
     mPhaseTimes = {};
     mGuiXmlPath = inGuiXmlPath;
@@ -465,8 +465,6 @@ bool UIBuilder::BuildUI(const std::string& inGuiXmlPath, const std::string& inIn
     if (mShared.mPresetManager != nullptr)
         mShared.mPresetManager->SetBuildPending(false);
     mPhaseTimes.mTotal = MicrosSince(buildStart);
-    if (mPerformanceManager != nullptr)
-        mPerformanceManager->ReportTiming("UIBuilder::BuildUI", timer.GetElapsed());
     return result;
 }
 
@@ -522,7 +520,7 @@ bool UIBuilder::BuildUIFromXML(const std::string& inPath, const XmlNode* inCompo
         mPhaseTimes.mSections += MicrosSince(sectionsStart);
         const auto componentsStart = std::chrono::steady_clock::now();
         {
-            CTiming phase("BuildComponentsNode", kLogInfo, "timing");
+            BuildScopeTimer phase("BuildComponentsNode", kLogInfo, mPerformanceManager);
             const XmlNode* components = inComponentsNode ? inComponentsNode : root->first_node("components");
             if (components == nullptr)
                 KYV_THROW("Node (", "components", ") required not defined ");
@@ -555,7 +553,7 @@ bool UIBuilder::BuildUIFromXML(const std::string& inPath, const XmlNode* inCompo
         if (inComponentsNode == nullptr)
             PlaceMessageManager();
         {
-            CTiming phase("InitAfterAllGUILoaded", kLogInfo, "timing");
+            BuildScopeTimer phase("InitAfterAllGUILoaded", kLogInfo, mPerformanceManager);
             // The layers take their components now, once: none may wait.
             if (!mAccessibilityLayers->GetDescriptions().empty())
                 BuildAllDeferredPages();
@@ -575,7 +573,8 @@ bool UIBuilder::BuildUIFromXML(const std::string& inPath, const XmlNode* inCompo
             CacheToolbarComponents();
         }
         {
-            CTiming phase("InitAsynchronouslyAtTheEnd (not asynchronous for now)", kLogInfo, "timing");
+            BuildScopeTimer phase("InitAsynchronouslyAtTheEnd (not asynchronous for now)", kLogInfo,
+                                  mPerformanceManager);
             for (const auto& entry : mShared.mComponents)
                 entry.second->InitAsynchronouslyAtTheEnd();
         }
@@ -1403,7 +1402,7 @@ void UIBuilder::RemovePredefinedStyles(const XmlNode* inSection)
 
 bool UIBuilder::BuildSharedComponentsNode(const XmlNode* inNode)
 {
-    CTiming timer("UIBuilder::BuildSharedComponentsNode", kLogInfo, "timing");
+    BuildScopeTimer timer("UIBuilder::BuildSharedComponentsNode", kLogInfo, mPerformanceManager);
     mParamTooltipManager.reset();
     mTextTooltipManager.reset();
     mMessageManager.reset();
@@ -1590,7 +1589,7 @@ void UIBuilder::BuildXMLFileComponentNode(SmartComponent* inParent, int inDepth,
     const std::string title = XMLUtils::GetRequiredAttribute(mShared, "title", &inNode, nullptr);
     if (inNode.first_node() != nullptr)
         KYV_THROW("XML File component ", title, " Should not have children");
-    CTiming timer("XML File component " + title, kLogInfo, "timing");
+    BuildScopeTimer timer("XML File component " + title, kLogInfo, mPerformanceManager);
     const std::string file = XMLUtils::GetRequiredAttribute(mShared, "filename", &inNode, nullptr);
     if (mShared.mSlotIndex != 0 &&
         (file == "gui_xml/gui-tuto-instrument-view-generated.xml" || file == "gui_xml/gui-macro-generated.xml"))
@@ -1692,21 +1691,7 @@ SmartComponent* UIBuilder::FindComponent(std::string_view inTitle) const
 bool UIBuilder::DeferPageChildren(const XmlNode& inNode, const std::string& inTag, SmartComponent* inBuilt, int inDepth)
 {
     if ((mBuildFlags & BuildFlag::LazyHiddenPages) == 0 || inTag != "smartcomponent" || inBuilt->isVisible() ||
-        mCurrentFile != mGuiXmlPath || !mShared.mStyles.empty() || !mShared.mComponentTemplates.empty())
-        return false;
-    // Only a node of the main file's own document, outside any expansion: the
-    // children read later must mean what they mean now.
-    const XmlNode* top = &inNode;
-    for (const XmlNode* parent = inNode.parent(); parent != nullptr; parent = parent->parent())
-    {
-        if (parent->type() == rapidxml::node_element && IsExpansionElement(XmlName(parent)))
-            return false;
-        top = parent;
-    }
-    if (mMainDocument == nullptr && mLazyDocument == nullptr)
-        return false;
-    const XmlNode* document = mMainDocument != nullptr ? mMainDocument : mLazyDocument.get();
-    if (top != document)
+        !mShared.mStyles.empty() || !mShared.mComponentTemplates.empty() || !CanWait(inNode))
         return false;
     DeferredPage page;
     page.mPage = inBuilt;
@@ -1725,6 +1710,26 @@ bool UIBuilder::DeferPageChildren(const XmlNode& inNode, const std::string& inTa
     inBuilt->SetBeforeFirstShow([this, inBuilt] { BuildDeferredPage(inBuilt); });
     mDeferredPages.push_back(std::move(page));
     return true;
+}
+
+bool UIBuilder::CanWait(const XmlNode& inNode) const
+{
+    // Only a node of the main file's own document, outside any expansion, is
+    // read later: an expanded node is a copy that goes with its expansion, and
+    // an included file's node with its document.
+    if (mCurrentFile != mGuiXmlPath)
+        return false;
+    const XmlNode* top = &inNode;
+    for (const XmlNode* parent = inNode.parent(); parent != nullptr; parent = parent->parent())
+    {
+        if (parent->type() == rapidxml::node_element && IsExpansionElement(XmlName(parent)))
+            return false;
+        top = parent;
+    }
+    if (mMainDocument == nullptr && mLazyDocument == nullptr)
+        return false;
+    const XmlNode* document = mMainDocument != nullptr ? mMainDocument : mLazyDocument.get();
+    return top == document;
 }
 
 const UIBuilder::DeferredPage* UIBuilder::FindDeferredPageHolding(std::string_view inTitle) const
@@ -1927,8 +1932,10 @@ bool UIBuilder::DeferActionChild(const XmlNode& inNode)
     // after an open reported as a success; and an action without a plain
     // title, of a tag nobody makes, or of a title already taken ends the
     // build at its place as in a build of the whole file.
+    // An action that cannot wait as it is written (an expanded copy, a node of
+    // an included file) is made at its place, after its pages.
     std::string title;
-    bool now = tag == "accessibilitylayer" || tag == "connect" || tag == "multi_connect";
+    bool now = tag == "accessibilitylayer" || tag == "connect" || tag == "multi_connect" || !CanWait(inNode);
     if (!now)
     {
         const XmlAttribute* own = inNode.first_attribute("title");
@@ -1945,7 +1952,10 @@ bool UIBuilder::DeferActionChild(const XmlNode& inNode)
             BuildDeferredPage(page);
         return false;
     }
-    mDeferredActions.push_back({&inNode, std::move(pages), std::move(title)});
+    // Made later, it reads the constants of its place, as in a build of the
+    // whole file: a constant set again further on must not change what it names.
+    mDeferredActions.push_back(
+        {&inNode, std::move(pages), std::move(title), mShared.mDoubleConstants, mShared.mStringConstants});
     return true;
 }
 
@@ -2011,10 +2021,27 @@ void UIBuilder::BuildDeferredPageAt(std::size_t inIndex)
                 ++it;
                 continue;
             }
-            const XmlNode* node = it->mNode;
+            DeferredAction action = std::move(*it);
             it = mDeferredActions.erase(it);
+            std::swap(mShared.mDoubleConstants, action.mDoubleConstants);
+            std::swap(mShared.mStringConstants, action.mStringConstants);
+            // Restored however the action's build ends: the page's own
+            // constants go back to the build around it below.
+            const auto restore = [&] {
+                std::swap(mShared.mDoubleConstants, action.mDoubleConstants);
+                std::swap(mShared.mStringConstants, action.mStringConstants);
+            };
             bool ok = true;
-            BuildActionChild(*node, ok);
+            try
+            {
+                BuildActionChild(*action.mNode, ok);
+            }
+            catch (...)
+            {
+                restore();
+                throw;
+            }
+            restore();
         }
         // Shown while the file is still being built: the build's own last
         // steps initialise these with the rest.

@@ -426,10 +426,14 @@ private:
         std::vector<SmartComponent*> mPages;
         // Its own title (empty for a connection), which later actions may name.
         std::string mTitle;
+        // The constants at its place in the file.
+        ConstantTable mDoubleConstants;
+        StringConstantMap mStringConstants;
     };
     class PageShowWatcher;
     bool DeferPageChildren(const XmlNode& inNode, const std::string& inTag, SmartComponent* inBuilt, int inDepth);
     bool DeferActionChild(const XmlNode& inNode);
+    bool CanWait(const XmlNode& inNode) const;
     void BuildDeferredPageAt(std::size_t inIndex);
     const DeferredPage* FindDeferredPageHolding(std::string_view inTitle) const;
     bool IsComponentTitleWaiting(std::string_view inTitle) const;
