@@ -329,6 +329,45 @@ TEST_F(ProductBuilderTest, UnknownAndMisspelledTagsStayUnknown)
     EXPECT_NE(mBuilder->GetLastError().find("Node not existing"), std::string::npos) << mBuilder->GetLastError();
 }
 
+// A widget asks which engine parameter its parameter drives: a parameter the
+// engine takes answers the index the engine host bound it to (which leads
+// back to the same parameter), one of the plug-in's own answers -1.
+TEST_F(ProductBuilderTest, AWidgetReadsTheEngineIndexItsParameterIsBoundTo)
+{
+    ASSERT_TRUE(Build(R"(<ibutton title="Level" x="0" y="0" w="40" h="20" param="Op 1 Output Level"/>
+                         <ibutton title="Target" x="0" y="20" w="40" h="20" param="CurrentMapAssignTargetParamId"/>)"))
+        << mBuilder->GetLastError();
+    struct Case
+    {
+        const char* mTitle;
+        const char* mParam;
+        bool mBound;
+    };
+    for (const Case c :
+         {Case{"Level", "Op 1 Output Level", true}, Case{"Target", "CurrentMapAssignTargetParamId", false}})
+    {
+        SCOPED_TRACE(c.mParam);
+        auto* widget = dynamic_cast<Vorlake::JuceVorlakeLib::IButton*>(mBuilder->FindComponent(c.mTitle));
+        ASSERT_NE(widget, nullptr);
+        const auto [id, found] = FindSlotParamIdByName(BaseController::kMainInstrumentId, 0, c.mParam);
+        ASSERT_TRUE(found);
+        const int index = widget->GetParamProcessorIndex(-1);
+        EXPECT_EQ(widget->GetParamProcessorIndex(static_cast<int>(id)), index);
+        if (!c.mBound)
+        {
+            EXPECT_EQ(mController->GetDescriptorOfId(id).mEngineParamIdx, kUnboundEngineParam);
+            EXPECT_EQ(index, -1);
+            continue;
+        }
+        ASSERT_GE(index, 0);
+        EXPECT_EQ(static_cast<std::uint32_t>(index), mController->GetDescriptorOfId(id).mEngineParamIdx);
+        std::uint32_t back = 0;
+        ASSERT_TRUE(GetParamIdFromEngineParamIndex(BaseController::kMainInstrumentId, 0,
+                                                   static_cast<std::uint32_t>(index), back));
+        EXPECT_EQ(back, id);
+    }
+}
+
 // The learn overlay in the plug-in: the widgets switch learn mode and choose
 // the target through the controller's reserved parameters, and every bound
 // widget follows them and the assignment records.
