@@ -501,6 +501,9 @@ float ISlider::MouseDrag(const juce::MouseEvent& inEvent, int inParamId, float i
 
 void ISlider::SliderMouseDown(const juce::MouseEvent& inEvent)
 {
+    // Only a slider on screen switches the pointer to unbounded movement: a
+    // press sent by code to one that is not would hide the real pointer and
+    // warp it to a place no window of the slider holds.
     if (mUnboundedDrag && inEvent.source.isMouse() && isShowing())
     {
         inEvent.source.enableUnboundedMouseMovement(true);
