@@ -19,9 +19,11 @@
 #include "widgets/envelopes/EnvelopeSupport.h"
 #include "widgets/keyboards/SoftKeyboard.h"
 #include "widgets/midilearn/MidiLearnManager.h"
+#include "widgets/sliders/ISlider.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -329,6 +331,45 @@ TEST_F(ProductBuilderTest, UnknownAndMisspelledTagsStayUnknown)
     EXPECT_NE(mBuilder->GetLastError().find("Node not existing"), std::string::npos) << mBuilder->GetLastError();
 }
 
+// A widget asks which engine parameter its parameter drives: a parameter the
+// engine takes answers the index the engine host bound it to (which leads
+// back to the same parameter), one of the plug-in's own answers -1.
+TEST_F(ProductBuilderTest, AWidgetReadsTheEngineIndexItsParameterIsBoundTo)
+{
+    ASSERT_TRUE(Build(R"(<ibutton title="Level" x="0" y="0" w="40" h="20" param="Op 1 Output Level"/>
+                         <ibutton title="Target" x="0" y="20" w="40" h="20" param="CurrentMapAssignTargetParamId"/>)"))
+        << mBuilder->GetLastError();
+    struct Case
+    {
+        const char* mTitle;
+        const char* mParam;
+        bool mBound;
+    };
+    for (const Case c :
+         {Case{"Level", "Op 1 Output Level", true}, Case{"Target", "CurrentMapAssignTargetParamId", false}})
+    {
+        SCOPED_TRACE(c.mParam);
+        auto* widget = dynamic_cast<Vorlake::JuceVorlakeLib::IButton*>(mBuilder->FindComponent(c.mTitle));
+        ASSERT_NE(widget, nullptr);
+        const auto [id, found] = FindSlotParamIdByName(BaseController::kMainInstrumentId, 0, c.mParam);
+        ASSERT_TRUE(found);
+        const int index = widget->GetParamProcessorIndex(-1);
+        EXPECT_EQ(widget->GetParamProcessorIndex(static_cast<int>(id)), index);
+        if (!c.mBound)
+        {
+            EXPECT_EQ(mController->GetDescriptorOfId(id).mEngineParamIdx, kUnboundEngineParam);
+            EXPECT_EQ(index, -1);
+            continue;
+        }
+        ASSERT_GE(index, 0);
+        EXPECT_EQ(static_cast<std::uint32_t>(index), mController->GetDescriptorOfId(id).mEngineParamIdx);
+        std::uint32_t back = 0;
+        ASSERT_TRUE(GetParamIdFromEngineParamIndex(BaseController::kMainInstrumentId, 0,
+                                                   static_cast<std::uint32_t>(index), back));
+        EXPECT_EQ(back, id);
+    }
+}
+
 // The learn overlay in the plug-in: the widgets switch learn mode and choose
 // the target through the controller's reserved parameters, and every bound
 // widget follows them and the assignment records.
@@ -380,6 +421,69 @@ TEST_F(ProductBuilderTest, LearnModeTargetAndAssignmentsReachTheBoundWidget)
     manager->SetMidiAssignMode(false);
     EXPECT_FALSE(mController->IsMidiLearnActive());
     EXPECT_FALSE(learn->mMidiAssignModeOn);
+}
+
+// A slider pressed and released while learn mode is on picks its parameter
+// and edits nothing: the host sees no begin or end edit and the value stays.
+// With learn mode off the same press dragged is one gesture on the host.
+TEST_F(ProductBuilderTest, ALearnPressOnASliderSendsTheHostNoEdit)
+{
+    ASSERT_TRUE(Build(R"(<softbar title="Bar" x="0" y="0" w="200" h="20" param="Feedback" horizontal="1"/>)"))
+        << mBuilder->GetLastError();
+    auto* slider = dynamic_cast<Vorlake::JuceVorlakeLib::ISlider*>(mBuilder->FindComponent("Bar"));
+    ASSERT_NE(slider, nullptr);
+    const auto [id, found] = FindSlotParamIdByName(BaseController::kMainInstrumentId, 0, "Feedback");
+    ASSERT_TRUE(found);
+    Vorlake::JuceVorlakeLib::MidiLearn::IMidiLearnManager* manager =
+        mBuilder->GetMidiAssignmentManager()->GetMidiLearnManager();
+    ASSERT_NE(manager, nullptr);
+    const auto mouse = [&](float inX, juce::ModifierKeys inMods) {
+        return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {inX, 10.0f}, inMods, 0.0f, 0.0f,
+                                0.0f, 0.0f, 0.0f, slider, slider, juce::Time::getCurrentTime(), {20.0f, 10.0f},
+                                juce::Time::getCurrentTime(), 1, false);
+    };
+    const auto edits = [&] {
+        std::vector<std::string> kinds;
+        for (const kyvhost::HandlerCall& call : mHandler->calls())
+            if (call.id == id && call.kind <= kyvhost::HandlerCall::kEndEdit)
+                kinds.push_back(call.describe().substr(0, call.describe().find(' ')));
+        return kinds;
+    };
+    struct Case
+    {
+        bool mLearning;
+        bool mEdited;
+    };
+    for (const Case c : {Case{true, false}, Case{false, true}})
+    {
+        SCOPED_TRACE(c.mLearning ? "learning" : "not learning");
+        manager->SetMidiAssignMode(c.mLearning);
+        const double before = mController->getParamNormalized(id);
+        const std::size_t seen = edits().size();
+        const auto press = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier);
+        slider->mouseDown(mouse(20.0f, press));
+        slider->mouseDrag(mouse(60.0f, press));
+        slider->mouseDrag(mouse(120.0f, press));
+        slider->mouseUp(mouse(120.0f, {}));
+        std::vector<std::string> now = edits();
+        now.erase(now.begin(), now.begin() + static_cast<std::ptrdiff_t>(seen));
+        if (c.mLearning)
+        {
+            EXPECT_EQ(mController->GetMidiLearnTarget(), static_cast<std::int32_t>(id)) << "the press picked it";
+        }
+        if (!c.mEdited)
+        {
+            EXPECT_TRUE(now.empty()) << now.front();
+            EXPECT_EQ(mController->getParamNormalized(id), before);
+            continue;
+        }
+        EXPECT_NE(mController->getParamNormalized(id), before);
+        ASSERT_GE(now.size(), 3u);
+        EXPECT_EQ(now.front(), "beginEdit");
+        EXPECT_EQ(now.back(), "endEdit");
+        EXPECT_EQ(std::count(now.begin(), now.end(), "beginEdit"), 1);
+        EXPECT_EQ(std::count(now.begin(), now.end(), "performEdit"), static_cast<long>(now.size()) - 2);
+    }
 }
 
 // The editor's widgets ask the controller itself: learn mode and target set on

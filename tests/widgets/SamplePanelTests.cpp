@@ -10,6 +10,7 @@
 #include "widgets/samples/SampleMarker.h"
 #include "widgets/samples/ZoomRuler.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -629,6 +630,15 @@ TEST_F(FeedbackTracerTest, TheNewestSampleEndsAtTheRightEdge)
     const juce::Image image = gl.Render(drawn, juce::Colours::black, "feedback_tracer_trace");
     EXPECT_GT(image.getPixelAt(20, 32).getRed(), 200);
     EXPECT_EQ(image.getPixelAt(20, 5), juce::Colour(0xFF000000u));
+    // The frame drew a buffer of its vertices followed by 128 zero floats, and
+    // only the vertices are the polyline (the padding drawn as points pulls
+    // the trace off the line above).
+    const std::vector<juce::Point<float>> frame = drawn.BuildVertices(64.0f, 64.0f);
+    const std::vector<juce::Point<float>>& buffer = drawn.GetDrawnBuffer();
+    ASSERT_EQ(buffer.size(), frame.size() + FeedbackTracer::kVertexPadding / 2);
+    EXPECT_TRUE(std::equal(frame.begin(), frame.end(), buffer.begin()));
+    EXPECT_TRUE(std::all_of(buffer.begin() + static_cast<std::ptrdiff_t>(frame.size()), buffer.end(),
+                            [](juce::Point<float> inPoint) { return inPoint.isOrigin(); }));
 }
 
 } // namespace

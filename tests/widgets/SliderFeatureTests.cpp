@@ -350,18 +350,24 @@ TEST_F(SliderFeatureTest, ADragIsOneGestureOnTheParameterItMoves)
         int mUpMods;
         std::vector<std::string> mGestures;
         const char* mMoved;
+        // A press that MIDI learn takes opens and closes the gesture as any
+        // press does, and moves nothing.
+        bool mLearning = false;
+        int mWrites = 3;
     };
     for (const Case& c : std::vector<Case>{
              {"plain drag", "K", 0, 0, {"begin Main", "end Main"}, "Main"},
              {"Shift-drag of the secondary", "K", shift, shift, {"begin Second", "end Second"}, "Second"},
              {"Shift let go before the button", "K", shift, 0, {"begin Second", "end Second"}, "Second"},
              {"modulation amount", "M", 0, 0, {"begin Amount", "end Amount"}, "Amount"},
+             {"a press learn takes", "K", 0, 0, {"begin Main", "end Main"}, "Main", true, 0},
          })
     {
         for (const char* name : {"Main", "Second", "Base", "Amount"})
             Set(name, 0.2f);
         events.clear();
         ISlider& slider = Slider(c.mSlider);
+        slider.GetMidiAssignable(0)->SetLearning(c.mLearning);
         const auto held = [](int inMods) {
             return juce::ModifierKeys(inMods | juce::ModifierKeys::leftButtonModifier);
         };
@@ -380,7 +386,8 @@ TEST_F(SliderFeatureTest, ADragIsOneGestureOnTheParameterItMoves)
                 EXPECT_EQ(gestures.size(), 1u) << c.mWhat << ": " << event << " written outside the gesture";
             }
         EXPECT_EQ(gestures, c.mGestures) << c.mWhat;
-        EXPECT_EQ(writes, 3) << c.mWhat;
+        EXPECT_EQ(writes, c.mWrites) << c.mWhat;
+        slider.GetMidiAssignable(0)->SetLearning(false);
     }
 }
 

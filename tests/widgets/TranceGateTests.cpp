@@ -117,6 +117,63 @@ TEST_F(TranceGateTest, DuplicateDoublesShortPatternsOnly)
     EXPECT_EQ(Block("Gates", 4), (std::vector<std::uint8_t>{1, 1, 0, 0}));
 }
 
+// With a discrete count (the plug-in's "2" to "32"), a duplicate announces
+// the doubled count by its index before it pushes the doubled blocks; a
+// pattern longer than 16 steps is left alone and nothing is written.
+TEST_F(TranceGateTest, DuplicateAnnouncesTheDoubledCountFirst)
+{
+    std::vector<std::string> counts;
+    for (int steps = 2; steps <= 32; ++steps)
+        counts.push_back(std::to_string(steps));
+    mModel.Find(Id("Count"))->mItems = counts;
+    Editor& editor = Build16();
+    struct Notified
+    {
+        int mId;
+        float mValue;
+        std::vector<std::uint8_t> mGates;
+    };
+    std::vector<Notified> seen;
+    mModel.AddChangeListener([&](int inId, float inValue) {
+        seen.push_back({inId, inValue, mModel.GetData(Id("Gates"))});
+    });
+    struct Case
+    {
+        int mSteps;
+        int mAfter;
+    };
+    for (const Case c : {Case{16, 32}, Case{17, 17}})
+    {
+        SCOPED_TRACE(c.mSteps);
+        mModel.SetValue(Id("Count"), static_cast<float>(c.mSteps - 2) / 30.0f, true);
+        std::vector<std::uint8_t> gates(32, 0);
+        gates[0] = gates[c.mSteps - 1] = 1;
+        SetBlock("Gates", gates);
+        ASSERT_EQ(editor.GetPattern().mSteps, c.mSteps);
+        seen.clear();
+        sctest::CallSlot<void()>(editor, "DuplicateSequence");
+        EXPECT_EQ(editor.GetPattern().mSteps, c.mAfter);
+        if (c.mAfter == c.mSteps)
+        {
+            EXPECT_TRUE(seen.empty()) << "nothing written";
+            continue;
+        }
+        std::vector<int> order;
+        for (const Notified& n : seen)
+            order.push_back(n.mId);
+        // The count's index, the step-on and tie blocks, then the push's
+        // own count value and its 4-byte block.
+        EXPECT_EQ(order, (std::vector<int>{Id("Count"), Id("Gates"), Id("Ties"), Id("Count"), Id("Count")}));
+        ASSERT_FALSE(seen.empty());
+        EXPECT_FLOAT_EQ(seen.front().mValue, static_cast<float>(c.mAfter - 2) / 30.0f) << "index 2n-2 of 31";
+        EXPECT_EQ(seen.front().mGates, gates) << "the count comes before the doubled blocks";
+        EXPECT_EQ(Block("Gates", 32)[static_cast<std::size_t>(2 * c.mSteps - 1)], 1) << "then the pattern twice";
+        std::int32_t written = 0;
+        std::memcpy(&written, mModel.GetData(Id("Count")).data(), sizeof(written));
+        EXPECT_EQ(written, c.mAfter);
+    }
+}
+
 TEST_F(TranceGateTest, ClicksAndDragsEditTheRing)
 {
     Editor& editor = Build16();

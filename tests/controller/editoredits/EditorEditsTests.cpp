@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -107,6 +108,19 @@ std::string Centre(const std::string& inTitle)
     return std::to_string(r.CentreX()) + "," + std::to_string(r.CentreY());
 }
 
+// The kinds of the host's edit lines on one parameter ("beginEdit",
+// "performEdit", "endEdit"), in order.
+std::vector<std::string> EditsOf(const std::string& inEditsPath, unsigned inId)
+{
+    const std::string id = " " + std::to_string(inId);
+    std::vector<std::string> kinds;
+    for (const std::string& line : ReadLines(inEditsPath))
+        if (line.size() > id.size() &&
+            (line.compare(line.size() - id.size(), id.size(), id) == 0 || line.find(id + " ") != std::string::npos))
+            kinds.push_back(line.substr(0, line.find(' ')));
+    return kinds;
+}
+
 // A macro knob dragged in the editor: one gesture reaches the host, its
 // target follows in the controller and the engine, Ctrl+Z takes both back,
 // and the project saved after the drag reopens with the macro where it was left.
@@ -132,12 +146,7 @@ TEST_F(EditorEditsTest, AMacroDragIsOneGestureThatUndoesAndThatTheProjectKeeps)
     EXPECT_GT(level.mController, 0.05) << "the macro's default destination, the modulator, follows it";
     EXPECT_NEAR(level.mProcessor, level.mController, 1e-6);
 
-    const std::string id = " " + std::to_string(macro.mId);
-    std::vector<std::string> ofMacro;
-    for (const std::string& line : ReadLines(edits))
-        if (line.size() > id.size() &&
-            (line.compare(line.size() - id.size(), id.size(), id) == 0 || line.find(id + " ") != std::string::npos))
-            ofMacro.push_back(line.substr(0, line.find(' ')));
+    const std::vector<std::string> ofMacro = EditsOf(edits, macro.mId);
     ASSERT_GE(ofMacro.size(), 3u) << run.out;
     EXPECT_EQ(ofMacro.front(), "beginEdit");
     EXPECT_EQ(ofMacro.back(), "endEdit");
@@ -224,6 +233,57 @@ TEST_F(EditorEditsTest, TheAssignModeTintsTheControlsAMacroCanTake)
         for (int x = macro.mX; x < macro.mX + macro.mW; ++x)
             tinted += int(after.Pixel(x, y) & 0xFF) > int(before.Pixel(x, y) & 0xFF) + 40 ? 1 : 0;
     EXPECT_GT(tinted, macro.mW * macro.mH / 2);
+}
+
+// A drag of the master volume knob: with MIDI learn on (the toolbar's MIDI
+// button) the press picks the knob's parameter and edits nothing, so the host
+// hears of no edit on it and the value stays; with learn off the same drag is
+// one begin/perform.../end.
+TEST_F(EditorEditsTest, ADragInMidiLearnSendsTheHostNoEdit)
+{
+    const editorshots::Rect knob = Layout().Get("Header MasterVol Knob").mRect;
+    const std::string drag = "drag " + Centre("Header MasterVol Knob") + " " + std::to_string(knob.CentreX()) + "," +
+                             std::to_string(knob.CentreY() + 30) + "; sync";
+    const std::string folder = PngFolder(mDir);
+    struct Case
+    {
+        const char* mWhat;
+        std::string mScript;
+        bool mEdited;
+    };
+    std::optional<double> opened;
+    for (const Case& c : {Case{"opened", "sync", false},
+                          Case{"learning", "click " + Centre("MIDI Learn Button") + "; sync; " + drag, false},
+                          Case{"not learning", drag, true}})
+    {
+        SCOPED_TRACE(std::string(c.mWhat) + ": " + c.mScript);
+        const std::string edits = mDir + "/learn-edits.txt";
+        const std::string params = mDir + "/learn-params.txt";
+        std::string name = c.mWhat;
+        std::replace(name.begin(), name.end(), ' ', '-');
+        const std::string png = folder + "/learn-drag-" + name + ".png";
+        const hosttest::RunResult run = hosttest::runHost(
+            {"snapshot", KYV_BUNDLE, "--out", png, "--script", c.mScript, "--edits", edits, "--params-after", params},
+            controllertest::HostEnvironment());
+        ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+        const auto values = ReadParamsAfter(params);
+        ASSERT_EQ(values.count("Master Volume"), 1u);
+        const ParamValues volume = values.at("Master Volume");
+        if (!opened)
+            opened = volume.mController;
+        const std::vector<std::string> ofVolume = EditsOf(edits, volume.mId);
+        if (!c.mEdited)
+        {
+            EXPECT_TRUE(ofVolume.empty()) << ofVolume.front();
+            EXPECT_DOUBLE_EQ(volume.mController, *opened) << "the value stays";
+            continue;
+        }
+        EXPECT_NE(volume.mController, *opened);
+        ASSERT_GE(ofVolume.size(), 3u) << run.out;
+        EXPECT_EQ(ofVolume.front(), "beginEdit");
+        EXPECT_EQ(ofVolume.back(), "endEdit");
+        EXPECT_EQ(std::count(ofVolume.begin(), ofVolume.end(), "beginEdit"), 1);
+    }
 }
 
 // "Add destination" waits for a control on any page: leaving the Macros page

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string_view>
 #include <utility>
 
@@ -374,6 +375,15 @@ std::string JucedGuiParamController::GetTitle() const
 {
     const ParamDescriptor& descriptor = mController.GetDescriptorOfId(mParamId);
     return descriptor.mDisplayName.empty() ? descriptor.mName : descriptor.mDisplayName;
+}
+
+int JucedGuiParamController::GetEngineParamIndex() const
+{
+    // An id without a descriptor reads the default descriptor, which is unbound.
+    const std::uint32_t index = mController.GetDescriptorOfId(mParamId).mEngineParamIdx;
+    if (index == kUnboundEngineParam || index > static_cast<std::uint32_t>(std::numeric_limits<int>::max()))
+        return -1;
+    return static_cast<int>(index);
 }
 
 std::string JucedGuiParamController::WithMacroNames(const std::string& inText) const

@@ -36,6 +36,9 @@ public:
     // -- Widget side ---------------------------------------------------------------------
     std::string GetName() const override;
     std::string GetTitle() const override;
+    // From the descriptor (through the slot's descriptor set for a
+    // slot-qualified id); -1 when unbound or when no descriptor has the id.
+    int GetEngineParamIndex() const override;
     std::string WithMacroNames(const std::string& inText) const override;
     std::string GetFullTitle() const override;
     bool HasDisplayName() const override;

@@ -196,6 +196,11 @@ std::string DisplayNameOf(const std::string& inTooltipName, const ParamControlle
 }
 } // namespace
 
+int IViewControlled::GetParamProcessorIndex(int inParamId)
+{
+    return GetParameterController(inParamId).GetEngineParamIndex();
+}
+
 std::string IViewControlled::GetDisplayName(int inParamId)
 {
     return mTooltipName.empty() ? GetParameterController(inParamId).GetTitle() : mTooltipName;

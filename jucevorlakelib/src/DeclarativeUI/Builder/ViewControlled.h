@@ -31,6 +31,9 @@ class IBoundParameterController : public IParameterController
 {
 public:
     virtual std::string GetTitle() const = 0;
+    // The index of the engine parameter this parameter is bound to; -1 when
+    // it is bound to none (a parameter of the plug-in's own).
+    virtual int GetEngineParamIndex() const { return -1; }
     // A name shown for the parameter (a tooltip's) with each macro it names
     // ("Macro 1") read by the macro's own name; as given by default.
     virtual std::string WithMacroNames(const std::string& inText) const { return inText; }
@@ -221,6 +224,10 @@ public:
     // A second normalised value to show for the parameter, reported by its
     // controller (negative: none); views that draw one override it.
     virtual void SetGhostValue(int /*inParamId*/, float /*inValue*/) {}
+    // The index of the engine parameter the parameter's controller is bound
+    // to, -1 when unbound (the current entry's for -1, as every per-parameter
+    // read).
+    virtual int GetParamProcessorIndex(int inParamId);
     // Entry inIndex is now bound to inParamId.
     virtual void OnParameterMappingChanged(int /*inIndex*/, int /*inParamId*/) {}
     // What the parameter tooltip shows: by default one line for the first

@@ -39,13 +39,14 @@ void SetTracerUniforms(juce::OpenGLShaderProgram& ioProgram, const TracerUniform
 
 bool DrawPolylineWithProgram(RenderContext& ioContext, const char* inProgram, const GLDraw::Polyline& inPoints,
                              float inMargin, juce::Point<float> inSize,
-                             const std::function<void(juce::OpenGLShaderProgram&)>& inSetUniforms)
+                             const std::function<void(juce::OpenGLShaderProgram&)>& inSetUniforms, int inCount)
 {
     if (!ioContext.LoadShaderProgram(inProgram))
         return false;
     juce::OpenGLShaderProgram* program = ioContext.GetCurrentProgram();
+    const int count = inCount < 0 ? static_cast<int>(inPoints.size()) : inCount;
     if (program != nullptr)
-        GLDraw::DrawPolyline(inPoints, static_cast<int>(inPoints.size()), inMargin, inSize, inSetUniforms, *program);
+        GLDraw::DrawPolyline(inPoints, count, inMargin, inSize, inSetUniforms, *program);
     ioContext.LoadShaderProgram("common/Default");
     return program != nullptr;
 }

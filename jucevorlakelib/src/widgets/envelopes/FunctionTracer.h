@@ -41,10 +41,12 @@ void SetTracerUniforms(juce::OpenGLShaderProgram& ioProgram, const TracerUniform
 
 // Draws the polyline with the named program, its uniforms set by
 // inSetUniforms, then selects the default program again. False when the
-// program is not available (nothing is drawn then).
+// program is not available (nothing is drawn then). The first inCount points
+// are the polyline (all of them when inCount is negative): a buffer may hold
+// more after them.
 bool DrawPolylineWithProgram(RenderContext& ioContext, const char* inProgram, const GLDraw::Polyline& inPoints,
                              float inMargin, juce::Point<float> inSize,
-                             const std::function<void(juce::OpenGLShaderProgram&)>& inSetUniforms);
+                             const std::function<void(juce::OpenGLShaderProgram&)>& inSetUniforms, int inCount = -1);
 
 // The same with the tracer program and its uniforms.
 bool DrawTracer(RenderContext& ioContext, const GLDraw::Polyline& inPoints, float inMargin, juce::Point<float> inSize,

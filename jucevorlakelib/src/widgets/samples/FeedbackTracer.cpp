@@ -397,13 +397,11 @@ void FeedbackTracer::RenderOpenGLContent()
     mElapsedSeconds += static_cast<float>((now - mStartTime) / 1000) * 0.000001f;
     mStartTime = now;
     const float time = mElapsedSeconds + mTimePhase;
-    mVertices.clear();
-    for (const juce::Point<float>& vertex : vertices)
-    {
-        mVertices.push_back(vertex.x);
-        mVertices.push_back(vertex.y);
-    }
-    mVertices.insert(mVertices.end(), kVertexPadding, 0.0f);
+    // The vertices, then zero points that make the padding's zero floats; the
+    // draw is given the vertex count, so the padding never becomes a point.
+    const int count = static_cast<int>(vertices.size());
+    mVertices = std::move(vertices);
+    mVertices.resize(mVertices.size() + kVertexPadding / 2, {0.0f, 0.0f});
     using namespace juce::gl;
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -411,20 +409,22 @@ void FeedbackTracer::RenderOpenGLContent()
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     const float glow = scale * mGlowSize * 0.6f;
-    Envelopes::DrawPolylineWithProgram(*context, "common/FeedbackTracer", vertices, std::max(thickness, glow), {w, h},
-                                       [&](juce::OpenGLShaderProgram& ioProgram) {
-                                           ioProgram.setUniform("time", time);
-                                           ioProgram.setUniform("thickness", std::max(0.8f * thickness, 1.0f));
-                                           ioProgram.setUniform("glow_size", glow);
-                                           ioProgram.setUniform("white_right", pretty ? 1 : 0);
-                                           ioProgram.setUniform("curve_gradient_opacity", doubleGradient ? 1 : 0);
-                                           ioProgram.setUniform("fill_with_alpha", withAlpha ? 1 : 0);
-                                           ioProgram.setUniform("fill_gradient_opacity", alphaGradient ? 1 : 0);
-                                           ioProgram.setUniform("pulse", pulse ? 1 : 0);
-                                           ioProgram.setUniform("bipolar", bipolar ? 1 : 0);
-                                           ioProgram.setUniform("color", colour.getFloatRed(), colour.getFloatGreen(),
-                                                                colour.getFloatBlue(), colour.getFloatAlpha());
-                                       });
+    Envelopes::DrawPolylineWithProgram(
+        *context, "common/FeedbackTracer", mVertices, std::max(thickness, glow), {w, h},
+        [&](juce::OpenGLShaderProgram& ioProgram) {
+            ioProgram.setUniform("time", time);
+            ioProgram.setUniform("thickness", std::max(0.8f * thickness, 1.0f));
+            ioProgram.setUniform("glow_size", glow);
+            ioProgram.setUniform("white_right", pretty ? 1 : 0);
+            ioProgram.setUniform("curve_gradient_opacity", doubleGradient ? 1 : 0);
+            ioProgram.setUniform("fill_with_alpha", withAlpha ? 1 : 0);
+            ioProgram.setUniform("fill_gradient_opacity", alphaGradient ? 1 : 0);
+            ioProgram.setUniform("pulse", pulse ? 1 : 0);
+            ioProgram.setUniform("bipolar", bipolar ? 1 : 0);
+            ioProgram.setUniform("color", colour.getFloatRed(), colour.getFloatGreen(), colour.getFloatBlue(),
+                                 colour.getFloatAlpha());
+        },
+        count);
 }
 
 } // namespace Vorlake::JuceVorlakeLib

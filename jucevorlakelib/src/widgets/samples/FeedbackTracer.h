@@ -34,6 +34,7 @@ public:
     // (samples since the previous point, value reached there)
     using Point = std::pair<float, float>;
     static constexpr std::size_t kMaxVertices = 1024;
+    // Zero floats after the vertices of the buffer a frame draws.
     static constexpr std::size_t kVertexPadding = 128;
 
     FeedbackTracer(const std::string& inName, DeclarativeUI::IViewControllerGenerator* inGenerator, int inParamId);
@@ -53,6 +54,9 @@ public:
     void ClearHistory();
     // The polyline of a frame (x, y in pixels, y upwards) for a size.
     std::vector<juce::Point<float>> BuildVertices(float inWidth, float inHeight) const;
+    // The buffer the last frame drew: its vertices (x, y), then the padding.
+    // Written by the OpenGL pass: read it once a frame has finished.
+    const std::vector<juce::Point<float>>& GetDrawnBuffer() const { return mVertices; }
     // The curve thickness in pixels.
     float Thickness() const;
 
@@ -81,7 +85,7 @@ private:
     bool mDataIsBytes = false;
     std::uint64_t mHistoryLength = 0;
     std::deque<Point> mPoints;
-    std::vector<float> mVertices;
+    std::vector<juce::Point<float>> mVertices;
     std::uint64_t mHistorySize = 0;
     float mConstantValue = -1.0f;
     bool mPretty = true;

@@ -501,6 +501,9 @@ float ISlider::MouseDrag(const juce::MouseEvent& inEvent, int inParamId, float i
 
 void ISlider::SliderMouseDown(const juce::MouseEvent& inEvent)
 {
+    // Only a slider on screen switches the pointer to unbounded movement: a
+    // press sent by code to one that is not would hide the real pointer and
+    // warp it to a place no window of the slider holds.
     if (mUnboundedDrag && inEvent.source.isMouse() && isShowing())
     {
         inEvent.source.enableUnboundedMouseMovement(true);
@@ -522,30 +525,34 @@ void ISlider::SliderMouseDown(const juce::MouseEvent& inEvent)
     mLearnProbe = false;
     if ((featureTook && !learning) || !HasController())
         return;
+    float value = 0.0f;
+    if (!featureTook)
+    {
+        mCurrentParamId = paramId;
+        value = GetViewValue(paramId);
+        // The gesture is the one of the parameter the features chose (a
+        // second parameter, a modulation amount): the host then sees one edit
+        // for the whole drag of that parameter, not one per mouse step. A
+        // press that learn takes opens it too, and its release closes it; a
+        // gesture that writes nothing reaches the host as no edit.
+        if (!mGestureOpen)
+        {
+            BeginEditOfParam(paramId);
+            mGestureOpen = true;
+        }
+        mFineRemainder = TakeFineRemainder(paramId, value);
+    }
     // The click is told to the controller of that parameter: MIDI learn or an
-    // assignment mode takes it there, and the press then starts no drag. A
-    // press a feature took whole still reaches it while learning, so that
-    // every part of the slider learns.
+    // assignment mode takes it there, and the press then leaves the drag state
+    // alone. A press a feature took whole still reaches it while learning, so
+    // that every part of the slider learns.
     int entry = -1;
     if (paramId != GetShownParamId())
         for (std::size_t i = 0; i < GetEntries().size(); ++i)
             if (GetEntries()[i].mParamId == paramId)
                 entry = static_cast<int>(i);
     mLearnPress = OfferPressToController(inEvent.mods.isRightButtonDown(), entry) || featureTook;
-    if (mLearnPress)
-        return;
-    // The gesture is the one of the parameter the features chose (a second
-    // parameter, a modulation amount): the host then sees one edit for the
-    // whole drag of that parameter, not one per mouse step.
-    if (!mGestureOpen)
-    {
-        BeginEditOfParam(paramId);
-        mGestureOpen = true;
-    }
-    mCurrentParamId = paramId;
-    const float value = GetViewValue(paramId);
-    mFineRemainder = TakeFineRemainder(paramId, value);
-    if (GetEntries().empty())
+    if (mLearnPress || GetEntries().empty())
         return;
     StartDrag(inEvent, paramId, value);
 }

@@ -187,7 +187,27 @@ void TranceGateSequencerEditor::DuplicateSequence()
     mPattern.mSteps = 2 * n;
     mSegmentCount = 2 * n;
     Layout();
+    // The new count is announced before the pattern, so that a listener of
+    // the count sees the doubled length when the doubled blocks arrive.
+    WriteStepCount(2 * n);
     PushSequence();
+}
+
+void TranceGateSequencerEditor::WriteStepCount(int inSteps)
+{
+    // The count is read back from the normalised value: write one that reads
+    // back exactly (a discrete count by its index, else the middle of the
+    // count's interval).
+    // An unbound count is logged when the editor is built; the controller of
+    // id -1 would be the current entry, another parameter.
+    const int id = Id(kStepCount);
+    if (id == -1)
+        return;
+    IBoundParameterController& count = GetParameterController(id);
+    if (count.GetDiscreteValueCount() > 0)
+        SetParamDiscreteIndex(id, inSteps - 2, true);
+    else
+        count.SetNormalizedValue(ValueFromSteps(inSteps), true);
 }
 
 void TranceGateSequencerEditor::PushSequence()
@@ -205,15 +225,10 @@ void TranceGateSequencerEditor::PushSequence()
     const GatePattern pattern = mPattern;
     write(kGates, pattern.mGates.data(), pattern.mGates.size());
     write(kTies, pattern.mTies.data(), pattern.mTies.size());
-    // The count is read back from the normalised value: write one that reads
-    // back exactly (a discrete count by its index, else the middle of the
-    // count's interval), then the 4-byte count for a parameter with a block.
+    // The count's value as well as its 4-byte block (for a parameter with a
+    // block): the count is read back from the value.
     const std::int32_t steps = pattern.mSteps;
-    IBoundParameterController& count = GetParameterController(Id(kStepCount));
-    if (count.GetDiscreteValueCount() > 0)
-        SetParamDiscreteIndex(Id(kStepCount), steps - 2, true);
-    else
-        count.SetNormalizedValue(ValueFromSteps(steps), true);
+    WriteStepCount(steps);
     write(kStepCount, &steps, sizeof(steps));
     repaint();
 }

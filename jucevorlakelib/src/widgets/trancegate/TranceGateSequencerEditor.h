@@ -95,6 +95,8 @@ private:
     void BuildGatePaths();
     juce::Path Arc(float inFrom, float inTo) const;
     void TurnOff(int inStep);
+    // Sets the step-count parameter to a count, with notification.
+    void WriteStepCount(int inSteps);
 
     GatePattern mPattern;
     GatePattern mSaved;
