@@ -172,7 +172,7 @@ TEST(EditorLookTest, MenuItemsTakeTheGuiFilesItemHeightAtEveryEditorSize)
             root.setVisible(true);
             auto* builder = controller->GetUIBuilder();
             auto* anchor = builder->FindComponent("Menu Anchor");
-            ASSERT_NE(anchor, nullptr);
+            ASSERT_NE(anchor, nullptr) << builder->GetLastError();
             struct Size
             {
                 const char* mResolution;
@@ -182,6 +182,10 @@ TEST(EditorLookTest, MenuItemsTakeTheGuiFilesItemHeightAtEveryEditorSize)
             {
                 SCOPED_TRACE(size.mResolution);
                 builder->SetResolution(size.mResolution);
+                // Laid out at the UI scale, or zoomed with the render scale at 1.
+                const float scale = zooms || size.mResolution[0] == '2' ? 1.0f : 0.5f;
+                EXPECT_FLOAT_EQ(anchor->GetRenderScale(), scale);
+                EXPECT_EQ(anchor->getBounds(), juce::Rectangle<int>(20, 20, 100, 20) * scale);
                 auto& desktop = juce::Desktop::getInstance();
                 const int before = desktop.getNumComponents();
                 juce::PopupMenu menu;
