@@ -2105,7 +2105,10 @@ def write(params):
     emit(1, "<constants>")
     emit(2, "<double %s/>" % a(name="IS_USING_PLAYLISTS", value=1))
     emit(1, "</constants>")
-    emit(1, "<resolutions>")
+    # The layout is written at 100 %, not at the last size: the editor zooms
+    # its content by each resolution's number (drawn at the UI scale instead,
+    # every text and line would be half its size at 100 %).
+    emit(1, "<resolutions %s>" % a(zoom="content"))
     for name, path, scale in RESOLUTIONS:
         emit(2, "<resolution %s/>" % a(name=name, path=path, w=round(WIDTH * scale), h=round(HEIGHT * scale)))
     emit(1, "</resolutions>")

@@ -130,6 +130,16 @@ public:
             const auto it = std::find_if(list.begin(), list.end(), [&](const auto& r) { return r.mName == mOpening; });
             Vorlake::JuceVorlakeLib::VorlakeImageManager::GetInstance()->SetSize(
                 (it != list.end() ? *it : list.front()).mPath);
+            // As in the editor, a file laid out at its last resolution is
+            // built at that size (unless --resize gives another): built at the
+            // default size, a larger one failed here and opened there.
+            if (!GetShared().mZoomsContent && !mSizeGiven && inNode->first_attribute("w") == nullptr &&
+                inNode->first_attribute("h") == nullptr)
+            {
+                GetRootComponent()->SetComponentSize(list.back().mWidth, list.back().mHeight);
+                GetShared().mDoubleConstants.Assign("PW", list.back().mWidth);
+                GetShared().mDoubleConstants.Assign("PH", list.back().mHeight);
+            }
         }
         return TextListsBuilder::BuildComponentsNode(inNode, inParent, inDepth);
     }
@@ -159,6 +169,8 @@ protected:
 public:
     std::set<int> mBound;
     std::string mOpening;
+    // --resize was given: the root keeps that size for the build.
+    bool mSizeGiven = false;
 };
 
 // As "%g", whatever the process locale.
@@ -612,6 +624,7 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
         RecordingBuilder builder(root, model, slot);
         builder.mDisplayScale = displayScale;
         builder.mOpening = resolution;
+        builder.mSizeGiven = width > 0 && height > 0;
         builder.mStoredSkin = storedSkin;
         builder.mHasStoredSkin = hasStoredSkin;
         builder.SetBuildFlags(flags);

@@ -50,20 +50,24 @@ void WritePng(const juce::Image& inPicture, const fs::path& inFolder, const std:
     std::cout << "popup menu picture: " << png.string() << "\n";
 }
 
-// A GUI file with the given resolutions, a lookandfeel section of the menu
-// colours (and the extra lines) and a menu anchor inside a 400 by 300 panel.
-fs::path WriteGui(const fs::path& inFolder, const std::string& inResolutions, const std::string& inLookExtra)
+// A GUI file with the given resolutions (and attributes of their element), a
+// lookandfeel section of the menu colours (and the extra lines) and a menu
+// anchor inside a panel of the given size.
+fs::path WriteGui(const fs::path& inFolder, const std::string& inResolutions, const std::string& inLookExtra,
+                  const std::string& inResolutionsAttributes = "",
+                  const std::string& inPanelSize = R"(w="400" h="300")")
 {
     const fs::path path = inFolder / "Look_gui.xml";
     std::ofstream(path) << R"(<?xml version="1.0" encoding="utf-8"?>
-<rootnode><resolutions>)"
-                        << inResolutions << R"(</resolutions>
+<rootnode><resolutions )"
+                        << inResolutionsAttributes << ">" << inResolutions << R"(</resolutions>
 <lookandfeel>
   <colour name="popupmenu-bg" value="#ff203040"/>
   <colour name="popupmenu-text" value="#ffffc000"/>)"
                         << inLookExtra << R"(
 </lookandfeel>
-<components><smartcomponent title="Main Panel" x="0" y="0" w="400" h="300">
+<components><smartcomponent title="Main Panel" x="0" y="0" )"
+                        << inPanelSize << R"(>
   <smartcomponent title="Menu Anchor" x="20" y="20" w="100" h="20"/>
 </smartcomponent></components></rootnode>
 )";
@@ -130,68 +134,88 @@ TEST(EditorLookTest, APopupMenuOpenedInTheEditorHasTheGuiFilesLook)
 
 // The shared look's menus at every editor size: the GUI file's
 // "popupmenu-item-height" is the menu font's height at the last resolution,
-// scaled with the editor (a menu opened for a widget is zoomed with it). The
-// toolkit's rows are 1.3 times the font's height.
+// scaled with the editor. A file laid out at its last size gives the look the
+// UI scale; one laid out at 100 % (zoom="content") is zoomed, and a menu
+// opened for a widget is zoomed with it. The toolkit's rows are 1.3 times the
+// font's height.
 TEST(EditorLookTest, MenuItemsTakeTheGuiFilesItemHeightAtEveryEditorSize)
 {
-    const fs::path folder = TestFolder("menuheight");
-    IPtr<LookController> controller = owned(new LookController(WriteGui(folder,
-                                                                        R"(
+    struct Model
+    {
+        const char* mName;
+        const char* mAttributes;
+        const char* mPanel;
+    };
+    for (const Model model : {Model{"laid out at 200 %", "", R"(w="800" h="600")"},
+                              Model{"zoomed from 100 %", R"(zoom="content")", R"(w="400" h="300")"}})
+    {
+        SCOPED_TRACE(model.mName);
+        const bool zooms = model.mAttributes[0] != 0;
+        const fs::path folder = TestFolder(zooms ? "menuheight-zoom" : "menuheight-scale");
+        IPtr<LookController> controller = owned(new LookController(WriteGui(folder,
+                                                                            R"(
   <resolution name="100%" path="100%" w="400" h="300"/>
   <resolution name="200%" path="200%" w="800" h="600"/>)",
-                                                                        R"(
-  <constants name="popupmenu-item-height" value="40"/>)")
-                                                                   .string()));
-    IPtr<Vst::HostApplication> host = owned(new Vst::HostApplication("Test Host"));
-    ASSERT_EQ(controller->initialize(host->unknownCast()), kResultOk);
-    {
-        IPtr<IPlugView> view = owned(controller->createView(Vst::ViewType::kEditor));
-        ASSERT_TRUE(view);
-        // On a display of its own, as in a host's window: a menu opens only
-        // for a component that shows.
-        JucedViewComp& root = *controller->GetViewComp();
-        root.addToDesktop(0);
-        root.setVisible(true);
-        auto* builder = controller->GetUIBuilder();
-        auto* anchor = builder->FindComponent("Menu Anchor");
-        ASSERT_NE(anchor, nullptr);
-        struct Size
+                                                                            R"(
+  <constants name="popupmenu-item-height" value="40"/>)",
+                                                                            model.mAttributes, model.mPanel)
+                                                                       .string()));
+        IPtr<Vst::HostApplication> host = owned(new Vst::HostApplication("Test Host"));
+        ASSERT_EQ(controller->initialize(host->unknownCast()), kResultOk);
         {
-            const char* mResolution;
-            int mRowPixels; // round(40 x zoom / 200 x 1.3)
-        };
-        for (const Size size : {Size{"100%", 26}, Size{"200%", 52}})
-        {
-            SCOPED_TRACE(size.mResolution);
-            builder->SetResolution(size.mResolution);
-            auto& desktop = juce::Desktop::getInstance();
-            const int before = desktop.getNumComponents();
-            juce::PopupMenu menu;
-            menu.addItem(1, "Assign To Macro 1");
-            menu.addItem(2, "Assign To Macro 2");
-            menu.addItem(3, "Remove All Assignments");
-            // Measured as it opens: the toolkit closes a menu soon after when
-            // no window of the process has the keyboard focus.
-            menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(anchor));
-            ASSERT_EQ(desktop.getNumComponents(), before + 1) << "the menu opens in a window of its own";
-            juce::Component* window = desktop.getComponent(desktop.getNumComponents() - 1);
-            ASSERT_EQ(window->getNumChildComponents(), 3);
-            const float zoom = window->getDesktopScaleFactor() / desktop.getGlobalScaleFactor();
-            const juce::Image picture = window->createComponentSnapshot(window->getLocalBounds(), false, zoom);
-            WritePng(picture, folder,
-                     std::string("editor-popup-menu-") + (size.mResolution[0] == '1' ? "100" : "200") + ".png");
-            for (int i = 0; i < 3; ++i)
-                EXPECT_EQ(juce::roundToInt(static_cast<float>(window->getChildComponent(i)->getHeight()) * zoom),
-                          size.mRowPixels)
-                    << "row " << i;
-            // The rows fill the picture: three of them and the window's border.
-            EXPECT_GE(picture.getHeight(), 3 * size.mRowPixels);
-            EXPECT_LT(picture.getHeight(), 3 * size.mRowPixels + size.mRowPixels);
-            juce::PopupMenu::dismissAllActiveMenus();
-            juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+            IPtr<IPlugView> view = owned(controller->createView(Vst::ViewType::kEditor));
+            ASSERT_TRUE(view);
+            // On a display of its own, as in a host's window: a menu opens only
+            // for a component that shows.
+            JucedViewComp& root = *controller->GetViewComp();
+            root.addToDesktop(0);
+            root.setVisible(true);
+            auto* builder = controller->GetUIBuilder();
+            auto* anchor = builder->FindComponent("Menu Anchor");
+            ASSERT_NE(anchor, nullptr) << builder->GetLastError();
+            struct Size
+            {
+                const char* mResolution;
+                int mRowPixels; // round(40 x zoom / 200 x 1.3)
+            };
+            for (const Size size : {Size{"100%", 26}, Size{"200%", 52}})
+            {
+                SCOPED_TRACE(size.mResolution);
+                builder->SetResolution(size.mResolution);
+                // Laid out at the UI scale, or zoomed with the render scale at 1.
+                const float scale = zooms || size.mResolution[0] == '2' ? 1.0f : 0.5f;
+                EXPECT_FLOAT_EQ(anchor->GetRenderScale(), scale);
+                EXPECT_EQ(anchor->getBounds(), juce::Rectangle<int>(20, 20, 100, 20) * scale);
+                auto& desktop = juce::Desktop::getInstance();
+                const int before = desktop.getNumComponents();
+                juce::PopupMenu menu;
+                menu.addItem(1, "Assign To Macro 1");
+                menu.addItem(2, "Assign To Macro 2");
+                menu.addItem(3, "Remove All Assignments");
+                // Measured as it opens: the toolkit closes a menu soon after when
+                // no window of the process has the keyboard focus.
+                menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(anchor));
+                ASSERT_EQ(desktop.getNumComponents(), before + 1) << "the menu opens in a window of its own";
+                juce::Component* window = desktop.getComponent(desktop.getNumComponents() - 1);
+                ASSERT_EQ(window->getNumChildComponents(), 3);
+                const float zoom = window->getDesktopScaleFactor() / desktop.getGlobalScaleFactor();
+                const juce::Image picture = window->createComponentSnapshot(window->getLocalBounds(), false, zoom);
+                WritePng(picture, folder,
+                         std::string("editor-popup-menu-") + (zooms ? "zoom-" : "scale-") +
+                             (size.mResolution[0] == '1' ? "100" : "200") + ".png");
+                for (int i = 0; i < 3; ++i)
+                    EXPECT_EQ(juce::roundToInt(static_cast<float>(window->getChildComponent(i)->getHeight()) * zoom),
+                              size.mRowPixels)
+                        << "row " << i;
+                // The rows fill the picture: three of them and the window's border.
+                EXPECT_GE(picture.getHeight(), 3 * size.mRowPixels);
+                EXPECT_LT(picture.getHeight(), 3 * size.mRowPixels + size.mRowPixels);
+                juce::PopupMenu::dismissAllActiveMenus();
+                juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+            }
+            root.removeFromDesktop();
         }
-        root.removeFromDesktop();
+        EXPECT_EQ(controller->terminate(), kResultOk);
     }
-    EXPECT_EQ(controller->terminate(), kResultOk);
 }
 } // namespace

@@ -220,7 +220,7 @@ TEST_F(BuilderSectionsTest, TheBuilderKeepsTheMissingSamplePopup)
 TEST_F(BuilderSectionsTest, AResizerThatIsOnKeepsItsSizeOverAResolutionChange)
 {
     using Vorlake::JuceVorlakeLib::WindowResizerButton;
-    ASSERT_TRUE(Build(R"(<resolutions><r name="100%" path="100%" w="400" h="300"/>
+    ASSERT_TRUE(Build(R"(<resolutions zoom="content"><r name="100%" path="100%" w="400" h="300"/>
         <r name="50%" path="50%" w="200" h="150"/></resolutions><components>
         <windowresizerbutton title="R" x="0" y="0" w="40" h="20" toggle="1" height-resize="100"/></components>)"))
         << Error();

@@ -3,6 +3,7 @@
 // parameter values, the connections and the pixels that result.
 #include "UIBuilderFixture.h"
 
+#include "ALookAndFeel.h"
 #include "DeclarativeUI/Builder/EditorView.h"
 #include "DeclarativeUI/Builder/FactoryTags.h"
 #include "DeclarativeUI/Builder/IdlePageBuilder.h"
@@ -460,10 +461,81 @@ TEST_F(UIBuilderTest, ResolutionsPickImagesAndStoreTheSize)
     EXPECT_FALSE(mBuilder->SelectNextResolution() && mBuilder->SelectNextResolution());
 }
 
+// A file laid out at its last resolution (the default): each size gives the
+// widgets the UI scale through the root's render context, the children follow
+// the root by their scale modes, and the shared look's menu font takes the
+// same scale. Nothing is zoomed.
+TEST_F(UIBuilderTest, AResolutionGivesTheWidgetsAndTheSharedLookTheUIScale)
+{
+    const std::string file = R"(<resolutions><r name="50%" w="400" h="300"/><r name="100%" w="800" h="600"/>
+        </resolutions><components>
+        <smartcomponent title="Panel" x="100" y="60" w="200" h="100" bg-color="#FF0000">
+        <label title="Text" x="0" y="0" w="200" h="100" text="Hi" text-fontsize="20"/></smartcomponent>
+        <smartcomponent title="Scaled" x="100" y="300" w="200" h="40" using-scale="1"/>
+        <smartcomponent title="Page" x="400" y="0" w="400" h="300" hide="1">
+        <smartcomponent title="Deep" x="100" y="60" w="200" h="100"/></smartcomponent></components>)";
+    mRoot->setTopLeftPosition(0, 0);
+    ASSERT_TRUE(Build(file)) << Error();
+    mBuilder->mDisplayScale = 1.0f;
+    auto* look = Vorlake::JuceVorlakeLib::ALookAndFeel::GetInstance();
+    const float menuFont = look->GetDefaultFont().getHeight();
+    const auto scaled = [](int inX, int inY, int inW, int inH, float inScale) {
+        return juce::Rectangle<int>(juce::roundToInt(inX * inScale), juce::roundToInt(inY * inScale),
+                                    juce::roundToInt(inW * inScale), juce::roundToInt(inH * inScale));
+    };
+    struct Case
+    {
+        const char* mName;
+        float mScale;
+    };
+    for (const Case& c : {Case{"50%", 0.5f}, Case{"100%", 1.0f}, Case{"50%", 0.5f}})
+    {
+        SCOPED_TRACE(c.mName);
+        mBuilder->SetResolution(c.mName);
+        const float s = c.mScale;
+        EXPECT_EQ(mRoot->getBounds(), scaled(0, 0, 800, 600, s));
+        EXPECT_FLOAT_EQ(mBuilder->GetShared().mUIScale, s);
+        EXPECT_FLOAT_EQ(Get("Text").GetRenderScale(), s);
+        EXPECT_FLOAT_EQ(Get("Text").GetTextDrawable().GetFontSize(), 20.0f * s);
+        EXPECT_FLOAT_EQ(look->getPopupMenuFont().getHeight(), menuFont * s);
+        // Proportional and using-scale children alike land at the scaled
+        // coordinates, laid out rather than zoomed.
+        EXPECT_EQ(Get("Panel").getBounds(), scaled(100, 60, 200, 100, s));
+        EXPECT_EQ(Get("Text").getBounds(), scaled(0, 0, 200, 100, s));
+        EXPECT_EQ(Get("Scaled").getBounds(), scaled(100, 300, 200, 40, s));
+        EXPECT_EQ(Get("Deep").getBounds(), scaled(100, 60, 200, 100, s));
+        EXPECT_FALSE(Get("Panel").isTransformed());
+        const juce::Image picture = mRoot->createComponentSnapshot(mRoot->getLocalBounds(), true, 1.0f);
+        EXPECT_EQ(picture.getPixelAt(juce::roundToInt(102 * s), juce::roundToInt(62 * s)).getARGB(), 0xFFFF0000u);
+        EXPECT_NE(picture.getPixelAt(juce::roundToInt(305 * s), juce::roundToInt(62 * s)).getARGB(), 0xFFFF0000u);
+    }
+    // A root the editor already gave the size: the new scale alone lays the
+    // widgets out again.
+    NewRoot();
+    ASSERT_TRUE(Build(file)) << Error();
+    mRoot->setSize(400, 300);
+    ASSERT_EQ(Get("Scaled").getBounds(), juce::Rectangle<int>(100, 300, 200, 40));
+    mBuilder->SetResolution("50%");
+    EXPECT_EQ(Get("Scaled").getBounds(), scaled(100, 300, 200, 40, 0.5f));
+    EXPECT_FLOAT_EQ(Get("Text").GetTextDrawable().GetFontSize(), 10.0f);
+    // A hidden page built after a resolution scaled it places its widgets as
+    // the eager build does, by their file coordinates.
+    NewRoot();
+    ASSERT_TRUE(Build(file, BuildFlag::LazyHiddenPages)) << Error();
+    mBuilder->SetResolution("50%");
+    ASSERT_TRUE(mBuilder->IsPageDeferred(&Get("Page")));
+    EXPECT_EQ(Get("Deep").getBounds(), scaled(100, 60, 200, 100, 0.5f));
+    EXPECT_EQ(Get("Page").getBounds(), scaled(400, 0, 400, 300, 0.5f));
+    mBuilder->SetResolution("100%");
+    EXPECT_EQ(Get("Deep").getBounds(), juce::Rectangle<int>(100, 60, 200, 100));
+}
+
+// A file laid out at 100 % declares zoom="content": the root zooms its
+// content by the resolution's number and the widgets' render scale stays 1.
 TEST_F(UIBuilderTest, AResolutionZoomsTheContentForDrawingAndHitTesting)
 {
     mRoot->setTopLeftPosition(0, 0);
-    ASSERT_TRUE(Build(R"(<resolutions><r name="100%" path="100%" w="200" h="100"/>
+    ASSERT_TRUE(Build(R"(<resolutions zoom="content"><r name="100%" path="100%" w="200" h="100"/>
         <r name="200%" path="200%" w="400" h="200"/></resolutions><components>
         <smartcomponent title="Panel" x="10" y="10" w="100" h="50" bg-color="#FF0000">
         <smartcomponent title="Inner" x="20" y="10" w="30" h="20" bg-color="#00FF00"/></smartcomponent>
@@ -509,6 +581,7 @@ TEST_F(UIBuilderTest, AResolutionZoomsTheContentForDrawingAndHitTesting)
         EXPECT_EQ(mRoot->getLocalArea(&turned, turned.getLocalBounds()), juce::Rectangle<int>(150, 60, 20, 20) * z)
             << c.mName;
         EXPECT_EQ(colourAt(160 * z, 70 * z), 0xFF0000FFu) << c.mName;
+        EXPECT_FLOAT_EQ(inner.GetRenderScale(), 1.0f) << c.mName;
     }
     EXPECT_FALSE(panel.isTransformed());
     EXPECT_TRUE(turned.isTransformed());
@@ -529,6 +602,8 @@ TEST_F(UIBuilderTest, ResolutionErrorsAreFoundWhenTheFileIsRead)
          "Resolution big Invalid name, should be of type 90% "},
         {R"(<resolutions><r name="0%" w="1" h="1"/></resolutions>)", "Resolution 0% Invalid name"},
         {R"(<resolutions><r name="100%" path="x" w="1" h="1"/></resolutions>)", "Resolution 100% Invalid path x"},
+        {R"(<resolutions zoom="page"><r name="100%" w="1" h="1"/></resolutions>)",
+         "Attribute (zoom) of resolutions has the unknown value \"page\""},
     };
     for (const Case& c : cases)
     {

@@ -18,6 +18,7 @@
 #include "basictools/Resources.h"
 #include "basictools/StartupTables.h"
 #include "basictools/XmlTools.h"
+#include "graphics/RenderContext.h"
 #include "platform/win32/Win32.h"
 #include "widgets/Button.h"
 #include "widgets/macros/MacroContentPanel.h"
@@ -297,18 +298,36 @@ bool JucedUIBuilder::BuildComponentsNode(const XmlNode* inNode, SmartComponent* 
 {
     SmartComponent* root = GetRootComponent();
     BuilderShared& shared = GetShared();
-    if (inDepth == 0 && inParent == root && root != nullptr && mSlot == 0 && inNode != nullptr &&
-        !shared.mResolutions.empty() && inNode->first_attribute("w") == nullptr &&
-        inNode->first_attribute("h") == nullptr)
-    {
-        SelectStartingResolution();
+    if (inDepth != 0 || inParent != root || root == nullptr || mSlot != 0 || inNode == nullptr ||
+        shared.mResolutions.empty() || inNode->first_attribute("w") != nullptr ||
+        inNode->first_attribute("h") != nullptr)
+        return UIBuilder::BuildComponentsNode(inNode, inParent, inDepth);
+    const auto takeRootSize = [&] {
         if (root->getParentComponent() == nullptr)
         {
             shared.mDoubleConstants.Assign("PW", root->getWidth());
             shared.mDoubleConstants.Assign("PH", root->getHeight());
         }
-    }
-    return UIBuilder::BuildComponentsNode(inNode, inParent, inDepth);
+    };
+    // The starting size picks the images, stores the size parameter and is
+    // kept for the editor, as it is for every file.
+    SelectStartingResolution();
+    takeRootSize();
+    if (shared.mZoomsContent)
+        return UIBuilder::BuildComponentsNode(inNode, inParent, inDepth);
+    // A file laid out at its last resolution is built at that size and scale,
+    // so that its widgets fit the root and are recorded against the size they
+    // were written for; the starting size is then applied to the built tree.
+    // Built at a smaller size, the file failed its bounds checks (or placed
+    // every widget too far and too large).
+    const std::string starting = shared.mCurrentResolution;
+    if (JuceVorlakeLib::RenderContext* context = root->GetRenderContext())
+        context->SetScaleFactor(1.0f);
+    root->SetComponentSize(shared.mResolutions.back().mWidth, shared.mResolutions.back().mHeight);
+    takeRootSize();
+    const bool built = UIBuilder::BuildComponentsNode(inNode, inParent, inDepth);
+    UIBuilder::SetResolution(starting);
+    return built;
 }
 
 std::unique_ptr<IBoundParameterController>

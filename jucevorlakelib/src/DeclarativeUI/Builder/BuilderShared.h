@@ -44,6 +44,11 @@ public:
     std::vector<Resolution> mResolutions;
     std::string mCurrentResolution;
     float mUIScale = 1.0f;
+    // How a resolution reaches the widgets (the resolutions element's "zoom"):
+    // false, the file is laid out at its last resolution and every size gives
+    // the render context the UI scale; true ("content"), the file is laid out
+    // at 100 % and the root zooms its content by the resolution's number.
+    bool mZoomsContent = false;
     std::vector<Skin> mSkins;
     int mSlotIndex = 0;
     std::string mResourcesFolder;

@@ -27,6 +27,7 @@
 #include "VorlakeImageManager.h"
 #include "dialogs/SampleMissingPopup.h"
 #include "graphics/AColour.h"
+#include "graphics/RenderContext.h"
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
@@ -159,6 +160,60 @@ bool IsSliderTag(std::string_view inTag)
 constexpr std::string_view kSkippedElements[] = {"graphics",    "multiple_params",   "input-submenu", "output-submenu",
                                                  "submenu",     "signals",           "point",         "content",
                                                  "lookandfeel", "project-save-popup"};
+
+// A GUI file laid out at 100 %: the root zooms its content by the
+// resolution's number.
+void ZoomRootContent(SmartComponent* ioRoot, const Resolution& inResolution, float inUIScale, float inContentZoom)
+{
+    if (ioRoot != nullptr)
+    {
+        // Component coordinates in the GUI file are those of the 100 % size:
+        // the content is zoomed as a whole rather than laid out again, so the
+        // render scale that widgets apply to their own measures stays 1.
+        ioRoot->SetContentScale(inContentZoom);
+        ioRoot->SetComponentSize(inResolution.mWidth, inResolution.mHeight);
+    }
+    // The shared look's menu font: "popupmenu-item-height" is a height at the
+    // last resolution, so the menus get it times the UI scale. A menu opened
+    // for a component of the editor is zoomed with that component by the
+    // toolkit, so the font carries only the part of the scale the zoom does
+    // not give (at 200 % of a last 200 %, the file's height itself).
+    if (inContentZoom > 0.0f)
+        ALookAndFeel::GetInstance()->SetFontScale(inUIScale / inContentZoom);
+}
+
+// A page laid out at another size than the file gives it (a resolution
+// scaled it) takes the file's size, as its parent recorded it; answers the
+// bounds it had, or nothing when it already has that size.
+std::optional<juce::Rectangle<int>> TakeFileSizeForBuild(SmartComponent& ioPage)
+{
+    const SmartComponent* parent = ioPage.GetSmartParent();
+    if (parent == nullptr)
+        return std::nullopt;
+    for (const SmartComponent::LayoutRecord& record : parent->GetChildRecords())
+    {
+        if (record.mChild.get() != &ioPage)
+            continue;
+        const juce::Rectangle<int> shown = ioPage.getBounds();
+        const int width = juce::roundToInt(record.mUnscaledW);
+        const int height = juce::roundToInt(record.mUnscaledH);
+        if (width == shown.getWidth() && height == shown.getHeight())
+            return std::nullopt;
+        ioPage.setSize(width, height);
+        return shown;
+    }
+    return std::nullopt;
+}
+
+// Lays out every widget of a tree again (parents first), for a render scale
+// that changed while the sizes stayed.
+void RelayoutTree(juce::Component& ioComponent)
+{
+    if (auto* smart = dynamic_cast<SmartComponent*>(&ioComponent))
+        smart->LayoutChildren();
+    for (juce::Component* child : ioComponent.getChildren())
+        RelayoutTree(*child);
+}
 } // namespace
 
 struct UIBuilder::SavedCurrentFile
@@ -982,6 +1037,23 @@ bool UIBuilder::BuildResolutionsNode(const XmlNode* inNode)
     mShared.mResolutions.clear();
     if (inNode == nullptr)
         return true;
+    // A file laid out at its 100 % size, drawn at the UI scale, would show
+    // every text, line and margin at that scale on top of its already small
+    // coordinates (at 100 % of a last 200 %, half-size texts: an unreadable
+    // editor). Such a file says so with zoom="content": the root then zooms
+    // its content by the resolution's number instead. An included file's
+    // resolutions may say it too; the declaration read last holds.
+    if (const XmlAttribute* zoom = inNode->first_attribute("zoom"))
+    {
+        const std::string_view model = XmlValue(zoom);
+        if (model == "content")
+            mShared.mZoomsContent = true;
+        else if (model == "scale")
+            mShared.mZoomsContent = false;
+        else
+            KYV_THROW("Attribute (zoom) of resolutions has the unknown value \"", model,
+                      "\": it is \"scale\" or \"content\"");
+    }
     for (const XmlNode* child = inNode->first_node(); child != nullptr; child = child->next_sibling())
     {
         if (Name(*child) == "xmlfile")
@@ -1207,22 +1279,35 @@ void UIBuilder::UpdateRootCompSize()
     // Names are checked when the file is read, so the last one has a number.
     mShared.mUIScale =
         static_cast<float>(*zoom) / static_cast<float>(ResolutionNumber(list.back().mName).value_or(*zoom));
-    const float contentZoom = static_cast<float>(*zoom) / 100.0f;
+    if (mShared.mZoomsContent)
+    {
+        ZoomRootContent(mRootComponent, *it, mShared.mUIScale, static_cast<float>(*zoom) / 100.0f);
+        return;
+    }
     if (mRootComponent != nullptr)
     {
-        // Component coordinates in the GUI file are those of the 100 % size:
-        // the content is zoomed as a whole rather than laid out again, so the
-        // render scale that widgets apply to their own measures stays 1.
-        mRootComponent->SetContentScale(contentZoom);
+        // The file is laid out at its last resolution: the widgets measure
+        // their lines, margins and fonts by the render scale, and the
+        // children follow the root by their scale modes.
+        RenderContext* context = mRootComponent->GetRenderContext();
+        const bool scaleChanged = context != nullptr && context->GetScaleFactor() != mShared.mUIScale;
+        if (context != nullptr)
+        {
+            context->SetScaleFactor(mShared.mUIScale);
+            context->PublishRenderCopy();
+        }
+        const bool sizeChanged = mRootComponent->getWidth() != it->mWidth || mRootComponent->getHeight() != it->mHeight;
         mRootComponent->SetComponentSize(it->mWidth, it->mHeight);
+        // A new size lays the whole tree out again at the new scale. Without
+        // one (a root the editor already gave that size) nothing would: the
+        // widgets would keep the measures and texts of the old scale.
+        if (scaleChanged && !sizeChanged)
+        {
+            RelayoutTree(*mRootComponent);
+            mRootComponent->repaint();
+        }
     }
-    // The shared look's menu font: "popupmenu-item-height" is a height at the
-    // last resolution, so the menus get it times the UI scale. A menu opened
-    // for a component of the editor is zoomed with that component by the
-    // toolkit, so the font carries only the part of the scale the zoom does
-    // not give (at 200 % of a last 200 %, the file's height itself).
-    if (contentZoom > 0.0f)
-        ALookAndFeel::GetInstance()->SetFontScale(mShared.mUIScale / contentZoom);
+    ALookAndFeel::GetInstance()->SetFontScale(mShared.mUIScale);
 }
 
 float UIBuilder::GetDisplayScale() const
@@ -2007,6 +2092,14 @@ void UIBuilder::BuildDeferredPageAt(std::size_t inIndex)
     // build does; the build around it gets its own back.
     std::swap(mShared.mDoubleConstants, page.mDoubleConstants);
     std::swap(mShared.mStringConstants, page.mStringConstants);
+    // The page's children are written for its size in the file. Once a
+    // resolution has scaled the page, they would be recorded against the
+    // scaled size and placed at their file coordinates: at 50 %, twice as far
+    // and as large as the rest of the editor. The page takes its file size
+    // while they are built, and its shown size again after.
+    const std::optional<juce::Rectangle<int>> shownBounds =
+        !mShared.mZoomsContent && page.mPage->GetRenderScale() != 1.0f ? TakeFileSizeForBuild(*page.mPage)
+                                                                       : std::nullopt;
     std::exception_ptr failure;
     try
     {
@@ -2076,6 +2169,8 @@ void UIBuilder::BuildDeferredPageAt(std::size_t inIndex)
             CLog::Write("gui", kLogError, text, " (page ", page.mPage->getName().toStdString(), ")");
         failure = std::current_exception();
     }
+    if (shownBounds)
+        page.mPage->setBounds(*shownBounds);
     std::swap(mShared.mDoubleConstants, page.mDoubleConstants);
     std::swap(mShared.mStringConstants, page.mStringConstants);
     mRegisteredSink = outerSink;
