@@ -329,6 +329,24 @@ TEST_F(ComposedSliderTest, ValueTextsTakeTheFineDecimalsOrTheAutomaticOnes)
     }
 }
 
+// A field that shows its tooltip line shows it as it is; the prefix goes
+// before the value texts of the other display modes only.
+TEST_F(ComposedSliderTest, TextPrefixLeavesTheTooltipLineAlone)
+{
+    ASSERT_TRUE(Build(R"(<textslider title="Tip" x="0" y="0" w="60" h="20" param="Cont" display-tooltip="1"
+                                     text-prefix="Op "/>
+                         <textslider title="Bare" x="70" y="0" w="60" h="20" param="Cont" display-tooltip="1"/>
+                         <textslider title="Plain" x="0" y="30" w="60" h="20" param="Cont" text-prefix="Op "/>
+                         <textslider title="Raw" x="0" y="60" w="60" h="20" param="Cont" display-mapping="0"
+                                     text-prefix="Op "/>)"))
+        << Error();
+    mModel.SetValue(Id("Cont"), 0.25f, true);
+    for (const auto& [title, shown] : std::vector<std::pair<const char*, std::string>>{
+             {"Tip", Get<TextSlider>("Bare").GetText()}, {"Plain", "Op 0.250"}, {"Raw", "Op 0.250"}})
+        EXPECT_EQ(Get<TextSlider>(title).GetText(), shown) << title;
+    EXPECT_FALSE(Get<TextSlider>("Bare").GetText().empty());
+}
+
 TEST_F(ComposedSliderTest, TooltipTemplateWrapsTheLastValueText)
 {
     mSharedComponents = "<messagemanager/>";

@@ -258,6 +258,14 @@ TEST_F(MidiLearnTest, ComposedSlidersTintWhatTheyDrawOfTheLearningParameter)
     Learn(knob, true);
     EXPECT_EQ(Get<ISlider>("Knob").GetAssignOverlayColour(mModel.FindId("Cont")).getAlpha(), 0)
         << "a disabled slider that takes no mouse shows no overlay";
+    // The text slider draws its own overlay: not over a disabled field either.
+    auto& text = Get<ISlider>("Text");
+    text.setEnabled(false);
+    const juce::Image idle = sctest::Paint(text, "learn_Text_disabled_off");
+    Learn(text, true);
+    const juce::Image learning = sctest::Paint(text, "learn_Text_disabled_on");
+    for (const juce::Point<int> at : {juce::Point<int>(2, 2), juce::Point<int>(40, 10)})
+        EXPECT_EQ(learning.getPixelAt(at.x, at.y).getARGB(), idle.getPixelAt(at.x, at.y).getARGB()) << at.toString();
 }
 
 TEST_F(MidiLearnTest, LearningComposedSliderTakesNoEdit)
