@@ -638,15 +638,6 @@ TEST_F(ComposedSliderTest, OptionRowWritesRepaintOnlyWhereTheViewAsks)
         // After the same value is written again.
         int mAgain;
     };
-    // Counts the repaints asked of the component it is attached to.
-    struct RepaintCounter : juce::CachedComponentImage
-    {
-        void paint(juce::Graphics&) override {}
-        bool invalidateAll() override { return ++mCount, false; }
-        bool invalidate(const juce::Rectangle<int>&) override { return ++mCount, false; }
-        void releaseResources() override {}
-        int mCount = 0;
-    };
     for (const Case& c : std::vector<Case>{
              {"K", "reverse", AttributeValue(true), 0, 0},
              {"K", "shift-fine-tune", AttributeValue(true), 0, 0},

@@ -195,6 +195,20 @@ std::optional<juce::Point<int>> FindColour(const juce::Image& inImage, juce::uin
     return std::nullopt;
 }
 
+// A knob without an image strip is drawn as a plain bar, tinted while its
+// parameter learns as every other look is.
+TEST_F(MidiLearnTest, APlainBarKnobShowsTheLearnTint)
+{
+    ASSERT_TRUE(Build(R"(<knob title="K" x="0" y="0" w="20" h="40" param="Cont" fg-color="FF2060C0"
+                               bg-color="FF101010"/>)"))
+        << Error();
+    auto& knob = Get<Slider>("K");
+    // The bar spans from the origin (the top) down to the value 0.25.
+    EXPECT_EQ(sctest::Paint(knob, "learn_plain_bar_off").getPixelAt(10, 10).getARGB(), 0xFF2060C0u);
+    Learn(knob, true);
+    EXPECT_TRUE(Near(sctest::Paint(knob, "learn_plain_bar_on").getPixelAt(10, 10), Overlaid(0xFF2060C0u)));
+}
+
 TEST_F(MidiLearnTest, ComposedSlidersTintWhatTheyDrawOfTheLearningParameter)
 {
     MakeImage("learn_handle.png", juce::Colour(0xFFC02020u));
