@@ -623,6 +623,27 @@ TEST_F(ComposedSliderTest, ImageSliderWithoutAFrameDrawsNothing)
 // the knob's, the bar's and the text slider's own rows repaint when the value
 // changes (a view restyled through a slot shows it at once). The knob's
 // centre-icon text has an empty table default.
+// A text row reads the member itself; copying the rows to another slider
+// gives that slider its own text, which a later change of the source leaves.
+TEST_F(ComposedSliderTest, TextRowsReadTheMemberAndCopyIntoTheTarget)
+{
+    ASSERT_TRUE(Build(R"(<textslider title="A" x="0" y="0" w="60" h="20" param="Cont" unit="Hz" display-unit="1"/>
+                         <textslider title="B" x="0" y="30" w="60" h="20" param="Cont"/>)"))
+        << Error();
+    ISlider& a = Get<ISlider>("A");
+    ISlider& b = Get<ISlider>("B");
+    const AttributeAccessor* unit = a.GetAttributes().Find("unit");
+    ASSERT_NE(unit, nullptr);
+    const AttributeValue read = unit->mGetter(a);
+    EXPECT_EQ(read.GetTag(), AttributeValue::TextReferenceTag);
+    EXPECT_EQ(static_cast<const std::string&>(read), "Hz");
+    b.CopyAttributesFrom(a);
+    EXPECT_EQ(static_cast<const std::string&>(unit->mGetter(b)), "Hz");
+    unit->mSetter(a, AttributeValue(std::string("dB")));
+    EXPECT_EQ(static_cast<const std::string&>(unit->mGetter(a)), "dB");
+    EXPECT_EQ(static_cast<const std::string&>(unit->mGetter(b)), "Hz") << "the copy is the target's own";
+}
+
 TEST_F(ComposedSliderTest, OptionRowWritesRepaintOnlyWhereTheViewAsks)
 {
     ASSERT_TRUE(Build(R"(<softknob title="K" x="0" y="0" w="40" h="40" param="Cont"/>
