@@ -329,6 +329,24 @@ TEST_F(ComposedSliderTest, ValueTextsTakeTheFineDecimalsOrTheAutomaticOnes)
     }
 }
 
+// A field that shows its tooltip line shows it as it is; the prefix goes
+// before the value texts of the other display modes only.
+TEST_F(ComposedSliderTest, TextPrefixLeavesTheTooltipLineAlone)
+{
+    ASSERT_TRUE(Build(R"(<textslider title="Tip" x="0" y="0" w="60" h="20" param="Cont" display-tooltip="1"
+                                     text-prefix="Op "/>
+                         <textslider title="Bare" x="70" y="0" w="60" h="20" param="Cont" display-tooltip="1"/>
+                         <textslider title="Plain" x="0" y="30" w="60" h="20" param="Cont" text-prefix="Op "/>
+                         <textslider title="Raw" x="0" y="60" w="60" h="20" param="Cont" display-mapping="0"
+                                     text-prefix="Op "/>)"))
+        << Error();
+    mModel.SetValue(Id("Cont"), 0.25f, true);
+    for (const auto& [title, shown] : std::vector<std::pair<const char*, std::string>>{
+             {"Tip", Get<TextSlider>("Bare").GetText()}, {"Plain", "Op 0.250"}, {"Raw", "Op 0.250"}})
+        EXPECT_EQ(Get<TextSlider>(title).GetText(), shown) << title;
+    EXPECT_FALSE(Get<TextSlider>("Bare").GetText().empty());
+}
+
 TEST_F(ComposedSliderTest, TooltipTemplateWrapsTheLastValueText)
 {
     mSharedComponents = "<messagemanager/>";
@@ -605,6 +623,27 @@ TEST_F(ComposedSliderTest, ImageSliderWithoutAFrameDrawsNothing)
 // the knob's, the bar's and the text slider's own rows repaint when the value
 // changes (a view restyled through a slot shows it at once). The knob's
 // centre-icon text has an empty table default.
+// A text row reads the member itself; copying the rows to another slider
+// gives that slider its own text, which a later change of the source leaves.
+TEST_F(ComposedSliderTest, TextRowsReadTheMemberAndCopyIntoTheTarget)
+{
+    ASSERT_TRUE(Build(R"(<textslider title="A" x="0" y="0" w="60" h="20" param="Cont" unit="Hz" display-unit="1"/>
+                         <textslider title="B" x="0" y="30" w="60" h="20" param="Cont"/>)"))
+        << Error();
+    ISlider& a = Get<ISlider>("A");
+    ISlider& b = Get<ISlider>("B");
+    const AttributeAccessor* unit = a.GetAttributes().Find("unit");
+    ASSERT_NE(unit, nullptr);
+    const AttributeValue read = unit->mGetter(a);
+    EXPECT_EQ(read.GetTag(), AttributeValue::TextReferenceTag);
+    EXPECT_EQ(static_cast<const std::string&>(read), "Hz");
+    b.CopyAttributesFrom(a);
+    EXPECT_EQ(static_cast<const std::string&>(unit->mGetter(b)), "Hz");
+    unit->mSetter(a, AttributeValue(std::string("dB")));
+    EXPECT_EQ(static_cast<const std::string&>(unit->mGetter(a)), "dB");
+    EXPECT_EQ(static_cast<const std::string&>(unit->mGetter(b)), "Hz") << "the copy is the target's own";
+}
+
 TEST_F(ComposedSliderTest, OptionRowWritesRepaintOnlyWhereTheViewAsks)
 {
     ASSERT_TRUE(Build(R"(<softknob title="K" x="0" y="0" w="40" h="40" param="Cont"/>
@@ -619,15 +658,6 @@ TEST_F(ComposedSliderTest, OptionRowWritesRepaintOnlyWhereTheViewAsks)
         int mRepaints;
         // After the same value is written again.
         int mAgain;
-    };
-    // Counts the repaints asked of the component it is attached to.
-    struct RepaintCounter : juce::CachedComponentImage
-    {
-        void paint(juce::Graphics&) override {}
-        bool invalidateAll() override { return ++mCount, false; }
-        bool invalidate(const juce::Rectangle<int>&) override { return ++mCount, false; }
-        void releaseResources() override {}
-        int mCount = 0;
     };
     for (const Case& c : std::vector<Case>{
              {"K", "reverse", AttributeValue(true), 0, 0},

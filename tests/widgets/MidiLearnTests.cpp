@@ -195,6 +195,20 @@ std::optional<juce::Point<int>> FindColour(const juce::Image& inImage, juce::uin
     return std::nullopt;
 }
 
+// A knob without an image strip is drawn as a plain bar, tinted while its
+// parameter learns as every other look is.
+TEST_F(MidiLearnTest, APlainBarKnobShowsTheLearnTint)
+{
+    ASSERT_TRUE(Build(R"(<knob title="K" x="0" y="0" w="20" h="40" param="Cont" fg-color="FF2060C0"
+                               bg-color="FF101010"/>)"))
+        << Error();
+    auto& knob = Get<Slider>("K");
+    // The bar spans from the origin (the top) down to the value 0.25.
+    EXPECT_EQ(sctest::Paint(knob, "learn_plain_bar_off").getPixelAt(10, 10).getARGB(), 0xFF2060C0u);
+    Learn(knob, true);
+    EXPECT_TRUE(Near(sctest::Paint(knob, "learn_plain_bar_on").getPixelAt(10, 10), Overlaid(0xFF2060C0u)));
+}
+
 TEST_F(MidiLearnTest, ComposedSlidersTintWhatTheyDrawOfTheLearningParameter)
 {
     MakeImage("learn_handle.png", juce::Colour(0xFFC02020u));
@@ -258,6 +272,14 @@ TEST_F(MidiLearnTest, ComposedSlidersTintWhatTheyDrawOfTheLearningParameter)
     Learn(knob, true);
     EXPECT_EQ(Get<ISlider>("Knob").GetAssignOverlayColour(mModel.FindId("Cont")).getAlpha(), 0)
         << "a disabled slider that takes no mouse shows no overlay";
+    // The text slider draws its own overlay: not over a disabled field either.
+    auto& text = Get<ISlider>("Text");
+    text.setEnabled(false);
+    const juce::Image idle = sctest::Paint(text, "learn_Text_disabled_off");
+    Learn(text, true);
+    const juce::Image learning = sctest::Paint(text, "learn_Text_disabled_on");
+    for (const juce::Point<int> at : {juce::Point<int>(2, 2), juce::Point<int>(40, 10)})
+        EXPECT_EQ(learning.getPixelAt(at.x, at.y).getARGB(), idle.getPixelAt(at.x, at.y).getARGB()) << at.toString();
 }
 
 TEST_F(MidiLearnTest, LearningComposedSliderTakesNoEdit)

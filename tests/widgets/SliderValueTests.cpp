@@ -274,6 +274,37 @@ TEST_F(SliderValueTest, GhostValueIsDrawnBesideTheValue)
     EXPECT_EQ(icon.getPixelAt(20, 90).getARGB(), 0xFF000000u);
 }
 
+// A ghost repaints where it is drawn, a cleared one too (else it stays on
+// screen where no ghost is); the draggable number draws none.
+TEST_F(SliderValueTest, GhostChangesRepaintWhereAGhostIsDrawn)
+{
+    ASSERT_TRUE(Build(R"(<fader title="B" x="0" y="0" w="100" h="10" param="Level" style="kHorizontalBar"
+                                show-ghost="1" fg-color="FF2060C0" bg-color="FF000000"/>
+                         <fader title="T" x="0" y="20" w="40" h="20" param="Level" style="kDraggableText"
+                                show-ghost="1"/>)"))
+        << Error();
+    const struct
+    {
+        const char* mSlider;
+        double mGhost;
+        int mRepaints;
+    } cases[] = {{"B", 0.75, 1}, {"B", -1.0, 1}, {"T", 0.75, 0}, {"T", -1.0, 0}};
+    for (const auto& c : cases)
+    {
+        Slider& slider = Get(c.mSlider);
+        slider.setVisible(true);
+        auto* counter = new RepaintCounter;
+        slider.setCachedComponentImage(counter);
+        counter->mCount = 0;
+        sctest::CallSlot<void(double)>(slider, "SetSecondaryValue", c.mGhost);
+        EXPECT_EQ(counter->mCount, c.mRepaints) << c.mSlider << " " << c.mGhost;
+        slider.setCachedComponentImage(nullptr);
+    }
+    // The cleared ghost is gone from the picture.
+    const juce::Image image = sctest::Paint(Get("B"), "slider_ghost_cleared");
+    EXPECT_EQ(image.getPixelAt(50, 5).getARGB(), 0xFF000000u);
+}
+
 // The hover strip is drawn over the whole knob, the normal one shrunk in
 // the proportion of the widths; a hover image without width draws the
 // normal knob at full size instead of dividing by zero.

@@ -495,20 +495,18 @@ TEST_F(SliderViewDrawingTest, TextSliderEditorClosesOnAClickElsewhere)
         << Error();
     auto& slider = Get<TextSlider>("T");
     auto& other = Get<TextSlider>("U");
-    // The editor is made by the first keystroke, with the field's look.
-    EXPECT_FALSE(slider.HasEditor());
+    // The editor stays hidden until the first keystroke, then has the field's look.
     slider.mouseDown(MouseAt(slider, 5, 5));
     slider.mouseUp(MouseAt(slider, 5, 5));
-    EXPECT_FALSE(slider.HasEditor());
+    EXPECT_FALSE(slider.GetEditor().isVisible());
     // Typing edits a slider the user moved the focus to (Tab).
     slider.focusGained(juce::Component::focusChangedByTabKey);
     slider.keyPressed(juce::KeyPress('3', {}, '3'));
     ASSERT_TRUE(slider.IsEditing());
-    ASSERT_TRUE(slider.HasEditor());
     EXPECT_EQ(slider.GetEditor().getText().toStdString(), "3");
     EXPECT_TRUE(slider.GetEditor().isVisible());
     EXPECT_EQ(slider.GetEditor().findColour(juce::TextEditor::textColourId), slider.GetTextDrawable().GetTextColour());
-    EXPECT_FALSE(other.HasEditor());
+    EXPECT_FALSE(other.GetEditor().isVisible());
     juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
     ASSERT_TRUE(slider.IsListeningForOutsideClicks());
 

@@ -544,6 +544,77 @@ TEST_F(EqFeedbackTest, TheFirstRefreshShowsWhatTheParametersHold)
     EXPECT_EQ(Get<EQSpectrum>("E").GetSelectedBand(), 2) << "the high shelf, as the parameter says";
 }
 
+// The host sees one begin/perform.../end per handle drag, on the parameters
+// the drag moves; a widget disabled mid-drag closes the edit at once.
+TEST_F(EqSpectrumTest, AHandleDragIsOneGestureOnTheBandsParameters)
+{
+    PointAt(&mStream);
+    ASSERT_TRUE(Build(Eq(R"(filter-curve-type="force-eq" edited-band-param="1" enable-right-click-control="1"
+                            min-frequency="20" max-frequency="20000")",
+                         Params(true))))
+        << Error();
+    auto& eq = Get<EQSpectrum>("E");
+    std::vector<std::string> events;
+    JournalEdits(mModel, events);
+    const auto left = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier);
+    const auto right = juce::ModifierKeys(juce::ModifierKeys::rightButtonModifier);
+    struct Case
+    {
+        const char* mWhat;
+        int mBand;
+        juce::ModifierKeys mMods;
+        bool mDisableMidDrag;
+        std::vector<std::string> mGestures;
+        std::vector<std::string> mMoved;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"bell drag", 1, left, false, {"begin BF", "begin BG", "end BF", "end BG"}, {"BF", "BG"}},
+             {"right drag of the low shelf's curve", 0, right, false, {"begin LSC", "end LSC"}, {"LSC"}},
+             {"disabled after one step",
+              2,
+              left,
+              true,
+              {"begin HSF", "begin HSG", "end HSF", "end HSG"},
+              {"HSF", "HSG"}},
+         })
+    {
+        for (const char* name : {"LSF", "LSG", "LSC", "BF", "BG", "BQ", "HSF", "HSG", "HSC"})
+            mModel.SetValue(mModel.FindId(name), 0.5f, true);
+        eq.setEnabled(true);
+        events.clear();
+        const juce::Point<float> handle = eq.HandlePosition(c.mBand);
+        const float x = handle.x;
+        const float y = 100.0f - handle.y;
+        eq.mouseDown(MouseEventAt(eq, x, y, c.mMods, x, y));
+        for (int step = 1; step <= 3; ++step)
+        {
+            const float dx = static_cast<float>(step * 10);
+            eq.mouseDrag(MouseEventAt(eq, x + dx, y - dx / 2, c.mMods, x, y));
+            if (c.mDisableMidDrag && step == 1)
+                eq.setEnabled(false);
+        }
+        eq.mouseUp(MouseEventAt(eq, x + 30.0f, y - 15.0f, {}, x, y));
+        std::vector<std::string> gestures;
+        int writes = 0;
+        for (const std::string& event : events)
+            if (event.rfind("begin ", 0) == 0 || event.rfind("end ", 0) == 0)
+                gestures.push_back(event);
+            else if (event.rfind("Band=", 0) != 0)
+            {
+                ++writes;
+                const std::string name = event.substr(0, event.find('='));
+                EXPECT_NE(std::find(c.mMoved.begin(), c.mMoved.end(), name), c.mMoved.end())
+                    << c.mWhat << ": " << event;
+                EXPECT_EQ(gestures.size(), c.mMoved.size()) << c.mWhat << ": " << event << " written outside the edit";
+            }
+        EXPECT_EQ(gestures, c.mGestures) << c.mWhat;
+        EXPECT_EQ(writes, static_cast<int>(c.mMoved.size()) * (c.mDisableMidDrag ? 1 : 3)) << c.mWhat;
+        EXPECT_EQ(eq.GetSelectedBand(), c.mBand) << c.mWhat;
+    }
+    // The press wrote the selection, the high shelf being the last.
+    EXPECT_FLOAT_EQ(Value("Band"), 1.0f);
+}
+
 TEST_F(EqSpectrumTest, PopupLinesNameTheSelectedEdgeFrequency)
 {
     PointAt(&mStream);

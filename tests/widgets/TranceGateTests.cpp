@@ -91,12 +91,13 @@ TEST_F(TranceGateTest, DuplicateDoublesShortPatternsOnly)
     EXPECT_EQ(tied[12], 1);
     EXPECT_EQ(tied[23], 1);
 
-    // Colour slots read hexadecimal as far as it goes; no digit is no colour.
+    // Colour slots read hexadecimal as far as it goes; no digit, or a sign, is no colour.
     for (const auto& [text, colour] : std::vector<std::pair<std::string, juce::uint32>>{{"ff102030", 0xFF102030u},
                                                                                         {" 0x80ff0000", 0x80FF0000u},
                                                                                         {"ff00ff00zz", 0xFF00FF00u},
                                                                                         {"green", 0x00FFFFFFu},
-                                                                                        {"1ffffffff", 0x00FFFFFFu}})
+                                                                                        {"1ffffffff", 0x00FFFFFFu},
+                                                                                        {" -0", 0x00FFFFFFu}})
     {
         sctest::CallSlot<void(const std::string&)>(editor, "SetStepOnColor", text);
         EXPECT_EQ(editor.mStepOnColour.getARGB(), colour) << text;

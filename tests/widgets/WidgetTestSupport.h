@@ -65,6 +65,17 @@ inline void JournalEdits(ParameterModel& ioModel, std::vector<std::string>& ioEv
     });
 }
 
+// Counts the repaints asked of the component it is attached to
+// (setCachedComponentImage, which takes it over; attaching repaints once).
+struct RepaintCounter : juce::CachedComponentImage
+{
+    void paint(juce::Graphics&) override {}
+    bool invalidateAll() override { return ++mCount, false; }
+    bool invalidate(const juce::Rectangle<int>&) override { return ++mCount, false; }
+    void releaseResources() override {}
+    int mCount = 0;
+};
+
 class WidgetBuildTest : public ::testing::Test
 {
 protected:

@@ -6,6 +6,7 @@
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/XMLUtils.h"
 #include "graphics/AColour.h"
+#include "graphics/IDrawable.h"
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
@@ -51,22 +52,6 @@ std::optional<long long> ParseInteger(const std::string& inText)
     catch (const std::logic_error&)
     {
         return std::nullopt;
-    }
-}
-
-// A hexadecimal ARGB text; the unset colour for anything else.
-juce::Colour ColourFromHexText(const std::string& inText)
-{
-    try
-    {
-        const unsigned long value = std::stoul(inText, nullptr, 16);
-        if (value > 0xFFFFFFFFul)
-            return juce::Colour(SmartComponent::kUnsetColour);
-        return juce::Colour(static_cast<juce::uint32>(value));
-    }
-    catch (const std::logic_error&)
-    {
-        return juce::Colour(SmartComponent::kUnsetColour);
     }
 }
 

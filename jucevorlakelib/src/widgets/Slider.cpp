@@ -481,7 +481,11 @@ void Slider::SetSecondaryValue(float inValue)
     if (!mShowGhost)
         return;
     mGhostValue = inValue;
-    if (inValue < 0.0f || mStyle == kDraggableText)
+    if (mStyle == kDraggableText)
+        return;
+    // A cleared ghost repaints at once: it would stay drawn where the value it
+    // showed has gone until something else repainted the slider.
+    if (inValue < 0.0f)
     {
         repaint();
         return;
@@ -974,6 +978,9 @@ void Slider::PaintPlainBar(juce::Graphics& ioGraphics, float inValue)
             ioGraphics.setColour(fg);
         ioGraphics.fillRect(bar);
     }
+    // The learn tint every other look shows: without it a knob or fader
+    // drawn as this bar gave no sign in MIDI learn that it can learn, nor
+    // that a click made it the learn target.
     PaintAssignOverlay(ioGraphics, {}, bar.toFloat());
     GetLook(kNormalLook).PaintBorder(ioGraphics);
 }

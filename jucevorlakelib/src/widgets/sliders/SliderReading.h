@@ -77,7 +77,13 @@ AttributeAccessor& AddRow(AttributesTable& ioTable, std::string_view inName, Att
     row.mDefault = AttributeValue(inDefault);
     row.mGetter = [inAccess](const AttributesHolder& inHolder) {
         auto& holder = const_cast<Holder&>(dynamic_cast<const Holder&>(inHolder));
-        return AttributeValue(static_cast<T>(inAccess(holder)));
+        auto& field = inAccess(holder);
+        // A text is handed out as a reference to the member, not a copy: its
+        // readers compare or copy it at once, while the widget lives.
+        if constexpr (std::is_same_v<std::decay_t<decltype(field)>, std::string>)
+            return AttributeValue(&field);
+        else
+            return AttributeValue(static_cast<T>(field));
     };
     row.mSetter = [inAccess, inRepaint](AttributesHolder& ioHolder, const AttributeValue& inValue) {
         auto& holder = dynamic_cast<Holder&>(ioHolder);

@@ -7,18 +7,34 @@
 
 #include "basictools/Exception.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace Vorlake::JuceVorlakeLib
 {
 using namespace DeclarativeUI;
 
+namespace
+{
+// Every view's XML name in dispatch order, from the constants the dispatch
+// compares with.
+const std::vector<const std::string*>& ViewNames()
+{
+#define KYV_SLIDER_VIEW_NAME(View, Name) &SliderViewName<View>::kName,
+    static const std::vector<const std::string*> names{KYV_SLIDER_VIEWS(KYV_SLIDER_VIEW_NAME)};
+#undef KYV_SLIDER_VIEW_NAME
+    return names;
+}
+} // namespace
+
 // The view names the builder's own slider hook does not take already ("slider"
-// and "softbar"), from the same constants the dispatch compares with.
+// and "softbar").
 bool IsSliderNodeName(std::string_view inName)
 {
-    return inName == SliderViewName<SoftKnob>::kName || inName == SliderViewName<SoftImageKnob>::kName ||
-           inName == SliderViewName<SlidingKnob>::kName || inName == SliderViewName<ImageSlider>::kName ||
-           inName == SliderViewName<TextSlider>::kName || inName == SliderViewName<ImageTextSlider>::kName ||
-           inName == SliderViewName<CurveSlopeSlider>::kName;
+    return inName != SliderViewName<ISlider>::kName && inName != SliderViewName<SoftBar>::kName &&
+           std::any_of(ViewNames().begin(), ViewNames().end(),
+                       [inName](const std::string* inView) { return *inView == inName; });
 }
 
 void PutMainParamFirst(ParametersAttributes& ioRecord, std::vector<int>& outIds)
@@ -154,9 +170,8 @@ void RegisterComposedSliderWidgets()
         ioChildren = false;
         return CreateSlider(inNode, inTitle, &ioBuilder, ioBuilder.GetShared());
     };
-    for (const char* tag : {"slider", "softbar", "softknob", "softimageknob", "slidingknob", "imageslider",
-                            "textslider", "imagetextslider", "curveslopeslider"})
-        UIBuilder::RegisterWidgetCreator(tag, creator);
+    for (const std::string* tag : ViewNames())
+        UIBuilder::RegisterWidgetCreator(*tag, creator);
 }
 
 } // namespace Vorlake::JuceVorlakeLib

@@ -420,9 +420,37 @@ void EQSpectrum::Write(int inId, float inNormalised)
     if (inId == -1)
         return;
     IBoundParameterController& controller = GetParameterController(inId);
+    const float value = std::clamp(inNormalised, 0.0f, 1.0f);
+    if (std::find(mDragGestureIds.begin(), mDragGestureIds.end(), inId) != mDragGestureIds.end())
+    {
+        controller.SetNormalizedValue(value, true);
+        return;
+    }
     controller.BeginEdit();
-    controller.SetNormalizedValue(std::clamp(inNormalised, 0.0f, 1.0f), true);
+    controller.SetNormalizedValue(value, true);
     controller.EndEdit();
+}
+
+// A drag is one edit on each parameter it moves, open from the press to the
+// release: a gesture per mouse step reached the host as many edits (an undo
+// step each) and released the parameter between steps, so a host recording
+// touch automation dropped back to its recorded curve in between.
+void EQSpectrum::BeginDragGesture(int inBand, bool inShape)
+{
+    EndDragGesture();
+    if (inShape)
+        mDragGestureIds = {ShapeId(inBand)};
+    else
+        mDragGestureIds = {FrequencyId(inBand), LevelId(inBand)};
+    mDragGestureIds.erase(std::remove(mDragGestureIds.begin(), mDragGestureIds.end(), -1), mDragGestureIds.end());
+    for (const int id : mDragGestureIds)
+        GetParameterController(id).BeginEdit();
+}
+
+void EQSpectrum::EndDragGesture()
+{
+    for (const int id : std::exchange(mDragGestureIds, {}))
+        GetParameterController(id).EndEdit();
 }
 
 void EQSpectrum::Reset(int inId)
@@ -653,10 +681,15 @@ void EQSpectrum::mouseDown(const juce::MouseEvent& inEvent)
         SetSelectedBand(band);
         const juce::Point<float> h = HandlePosition(band);
         mGrabOffset = {static_cast<int>(h.x) - mLastMouse.x, (getHeight() - mLastMouse.y) - static_cast<int>(h.y)};
+        BeginDragGesture(band, mType == kForceEq && inEvent.mods.isRightButtonDown() && mRightClickControl);
     }
+    else
+        EndDragGesture();
+    // The selection is written without notifying this widget: it already
+    // shows the band it selected.
     if (mSelectedBand != -1 && mEditedBandId != -1)
         GetParameterController(mEditedBandId)
-            .SetNormalizedValue(static_cast<float>(mSelectedBand) / (mType == kForceEq ? 2.0f : 1.0f), true);
+            .SetNormalizedValue(static_cast<float>(mSelectedBand) / (mType == kForceEq ? 2.0f : 1.0f), false);
 }
 
 void EQSpectrum::mouseDrag(const juce::MouseEvent& inEvent)
@@ -714,6 +747,17 @@ void EQSpectrum::mouseUp(const juce::MouseEvent& inEvent)
 {
     SetLastMouse(inEvent.getMouseDownPosition());
     mDraggedBand = -1;
+    EndDragGesture();
+}
+
+void EQSpectrum::enablementChanged()
+{
+    // Disabled mid-drag, the drag writes nothing more: its edits close now, or
+    // the host would keep the band's parameters touched until a release that
+    // may never reach a disabled widget.
+    if (!isEnabled())
+        EndDragGesture();
+    Spectrum::enablementChanged();
 }
 
 void EQSpectrum::mouseDoubleClick(const juce::MouseEvent& inEvent)

@@ -53,6 +53,7 @@ public:
     void mouseDrag(const juce::MouseEvent& inEvent) override;
     void mouseUp(const juce::MouseEvent& inEvent) override;
     void mouseDoubleClick(const juce::MouseEvent& inEvent) override;
+    void enablementChanged() override;
 
     // Rebuilds the computed curve (force-eq, force-filter) from the parameters.
     void RecomputeCurve();
@@ -83,6 +84,8 @@ private:
     float Plain(int inId);
     float Normalised(int inId);
     void Write(int inId, float inNormalised);
+    void BeginDragGesture(int inBand, bool inShape);
+    void EndDragGesture();
     void Reset(int inId);
     std::vector<int> HitOrder() const;
     std::vector<float> PixelFrequencies() const;
@@ -153,6 +156,7 @@ private:
     juce::Colour mSelectedBorderColour{0xFF555555u};
     bool mNeedsRecompute = false;
     int mDraggedBand = -1;
+    std::vector<int> mDragGestureIds; // parameters whose edit the press opened
     int mSelectedBand = -1;
     juce::Point<int> mGrabOffset;
     juce::Point<int> mLastMouse{-100, -100};

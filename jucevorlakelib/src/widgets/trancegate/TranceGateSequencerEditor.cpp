@@ -2,10 +2,10 @@
 
 #include "DeclarativeUI/Builder/ControllerExtensions.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
+#include "graphics/IDrawable.h"
 #include "widgets/sliders/SliderReading.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -36,16 +36,10 @@ const std::vector<std::string>& RoleNames()
 // the signal that emitted it.
 juce::Colour ParseSlotColour(const std::string& inText)
 {
-    const char* text = inText.c_str();
-    char* end = nullptr;
-    errno = 0;
-    const unsigned long long value = std::strtoull(text, &end, 16);
-    const char* first = text;
-    while (*first == ' ' || *first == '\t')
-        ++first;
-    if (end == text || errno != 0 || value > 0xFFFFFFFFull || *first == '-')
+    const std::size_t first = inText.find_first_not_of(" \t");
+    if (first != std::string::npos && inText[first] == '-')
         return juce::Colour(SmartComponent::kUnsetColour);
-    return juce::Colour(static_cast<juce::uint32>(value));
+    return ColourFromHexText(inText);
 }
 
 void Rotate(std::array<std::uint8_t, TranceGateSequencerEditor::kMaxSteps>& ioBlock, int inSteps, bool inLeft)

@@ -491,7 +491,11 @@ public:
     {
         mSlider.addMouseListener(this, true);
     }
-    // The mix-ins go before the view, so the slider is still there.
+    // The listener leaves the slider with the animation: the slider's list
+    // would otherwise keep this freed object, and a mouse event the slider
+    // dispatched afterwards (during the rest of its teardown, or after a new
+    // reading of the attributes replaced the animation) would call freed
+    // memory. The mix-ins go before the view, so the slider is still there.
     ~FoldAnimation() override
     {
         stopTimer();

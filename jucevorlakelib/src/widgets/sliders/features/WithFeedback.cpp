@@ -360,7 +360,9 @@ void WithModulationDisplay::SetAttributes(const XmlNode& inNode, const std::stri
             if (colour == this->*inMember)
                 return;
             this->*inMember = colour;
-            if (mActive && Amount() != 0.5f)
+            // On a slider without controllers the amount has no value to read
+            // (the read throws, out of the slot into the signal's sender).
+            if (mActive && GetSlider().HasController() && Amount() != 0.5f)
                 GetSlider().repaint();
         };
     };

@@ -360,10 +360,10 @@ bool SoftKnob::RegisterSlotImpl(const std::string& inName)
         colourSlot("SetCenterValueColor",
                    [](SoftKnob& k, juce::Colour c) {
                        k.mCenterValueColour = k.mCenterValueMinColour = k.mCenterValueMaxColour = c;
-                       // The hover handling reads this flag: left as it was, a
-                       // centre coloured by the slot would stay deaf to the
-                       // mouse (or a cleared one keep reacting) until some
-                       // attribute write recomputed it.
+                       // The flag is defined by the three colours. Left as it
+                       // was, a knob given a centre colour by this slot drew
+                       // the centre but ignored the mouse over it (and a
+                       // cleared centre kept reacting): a plainly wrong result.
                        k.UpdateCenterInteractive();
                    }) ||
         colourSlot("SetCenterOuterOutlineColor",

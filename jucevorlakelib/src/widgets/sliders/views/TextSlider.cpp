@@ -59,34 +59,28 @@ TextSlider::TextSlider(const std::string& inName, const ISliderAttribute& inAttr
     : ISlider(inName, inAttributes, inGenerator, inParamIds)
 {
     setWantsKeyboardFocus(true);
+    mEditor->setInputRestrictions(6, kTypedNumberCharacters);
+    mEditor->addListener(this);
+    // As SetEditing(false) leaves it: hidden, letting clicks through.
+    mEditor->setInterceptsMouseClicks(false, false);
+    mEditor->setCaretVisible(false);
+    addChildComponent(*mEditor);
 }
 
 TextSlider::~TextSlider()
 {
     mOutsideClicks.Stop();
-    if (mEditor)
-        mEditor->removeListener(this);
+    mEditor->removeListener(this);
 }
 
 juce::TextEditor& TextSlider::Editor()
 {
-    if (!mEditor)
-    {
-        mEditor = std::make_unique<juce::TextEditor>();
-        mEditor->setInputRestrictions(6, mNoteOffset ? kNoteCharacters : kTypedNumberCharacters);
-        mEditor->addListener(this);
-        // As SetEditing(false) leaves it: hidden, letting clicks through.
-        mEditor->setInterceptsMouseClicks(false, false);
-        mEditor->setCaretVisible(false);
-        addChildComponent(*mEditor);
-        ApplyEditorStyle();
-    }
     return *mEditor;
 }
 
 void TextSlider::ApplyEditorStyle()
 {
-    if (!mEditor || !mEditorStyle)
+    if (!mEditorStyle)
         return;
     const EditorStyle& style = *mEditorStyle;
     mEditor->setColour(juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
@@ -239,8 +233,12 @@ void TextSlider::UpdateViewFromModel(int inParamId)
         for (const ParamTooltipInfo& entry : entries)
             if (entry.mParamId == inParamId)
                 text = entry.mValueText;
+        // The tooltip line is shown as it is, without the prefix.
+        SetText(text);
+        repaint();
+        return;
     }
-    else if (mDisplayMapping)
+    if (mDisplayMapping)
     {
         IBoundParameterController& controller = GetParameterController(shown);
         const auto match = mTextForValue.lower_bound(v);
@@ -295,6 +293,7 @@ void TextSlider::UpdateAfterChildrenLoading()
     });
     SetUpDownCursor(*this);
     SetEditing(false);
+    Editor().setInputRestrictions(6, mNoteOffset ? kNoteCharacters : kTypedNumberCharacters);
     const TextDrawable& text = GetTextDrawable();
     mEditorStyle = EditorStyle{text.GetTextColour(), GetBackground().GetColour(),
                                juce::Justification(text.GetJustification()), text.GetFont()};
@@ -337,12 +336,9 @@ void TextSlider::SetEditing(bool inEditing)
 {
     mEditing = inEditing;
     SetTextDisplay(!inEditing);
-    if (inEditing || mEditor)
-    {
-        Editor().setVisible(inEditing);
-        mEditor->setInterceptsMouseClicks(inEditing, inEditing);
-        mEditor->setCaretVisible(inEditing);
-    }
+    mEditor->setVisible(inEditing);
+    mEditor->setInterceptsMouseClicks(inEditing, inEditing);
+    mEditor->setCaretVisible(inEditing);
     if (inEditing)
     {
         const juce::Rectangle<float> bounds = GetTextDrawable().GetDrawBounds();
@@ -355,8 +351,7 @@ void TextSlider::SetEditing(bool inEditing)
     }
     else
     {
-        if (mEditor)
-            mEditor->clear();
+        mEditor->clear();
         mOutsideClicks.Stop();
         mFocused = false;
     }
@@ -367,8 +362,7 @@ bool TextSlider::OnMouseEvent(int inKind, const juce::MouseEvent& /*inEvent*/, i
 {
     if (inKind == kMouseDown && mKbdEditable && !hasKeyboardFocus(true))
     {
-        if (mEditor)
-            mEditor->clear();
+        mEditor->clear();
         if (isShowing())
             grabKeyboardFocus();
         mFocused = true;
@@ -453,7 +447,9 @@ bool TextSlider::keyPressed(const juce::KeyPress& inKey)
             return used;
         }
     }
-    // The arrows step the value and leave the field focused for more keys.
+    // The arrows step the value and leave the field focused for more keys:
+    // closing the focus on them left a keyboard user no way to change a value
+    // without the mouse (a field reached by Tab ignored the arrow keys).
     const int code = inKey.getKeyCode();
     if (code == juce::KeyPress::upKey || code == juce::KeyPress::downKey || code == juce::KeyPress::leftKey ||
         code == juce::KeyPress::rightKey)

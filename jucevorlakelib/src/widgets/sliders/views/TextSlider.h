@@ -55,9 +55,8 @@ public:
     void SetEditing(bool inEditing);
     bool IsEditing() const { return mEditing; }
     bool IsFocused() const { return mFocused; }
-    // The in-place editor, made on first use.
+    // The in-place editor, hidden while not editing.
     juce::TextEditor& GetEditor() { return Editor(); }
-    bool HasEditor() const { return mEditor != nullptr; }
     void ProbeNumericItems();
     // The listener of the desktop's mouse downs that closes the editor when a
     // click lands anywhere else; it listens from the slider's mouse down until
@@ -122,13 +121,10 @@ private:
 
     float TextAreaHeight() const;
     void PlaceArrows();
-    // Most value fields are never typed into, and every text editor listens to
-    // all mouse events of the desktop (asking the window system where the
-    // pointer is when it starts): the editor is made when first needed.
     juce::TextEditor& Editor();
     void ApplyEditorStyle();
 
-    std::unique_ptr<juce::TextEditor> mEditor;
+    std::unique_ptr<juce::TextEditor> mEditor = std::make_unique<juce::TextEditor>();
     std::optional<EditorStyle> mEditorStyle;
     bool mEditing = false;
     bool mFocused = false;
