@@ -162,9 +162,9 @@ TEST_F(TranceGateTest, DuplicateAnnouncesTheDoubledCountFirst)
         std::vector<int> order;
         for (const Notified& n : seen)
             order.push_back(n.mId);
-        // The count's index, the step-on and tie blocks, then the push's
-        // own count value and its 4-byte block.
-        EXPECT_EQ(order, (std::vector<int>{Id("Count"), Id("Gates"), Id("Ties"), Id("Count"), Id("Count")}));
+        // The count's index, then the push: the step-on and tie blocks and
+        // the count's 4-byte block.
+        EXPECT_EQ(order, (std::vector<int>{Id("Count"), Id("Gates"), Id("Ties"), Id("Count")}));
         ASSERT_FALSE(seen.empty());
         EXPECT_FLOAT_EQ(seen.front().mValue, static_cast<float>(c.mAfter - 2) / 30.0f) << "index 2n-2 of 31";
         EXPECT_EQ(seen.front().mGates, gates) << "the count comes before the doubled blocks";

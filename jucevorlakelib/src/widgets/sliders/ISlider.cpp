@@ -193,12 +193,10 @@ float ISlider::SnapToPrecision(float inValue, int inParamId, const PotardMapper&
     }
     v = std::clamp(v, 0.0f, 1.0f);
     mWritingOwnValue = true;
-    mOwnValueAnnounced = false;
     controller.SetNormalizedValue(v, true);
     mWritingOwnValue = false;
     mValueScaledChanged(static_cast<double>(inParamId), static_cast<double>(inMapper.ToValue(v)));
-    if (!mOwnValueAnnounced)
-        EmitValueSignals(inParamId, v, false);
+    EmitValueSignals(inParamId, v, false);
     return mReverse ? 1.0f - v : v;
 }
 
@@ -368,9 +366,10 @@ void ISlider::UpdateViewFromModel(int inParamId)
     }
     mLastShownValue = v;
     repaint();
-    EmitValueSignals(shown, v, !mWritingOwnValue);
-    if (mWritingOwnValue)
-        mOwnValueAnnounced = true;
+    // The slider's own write announces its value itself, once, after the
+    // scaled value.
+    if (!mWritingOwnValue)
+        EmitValueSignals(shown, v);
 }
 
 void ISlider::UpdateAfterChildrenLoading()

@@ -282,10 +282,9 @@ public:
     int mCurrentParamIndex = 0;
     float mLastShownValue = -1.0f;
     // While the slider writes its own value: the view update that the write
-    // brings back announces the value (its index went out before the write),
-    // and the write then adds no second announcement.
+    // brings back leaves the announcement to the write, which makes it once,
+    // after the scaled value (its index went out before the write).
     bool mWritingOwnValue = false;
-    bool mOwnValueAnnounced = false;
     int mDisplayMode = 0;
     int mCurrentParamId = -1;
     int mReleaseDistance = 4;

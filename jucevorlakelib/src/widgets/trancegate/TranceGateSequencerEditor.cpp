@@ -219,10 +219,9 @@ void TranceGateSequencerEditor::PushSequence()
     const GatePattern pattern = mPattern;
     write(kGates, pattern.mGates.data(), pattern.mGates.size());
     write(kTies, pattern.mTies.data(), pattern.mTies.size());
-    // The count's value as well as its 4-byte block (for a parameter with a
-    // block): the count is read back from the value.
+    // The count's 4-byte block, for a parameter with one; its value is
+    // written only where the count changes (a duplicate).
     const std::int32_t steps = pattern.mSteps;
-    WriteStepCount(steps);
     write(kStepCount, &steps, sizeof(steps));
     repaint();
 }
