@@ -3,6 +3,7 @@
 #include "DeclarativeUI/SShared.h"
 #include "DeclarativeUI/XMLUtils.h"
 
+#include "basictools/DiscreteValues.h"
 #include "basictools/Exception.h"
 
 #include <algorithm>
@@ -205,8 +206,7 @@ int PositionnerControlled::GetSelectedIndex()
         return 0;
     IBoundParameterController& controller = GetParameterController(-1);
     const int count = controller.GetDiscreteValueCount();
-    const int index = static_cast<int>(static_cast<float>(count) * controller.GetNormalizedValue());
-    return std::max(std::min(index, count - 1), 0);
+    return ItemOfNormalised(count, controller.GetNormalizedValue());
 }
 
 void PositionnerControlled::UpdateViewFromModel(int /*inParamId*/)

@@ -52,6 +52,7 @@
 
 #include "Tutorials/TutoZoneSelection.h"
 #include "Tutorials/TutorialAction.h"
+#include "basictools/DiscreteValues.h"
 
 #include <algorithm>
 #include <cmath>
@@ -67,9 +68,7 @@ namespace
 {
 int IndexOf(float inValue, int inCount)
 {
-    if (inCount < 1)
-        return 0;
-    return std::clamp(static_cast<int>(static_cast<float>(inCount) * inValue), 0, inCount - 1);
+    return ItemOfNormalised(inCount, inValue);
 }
 
 float CurrentValue(IBoundParameterController& inController)
@@ -183,7 +182,7 @@ float ButtonControlled::ReadDiscreteStateValue(const XmlNode& inNode, const XmlN
     if (index >= count || index < 0)
         KYV_THROW("buttoncontrolled ", name, ": using ", attribute, "=\"", index, "\" but param has ", count,
                   " discrete values.");
-    return count - 1 > 0 ? static_cast<float>(index) / static_cast<float>(count - 1) : 0.0f;
+    return NormalisedOfItem(index, count);
 }
 
 void ButtonControlled::SetButtonControlledAttributes(const XmlNode& inNode, SShared& ioShared)
@@ -423,7 +422,7 @@ void CircularButton::StepParameter()
         if (candidate == previous)
             break;
     }
-    const float value = n - 1 > 0 ? static_cast<float>(candidate) / static_cast<float>(n - 1) : 0.0f;
+    const float value = NormalisedOfItem(candidate, n);
     {
         ScopedEditGesture gesture(*this);
         SetActiveParamsValue(value, true);

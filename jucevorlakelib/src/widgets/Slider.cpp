@@ -4,6 +4,7 @@
 #include "DeclarativeUI/XMLUtils.h"
 #include "graphics/AColour.h"
 
+#include "basictools/DiscreteValues.h"
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "basictools/NumberText.h"
@@ -115,7 +116,7 @@ int FrameFor(int inImageNb, float inValue)
 {
     if (inImageNb <= 0)
         return 1;
-    return 1 + std::clamp(static_cast<int>(static_cast<float>(inImageNb) * inValue), 0, inImageNb - 1);
+    return 1 + ItemOfNormalised(inImageNb, inValue);
 }
 
 // The pointer on the screen, without rounding to whole pixels: fine drags
@@ -129,9 +130,7 @@ juce::Point<float> ScreenPosition(const juce::MouseEvent& inEvent)
 
 int IndexFor(int inCount, float inValue)
 {
-    if (inCount <= 0)
-        return 0;
-    return std::clamp(static_cast<int>(static_cast<float>(inCount) * inValue), 0, inCount - 1);
+    return ItemOfNormalised(inCount, inValue);
 }
 
 bool IsUnset(juce::Colour inColour)

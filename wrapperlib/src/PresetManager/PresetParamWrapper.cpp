@@ -5,6 +5,7 @@
 #include "Params/ParameterDescriptors.h"
 #include "PresetManager/PresetManager.h"
 #include "VST3/BaseController.h"
+#include "basictools/DiscreteValues.h"
 #include "basictools/Log.h"
 #include "basictools/Version.h"
 
@@ -145,10 +146,7 @@ void StoreAt(Table& ioTable, typename Table::const_iterator& ioAt, const std::st
 
 std::size_t ItemIndexOfValue(float inValue, std::size_t inCount)
 {
-    if (inCount == 0 || !(inValue > 0.f)) // also a value that is not a number
-        return 0;
-    const float position = static_cast<float>(inCount) * inValue;
-    return position >= static_cast<float>(inCount) ? inCount - 1 : static_cast<std::size_t>(position);
+    return ItemOfNormalised(inCount, inValue);
 }
 
 std::string PresetKeyOf(const ParamDescriptor& inDescriptor, std::uint32_t inSlot)

@@ -5,6 +5,7 @@
 // names both values in its tooltip.
 #include "widgets/sliders/features/SliderFeatures.h"
 
+#include "basictools/DiscreteValues.h"
 #include "widgets/sliders/SliderReading.h"
 
 #include <algorithm>
@@ -36,8 +37,7 @@ float OntoStep(float inValue, int inCount)
         return inValue;
     if (inCount == 1)
         return 0.0f;
-    const int i = std::clamp(static_cast<int>(static_cast<float>(inCount) * inValue), 0, inCount - 1);
-    return static_cast<float>(i) / static_cast<float>(inCount - 1);
+    return NormalisedOfItem(ItemOfNormalised(inCount, inValue), inCount);
 }
 } // namespace
 
