@@ -635,7 +635,7 @@ void SoundDesignerModeController::SetParameter(const std::string& inName, const 
         }
         if (IsFloatString(inValueText))
         {
-            const float value = std::strtof(inValueText.c_str(), nullptr);
+            const float value = ParseFloatLikeStrtof(inValueText);
             if (!(value >= 0.f && value <= 1.f))
             {
                 SetStatus("The value must be between 0 and 1", StatusKind::Error);

@@ -5,6 +5,7 @@
 
 #include "basictools/DiscreteValues.h"
 #include "basictools/Exception.h"
+#include "basictools/StringUtils.h"
 
 #include <algorithm>
 #include <cmath>
@@ -273,7 +274,7 @@ RelativePositionnerEntry RelativePositionner::GetInfo(const XmlNode& inNode, con
         (direction != nullptr || offset != nullptr || adaptSize != nullptr || adaptVisibility != nullptr))
         KYV_THROW("reference_comp is mandatory for repositionner ", inTitle);
     if (offset != nullptr)
-        entry.mOffset = static_cast<float>(std::strtod(std::string(XmlValue(offset)).c_str(), nullptr));
+        entry.mOffset = static_cast<float>(ParseDoubleLikeStrtod(XmlValue(offset)));
     entry.mAdaptSize = XMLUtils::GetBoolAttribute("adapt_size", &inNode, nullptr, false);
     entry.mAdaptVisibility = XMLUtils::GetBoolAttribute("adapt_visibility", &inNode, nullptr, true);
     return entry;

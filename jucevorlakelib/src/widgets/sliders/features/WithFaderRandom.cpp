@@ -167,7 +167,7 @@ juce::Colour WithFaderRandomAndTooltip::HandleColour(float inValue)
     const int count = slider.GetParamValueCount(slider.GetShownParamId());
     if (count > 0)
     {
-        const int i = std::clamp(static_cast<int>(static_cast<float>(count) * inValue), 0, count - 1);
+        const int i = ItemOfNormalised(count, inValue);
         if (static_cast<std::size_t>(i) < mDiscreteColours.size())
             return mDiscreteColours[static_cast<std::size_t>(i)];
     }
@@ -219,10 +219,10 @@ bool WithFaderRandomAndTooltip::OnMouseEvent(int inKind, const juce::MouseEvent&
         }
         else
         {
-            compared = std::clamp(static_cast<int>(static_cast<float>(count) * g), 0, count - 1);
+            compared = ItemOfNormalised(count, g);
             shown = compared + 1;
         }
-        const int current = std::clamp(static_cast<int>(static_cast<float>(count) * v), 0, count - 1);
+        const int current = ItemOfNormalised(count, v);
         if (compared != current)
             tooltip = "Generated: " + std::to_string(shown) + " / Initial: @";
     }
