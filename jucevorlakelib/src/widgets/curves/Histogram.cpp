@@ -393,8 +393,9 @@ void Histogram::UpdateViewFromModel(int inParamId)
     if (mShift != 0.0f && controller.IsDiscrete())
     {
         const int n = controller.GetDiscreteValueCount();
-        const int v = std::clamp(static_cast<int>(static_cast<float>(n) * b), 0, n - 1);
-        b = n - 1 == 0 ? 0.0f : static_cast<float>((n / 2 + v) % n) / static_cast<float>(n - 1);
+        const int v = ItemOfNormalised(n, b);
+        // A discrete parameter without items would divide by zero below.
+        b = n <= 1 ? 0.0f : static_cast<float>((n / 2 + v) % n) / static_cast<float>(n - 1);
     }
     else
         b = Shifted(b, bar);

@@ -1,7 +1,7 @@
 #include "widgets/display/DispersionText.h"
+
 #include "basictools/NumberText.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>

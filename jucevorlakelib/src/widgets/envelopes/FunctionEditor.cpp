@@ -710,7 +710,7 @@ void FunctionEditor::DrawAt(const juce::MouseEvent& inEvent)
         return;
     const float u = std::clamp((inEvent.position.x - mMargin) / iw, 0.0f, 1.0f);
     const int n = static_cast<int>(mHorizontalGrid);
-    const int h = std::clamp(static_cast<int>(std::floor(static_cast<float>(n) * u)), 0, n - 1);
+    const int h = ItemOfNormalised(n, u);
     const float level = std::clamp(1.0f - (inEvent.position.y - mMargin) / ih, 0.0f, 1.0f);
     const int shape = mDrawMode - 1;
     const auto edge = [n](int inStep) { return static_cast<float>(inStep) / static_cast<float>(n); };

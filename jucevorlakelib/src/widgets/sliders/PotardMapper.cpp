@@ -1,8 +1,7 @@
 #include "widgets/sliders/PotardMapper.h"
 
-#include "basictools/NumberText.h"
-
 #include "basictools/Exception.h"
+#include "basictools/NumberText.h"
 
 #include <algorithm>
 #include <charconv>
