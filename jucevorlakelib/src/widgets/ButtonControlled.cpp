@@ -66,11 +66,6 @@ using namespace DeclarativeUI;
 
 namespace
 {
-int IndexOf(float inValue, int inCount)
-{
-    return ItemOfNormalised(inCount, inValue);
-}
-
 float CurrentValue(IBoundParameterController& inController)
 {
     return std::clamp(inController.GetNormalizedValue(), 0.0f, 1.0f);
@@ -275,7 +270,7 @@ void ButtonControlled::UpdateViewFromModel(int /*inParamId*/)
     if (controller.IsDiscrete())
     {
         const int n = controller.GetDiscreteValueCount();
-        on = IndexOf(mStateOnValue, n) == IndexOf(v, n);
+        on = ItemOfNormalised(n, mStateOnValue) == ItemOfNormalised(n, v);
     }
     else
         on = v > 0.0f;
@@ -413,7 +408,7 @@ void CircularButton::StepParameter()
             return static_cast<int>(((inCandidate % n) + n) % n);
         return static_cast<int>(std::clamp<long long>(inCandidate, 0, n - 1));
     };
-    int candidate = move(static_cast<long long>(IndexOf(CurrentValue(controller), n)) + mStep);
+    int candidate = move(static_cast<long long>(ItemOfNormalised(n, CurrentValue(controller))) + mStep);
     const int direction = mStep > 0 ? 1 : -1;
     while (mSkippedValues.count(candidate) != 0)
     {

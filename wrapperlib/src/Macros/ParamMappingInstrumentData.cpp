@@ -16,12 +16,6 @@
 namespace Vorlake::WrapperLib
 {
 
-int StepIndexOf(std::size_t inItemCount, float inValue)
-{
-    // Out-of-range values select the nearest end item, NaN the first.
-    return ItemOfNormalised(static_cast<int>(inItemCount), inValue);
-}
-
 namespace
 {
 namespace Catalog = JuceVorlakeLib::InstrumentCatalog;
@@ -66,7 +60,7 @@ std::string Substituted(std::string inText, std::int32_t inIdx, std::int32_t inI
 
 int StepIndex(const MappingParamProbe& inProbe)
 {
-    return StepIndexOf(inProbe.mItemCount, inProbe.mValue);
+    return ItemOfNormalised(static_cast<int>(inProbe.mItemCount), inProbe.mValue);
 }
 
 enum class Test

@@ -1885,7 +1885,7 @@ std::int32_t ParamMappingMgr::GetEditedMacroIndex() const
     const auto edited = mHost.FindReservedParam("Macro Edited");
     if (!edited)
         return -1;
-    return StepIndexOf(MacroSteps(), Value(*edited));
+    return ItemOfNormalised(static_cast<std::int32_t>(MacroSteps()), Value(*edited));
 }
 
 void ParamMappingMgr::SelectEditedMacro(std::int32_t inIndex)
@@ -1917,7 +1917,7 @@ std::size_t ParamMappingMgr::StepIndex(std::int32_t inId) const
 {
     const ParamDescriptor* descriptor = Descriptor(inId);
     const std::size_t count = descriptor != nullptr ? descriptor->GetItemList().mNames.size() : 0;
-    return static_cast<std::size_t>(StepIndexOf(count, Value(inId)));
+    return ItemOfNormalised(count, Value(inId));
 }
 
 void ParamMappingMgr::GetParamDisplayNameParts(std::int32_t inParamId, std::string& outName, std::string& ioPrefix,

@@ -144,11 +144,6 @@ void StoreAt(Table& ioTable, typename Table::const_iterator& ioAt, const std::st
 
 } // namespace
 
-std::size_t ItemIndexOfValue(float inValue, std::size_t inCount)
-{
-    return ItemOfNormalised(inCount, inValue);
-}
-
 std::string PresetKeyOf(const ParamDescriptor& inDescriptor, std::uint32_t inSlot)
 {
     return inSlot == 1 || inSlot == 2 ? MakeSlotParamName(inSlot, inDescriptor.mName) : inDescriptor.mName;
@@ -454,7 +449,7 @@ void PresetParamWrapper::ConvertVersionedValue(const PresetData& inPreset, const
         const ItemList* oldList = ItemListOf(*applying, inDescriptor);
         std::string itemText;
         if (oldList != nullptr && !oldList->mNames.empty())
-            itemText = oldList->mNames[ItemIndexOfValue(value, oldList->mNames.size())];
+            itemText = oldList->mNames[ItemOfNormalised(oldList->mNames.size(), value)];
         const auto found = std::find(currentList->mNames.begin(), currentList->mNames.end(), itemText);
         if (found != currentList->mNames.end())
         {

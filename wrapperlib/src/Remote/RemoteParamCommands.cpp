@@ -5,6 +5,7 @@
 #include "Params/EditSource.h"
 #include "Params/ParameterDescriptors.h"
 #include "VST3/BaseController.h"
+#include "basictools/DiscreteValues.h"
 #include "basictools/StringUtils.h"
 
 #include <cctype>
@@ -150,7 +151,7 @@ std::string RemoteController::SetParam(std::uint32_t inSlot, const std::string& 
             return "Error: bad discrete value for param " + inName + ": " + inValue + ".\nParam has " +
                    std::to_string(count) + " values.\n";
         const auto index = static_cast<long>(number);
-        normalized = count > 1 ? static_cast<float>(index) / static_cast<float>(count - 1) : 0.0f;
+        normalized = NormalisedOfItem(index, count);
     }
     else
     {

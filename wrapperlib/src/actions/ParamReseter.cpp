@@ -45,7 +45,7 @@ float FloatResetValue(const XmlNode* inParam, const ParamDescriptor& inDescripto
         if (index < 0 || index >= items)
             KYV_THROW("[ParamReseter] ", inDescriptor.mName, ": default_item ", index, " invalid. Parameter has ",
                       items, " discrete values.");
-        return items == 1 ? 0.f : static_cast<float>(index) / static_cast<float>(items - 1);
+        return NormalisedOfItem(index, items);
     }
     return inDescriptor.mDefaultValue.IsFloat() ? inDescriptor.mDefaultValue.GetFloat() : 0.f;
 }
