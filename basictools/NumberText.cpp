@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <limits>
 
 namespace NumberTextDetail
@@ -40,7 +41,7 @@ bool IsUnderflow(const char* inFirst, const char* inLast, bool inHex)
 // errc::result_out_of_range (outValue then the infinity or zero the C
 // conversions give) when it does not fit.
 template <typename T>
-std::errc ReadFloatingOf(std::string_view inText, T& outValue, std::size_t& outConsumed)
+std::errc ReadFloatingOf(std::string_view inText, T& outValue, std::size_t& outConsumed, bool inHexadecimal)
 {
     bool negative = false;
     const std::size_t start = SkipSpaceAndSign(inText, negative);
@@ -53,7 +54,7 @@ std::errc ReadFloatingOf(std::string_view inText, T& outValue, std::size_t& outC
         return std::errc::invalid_argument;
     T value = 0;
     std::from_chars_result result;
-    const bool hex = last - first >= 2 && first[0] == '0' && (first[1] == 'x' || first[1] == 'X');
+    const bool hex = inHexadecimal && last - first >= 2 && first[0] == '0' && (first[1] == 'x' || first[1] == 'X');
     if (hex)
     {
         // from_chars takes a minus sign after "0x" too, the C conversions do not.
@@ -81,22 +82,26 @@ std::errc ReadFloatingOf(std::string_view inText, T& outValue, std::size_t& outC
 
 namespace NumberTextDetail
 {
-std::errc ReadFloating(std::string_view inText, float& outValue, std::size_t& outConsumed)
+std::errc ReadFloating(std::string_view inText, float& outValue, std::size_t& outConsumed, bool inHexadecimal)
 {
-    return ReadFloatingOf(inText, outValue, outConsumed);
+    return ReadFloatingOf(inText, outValue, outConsumed, inHexadecimal);
 }
 
-std::errc ReadFloating(std::string_view inText, double& outValue, std::size_t& outConsumed)
+std::errc ReadFloating(std::string_view inText, double& outValue, std::size_t& outConsumed, bool inHexadecimal)
 {
-    return ReadFloatingOf(inText, outValue, outConsumed);
+    return ReadFloatingOf(inText, outValue, outConsumed, inHexadecimal);
 }
 } // namespace NumberTextDetail
 
-std::optional<float> ReadLeadingFloat(std::string_view inText)
+std::optional<float> ReadLeadingFloat(std::string_view inText, NumberSyntax inSyntax, std::size_t* outConsumed)
 {
     float value = 0.0f;
     std::size_t consumed = 0;
-    if (NumberTextDetail::ReadFloating(inText, value, consumed) != std::errc())
+    if (NumberTextDetail::ReadFloating(inText, value, consumed, inSyntax.mHexadecimal) != std::errc())
         return std::nullopt;
+    if (!inSyntax.mInfinityAndNan && !std::isfinite(value))
+        return std::nullopt;
+    if (outConsumed != nullptr)
+        *outConsumed = consumed;
     return value;
 }

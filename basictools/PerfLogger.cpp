@@ -2,6 +2,7 @@
 
 #include "basictools/RegularFile.h"
 #include "basictools/Resources.h"
+#include "basictools/StringUtils.h"
 #include "basictools/WorkerThread.h"
 
 #include <algorithm>
@@ -199,12 +200,12 @@ void PerfLoggerConf::Configure(const std::map<std::string, std::string>& inFileE
         mHistoDurationMax = 1'000'000;
         return;
     }
-    char* minimumEnd = nullptr;
-    char* maximumEnd = nullptr;
-    const double minimumNumber = std::strtod(minimum.c_str(), &minimumEnd);
-    double maximumNumber = std::strtod(maximum.c_str(), &maximumEnd);
-    const std::string_view minimumUnit(minimumEnd);
-    const std::string_view maximumUnit(maximumEnd);
+    std::size_t minimumUsed = 0;
+    std::size_t maximumUsed = 0;
+    const double minimumNumber = ParseDoubleLikeStrtod(minimum, &minimumUsed);
+    double maximumNumber = ParseDoubleLikeStrtod(maximum, &maximumUsed);
+    const std::string_view minimumUnit(minimum.c_str() + minimumUsed);
+    const std::string_view maximumUnit(maximum.c_str() + maximumUsed);
     if (minimumUnit == "%")
     {
         if (maximumUnit != "%")

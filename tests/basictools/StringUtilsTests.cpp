@@ -237,6 +237,45 @@ TEST(StringUtils, ReadLeadingFloatTakesTheLeadingNumberWhateverTheLocale)
     }
 }
 
+// A reader of plain decimals (slider texts) takes no "0x" and no infinity or
+// NaN; the characters used let a caller refuse a number followed by more
+// text. Under a decimal-comma locale too.
+TEST(StringUtils, ReadLeadingFloatSyntaxOptionsAndCharactersUsed)
+{
+    struct Case
+    {
+        const char* text;
+        NumberSyntax syntax;
+        std::optional<float> value;
+        std::size_t consumed;
+    };
+    const NumberSyntax all;
+    const NumberSyntax decimal{false, false};
+    const NumberSyntax finiteHex{true, false};
+    const Case cases[] = {
+        {" 2.5 dB", all, 2.5f, 4},          {" 2.5 dB", decimal, 2.5f, 4},        {"0x10", all, 16.0f, 4},
+        {"0x10", decimal, 0.0f, 1},         {"0x10", finiteHex, 16.0f, 4},        {"-1e2", decimal, -100.0f, 4},
+        {"inf", decimal, std::nullopt, 0},  {"-inf", finiteHex, std::nullopt, 0}, {"nan", decimal, std::nullopt, 0},
+        {"1e50", decimal, std::nullopt, 0}, {"x", all, std::nullopt, 0},          {"", decimal, std::nullopt, 0},
+    };
+    DecimalCommaNumeric comma;
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        for (const Case& c : cases)
+        {
+            std::size_t consumed = 99;
+            EXPECT_EQ(ReadLeadingFloat(c.text, c.syntax, &consumed), c.value) << '"' << c.text << "\" pass " << pass;
+            EXPECT_EQ(consumed, c.value ? c.consumed : 99u) << '"' << c.text << '"';
+        }
+        if (!comma.Active())
+        {
+            std::cout << "no decimal-comma locale could be made: read under \"C\" only\n";
+            break;
+        }
+        std::setlocale(LC_NUMERIC, "C");
+    }
+}
+
 TEST(NaturalLess, HumanOrder)
 {
     const std::pair<const char*, const char*> less[] = {

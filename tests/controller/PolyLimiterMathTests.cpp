@@ -1,5 +1,6 @@
 // The polyphony limiter's voice arithmetic.
 #include "actions/PolyLimiterMath.h"
+#include "basictools/DiscreteValues.h"
 
 #include <gtest/gtest.h>
 
@@ -33,25 +34,25 @@ TEST(PolyLimiterMath, EngineValuesStayWithinTheMaximum)
         float mEngineUnisonOn;
     };
     const Case cases[] = {
-        {"16 x unison 4 sends item 4", 4, 2, true, 16, 2, Normalised(2, 4), 1.f},
-        {"unison off keeps 16", 4, 2, false, 16, 4, Normalised(2, 4), 0.f},
+        {"16 x unison 4 sends item 4", 4, 2, true, 16, 2, NormalisedOfItem(2, 4), 1.f},
+        {"unison off keeps 16", 4, 2, false, 16, 4, NormalisedOfItem(2, 4), 0.f},
         {"32 is limited to 16", 5, 0, false, 16, 4, 0.f, 0.f},
-        {"no maximum keeps the user's value", 5, 3, true, 0, 5, Normalised(3, 4), 1.f},
-        {"unison above max lowers unison, first poly item", 3, 3, true, 4, 0, Normalised(2, 4), 1.f},
+        {"no maximum keeps the user's value", 5, 3, true, 0, 5, NormalisedOfItem(3, 4), 1.f},
+        {"unison above max lowers unison, first poly item", 3, 3, true, 4, 0, NormalisedOfItem(2, 4), 1.f},
         {"one voice allowed sends the first item", 3, 0, true, 1, 0, 0.f, 1.f},
     };
     for (const Case& c : cases)
     {
         Inputs in;
         in.mPolyTable = poly;
-        in.mPoly = Normalised(c.mPoly, poly.size());
+        in.mPoly = NormalisedOfItem(c.mPoly, poly.size());
         in.mUnisonTable = unison;
-        in.mUnison = Normalised(c.mUnison, unison.size());
+        in.mUnison = NormalisedOfItem(c.mUnison, unison.size());
         in.mHasUnisonOn = true;
         in.mUnisonOn = c.mUnisonOn;
         in.mMaxVoices = c.mMax;
         const Result r = Compute(in);
-        EXPECT_FLOAT_EQ(r.mEnginePoly, Normalised(c.mEnginePoly, poly.size())) << c.mName;
+        EXPECT_FLOAT_EQ(r.mEnginePoly, NormalisedOfItem(c.mEnginePoly, poly.size())) << c.mName;
         EXPECT_FLOAT_EQ(r.mEngineUnison, c.mEngineUnison) << c.mName;
         EXPECT_FLOAT_EQ(r.mEngineUnisonOn, c.mEngineUnisonOn) << c.mName;
     }
@@ -59,14 +60,14 @@ TEST(PolyLimiterMath, EngineValuesStayWithinTheMaximum)
     // Even the first unison item is too many: unison goes off for the engine.
     Inputs in;
     in.mPolyTable = poly;
-    in.mPoly = Normalised(5, poly.size());
+    in.mPoly = NormalisedOfItem(5, poly.size());
     in.mUnisonTable = {4, 8};
     in.mUnison = 1.f;
     in.mHasUnisonOn = true;
     in.mMaxVoices = 2;
     const Result r = Compute(in);
     EXPECT_FLOAT_EQ(r.mEngineUnisonOn, 0.f);
-    EXPECT_FLOAT_EQ(r.mEnginePoly, Normalised(1, poly.size()));
+    EXPECT_FLOAT_EQ(r.mEnginePoly, NormalisedOfItem(1, poly.size()));
     EXPECT_EQ(r.mVoices, 2);
 }
 

@@ -7,12 +7,15 @@
 #include "widgets/display/Oscilloscope.h"
 
 #include "basictools/DisplayStreams.h"
+#include "tests/jucevorlakelib/DeclarativeUI/DecimalCommaLocale.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <iostream>
+#include <utility>
 
 using Vorlake::IDisplayStream;
 using Vorlake::JuceVorlakeLib::OpenGLOscilloscope;
@@ -165,14 +168,15 @@ protected:
     }
     ~OscilloscopeTest() override { DisplayStreams::Withdraw(&mStream); }
 
-    bool BuildScope(const std::string& inTag, const std::string& inParams = "Stream,Freqs", int inWidth = 218)
+    bool BuildScope(const std::string& inTag, const std::string& inParams = "Stream,Freqs", int inWidth = 218,
+                    const std::string& inAttributes = "")
     {
         std::vector<std::string> names;
         std::stringstream list(inParams);
         for (std::string name; std::getline(list, name, ',');)
             names.push_back(name);
-        if (!Build("<" + inTag + " title=\"Scope\" x=\"0\" y=\"0\" w=\"" + std::to_string(inWidth) + "\" h=\"100\">" +
-                   envtest::ParamNodes(names, false) + "</" + inTag + ">"))
+        if (!Build("<" + inTag + " title=\"Scope\" x=\"0\" y=\"0\" w=\"" + std::to_string(inWidth) + "\" h=\"100\"" +
+                   inAttributes + ">" + envtest::ParamNodes(names, false) + "</" + inTag + ">"))
             return false;
         mScope = &Get<Oscilloscope>("Scope");
         mScope->SetClock([this] { return mNow; });
@@ -204,6 +208,22 @@ TEST_F(OscilloscopeTest, BuildErrorsNameTheProblem)
         << Error();
     EXPECT_FALSE(BuildScope("opengl_oscilloscope", "Stream"));
     EXPECT_NE(Error().find("Scope"), std::string::npos) << Error();
+}
+
+// "zoom" is the leading number of its text with '.' as the point whatever
+// the host's numeric locale (the C reader took "2.5" as 2 under a
+// decimal-comma one); a text that is no number gives 0.
+TEST_F(OscilloscopeTest, ZoomReadsAPointDecimalUnderAnyLocale)
+{
+    DecimalCommaNumeric comma;
+    if (!comma.Active())
+        std::cout << "no decimal-comma locale could be made: read under \"C\" only\n";
+    const std::pair<const char*, float> cases[] = {{"2.5", 2.5f}, {" 1e-1x", 0.1f}, {"0,5", 0.0f}, {"abc", 0.0f}};
+    for (const auto& [text, zoom] : cases)
+    {
+        ASSERT_TRUE(BuildScope("oscilloscope", "Stream,Freqs", 218, std::string(" zoom=\"") + text + "\"")) << Error();
+        EXPECT_EQ(mScope->GetZoom(), zoom) << text;
+    }
 }
 
 TEST_F(OscilloscopeTest, OnlyAPublishedStreamIsBound)

@@ -198,8 +198,7 @@ void Pass::Run()
     if (Has("alpha-hit-test"))
         mComponent.mAlphaHitTestOff = !Bool("alpha-hit-test", true);
     if (Has("alpha-hit-test-threshold"))
-        mComponent.mAlphaHitTestThreshold =
-            static_cast<float>(std::strtod(Raw("alpha-hit-test-threshold").c_str(), nullptr));
+        mComponent.mAlphaHitTestThreshold = static_cast<float>(ParseDoubleLikeStrtod(Raw("alpha-hit-test-threshold")));
     if (Has("intercept-mouse") && !BoolConst("intercept-mouse", true))
         mComponent.setInterceptsMouseClicks(false, BoolConst("allow-click-on-children", false));
 

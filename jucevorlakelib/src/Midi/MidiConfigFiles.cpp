@@ -4,6 +4,7 @@
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "basictools/PathInside.h"
+#include "basictools/StringUtils.h"
 #include "basictools/XmlTools.h"
 
 #include <utf8cpp/utf8.h>
@@ -170,12 +171,10 @@ void MidiConfigManager::GetMidiConfigsFromXmlDocument(ConfigList& outList, const
         {
             const XmlAttribute* minimum = FindXmlAttribute(item, "min");
             const XmlAttribute* maximum = FindXmlAttribute(item, "max");
-            const float min = minimum != nullptr
-                                  ? std::max(0.f, static_cast<float>(std::atof(std::string(XmlValue(minimum)).c_str())))
-                                  : 0.f;
-            const float max = maximum != nullptr
-                                  ? std::min(1.f, static_cast<float>(std::atof(std::string(XmlValue(maximum)).c_str())))
-                                  : 1.f;
+            const float min =
+                minimum != nullptr ? std::max(0.f, static_cast<float>(ParseDoubleLikeStrtod(XmlValue(minimum)))) : 0.f;
+            const float max =
+                maximum != nullptr ? std::min(1.f, static_cast<float>(ParseDoubleLikeStrtod(XmlValue(maximum)))) : 1.f;
             const int controller = Int(item, "controller", -1);
             const int rpn = Int(item, "rpn", -1);
             const int nrpnNumber = Int(item, "nrpn", -1);

@@ -12,6 +12,7 @@
 #include "PresetBrowser/PresetBrowser.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "SoundDesignManager/SoundDesignerModeController.h"
+#include "basictools/DiscreteValues.h"
 #include "basictools/Log.h"
 #include "basictools/Resources.h"
 #include "basictools/StringUtils.h"
@@ -634,7 +635,7 @@ void SoundDesignerModeController::SetParameter(const std::string& inName, const 
         }
         if (IsFloatString(inValueText))
         {
-            const float value = std::strtof(inValueText.c_str(), nullptr);
+            const float value = ParseFloatLikeStrtof(inValueText);
             if (!(value >= 0.f && value <= 1.f))
             {
                 SetStatus("The value must be between 0 and 1", StatusKind::Error);
@@ -741,7 +742,7 @@ void SoundDesignerModeController::ConvertToVariation(const std::string& inVariat
         return;
     }
     const auto index = static_cast<std::int32_t>(position - names.begin());
-    const float normalised = names.size() > 1 ? static_cast<float>(index) / static_cast<float>(names.size() - 1) : 0.f;
+    const float normalised = NormalisedOfItem(index, names.size());
     int created = 0;
     int replaced = 0;
     const std::vector<PresetDataId> list = GetSelectedPresets();

@@ -345,7 +345,7 @@ void TabUtils::GetOrSetParameter()
     const int comparison = ComparisonOf(op);
     if (comparison < 0)
         return;
-    const float reference = std::strtof(value.c_str(), nullptr);
+    const float reference = ParseFloatLikeStrtof(value);
     controller->RunTask(
         [controller, name, comparison, reference]() { controller->FilterByParameter(name, comparison, reference); },
         true);

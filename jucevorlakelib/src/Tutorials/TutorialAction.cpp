@@ -17,6 +17,7 @@
 #include "widgets/zoomable/VorlakeViewport.h"
 #include "widgets/zoomable/ZoomableComponent.h"
 
+#include "basictools/DiscreteValues.h"
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "basictools/Resources.h"
@@ -610,8 +611,7 @@ try
             DeclarativeUI::IBoundParameterController& controller = GetParameterController(id);
             const int count = controller.GetDiscreteValueCount();
             if (count > 0)
-                value =
-                    count - 1 == 0 ? 0.0f : static_cast<float>(std::trunc(set.mValue)) / static_cast<float>(count - 1);
+                value = NormalisedOfItem(std::trunc(set.mValue), count);
             else if (const auto* mapping = controller.GetMapping())
                 value = mapping->ToNormalized(set.mValue);
         }

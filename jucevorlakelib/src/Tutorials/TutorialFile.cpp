@@ -7,6 +7,7 @@
 
 #include "basictools/Log.h"
 #include "basictools/RegularFile.h"
+#include "basictools/StringUtils.h"
 
 #include <algorithm>
 #include <array>
@@ -184,7 +185,7 @@ private:
             if (colon == std::string::npos)
                 continue;
             const std::string kind = entry.mTitle.substr(0, colon);
-            const float value = static_cast<float>(std::atof(entry.mTitle.c_str() + colon + 1));
+            const float value = static_cast<float>(ParseDoubleLikeStrtod(entry.mTitle.c_str() + colon + 1));
             ioStep.mParamSets.push_back({static_cast<std::uint32_t>(entry.mId), value, kind == "SetToMapped"});
         }
         for (const XmlNode* signal = inNode.first_node("signal"); signal != nullptr;

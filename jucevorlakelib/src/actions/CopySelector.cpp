@@ -7,6 +7,7 @@
 #include "DeclarativeUI/XMLUtils.h"
 #include "IUndoSystem.h"
 
+#include "basictools/DiscreteValues.h"
 #include "basictools/Exception.h"
 
 #include <algorithm>
@@ -113,8 +114,7 @@ void CopySelector::SetSelection(int inIndex)
 {
     IBoundParameterController& slot = GetParameterController(mParamIds[0]);
     const int count = slot.GetDiscreteValueCount();
-    SetParamNormalizedValue(mParamIds[0],
-                            count > 1 ? static_cast<float>(inIndex) / static_cast<float>(count - 1) : 0.0f, true);
+    SetParamNormalizedValue(mParamIds[0], NormalisedOfItem(inIndex, count), true);
     mSelected = inIndex;
     for (std::size_t i = 1; i <= mIcons.size() && i < mParamIds.size(); ++i)
     {

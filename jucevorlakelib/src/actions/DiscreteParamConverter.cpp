@@ -9,6 +9,7 @@
 #include "DeclarativeUI/UIBuilderUtils.h"
 #include "DeclarativeUI/XMLUtils.h"
 
+#include "basictools/DiscreteValues.h"
 #include "basictools/Exception.h"
 
 #include <cmath>
@@ -375,7 +376,7 @@ void DiscreteParamConverter::SetParamIndex(int inIndex)
     const int count = GetParameterController(mParamId).GetDiscreteValueCount();
     if (inIndex < 0 || inIndex >= count)
         return;
-    const float value = count == 1 ? 0.0f : static_cast<float>(inIndex) / static_cast<float>(count - 1);
+    const float value = NormalisedOfItem(inIndex, count);
     SetParamNormalizedValue(mParamId, value, true);
 }
 

@@ -6,6 +6,7 @@
 #include "DeclarativeUI/SShared.h"
 #include "DeclarativeUI/XMLUtils.h"
 
+#include "basictools/DiscreteValues.h"
 #include "basictools/Exception.h"
 
 #include <algorithm>
@@ -97,9 +98,7 @@ void ExclusiveComboboxValue::UpdateViewFromModel(int inParamId)
         return;
     const int count = GetParameterController(mParamIds.front()).GetDiscreteValueCount();
     const float value = GetParameterController(inParamId).GetNormalizedValue();
-    int index = 0;
-    if (count > 0)
-        index = std::clamp(static_cast<int>(static_cast<float>(count) * value), 0, count - 1);
+    const int index = ItemOfNormalised(count, value);
     const int former = last->second;
     const bool free = mNonExclusiveValues.count(index) != 0;
     for (Combobox* target : mTargets)

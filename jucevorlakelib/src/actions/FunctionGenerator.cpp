@@ -4,6 +4,7 @@
 #include "DeclarativeUI/XMLUtils.h"
 
 #include "basictools/Exception.h"
+#include "basictools/StringUtils.h"
 
 #include <algorithm>
 #include <array>
@@ -51,8 +52,8 @@ FunctionGenerator::Settings FunctionGenerator::ReadSettings(const XmlNode& inNod
         settings.mMaxTime = std::atoi(Text(*maxTime).c_str());
     if (const XmlAttribute* minimum = inNode.first_attribute("min-val"))
     {
-        settings.mMinimum = static_cast<float>(std::atof(Text(*minimum).c_str()));
-        settings.mMaximum = static_cast<float>(std::atof(Text(Required(inNode, "max-val")).c_str()));
+        settings.mMinimum = static_cast<float>(ParseDoubleLikeStrtod(Text(*minimum)));
+        settings.mMaximum = static_cast<float>(ParseDoubleLikeStrtod(Text(Required(inNode, "max-val"))));
         if (settings.mMaximum < settings.mMinimum)
             KYV_THROW("Invalid range : min is higher than max");
         settings.mMinimum = std::max(settings.mMinimum, 0.0f);

@@ -3,6 +3,7 @@
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/SShared.h"
 
+#include "basictools/DiscreteValues.h"
 #include "basictools/Exception.h"
 
 #include <utility>
@@ -98,8 +99,7 @@ int GroupDispatcher::GetGroupOf(std::size_t inNode)
 void GroupDispatcher::WriteGroup(const GroupNode& inNode, int inGroup)
 {
     const int count = GetParameterController(inNode.mParamId).GetDiscreteValueCount();
-    SetParamNormalizedValue(inNode.mParamId,
-                            count > 1 ? static_cast<float>(inGroup) / static_cast<float>(count - 1) : 0.0f, true);
+    SetParamNormalizedValue(inNode.mParamId, NormalisedOfItem(inGroup, count), true);
 }
 
 void GroupDispatcher::onSmartComponentClicked(SmartComponent* inComponent, const juce::MouseEvent& /*inEvent*/)

@@ -6,6 +6,7 @@
 #include "DeclarativeUI/SShared.h"
 #include "DeclarativeUI/XMLUtils.h"
 
+#include "basictools/DiscreteValues.h"
 #include "basictools/Exception.h"
 
 #include <algorithm>
@@ -58,8 +59,7 @@ void FakeSlider::PaintContent(juce::Graphics& ioGraphics)
     const int w = getWidth();
     const int h = getHeight();
     const auto drawFrame = [&] {
-        const int index =
-            frames <= 0 ? 0 : std::clamp(static_cast<int>(static_cast<float>(frames) * mCurrent), 0, frames - 1);
+        const int index = ItemOfNormalised(frames, mCurrent);
         const juce::Image frame = mReal->GetNamedImageFrame("image", index);
         if (frame.isValid())
             ioGraphics.drawImage(frame, 0, 0, w, h, 0, 0, frame.getWidth(), frame.getHeight());

@@ -11,6 +11,7 @@
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "basictools/Resources.h"
+#include "basictools/StringUtils.h"
 
 #include <juce_core/juce_core.h>
 
@@ -360,9 +361,9 @@ int MiniPresetManager::ReadAndNotifyValue(const std::string& inKey, const std::s
         SetParamDiscreteIndex(found->mParamId, index, false);
         return 0;
     }
-    char* end = nullptr;
-    const double number = std::strtod(inValue.c_str(), &end);
-    if (inValue.empty() || end == inValue.c_str() || *end != '\0')
+    std::size_t consumed = 0;
+    const double number = ParseDoubleLikeStrtod(inValue, &consumed);
+    if (inValue.empty() || consumed == 0 || inValue[consumed] != '\0')
     {
         CLog::Write("MiniPresetManager", kLogError, " cannot decode float value for key ", inKey);
         return 3;

@@ -8,6 +8,7 @@
 #include "DeclarativeUI/XMLUtils.h"
 
 #include "basictools/Exception.h"
+#include "basictools/StringUtils.h"
 
 #include <algorithm>
 #include <chrono>
@@ -49,7 +50,7 @@ std::vector<MultipleStepComponentAnimator::StepRecord> ReadSteps(const XmlNode& 
         if (time == nullptr)
             continue;
         MultipleStepComponentAnimator::StepRecord step;
-        step.mDurationMs = std::strtod(std::string(XmlValue(time)).c_str(), nullptr);
+        step.mDurationMs = ParseDoubleLikeStrtod(XmlValue(time));
         if (const XmlAttribute* easing = node->first_attribute("easing"))
             step.mEasing = EasingCurve::FromName(XmlValue(easing));
         step.mNoStart = Expression(*node, "no-start", ioShared) != 0.0;

@@ -3,7 +3,9 @@
 #include "DeclarativeUI/SShared.h"
 #include "DeclarativeUI/XMLUtils.h"
 
+#include "basictools/DiscreteValues.h"
 #include "basictools/Exception.h"
+#include "basictools/StringUtils.h"
 
 #include <algorithm>
 #include <cmath>
@@ -205,8 +207,7 @@ int PositionnerControlled::GetSelectedIndex()
         return 0;
     IBoundParameterController& controller = GetParameterController(-1);
     const int count = controller.GetDiscreteValueCount();
-    const int index = static_cast<int>(static_cast<float>(count) * controller.GetNormalizedValue());
-    return std::max(std::min(index, count - 1), 0);
+    return ItemOfNormalised(count, controller.GetNormalizedValue());
 }
 
 void PositionnerControlled::UpdateViewFromModel(int /*inParamId*/)
@@ -273,7 +274,7 @@ RelativePositionnerEntry RelativePositionner::GetInfo(const XmlNode& inNode, con
         (direction != nullptr || offset != nullptr || adaptSize != nullptr || adaptVisibility != nullptr))
         KYV_THROW("reference_comp is mandatory for repositionner ", inTitle);
     if (offset != nullptr)
-        entry.mOffset = static_cast<float>(std::strtod(std::string(XmlValue(offset)).c_str(), nullptr));
+        entry.mOffset = static_cast<float>(ParseDoubleLikeStrtod(XmlValue(offset)));
     entry.mAdaptSize = XMLUtils::GetBoolAttribute("adapt_size", &inNode, nullptr, false);
     entry.mAdaptVisibility = XMLUtils::GetBoolAttribute("adapt_visibility", &inNode, nullptr, true);
     return entry;

@@ -6,6 +6,7 @@
 #include "DeclarativeUI/XMLUtils.h"
 #include "widgets/Button.h"
 
+#include "basictools/DiscreteValues.h"
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 
@@ -383,16 +384,13 @@ int TabbedGroupControlled::GetParameterPage()
     const int count = controller.GetDiscreteValueCount();
     if (count < 1)
         return 0;
-    const int page = static_cast<int>(static_cast<float>(count) * controller.GetNormalizedValue());
-    return std::clamp(page, 0, count - 1);
+    return ItemOfNormalised(count, controller.GetNormalizedValue());
 }
 
 float TabbedGroupControlled::PageValue(int inPage)
 {
     const int count = HasController() ? GetParameterController(-1).GetDiscreteValueCount() : 0;
-    if (count - 1 <= 0)
-        return 0.0f;
-    return static_cast<float>(inPage) / static_cast<float>(count - 1);
+    return NormalisedOfItem(inPage, count);
 }
 
 void TabbedGroupControlled::WriteParameter(float inValue)

@@ -6,6 +6,7 @@
 #include "DeclarativeUI/UIBuilderUtils.h"
 #include "DeclarativeUI/XMLUtils.h"
 
+#include "basictools/DiscreteValues.h"
 #include "basictools/Exception.h"
 
 #include <algorithm>
@@ -250,7 +251,7 @@ void UnisonPolyConstrainer::Evaluate(bool inForce)
 void UnisonPolyConstrainer::WritePolyphonyIndex(int inIndex)
 {
     const auto count = static_cast<int>(mPolyValues.size());
-    const float value = count > 1 ? static_cast<float>(inIndex) / static_cast<float>(count - 1) : 0.0f;
+    const float value = NormalisedOfItem(inIndex, count);
     SetParamNormalizedValue(mParamIds[2], value, false);
 }
 

@@ -52,6 +52,7 @@
 
 #include "Tutorials/TutoZoneSelection.h"
 #include "Tutorials/TutorialAction.h"
+#include "basictools/DiscreteValues.h"
 
 #include <algorithm>
 #include <cmath>
@@ -65,13 +66,6 @@ using namespace DeclarativeUI;
 
 namespace
 {
-int IndexOf(float inValue, int inCount)
-{
-    if (inCount < 1)
-        return 0;
-    return std::clamp(static_cast<int>(static_cast<float>(inCount) * inValue), 0, inCount - 1);
-}
-
 float CurrentValue(IBoundParameterController& inController)
 {
     return std::clamp(inController.GetNormalizedValue(), 0.0f, 1.0f);
@@ -183,7 +177,7 @@ float ButtonControlled::ReadDiscreteStateValue(const XmlNode& inNode, const XmlN
     if (index >= count || index < 0)
         KYV_THROW("buttoncontrolled ", name, ": using ", attribute, "=\"", index, "\" but param has ", count,
                   " discrete values.");
-    return count - 1 > 0 ? static_cast<float>(index) / static_cast<float>(count - 1) : 0.0f;
+    return NormalisedOfItem(index, count);
 }
 
 void ButtonControlled::SetButtonControlledAttributes(const XmlNode& inNode, SShared& ioShared)
@@ -276,7 +270,7 @@ void ButtonControlled::UpdateViewFromModel(int /*inParamId*/)
     if (controller.IsDiscrete())
     {
         const int n = controller.GetDiscreteValueCount();
-        on = IndexOf(mStateOnValue, n) == IndexOf(v, n);
+        on = ItemOfNormalised(n, mStateOnValue) == ItemOfNormalised(n, v);
     }
     else
         on = v > 0.0f;
@@ -414,7 +408,7 @@ void CircularButton::StepParameter()
             return static_cast<int>(((inCandidate % n) + n) % n);
         return static_cast<int>(std::clamp<long long>(inCandidate, 0, n - 1));
     };
-    int candidate = move(static_cast<long long>(IndexOf(CurrentValue(controller), n)) + mStep);
+    int candidate = move(static_cast<long long>(ItemOfNormalised(n, CurrentValue(controller))) + mStep);
     const int direction = mStep > 0 ? 1 : -1;
     while (mSkippedValues.count(candidate) != 0)
     {
@@ -423,7 +417,7 @@ void CircularButton::StepParameter()
         if (candidate == previous)
             break;
     }
-    const float value = n - 1 > 0 ? static_cast<float>(candidate) / static_cast<float>(n - 1) : 0.0f;
+    const float value = NormalisedOfItem(candidate, n);
     {
         ScopedEditGesture gesture(*this);
         SetActiveParamsValue(value, true);

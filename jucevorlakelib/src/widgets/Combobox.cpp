@@ -8,6 +8,7 @@
 #include "graphics/AColour.h"
 #include "graphics/IDrawable.h"
 
+#include "basictools/DiscreteValues.h"
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 
@@ -427,7 +428,7 @@ void Combobox::UpdateViewFromModel(int /*inParamId*/)
                     "\n[LOG] ## getName() = ", getName().toStdString(), "\n[LOG] ## param_value = ", v);
         v = v > 1.0f ? 1.0f : 0.0f;
     }
-    const int i = n < 1 ? 0 : std::clamp(static_cast<int>(static_cast<float>(n) * v), 0, n - 1);
+    const int i = ItemOfNormalised(n, v);
     mDisplayValue =
         mParamToDisplay.empty() ? 0u : static_cast<std::uint32_t>(mParamToDisplay[static_cast<std::size_t>(i)]);
     if (mUpdateSelectedText)
@@ -443,7 +444,7 @@ void Combobox::UpdateTextValue()
     const std::vector<std::string> names = ItemNames();
     const int n = static_cast<int>(names.size());
     const float v = main->GetNormalizedValue();
-    const int i = n < 1 ? -1 : std::clamp(static_cast<int>(static_cast<float>(n) * (v >= 0.0f ? v : 0.0f)), 0, n - 1);
+    const int i = n < 1 ? -1 : ItemOfNormalised(n, v);
     if (i < 0)
     {
         CLog::Write("parameters", kLogError, KYV_LOG_HERE,
@@ -487,7 +488,7 @@ void Combobox::SwitchToIdx(int inParamIndex)
     const int n = ItemCount();
     // A stale index from a slot never sends a value outside 0..1.
     const int k = std::clamp(inParamIndex, 0, std::max(n - 1, 0));
-    const float x = n - 1 > 0 ? static_cast<float>(k) / static_cast<float>(n - 1) : 0.0f;
+    const float x = NormalisedOfItem(k, n);
     {
         // A choice is one edit for the host: a write outside a begin/end gesture
         // is not recorded by hosts in touch or latch automation.
@@ -513,7 +514,7 @@ void Combobox::UpdateModelFromDisplayValue()
     if (p < 0)
         return;
     const int n = ItemCount();
-    const float x = n - 1 > 0 ? static_cast<float>(p) / static_cast<float>(n - 1) : 0.0f;
+    const float x = NormalisedOfItem(p, n);
     if (mForceNotifyParam || x != main->GetNormalizedValue())
     {
         // A choice is one edit for the host. Choosing the item already shown opens

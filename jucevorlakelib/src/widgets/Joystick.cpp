@@ -6,6 +6,7 @@
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/XMLUtils.h"
 
+#include "basictools/DiscreteValues.h"
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 
@@ -157,9 +158,7 @@ int Joystick::ComputeFrameIndex(float inX, float inY) const
     const int n = mImageNb > 0 ? static_cast<int>(std::sqrt(static_cast<double>(mImageNb))) : 0;
     if (n < 1)
         return 1;
-    const auto cell = [n](float inValue) {
-        return std::clamp(static_cast<int>(static_cast<float>(n) * inValue), 0, n - 1);
-    };
+    const auto cell = [n](float inValue) { return ItemOfNormalised(n, inValue); };
     int column;
     int row;
     if (!mRotate)

@@ -2,6 +2,7 @@
 
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/SShared.h"
+#include "basictools/DiscreteValues.h"
 #include "widgets/envelopes/EnvelopeSupport.h"
 
 #include <algorithm>
@@ -149,7 +150,7 @@ void JoystickPath::Write(int inParamId, float inValue, bool inNotify)
 
 float JoystickPath::IndexValue(unsigned inIndex) const
 {
-    return mPointCount > 1 ? static_cast<float>(inIndex) / static_cast<float>(mPointCount - 1) : 0.0f;
+    return NormalisedOfItem(inIndex, mPointCount);
 }
 
 juce::Point<float> JoystickPath::ConstrainPosition(juce::Point<float> inPosition) const

@@ -4,6 +4,7 @@
 #include "DeclarativeUI/XMLUtils.h"
 #include "graphics/AColour.h"
 
+#include "basictools/DiscreteValues.h"
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "basictools/NumberText.h"
@@ -115,7 +116,7 @@ int FrameFor(int inImageNb, float inValue)
 {
     if (inImageNb <= 0)
         return 1;
-    return 1 + std::clamp(static_cast<int>(static_cast<float>(inImageNb) * inValue), 0, inImageNb - 1);
+    return 1 + ItemOfNormalised(inImageNb, inValue);
 }
 
 // The pointer on the screen, without rounding to whole pixels: fine drags
@@ -125,13 +126,6 @@ juce::Point<float> ScreenPosition(const juce::MouseEvent& inEvent)
     if (inEvent.eventComponent == nullptr)
         return inEvent.getScreenPosition().toFloat();
     return inEvent.eventComponent->localPointToGlobal(inEvent.position);
-}
-
-int IndexFor(int inCount, float inValue)
-{
-    if (inCount <= 0)
-        return 0;
-    return std::clamp(static_cast<int>(static_cast<float>(inCount) * inValue), 0, inCount - 1);
 }
 
 bool IsUnset(juce::Colour inColour)
@@ -385,8 +379,8 @@ float Slider::QuantizeValue(float inValue) const
     float x = inValue;
     if (mNbValues > 0)
     {
-        const int index = IndexFor(mNbValues, x);
-        x = mNbValues - 1 > 0 ? static_cast<float>(index) / static_cast<float>(mNbValues - 1) : 0.0f;
+        const int index = ItemOfNormalised(mNbValues, x);
+        x = NormalisedOfItem(index, mNbValues);
     }
     return mStyleReverse ? 1.0f - x : x;
 }
@@ -403,8 +397,8 @@ void Slider::SnapToPrecision(float& ioViewValue)
     int discreteIndex = -1;
     if (mNbValues > 0)
     {
-        discreteIndex = IndexFor(mNbValues, v);
-        v = mNbValues - 1 > 0 ? static_cast<float>(discreteIndex) / static_cast<float>(mNbValues - 1) : 0.0f;
+        discreteIndex = ItemOfNormalised(mNbValues, v);
+        v = NormalisedOfItem(discreteIndex, mNbValues);
     }
     else if (mMapper.mPrecision != -1)
     {
@@ -441,7 +435,7 @@ std::string Slider::GetValueText(int inParamId)
         return {};
     const float value = std::clamp(controller->GetNormalizedValue(), 0.0f, 1.0f);
     if (mNbValues > 0)
-        return std::to_string(IndexFor(controller->GetDiscreteValueCount(), value) + mDiscreteValueOffset);
+        return std::to_string(ItemOfNormalised(controller->GetDiscreteValueCount(), value) + mDiscreteValueOffset);
     const float plain = mMapper.ToValue(value);
     const bool fine = std::fabs(FineResidue(plain)) > 0.0f;
     return SliderNumbers::Format(plain, fine ? mMapper.mFinetunePrecision : mMapper.mPrecision);
@@ -461,7 +455,7 @@ void Slider::UpdateViewFromModel(int /*inParamId*/)
         {
             const std::vector<std::string> names = controller->GetDiscreteValueNames();
             const float value = std::clamp(controller->GetNormalizedValue(), 0.0f, 1.0f);
-            const int index = IndexFor(controller->GetDiscreteValueCount(), value);
+            const int index = ItemOfNormalised(controller->GetDiscreteValueCount(), value);
             if (index < static_cast<int>(names.size()) && GetLook(kNormalLook).GetText() != names[index])
                 GetLook(kNormalLook).SetText(names[static_cast<std::size_t>(index)]);
         }
@@ -609,8 +603,8 @@ void Slider::mouseDrag(const juce::MouseEvent& inEvent)
             SmartComponent::mouseDrag(inEvent);
             return;
         }
-        const int index = IndexFor(n, mGuiOldValueNormalized) + (d > 0.0f ? 1 : -1);
-        h = n - 1 > 0 ? std::clamp(static_cast<float>(index) / static_cast<float>(n - 1), 0.0f, 1.0f) : 0.0f;
+        const int index = ItemOfNormalised(n, mGuiOldValueNormalized) + (d > 0.0f ? 1 : -1);
+        h = std::clamp(NormalisedOfItem(index, n), 0.0f, 1.0f);
     }
     if (mCircular)
     {
@@ -841,7 +835,7 @@ void Slider::CommitValueEditor()
             return;
         }
         const int index = std::max(parsed - mDiscreteValueOffset, 0);
-        value = mNbValues - 1 > 0 ? static_cast<float>(index) / static_cast<float>(mNbValues - 1) : 0.0f;
+        value = NormalisedOfItem(index, mNbValues);
     }
     ScopedEditGesture gesture(*this);
     SnapToPrecision(value);

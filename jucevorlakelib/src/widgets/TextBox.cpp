@@ -8,6 +8,7 @@
 #include "graphics/AColour.h"
 #include "widgets/sliders/SliderReading.h"
 
+#include "basictools/DiscreteValues.h"
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 
@@ -1012,7 +1013,7 @@ void TextBoxControlled::UpdateViewFromModel(int /*inParamId*/)
     {
         const int n = controller.GetDiscreteValueCount();
         const float v = controller.GetNormalizedValue();
-        const int index = n < 1 ? 0 : std::clamp(static_cast<int>(static_cast<float>(n) * v), 0, n - 1);
+        const int index = ItemOfNormalised(n, v);
         text = FormatNumber(static_cast<std::int32_t>(index + mDiscreteOffset), hex);
     }
     ShowValue(text);
@@ -1067,7 +1068,7 @@ void TextBoxControlled::OnTextChanged()
         value = n - 1;
         clamped = true;
     }
-    const float normalized = n - 1 > 0 ? static_cast<float>(std::max(value, 0LL)) / static_cast<float>(n - 1) : 0.0f;
+    const float normalized = NormalisedOfItem(std::max(value, 0LL), n);
     open();
     SetActiveParamsValue(normalized, clamped || value < 0);
     closeUnlessTyping();

@@ -6,6 +6,7 @@
 #include "VST3/BaseController.h"
 
 #include "basictools/Log.h"
+#include "basictools/StringUtils.h"
 #include "platform/vst3/stringconvert.h"
 
 #include <juce_events/juce_events.h>
@@ -699,7 +700,7 @@ std::string JucedGuiParamController::FormatUnitValue(const std::string& inBare, 
             secondsPrecision = Digit(inUnit, 10, secondsPrecision);
         if (inUnit.size() > 12 && inUnit[11] == '-')
             millisecondsPrecision = Digit(inUnit, 12, millisecondsPrecision);
-        const double m = std::strtod(inBare.c_str(), nullptr);
+        const double m = ParseDoubleLikeStrtod(inBare);
         if (seconds)
             return m >= 1.0 ? Fixed(m, secondsPrecision) + " s" : Fixed(m * 1000.0, millisecondsPrecision) + " ms";
         return m >= 1000.0 ? Fixed(m * 0.001, secondsPrecision) + " s" : Fixed(m, millisecondsPrecision) + " ms";
@@ -713,7 +714,7 @@ std::string JucedGuiParamController::FormatUnitValue(const std::string& inBare, 
         if (inUnit.size() > 14 && inUnit[13] == '-')
             khzPrecision = Digit(inUnit, 14, khzPrecision);
         // The unit is chosen on the unrounded value.
-        const double m = std::strtod(inBare.c_str(), nullptr);
+        const double m = ParseDoubleLikeStrtod(inBare);
         return m >= 1000.0 ? Fixed(m * 0.001, khzPrecision) + " kHz" : Fixed(m, hzPrecision) + " Hz";
     }
     return inBare + " " + inUnit;

@@ -1,6 +1,7 @@
 #include "Macros/ParamMappingInstrumentData.h"
 
 #include "Preset/InstrumentCatalog.h"
+#include "basictools/DiscreteValues.h"
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "basictools/StringUtils.h"
@@ -14,15 +15,6 @@
 
 namespace Vorlake::WrapperLib
 {
-
-int StepIndexOf(std::size_t inItemCount, float inValue)
-{
-    if (inItemCount == 0)
-        return 0;
-    // Out-of-range values select the nearest end item, NaN the first.
-    const float value = inValue > 0.0f ? std::min(inValue, 1.0f) : 0.0f;
-    return std::clamp(static_cast<int>(static_cast<float>(inItemCount) * value), 0, static_cast<int>(inItemCount) - 1);
-}
 
 namespace
 {
@@ -68,7 +60,7 @@ std::string Substituted(std::string inText, std::int32_t inIdx, std::int32_t inI
 
 int StepIndex(const MappingParamProbe& inProbe)
 {
-    return StepIndexOf(inProbe.mItemCount, inProbe.mValue);
+    return ItemOfNormalised(static_cast<int>(inProbe.mItemCount), inProbe.mValue);
 }
 
 enum class Test

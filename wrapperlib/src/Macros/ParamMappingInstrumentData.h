@@ -119,10 +119,6 @@ struct MappingParamProbe
 };
 using MappingParamLookup = std::function<MappingParamProbe(const std::string&)>;
 
-// The item a normalised value selects among inItemCount items: trunc(n x v)
-// limited to the items, as the product's item lists read it; 0 without items.
-int StepIndexOf(std::size_t inItemCount, float inValue);
-
 namespace ParamMappingInstrumentData
 {
 // Reads the destinations and the link, names, display and bipolar children of a

@@ -6,6 +6,7 @@
 #include "Samples/ISamplesManager.h"
 #include "Undo/UndoSystem.h"
 #include "Undo/UndoableChanges.h"
+#include "basictools/DiscreteValues.h"
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "basictools/StringUtils.h"
@@ -1214,8 +1215,7 @@ std::string ParamMappingMgr::SelectedControllerModel() const
     const auto& items = descriptor->GetItemList().mNames;
     if (items.empty())
         return {};
-    const int n = static_cast<int>(items.size());
-    return items[static_cast<std::size_t>(std::clamp(static_cast<int>(static_cast<float>(n) * Value(*id)), 0, n - 1))];
+    return items[ItemOfNormalised(items.size(), Value(*id))];
 }
 
 std::int32_t ParamMappingMgr::ApplyHardwareDefault(MappingFamily& ioFamily, const MappingConfig& inConfig,
@@ -1617,8 +1617,7 @@ void ParamMappingMgr::ApplyDefaultMacroMapping(MappingFamily& ioFamily, const Ma
         {
             for (std::size_t k = 0; k < n; ++k)
             {
-                Write(kOriginComputed, envelope.mX[k],
-                      n == 1 ? 0.0f : static_cast<float>(k) / static_cast<float>(n - 1));
+                Write(kOriginComputed, envelope.mX[k], NormalisedOfItem(k, n));
                 Write(kOriginComputed, envelope.mY[k], EvaluateMappingExpression(range.mEnvSteps[k], 0.0f, v));
             }
             Write(kOriginComputed, envelope.mPointCountParam, static_cast<float>(n - 1) / positions);
@@ -1886,7 +1885,7 @@ std::int32_t ParamMappingMgr::GetEditedMacroIndex() const
     const auto edited = mHost.FindReservedParam("Macro Edited");
     if (!edited)
         return -1;
-    return StepIndexOf(MacroSteps(), Value(*edited));
+    return ItemOfNormalised(static_cast<std::int32_t>(MacroSteps()), Value(*edited));
 }
 
 void ParamMappingMgr::SelectEditedMacro(std::int32_t inIndex)
@@ -1895,7 +1894,7 @@ void ParamMappingMgr::SelectEditedMacro(std::int32_t inIndex)
     if (!edited)
         return;
     const std::size_t n = MacroSteps();
-    mHost.SetFloatValue(kOriginUser, *edited, n <= 1 ? 0.0f : static_cast<float>(inIndex) / static_cast<float>(n - 1));
+    mHost.SetFloatValue(kOriginUser, *edited, NormalisedOfItem(inIndex, n));
 }
 
 std::string ParamMappingMgr::ParamValueText(std::int32_t inId) const
@@ -1918,7 +1917,7 @@ std::size_t ParamMappingMgr::StepIndex(std::int32_t inId) const
 {
     const ParamDescriptor* descriptor = Descriptor(inId);
     const std::size_t count = descriptor != nullptr ? descriptor->GetItemList().mNames.size() : 0;
-    return static_cast<std::size_t>(StepIndexOf(count, Value(inId)));
+    return ItemOfNormalised(count, Value(inId));
 }
 
 void ParamMappingMgr::GetParamDisplayNameParts(std::int32_t inParamId, std::string& outName, std::string& ioPrefix,
@@ -2594,9 +2593,7 @@ bool ParamMappingMgr::InsertEnvelopePoint(const MappingEnvelope& inEnvelope, flo
         return false;
     if (inEnvelope.mY.size() < steps)
         KYV_THROW("Envelope with fewer values than positions");
-    const auto n = static_cast<std::size_t>(
-        std::clamp(static_cast<int>(static_cast<float>(steps) * Value(inEnvelope.mPointCountParam)), 0,
-                   static_cast<int>(steps) - 1));
+    const std::size_t n = ItemOfNormalised(steps, Value(inEnvelope.mPointCountParam));
     for (std::size_t k = 0; k < n; ++k)
     {
         const float x0 = Value(inEnvelope.mX[k]);
@@ -3302,8 +3299,7 @@ std::size_t ParamMappingMgr::ActiveSegments(const MappingEnvelope& inEnvelope) c
     const std::size_t n = inEnvelope.mX.size();
     if (n == 0 || inEnvelope.mPointCountParam == kNone || inEnvelope.mY.size() < n)
         return 0;
-    return static_cast<std::size_t>(std::clamp(
-        static_cast<int>(static_cast<float>(n) * Value(inEnvelope.mPointCountParam)), 0, static_cast<int>(n) - 1));
+    return ItemOfNormalised(n, Value(inEnvelope.mPointCountParam));
 }
 
 void ParamMappingMgr::AlignMacroWithSwitches(MappingFamily& ioFamily, std::size_t inIndex,

@@ -10,6 +10,7 @@
 #include "Midi/MidiOutputPorts.h"
 #include "Params/BaseParameter.h"
 #include "Params/ParameterDescriptors.h"
+#include "basictools/DiscreteValues.h"
 #include "basictools/Log.h"
 
 #include <algorithm>
@@ -208,7 +209,7 @@ void OutputHWManager::UpdateUndoRedoLed(bool inUndo, bool inPressed)
         return;
     stored = level;
     const std::size_t items = led->GetNbItems();
-    SetParamFloat(*led, items > 1 ? static_cast<float>(level) / static_cast<float>(items - 1) : 0.0f);
+    SetParamFloat(*led, NormalisedOfItem(level, items));
 }
 
 void OutputHWManager::OnUndoStateChanged()

@@ -6,6 +6,7 @@
 #include "Midi/Controllers/MidiControllerBrowser.h"
 #include "Params/BaseParameter.h"
 #include "Params/ParameterDescriptors.h"
+#include "basictools/DiscreteValues.h"
 #include "basictools/Log.h"
 
 #include <algorithm>
@@ -56,8 +57,7 @@ void OutputHWManager::UpdateTransposeLeds()
         if (zero == names.end() || items < 2)
             continue;
         const int z = static_cast<int>(zero - names.begin());
-        int position = static_cast<int>(std::trunc(static_cast<float>(items) * source->GetValue()->GetFloat()));
-        position = position < 1 ? 0 : std::min(position, static_cast<int>(items) - 1);
+        const int position = ItemOfNormalised(static_cast<int>(items), source->GetValue()->GetFloat());
         const bool shifted = led.mPlus ? position > z : position < z;
         const std::size_t ledItems = std::max<std::size_t>(target->GetNbItems(), 1);
         const float value = static_cast<float>(shifted ? mTransposePart + 2 : 0) / static_cast<float>(ledItems);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Params/BaseParameter.h"
+#include "basictools/DiscreteValues.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,10 +16,11 @@ namespace Vorlake::WrapperLib
 // parameter without items.
 inline std::int32_t ItemIndexOf(std::size_t inItems, float inValue)
 {
-    if (inItems == 0 || !std::isfinite(inValue))
+    // A value that is not finite, +infinity too, gives the first item.
+    if (!std::isfinite(inValue))
         return 0;
-    const auto index = static_cast<std::int64_t>(std::trunc(static_cast<double>(inItems) * inValue));
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(index, 0, static_cast<std::int64_t>(inItems) - 1));
+    return static_cast<std::int32_t>(
+        ItemOfNormalised(static_cast<std::int64_t>(inItems), static_cast<double>(inValue)));
 }
 
 inline std::int32_t ItemIndexOfValue(const BaseParameter* inParam, float inValue)

@@ -3,6 +3,7 @@
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "basictools/Resources.h"
+#include "basictools/StringUtils.h"
 #include "basictools/TextEncoding.h"
 #include "basictools/XmlTools.h"
 #include "platform/win32/Win32.h"
@@ -65,7 +66,7 @@ std::string FormatValue(float inValue)
 // which would otherwise be applied and written back as read.
 std::optional<float> ParseValue(std::string_view inText, const std::string& inName, const std::string& inSource)
 {
-    const float value = static_cast<float>(std::atof(std::string(inText).c_str()));
+    const float value = static_cast<float>(ParseDoubleLikeStrtod(inText));
     if (std::isfinite(value))
         return value;
     CLog::Write("gui", kLogError, " Error while reading preferences ", inSource, " : ", inName, " skipped: \"",

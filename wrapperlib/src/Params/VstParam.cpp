@@ -1,5 +1,6 @@
 #include "Params/VstParam.h"
 
+#include "basictools/StringUtils.h"
 #include "platform/vst3/stringconvert.h"
 
 #include <algorithm>
@@ -125,8 +126,9 @@ bool VstParam::fromString(const Steinberg::TChar* inString, Vst::ParamValue& out
     char* end = nullptr;
     if (!mIsList)
     {
-        const double number = std::strtod(begin, &end);
-        if (end == begin)
+        std::size_t consumed = 0;
+        const double number = ParseDoubleLikeStrtod(text, &consumed);
+        if (consumed == 0)
             return false;
         outNormalized = toNormalized(number);
         return true;

@@ -13,6 +13,7 @@
 #include "PresetManager/PresetParamWrapper.h"
 #include "Undo/UndoSystem.h"
 #include "VST3/BaseController.h"
+#include "basictools/DiscreteValues.h"
 #include "basictools/Log.h"
 #include "basictools/XmlTools.h"
 #include "Json/UsageEventsFile.h"
@@ -444,7 +445,7 @@ void PresetManager::FormatPresetParamValue(std::pair<std::string, std::string>& 
         }
     }
     const std::size_t count = list->mNames.size();
-    const std::string item = count == 0 ? std::string() : list->mNames[ItemIndexOfValue(inValue, count)];
+    const std::string item = count == 0 ? std::string() : list->mNames[ItemOfNormalised(count, inValue)];
     outNameAndValue = {descriptor.mDisplayName, item};
 }
 

@@ -5,6 +5,7 @@
 #include "Params/ParameterDescriptors.h"
 #include "PresetManager/PresetManager.h"
 #include "VST3/BaseController.h"
+#include "basictools/DiscreteValues.h"
 #include "basictools/Log.h"
 #include "basictools/Version.h"
 
@@ -142,14 +143,6 @@ void StoreAt(Table& ioTable, typename Table::const_iterator& ioAt, const std::st
 }
 
 } // namespace
-
-std::size_t ItemIndexOfValue(float inValue, std::size_t inCount)
-{
-    if (inCount == 0 || !(inValue > 0.f)) // also a value that is not a number
-        return 0;
-    const float position = static_cast<float>(inCount) * inValue;
-    return position >= static_cast<float>(inCount) ? inCount - 1 : static_cast<std::size_t>(position);
-}
 
 std::string PresetKeyOf(const ParamDescriptor& inDescriptor, std::uint32_t inSlot)
 {
@@ -456,7 +449,7 @@ void PresetParamWrapper::ConvertVersionedValue(const PresetData& inPreset, const
         const ItemList* oldList = ItemListOf(*applying, inDescriptor);
         std::string itemText;
         if (oldList != nullptr && !oldList->mNames.empty())
-            itemText = oldList->mNames[ItemIndexOfValue(value, oldList->mNames.size())];
+            itemText = oldList->mNames[ItemOfNormalised(oldList->mNames.size(), value)];
         const auto found = std::find(currentList->mNames.begin(), currentList->mNames.end(), itemText);
         if (found != currentList->mNames.end())
         {

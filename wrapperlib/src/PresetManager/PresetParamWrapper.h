@@ -159,10 +159,6 @@ private:
     std::vector<const std::string*> mFoundTexts;
 };
 
-// The item a normalised value selects in a list of n items: int(n x value),
-// limited to 0 .. n - 1 (0 for an empty list or a value that is not a number).
-std::size_t ItemIndexOfValue(float inValue, std::size_t inCount);
-
 // The preset key of a descriptor in a slot: its name, slot-qualified for slots 1 and 2.
 std::string PresetKeyOf(const ParamDescriptor& inDescriptor, std::uint32_t inSlot);
 

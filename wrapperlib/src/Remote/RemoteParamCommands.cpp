@@ -5,6 +5,8 @@
 #include "Params/EditSource.h"
 #include "Params/ParameterDescriptors.h"
 #include "VST3/BaseController.h"
+#include "basictools/DiscreteValues.h"
+#include "basictools/StringUtils.h"
 
 #include <cctype>
 #include <cmath>
@@ -129,10 +131,10 @@ std::string RemoteController::SetParam(std::uint32_t inSlot, const std::string& 
         return quoted + "\"" + inValue + "\"\n";
     }
 
-    char* end = nullptr;
-    const float number = std::strtof(inValue.c_str(), &end);
+    std::size_t consumed = 0;
+    const float number = ParseFloatLikeStrtof(inValue, &consumed);
     // Every number that is not finite is refused (an index of -inf or 1e30 has no int).
-    if (end == inValue.c_str() || !std::isfinite(number))
+    if (consumed == 0 || !std::isfinite(number))
         return "Error: incorrect value for param " + inName + ": " + inValue + "\n";
     const bool normalizedInput = inValue.back() == 'n';
     float normalized = 0.0f;
@@ -149,7 +151,7 @@ std::string RemoteController::SetParam(std::uint32_t inSlot, const std::string& 
             return "Error: bad discrete value for param " + inName + ": " + inValue + ".\nParam has " +
                    std::to_string(count) + " values.\n";
         const auto index = static_cast<long>(number);
-        normalized = count > 1 ? static_cast<float>(index) / static_cast<float>(count - 1) : 0.0f;
+        normalized = NormalisedOfItem(index, count);
     }
     else
     {

@@ -1,6 +1,7 @@
 #include "Undo/UndoableChanges.h"
 
 #include "Params/ParameterDescriptors.h"
+#include "basictools/DiscreteValues.h"
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 
@@ -57,10 +58,8 @@ std::string ParameterUndoableChange::ValueText(float inNormalized) const
     {
         const std::vector<std::string>& items = descriptor.GetItemList().mNames;
         const auto count = static_cast<std::int64_t>(items.size());
-        std::int64_t index = static_cast<std::int64_t>(static_cast<float>(count) * inNormalized);
-        index = std::clamp<std::int64_t>(index, 0, std::max<std::int64_t>(count - 1, 0));
         // A list parameter without items has no text: std::out_of_range.
-        return items.at(static_cast<std::size_t>(index));
+        return items.at(static_cast<std::size_t>(ItemOfNormalised(count, inNormalized)));
     }
     if ((id & kInternalParamFlag) == 0)
     {

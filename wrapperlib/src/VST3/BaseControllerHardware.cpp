@@ -10,6 +10,7 @@
 #include "PresetManager/PresetManager.h"
 #include "VST3/BaseControllerMessageListener.h"
 #include "basictools/DebugOutput.h"
+#include "basictools/DiscreteValues.h"
 #include "basictools/Log.h"
 #include "basictools/WorkerThread.h"
 
@@ -43,12 +44,6 @@ PresetBrowserController& BrowserOf(PresetBrowserController* inBrowser)
     if (inBrowser == nullptr)
         throw std::runtime_error(BaseController::kNoBrowserControllerError);
     return *inBrowser;
-}
-
-// Item i of n written back as i / (n - 1); 0 for a single item.
-float ItemValue(std::size_t inIndex, std::size_t inCount)
-{
-    return inCount > 1 ? static_cast<float>(inIndex) / static_cast<float>(inCount - 1) : 0.0f;
 }
 
 bool IsOnScreen(const juce::Component& inComponent)
@@ -189,7 +184,7 @@ void BaseController::SelectHardwareControllerByName(const std::string& inDeviceN
                                [](unsigned char inChar) { return static_cast<char>(std::toupper(inChar)); });
                 if (item == wanted)
                 {
-                    SetParamValue(kSourceInternal, *id, ParamValue(ItemValue(i, items.size())));
+                    SetParamValue(kSourceInternal, *id, ParamValue(NormalisedOfItem(i, items.size())));
                     break;
                 }
             }

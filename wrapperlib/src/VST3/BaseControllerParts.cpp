@@ -6,8 +6,10 @@
 // the service do nothing.
 #include "VST3/BaseController.h"
 
+#include "Params/ItemIndex.h"
 #include "Preset/InstrumentCatalog.h"
 #include "PresetManager/PresetManager.h"
+#include "basictools/DiscreteValues.h"
 #include "basictools/Log.h"
 #include "basictools/Resources.h"
 #include "basictools/WorkerThread.h"
@@ -28,21 +30,6 @@ namespace
 {
 
 constexpr float kKeyboardNoteOn = 100.0f / 127.0f;
-
-std::int32_t CurrentItemIndex(const BaseParameter& inParam)
-{
-    const std::size_t items = inParam.GetNbItems();
-    if (items == 0)
-        return 0;
-    const float value = inParam.GetValue()->IsFloat() ? inParam.GetValue()->GetFloat() : 0.0f;
-    const auto index = static_cast<std::int64_t>(static_cast<double>(items) * static_cast<double>(value));
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(index, 0, static_cast<std::int64_t>(items) - 1));
-}
-
-float ItemValue(std::int32_t inIndex, std::size_t inCount)
-{
-    return inCount > 1 ? static_cast<float>(inIndex) / static_cast<float>(inCount - 1) : 0.0f;
-}
 
 std::string ItemName(const BaseParameter& inParam, std::int32_t inIndex)
 {
@@ -85,8 +72,8 @@ std::int32_t BaseController::StepItemParam(std::uint32_t inParamId, std::int32_t
         return -1;
     const std::size_t items = param->GetNbItems();
     const std::int32_t index =
-        std::clamp<std::int32_t>(CurrentItemIndex(*param) + inStep, 0, static_cast<std::int32_t>(items) - 1);
-    SetParamValue(kSourceInternal, inParamId, ParamValue(ItemValue(index, items)));
+        std::clamp<std::int32_t>(ItemIndexOfValue(*param) + inStep, 0, static_cast<std::int32_t>(items) - 1);
+    SetParamValue(kSourceInternal, inParamId, ParamValue(NormalisedOfItem(index, items)));
     return index;
 }
 
@@ -277,7 +264,7 @@ void BaseController::SetPartTranspose(int inPart, int inValue, bool inTranspose)
     const BaseParameter* param = FindParamInSlot(*id);
     if (param == nullptr)
         return;
-    const std::string label = ItemName(*param, CurrentItemIndex(*param));
+    const std::string label = ItemName(*param, ItemIndexOfValue(*param));
     if (mOutputHWManager)
         mOutputHWManager->ShowPartTranspose(inPart, label, inTranspose, inValue);
     Announce(std::string(inTranspose ? "Transpose" : "Octave") + " Part " + std::to_string(inPart) + " " + label);

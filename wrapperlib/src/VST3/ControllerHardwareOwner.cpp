@@ -7,6 +7,7 @@
 #include "PresetBrowser/PresetBrowserModel.h"
 #include "PresetManager/PresetManager.h"
 #include "VST3/BaseController.h"
+#include "basictools/DiscreteValues.h"
 #include "basictools/Log.h"
 #include "basictools/WorkerThread.h"
 
@@ -311,9 +312,7 @@ HardwareTooltipParam ControllerHardwareOwner::DescribeTooltipParam(std::uint32_t
     const std::size_t items = param != nullptr ? param->GetNbItems() : 0;
     if (items > 0)
     {
-        const int index =
-            std::clamp(static_cast<int>(std::trunc(static_cast<float>(items) * value)), 0, static_cast<int>(items) - 1);
-        out.mValueText = param->GetItemList().mNames[static_cast<std::size_t>(index)];
+        out.mValueText = param->GetItemList().mNames[ItemOfNormalised(items, value)];
         return out;
     }
     // The hardware shows the value with the decimals of the parameter's

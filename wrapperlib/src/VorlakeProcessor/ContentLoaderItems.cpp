@@ -3,6 +3,7 @@
 #include "VorlakeProcessor/ContentLoader.h"
 #include "VorlakeProcessor/ContentLoaderVersions.h"
 
+#include "basictools/DiscreteValues.h"
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "basictools/TextEncoding.h"
@@ -252,7 +253,7 @@ void ContentLoader::ReadParamItems(const XmlNode* inNode, ParsingContext& ioCont
             TruncateToInt32(ArithmeticExpression::Evaluate(XmlValue(defaultItem), ioContext.mArithmeticConstants));
         if (index < 0 || static_cast<std::size_t>(index) >= count)
             KYV_THROW(name, ": default_item ", index, " invalid. Parameter has ", count, " discrete values.");
-        const float normalised = count == 1 ? 0.f : static_cast<float>(index) / static_cast<float>(count - 1);
+        const float normalised = NormalisedOfItem(index, count);
         ioDescriptor.mDefaultValue = normalised;
         ioDescriptor.mResetValueNorm = normalised;
     }

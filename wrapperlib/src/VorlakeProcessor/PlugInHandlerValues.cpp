@@ -4,6 +4,7 @@
 #include "VorlakeProcessor/PlugInHandler.h"
 
 #include "Params/ParameterDescriptors.h"
+#include "basictools/DiscreteValues.h"
 #include "basictools/Log.h"
 
 #include <algorithm>
@@ -11,21 +12,6 @@
 
 namespace Vorlake::WrapperLib
 {
-
-namespace
-{
-// trunc(count x value), kept inside 0..count-1; 0 for no count. The value is
-// brought into 0..1 before the conversion: a huge or infinite product has no
-// integer (NaN, which has no place on the grid, takes the first item).
-std::int64_t GridIndex(std::int64_t inCount, float inValue)
-{
-    if (inCount <= 0 || !(inValue > 0.0f))
-        return 0;
-    const float value = std::min(inValue, 1.0f);
-    const auto index = static_cast<std::int64_t>(static_cast<float>(inCount) * value);
-    return std::clamp<std::int64_t>(index, 0, inCount - 1);
-}
-} // namespace
 
 bool PlugInHandler::SetParameterValue(const ParamDescriptor& inDescriptor, float inValue, std::int32_t)
 {
@@ -45,7 +31,7 @@ bool PlugInHandler::ScaleParamValueToIProcessor(const ParamDescriptor& desc, flo
         return false;
     const ItemList& items = desc.GetItemList();
     const auto itemCount = static_cast<std::int64_t>(items.mNames.size());
-    const std::int64_t index = GridIndex(itemCount, inValue);
+    const std::int64_t index = ItemOfNormalised(itemCount, inValue);
 
     std::int64_t engineInt = index;
     if (!items.mIsIdentity)
@@ -61,7 +47,7 @@ bool PlugInHandler::ScaleParamValueToIProcessor(const ParamDescriptor& desc, flo
     const std::int64_t count = inProcessorValueNb != 0 ? inProcessorValueNb : itemCount;
     if (static_cast<std::uint32_t>(engineInt) < static_cast<std::uint32_t>(count))
     {
-        outValue = count - 1 == 0 ? 0.0f : static_cast<float>(engineInt) / static_cast<float>(count - 1);
+        outValue = NormalisedOfItem(engineInt, count);
         return true;
     }
     CLog::Write("parameters", kLogError, KYV_LOG_HERE, "wrong value to map", "\n", "[LOG] ## ", "desc.mName", " = ",
@@ -78,7 +64,7 @@ float PlugInHandler::ScaleIProcessorValueToParam(const ParamDescriptor& inDesc, 
     const ItemList& items = inDesc.GetItemList();
     const auto itemCount = static_cast<std::int64_t>(items.mNames.size());
     const std::int64_t count = inProcessorValueNb != 0 ? inProcessorValueNb : itemCount;
-    const std::int64_t engineInt = GridIndex(count, inValue);
+    const std::int64_t engineInt = ItemOfNormalised(count, inValue);
 
     // The item values decide, whatever the identity flag says (identity values
     // are the indexes themselves).

@@ -4,6 +4,7 @@
 #include "Params/ParameterDescriptors.h"
 #include "VST3/BaseController.h"
 #include "actions/ActionBuildContext.h"
+#include "basictools/DiscreteValues.h"
 #include "basictools/Exception.h"
 
 #include <algorithm>
@@ -76,7 +77,7 @@ void DiscreteParamSwapper::ParamChangedNotification(std::uint32_t inParamId, con
     {
         const auto count = static_cast<std::int32_t>(mProxyIds.size());
         const float value = inValue->IsFloat() ? inValue->GetFloat() : 0.f;
-        mSelectedIndex = std::clamp(static_cast<std::int32_t>(static_cast<float>(count) * value), 0, count - 1);
+        mSelectedIndex = ItemOfNormalised(count, value);
         mController.SetParamValue(mSourceId, mProxyIds[static_cast<std::size_t>(mSelectedIndex)],
                                   ParamValue(mController.GetParamValueById(mTargetId)));
     }

@@ -4,6 +4,7 @@
 #include "VST3/BaseController.h"
 #include "actions/ActionBuildContext.h"
 #include "basictools/Exception.h"
+#include "basictools/StringUtils.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -35,9 +36,9 @@ std::unique_ptr<ParamForcer> ParamForcer::Create(const XmlNode* inElement, Actio
     if (attribute == nullptr)
         KYV_THROW("ParamForcer: you must specify a val ");
     const std::string text(XmlValue(attribute));
-    char* end = nullptr;
-    const float value = std::strtof(text.c_str(), &end);
-    if (end == text.c_str() || !std::isfinite(value) || !(value >= 0.f && value <= 1.f))
+    std::size_t consumed = 0;
+    const float value = ParseFloatLikeStrtof(text, &consumed);
+    if (consumed == 0 || !std::isfinite(value) || !(value >= 0.f && value <= 1.f))
         KYV_THROW("ParamForcer: val attribute's value must be 0 <= x <= 1, but is ", text);
     std::unique_ptr<ParamForcer> forcer(new ParamForcer(*ioContext.mController, std::move(ids), value));
     for (std::uint32_t id : forcer->mParamIds)

@@ -4,6 +4,7 @@
 #include "PresetManager/PresetManager.h"
 #include "VST3/BaseController.h"
 #include "actions/ActionBuildContext.h"
+#include "basictools/DiscreteValues.h"
 #include "basictools/Exception.h"
 #include "basictools/StringUtils.h"
 #include "basictools/XmlReader.h"
@@ -44,7 +45,7 @@ float FloatResetValue(const XmlNode* inParam, const ParamDescriptor& inDescripto
         if (index < 0 || index >= items)
             KYV_THROW("[ParamReseter] ", inDescriptor.mName, ": default_item ", index, " invalid. Parameter has ",
                       items, " discrete values.");
-        return items == 1 ? 0.f : static_cast<float>(index) / static_cast<float>(items - 1);
+        return NormalisedOfItem(index, items);
     }
     return inDescriptor.mDefaultValue.IsFloat() ? inDescriptor.mDefaultValue.GetFloat() : 0.f;
 }
@@ -256,9 +257,7 @@ void ParamReseter::ParamChangedNotification(std::uint32_t inParamId, const Param
 std::int64_t ParamReseter::ItemIndexOf(float inValue) const
 {
     const auto count = static_cast<std::int64_t>(mController.GetDescriptorOfId(mMasterId).GetItemList().mNames.size());
-    if (count <= 0)
-        return 0;
-    return std::clamp(static_cast<std::int64_t>(static_cast<float>(count) * inValue), std::int64_t{0}, count - 1);
+    return ItemOfNormalised(count, inValue);
 }
 
 bool ParamReseter::LeavesFromItem(std::uint32_t inSource) const

@@ -3,6 +3,7 @@
 #include "DeclarativeUI/XMLUtils.h"
 #include "VST3/BaseController.h"
 #include "actions/ActionBuildContext.h"
+#include "basictools/DiscreteValues.h"
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "basictools/StringUtils.h"
@@ -22,14 +23,6 @@ namespace
 std::string ActionText(const XmlNode* inElement, const char* inName, const ActionBuildContext& inContext)
 {
     return inContext.ExpandText(GetRequiredAttribute(inElement, inName));
-}
-
-std::uint32_t IndexOf(float inValue, std::size_t inCount)
-{
-    if (inCount == 0)
-        return 0;
-    const double index = std::trunc(static_cast<double>(inCount) * static_cast<double>(inValue));
-    return static_cast<std::uint32_t>(std::clamp(index, 0.0, static_cast<double>(inCount - 1)));
 }
 
 const std::string kInverse = "INV";
@@ -152,7 +145,8 @@ std::size_t ParamSplitter::ItemCount(std::uint32_t inParamId) const
 
 void ParamSplitter::Split(float inValue)
 {
-    const std::uint32_t index = IndexOf(inValue, ItemCount(mSourceParam));
+    const auto index =
+        static_cast<std::uint32_t>(ItemOfNormalised(ItemCount(mSourceParam), static_cast<double>(inValue)));
     const auto found = std::find_if(mCases.begin(), mCases.end(),
                                     [index](const SplitCase& inCase) { return inCase.mPattern.Matches(index); });
     if (found == mCases.end())
@@ -198,7 +192,7 @@ void ParamSplitter::Merge(std::uint32_t inParamId, float inValue)
     });
     if (found == mCases.end())
         return;
-    const std::uint32_t field = IndexOf(inValue, ItemCount(inParamId));
+    const auto field = static_cast<std::uint32_t>(ItemOfNormalised(ItemCount(inParamId), static_cast<double>(inValue)));
     std::uint32_t bits = found->mPattern.mValue;
     for (const auto& [name, range] : found->mPattern.mVariables)
     {
@@ -207,7 +201,7 @@ void ParamSplitter::Merge(std::uint32_t inParamId, float inValue)
         bits = (bits & ~mask) | ((field << range.first) & mask);
     }
     const std::size_t count = ItemCount(mSourceParam);
-    const float value = count > 1 ? static_cast<float>(bits) / static_cast<float>(count - 1) : 0.f;
+    const float value = NormalisedOfItem(bits, count);
     mWritingBack = true;
     mController.SetParamValue(mListenerId, mSourceParam, ParamValue(value));
     mWritingBack = false;

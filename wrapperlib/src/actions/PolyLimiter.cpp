@@ -7,6 +7,7 @@
 #include "VST3/BaseController.h"
 #include "actions/ActionBuildContext.h"
 #include "actions/PolyLimiterMath.h"
+#include "basictools/DiscreteValues.h"
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 
@@ -313,7 +314,7 @@ void PolyLimiter::UpdateDisplay(int inCount)
             count = 1;
     }
     const std::size_t index = PolyLimits::LargestFittingIndex(mDisplayTable, count);
-    const float target = PolyLimits::Normalised(index, mDisplayTable.size());
+    const float target = NormalisedOfItem(index, mDisplayTable.size());
     if (mController.GetParamValueById(mDisplay.mId) != target)
         Write(mDisplay.mId, target);
 }
@@ -357,7 +358,8 @@ void PolyLimiter::ParamChangedNotification(std::uint32_t inParamId, const ParamV
     {
         // A list without items has no count to show.
         if (!mOutputTable.empty() && inValue != nullptr && inValue->IsFloat())
-            UpdateDisplay(mOutputTable[PolyLimits::IndexOf(mOutputTable, inValue->GetFloat())]);
+            UpdateDisplay(
+                mOutputTable[ItemOfNormalised(mOutputTable.size(), static_cast<double>(inValue->GetFloat()))]);
         return;
     }
     UpdateLimits();

@@ -1,4 +1,5 @@
 #include "actions/PolyLimiterMath.h"
+#include "basictools/DiscreteValues.h"
 
 #include <algorithm>
 #include <cctype>
@@ -32,14 +33,6 @@ std::vector<int> BuildTable(const std::vector<std::string>& inItems)
     return table;
 }
 
-std::size_t IndexOf(const std::vector<int>& inTable, float inValue)
-{
-    if (inTable.empty())
-        return 0;
-    const double count = static_cast<double>(inTable.size());
-    return static_cast<std::size_t>(std::clamp(std::trunc(count * static_cast<double>(inValue)), 0.0, count - 1.0));
-}
-
 std::size_t LargestFittingIndex(const std::vector<int>& inTable, int inCount)
 {
     for (std::size_t i = inTable.size(); i-- > 0;)
@@ -48,16 +41,14 @@ std::size_t LargestFittingIndex(const std::vector<int>& inTable, int inCount)
     return 0;
 }
 
-float Normalised(std::size_t inIndex, std::size_t inCount)
-{
-    return inCount > 1 ? static_cast<float>(inIndex) / static_cast<float>(inCount - 1) : 0.f;
-}
-
 Result Compute(const Inputs& inInputs)
 {
     Result result;
     // Empty tables (lists without items) count as one voice.
-    int voices = inInputs.mPolyTable.empty() ? 1 : inInputs.mPolyTable[IndexOf(inInputs.mPolyTable, inInputs.mPoly)];
+    int voices =
+        inInputs.mPolyTable.empty()
+            ? 1
+            : inInputs.mPolyTable[ItemOfNormalised(inInputs.mPolyTable.size(), static_cast<double>(inInputs.mPoly))];
     int unison = 1;
     const int max = inInputs.mMaxVoices;
     if (!inInputs.mUnisonTable.empty())
@@ -67,7 +58,8 @@ Result Compute(const Inputs& inInputs)
         result.mEngineUnison = inInputs.mUnison;
         if (on)
         {
-            unison = inInputs.mUnisonTable[IndexOf(inInputs.mUnisonTable, inInputs.mUnison)];
+            unison = inInputs.mUnisonTable[ItemOfNormalised(inInputs.mUnisonTable.size(),
+                                                            static_cast<double>(inInputs.mUnison))];
             if (max > 0 && max < unison)
             {
                 if (inInputs.mUnisonTable.front() > max && inInputs.mHasUnisonOn)
@@ -77,7 +69,7 @@ Result Compute(const Inputs& inInputs)
                 }
                 else
                     result.mEngineUnison =
-                        Normalised(LargestFittingIndex(inInputs.mUnisonTable, max), inInputs.mUnisonTable.size());
+                        NormalisedOfItem(LargestFittingIndex(inInputs.mUnisonTable, max), inInputs.mUnisonTable.size());
             }
         }
     }
@@ -89,7 +81,7 @@ Result Compute(const Inputs& inInputs)
         {
             const std::size_t index = limit <= 1 ? 0 : LargestFittingIndex(inInputs.mPolyTable, limit);
             voices = inInputs.mPolyTable.empty() ? 1 : inInputs.mPolyTable[index];
-            result.mEnginePoly = Normalised(index, inInputs.mPolyTable.size());
+            result.mEnginePoly = NormalisedOfItem(index, inInputs.mPolyTable.size());
         }
     }
     result.mVoices = voices;

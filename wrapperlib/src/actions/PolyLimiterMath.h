@@ -14,12 +14,8 @@ namespace Vorlake::WrapperLib::PolyLimits
 // case, anywhere), else the number from the first digit on, else index + 1.
 int CountOfItem(const std::string& inName, std::size_t inIndex);
 std::vector<int> BuildTable(const std::vector<std::string>& inItems);
-// trunc(n x v) within the table; 0 for an empty table.
-std::size_t IndexOf(const std::vector<int>& inTable, float inValue);
 // The last index whose count is at most inCount; 0 when none is.
 std::size_t LargestFittingIndex(const std::vector<int>& inTable, int inCount);
-// Item i of n as a normalised value (0 when n <= 1).
-float Normalised(std::size_t inIndex, std::size_t inCount);
 
 struct Inputs
 {

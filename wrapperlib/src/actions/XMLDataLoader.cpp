@@ -3,6 +3,7 @@
 #include "Params/EditSource.h"
 #include "VST3/BaseController.h"
 #include "actions/ActionBuildContext.h"
+#include "basictools/DiscreteValues.h"
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "basictools/Resources.h"
@@ -125,10 +126,7 @@ void XMLDataLoader::ParamChangedNotification(std::uint32_t inParamId, const Para
     // The file list has one entry per item; a source without items has none.
     if (mFiles.empty())
         return;
-    const double count = static_cast<double>(mFiles.size());
-    const auto index =
-        static_cast<std::size_t>(std::clamp(std::trunc(count * static_cast<double>(value)), 0.0, count - 1.0));
-    Load(mFiles[index]);
+    Load(mFiles[ItemOfNormalised(mFiles.size(), static_cast<double>(value))]);
 }
 
 void XMLDataLoader::Load(const std::string& inPath)

@@ -2,6 +2,7 @@
 #include "DeclarativeUI/Builder/ControllerExtensions.h"
 #include "actions/MiniPresetManager.h"
 
+#include "basictools/DiscreteValues.h"
 #include "basictools/Exception.h"
 #include "basictools/XmlTools.h"
 #include "basictools/math/mapping/ArithmeticExpression.h"
@@ -228,11 +229,7 @@ public:
     int GetDiscreteValueCount() const override { return static_cast<int>(Parameter().mItems.size()); }
     int GetDiscreteIndex() const override
     {
-        const int count = GetDiscreteValueCount();
-        if (count == 0)
-            return 0;
-        return std::clamp(static_cast<int>(std::lround(Parameter().mValue * static_cast<float>(count - 1))), 0,
-                          count - 1);
+        return NearestItemOfNormalised(GetDiscreteValueCount(), Parameter().mValue);
     }
     std::vector<std::string> GetDiscreteValueNames() const override { return Parameter().mItems; }
     const MappingTools::ParamMapping* GetMapping() const override { return mModel.GetMapping(mId); }

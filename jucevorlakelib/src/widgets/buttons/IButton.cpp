@@ -7,6 +7,7 @@
 #include "graphics/AColour.h"
 #include "graphics/ComponentFX.h"
 
+#include "basictools/DiscreteValues.h"
 #include "basictools/Exception.h"
 #include "basictools/math/mapping/ArithmeticExpression.h"
 
@@ -656,7 +657,7 @@ float IncrementButton::GetValueForState(bool inOn)
     // A step over no values would divide by zero: stay where we are.
     if (!stepping || n <= 0)
         return v;
-    const int cur = std::clamp(static_cast<int>(static_cast<float>(n) * v), 0, n - 1);
+    const int cur = ItemOfNormalised(n, v);
     int lo = 0;
     int hi = n - 1;
     if (!mAllowedValues.empty())
@@ -675,7 +676,7 @@ float IncrementButton::GetValueForState(bool inOn)
         previous = t;
         t = place(t + direction);
     }
-    return n - 1 > 0 ? static_cast<float>(t) / static_cast<float>(n - 1) : 0.0f;
+    return NormalisedOfItem(t, n);
 }
 
 // -- Factory ---------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "widgets/curves/Histogram.h"
 
 #include "DeclarativeUI/Builder/UIBuilder.h"
+#include "basictools/DiscreteValues.h"
 #include "basictools/Exception.h"
 #include "basictools/StringUtils.h"
 #include "basictools/XmlTools.h"
@@ -228,7 +229,7 @@ void Histogram::SetBar(int inBar, float inLevel)
     if (controller.IsDiscrete())
     {
         const int n = controller.GetDiscreteValueCount();
-        const int v = n <= 0 ? 0 : std::clamp(static_cast<int>(static_cast<float>(n) * inLevel), 0, n - 1);
+        const int v = ItemOfNormalised(n, inLevel);
         const int j = n <= 0 ? 0 : (n / 2 + v) % n;
         // With an odd count the centred step can come out past the top (3
         // values give 1.5 for one step): a normalised value stays within 0..1.
@@ -392,8 +393,9 @@ void Histogram::UpdateViewFromModel(int inParamId)
     if (mShift != 0.0f && controller.IsDiscrete())
     {
         const int n = controller.GetDiscreteValueCount();
-        const int v = std::clamp(static_cast<int>(static_cast<float>(n) * b), 0, n - 1);
-        b = n - 1 == 0 ? 0.0f : static_cast<float>((n / 2 + v) % n) / static_cast<float>(n - 1);
+        const int v = ItemOfNormalised(n, b);
+        // A discrete parameter without items would divide by zero below.
+        b = n <= 1 ? 0.0f : static_cast<float>((n / 2 + v) % n) / static_cast<float>(n - 1);
     }
     else
         b = Shifted(b, bar);

@@ -10,6 +10,7 @@
 #include "widgets/ResultList.h"
 #include "widgets/envelopes/EnvelopeSupport.h"
 
+#include "basictools/DiscreteValues.h"
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "basictools/RegularFile.h"
@@ -212,7 +213,7 @@ int DispersionPanel::GetSelectedTarget()
     IBoundParameterController& selection = GetParameterController(mParamIds[0]);
     const int count = std::max(1, selection.GetDiscreteValueCount());
     const float value = selection.GetNormalizedValue();
-    return std::clamp(static_cast<int>(std::lround(value * static_cast<float>(count - 1))), 0, count - 1);
+    return NearestItemOfNormalised(count, value);
 }
 
 std::vector<float> DispersionPanel::ReadTarget(int inPosition)

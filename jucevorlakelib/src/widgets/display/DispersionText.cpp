@@ -1,6 +1,7 @@
 #include "widgets/display/DispersionText.h"
 
-#include <cerrno>
+#include "basictools/NumberText.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -46,15 +47,14 @@ std::optional<Line> ParseLine(std::string_view inLine, std::string& outError)
         const std::size_t comma = values.find(", ", start);
         const std::string piece(
             values.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
-        char* end = nullptr;
-        errno = 0;
-        const float value = std::strtof(piece.c_str(), &end);
-        if (piece.empty() || end != piece.c_str() + piece.size() || errno == ERANGE || !std::isfinite(value))
+        std::size_t consumed = 0;
+        const std::optional<float> value = ReadLeadingFloat(piece, NumberSyntax{true, false}, &consumed);
+        if (!value || consumed != piece.size())
         {
             outError = "'" + piece + "' is not a number";
             return std::nullopt;
         }
-        line.mValues.push_back(value);
+        line.mValues.push_back(*value);
         if (comma == std::string_view::npos)
             break;
         start = comma + 2;

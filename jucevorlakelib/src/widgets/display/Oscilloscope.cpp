@@ -8,6 +8,7 @@
 
 #include "basictools/DisplayStreams.h"
 #include "basictools/Exception.h"
+#include "basictools/StringUtils.h"
 
 #include <juce_opengl/juce_opengl.h>
 
@@ -82,7 +83,7 @@ std::unique_ptr<SmartComponent> Oscilloscope::Create(UIBuilder& ioBuilder, const
     scope->SetOpenGLRendered(inOpenGL);
     // The node's own zoom only: a style never changes it.
     if (const XmlAttribute* zoom = XMLUtils::GetAttribute("zoom", &inNode, nullptr))
-        scope->SetZoom(std::strtof(zoom->value(), nullptr));
+        scope->SetZoom(ParseFloatLikeStrtof(zoom->value()));
     // Its streams are not parameters a user edits: no MIDI learn, parameter
     // tooltip or macro; the start-up timer shows the first picture.
     return scope;

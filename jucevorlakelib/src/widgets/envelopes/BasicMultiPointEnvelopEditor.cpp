@@ -3,6 +3,7 @@
 
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/XMLUtils.h"
+#include "basictools/DiscreteValues.h"
 #include "basictools/StringUtils.h"
 #include "basictools/math/mapping/ArithmeticExpression.h"
 #include "basictools/math/mapping/PotardMappingUtils.h"
@@ -222,7 +223,7 @@ void BasicMultiPointEnvelopEditor::WriteValue(int inParamId, float inValue)
 
 float BasicMultiPointEnvelopEditor::IndexValue(int inIndex) const
 {
-    return mMaxPoints <= 1 ? 0.0f : static_cast<float>(inIndex) / static_cast<float>(mMaxPoints - 1);
+    return NormalisedOfItem(inIndex, mMaxPoints);
 }
 
 float BasicMultiPointEnvelopEditor::GetXFromParam(int inParamId)
@@ -511,7 +512,7 @@ void BasicMultiPointEnvelopEditor::SendEditedPointToParam()
     if (controller == nullptr)
         return;
     const int count = controller->GetDiscreteValueCount();
-    const float value = count <= 1 ? 0.0f : static_cast<float>(mEditedPoint) / static_cast<float>(count - 1);
+    const float value = NormalisedOfItem(mEditedPoint, count);
     if (value != controller->GetNormalizedValue())
         SetParamNormalizedValue(mEditedPointParam, value, false);
     EmitDiscreteValueChanged(mEditedPoint);

@@ -5,6 +5,7 @@
 #include "DeclarativeUI/Builder/BuilderShared.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "Samples/ISamplesManager.h"
+#include "basictools/DiscreteValues.h"
 #include "basictools/Log.h"
 #include "basictools/PathInside.h"
 #include "basictools/Resources.h"
@@ -407,7 +408,7 @@ void FunctionEditor::UpdateViewFromModel(int inParamId)
         const int n = static_cast<int>(inChoices.size());
         if (n == 0)
             return;
-        const int index = std::clamp(static_cast<int>(static_cast<float>(n) * value(inEntry)), 0, n - 1);
+        const int index = ItemOfNormalised(n, value(inEntry));
         ioGrid = ioDivisions = inChoices[At(index)];
         repaint();
     };
@@ -482,9 +483,7 @@ void FunctionEditor::SetLoopEnd(unsigned inIndex)
     if (inIndex >= mPointsLimit || !IsBound(kSustainPoint))
         return;
     mLoopEnd = inIndex;
-    SetParamNormalizedValue(
-        EntryId(kSustainPoint),
-        mPointsLimit <= 1 ? 0.0f : static_cast<float>(inIndex) / static_cast<float>(mPointsLimit - 1), false);
+    SetParamNormalizedValue(EntryId(kSustainPoint), NormalisedOfItem(inIndex, mPointsLimit), false);
     MovePins();
     if (mLoopEnd <= mLoopStart && !mUpdating)
         SetLoopStart(mLoopEnd == 0 ? 0 : mLoopEnd - 1);
@@ -502,9 +501,7 @@ void FunctionEditor::SetLoopStart(unsigned inIndex)
     }
     else
         mLoopStart = inIndex;
-    SetParamNormalizedValue(
-        EntryId(kLoopStartPoint),
-        mPointsLimit <= 1 ? 0.0f : static_cast<float>(mLoopStart) / static_cast<float>(mPointsLimit - 1), false);
+    SetParamNormalizedValue(EntryId(kLoopStartPoint), NormalisedOfItem(mLoopStart, mPointsLimit), false);
     MovePins();
     RecolourPoints();
 }
@@ -713,7 +710,7 @@ void FunctionEditor::DrawAt(const juce::MouseEvent& inEvent)
         return;
     const float u = std::clamp((inEvent.position.x - mMargin) / iw, 0.0f, 1.0f);
     const int n = static_cast<int>(mHorizontalGrid);
-    const int h = std::clamp(static_cast<int>(std::floor(static_cast<float>(n) * u)), 0, n - 1);
+    const int h = ItemOfNormalised(n, u);
     const float level = std::clamp(1.0f - (inEvent.position.y - mMargin) / ih, 0.0f, 1.0f);
     const int shape = mDrawMode - 1;
     const auto edge = [n](int inStep) { return static_cast<float>(inStep) / static_cast<float>(n); };

@@ -165,8 +165,8 @@ std::unique_ptr<SmartComponent> Keyboard::Create(UIBuilder& ioBuilder, const Xml
     a.mImagePath = shared.ExpandConstants(required("img-path"));
     a.mMidiFirst = std::atoi(required("midi-first").c_str());
     a.mNbKeys = std::atoi(required("nb-keys").c_str());
-    a.mScaleKeysPosX =
-        static_cast<float>(std::atof(XMLUtils::GetStringAttribute("scale-keys-pos-x", &inNode, nullptr, "1").c_str()));
+    a.mScaleKeysPosX = static_cast<float>(
+        ParseDoubleLikeStrtod(XMLUtils::GetStringAttribute("scale-keys-pos-x", &inNode, nullptr, "1")));
     a.mTransparency = flag("transparency");
     a.mAdjustSpacing = flag("adjust-spacing");
     a.mMinimalSpacing =

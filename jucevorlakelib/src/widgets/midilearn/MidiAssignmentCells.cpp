@@ -3,6 +3,7 @@
 #include "DeclarativeUI/Builder/ViewControlled.h"
 #include "widgets/PopupMenuProvider.h"
 
+#include "basictools/DiscreteValues.h"
 #include "basictools/math/mapping/PotardMappingUtils.h"
 
 #include <algorithm>
@@ -207,7 +208,7 @@ std::string MidiMinMaxSlider::ValueText() const
     if (count > 0)
     {
         const std::vector<std::string> names = mParameter->GetDiscreteValueNames();
-        const int index = std::clamp(static_cast<int>(static_cast<float>(count) * mValue), 0, count - 1);
+        const int index = ItemOfNormalised(count, mValue);
         if (static_cast<std::size_t>(index) < names.size())
             return names[static_cast<std::size_t>(index)] + mParameter->GetUnit();
     }

@@ -5,6 +5,7 @@
 
 #include "DeclarativeUI/Builder/UIBuilder.h"
 
+#include "basictools/DiscreteValues.h"
 #include "basictools/Exception.h"
 #include "basictools/StringUtils.h"
 #include "basictools/XmlTools.h"
@@ -176,7 +177,7 @@ void Stomps::RepairAfterBatch()
         for (int j = 0; j < n; ++j)
             if (j != mEmptyIndex && !IsHeld(j))
             {
-                mLastValues[id] = n > 1 ? static_cast<float>(j) / static_cast<float>(n - 1) : 0.0f;
+                mLastValues[id] = NormalisedOfItem(j, n);
                 SetParamNormalizedValue(id, mLastValues[id], false);
                 ResetEffectControls(j);
                 break;

@@ -6,6 +6,7 @@
 #include "widgets/envelopes/EnvelopeSupport.h"
 #include "widgets/sliders/SliderReading.h"
 
+#include "basictools/DiscreteValues.h"
 #include "basictools/Exception.h"
 
 #include <algorithm>
@@ -103,7 +104,7 @@ void DraggableSlotContainer::WritePositions()
         return;
     for (std::size_t i = 0; i < mOrder.size() && i < mSlotCount; ++i)
     {
-        const float v = mSlotCount > 1 ? static_cast<float>(i) / static_cast<float>(mSlotCount - 1) : 0.0f;
+        const float v = NormalisedOfItem(i, mSlotCount);
         SetParamNormalizedValue(mFirstPositionId + mOrder[i], v, false);
     }
 }

@@ -14,6 +14,7 @@
 #include "widgets/sliders/SliderDragLock.h"
 #include "widgets/sliders/SliderReading.h"
 
+#include "basictools/DiscreteValues.h"
 #include "basictools/Exception.h"
 
 #include <algorithm>
@@ -327,9 +328,8 @@ void StepSequencer::UpdateViewFromModel(int inParamId)
     const auto choose = [this, inParamId](const std::vector<std::uint8_t>& inChoices, std::uint64_t& ioField) {
         if (inChoices.empty())
             return;
-        const double n = static_cast<double>(inChoices.size());
         const float v = GetParameterController(inParamId).GetNormalizedValue();
-        const auto index = static_cast<std::size_t>(std::clamp(std::trunc(n * static_cast<double>(v)), 0.0, n - 1.0));
+        const std::size_t index = ItemOfNormalised(inChoices.size(), static_cast<double>(v));
         // A choice of 0 divisions would divide the grid by zero: one division.
         ioField = std::max<std::uint64_t>(1, inChoices[index]);
         repaint();

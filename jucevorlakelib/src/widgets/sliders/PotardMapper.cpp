@@ -1,6 +1,7 @@
 #include "widgets/sliders/PotardMapper.h"
 
 #include "basictools/Exception.h"
+#include "basictools/NumberText.h"
 
 #include <algorithm>
 #include <charconv>
@@ -77,17 +78,7 @@ std::string PotardMapper::Format(float inValue, int inPrecision)
 
 std::optional<float> PotardMapper::ReadLeadingFloat(std::string_view inText)
 {
-    std::size_t start = 0;
-    while (start < inText.size() && (inText[start] == ' ' || inText[start] == '\t'))
-        ++start;
-    if (start < inText.size() && inText[start] == '+')
-        ++start;
-    float value = 0.0f;
-    const char* first = inText.data() + start;
-    const std::from_chars_result result = std::from_chars(first, inText.data() + inText.size(), value);
-    if (result.ec != std::errc() || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    return ::ReadLeadingFloat(inText, NumberSyntax{false, false});
 }
 
 } // namespace Vorlake::JuceVorlakeLib

@@ -47,8 +47,9 @@ public:
     {
         return MappingTools::FormatFineTrimmed(inPlain, mPrecision, mFinePrecision);
     }
-    // The leading decimal number of the text (blanks skipped), whatever the
-    // locale; nothing when the text does not start with one.
+    // The leading decimal number of the text (white space and one sign
+    // skipped, no "0x", infinity or NaN), whatever the locale; nothing when
+    // the text does not start with one.
     static std::optional<float> ReadLeadingFloat(std::string_view inText);
 
     Kind mKind = kLinear;

@@ -5,6 +5,7 @@
 // names both values in its tooltip.
 #include "widgets/sliders/features/SliderFeatures.h"
 
+#include "basictools/DiscreteValues.h"
 #include "widgets/sliders/SliderReading.h"
 
 #include <algorithm>
@@ -36,8 +37,7 @@ float OntoStep(float inValue, int inCount)
         return inValue;
     if (inCount == 1)
         return 0.0f;
-    const int i = std::clamp(static_cast<int>(static_cast<float>(inCount) * inValue), 0, inCount - 1);
-    return static_cast<float>(i) / static_cast<float>(inCount - 1);
+    return NormalisedOfItem(ItemOfNormalised(inCount, inValue), inCount);
 }
 } // namespace
 
@@ -167,7 +167,7 @@ juce::Colour WithFaderRandomAndTooltip::HandleColour(float inValue)
     const int count = slider.GetParamValueCount(slider.GetShownParamId());
     if (count > 0)
     {
-        const int i = std::clamp(static_cast<int>(static_cast<float>(count) * inValue), 0, count - 1);
+        const int i = ItemOfNormalised(count, inValue);
         if (static_cast<std::size_t>(i) < mDiscreteColours.size())
             return mDiscreteColours[static_cast<std::size_t>(i)];
     }
@@ -219,10 +219,10 @@ bool WithFaderRandomAndTooltip::OnMouseEvent(int inKind, const juce::MouseEvent&
         }
         else
         {
-            compared = std::clamp(static_cast<int>(static_cast<float>(count) * g), 0, count - 1);
+            compared = ItemOfNormalised(count, g);
             shown = compared + 1;
         }
-        const int current = std::clamp(static_cast<int>(static_cast<float>(count) * v), 0, count - 1);
+        const int current = ItemOfNormalised(count, v);
         if (compared != current)
             tooltip = "Generated: " + std::to_string(shown) + " / Initial: @";
     }

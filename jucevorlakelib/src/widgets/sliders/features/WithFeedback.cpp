@@ -9,6 +9,7 @@
 #include "widgets/sliders/features/FeatureSupport.h"
 
 #include "basictools/Exception.h"
+#include "basictools/StringUtils.h"
 
 #include <algorithm>
 #include <cmath>
@@ -550,7 +551,7 @@ void WithModulationDisplay::GetTooltipEntries(std::vector<ParamTooltipInfo>& ioE
     {
         if (!text.empty() && text.front() == '-')
             text.erase(0, 1);
-        else if (std::atof(text.c_str()) > 0.0)
+        else if (ParseDoubleLikeStrtod(text) > 0.0)
             text.insert(0, "-");
     }
     ParamTooltipInfo line = FeatureSupport::TooltipLine(id, slider.GetParameterController(id).GetTitle(), text);

@@ -4,6 +4,7 @@
 
 #include "VorlakeImageManager.h"
 
+#include "basictools/DiscreteValues.h"
 #include "basictools/Exception.h"
 #include "basictools/StringUtils.h"
 #include "basictools/math/mapping/ArithmeticExpression.h"
@@ -143,12 +144,7 @@ int ImageSlider::ComputeFrame()
     const int n = mImageNb;
     if (n < 1)
         return 1;
-    int f = 0;
-    if (mMappingTable)
-        f = static_cast<int>(mMappingTable->Map(v) * static_cast<float>(n));
-    else
-        f = static_cast<int>(static_cast<float>(n) * v);
-    return std::max(std::min(f, n - 1), 0) + 1;
+    return ItemOfNormalised(n, mMappingTable ? mMappingTable->Map(v) : v) + 1;
 }
 
 void ImageSlider::UpdateViewFromModel(int inParamId)
@@ -260,8 +256,7 @@ void ImageSlider::DrawValueMarker(juce::Graphics& ioGraphics, float inValue, juc
     if (mMarkerImageNb < 1)
         return;
     ioGraphics.setColour(inBase);
-    const int frameNumber =
-        std::max(std::min(static_cast<int>(static_cast<float>(mMarkerImageNb) * inValue), mMarkerImageNb - 1), 0) + 1;
+    const int frameNumber = ItemOfNormalised(mMarkerImageNb, inValue) + 1;
     const juce::Image frame = FrameOf("marker-image", frameNumber);
     if (!frame.isValid())
         return;

@@ -7,6 +7,7 @@
 #include "widgets/TextColourHover.h"
 #include "widgets/sliders/SliderReading.h"
 
+#include "basictools/DiscreteValues.h"
 #include "basictools/Exception.h"
 #include "basictools/StartupTables.h"
 #include "basictools/math/mapping/ArithmeticExpression.h"
@@ -519,7 +520,7 @@ bool TextSlider::ApplyTypedText(const std::string& inText)
     IBoundParameterController& controller = GetParameterController(main);
     const int count = controller.GetDiscreteValueCount();
     const auto snapIndex = [&](int inIndex) {
-        const float v = count > 1 ? static_cast<float>(inIndex) / static_cast<float>(count - 1) : 0.0f;
+        const float v = NormalisedOfItem(inIndex, count);
         SnapMainValue(mReverse ? 1.0f - v : v);
     };
     if (const int note = NoteOfTypedText(inText); mNoteOffset && count > 0 && note >= 0)
