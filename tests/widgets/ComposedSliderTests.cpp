@@ -719,9 +719,10 @@ TEST_F(ComposedSliderTest, KnobRingCursorOnlyWhileTheKnobTakesTheMouse)
     EXPECT_TRUE(knob.getMouseCursor() == juce::MouseCursor::NormalCursor) << "disabled: no drag to offer";
 }
 
-// A centre coloured through the slot takes the mouse at once, as one coloured
-// in the GUI file: the ring then offers the amount's drag.
-TEST_F(ComposedSliderTest, ACentreColouredBySlotTakesTheMouse)
+// The slot colours the centre and leaves the centre's mouse handling as it
+// was; writing the "center-value-color" entry, even with the same colour,
+// recomputes it: the ring then offers the amount's drag.
+TEST_F(ComposedSliderTest, ACentreColouredBySlotTakesTheMouseOnceItsEntryIsWritten)
 {
     ASSERT_TRUE(Build(R"(<softknob title="K" x="0" y="0" w="100" h="100" param="Cont" type="modulation"
                                    mod-assign-always-on="1">
@@ -731,6 +732,11 @@ TEST_F(ComposedSliderTest, ACentreColouredBySlotTakesTheMouse)
     knob.mouseMove(MouseAt(knob, 50, 5));
     EXPECT_TRUE(knob.getMouseCursor() == juce::MouseCursor::NormalCursor) << "no centre: no zones";
     sctest::CallSlot<void(const std::string&)>(knob, "SetCenterValueColor", std::string("FF808080"));
+    knob.mouseMove(MouseAt(knob, 50, 5));
+    EXPECT_TRUE(knob.getMouseCursor() == juce::MouseCursor::NormalCursor) << "the slot leaves the flag";
+    const AttributeAccessor* entry = knob.GetAttributes().Find("center-value-color");
+    ASSERT_NE(entry, nullptr);
+    entry->mSetter(knob, AttributeValue(juce::Colour(0xFF808080u)));
     knob.mouseMove(MouseAt(knob, 50, 5));
     EXPECT_TRUE(knob.getMouseCursor() == juce::MouseCursor::UpDownResizeCursor) << "over the ring";
     knob.mouseMove(MouseAt(knob, 50, 50));

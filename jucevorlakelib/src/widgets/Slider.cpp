@@ -477,8 +477,8 @@ void Slider::SetSecondaryValue(float inValue)
     mGhostValue = inValue;
     if (mStyle == kDraggableText)
         return;
-    // A cleared ghost repaints at once: it would stay drawn where the value it
-    // showed has gone until something else repainted the slider.
+    // A cleared ghost repaints at once: until something else repainted the
+    // slider it would keep showing a value that no longer holds.
     if (inValue < 0.0f)
     {
         repaint();

@@ -1776,7 +1776,8 @@ SmartComponent* UIBuilder::FindComponent(std::string_view inTitle) const
 bool UIBuilder::DeferPageChildren(const XmlNode& inNode, const std::string& inTag, SmartComponent* inBuilt, int inDepth)
 {
     if ((mBuildFlags & BuildFlag::LazyHiddenPages) == 0 || inTag != "smartcomponent" || inBuilt->isVisible() ||
-        !mShared.mStyles.empty() || !mShared.mComponentTemplates.empty() || !CanWait(inNode))
+        !mShared.mStyles.empty() || !mShared.mComponentTemplates.empty() || mShared.mRecordUsedComponents ||
+        !CanWait(inNode))
         return false;
     DeferredPage page;
     page.mPage = inBuilt;

@@ -351,7 +351,8 @@ public:
     // Undoes what the build registered for the widget: its bound parameters
     // leave MIDI learn and the widget leaves the parameter tooltip managers
     // that map it to this binding. For widgets whose component is still whole
-    // when they call it (from their own destructor).
+    // when they call it (from their own destructor): the managers outlive the
+    // widget and would otherwise call into a freed component.
     void ReleaseRegistrations();
     // The MIDI-learn owner (the builder's manager) is going before the widget:
     // the bindings leave it now and never call it again.

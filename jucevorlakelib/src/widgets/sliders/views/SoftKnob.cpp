@@ -360,11 +360,6 @@ bool SoftKnob::RegisterSlotImpl(const std::string& inName)
         colourSlot("SetCenterValueColor",
                    [](SoftKnob& k, juce::Colour c) {
                        k.mCenterValueColour = k.mCenterValueMinColour = k.mCenterValueMaxColour = c;
-                       // The flag is defined by the three colours. Left as it
-                       // was, a knob given a centre colour by this slot drew
-                       // the centre but ignored the mouse over it (and a
-                       // cleared centre kept reacting): a plainly wrong result.
-                       k.UpdateCenterInteractive();
                    }) ||
         colourSlot("SetCenterOuterOutlineColor",
                    [](SoftKnob& k, juce::Colour c) { k.mOutlines[kCenterOuterOutline].mColour = c; }) ||

@@ -616,7 +616,7 @@ void TextSlider::PaintContent(juce::Graphics& ioGraphics)
         ioGraphics.drawText(icon, juce::Rectangle<float>(w - box, 0.0f, box, static_cast<float>(getHeight())),
                             juce::Justification::centredLeft, false);
     }
-    if (PaintLearnOverlay(ioGraphics))
+    if ((isEnabled() || GetReactToMouseWhenDisabled()) && PaintLearnOverlay(ioGraphics))
         ioGraphics.fillRect(juce::Rectangle<float>(0.0f, 0.0f, w, h));
     if (!isEnabled() && mDisableColour.getAlpha() > 0)
     {
