@@ -540,7 +540,8 @@ TEST_F(SliderFeatureTest, FinePrecisionFollowsTheMappingPrecision)
     }
 }
 
-// A discrete write announces the index first, then the value signals.
+// A discrete write announces the index first; the view then shows the value,
+// and the write announces it after the scaled value.
 TEST_F(SliderFeatureTest, DiscreteIndexIsAnnouncedBeforeTheWrite)
 {
     ASSERT_TRUE(Build(R"(<slider title="S" x="0" y="0" w="20" h="200" param="Steps"/>)")) << Error();
@@ -560,7 +561,7 @@ TEST_F(SliderFeatureTest, DiscreteIndexIsAnnouncedBeforeTheWrite)
             events.push_back("value " + juce::String(inValue, 2).toStdString());
         });
     slider.SnapMainValue(0.5f);
-    EXPECT_EQ(events, (std::vector<std::string>{"index 2", "Steps=0.5", "value 0.50"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"index 2", "Steps=0.5", "value 0.50", "value 0.50"}));
 }
 
 TEST_F(SliderFeatureTest, PushingPastTheEndTurnsTheSwitchOn)

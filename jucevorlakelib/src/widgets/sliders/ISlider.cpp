@@ -366,9 +366,12 @@ void ISlider::UpdateViewFromModel(int inParamId)
     }
     mLastShownValue = v;
     repaint();
-    // The slider's own write announces its value itself, once, after the
-    // scaled value.
-    if (!mWritingOwnValue)
+    // The shown value, as the view now draws it. The slider's own write then
+    // announces the parameter's value and its id itself, after the scaled
+    // value.
+    if (mWritingOwnValue)
+        EmitShownValue(v);
+    else
         EmitValueSignals(shown, v);
 }
 
