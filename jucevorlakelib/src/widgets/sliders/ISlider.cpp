@@ -192,9 +192,12 @@ float ISlider::SnapToPrecision(float inValue, int inParamId, const PotardMapper&
         }
     }
     v = std::clamp(v, 0.0f, 1.0f);
-    mWritingOwnValue = true;
-    controller.SetNormalizedValue(v, true);
-    mWritingOwnValue = false;
+    {
+        // Cleared however the write ends: left set, every later refresh would
+        // hold back its announcements.
+        const juce::ScopedValueSetter<bool> writing(mWritingOwnValue, true);
+        controller.SetNormalizedValue(v, true);
+    }
     mValueScaledChanged(static_cast<double>(inParamId), static_cast<double>(inMapper.ToValue(v)));
     EmitValueSignals(inParamId, v, false);
     return mReverse ? 1.0f - v : v;
