@@ -540,7 +540,8 @@ TEST_F(SliderFeatureTest, FinePrecisionFollowsTheMappingPrecision)
     }
 }
 
-// A discrete write announces the index first, then the value signals.
+// A discrete write announces the index first; the view then shows the value,
+// and the write announces it after the scaled value.
 TEST_F(SliderFeatureTest, DiscreteIndexIsAnnouncedBeforeTheWrite)
 {
     ASSERT_TRUE(Build(R"(<slider title="S" x="0" y="0" w="20" h="200" param="Steps"/>)")) << Error();
@@ -560,7 +561,42 @@ TEST_F(SliderFeatureTest, DiscreteIndexIsAnnouncedBeforeTheWrite)
             events.push_back("value " + juce::String(inValue, 2).toStdString());
         });
     slider.SnapMainValue(0.5f);
-    EXPECT_EQ(events, (std::vector<std::string>{"index 2", "Steps=0.5", "value 0.50"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"index 2", "Steps=0.5", "value 0.50", "value 0.50"}));
+}
+
+// On a reversed slider the view's value and the parameter's differ: the
+// refresh shows the view's, the write announces the parameter's after the
+// scaled value.
+TEST_F(SliderFeatureTest, AReversedSlidersWriteShowsTheViewValueThenAnnouncesTheParameters)
+{
+    ASSERT_TRUE(Build(R"(<slider title="S" x="0" y="0" w="20" h="200" param="Main" reverse="1"/>)")) << Error();
+    ISlider& slider = Slider("S");
+    std::vector<std::string> events;
+    RegistryEntry value;
+    RegistryEntry pair;
+    RegistryEntry scaled;
+    ASSERT_TRUE(slider.GetSignal("ParameterValueChanged", value));
+    ASSERT_TRUE(slider.GetSignal("ParameterValueChangedWithParamId", pair));
+    ASSERT_TRUE(slider.GetSignal("ValueScaledChanged", scaled));
+    const auto text = [](double inValue) { return juce::String(inValue, 2).toStdString(); };
+    boost::signals2::scoped_connection first =
+        boost::any_cast<SignalOf<void(double)>*>(value.mValue)->connect([&](double inValue) {
+            events.push_back("value " + text(inValue));
+        });
+    boost::signals2::scoped_connection second =
+        boost::any_cast<SignalOf<void(int, float)>*>(pair.mValue)->connect([&](int inId, float inValue) {
+            events.push_back("pair " + std::string(inId == Id("Main") ? "Main " : "? ") + text(inValue));
+        });
+    boost::signals2::scoped_connection third =
+        boost::any_cast<SignalOf<void(double, double)>*>(scaled.mValue)->connect([&](double, double) {
+            events.push_back("scaled");
+        });
+    slider.SnapMainValue(0.25f); // the view's value: the parameter's is 0.75
+    EXPECT_EQ(events, (std::vector<std::string>{"value 0.25", "scaled", "value 0.75", "pair Main 0.75"}));
+    events.clear();
+    Set("Main", 0.4f); // from outside: the refresh announces the shown value
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.front(), "value 0.60");
 }
 
 TEST_F(SliderFeatureTest, PushingPastTheEndTurnsTheSwitchOn)

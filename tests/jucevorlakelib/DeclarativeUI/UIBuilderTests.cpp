@@ -1258,6 +1258,28 @@ TEST_F(UIBuilderTest, AConnectionNamingAHiddenWidgetThroughAConstantBuildsItsPag
     }
 }
 
+// A connection to every component, "*" written directly or through a
+// constant, reaches the widgets of hidden pages as a build of the whole file
+// does: one ping closes them all.
+TEST_F(UIBuilderTest, AConnectionToEveryComponentReachesTheHiddenPages)
+{
+    for (const char* dest : {"*", "EVERY_COMPONENT"})
+        for (const int flags : {0, BuildFlag::LazyHiddenPages})
+        {
+            NewRoot();
+            ASSERT_TRUE(Build(std::string(R"(<constants><string name="EVERY_COMPONENT" value="*"/></constants>
+                <components><probe title="A" x="0" y="0" w="10" h="10"/>
+                <smartcomponent title="P" x="0" y="20" w="100" h="50" hide="1">
+                <probe title="B" x="0" y="0" w="10" h="10"/></smartcomponent></components>
+                <actions><connect signal="Ping" src="A" slot="CloseComponentVoid" dest=")") +
+                                  dest + R"("/></actions>)",
+                              flags))
+                << dest << " " << flags << ": " << Error();
+            Get<Probe>("A").mPing();
+            EXPECT_FALSE(Get("B").isVisible()) << dest << " " << flags;
+        }
+}
+
 // An action that waits with its page is made with the constants of its own
 // place, as a build of the whole file makes it: a constant that a file
 // included after the page defines names the same widget in both.

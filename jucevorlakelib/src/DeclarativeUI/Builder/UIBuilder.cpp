@@ -1974,10 +1974,23 @@ bool UIBuilder::DeferActionChild(const XmlNode& inNode)
         return false;
     };
     // A connection to every component matching a name reaches those that
-    // exist: all must.
+    // exist: all must. A "*" given through a constant is one too, or the
+    // widgets of the waiting pages would be left unconnected with no error.
+    const auto everyComponent = [this](std::string_view inValue) {
+        if (inValue == "*")
+            return true;
+        try
+        {
+            return mShared.ExpandConstants(std::string(inValue)) == "*";
+        }
+        catch (const std::exception&)
+        {
+            return false; // the connection's own build reports the value
+        }
+    };
     if (tag == "connect" || tag == "multi_connect")
         if (const XmlAttribute* dest = inNode.first_attribute("dest");
-            (dest != nullptr && XmlValue(dest) == "*") || inNode.first_attribute("subname") != nullptr)
+            (dest != nullptr && everyComponent(XmlValue(dest))) || inNode.first_attribute("subname") != nullptr)
             return buildAll();
     std::vector<SmartComponent*> pages;
     const auto add = [&pages](SmartComponent* inPage) {

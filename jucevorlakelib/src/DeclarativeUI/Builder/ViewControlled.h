@@ -383,6 +383,8 @@ public:
     // Emits the value signals for a shown value; inWithIndex adds the index
     // signal of a discrete parameter after them.
     void EmitValueSignals(int inParamId, float inNormalized, bool inWithIndex = true);
+    // Emits "ParameterValueChanged" alone: the value a view now shows.
+    void EmitShownValue(float inNormalized) { mValueChanged(static_cast<double>(inNormalized)); }
     // Emits "DiscreteParameterValueChanged" alone, for widgets that announce
     // an index of their own (an edited point number).
     void EmitDiscreteValueChanged(int inIndex) { mDiscreteValueChanged(inIndex); }

@@ -192,9 +192,12 @@ float ISlider::SnapToPrecision(float inValue, int inParamId, const PotardMapper&
         }
     }
     v = std::clamp(v, 0.0f, 1.0f);
-    mWritingOwnValue = true;
-    controller.SetNormalizedValue(v, true);
-    mWritingOwnValue = false;
+    {
+        // Cleared however the write ends: left set, every later refresh would
+        // hold back its announcements.
+        const juce::ScopedValueSetter<bool> writing(mWritingOwnValue, true);
+        controller.SetNormalizedValue(v, true);
+    }
     mValueScaledChanged(static_cast<double>(inParamId), static_cast<double>(inMapper.ToValue(v)));
     EmitValueSignals(inParamId, v, false);
     return mReverse ? 1.0f - v : v;
@@ -366,9 +369,12 @@ void ISlider::UpdateViewFromModel(int inParamId)
     }
     mLastShownValue = v;
     repaint();
-    // The slider's own write announces its value itself, once, after the
-    // scaled value.
-    if (!mWritingOwnValue)
+    // The shown value, as the view now draws it. The slider's own write then
+    // announces the parameter's value and its id itself, after the scaled
+    // value.
+    if (mWritingOwnValue)
+        EmitShownValue(v);
+    else
         EmitValueSignals(shown, v);
 }
 

@@ -282,8 +282,8 @@ public:
     int mCurrentParamIndex = 0;
     float mLastShownValue = -1.0f;
     // While the slider writes its own value: the view update that the write
-    // brings back leaves the announcement to the write, which makes it once,
-    // after the scaled value (its index went out before the write).
+    // brings back announces only the shown value; the write announces the
+    // value and its id after the scaled value (its index went out before).
     bool mWritingOwnValue = false;
     int mDisplayMode = 0;
     int mCurrentParamId = -1;

@@ -343,6 +343,8 @@ void TextSlider::SetEditing(bool inEditing)
     if (inEditing)
     {
         const juce::Rectangle<float> bounds = GetTextDrawable().GetDrawBounds();
+        // A text area without size would give an editor the user types into
+        // without seeing it: the whole field then.
         mEditor->setBounds(bounds.isEmpty() ? getLocalBounds() : bounds.toNearestInt());
         juce::Font font = GetTextDrawable().GetFont();
         font.setHeight(std::min(font.getHeight(), static_cast<float>(getHeight() + 2)));
