@@ -63,6 +63,10 @@ protected:
     }
     void TearDown() override
     {
+        // As the editor's release does: the widgets leave the builder's
+        // MIDI-learn manager before the builder goes, they outlive it.
+        if (mRoot != nullptr)
+            Vorlake::JuceVorlakeLib::DeclarativeUI::IViewControlled::DetachMidiAssignmentOwners(*mRoot);
         mBuilder.reset();
         mRoot.reset();
         mController->setComponentHandler(nullptr);

@@ -295,18 +295,6 @@ const juce::var& BaseController::GetProductInformation()
     return *mProductInformation;
 }
 
-namespace
-{
-void DetachMidiAssignmentOwners(juce::Component& ioComponent)
-{
-    if (auto* view = dynamic_cast<JuceVorlakeLib::DeclarativeUI::IViewControlled*>(&ioComponent))
-        view->DetachMidiAssignmentOwner();
-    for (int i = 0; i < ioComponent.getNumChildComponents(); ++i)
-        if (juce::Component* child = ioComponent.getChildComponent(i))
-            DetachMidiAssignmentOwners(*child);
-}
-} // namespace
-
 void BaseController::ReleaseGui()
 {
     mNksColorTimer.reset();
@@ -324,7 +312,7 @@ void BaseController::ReleaseGui()
         mViewComp->StartSizeUpdater(nullptr);
         // The widgets outlive the builder, whose MIDI-learn manager their
         // bindings name: they leave it while it is still there.
-        DetachMidiAssignmentOwners(*mViewComp);
+        JuceVorlakeLib::DeclarativeUI::IViewControlled::DetachMidiAssignmentOwners(*mViewComp);
     }
     mUIBuilder.reset();
     mViewComp.reset();

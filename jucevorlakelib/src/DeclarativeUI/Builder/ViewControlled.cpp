@@ -144,6 +144,15 @@ void IViewControlled::DetachMidiAssignmentOwner()
     }
 }
 
+void IViewControlled::DetachMidiAssignmentOwners(juce::Component& ioTree)
+{
+    if (auto* view = dynamic_cast<IViewControlled*>(&ioTree))
+        view->DetachMidiAssignmentOwner();
+    for (int i = 0; i < ioTree.getNumChildComponents(); ++i)
+        if (juce::Component* child = ioTree.getChildComponent(i))
+            DetachMidiAssignmentOwners(*child);
+}
+
 void IViewControlled::ReleaseRegistrations()
 {
     DetachMidiAssignmentOwner();

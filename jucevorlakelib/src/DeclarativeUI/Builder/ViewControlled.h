@@ -357,6 +357,9 @@ public:
     // The MIDI-learn owner (the builder's manager) is going before the widget:
     // the bindings leave it now and never call it again.
     void DetachMidiAssignmentOwner();
+    // The same for every widget of a tree: the editor's widgets outlive the
+    // builder whose manager their bindings name.
+    static void DetachMidiAssignmentOwners(juce::Component& ioTree);
     // The controller that stands for the widget in MIDI learn (a previous one
     // goes); null when the parameter does not exist.
     void SetMacroParameter(int inParamId);
