@@ -1180,10 +1180,14 @@ TEST_F(ProcessTest, AQueuedLoadRetiresFinishedSwapsAndGivesBackPreparedEngines)
     }
     EXPECT_FALSE(presets->IsLoading());
     EXPECT_EQ(presets->GetCurrentPreset().mId.mName, "Queued");
-    // And the slot plays the notes that follow.
+    // And the slot plays the notes that follow, while the message thread
+    // goes on running as a host's does.
     loaded = true;
     const int atLoad = blocks.load();
-    ASSERT_TRUE(waitFor([&] { return blocks.load() > atLoad + 120; }));
+    ASSERT_TRUE(waitFor([&] {
+        JuceMessagePump::DispatchPending();
+        return blocks.load() > atLoad + 120;
+    }));
     EXPECT_GT(soundingAfterLoad.load(), 60) << "the slot stays silent after the load";
 }
 
