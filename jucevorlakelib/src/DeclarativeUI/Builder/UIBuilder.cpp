@@ -182,6 +182,31 @@ void ZoomRootContent(SmartComponent* ioRoot, const Resolution& inResolution, flo
         ALookAndFeel::GetInstance()->SetFontScale(inUIScale / inContentZoom);
 }
 
+// Puts the constants of a place in the file into the shared context for a
+// scope, and the ones they replaced back when it ends, however it ends.
+class PlaceConstants
+{
+public:
+    PlaceConstants(BuilderShared& ioShared, ConstantTable& ioDoubles, StringConstantMap& ioStrings)
+        : mShared(ioShared), mDoubles(ioDoubles), mStrings(ioStrings)
+    {
+        Swap();
+    }
+    ~PlaceConstants() { Swap(); }
+    PlaceConstants(const PlaceConstants&) = delete;
+    PlaceConstants& operator=(const PlaceConstants&) = delete;
+
+private:
+    void Swap()
+    {
+        std::swap(mShared.mDoubleConstants, mDoubles);
+        std::swap(mShared.mStringConstants, mStrings);
+    }
+    BuilderShared& mShared;
+    ConstantTable& mDoubles;
+    StringConstantMap& mStrings;
+};
+
 // A page laid out at another size than the file gives it (a resolution
 // scaled it) takes the file's size, as its parent recorded it; answers the
 // bounds it had, or nothing when it already has that size.
@@ -1976,18 +2001,19 @@ bool UIBuilder::DeferActionChild(const XmlNode& inNode)
     // A connection to every component matching a name reaches those that
     // exist: all must. A "*" given through a constant is one too, or the
     // widgets of the waiting pages would be left unconnected with no error.
-    const auto everyComponent = [this](std::string_view inValue) {
-        if (inValue == "*")
-            return true;
+    // A value whose constants cannot be expanded names nothing here: the
+    // action's own build reports it.
+    const auto expanded = [this](std::string_view inValue) -> std::optional<std::string> {
         try
         {
-            return mShared.ExpandConstants(std::string(inValue)) == "*";
+            return mShared.ExpandConstants(std::string(inValue));
         }
         catch (const std::exception&)
         {
-            return false; // the connection's own build reports the value
+            return std::nullopt;
         }
     };
+    const auto everyComponent = [&](std::string_view inValue) { return inValue == "*" || expanded(inValue) == "*"; };
     if (tag == "connect" || tag == "multi_connect")
         if (const XmlAttribute* dest = inNode.first_attribute("dest");
             (dest != nullptr && everyComponent(XmlValue(dest))) || inNode.first_attribute("subname") != nullptr)
@@ -2010,17 +2036,8 @@ bool UIBuilder::DeferActionChild(const XmlNode& inNode)
         visit(inValue);
         // A name given through a constant reaches the same widget: the open
         // would otherwise fail on a file a build of the whole file accepts.
-        std::string expanded;
-        try
-        {
-            expanded = mShared.ExpandConstants(std::string(inValue));
-        }
-        catch (const std::exception&)
-        {
-            return; // the action's own build reports the value it cannot read
-        }
-        if (expanded != inValue)
-            visit(expanded);
+        if (const std::optional<std::string> name = expanded(inValue); name && *name != inValue)
+            visit(*name);
     });
     if (pages.empty())
         return false;
@@ -2104,8 +2121,7 @@ void UIBuilder::BuildDeferredPageAt(std::size_t inIndex)
     const std::size_t actionsBefore = mOwnedActions.size();
     // The page reads the constants of its place in the file, as an eager
     // build does; the build around it gets its own back.
-    std::swap(mShared.mDoubleConstants, page.mDoubleConstants);
-    std::swap(mShared.mStringConstants, page.mStringConstants);
+    std::optional<PlaceConstants> place(std::in_place, mShared, page.mDoubleConstants, page.mStringConstants);
     // The page's children are written for its size in the file. Once a
     // resolution has scaled the page, they would be recorded against the
     // scaled size and placed at their file coordinates: at 50 %, twice as far
@@ -2130,25 +2146,9 @@ void UIBuilder::BuildDeferredPageAt(std::size_t inIndex)
             }
             DeferredAction action = std::move(*it);
             it = mDeferredActions.erase(it);
-            std::swap(mShared.mDoubleConstants, action.mDoubleConstants);
-            std::swap(mShared.mStringConstants, action.mStringConstants);
-            // Restored however the action's build ends: the page's own
-            // constants go back to the build around it below.
-            const auto restore = [&] {
-                std::swap(mShared.mDoubleConstants, action.mDoubleConstants);
-                std::swap(mShared.mStringConstants, action.mStringConstants);
-            };
+            const PlaceConstants actionPlace(mShared, action.mDoubleConstants, action.mStringConstants);
             bool ok = true;
-            try
-            {
-                BuildActionChild(*action.mNode, ok);
-            }
-            catch (...)
-            {
-                restore();
-                throw;
-            }
-            restore();
+            BuildActionChild(*action.mNode, ok);
         }
         // Shown while the file is still being built: the build's own last
         // steps initialise these with the rest.
@@ -2185,8 +2185,7 @@ void UIBuilder::BuildDeferredPageAt(std::size_t inIndex)
     }
     if (shownBounds)
         page.mPage->setBounds(*shownBounds);
-    std::swap(mShared.mDoubleConstants, page.mDoubleConstants);
-    std::swap(mShared.mStringConstants, page.mStringConstants);
+    place.reset();
     mRegisteredSink = outerSink;
     if (failure && !mMainBuildDone)
         std::rethrow_exception(failure); // naming the file the page is in
