@@ -84,8 +84,8 @@ BankArchiveImport ImportBankArchive(IPresetManager* inManager, PresetBrowserCont
         outcome.mRead = inManager != nullptr
                             ? inManager->ImportBank(archive, presets, notWritten, PresetBankFolders::Default(),
                                                     &refusedEntries, &outcome.mRefusedFiles)
-                            : Import(archive, presets, notWritten, ImportFilesCallback(),
-                                     PresetBankFolders::Default(), &refusedEntries, &outcome.mRefusedFiles);
+                            : Import(archive, presets, notWritten, ImportFilesCallback(), PresetBankFolders::Default(),
+                                     &refusedEntries, &outcome.mRefusedFiles);
         for (const PresetDataId& id : notWritten)
             fail(id, "");
         // Entries refused one by one (a name leading elsewhere, a damaged
@@ -111,8 +111,8 @@ BankArchiveImport ImportBankArchive(IPresetManager* inManager, PresetBrowserCont
                 if (bank == 0 && name == 0)
                     accepted.push_back(std::move(preset));
                 else
-                    fail(preset.mId, bank != 0 ? GetNameValidityMessage("bank", bank)
-                                               : GetNameValidityMessage("preset", name));
+                    fail(preset.mId,
+                         bank != 0 ? GetNameValidityMessage("bank", bank) : GetNameValidityMessage("preset", name));
             }
             presets = std::move(accepted);
             // What the import refuses or could not write is not imported either.
