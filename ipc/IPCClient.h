@@ -25,6 +25,8 @@ public:
     IPCErrorCode WaitReply(std::string& outReply) override { return mClient->WaitReply(outReply); }
     ConnectionCheck CheckConnection() override { return mClient->CheckConnection(); }
     IPCErrorCode Connect() override { return mClient->Connect(); }
+    // See NamedPipeClient::RequireServerProcess.
+    void RequireServerProcess(std::uint32_t inProcessId) { mClient->RequireServerProcess(inProcessId); }
 
 private:
     std::unique_ptr<NamedPipeClient> mClient;

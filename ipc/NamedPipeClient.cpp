@@ -3,6 +3,7 @@
 #include "ipc/MessageFormat.h"
 
 #include <chrono>
+#include <string>
 
 namespace Vorlake::IPC
 {
@@ -89,6 +90,19 @@ IPCErrorCode NamedPipeClient::ConnectLocked()
     }
     if (mPipe == INVALID_HANDLE_VALUE)
         return IoError;
+    if (mRequiredServerProcess != 0)
+    {
+        ULONG server = 0;
+        if (GetNamedPipeServerProcessId(mPipe, &server) == FALSE || server != mRequiredServerProcess)
+        {
+            ClosePipeLocked();
+            IPCErrorCode refused(IoError);
+            refused.message = "the pipe " + name + " is served by another process (" +
+                              (server != 0 ? "process " + std::to_string(server) : std::string("unknown")) +
+                              "), not by process " + std::to_string(mRequiredServerProcess);
+            return refused;
+        }
+    }
     mPending = false;
     HANDLE event = CreateEventA(nullptr, TRUE, TRUE, nullptr);
     if (event == nullptr)
@@ -108,6 +122,14 @@ IPCErrorCode NamedPipeClient::ConnectLocked()
         return IoError;
     }
     return kIPCSuccess;
+}
+
+void NamedPipeClient::RequireServerProcess(std::uint32_t inProcessId)
+{
+    std::lock_guard<std::mutex> lock(mPipeMutex);
+    mRequiredServerProcess = inProcessId;
+    // A connection made before is not taken on trust.
+    ClosePipeLocked();
 }
 
 IPCErrorCode NamedPipeClient::Connect()

@@ -40,6 +40,10 @@ public:
     IPCErrorCode WaitReply(std::string& outReply) override;
     ConnectionCheck CheckConnection() override;
     IPCErrorCode Connect() override;
+    // Only a server of that process is spoken to (0: any of this user's): a
+    // connection that reaches another process's is closed at once and
+    // fails with IoError, its message naming that process.
+    void RequireServerProcess(std::uint32_t inProcessId);
 
 private:
     // Pipe mutex held.
@@ -63,6 +67,7 @@ private:
     void ReaderLoop();
 
     const std::uint32_t mTimeoutMs;
+    std::uint32_t mRequiredServerProcess = 0;
     NotificationHandler mHandler;
 
     std::mutex mPipeMutex;

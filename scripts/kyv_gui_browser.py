@@ -338,7 +338,8 @@ SAVE_W, SAVE_H = 420, 316
 SAVE_X, SAVE_Y = (800 - SAVE_W) // 2, (600 - SAVE_H) // 2
 
 
-def message_popup(emit, a, depth, title, x, y, w, h, bg, ink, text, button_bg, size, focusable_buttons=True):
+def message_popup(emit, a, depth, title, x, y, w, h, bg, ink, text, button_bg, size, focusable_buttons=True,
+                  grow=False):
     """A message popup and its parts, each named after the popup: the type's
     icon (a glyph of the library's font) beside the title, a rule under them,
     the message, and three buttons along the bottom edge, the first on the
@@ -346,8 +347,12 @@ def message_popup(emit, a, depth, title, x, y, w, h, bg, ink, text, button_bg, s
 
     focusable_buttons=False makes the buttons plain clickable parts that take
     no keyboard focus: a focusable part clicked keeps Escape from the window
-    its callback opens (the update prompt's "Yes" opens the tutorial list)."""
-    emit(depth, "<message-popup %s>" % a(title=title, x=x, y=y, w=w, h=h, bg_color=bg, hide=1))
+    its callback opens (the update prompt's "Yes" opens the tutorial list).
+
+    grow=True makes the popup taller for a message longer than its place (an
+    import's list of what it left out), never smaller than declared."""
+    extra = dict(auto_grow=1) if grow else {}
+    emit(depth, "<message-popup %s>" % a(title=title, x=x, y=y, w=w, h=h, bg_color=bg, hide=1, **extra))
     emit(depth + 1, "<smartcomponent %s/>" % a(title=title + " Title Icon", x=10, y=8, w=24, h=24, text_color=ink,
                                                 text_font="Vorlake.ttf", text_fontsize=16))
     emit(depth + 1, "<smartcomponent %s/>" % a(title=title + " Title", x=40, y=8, w=w - 50, h=24, text_color=ink,

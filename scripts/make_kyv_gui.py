@@ -2154,7 +2154,7 @@ def write(params):
     # editor while zones are drawn (no zoomable main viewport in this editor).
     emit(3, "<tuto_zones_selection %s/>" % a(title="Tutorial_Zones", x=0, y=0, w=WIDTH, h=HEIGHT, hide=1))
     kyv_gui_browser.message_popup(emit, a, 3, "MessagePopup", 180, 200, 440, 200, TAB_BG, SECTION_TITLE, VALUE_TEXT,
-                                  SECTION_BG, LABEL_SIZE)
+                                  SECTION_BG, LABEL_SIZE, grow=True)
     about_panel(3)
     emit(2, "</smartcomponent>")
     emit(1, "</components>")

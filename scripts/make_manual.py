@@ -3,17 +3,23 @@
 
     make_manual.py README.md OUT_DIR
 
-converts the Markdown of README.md into OUT_DIR/index.html and copies the
+converts the user's part of README.md into OUT_DIR/index.html and copies the
 pictures it shows beside it (same relative paths), so that the page reads
 the same from the bundle as from the source tree. The build runs it every
 time README.md changes, so the shipped manual is never older than the README.
+
+The README's parts for the tree alone (building, installing, the developer
+documents) stand between a line "<!-- manual: skip -->" and a line
+"<!-- manual: end -->" (comments a forge does not show): the manual leaves
+them out. A link that remains to a file of the tree other than a picture is
+refused: the bundle carries none, and the reader would find nothing there.
 
 Only the Markdown the README uses is understood: ATX headings (each gets the
 id a Git forge gives it, so "#the-editor" links work here too), paragraphs,
 "-", "*" and numbered lists with their indented continuations and nested
 lists, tables, fenced and indented code blocks, block quotes, rules, and in
-running text code spans, links, images, autolinks, bold and italics. A link
-to a file of the tree that the bundle does not carry is written as its text.
+running text code spans, links, images, autolinks, bold and italics; a line
+that is an HTML comment is left out.
 """
 
 import html
@@ -84,7 +90,7 @@ class Inline:
         if self.is_local(target):
             path = self.local(target.split("#", 1)[0], "link")
             if not path.lower().endswith(IMAGE_SUFFIXES):
-                return text
+                raise ManualError("the link %s names a file the manual does not carry" % target)
             if not os.path.isfile(path):
                 raise ManualError("the linked picture %s does not exist" % target)
             self.images.add(os.path.relpath(path, self.source_dir))
@@ -363,11 +369,38 @@ blockquote { margin-left: 0; padding-left: 1em; border-left: 3px solid #c8cbd0; 
 nav ul { columns: 2; }"""
 
 
+SKIP = "<!-- manual: skip -->"
+END = "<!-- manual: end -->"
+COMMENT = re.compile(r"^ {0,3}<!--.*-->\s*$")
+
+
+def user_part(lines):
+    """The lines outside the skipped parts, without comment lines."""
+    kept = []
+    skipping = None
+    for number, line in enumerate(lines, 1):
+        marker = line.strip()
+        if marker == SKIP:
+            if skipping is not None:
+                raise ManualError("line %d: %s inside the part skipped from line %d" % (number, SKIP, skipping))
+            skipping = number
+        elif marker == END:
+            if skipping is None:
+                raise ManualError("line %d: %s without a %s before it" % (number, END, SKIP))
+            skipping = None
+        elif skipping is None and not COMMENT.match(line):
+            kept.append(line)
+    if skipping is not None:
+        raise ManualError("line %d: %s is never ended by %s" % (skipping, SKIP, END))
+    return kept
+
+
 def convert(text, source_dir):
     """The page's HTML and the pictures (paths relative to source_dir) it shows."""
     images = set()
     headings = []
-    body = Blocks(Inline(source_dir, images), headings).convert(text.expandtabs(TAB).splitlines())
+    lines = user_part(text.expandtabs(TAB).splitlines())
+    body = Blocks(Inline(source_dir, images), headings).convert(lines)
     title = plain(next((t for level, _, t in headings if level == 1), "User manual"))
     sections = [(anchor, t) for level, anchor, t in headings if level == 2]
     contents = ""

@@ -46,10 +46,12 @@ run_tests() {
 
 kyv_timed "setup" bash "$KYV_ROOT/scripts/setup.sh"
 
-# The three build trees of a full run take about 50 GB.
+# The three build trees of a full run take about 57 GB (build/ 18, build-asan/
+# 38, build-tsan-files/ 1), the compiler cache up to 20 GB more.
 avail_kb=$(df -Pk "$KYV_ROOT" | awk 'NR == 2 { print $4 }')
-if [ "${avail_kb:-0}" -lt $((50 * 1024 * 1024)) ]; then
-  echo "test.sh: only $((avail_kb / 1024 / 1024)) GB free on the disk of $KYV_ROOT; a full run needs about 50 GB" >&2
+if [ "${avail_kb:-0}" -lt $((57 * 1024 * 1024)) ]; then
+  echo "test.sh: only $((avail_kb / 1024 / 1024)) GB free on the disk of $KYV_ROOT; a full run needs about 57 GB" \
+    "for its build trees (and up to 20 GB for the compiler cache)" >&2
 fi
 
 # The tree is kept in the project's .clang-format style: a file that would be

@@ -10,6 +10,8 @@
 #include <memory>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "ipc/IPCClient.h"
 #include "platform/host/EditorWindow.h"
 #include "platform/host/HostError.h"
@@ -181,15 +183,22 @@ std::string consoleLine(PluginInstance& instance, Vorlake::IPC::IPCClient& clien
         Vorlake::IPC::IPCErrorCode error = client.SendRequest(line, true);
         if (error == Vorlake::IPC::Success)
             error = client.WaitReply(reply);
-        return std::make_pair(error.code, reply);
+        return std::make_pair(error, reply);
     });
     while (exchange.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
         instance.runLoop().idle(1);
-    const auto [code, reply] = exchange.get();
-    if (code != Vorlake::IPC::Success)
-        throw HostError(std::string("The console did not answer \"") + line + "\": " + errorName(code) +
-                        " (does the plug-in run a console? --send 2 asks for one)");
-    return reply;
+    const auto [error, reply] = exchange.get();
+    if (error.code == Vorlake::IPC::Success)
+        return reply;
+    // The socket answered, but for another instance of this user (one whose
+    // console opened first): this instance's own console did not open, and
+    // the line is not sent to that one.
+    if (!error.message.empty())
+        throw HostError(std::string("This plug-in instance's console is not open (another instance's console "
+                                    "answers): \"") +
+                        line + "\" was not sent; " + error.message);
+    throw HostError(std::string("The console did not answer \"") + line + "\": " + errorName(error.code) +
+                    " (does the plug-in run a console? --send 2 asks for one)");
 }
 
 // S seconds of whole 512-sample blocks at 48 kHz (rounded up), back to back;
@@ -382,7 +391,11 @@ int standaloneSession(const std::string& plugin, const std::vector<std::string>&
         if (step == kLine)
         {
             if (!console)
+            {
                 console = std::make_unique<Vorlake::IPC::IPCClient>("kyv-host", nullptr);
+                // The plug-in runs in this process: its console is served here.
+                console->RequireServerProcess(static_cast<std::uint32_t>(::getpid()));
+            }
             const std::string line(bytes.begin(), bytes.end());
             if (window)
                 window->beginLine();

@@ -994,6 +994,27 @@ BOOL CancelIo(HANDLE inFile)
     return TRUE;
 }
 
+BOOL GetNamedPipeServerProcessId(HANDLE inPipe, PULONG outProcessId)
+{
+    State& state = Global();
+    std::lock_guard<std::mutex> lock(state.mMutex);
+    Pipe* pipe = FindPipe(state, inPipe);
+    if (pipe == nullptr || pipe->mServer || outProcessId == nullptr)
+        return Fail(ERROR_INVALID_HANDLE);
+    if (pipe->mFd < 0)
+        return Fail(ERROR_PIPE_NOT_CONNECTED);
+    // The process that made the server's socket connection, as the kernel
+    // recorded it when the client connected.
+    struct ucred credentials
+    {
+    };
+    socklen_t length = sizeof credentials;
+    if (::getsockopt(pipe->mFd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
+        return Fail(ERROR_BROKEN_PIPE);
+    *outProcessId = static_cast<ULONG>(credentials.pid);
+    return TRUE;
+}
+
 BOOL PeekNamedPipe(HANDLE inPipe, LPVOID, DWORD, LPDWORD outRead, LPDWORD outAvailable, LPDWORD outLeftThisMessage)
 {
     State& state = Global();

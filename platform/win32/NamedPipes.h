@@ -27,6 +27,8 @@
 
 using ULONG_PTR = std::uintptr_t;
 using LPDWORD = DWORD*;
+using ULONG = std::uint32_t;
+using PULONG = ULONG*;
 
 struct OVERLAPPED
 {
@@ -127,6 +129,10 @@ BOOL CancelIo(HANDLE inFile);
 // waiting are reported as available; none is copied (outRead is 0).
 BOOL PeekNamedPipe(HANDLE inPipe, LPVOID outBuffer, DWORD inSize, LPDWORD outRead, LPDWORD outAvailable,
                    LPDWORD outLeftThisMessage);
+// The client end's server process (the one whose socket it reached); fails
+// with ERROR_INVALID_HANDLE on a server instance, ERROR_PIPE_NOT_CONNECTED
+// when not connected.
+BOOL GetNamedPipeServerProcessId(HANDLE inPipe, PULONG outProcessId);
 // Only the read mode is kept (inCollectCount and inTimeout must be null).
 BOOL SetNamedPipeHandleState(HANDLE inPipe, LPDWORD inMode, LPDWORD inCollectCount, LPDWORD inTimeout);
 

@@ -19,6 +19,9 @@
 #include "Params/HostDetector.h"
 #include "Params/ParameterDescriptors.h"
 #include "Preset/InstrumentCatalog.h"
+#include "Preset/PresetArchive.h"
+#include "Preset/PresetBank.h"
+#include "Preset/PresetData.h"
 #include "PresetBrowser/BrowserToolbarPreset.h"
 #include "PresetBrowser/PresetBrowser.h"
 #include "PresetBrowser/PresetBrowserController.h"
@@ -55,6 +58,7 @@
 #include "widgets/macros/ParamSelector.h"
 #include "widgets/sliders/ISlider.h"
 #include "widgets/sliders/views/TextSlider.h"
+#include "ziptool/src/ZipFile.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -852,6 +856,71 @@ TEST_F(EditorTest, TheMessagePopupShowsItsTitleMessageAndAnOkThatClosesIt)
     for (int i = 0; i < 5; ++i)
         juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
     EXPECT_FALSE(popup->isVisible()) << "Ok closes the popup";
+}
+
+// An import that leaves presets out, from an archive of a very long name
+// whose preset has a 300-byte name: the shipped popup shows what went wrong
+// whole, inside its message (the long words shortened in their middle), so
+// the reasons after the names stay in view.
+TEST_F(EditorTest, TheImportErrorShowsItsReasonsWhateverTheLengthOfTheNames)
+{
+    namespace fs = std::filesystem;
+    using Vorlake::JuceVorlakeLib::DeclarativeUI::SmartComponent;
+    IPtr<IPlugView> view = Open();
+    ASSERT_TRUE(view);
+    auto* toolbar = dynamic_cast<Vorlake::JuceVorlakeLib::BrowserToolbarPreset*>(
+        mController->GetUIBuilder()->FindComponent("ToolbarPreset"));
+    ASSERT_NE(toolbar, nullptr);
+    const fs::path folder = fs::path(controllertest::IsolatedHome()) / "long-import";
+    fs::create_directories(folder);
+    Vorlake::JuceVorlakeLib::PresetData preset(
+        Vorlake::JuceVorlakeLib::PresetDataId("Evil", std::string(300, 'n'), "Keys", "Me"));
+    preset.mId.mInstrumentId = 25;
+    std::ostringstream bytes(std::ios::binary);
+    Vorlake::JuceVorlakeLib::WritePresetDataToStream(bytes, preset);
+    Vorlake::JuceVorlakeLib::WriteFilesToImportToStream(
+        bytes, {Vorlake::JuceVorlakeLib::FileToImport{"notes.txt", "not a sample"}});
+    Vorlake::zip::ZipFile archive;
+    ASSERT_TRUE(archive.AddFile("KYV V/User/Evil/Long", bytes.str()));
+    const fs::path path = folder / (std::string(240, 'b') + ".zip");
+    archive.WriteArchive(path);
+
+    EXPECT_FALSE(toolbar->Import(path.string()));
+    for (int i = 0; i < 5; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+    auto* popup = dynamic_cast<Vorlake::JuceVorlakeLib::DeclarativeUI::MessagePopup*>(
+        mController->GetUIBuilder()->FindComponent("MessagePopup"));
+    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(popup->isVisible());
+    SmartComponent* message = popup->GetMessagePart();
+    ASSERT_NE(message, nullptr);
+    actiontest::SnapshotToPng(*popup, popup->getLocalBounds(), "editor_import_error_long_names.png");
+    // The whole message as the popup keeps it names both in full.
+    EXPECT_NE(popup->GetMessageText().find(path.string()), std::string::npos);
+    EXPECT_NE(popup->GetMessageText().find(std::string(300, 'n')), std::string::npos);
+
+    // What is drawn: every glyph inside the message's box, none dropped (no
+    // ellipsis at the end), and the reasons among them.
+    const std::string shown = message->GetText();
+    juce::GlyphArrangement glyphs;
+    message->GetTextDrawable().LayoutText(glyphs, shown, true);
+    const juce::Rectangle<float> box = message->GetTextDrawable().GetDrawBounds();
+    juce::String drawn;
+    for (int i = 0; i < glyphs.getNumGlyphs(); ++i)
+    {
+        const juce::PositionedGlyph& glyph = glyphs.getGlyph(i);
+        if (glyph.isWhitespace())
+            continue;
+        drawn += juce::String::charToString(glyph.getCharacter());
+        const juce::Rectangle<float> bounds = glyph.getBounds();
+        EXPECT_TRUE(box.expanded(0.5f).contains(bounds))
+            << "glyph " << i << " at " << bounds.toString() << " outside " << box.toString();
+    }
+    juce::String expected = juce::String::fromUTF8(shown.c_str()).removeCharacters(" \n\t");
+    EXPECT_EQ(drawn, expected) << shown;
+    for (const char* reason : {"This preset name", "(no sample of the preset names it): notes.txt"})
+        EXPECT_NE(shown.find(reason), std::string::npos) << reason << " in:\n" << shown;
+    fs::remove_all(folder);
 }
 
 TEST_F(EditorTest, TheMidiChannelAsksForOneRestartPerRealChange)

@@ -98,19 +98,16 @@ TEST(MacroEndToEnd, AMissingOrBadMappingFileFailsTheInitialisationNamingIt)
         EXPECT_NE(result.err.find("KYV V: The macro mappings could not be read: "), std::string::npos) << result.err;
         EXPECT_NE(result.err.find("the mapping file " + mapping.string() + test.mWhat), std::string::npos)
             << result.err;
-        // A source position stands apart, in brackets, never glued to the
-        // words before it as "is missing(../wrapperlib/...:448)".
+        // In the user's terms: no source position, no name of the code's own
+        // ("mapping family", "Macro1_Mapped").
         const std::size_t start = result.err.find("KYV V: The macro mappings could not be read: ");
         const std::string end = " - the plug-in cannot start";
         const std::size_t stop = result.err.find(end, start);
         ASSERT_NE(stop, std::string::npos) << result.err;
         const std::string message = result.err.substr(start, stop + end.size() - start);
-        EXPECT_FALSE(std::regex_search(message, std::regex(R"(\([^ ()]*\.(cpp|h):[0-9]+\))"))) << message;
-        const std::regex position(R"( \[[A-Za-z_]+\.(cpp|h):[0-9]+\])");
-        const auto positions = std::distance(std::sregex_iterator(message.begin(), message.end(), position), {});
-        const std::regex anyPosition(R"(\.(cpp|h):[0-9]+)");
-        EXPECT_EQ(positions, std::distance(std::sregex_iterator(message.begin(), message.end(), anyPosition), {}))
-            << message;
+        EXPECT_FALSE(std::regex_search(message, std::regex(R"(\.(cpp|h):[0-9]+)"))) << message;
+        EXPECT_EQ(message.find("family"), std::string::npos) << message;
+        EXPECT_EQ(message.find("_Mapped"), std::string::npos) << message;
         fs::remove_all(folder);
     }
 }

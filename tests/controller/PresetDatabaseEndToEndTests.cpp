@@ -24,6 +24,7 @@
 
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -219,6 +220,50 @@ TEST_F(PresetDatabaseEndToEndTest, PresetsDroppedIntoAUserBankAreListedAfterTheS
     EXPECT_EQ(Sqlite("SELECT value FROM Status WHERE name = 'DBUpdate'"), "0");
     EXPECT_EQ(Sqlite("SELECT COUNT(*) FROM Featured"), std::to_string(factoryFiles)) << "the featured ranks follow";
     EXPECT_TRUE(fs::is_regular_file(Database().parent_path() / "Shared" / "Tags" / "Red.json"));
+}
+
+// Saves killed half-way leave their temporary files ("<name>.tmp<pid>-<n>"),
+// and a start within moments of the last population pass populates nothing:
+// that start still removes them, and only them (not a live writer's, not a
+// file of the user's that merely looks alike).
+TEST_F(PresetDatabaseEndToEndTest, AStartRightAfterAPassStillRemovesTheTemporaryFilesOfKilledSaves)
+{
+    const auto run = [this](const char* inOut) {
+        return hosttest::runHost({"state", mBundle.string(), "--out", (mFolder / inOut).string()}, mEnv);
+    };
+    ASSERT_EQ(run("a.bin").exitCode, 0);
+    ASSERT_EQ(Sqlite("SELECT value FROM Status WHERE name = 'DBUpdate'"), "0");
+
+    // The id of a process that has ended (and been reaped).
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    const std::string dead = std::to_string(child);
+    const std::string live = std::to_string(::getpid());
+    const fs::path root = Database().parent_path();
+    const fs::path bank = root / "KYV V" / "User" / "Mine";
+    const fs::path songEntry = root / "KYV V" / "Playlists" / "Live" / "Song" / "1";
+    fs::create_directories(bank);
+    fs::create_directories(songEntry);
+    const std::vector<fs::path> stale = {
+        bank / ("Pad.tmp" + dead + "-0"), root / "Shared" / "Tags" / ("Red.json.tmp" + dead + "-3"),
+        root / "KYV V" / "Playlists" / "Live" / ("Live.json.tmp" + dead + "-1"), songEntry / ("Pad.tmp" + dead + "-2")};
+    const std::vector<fs::path> kept = {bank / ("Pad.tmp" + live + "-0"), bank / ("Pad.tmp" + dead),
+                                        bank / "notes.tmp"};
+    for (const fs::path& file : stale)
+        std::ofstream(file) << "cut short";
+    for (const fs::path& file : kept)
+        std::ofstream(file) << "kept";
+    // The pass ended just now: the next start leaves the catalogue as it is.
+    Sqlite("UPDATE Status SET value = '0', timestamp = strftime('%s', 'now') WHERE name = 'DBUpdate'");
+
+    ASSERT_EQ(run("b.bin").exitCode, 0);
+    for (const fs::path& file : stale)
+        EXPECT_FALSE(fs::exists(file)) << file;
+    for (const fs::path& file : kept)
+        EXPECT_TRUE(fs::exists(file)) << file;
 }
 
 TEST_F(PresetDatabaseEndToEndTest, AKilledAndAShortLivedInstanceLeaveNoStaleCatalogue)

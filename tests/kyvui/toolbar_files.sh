@@ -165,7 +165,7 @@ has crafted "popup shown=1 title=Error message=An error occured while importing 
 has crafted 'popup details="Evil Name"'
 details=$(grep -A2 '^popup details=' "$out/crafted.out" | tr '\n' '|')
 case "$details" in
-'popup details="Evil Name"|"Evil"|'*) ;;
+'popup details="Evil Name": the preset name "../../Evil Name" is not a valid file name (separator, "." or "..")|"Evil": the pack name "../x" is not a valid file name (separator, "." or "..")|'*) ;;
 *) fail "crafted: the details do not list the presets that were not imported: $details" ;;
 esac
 case "$details" in *"Good One"*) fail "crafted: the details list an imported preset: $details" ;; esac

@@ -5,6 +5,7 @@ the pictures copied beside the page, and the READMEs it refuses with an error
 that names the file and the fault, leaving the page it wrote before."""
 import importlib.util
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -58,8 +59,9 @@ class ConvertTests(unittest.TestCase):
              '<p><a href="https://kyv.example/x">site</a> and '
              '<a href="https://kyv.example/y">https://kyv.example/y</a></p>'),
             ("see [the editor](#the-editor)", '<p>see <a href="#the-editor">the editor</a></p>'),
-            # The bundle carries no other file of the tree: the link is its text.
-            ("see [the guide](docs/DEVELOPING.md)", "<p>see the guide</p>"),
+            # The tree's own parts are left out, and comment lines with them.
+            ("Use it.\n\n<!-- manual: skip -->\n## Build\n\nSee [the guide](docs/DEVELOPING.md).\n"
+             "<!-- manual: end -->\n\n<!-- a note -->\nPlay.", "<p>Use it.</p>\n<p>Play.</p>"),
             ("![The editor](docs/shot.png)", '<p><img src="docs/shot.png" alt="The editor"></p>'),
             ("line one  \nline two", "<p>line one<br>\nline two</p>"),
             ("\\*not emphasis\\*", "<p>*not emphasis*</p>"),
@@ -85,12 +87,44 @@ class ConvertTests(unittest.TestCase):
         cases = [("![x](docs/missing.png)", "the picture docs/missing.png does not exist"),
                  ("![x](../decoy.png)", "the picture ../decoy.png is outside the source tree"),
                  ("![x](/etc/hostname)", "the picture /etc/hostname is outside the source tree"),
-                 ("[x](../decoy.png)", "the link ../decoy.png is outside the source tree")]
+                 ("[x](../decoy.png)", "the link ../decoy.png is outside the source tree"),
+                 # The bundle carries no other file of the tree: the reader would find nothing.
+                 ("see [the guide](docs/DEVELOPING.md#fuzzing)",
+                  "the link docs/DEVELOPING.md#fuzzing names a file the manual does not carry"),
+                 ("a\n<!-- manual: skip -->\nb", "line 2: <!-- manual: skip --> is never ended by <!-- manual: end -->"),
+                 ("a\n<!-- manual: end -->", "line 2: <!-- manual: end --> without a <!-- manual: skip --> before it"),
+                 ("<!-- manual: skip -->\n<!-- manual: skip -->",
+                  "line 2: <!-- manual: skip --> inside the part skipped from line 1")]
         for markdown, message in cases:
             with self.subTest(markdown=markdown):
                 with self.assertRaises(make_manual.ManualError) as raised:
                     make_manual.convert(markdown, self.source)
                 self.assertEqual(str(raised.exception), message)
+
+
+class TreeManualTests(unittest.TestCase):
+    """The manual the build makes from the tree's own README: the user's part
+    only, with nothing that leads to a file the bundle lacks."""
+
+    def test_the_readme_makes_a_manual_without_the_tree_s_parts(self):
+        root = os.path.normpath(os.path.join(HERE, "..", ".."))
+        with open(os.path.join(root, "README.md"), encoding="utf-8") as f:
+            page, images = make_manual.convert(f.read(), root)
+        for heading in ("Build", "Install", "Uninstall"):
+            self.assertNotIn(">%s</h2>" % heading, page)
+        for text in ("DEVELOPING", "scripts/", "README"):
+            self.assertNotIn(text, page)
+        # What the Help menu opens: the FAQ's section is there.
+        self.assertIn('<h2 id="troubleshooting">', page)
+        # Every address the page names is a picture it carries, one of its
+        # own sections or a page on the web.
+        anchors = set(re.findall(r' id="([^"]+)"', page))
+        for target in re.findall(r'(?:href|src)="([^"]+)"', page):
+            with self.subTest(target=target):
+                if target.startswith("#"):
+                    self.assertIn(target[1:], anchors)
+                elif not re.match(r"^(https?|mailto):", target):
+                    self.assertIn(target, images)
 
 
 class CommandTests(unittest.TestCase):

@@ -277,19 +277,28 @@ TEST_F(PresetTreeTest, RenamingAUserBankMovesItsFolderAndOnlyItsRow)
          Query("SELECT pi.file_path FROM Preset_Id pi JOIN Packs p ON p.key_id = pi.pack WHERE p.name = 'New'"))
         EXPECT_TRUE(fs::exists(path)) << path;
 
-    // Onto an existing user bank, and onto a name the rules refuse.
-    for (const char* target : {"Taken", " Spaced", "a/../../x"})
+    // Onto an existing user bank, onto a name the rules refuse, from a bank
+    // that is not there: each refusal says why.
+    const std::pair<const char*, const char*> refusals[] = {
+        {"Taken", "A bank named \"Taken\" already exists."},
+        {" Spaced", "This bank name cannot start or end with a space."},
+        {"a/../../x", "This bank name is not allowed."},
+    };
+    for (const auto& [target, why] : refusals)
     {
         run = Tool({"rename-pack", "New", target});
-        EXPECT_EQ(run.mOut, "renamed 0\n") << target;
+        EXPECT_EQ(run.mOut, std::string("renamed 0: ") + why + "\n") << target;
     }
+    run = Tool({"rename-pack", "Gone", "Other"});
+    EXPECT_EQ(run.mOut, "renamed 0: There is no user bank named \"Gone\".\n");
     EXPECT_TRUE(fs::exists(mFolder / "KYV V" / "User" / "New" / "First"));
 
     // A move that fails (a file stands where the folder would go) keeps the bank whole.
     std::ofstream(mFolder / "KYV V" / "User" / "Blocked") << "file";
     const auto before = Contents(mFolder / "KYV V" / "User" / "New");
     run = Tool({"rename-pack", "New", "Blocked"});
-    EXPECT_EQ(run.mOut, "renamed 0\n");
+    EXPECT_EQ(run.mOut,
+              "renamed 0: Something named \"Blocked\" is already in " + (mFolder / "KYV V" / "User").string() + ".\n");
     EXPECT_EQ(Contents(mFolder / "KYV V" / "User" / "New"), before);
     EXPECT_EQ(Query("SELECT name FROM Packs WHERE factory = 0 ORDER BY name"),
               (std::vector<std::string>{"New", "Taken"}));
@@ -305,7 +314,7 @@ TEST_F(PresetTreeTest, TheCompanionFactoryBankNameIsNeverRenamed)
         const char* mNewName;
         const char* mOut;
     };
-    const Case cases[] = {{"Meridox Factory", "Renamed One", "renamed 0\n"},
+    const Case cases[] = {{"Meridox Factory", "Renamed One", "renamed 0: Factory banks cannot be modified.\n"},
                           {"Multi Factory", "Renamed Two", "renamed 1\n"}};
     for (const Case& c : cases)
         Write(false, c.mBank, std::string("In ") + c.mBank);

@@ -48,7 +48,7 @@
 //   kyv-presetdb apply-info DB PATH FIELD=VALUE...  (the information panel's edit: name, bank, comment,
 //       designer, artist, type, subtype, favorite; "applied 0|1")
 //   kyv-presetdb delete-pack DB NAME             ("deleted 0|1")
-//   kyv-presetdb rename-pack DB OLD NEW          ("renamed 0|1")
+//   kyv-presetdb rename-pack DB OLD NEW          ("renamed 1", or "renamed 0: WHY")
 //   kyv-presetdb copy-to-bank DB BANK|"+ New Bank" [--name NAME] PATH...
 //       (the context menu's copy: the submenu's items, then for "+ New Bank"
 //       the check of NAME: "accepted 0|1", and when refused "title T",
@@ -623,8 +623,12 @@ int RenamePack(const std::string& inPath, const std::vector<std::string>& inArgs
         return Usage();
     const juce::ScopedJuceInitialiser_GUI juce;
     auto controller = OpenController(inPath);
-    const bool renamed = controller->RenameUserPack(inArgs[0], inArgs[1]);
-    std::printf("renamed %d\n", renamed ? 1 : 0);
+    std::string reason;
+    const bool renamed = controller->RenameUserPack(inArgs[0], inArgs[1], &reason);
+    if (renamed)
+        std::printf("renamed 1\n");
+    else
+        std::printf("renamed 0: %s\n", reason.c_str());
     return renamed ? 0 : 1;
 }
 

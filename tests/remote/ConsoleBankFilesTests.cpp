@@ -1,7 +1,9 @@
 // The files a bank archive carries beside its presets, imported through the
 // console of a copy of the real bundle (kyv-host standalone): a file no sample
-// of its preset names never replaces the user's files and the reply names it;
-// a sample goes into the samples folder under a name of its own.
+// of its preset names never replaces the user's files and the reply names it,
+// the preset coming in without it (as the editor's Import does); a file whose
+// path leads out of its folder is refused with its reason; a sample goes into
+// the samples folder under a name of its own.
 #include "HostTestSupport.h"
 #include "IpcTestSupport.h"
 #include "RemoteTestSupport.h"
@@ -13,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -93,7 +96,8 @@ protected:
 // Six banks whose preset carries one file named after a file of the presets
 // root: the database, a user preset, a tag file, the factory copy of a preset,
 // the featured list and a playlist. Each target keeps its bytes (the
-// database its rows), and each reply names the file refused.
+// database the rows it had), each reply names the file refused, and each
+// preset is imported without its file.
 TEST_F(ConsoleBankFiles, FilesNoSampleNamesReplaceNothingAndTheReplyNamesThem)
 {
     fs::create_directories(Root() / "KYV V" / "User" / "U-Bank01");
@@ -132,9 +136,19 @@ TEST_F(ConsoleBankFiles, FilesNoSampleNamesReplaceNothingAndTheReplyNamesThem)
                                         {FileToImport{targets[i], "HOSTILE " + targets[i]}});
         lines.push_back("import " + bank.string());
         expected += "Error: An error occured while importing " + bank.string() +
-                    "\nNot written: preset \"Silk Harp\": \"" + targets[i] + "\" (no sample of the preset names it)\n";
+                    ".\nNot written from preset \"Silk Harp\" (no sample of the preset names it): " + targets[i] +
+                    "\n1 preset was imported.\n";
     }
-    EXPECT_EQ(Session(lines), expected);
+    lines.push_back("list_presets user");
+    const std::string replies = Session(lines);
+    ASSERT_EQ(replies.substr(0, std::min(replies.size(), expected.size())), expected);
+    // The six presets came in (a bank of a name already taken gets one of its own).
+    const std::string listed = replies.substr(expected.size());
+    std::size_t imported = 0;
+    for (std::size_t at = listed.find("\"Silk Harp\""); at != std::string::npos;
+         at = listed.find("\"Silk Harp\"", at + 1))
+        ++imported;
+    EXPECT_EQ(imported, targets.size()) << listed;
     for (const std::string& target : targets)
     {
         SCOPED_TRACE(target);
@@ -145,11 +159,40 @@ TEST_F(ConsoleBankFiles, FilesNoSampleNamesReplaceNothingAndTheReplyNamesThem)
             EXPECT_EQ(now, before[target]);
         }
     }
-    // The database's own rows are all there (its status rows change at every start).
-    EXPECT_EQ(rows(), rowsBefore);
+    // The database's own rows are all there, with the imported presets' (its
+    // status rows change at every start).
+    EXPECT_EQ(std::stoul(rows()), std::stoul(rowsBefore) + targets.size());
     // No hostile byte anywhere below the data folder.
     for (const auto& entry : fs::recursive_directory_iterator(Data()))
         if (entry.is_regular_file())
+        {
+            EXPECT_EQ(Bytes(entry.path()).find("HOSTILE"), std::string::npos) << entry.path();
+        }
+}
+
+// A preset whose file would be written outside its folder (a path up the
+// tree, an absolute path to a decoy of the test): not imported, nothing
+// written, and the reply gives the reason, not only the log.
+TEST_F(ConsoleBankFiles, AFileLeadingOutOfItsFolderIsRefusedWithItsReason)
+{
+    const std::string preset = Bytes(FactoryPreset());
+    const fs::path decoy = mFolder / "decoy.wav";
+    const std::vector<std::string> paths = {"../Samples/x.wav", decoy.string()};
+    std::vector<std::string> lines;
+    std::string expected;
+    for (std::size_t i = 0; i < paths.size(); ++i)
+    {
+        const fs::path bank = WriteBank("outside" + std::to_string(i) + ".zip", "KYV V/User/Evil/Silk Harp", preset,
+                                        {FileToImport{paths[i], "HOSTILE"}});
+        lines.push_back("import " + bank.string());
+        expected += "Error: An error occured while importing " + bank.string() +
+                    ". List of preset in error :\n\"Silk Harp\": the additional file \"" + paths[i] +
+                    "\" would be written outside its folder\n";
+    }
+    EXPECT_EQ(Session(lines), expected);
+    EXPECT_FALSE(fs::exists(decoy));
+    for (const auto& entry : fs::recursive_directory_iterator(mFolder))
+        if (entry.is_regular_file() && entry.path().extension() != ".zip")
         {
             EXPECT_EQ(Bytes(entry.path()).find("HOSTILE"), std::string::npos) << entry.path();
         }

@@ -174,8 +174,7 @@ TEST(ConsoleCommands, PresetsSavedOnlyInsideThePresetsRoot)
             {"saveas Mine \"My Sound\"", "saved\n"},
             {"load \"My Sound\" Mine", "\n"},
             {"save", "\n"},
-            {"saveas Mine",
-             "Error: incorrect number of arguments in command 'saveas'.\nusage: saveas bank instrument\n"},
+            {"saveas Mine", "Error: incorrect number of arguments in command 'saveas'.\nusage: saveas bank name\n"},
             {"deletebank Nope", "Error: no user bank named Nope\n"},
             {"deletebank Factory", "Error: no user bank named Factory\n"},
             {"deletebank", "Error: incorrect number of arguments in command 'deletebank'.\n"},
@@ -543,8 +542,12 @@ TEST(ConsoleCommands, ImportPlaylistArchives)
             {"import " + live, "\n"},
             {"import " + live, "\n"},
             {"import " + other, "Error: Couldn't import playlist\n"},
-            // Only the exact extension is a playlist: the rest is a preset or bank file.
-            {"import " + capitals, "Error: An error occured while importing " + capitals + "\n"},
+            // Only the exact extension is a playlist: the rest is a preset or
+            // bank file, whose entry is then refused with its reason.
+            {"import " + capitals,
+             "Error: An error occured while importing " + capitals +
+                 ". List of preset in error :\n\"Live.json\": input stream error (\"{\"idx\":0,\"instrument\":\"KYV\" "
+                 "is not an unsigned number up to 18446744073709551615 at byte 0)\n"},
         },
         {"KYV_PROGRAMDATA_DIR=" + data.string()}, 4000);
     const auto rows = hosttest::runProgram("sqlite3", {db.string(), "SELECT name FROM Playlists_V2 ORDER BY name"});
@@ -645,7 +648,8 @@ TEST(ConsoleCommands, AnImportThatLeftPresetsOutSaysWhichAndWhy)
                                        "\" in bank \"Mine\": This preset name is too long (at most 255 bytes).\n"},
             {"import " + mixed, error + mixed +
                                     ". List of preset in error :\n"
-                                    "\"Tab\\tBed\" in bank \"Mixed\": This preset name is not allowed.\n"},
+                                    "\"Tab\\tBed\" in bank \"Mixed\": This preset name is not allowed.\n"
+                                    "2 presets were imported.\n"},
             {"list_presets user", "\"Fine\" \"Mixed\" \"KYV V\"\n\"Say \\\"Hi\\\"\" \"Mixed\" \"KYV V\"\n"},
             {"load \"Say \\\"Hi\\\"\" Mixed", "\n"},
             {"get_preset", "Say \"Hi\"\nMixed\n"},

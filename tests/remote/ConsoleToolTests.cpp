@@ -5,6 +5,7 @@
 
 #include "RemoteTestSupport.h"
 #include "StandaloneInstance.h"
+#include "ipc/IPCClient.h"
 #include "ipc/IPCServer.h"
 
 #include <gtest/gtest.h>
@@ -136,4 +137,45 @@ TEST(ConsoleTool, AHeldStandaloneInstanceAnswersKyvConsole)
     EXPECT_EQ(held.exitCode, 0) << held.err;
     EXPECT_NE(held.out.find("Holding the instance open for 8 s"), std::string::npos) << held.out;
     EXPECT_NE(held.out.find("Held for the whole time"), std::string::npos) << held.out;
+}
+
+// Another process of the user serves the console's name (an instance whose
+// console opened first): a stand-alone instance's own console then cannot
+// open, and its host says so rather than sending its lines to that one.
+TEST(ConsoleTool, AHostWhoseInstanceHasNoConsoleSendsNothingToAnotherProcess)
+{
+    ipctest::PipeFolder folder;
+    std::mutex mutex;
+    std::vector<std::string> heard;
+    IPCServer other{IPCClient::kServerName};
+    ASSERT_TRUE(other.Start([&](std::shared_ptr<IMessageServer::Session> inSession, const std::string& inText, bool) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            heard.push_back(inText);
+        }
+        inSession->Send("the other instance's reply");
+    }));
+    // The other console answers before the host starts.
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    hosttest::RunResult ready;
+    do
+        ready = hosttest::runProgram(KYV_CONSOLE_EXE, {"--server", IPCClient::kServerName, "ping"});
+    while (ready.exitCode != 0 && std::chrono::steady_clock::now() < deadline);
+    ASSERT_EQ(ready.exitCode, 0) << ready.err;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        heard.clear();
+    }
+
+    const hosttest::RunResult host = hosttest::runHost(
+        {"standalone", KYV_BUNDLE, "--send", "2", "--console", "get_preset"}, remotetest::HostEnvironment());
+    EXPECT_NE(host.exitCode, 0) << host.out;
+    EXPECT_NE(host.err.find("This plug-in instance's console is not open (another instance's console answers): "
+                            "\"get_preset\" was not sent"),
+              std::string::npos)
+        << host.err;
+    EXPECT_EQ(host.out.find("the other instance's reply"), std::string::npos) << host.out;
+    other.Stop();
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_TRUE(heard.empty()) << heard.front();
 }

@@ -271,7 +271,7 @@ public:
                     std::vector<PresetDataId>& outRefusedIds);
     bool ImportBank(const std::filesystem::path& inArchivePath, std::vector<PresetData>& ioPresets,
                     std::vector<PresetDataId>& outRefusedIds, const PresetBankFolders& inFolders,
-                    std::vector<std::string>* outRefusedEntries = nullptr,
+                    std::vector<RefusedBankEntry>* outRefusedEntries = nullptr,
                     std::vector<std::string>* outRefusedFiles = nullptr);
     ReadForExportResult ReadPresetForExport(const PresetDataId& inId);
     bool PresetFileExists(const PresetDataId& inId);

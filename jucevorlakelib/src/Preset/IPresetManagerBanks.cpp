@@ -15,7 +15,8 @@ bool IPresetManager::ImportBank(const std::filesystem::path& inArchivePath, std:
 
 bool IPresetManager::ImportBank(const std::filesystem::path& inArchivePath, std::vector<PresetData>& ioPresets,
                                 std::vector<PresetDataId>& outRefusedIds, const PresetBankFolders& inFolders,
-                                std::vector<std::string>* outRefusedEntries, std::vector<std::string>* outRefusedFiles)
+                                std::vector<RefusedBankEntry>* outRefusedEntries,
+                                std::vector<std::string>* outRefusedFiles)
 {
     const auto place = [this](PresetData& ioPreset, std::vector<FileToImport>& ioFiles) {
         if (!PlaceImportedFiles(ioPreset, ioFiles))

@@ -327,7 +327,7 @@ bool Import(const std::filesystem::path& inArchivePath, std::vector<PresetData>&
 
 bool Import(const std::filesystem::path& inArchivePath, std::vector<PresetData>& ioPresets,
             std::vector<PresetDataId>& outRefusedIds, const ImportFilesCallback& inCallback,
-            const PresetBankFolders& inFolders, std::vector<std::string>* outRefusedEntries,
+            const PresetBankFolders& inFolders, std::vector<RefusedBankEntry>* outRefusedEntries,
             std::vector<std::string>* outRefusedFiles)
 {
     std::error_code error;
@@ -389,18 +389,20 @@ bool Import(const std::filesystem::path& inArchivePath, std::vector<PresetData>&
         }
         catch (const std::exception& failure)
         {
-            PRESET_LOG(kLogError, "Couldn't import file: ", inEntryName,
-                       " With error : ", DescribeArchiveError(failure));
+            // The reason goes to the user too: the log alone would leave them
+            // with "an error occured" and nothing to act on.
+            const std::string reason = DescribeArchiveError(failure);
+            PRESET_LOG(kLogError, "Couldn't import file: ", inEntryName, " With error : ", reason);
             result = false;
             if (outRefusedEntries != nullptr)
-                outRefusedEntries->push_back(inEntryName);
+                outRefusedEntries->push_back({inEntryName, reason});
         }
         catch (...)
         {
             PRESET_LOG(kLogError, "Couldn't import file: ", inEntryName);
             result = false;
             if (outRefusedEntries != nullptr)
-                outRefusedEntries->push_back(inEntryName);
+                outRefusedEntries->push_back({inEntryName, "it could not be read"});
         }
     };
     try

@@ -73,11 +73,18 @@ std::pair<bool, std::string> Export(const std::filesystem::path& inArchivePath, 
 // (logged with its path) before anything is imported.
 bool Import(const std::filesystem::path& inArchivePath, std::vector<PresetData>& ioPresets,
             std::vector<PresetDataId>& outRefusedIds, const ImportFilesCallback& inCallback);
-// outRefusedEntries, when given, receives the name of every entry refused;
+// An entry of a bank archive that was not imported, and why (as the log says
+// it: "the additional file "../x.wav" would be written outside its folder").
+struct RefusedBankEntry
+{
+    std::string mEntry;
+    std::string mReason;
+};
+// outRefusedEntries, when given, receives every entry refused;
 // outRefusedFiles a line per file not written: 'preset "NAME": "PATH" (why)'.
 bool Import(const std::filesystem::path& inArchivePath, std::vector<PresetData>& ioPresets,
             std::vector<PresetDataId>& outRefusedIds, const ImportFilesCallback& inCallback,
-            const PresetBankFolders& inFolders, std::vector<std::string>* outRefusedEntries = nullptr,
+            const PresetBankFolders& inFolders, std::vector<RefusedBankEntry>* outRefusedEntries = nullptr,
             std::vector<std::string>* outRefusedFiles = nullptr);
 
 // Reads every listed file and appends one archive with their list to the

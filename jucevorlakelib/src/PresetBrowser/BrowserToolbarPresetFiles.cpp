@@ -8,6 +8,7 @@
 #include "Preset/PresetBank.h"
 #include "Preset/PresetLocations.h"
 #include "Preset/PresetManagerHelpers.h"
+#include "PresetBrowser/BankArchiveImport.h"
 #include "PresetBrowser/Database.h"
 #include "PresetBrowser/PresetBrowser.h"
 #include "PresetBrowser/PresetBrowserController.h"
@@ -34,36 +35,8 @@ constexpr const char* kPlaylistCategory = "playlist";
 constexpr int kWaitKind = 6;
 constexpr int kImportKind = 3;
 constexpr int kWarningKind = 5;
-constexpr const char* kImportError = "An error occured while importing ";
+constexpr const char* kImportError = kImportErrorText;
 
-// The import's lines 'preset "NAME": "PATH" (WHY)', one line per preset and
-// reason naming its files: a popup has room for a few lines only.
-std::string GroupRefusedFiles(const std::vector<std::string>& inLines)
-{
-    std::vector<std::pair<std::string, std::string>> groups;
-    for (const std::string& line : inLines)
-    {
-        const std::size_t why = line.rfind(" (");
-        const std::size_t path = line.find("\": \"");
-        std::string key = "Not written: " + line;
-        std::string file;
-        if (why != std::string::npos && path != std::string::npos && path < why)
-        {
-            key = "Not written from " + line.substr(0, path + 1) + line.substr(why) + ": ";
-            file = line.substr(path + 4, why - path - 5);
-        }
-        auto group =
-            std::find_if(groups.begin(), groups.end(), [&key](const auto& inGroup) { return inGroup.first == key; });
-        if (group == groups.end())
-            groups.emplace_back(key, file);
-        else if (!file.empty())
-            group->second += ", " + file;
-    }
-    std::string text;
-    for (const auto& [key, files] : groups)
-        text += key + files + "\n";
-    return text;
-}
 // The catalogue's multi-instrument preset: any single preset may be loaded into it.
 constexpr std::int32_t kMultiInstrument = 60;
 
@@ -564,81 +537,11 @@ bool BrowserToolbarPreset::ImportPlaylistFile(const std::string& inPath)
 bool BrowserToolbarPreset::ImportArchive(const std::string& inPath)
 {
     PresetBrowserController& controller = Controller();
-    std::vector<PresetData> presets;
-    std::vector<PresetDataId> failed;
-    // Why each of failed was not imported, where that is known.
-    std::vector<std::string> failureReasons;
-    // The archive's files that were not written, each named in the message.
-    std::vector<std::string> refusedFiles;
-    bool result = false;
+    BankArchiveImport outcome = ImportBankArchive(mPresetManager, controller, inPath);
+    const std::vector<PresetData>& presets = outcome.mImported;
     try
     {
-        // The archive's own files are written by the import itself, where the
-        // preset manager places them (samples in the samples folder).
-        std::vector<std::string> refusedEntries;
-        result = mPresetManager != nullptr
-                     ? mPresetManager->ImportBank(PresetPathFromUtf8(inPath), presets, failed,
-                                                  PresetBankFolders::Default(), &refusedEntries, &refusedFiles)
-                     : JuceVorlakeLib::Import(PresetPathFromUtf8(inPath), presets, failed, ImportFilesCallback(),
-                                              PresetBankFolders::Default(), &refusedEntries, &refusedFiles);
-        // Entries refused one by one (a name leading elsewhere, a damaged
-        // preset) and files refused do not stop the others: they are listed
-        // as not imported.
-        for (const std::string& entry : refusedEntries)
-        {
-            PresetDataId id;
-            id.mName = PresetPathToUtf8(PresetPathFromUtf8(entry).filename());
-            failed.push_back(id);
-        }
-        if ((!refusedEntries.empty() || !refusedFiles.empty()) && !presets.empty())
-            result = true;
-        if (result && mPresetManager != nullptr)
-        {
-            // Names from the archive become folders and files: a name that
-            // could lead elsewhere is refused here, never written.
-            std::vector<PresetData> accepted;
-            for (PresetData& preset : presets)
-            {
-                const std::int32_t bank = CheckPresetNameValidity(preset.mId.mPack);
-                const std::int32_t name = CheckPresetNameValidity(preset.mId.mName);
-                if (bank == 0 && name == 0)
-                {
-                    accepted.push_back(std::move(preset));
-                    continue;
-                }
-                failed.push_back(preset.mId);
-                failureReasons.resize(failed.size());
-                failureReasons.back() =
-                    bank != 0 ? GetNameValidityMessage("bank", bank) : GetNameValidityMessage("preset", name);
-            }
-            presets = std::move(accepted);
-            // What the import refuses or could not write is not imported either.
-            std::vector<IPresetManager::ImportRefusal> refusals;
-            {
-                // One transaction for the whole bank: a commit per preset
-                // would make a large bank wait on the disk a thousand times.
-                std::optional<ScopedTransaction> transaction;
-                if (PresetBrowserModel* model = controller.GetUsableModel())
-                    transaction.emplace(model->GetDatabase());
-                refusals = mPresetManager->AddPresetsToDataBase(presets, true);
-                if (transaction)
-                    transaction->Commit();
-            }
-            std::vector<bool> imported(presets.size(), true);
-            for (const IPresetManager::ImportRefusal& refusal : refusals)
-            {
-                imported[refusal.mIndex] = false;
-                failed.push_back(refusal.mId);
-                failureReasons.resize(failed.size());
-                failureReasons.back() = refusal.mReason;
-            }
-            std::vector<PresetData> written;
-            for (std::size_t i = 0; i < presets.size(); ++i)
-                if (imported[i])
-                    written.push_back(std::move(presets[i]));
-            presets = std::move(written);
-        }
-        if (result && !presets.empty())
+        if (outcome.mRead && !presets.empty() && mPresetManager != nullptr)
         {
             if (mUpdateFiltersAfterImport)
             {
@@ -691,23 +594,18 @@ bool BrowserToolbarPreset::ImportArchive(const std::string& inPath)
     catch (const std::exception& error)
     {
         CLog::Write(kPresetCategory, kLogError, ImportHere(__LINE__), kImportError, inPath, " : ", error.what());
-        result = false;
+        outcome.mRead = false;
     }
-    if (!result)
+    if (!outcome.mRead)
         ShowMessage("Error", kImportError + GenericPath(inPath));
-    if (failed.empty() && refusedFiles.empty())
-        return result;
+    if (outcome.mFailed.empty() && outcome.mRefusedFiles.empty())
+        return outcome.mRead;
 
-    std::string details;
-    failureReasons.resize(failed.size());
-    for (std::size_t i = 0; i < failed.size(); ++i)
-        details += DescribeRefusedPreset(failed[i], failureReasons[i]) + "\n";
-    details += GroupRefusedFiles(refusedFiles);
+    const std::string details = outcome.Details();
     if (MessagePopup* popup = GetMessagePopup())
     {
         popup->SetType(kErrorKind);
-        std::string message =
-            kImportError + GenericPath(inPath) + (failed.empty() ? "." : ". List of preset in error :");
+        std::string message = outcome.Headline(inPath);
         if (SmartComponent* field = popup->GetDetails())
         {
             field->SetText(details);

@@ -32,8 +32,10 @@ public:
     // false with the reason in outError.
     virtual bool ValidateSaveDestination(const PresetSaveDescription& inTarget, const PresetSaveDescription& inSource,
                                          std::string& outError) = 0;
-    // Renames a user bank; the factory banks are refused (false).
-    virtual bool RenameUserPack(const std::string& inOldName, const std::string& inNewName) = 0;
+    // Renames a user bank; the factory banks are refused (false). A refusal
+    // or a failure puts why into outReason, when given.
+    virtual bool RenameUserPack(const std::string& inOldName, const std::string& inNewName,
+                                std::string* outReason = nullptr) = 0;
     // Deletes a user bank with its presets, its image and its rows, then
     // refreshes; false when no user bank has that name.
     virtual bool DeleteUserPack(const std::string& inName) = 0;

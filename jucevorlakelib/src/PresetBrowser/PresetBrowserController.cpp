@@ -2,6 +2,7 @@
 
 #include "Preset/IPresetManager.h"
 #include "Preset/InstrumentCatalog.h"
+#include "Preset/PresetLocations.h"
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 
@@ -150,7 +151,10 @@ void PresetBrowserController::Initialize(bool /*inFirst*/, bool inBackground, bo
         }
     }
     if (mClaimDecision == ClaimDecision::OtherInstance)
+    {
+        StartTemporaryFileSweep();
         startTimer(kPopulateTimer, kOtherInstanceIntervalMs);
+    }
     else if (mClaimDecision == ClaimDecision::Foreground)
         populateDatabase();
     else
@@ -332,12 +336,28 @@ void PresetBrowserController::InitFilterControllers()
 
 void PresetBrowserController::StopPopulateTask()
 {
-    if (mPopulateTask.valid())
+    if (mPopulateTask.valid() || mSweepTask.valid())
     {
-        // The task never waits on this thread, so this wait ends.
+        // The tasks never wait on this thread, so these waits end.
         mAbortPopulate = true;
-        mPopulateTask.wait();
+        if (mPopulateTask.valid())
+            mPopulateTask.wait();
+        if (mSweepTask.valid())
+            mSweepTask.wait();
     }
+}
+
+void PresetBrowserController::StartTemporaryFileSweep()
+{
+    // Only a population pass removes them otherwise, and none runs at a
+    // start within moments of the last one: a save killed half-way would
+    // leave its temporary file through every start of a series.
+    const std::string root = GetDatabaseFolderText();
+    if (root.empty() || mSweepTask.valid() || !GuardPopulateTask())
+        return;
+    mSweepTask = std::async(std::launch::async, [this, root] {
+        RemoveStaleTemporaryFilesOfLibrary(PresetPathFromUtf8(root), mAbortPopulate);
+    });
 }
 
 void PresetBrowserController::StartPopulateTask()
@@ -367,8 +387,11 @@ void PresetBrowserController::RunPopulateTask()
         mClaimDecision = decision;
         if (decision != ClaimDecision::Background)
         {
-            // The timer follows the other instance once it collects this task.
+            // The timer follows the other instance once it collects this
+            // task; the files of writers that died go meanwhile.
             mPopulateInBackground = false;
+            if (const std::string root = GetDatabaseFolderText(); !root.empty())
+                RemoveStaleTemporaryFilesOfLibrary(PresetPathFromUtf8(root), mAbortPopulate);
             return;
         }
     }

@@ -58,6 +58,13 @@ class PresetBrowser;
 class PresetBrowserController;
 class BrowserToolbarPreset;
 
+// Removes the temporary files that writers killed half-way left in the presets
+// root ("<name>.tmp<pid>-<n>" of a process that no longer runs, nothing else):
+// in the bank folders (links to folders followed, as the population follows
+// them), the playlist folders and the tag folder. Stops early once inStop is
+// set; returns how many were removed.
+std::size_t RemoveStaleTemporaryFilesOfLibrary(const std::filesystem::path& inRoot, const std::atomic<bool>& inStop);
+
 class PresetBrowserController : public MessageThreadMultiTimer,
                                 public IFilterOwner,
                                 public IPresetBrowserDatabase,
@@ -405,6 +412,10 @@ protected:
     bool mPopulateWaited = false;
     std::atomic<bool> mPopulateInBackground{false};
     std::future<void> mPopulateTask;
+    // A start that leaves the population to another instance (or to a pass
+    // that ended moments ago) still removes the temporary files of writers
+    // that died, in the background (StartTemporaryFileSweep).
+    std::future<void> mSweepTask;
     std::atomic<bool> mDatabaseChanged{false};
     std::atomic<bool> mAbortPopulate{false};
     std::string mLastUpdateCounter = "0";
@@ -517,6 +528,7 @@ protected:
 
 private:
     void StartPopulateTask();
+    void StartTemporaryFileSweep();
     // A task still running when the process exits is stopped before the
     // module's static tables go (PresetBrowserControllerExitGuard.cpp).
     // False once the process is exiting: no task starts then.
@@ -590,7 +602,8 @@ public:
     bool ValidateSaveDestination(const PresetSaveDescription& inTarget, const PresetSaveDescription& inSource,
                                  std::string& outError) override;
     // Renames a user bank's folder, files and row (PresetBrowserControllerFiles.cpp).
-    bool RenameUserPack(const std::string& inOldName, const std::string& inNewName) override;
+    bool RenameUserPack(const std::string& inOldName, const std::string& inNewName,
+                        std::string* outReason = nullptr) override;
     // Deletes a user bank's presets, files and rows; a factory bank of the
     // same name keeps everything (PresetBrowserControllerFiles.cpp).
     bool DeleteUserPack(const std::string& inName) override;

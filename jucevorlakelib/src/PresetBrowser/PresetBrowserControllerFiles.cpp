@@ -512,18 +512,37 @@ void PresetBrowserController::DeletePackFiles(const std::string& inBank, std::in
                      {inBank});
 }
 
-bool PresetBrowserController::RenameUserPack(const std::string& inOldName, const std::string& inNewName)
+bool PresetBrowserController::RenameUserPack(const std::string& inOldName, const std::string& inNewName,
+                                             std::string* outReason)
 {
+    // Every refusal says why: a bare "no" leaves the user guessing.
+    const auto refuse = [outReason](std::string inWhy) {
+        if (outReason != nullptr)
+            *outReason = std::move(inWhy);
+        return false;
+    };
     if (inOldName == "Factory" || inOldName == InstrumentCatalog::GetName(kCompanionMulti) + " Factory")
-        return false;
-    if (GetUsableModel() == nullptr || CheckNameValidity(inNewName) != 0)
-        return false;
+        return refuse("Factory banks cannot be modified.");
+    if (GetUsableModel() == nullptr)
+        return refuse("The preset library is unavailable.");
+    if (const std::int32_t validity = CheckNameValidity(inNewName); validity != 0)
+        return refuse(GetNameValidityMessage("bank", validity));
     const std::vector<std::string> banks = GetPackNames(1);
-    if (std::find(banks.begin(), banks.end(), inOldName) == banks.end() ||
-        std::find(banks.begin(), banks.end(), inNewName) != banks.end())
-        return false;
+    if (std::find(banks.begin(), banks.end(), inOldName) == banks.end())
+        return refuse("There is no user bank named \"" + inOldName + "\".");
+    if (std::find(banks.begin(), banks.end(), inNewName) != banks.end())
+        return refuse("A bank named \"" + inNewName + "\" already exists.");
     if (!RenamePackFiles(inOldName, inNewName))
-        return false;
+    {
+        const fs::path users =
+            GetPresetRootPath() /
+            PresetPathFromUtf8(InstrumentCatalog::GetFullName(static_cast<std::uint32_t>(kInstrumentId), true)) /
+            "User";
+        const auto target = SafeJoinUnder(users, inNewName);
+        if (target && Exists(*target))
+            return refuse("Something named \"" + inNewName + "\" is already in " + PresetPathToUtf8(users) + ".");
+        return refuse("The bank's folder could not be renamed (the log says why).");
+    }
     UpdateSmartFilledControllers(true);
     UpdateActiveFilters();
     RefreshPresetList(true, true);

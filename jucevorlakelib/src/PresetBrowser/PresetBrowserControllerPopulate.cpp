@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -745,6 +746,34 @@ void PresetBrowserController::RefreshPresetVariation(const std::string& inPath)
 }
 
 // -- The pass -------------------------------------------------------------------------------------------
+
+std::size_t RemoveStaleTemporaryFilesOfLibrary(const std::filesystem::path& inRoot, const std::atomic<bool>& inStop)
+{
+    // The deepest files of ours: <instrument>/Playlists/<list>/<song>/<entry>/<file>.
+    constexpr int kDeepest = 5;
+    std::size_t removed = 0;
+    const std::function<void(const bfs::path&, int)> sweep = [&](const bfs::path& inFolder, int inDepth) {
+        if (inStop)
+            return;
+        removed += RemoveStaleTemporaryFiles(std::filesystem::path(inFolder.native()));
+        if (inDepth + 1 >= kDeepest)
+            return;
+        for (const bfs::path& folder : SubFolders(inFolder))
+            sweep(folder, inDepth + 1);
+    };
+    const bfs::path root(inRoot.native());
+    for (const bfs::path& top : SubFolders(root))
+    {
+        // Only the tag folder of the shared one: its other folders are no
+        // writer's of this library (the loads' temporary presets have their own end).
+        const std::string name = top.filename().string();
+        if (name == "Shared")
+            removed += RemoveStaleTemporaryFiles(std::filesystem::path((top / "Tags").native()));
+        else if (!IsSkippedTopFolder(name) || name == kProductFolder)
+            sweep(top, 0);
+    }
+    return removed;
+}
 
 void PresetBrowserController::PopulateFromFolders()
 {

@@ -377,9 +377,8 @@ void ISmartFilledBank<T>::RenameBank(const std::string& inOldName, const std::st
     const PresetSaveDescription target{inNewName, instrument};
     const PresetSaveDescription source{inOldName, instrument};
     std::string error;
-    if (browser->ValidateSaveDestination(target, source, error))
-        browser->RenameUserPack(inOldName, inNewName);
-    else
+    if (!browser->ValidateSaveDestination(target, source, error) ||
+        !browser->RenameUserPack(inOldName, inNewName, &error))
         ShowBankMessage("Operation canceled", error);
 }
 

@@ -60,14 +60,18 @@ bool SoundDesignerModeController::ReadImportBank(std::vector<PresetData>& outPre
     // The database update and the preset manager's hook run while the UI waits.
     const bool ran = WithMessageThreadLock([this, &outPresets, &outRefused, &read]() {
         std::vector<PresetDataId> notWritten;
+        std::vector<RefusedBankEntry> refusedEntries;
         std::vector<std::string> refusedFiles;
         PresetBankFolders folders = PresetBankFolders::Default();
         folders.presetsRoot = PresetPathFromUtf8(mErrors.rootFolder);
         // The bank's own files (samples) go where the preset manager places them.
-        read = mPresetManager != nullptr ? mPresetManager->ImportBank(PresetPathFromUtf8(mImportFile), outPresets,
-                                                                      notWritten, folders, &outRefused, &refusedFiles)
-                                         : Import(PresetPathFromUtf8(mImportFile), outPresets, notWritten,
-                                                  ImportFilesCallback(), folders, &outRefused, &refusedFiles);
+        read = mPresetManager != nullptr
+                   ? mPresetManager->ImportBank(PresetPathFromUtf8(mImportFile), outPresets, notWritten, folders,
+                                                &refusedEntries, &refusedFiles)
+                   : Import(PresetPathFromUtf8(mImportFile), outPresets, notWritten, ImportFilesCallback(), folders,
+                            &refusedEntries, &refusedFiles);
+        for (const RefusedBankEntry& entry : refusedEntries)
+            outRefused.push_back(entry.mEntry);
         outRefused.insert(outRefused.end(), refusedFiles.begin(), refusedFiles.end());
         // Entries refused one by one (a name leading elsewhere, a damaged
         // preset) and files not written are named in the status; the others

@@ -76,6 +76,8 @@ void IMessagePopup::FindParts()
 void IMessagePopup::MeasureExtraHeight()
 {
     mExtraHeight = GetComponent().getHeight() - (mMessage != nullptr ? mMessage->getHeight() : 0);
+    if (mDeclaredMessageHeight < 0 && mMessage != nullptr)
+        mDeclaredMessageHeight = mMessage->getHeight();
 }
 
 void IMessagePopup::SetButtonSlot(int inIndex, const std::string& inText,
@@ -198,7 +200,9 @@ void IMessagePopup::SetMessageText(const std::string& inText)
     text.setJustification(juce::Justification(justification));
     juce::TextLayout layout;
     layout.createLayout(text, static_cast<float>(std::max(1, mMessage->getWidth())));
-    const int messageHeight = static_cast<int>(0.15f * static_cast<float>(mExtraHeight) + layout.getHeight());
+    int messageHeight = static_cast<int>(0.15f * static_cast<float>(mExtraHeight) + layout.getHeight());
+    if (mGrowOnly)
+        messageHeight = std::max(messageHeight, mDeclaredMessageHeight);
     // The font needs no second application: the text drawable reads it at
     // paint time, whatever the message's size.
     mMessage->setSize(mMessage->getWidth(), messageHeight);

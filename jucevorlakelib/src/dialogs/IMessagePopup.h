@@ -82,6 +82,9 @@ public:
     DeclarativeUI::SmartComponent* GetCheckboxContainer() const { return mCheckboxContainer; }
     int GetExtraHeight() const { return mExtraHeight; }
     void SetAutoResize(bool inAutoResize) { mAutoResize = inAutoResize; }
+    // Resized, but never below the size it was declared with: a short message
+    // keeps the popup's look, a long one makes it taller.
+    void SetGrowOnly(bool inGrowOnly) { mGrowOnly = inGrowOnly; }
     bool GetAutoResize() const { return mAutoResize; }
     void SetClicksOutsideClose(bool inClose) { mClicksOutsideClose = inClose; }
     // Another icon than the type's (UTF-8 glyph of the icon font), set after SetType.
@@ -114,6 +117,9 @@ protected:
     int mExtraHeight = 0;
     bool mClicksOutsideClose = false;
     bool mAutoResize = false;
+    bool mGrowOnly = false;
+    // The message's height as first laid out (the least a growing popup keeps).
+    int mDeclaredMessageHeight = -1;
 
 private:
     std::string mKind;

@@ -46,7 +46,11 @@ void RegisterPopupWidgets()
             auto popup = std::make_unique<MessagePopup>(inTitle);
             InitMessagePopup(*popup, ioBuilder, inNode, inTitle);
             const XmlNode* style = ioBuilder.GetShared().GetStyleNode(inNode);
-            popup->SetAutoResize(XMLUtils::GetBoolAttribute("auto-resize", &inNode, style, false));
+            // "auto-grow": resized for a message longer than its place, never
+            // made smaller than declared.
+            const bool grow = XMLUtils::GetBoolAttribute("auto-grow", &inNode, style, false);
+            popup->SetAutoResize(grow || XMLUtils::GetBoolAttribute("auto-resize", &inNode, style, false));
+            popup->SetGrowOnly(grow);
             return popup;
         });
         RegisterTopLevelPopup<TextInputPopup>("text-input-popup");

@@ -23,6 +23,7 @@
 #include <limits>
 #include <set>
 #include <stdexcept>
+#include <string_view>
 
 namespace Vorlake::WrapperLib
 {
@@ -143,6 +144,37 @@ bool VersionOlderThan(const std::string& inVersion, int inMajor, int inMinor, in
     }
     const int wanted[3] = {inMajor, inMinor, inBugfix};
     return std::lexicographical_compare(parts, parts + 3, wanted, wanted + 3);
+}
+
+// A damaged file's reason for the user: the message without the source
+// position a located exception carries (the log keeps it).
+std::string WithoutPosition(const std::exception& inError)
+{
+    if (const auto* located = dynamic_cast<const CException*>(&inError))
+        return std::string(located->GetText());
+    return inError.what();
+}
+
+// What a user is told when the instrument's parameters name a mapping that
+// the mapping file does not give: the file and what is wrong with it, in the
+// words of the editor ("macro 1"), not the family's own name.
+std::string DescribeMissingMapping(const std::string& inPath, const std::string& inFileState,
+                                   const std::string& inFamily)
+{
+    const std::string file = "the mapping file " + inPath;
+    if (!inFileState.empty())
+        return file + " " + inFileState + " (it says what the macros and controllers of the instrument drive)";
+    std::string what = "the mapping \"" + inFamily + "\" that the instrument's parameters use";
+    constexpr std::string_view kMacro = "Macro";
+    constexpr std::string_view kMapped = "_Mapped";
+    if (inFamily.size() > kMacro.size() + kMapped.size() && inFamily.compare(0, kMacro.size(), kMacro) == 0 &&
+        inFamily.compare(inFamily.size() - kMapped.size(), kMapped.size(), kMapped) == 0)
+    {
+        const std::string number = inFamily.substr(kMacro.size(), inFamily.size() - kMacro.size() - kMapped.size());
+        if (std::all_of(number.begin(), number.end(), [](unsigned char c) { return std::isdigit(c) != 0; }))
+            what = "macro " + number;
+    }
+    return file + " does not describe " + what;
 }
 } // namespace
 
@@ -469,8 +501,13 @@ bool ParamMappingMgr::InitializeSlot(std::int32_t inSlot, std::uint32_t inInstru
             }
             const MappingConfig* config = FindConfig(inFamily);
             if (config == nullptr)
-                KYV_THROW("Can't find mapping family ", inFamily, ": the mapping file ", mConfigPath,
-                          mConfigFileState.empty() ? " does not describe it" : " " + mConfigFileState);
+            {
+                // The log keeps the family's own name; the message that
+                // reaches the user names the file and what it lacks.
+                CLog::Write("parameters", kLogError, KYV_LOG_HERE, "Can't find mapping family ", inFamily,
+                            " in the mapping file ", mConfigPath);
+                throw std::runtime_error(DescribeMissingMapping(mConfigPath, mConfigFileState, inFamily));
+            }
             ioFamily.mKind = config->mType;
             ioFamily.mConfigSlot = StorageSlotOf(config->mDestSlot, inSlot);
         };
@@ -3691,8 +3728,8 @@ bool ParamMappingMgr::LoadConfig()
     }
     catch (const std::exception& e)
     {
-        CLog::Write("parameters", kLogError, "[XML] Error on parse mapping file ", path, " : ", e.what());
-        mConfigProblem = "the mapping file " + path + " is damaged: " + ReadableMessage(e);
+        CLog::Write("parameters", kLogError, "[XML] Error on parse mapping file ", path, " : ", ReadableMessage(e));
+        mConfigProblem = "the mapping file " + path + " is damaged: " + WithoutPosition(e);
     }
     catch (...)
     {

@@ -8,6 +8,7 @@
 #include "Preset/PresetLoader.h"
 #include "Preset/PresetLocations.h"
 #include "Preset/PresetManagerHelpers.h"
+#include "PresetBrowser/BankArchiveImport.h"
 #include "PresetBrowser/PresetBrowserModel.h"
 #include "PresetManager/PresetManager.h"
 #include "UserPresets/PlaylistController.h"
@@ -262,33 +263,17 @@ std::string RemoteController::ImportFile(const std::string& inPath)
         return presets.empty() ? "Error: The Sysex file could not be converted." : std::string();
     }
     manager->WriteEventsJson("Preset", "Import Files", 1, 1);
-    // The archive's files that were not written, each named in the reply.
-    std::vector<std::string> refusedFiles;
-    try
-    {
-        std::vector<JuceVorlakeLib::PresetDataId> refused;
-        if (manager->ImportBank(path, presets, refused, JuceVorlakeLib::PresetBankFolders::Default(), nullptr,
-                                &refusedFiles) &&
-            !presets.empty())
-        {
-            const auto refusals = manager->AddPresetsToDataBase(presets, true);
-            if (refusals.empty())
-                return {};
-            // An import that left presets out says which and why: an empty
-            // reply would pass for a whole import.
-            std::string reply = "Error: An error occured while importing " + inPath + ". List of preset in error :";
-            for (const auto& refusal : refusals)
-                reply += "\n" + JuceVorlakeLib::DescribeRefusedPreset(refusal.mId, refusal.mReason);
-            return reply;
-        }
-    }
-    catch (const std::exception& error)
-    {
-        CLog::Write("preset", kLogError, "Console import of ", inPath, ": ", error.what());
-    }
-    std::string reply = "Error: An error occured while importing " + inPath;
-    for (const std::string& file : refusedFiles)
-        reply += "\nNot written: " + file;
+    // As the editor's Import... does it: the presets that can be imported
+    // are, and the reply names each one left out and each file not written.
+    const JuceVorlakeLib::BankArchiveImport outcome = JuceVorlakeLib::ImportBankArchive(manager, browser, inPath);
+    if (outcome.IsComplete() && !outcome.mImported.empty())
+        return {};
+    std::string reply = "Error: " + outcome.Headline(inPath);
+    std::string details = outcome.Details();
+    if (!details.empty() && details.back() == '\n')
+        details.pop_back();
+    if (!details.empty())
+        reply += "\n" + details;
     return reply;
 }
 
@@ -542,8 +527,7 @@ void RemoteController::AddPresetCommands()
 
     mCommands.at("saveas").run = [this](const Tokens& inTokens) {
         if (inTokens.size() < 3)
-            return std::string(
-                "Error: incorrect number of arguments in command 'saveas'.\nusage: saveas bank instrument");
+            return UsageError("saveas", "\nusage: ");
         PresetManager* manager = mController->GetPresetManager();
         if (manager == nullptr)
             return std::string("Error: no preset manager");

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace Vorlake::JuceVorlakeLib::DeclarativeUI
 {
@@ -119,15 +120,44 @@ std::string WithoutSpacesAroundLineBreaks(const std::string& inText)
     return shown;
 }
 
+// A piece wider than the line even alone (a file name of hundreds of bytes)
+// would push what follows it (the reason of an error) out of the message: its
+// middle gives way to an ellipsis, its start and its end stay.
+template <typename Wide>
+std::string ElideMiddle(const std::string& inWord, const Wide& inWide)
+{
+    // Where each character begins: a UTF-8 sequence is never split.
+    std::vector<std::size_t> starts;
+    for (std::size_t i = 0; i < inWord.size(); ++i)
+        if ((static_cast<unsigned char>(inWord[i]) & 0xC0u) != 0x80u)
+            starts.push_back(i);
+    const auto shortened = [&](std::size_t inKept) {
+        const std::size_t head = inKept < starts.size() ? starts[inKept] : inWord.size();
+        const std::size_t tail = inKept == 0 ? inWord.size() : starts[starts.size() - inKept];
+        return inWord.substr(0, head) + "\xE2\x80\xA6" + inWord.substr(tail);
+    };
+    // The most characters kept from each end that still fit.
+    std::size_t fits = 0;
+    std::size_t tooMany = starts.size() / 2;
+    while (fits + 1 < tooMany)
+    {
+        const std::size_t middle = (fits + tooMany) / 2;
+        (inWide(shortened(middle)) ? tooMany : fits) = middle;
+    }
+    return shortened(fits);
+}
+
 // A word wider than the line (a file path, mostly) would be cut wherever the
 // line ends, in the middle of a folder's name: it is broken after the last
-// "/" that still fits instead. Words without a "/" are left to the layout.
+// "/" that still fits instead; what is still wider than the line is
+// shortened in its middle.
 std::string BreakLongPathsAtSeparators(const std::string& inText, const juce::Font& inFont, float inWidth)
 {
     if (inWidth <= 1.0f)
         return inText;
+    // A little room is left: the layout's own measure of a line may differ.
     const auto wide = [&](const std::string& inPiece) {
-        return inFont.getStringWidthFloat(juce::String::fromUTF8(inPiece.c_str())) > inWidth;
+        return inFont.getStringWidthFloat(juce::String::fromUTF8(inPiece.c_str())) > inWidth * 0.95f;
     };
     std::string shown;
     std::size_t start = 0;
@@ -146,7 +176,10 @@ std::string BreakLongPathsAtSeparators(const std::string& inText, const juce::Fo
                 cut = slash + 1;
             }
             if (cut == std::string::npos)
+            {
+                word = ElideMiddle(word, wide);
                 break;
+            }
             shown += word.substr(0, cut) + "\n";
             word.erase(0, cut);
         }
