@@ -513,6 +513,32 @@ TEST_F(PopulateTest, ATagFileOfFiftyMegabytesKeepsItsMembers)
     EXPECT_EQ(rewritten.display_name, "Hot");
 }
 
+// A tag file naming many presets that are gone wrote one log line for each
+// (100,000 lines for as many): one line says how many, with the first few.
+TEST_F(PopulateTest, TheGoneMembersOfATagFileTakeOneLogLine)
+{
+    const fs::path kept = WritePreset("KYV V", "Mine", "Kept");
+    Pass();
+    std::string text =
+        R"({"version":1,"idx":0,"name":"Red","display_name":"Red","color":"E41D1D","show_in_menu":true,"presets":[)";
+    for (int gone = 0; gone < 1000; ++gone)
+        text += R"({"name":"Gone","path":"/KYV V/User/Gone/Preset )" + std::to_string(gone) +
+                R"(","date_added":1700000000},)";
+    text += R"({"name":"Kept","path":"/)" + fs::relative(kept, mFolder).generic_string() +
+            R"(","date_added":1700000000}]})";
+    {
+        std::ofstream out(mFolder / "Shared" / "Tags" / "Red.json", std::ios::binary | std::ios::trunc);
+        out << text;
+    }
+    DatabaseLog log(kLogError);
+    Pass();
+    EXPECT_EQ(Query("SELECT pi.name FROM Preset_Tags_V2 pt INNER JOIN Preset_Id pi ON pi.key_id = pt.preset_key"),
+              std::vector<std::string>{"Kept"});
+    EXPECT_EQ(log.Count("/KYV V/User/Gone/"), 1) << log.Recent().size() << " lines";
+    EXPECT_EQ(log.Count("1000 "), 1) << log.All().substr(0, 2000);
+    EXPECT_EQ(log.Count("/KYV V/User/Gone/Preset 0"), 1);
+}
+
 TEST_F(PopulateTest, TheToolStopsAfterAFewRowsAndReleasesTheFile)
 {
     for (int i = 0; i < 40; ++i)

@@ -99,4 +99,26 @@ void ReportDamagedFile(PresetBrowserController* inController, const char* inKind
         inController->ReportDamagedFile(message);
 }
 
+void GoneEntries::Add(const std::string& inPath)
+{
+    constexpr std::size_t kNamed = 3;
+    if (++mCount <= kNamed)
+        mFirst.push_back(inPath);
+}
+
+void GoneEntries::Log(const char* inCategory, const std::string& inFile) const
+{
+    if (mCount == 0)
+        return;
+    std::string names;
+    for (const std::string& name : mFirst)
+        names += (names.empty() ? "" : ", ") + name;
+    if (mCount > mFirst.size())
+        names += " and " + std::to_string(mCount - mFirst.size()) + " more";
+    CLog::Write(inCategory, kLogError, "[JSON] ", mCount, mCount == 1 ? " entry of " : " entries of ", inFile,
+                mCount == 1 ? " names a preset that is gone and leaves it: "
+                            : " name presets that are gone and leave it: ",
+                names);
+}
+
 } // namespace Vorlake::JuceVorlakeLib::JsonFileIo

@@ -11,6 +11,7 @@
 #include <istream>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Vorlake::JuceVorlakeLib
 {
@@ -64,6 +65,21 @@ DamagedFile KeepDamagedFile(const std::string& inPath);
 void ReportDamagedFile(PresetBrowserController* inController, const char* inKind, const std::string& inPath,
                        const std::string& inWhatIsWrong, const DamagedFile& inFile, const std::string& inReadBack);
 
+// The entries a file lists whose presets are gone, said in one line however
+// many there are: a library that lost a folder would otherwise log a line
+// for each of thousands.
+class GoneEntries
+{
+public:
+    void Add(const std::string& inPath);
+    // When there were any: "<count> entries of <file> name presets that are
+    // gone and leave it: <the first few> and <n> more".
+    void Log(const char* inCategory, const std::string& inFile) const;
+
+private:
+    std::size_t mCount = 0;
+    std::vector<std::string> mFirst;
+};
 } // namespace JsonFileIo
 
 template <typename T>

@@ -188,6 +188,7 @@ std::unordered_map<std::string, std::string> PlaylistFile::CheckPresets()
     std::unordered_map<std::string, std::string> keys;
     const std::string folder = mRootFolderText + "/" + mInstrument + "/Playlists/" + mData.name;
     const auto stored = PresetKeysBelow(*mModel, folder);
+    JsonFileIo::GoneEntries gone;
     for (JsonData::Song& song : mData.songs)
     {
         const std::size_t before = song.presets.size();
@@ -209,7 +210,7 @@ std::unordered_map<std::string, std::string> PlaylistFile::CheckPresets()
                 keys[inEntry.path] = key;
                 return false;
             }
-            CLog::Write(kCategory, kLogError, "[PlaylistFile::CheckPresets] Couldn't find preset key or file : ", full);
+            gone.Add(full);
             if (inside && !key.empty() && mController != nullptr)
                 mController->RemoveVanishedPreset(key, full);
             return true;
@@ -218,6 +219,7 @@ std::unordered_map<std::string, std::string> PlaylistFile::CheckPresets()
             for (std::size_t i = 0; i < song.presets.size(); ++i)
                 song.presets[i].idx = static_cast<std::int32_t>(i);
     }
+    gone.Log(kCategory, mFilePath);
     return keys;
 }
 

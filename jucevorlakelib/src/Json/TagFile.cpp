@@ -142,6 +142,7 @@ std::unordered_map<std::string, std::string> TagFile::CheckPresets()
     std::vector<JsonData::TagPreset> kept;
     kept.reserve(mData.presets.size());
     const auto stored = PresetKeysBelow(*mModel, mFolderText);
+    JsonFileIo::GoneEntries gone;
     for (JsonData::TagPreset& preset : mData.presets)
     {
         // The browser's first version wrote the path without its leading "/".
@@ -157,10 +158,11 @@ std::unordered_map<std::string, std::string> TagFile::CheckPresets()
             kept.push_back(std::move(preset));
             continue;
         }
-        CLog::Write("GUI", kLogError, "[TagFile::CheckPresets] Couldn't find preset key or file : ", preset.path);
+        gone.Add(preset.path);
         if (!key.empty() && mController != nullptr)
             mController->RemoveVanishedPreset(key, full);
     }
+    gone.Log("preset", mFilePath);
     mData.presets = std::move(kept);
     return keys;
 }
