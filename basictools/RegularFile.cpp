@@ -77,3 +77,37 @@ std::optional<std::string> ReadRegularFile(const std::filesystem::path& inPath, 
     ::close(fd);
     return text;
 }
+
+RegularFileStream::RegularFileStream(const std::filesystem::path& inPath) : std::istream(nullptr)
+{
+    rdbuf(&mBuffer);
+    mBuffer.mFd = OpenRegularFileForReading(inPath, mBuffer.mWhy);
+    if (mBuffer.mFd < 0)
+        setstate(std::ios::failbit);
+}
+
+RegularFileStream::~RegularFileStream()
+{
+    if (mBuffer.mFd >= 0)
+        ::close(mBuffer.mFd);
+}
+
+RegularFileStream::Buffer::int_type RegularFileStream::Buffer::underflow()
+{
+    if (gptr() < egptr())
+        return traits_type::to_int_type(*gptr());
+    if (mFd < 0 || !mWhy.empty())
+        return traits_type::eof();
+    for (;;)
+    {
+        const ssize_t read = ::read(mFd, mBytes.data(), mBytes.size());
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read < 0)
+            mWhy = std::strerror(errno);
+        if (read <= 0)
+            return traits_type::eof();
+        setg(mBytes.data(), mBytes.data(), mBytes.data() + read);
+        return traits_type::to_int_type(*gptr());
+    }
+}

@@ -3,10 +3,13 @@
 // the reading thread (and the host waiting for it) for ever.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
+#include <istream>
 #include <optional>
 #include <sstream>
+#include <streambuf>
 #include <string>
 #include <string_view>
 
@@ -52,4 +55,32 @@ public:
 
 private:
     bool mOpen = false;
+};
+
+// A user's regular file read as a stream, a buffer at a time: for a reader
+// that takes a file of any size in the memory of what it keeps of it, never
+// in that of the whole text. Opened as OpenRegularFileForReading opens it
+// (never blocking, regular files only): is_open() only when it was, else
+// Why() says why. A read that fails on the way ends the stream there and
+// Why() says why, so that a cut-off text is not taken for the whole file.
+class RegularFileStream : public std::istream
+{
+public:
+    explicit RegularFileStream(const std::filesystem::path& inPath);
+    ~RegularFileStream() override;
+    RegularFileStream(const RegularFileStream&) = delete;
+    RegularFileStream& operator=(const RegularFileStream&) = delete;
+
+    bool is_open() const { return mBuffer.mFd >= 0; }
+    const std::string& Why() const { return mBuffer.mWhy; }
+
+private:
+    struct Buffer : std::streambuf
+    {
+        int_type underflow() override;
+        int mFd = -1;
+        std::string mWhy;
+        std::array<char, 1 << 16> mBytes{};
+    };
+    Buffer mBuffer;
 };

@@ -456,11 +456,87 @@ TEST_F(PopulateTest, ADamagedTagFileKeepsEveryMembershipThatReads)
         ASSERT_EQ(mDamaged.size(), 1u);
         EXPECT_NE(mDamaged[0].find((tags / "Red.json").string()), std::string::npos) << mDamaged[0];
         EXPECT_NE(mDamaged[0].find(kept[0].string()), std::string::npos) << mDamaged[0];
-        EXPECT_TRUE(log.Has("[TagFile] The tag file " + (tags / "Red.json").string() + " is damaged")) << log.All();
+        EXPECT_TRUE(log.Has("[JSON] The tag file " + (tags / "Red.json").string() + " is damaged")) << log.All();
         // Read again, the rewritten file is whole: nothing more is kept aside.
         Pass();
         EXPECT_TRUE(mDamaged.empty());
     }
+}
+
+// A tag file larger than 32 MB was refused as damaged: every member left the
+// library and the message said none was lost. Here 50 MB: three presets of
+// the library, the first, the middle and the last entry, among some 380,000
+// entries naming presets that are gone. It reads like any other: the three
+// stay tagged, nothing is kept aside as damaged, and only the gone entries
+// leave the file.
+TEST_F(PopulateTest, ATagFileOfFiftyMegabytesKeepsItsMembers)
+{
+    std::vector<fs::path> presets;
+    for (const char* name : {"One", "Two", "Three"})
+        presets.push_back(WritePreset("KYV V", "Mine", name));
+    Pass();
+    const auto entry = [](const std::string& inPath) {
+        return R"({"name":")" + fs::path(inPath).filename().string() + R"(","path":")" + inPath +
+               R"(","date_added":1700000000})";
+    };
+    const auto member = [this, &entry](const fs::path& inPreset) {
+        return entry("/" + fs::relative(inPreset, mFolder).generic_string());
+    };
+    std::string text =
+        R"({"version":1,"idx":0,"name":"Red","display_name":"Hot","color":"E41D1D","show_in_menu":true,"presets":[)" +
+        member(presets[0]);
+    constexpr std::size_t kSize = 50u << 20;
+    for (int gone = 0; text.size() < kSize; ++gone)
+    {
+        text += "," + entry("/KYV V/User/Gone/Preset " + std::to_string(gone));
+        if (gone == 190000)
+            text += "," + member(presets[1]);
+    }
+    text += "," + member(presets[2]) + "]}";
+    const fs::path tags = mFolder / "Shared" / "Tags";
+    {
+        std::ofstream out(tags / "Red.json", std::ios::binary | std::ios::trunc);
+        out << text;
+    }
+    Pass();
+    EXPECT_EQ(Query("SELECT pi.name FROM Preset_Tags_V2 pt INNER JOIN Preset_Id pi ON pi.key_id = pt.preset_key "
+                    "INNER JOIN Tags_V2 t ON t.key_id = pt.tag_key WHERE t.name = 'Red' ORDER BY pi.name"),
+              (std::vector<std::string>{"One", "Three", "Two"}));
+    EXPECT_TRUE(mDamaged.empty()) << mDamaged.front();
+    for (const auto& file : fs::directory_iterator(tags))
+        EXPECT_EQ(file.path().filename().string().find(".broken-"), std::string::npos) << file.path();
+    Vorlake::JuceVorlakeLib::JsonData::Tag rewritten;
+    std::string error;
+    ASSERT_TRUE(Vorlake::JuceVorlakeLib::JsonData::FromJsonText(Slurp(tags / "Red.json"), rewritten, error)) << error;
+    ASSERT_EQ(rewritten.presets.size(), 3u);
+    EXPECT_EQ(rewritten.presets[1].name, "Two");
+    EXPECT_EQ(rewritten.display_name, "Hot");
+}
+
+// A tag file naming many presets that are gone wrote one log line for each
+// (100,000 lines for as many): one line says how many, with the first few.
+TEST_F(PopulateTest, TheGoneMembersOfATagFileTakeOneLogLine)
+{
+    const fs::path kept = WritePreset("KYV V", "Mine", "Kept");
+    Pass();
+    std::string text =
+        R"({"version":1,"idx":0,"name":"Red","display_name":"Red","color":"E41D1D","show_in_menu":true,"presets":[)";
+    for (int gone = 0; gone < 1000; ++gone)
+        text += R"({"name":"Gone","path":"/KYV V/User/Gone/Preset )" + std::to_string(gone) +
+                R"(","date_added":1700000000},)";
+    text += R"({"name":"Kept","path":"/)" + fs::relative(kept, mFolder).generic_string() +
+            R"(","date_added":1700000000}]})";
+    {
+        std::ofstream out(mFolder / "Shared" / "Tags" / "Red.json", std::ios::binary | std::ios::trunc);
+        out << text;
+    }
+    DatabaseLog log(kLogError);
+    Pass();
+    EXPECT_EQ(Query("SELECT pi.name FROM Preset_Tags_V2 pt INNER JOIN Preset_Id pi ON pi.key_id = pt.preset_key"),
+              std::vector<std::string>{"Kept"});
+    EXPECT_EQ(log.Count("/KYV V/User/Gone/"), 1) << log.Recent().size() << " lines";
+    EXPECT_EQ(log.Count("1000 "), 1) << log.All().substr(0, 2000);
+    EXPECT_EQ(log.Count("/KYV V/User/Gone/Preset 0"), 1);
 }
 
 TEST_F(PopulateTest, TheToolStopsAfterAFewRowsAndReleasesTheFile)

@@ -62,6 +62,7 @@ protected:
         {
             PresetBrowserController pass(File().string(), nullptr, {"KYV V"});
             pass.Initialize(true, false, false);
+            mDamaged = pass.GetDamagedFileMessages();
         }
         mController =
             std::make_unique<PresetBrowserController>(File().string(), nullptr, std::vector<std::string>{"KYV V"});
@@ -130,6 +131,8 @@ protected:
 
     const juce::ScopedJuceInitialiser_GUI mJuce;
     std::unique_ptr<PresetBrowserController> mController;
+    // The damaged files the last population pass reported.
+    std::vector<std::string> mDamaged;
 };
 
 // -- Tag files ------------------------------------------------------------------------------------
@@ -1115,6 +1118,146 @@ TEST_F(UserFilesTest, ThePopulationTakesOverAPlaylistFolderWithoutItsFile)
     EXPECT_EQ(Value("SELECT uuid FROM Playlist_Presets"), "0123-4567-89ab-cdef");
     Populate();
     EXPECT_EQ(Slurp(PlaylistFolder("Found") / "Found.json"), text);
+}
+
+// A playlist file that does not read was made again from the entry folders
+// in the order the folder listing gave them, and the damaged file was gone.
+// It is kept beside itself; the next start puts back the songs and entries
+// that read, in their order, then the entries only their folders know, and
+// the user is told which file it was and where its copy lies.
+TEST_F(UserFilesTest, ADamagedPlaylistFileIsKeptAsideAndItsOrderComesBack)
+{
+    std::vector<fs::path> presets;
+    for (const char* name : {"Pad A", "Pad B", "Pad C", "Pad D", "Pad E", "Pad F"})
+        presets.push_back(WritePreset("Mine", name));
+    Populate();
+    {
+        PlaylistFile live = Playlist("Live");
+        live.AddSong("One", -1);
+        live.AddSong("Two", -1);
+        for (std::size_t i = 0; i < presets.size(); ++i)
+            live.AddPresetToSong(presets[i].string(), i < 4 ? "One" : "Two", -1);
+        // Each song's entries in the reverse order of their folders' names,
+        // an order no folder listing gives.
+        for (JsonData::Song& song : live.GetData().songs)
+        {
+            std::sort(song.presets.begin(), song.presets.end(),
+                      [](const auto& inA, const auto& inB) { return inA.uuid > inB.uuid; });
+            for (std::size_t i = 0; i < song.presets.size(); ++i)
+                song.presets[i].idx = static_cast<std::int32_t>(i);
+        }
+        live.Save(true);
+        ASSERT_TRUE(live.WasWritten());
+    }
+    const fs::path file = PlaylistFolder("Live") / "Live.json";
+    const std::string whole = Slurp(file);
+    JsonData::Playlist saved;
+    std::string error;
+    ASSERT_TRUE(JsonData::FromJsonText(whole, saved, error)) << error;
+    const auto names = [](const JsonData::Song& inSong) {
+        std::vector<std::string> out;
+        for (const auto& entry : inSong.presets)
+            out.push_back(entry.name);
+        return out;
+    };
+    const std::vector<std::string> one = names(saved.songs[0]);
+    const std::vector<std::string> two = names(saved.songs[1]);
+    const auto at = [&whole](const JsonData::PlaylistPreset& inEntry) { return whole.find(inEntry.uuid); };
+    // The entries of a song whose closing brace comes before the cut.
+    const auto wholeBefore = [&](const JsonData::Song& inSong, std::size_t inCut) {
+        std::vector<std::string> out;
+        for (const auto& entry : inSong.presets)
+            if (whole.find('}', at(entry)) < inCut)
+                out.push_back(entry.name);
+        return out;
+    };
+    const std::size_t half = whole.size() / 2;
+    const std::size_t second = at(saved.songs[0].presets[1]);
+    const std::size_t name = whole.find("\"Live\"") + 2;
+
+    struct Case
+    {
+        const char* mLabel;
+        std::string mText;
+        // Each song's entries that read, in their order; the song's others
+        // follow them in any order.
+        std::vector<std::string> mFirstOne;
+        std::vector<std::string> mFirstTwo;
+        // What the message says is wrong.
+        std::string mWrong;
+    };
+    const Case cases[] = {
+        {"cut in half", whole.substr(0, half), wholeBefore(saved.songs[0], half), wholeBefore(saved.songs[1], half),
+         "its text ends early, cut off after " + std::to_string(half) + " bytes"},
+        {"cut in the third entry of the first song",
+         whole.substr(0, at(saved.songs[0].presets[2])),
+         {one[0], one[1]},
+         {},
+         "its text ends early"},
+        {"cut in the first entry of the second song",
+         whole.substr(0, at(saved.songs[1].presets[0])),
+         one,
+         {},
+         "its text ends early"},
+        {"a byte that is no UTF-8 in the playlist's name", whole.substr(0, name) + "\xff" + whole.substr(name), one,
+         two, "a byte that is no UTF-8"},
+        {"an entry that is no object",
+         whole.substr(0, whole.rfind('{', second)) + "17" + whole.substr(whole.find('}', second) + 1),
+         {one[0], one[2], one[3]},
+         two,
+         "an object holding \"idx\" was expected"},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.mLabel);
+        for (const auto& entry : fs::directory_iterator(file.parent_path()))
+            if (entry.path().filename().string().rfind("Live.json.broken-", 0) == 0)
+                fs::remove(entry.path());
+        WriteText(file, test.mText);
+        CLog::GetInstance()->SetCategoryLevel("playlists", kLogError);
+        DatabaseLog log;
+        Populate();
+        std::vector<fs::path> kept;
+        for (const auto& entry : fs::directory_iterator(file.parent_path()))
+            if (entry.path().filename().string().rfind("Live.json.broken-", 0) == 0)
+                kept.push_back(entry.path());
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(Slurp(kept[0]), test.mText);
+        ASSERT_EQ(mDamaged.size(), 1u);
+        EXPECT_NE(mDamaged[0].find(file.string()), std::string::npos) << mDamaged[0];
+        EXPECT_NE(mDamaged[0].find(kept[0].string()), std::string::npos) << mDamaged[0];
+        EXPECT_NE(mDamaged[0].find("is damaged (" + test.mWrong), std::string::npos) << mDamaged[0];
+        EXPECT_TRUE(log.Has("The playlist file " + file.string() + " is damaged")) << log.All();
+
+        JsonData::Playlist rebuilt;
+        ASSERT_TRUE(JsonData::FromJsonText(Slurp(file), rebuilt, error)) << error;
+        ASSERT_EQ(rebuilt.songs.size(), 2u);
+        // The song that read comes first whatever order the folders list.
+        EXPECT_EQ(rebuilt.songs[0].name, "One");
+        for (const auto& song : rebuilt.songs)
+        {
+            const std::vector<std::string>& first = song.name == "One" ? test.mFirstOne : test.mFirstTwo;
+            std::vector<std::string> got = names(song);
+            ASSERT_GE(got.size(), first.size());
+            EXPECT_EQ(std::vector<std::string>(got.begin(), got.begin() + static_cast<std::ptrdiff_t>(first.size())),
+                      first)
+                << song.name;
+            std::vector<std::string> all = song.name == "One" ? one : two;
+            std::sort(got.begin(), got.end());
+            std::sort(all.begin(), all.end());
+            EXPECT_EQ(got, all) << song.name;
+            for (std::size_t i = 0; i < song.presets.size(); ++i)
+                EXPECT_EQ(song.presets[i].idx, static_cast<std::int32_t>(i));
+        }
+        EXPECT_EQ(Value("SELECT count(*) FROM Playlist_Presets"), "6");
+        // Read again, the rewritten file is whole: nothing more is kept
+        // aside, and the copy stays.
+        const std::string rewritten = Slurp(file);
+        Populate();
+        EXPECT_TRUE(mDamaged.empty());
+        EXPECT_EQ(Slurp(file), rewritten);
+        EXPECT_EQ(Slurp(kept[0]), test.mText);
+    }
 }
 
 TEST(PlaylistJson, RequiredKeysAndVersions)

@@ -15,7 +15,10 @@ const json& Required(const json& inObject, const char* inKey)
 {
     if (!inObject.is_object())
         throw std::runtime_error(std::string("an object holding \"") + inKey + "\" was expected");
-    return inObject.at(inKey);
+    const auto found = inObject.find(inKey);
+    if (found == inObject.end())
+        throw std::runtime_error(std::string("\"") + inKey + "\" is missing");
+    return *found;
 }
 
 std::string ReadString(const json& inObject, const char* inKey)
@@ -99,7 +102,85 @@ std::vector<T> ReadArray(const json& inObject, const char* inKey)
         records.push_back(item.get<T>());
     return records;
 }
+
+// The record of a stream whose list under inKey (a member of the top object)
+// is taken one entry at a time: each entry that completes becomes an Element
+// and leaves the document at once, so only the record grows with the file.
+// The last list under that key wins, as in a document read whole.
+template <typename Record, typename Element>
+bool ReadStreamed(std::istream& ioStream, const char* inKey, std::vector<Element> Record::*inList, Record& outRecord,
+                  std::string& outError)
+{
+    using Event = json::parse_event_t;
+    std::vector<Element> entries;
+    bool atKey = false;
+    bool inListNow = false;
+    const json::parser_callback_t take = [&](int inDepth, Event inEvent, json& ioParsed) {
+        if (inDepth == 1)
+        {
+            if (inEvent == Event::key)
+                atKey = ioParsed.get_ref<const std::string&>() == inKey;
+            else if (inEvent == Event::array_start && atKey)
+            {
+                inListNow = true;
+                entries.clear();
+            }
+            else if (inEvent == Event::array_end)
+                inListNow = false;
+            return true;
+        }
+        if (inDepth != 2 || !inListNow ||
+            (inEvent != Event::object_end && inEvent != Event::array_end && inEvent != Event::value))
+            return true;
+        entries.push_back(ioParsed.template get<Element>());
+        return false;
+    };
+    try
+    {
+        Record record = json::parse(ioStream, take).template get<Record>();
+        record.*inList = std::move(entries);
+        outRecord = std::move(record);
+        return true;
+    }
+    catch (const std::exception& error)
+    {
+        outError = DescribeReadError(error, ioStream.eof());
+        return false;
+    }
+}
 } // namespace
+
+std::string DescribeReadError(const std::exception& inError, bool inEnded)
+{
+    if (const auto* parse = dynamic_cast<const json::parse_error*>(&inError))
+    {
+        const std::string what = parse->what();
+        if (what.find("empty input") != std::string::npos)
+            return "it is empty";
+        // The position counts the end of the text as one more byte.
+        if (inEnded || what.find("unexpected end of input") != std::string::npos)
+            return "its text ends early, cut off after " + std::to_string(parse->byte > 0 ? parse->byte - 1 : 0) +
+                   " bytes";
+        if (what.find("UTF-8") != std::string::npos)
+            return "a byte that is no UTF-8 near byte " + std::to_string(parse->byte);
+        return "its text is no valid JSON at byte " + std::to_string(parse->byte);
+    }
+    // Our own conversions say which value is missing or of the wrong kind;
+    // the library's other refusals are no text for the user.
+    if (dynamic_cast<const json::exception*>(&inError) != nullptr)
+        return "a value is of the wrong kind";
+    return inError.what();
+}
+
+bool FromJsonStream(std::istream& ioStream, Tag& outRecord, std::string& outError)
+{
+    return ReadStreamed(ioStream, "presets", &Tag::presets, outRecord, outError);
+}
+
+bool FromJsonStream(std::istream& ioStream, Playlist& outRecord, std::string& outError)
+{
+    return ReadStreamed(ioStream, "songs", &Playlist::songs, outRecord, outError);
+}
 
 void to_json(nlohmann::json& outJson, const TagPreset& inRecord)
 {

@@ -10,6 +10,8 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <exception>
+#include <istream>
 #include <string>
 #include <vector>
 
@@ -88,6 +90,11 @@ std::string ToJsonText(const T& inRecord)
     return nlohmann::json(inRecord).dump();
 }
 
+// Why a text did not read, in words for the user: where its JSON breaks off
+// (inEnded: the reader had come to the end of the text) or stops being JSON,
+// or which value is missing or of the wrong kind.
+std::string DescribeReadError(const std::exception& inError, bool inEnded);
+
 // A record from the text of a file: true and the record, or false with the
 // reason (syntax error, missing key, wrong kind of value).
 template <typename T>
@@ -101,9 +108,18 @@ bool FromJsonText(const std::string& inText, T& outRecord, std::string& outError
     }
     catch (const std::exception& error)
     {
-        outError = error.what();
+        const auto* parse = dynamic_cast<const nlohmann::json::parse_error*>(&error);
+        outError = DescribeReadError(error, parse != nullptr && parse->byte > inText.size());
         return false;
     }
 }
+
+// A record read from a stream of JSON text (a file's) as the text comes: the
+// entries of its list (a tag's "presets", a playlist's "songs") become
+// records one at a time, so that a file of any size takes the memory of its
+// record, never that of its text or of a document of all of it. The record
+// FromJsonText gives for the same text, and a refusal where it refuses.
+bool FromJsonStream(std::istream& ioStream, Tag& outRecord, std::string& outError);
+bool FromJsonStream(std::istream& ioStream, Playlist& outRecord, std::string& outError);
 
 } // namespace Vorlake::JuceVorlakeLib::JsonData

@@ -1,8 +1,10 @@
 #include "Json/JsonFile.h"
 
+#include "PresetBrowser/PresetBrowserController.h"
+#include "basictools/AtomicFile.h"
+#include "basictools/KeptCopy.h"
 #include "basictools/Log.h"
 #include "basictools/RegularFile.h"
-#include "basictools/XmlTools.h"
 
 #include <filesystem>
 #include <optional>
@@ -16,24 +18,30 @@ namespace
 constexpr const char* kCategory = "preset";
 } // namespace
 
-bool ReadDocument(const std::string& inPath, nlohmann::json& ioDocument)
+FileRead ReadFile(const std::string& inPath, const std::function<bool(std::istream&, std::string&)>& inRead,
+                  std::string& outWhy)
 {
     std::error_code error;
     const std::filesystem::path path(inPath);
     if (!std::filesystem::exists(path, error))
-        return false;
+        return FileRead::Missing;
     // A tag or playlist file is the user's: anything but a regular file (a
     // FIFO would block the reading thread for ever) is refused, said in the
     // log with the file's path.
-    std::string why;
-    const std::optional<std::string> text = ReadRegularFile(path, kMaxStateBytes, why);
-    if (!text)
+    RegularFileStream stream(path);
+    if (!stream.is_open())
     {
-        CLog::Write(kCategory, kLogError, "[JSON] The file cannot be read: ", inPath, " (", why, ")");
-        throw std::runtime_error("the file cannot be read: " + why);
+        CLog::Write(kCategory, kLogError, "[JSON] The file cannot be read: ", inPath, " (", stream.Why(), ")");
+        outWhy = "it cannot be read: " + stream.Why();
+        return FileRead::Damaged;
     }
-    ioDocument = nlohmann::json::parse(*text);
-    return true;
+    std::string why;
+    if (inRead(stream, why))
+        return FileRead::Read;
+    // A read that failed on the way is why the text broke off.
+    outWhy = stream.Why().empty() ? why : "it cannot be read: " + stream.Why();
+    CLog::Write(kCategory, kLogError, "[INVALID JSON] The json file is not valid ", inPath, " (", outWhy, ")");
+    return FileRead::Damaged;
 }
 
 bool WriteText(const std::string& inPath, const std::string& inText)
@@ -51,14 +59,66 @@ bool WriteText(const std::string& inPath, const std::string& inText)
     return false;
 }
 
-void LogInvalidFile(const std::string& inPath)
-{
-    CLog::Write(kCategory, kLogError, "[INVALID JSON] The json file is not valid ", inPath);
-}
-
 void LogInvalidData(const std::string& inPath, const std::string& inReason)
 {
     CLog::Write(kCategory, kLogError, "[INVALID JSON] The json data is not valid ", inPath, " ", inReason);
+}
+
+DamagedFile KeepDamagedFile(const std::string& inPath)
+{
+    DamagedFile damaged;
+    const std::filesystem::path path(inPath);
+    // Every byte of a damaged file is read at once to find what still reads:
+    // a file larger than any data file is left as it is instead.
+    damaged.mText = ReadRegularFile(path, kMaxDataFileBytes, damaged.mWhy);
+    if (!damaged.mText)
+        return damaged;
+    const std::filesystem::path kept = KeptCopyPath(path, "broken");
+    std::error_code error;
+    std::filesystem::copy_file(path, kept, error);
+    if (error)
+        damaged.mWhy = error.message();
+    else
+        damaged.mKept = kept;
+    return damaged;
+}
+
+void ReportDamagedFile(PresetBrowserController* inController, const char* inKind, const std::string& inPath,
+                       const std::string& inWhatIsWrong, const DamagedFile& inFile, const std::string& inReadBack)
+{
+    std::string message = std::string("The ") + inKind + " file " + inPath + " is damaged (" + inWhatIsWrong + ")";
+    if (!inFile.mText)
+        message += " and cannot be read back (" + inFile.mWhy +
+                   "): it is left as it is, and the library keeps what it held of it.";
+    else if (inFile.mKept.empty())
+        message += " and could not be kept aside (" + inFile.mWhy + "): it is left as it is.";
+    else
+        message += ": " + inReadBack + ". The damaged file is kept as " + inFile.mKept.string() + ".";
+    CLog::Write(kCategory, kLogError, "[JSON] ", message);
+    if (inController != nullptr)
+        inController->ReportDamagedFile(message);
+}
+
+void GoneEntries::Add(const std::string& inPath)
+{
+    constexpr std::size_t kNamed = 3;
+    if (++mCount <= kNamed)
+        mFirst.push_back(inPath);
+}
+
+void GoneEntries::Log(const char* inCategory, const std::string& inFile) const
+{
+    if (mCount == 0)
+        return;
+    std::string names;
+    for (const std::string& name : mFirst)
+        names += (names.empty() ? "" : ", ") + name;
+    if (mCount > mFirst.size())
+        names += " and " + std::to_string(mCount - mFirst.size()) + " more";
+    CLog::Write(inCategory, kLogError, "[JSON] ", mCount, mCount == 1 ? " entry of " : " entries of ", inFile,
+                mCount == 1 ? " names a preset that is gone and leaves it: "
+                            : " name presets that are gone and leave it: ",
+                names);
 }
 
 } // namespace Vorlake::JuceVorlakeLib::JsonFileIo

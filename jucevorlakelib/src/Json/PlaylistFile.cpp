@@ -5,6 +5,7 @@
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/PresetBrowserModel.h"
 #include "basictools/Log.h"
+#include "Json/JsonRecovery.h"
 #include "Json/PresetKeys.h"
 
 #include <stdexcept>
@@ -34,6 +35,11 @@ void RequireFolderName(const std::string& inName, const char* inKind)
 
 constexpr const char* kFileExtension = ".json";
 
+std::string Counted(std::size_t inCount, const char* inOne, const char* inMany)
+{
+    return std::to_string(inCount) + " " + (inCount == 1 ? inOne : inMany);
+}
+
 void RequireNewPlaylistName(const std::string& inName)
 {
     if (const std::string refusal = NameRefusal("Playlist", inName, PlaylistFile::MaxNameBytes()); !refusal.empty())
@@ -62,10 +68,31 @@ PlaylistFile::PlaylistFile(const std::string& inName, const std::string& inInstr
     const std::filesystem::path file = FolderOf(inName) / (inName + kFileExtension);
     mName = inName;
     mFilePath = NormalizeDataFilePath(file);
-    const bool read = ParseJsonFile(mFilePath, mJson, mData);
+    std::string why;
+    const FileRead state = ReadJsonFile(mFilePath, mData, why);
+    bool read = state == FileRead::Read;
+    // Whether the file's position is unknown (it did not read, or what was
+    // read back of it lacks it).
+    bool lostPosition = !read;
+    std::error_code error;
+    if (state == FileRead::Damaged && std::filesystem::is_regular_file(file, error))
+    {
+        read = RecoverDamagedFile("playlist", why, [this, &lostPosition](std::string inText) {
+            JsonData::PlaylistRecovery recovery = JsonData::RecoverPlaylist(std::move(inText));
+            mData = std::move(recovery.mPlaylist);
+            lostPosition = !recovery.mFieldsRead;
+            std::size_t entries = 0;
+            for (const JsonData::Song& song : mData.songs)
+                entries += song.presets.size();
+            return Counted(entries, "entry", "entries") + " in " + Counted(mData.songs.size(), "song", "songs") +
+                   " were read back in their order, " + std::to_string(recovery.mLostEntries) +
+                   " could not be; the entries found in the playlist's folders and not read back follow them";
+        });
+        mRecovered = read && !mLeaveFile;
+    }
     if (!read)
         mData = JsonData::Playlist{2, mName, inInstrument, 0, {}};
-    const int oldVersion = mData.version;
+    const int oldVersion = lostPosition ? 1 : mData.version;
     mData.version = 2;
     // The file's name always wins over the name inside it.
     mData.name = mName;
@@ -78,7 +105,6 @@ PlaylistFile::PlaylistFile(const std::string& inName, const std::string& inInstr
         // A playlist the user had before (a file, a row or a folder to take
         // over) keeps opening; a new one is named by the rules of every name
         // that becomes a file, before anything is made for it.
-        std::error_code error;
         if (!read && !std::filesystem::exists(FolderOf(inName), error))
             RequireNewPlaylistName(inName);
         // A file whose text parsed but whose record did not is a new
@@ -90,8 +116,14 @@ PlaylistFile::PlaylistFile(const std::string& inName, const std::string& inInstr
         mModel->AddPlaylist(mName, instrumentKey, mData.idx);
         mPlaylistKey = mModel->GetPlaylistKey(mName, instrumentKey);
     }
+    else if (mRecovered && lostPosition && IsIntegerText(mPlaylistKey))
+        mData.idx = mModel->GetDatabase().executeInt("SELECT idx FROM Playlists_V2 WHERE key_id = " + mPlaylistKey);
     for (const JsonData::Song& song : mData.songs)
         mModel->AddPlaylistSong(mPlaylistKey, song.name, song.idx);
+    // What was read back takes the damaged file's place at once, as a tag's
+    // does: the next reader finds a whole file, and the copy is made once.
+    if (mRecovered)
+        SerializeJsonFile(mFilePath, mData);
 }
 
 std::string PlaylistFile::InstrumentKey() const
@@ -156,6 +188,7 @@ std::unordered_map<std::string, std::string> PlaylistFile::CheckPresets()
     std::unordered_map<std::string, std::string> keys;
     const std::string folder = mRootFolderText + "/" + mInstrument + "/Playlists/" + mData.name;
     const auto stored = PresetKeysBelow(*mModel, folder);
+    JsonFileIo::GoneEntries gone;
     for (JsonData::Song& song : mData.songs)
     {
         const std::size_t before = song.presets.size();
@@ -177,7 +210,7 @@ std::unordered_map<std::string, std::string> PlaylistFile::CheckPresets()
                 keys[inEntry.path] = key;
                 return false;
             }
-            CLog::Write(kCategory, kLogError, "[PlaylistFile::CheckPresets] Couldn't find preset key or file : ", full);
+            gone.Add(full);
             if (inside && !key.empty() && mController != nullptr)
                 mController->RemoveVanishedPreset(key, full);
             return true;
@@ -186,6 +219,7 @@ std::unordered_map<std::string, std::string> PlaylistFile::CheckPresets()
             for (std::size_t i = 0; i < song.presets.size(); ++i)
                 song.presets[i].idx = static_cast<std::int32_t>(i);
     }
+    gone.Log(kCategory, mFilePath);
     return keys;
 }
 
@@ -251,7 +285,9 @@ bool PlaylistFile::SyncDatabase()
 void PlaylistFile::Save(bool inSync)
 {
     mWritten = false;
-    if (inSync && !SyncDatabase())
+    // A damaged file nothing was read of keeps its rows; one that could
+    // not be kept aside is never written over.
+    if ((inSync && !mKeepRows && !SyncDatabase()) || mLeaveFile)
         return;
     CLog::Write(kCategory, kLogInfo, "Saving playlist ", mData.name);
     mWritten = SerializeJsonFile(mFilePath, mData);

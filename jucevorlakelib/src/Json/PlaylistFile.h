@@ -47,7 +47,12 @@ public:
         } mEntry;
     };
 
-    // Reads the file and registers the playlist and its songs. Throws
+    // Reads the file (of any size) and registers the playlist and its songs.
+    // A file that does not read is kept beside itself
+    // ("<playlist>.json.broken-<date>"), what can be read of it (its songs
+    // and entries in their order) is written back in its place and the
+    // controller is told (RecoverDamagedFile); a population pass then adds
+    // the entries only the folders know after them. Throws
     // std::invalid_argument for a playlist or instrument name that cannot be
     // one folder name, or for a new playlist (no file, row or folder) whose
     // name NameRefusal refuses; std::runtime_error without a usable database.
@@ -130,6 +135,8 @@ private:
     // The previous name's file, removed once the new one is written.
     std::string mStaleFile;
     bool mWritten = false;
+    // The file was damaged and what was read back of it replaces it.
+    bool mRecovered = false;
 };
 
 } // namespace Vorlake::JuceVorlakeLib

@@ -5,13 +5,10 @@
 #include "PresetBrowser/PresetBrowserModel.h"
 #include "basictools/Exception.h"
 #include "basictools/FileLock.h"
-#include "basictools/KeptCopy.h"
 #include "basictools/Log.h"
-#include "basictools/RegularFile.h"
-#include "basictools/XmlTools.h"
 #include "Json/DefaultTags.h"
+#include "Json/JsonRecovery.h"
 #include "Json/PresetKeys.h"
-#include "Json/TagRecovery.h"
 
 #include <algorithm>
 #include <chrono>
@@ -47,11 +44,9 @@ const JsonData::Tag* DefaultTagNamed(const std::string& inName)
 
 // The tag's own fields as the product keeps them: the defaults where the
 // file's do not fit the tag, the version and colour always the product's.
-void NormaliseTag(const nlohmann::json& inDocument, const std::string& inName, const JsonData::Tag& inDefaults,
-                  JsonData::Tag& ioData)
+void NormaliseTag(bool inRead, const std::string& inName, const JsonData::Tag& inDefaults, JsonData::Tag& ioData)
 {
-    const bool keep =
-        !inDocument.is_null() && ioData.name == inName && !ioData.display_name.empty() && !ioData.color.empty();
+    const bool keep = inRead && ioData.name == inName && !ioData.display_name.empty() && !ioData.color.empty();
     if (!keep)
         ioData = inDefaults;
     ioData.version = 1;
@@ -74,46 +69,29 @@ TagFile::TagFile(const std::string& inName, PresetBrowserController& inControlle
     // Only a default tag's name makes a file: a name with a separator or ".."
     // never reaches the file system.
     if (DefaultTagNamed(inName) == nullptr)
-        mName = inName;
-    else if (!ParseJsonFile(mFilePath, mJson, mData))
     {
-        std::error_code error;
-        if (std::filesystem::is_regular_file(file, error))
-        {
-            RecoverDamagedFile();
-            Init();
-            if (!mLeaveFile)
-                SerializeJsonFile(mFilePath, mData);
-            return;
-        }
+        mName = inName;
+        Init();
+        return;
+    }
+    std::string why;
+    const FileRead read = ReadJsonFile(mFilePath, mData, why);
+    mRead = read == FileRead::Read;
+    std::error_code error;
+    if (read == FileRead::Damaged && std::filesystem::is_regular_file(file, error))
+    {
+        mRead = RecoverDamagedFile("tag", why, [this](std::string inText) { return TakeRecovered(std::move(inText)); });
+        Init();
+        if (!mLeaveFile)
+            SerializeJsonFile(mFilePath, mData);
+        return;
     }
     Init();
 }
 
-void TagFile::RecoverDamagedFile()
+std::string TagFile::TakeRecovered(std::string inText)
 {
-    std::string why;
-    const std::string text =
-        ReadRegularFile(std::filesystem::path(mFilePath), kMaxStateBytes, why).value_or(std::string());
-    const JsonData::TagRecovery recovery = JsonData::RecoverTag(text);
-    const std::filesystem::path kept = KeptCopyPath(std::filesystem::path(mFilePath), "broken");
-    std::error_code error;
-    std::filesystem::copy_file(std::filesystem::path(mFilePath), kept, error);
-    std::string message;
-    if (error)
-    {
-        // Without a copy the damaged file is the only one: it stays as it is.
-        mLeaveFile = true;
-        message = "The tag file " + mFilePath + " is damaged and could not be kept aside (" + error.message() +
-                  "): it is left as it is.";
-    }
-    else
-        message = "The tag file " + mFilePath + " is damaged: " + std::to_string(recovery.mTag.presets.size()) +
-                  " of its presets were read back, " + std::to_string(recovery.mLostEntries) +
-                  " could not be. The damaged file is kept as " + kept.string() + ".";
-    CLog::Write("preset", kLogError, "[TagFile] ", message);
-    if (mController != nullptr)
-        mController->ReportDamagedFile(message);
+    const JsonData::TagRecovery recovery = JsonData::RecoverTag(std::move(inText));
     // The entries that were read; the tag's own fields from its defaults
     // where they did not read.
     const JsonData::Tag* found = DefaultTagNamed(mName);
@@ -125,8 +103,8 @@ void TagFile::RecoverDamagedFile()
         mData.color = found->color;
         mData.idx = found->idx;
     }
-    mJson = nlohmann::json::object();
-    mJson["name"] = mData.name;
+    return std::to_string(recovery.mTag.presets.size()) + " of its presets were read back, " +
+           std::to_string(recovery.mLostEntries) + " could not be";
 }
 
 void TagFile::Init()
@@ -137,9 +115,12 @@ void TagFile::Init()
         CLog::Write("init", kLogError, " [TagFile::Init] Failed to init tag ", mName);
         throw CException("Tag " + mName + " not defined.", __FILE__, __LINE__);
     }
-    NormaliseTag(mJson, mName, *found, mData);
+    NormaliseTag(mRead, mName, *found, mData);
 
     mTagKey = mModel->GetTagKey(mData.name);
+    // A file nothing could be read of leaves the row as the user last had it.
+    if (!mTagKey.empty() && mKeepRows)
+        return;
     if (!mTagKey.empty())
         mModel->UpdateTag(mTagKey, mData.name, mData.display_name, mData.idx, mData.show_in_menu, mData.color);
     else
@@ -161,6 +142,7 @@ std::unordered_map<std::string, std::string> TagFile::CheckPresets()
     std::vector<JsonData::TagPreset> kept;
     kept.reserve(mData.presets.size());
     const auto stored = PresetKeysBelow(*mModel, mFolderText);
+    JsonFileIo::GoneEntries gone;
     for (JsonData::TagPreset& preset : mData.presets)
     {
         // The browser's first version wrote the path without its leading "/".
@@ -176,10 +158,11 @@ std::unordered_map<std::string, std::string> TagFile::CheckPresets()
             kept.push_back(std::move(preset));
             continue;
         }
-        CLog::Write("GUI", kLogError, "[TagFile::CheckPresets] Couldn't find preset key or file : ", preset.path);
+        gone.Add(preset.path);
         if (!key.empty() && mController != nullptr)
             mController->RemoveVanishedPreset(key, full);
     }
+    gone.Log("preset", mFilePath);
     mData.presets = std::move(kept);
     return keys;
 }
@@ -223,9 +206,10 @@ void TagFile::ReloadAndApplyChanges()
     const JsonData::Tag* defaults = DefaultTagNamed(mName);
     if (defaults == nullptr)
         return;
-    nlohmann::json document;
     JsonData::Tag data;
-    if (!ParseJsonFile(mFilePath, document, data))
+    std::string why;
+    const FileRead read = ReadJsonFile(mFilePath, data, why);
+    if (read == FileRead::Damaged)
     {
         std::error_code error;
         const bool missing = std::filesystem::symlink_status(std::filesystem::path(mFilePath), error).type() ==
@@ -234,11 +218,10 @@ void TagFile::ReloadAndApplyChanges()
         // read (its changes are in it already): the save writes that.
         if (!missing)
             return;
-        document = nullptr;
     }
-    mJson = std::move(document);
+    mRead = read == FileRead::Read;
     mData = std::move(data);
-    NormaliseTag(mJson, mName, *defaults, mData);
+    NormaliseTag(mRead, mName, *defaults, mData);
     for (const Change& change : mChanges)
         Apply(change);
 }
@@ -255,7 +238,7 @@ void TagFile::Save(bool inSync)
                     ": ", mFilePath, " is saved without it");
     if (!mLeaveFile)
         ReloadAndApplyChanges();
-    mWritten = (!inSync || SyncDatabase()) && !mLeaveFile && SerializeJsonFile(mFilePath, mData);
+    mWritten = (!inSync || mKeepRows || SyncDatabase()) && !mLeaveFile && SerializeJsonFile(mFilePath, mData);
 }
 
 void TagFile::Apply(const Change& inChange)

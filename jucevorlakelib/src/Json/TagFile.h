@@ -19,10 +19,12 @@ namespace Vorlake::JuceVorlakeLib
 class TagFile : public JsonFile<JsonData::Tag>
 {
 public:
-    // Reads the tag's file and enters or updates its Tags_V2 row. A file that
-    // does not read is kept beside itself ("<tag>.json.broken-<date>"), what
-    // can be read of it is written back in its place and the controller is
-    // told which file was damaged (RecoverDamagedFile). Throws
+    // Reads the tag's file (of any size) and enters or updates its Tags_V2
+    // row. A file that does not read is kept beside itself
+    // ("<tag>.json.broken-<date>"), what can be read of it is written back in
+    // its place and the controller is told which file was damaged
+    // (RecoverDamagedFile); one whose bytes cannot be read at all is left as
+    // it is, and so are the tag's row and links. Throws
     // CException "Tag <name> not defined." (logged) for a name that is not
     // one of DefaultTags, and std::runtime_error without a usable database.
     TagFile(const std::string& inName, PresetBrowserController& inController);
@@ -71,7 +73,8 @@ private:
     };
 
     void Init();
-    void RecoverDamagedFile();
+    // mData from what reads of a damaged file's text; says what that was.
+    std::string TakeRecovered(std::string inText);
     std::string RelativePath(const std::string& inPresetPath) const;
     void Apply(const Change& inChange);
     // mData from the file as it is now (the tag's defaults when it is
@@ -81,8 +84,8 @@ private:
     std::string mTagKey;
     std::string mFolderText;
     bool mWritten = false;
-    // The damaged file could not be kept: it is never written over.
-    bool mLeaveFile = false;
+    // Whether mData was read from the file (or from what reads of it).
+    bool mRead = false;
     std::vector<Change> mChanges;
 };
 
