@@ -751,6 +751,9 @@ bool BaseController::setStateFromPresetData(PresetData& ioData, bool inApplyModi
     if (result && markModified)
     {
         manager->AnnounceModification(manager->GetCurrentPreset().mId, 0, -1);
+        // The load made its start the history's clean place, but the sound
+        // differs from its preset there: an undo back to it keeps the "*".
+        GetUndoSystem().ForgetCleanMark();
         if (mOutputHWManager)
             mOutputHWManager->RefreshBrowserComponent();
     }
