@@ -1216,7 +1216,7 @@ private:
 // the editor's foot; CC 1 reaches the fixed "Mod Wheel" parameter, which only
 // the Matrix uses, so the learn says where the wheel goes instead, in the
 // same place, and learns nothing: once learning is over CC 1 still moves the
-// wheel and not the level.
+// wheel and not the level. The sustain pedal (CC 64) is told apart likewise.
 TEST_F(MusicianEditorTest, MidiLearnOfTheModWheelSaysWhereTheWheelGoes)
 {
     constexpr unsigned kNotificationBg = 0x202020;
@@ -1226,10 +1226,13 @@ TEST_F(MusicianEditorTest, MidiLearnOfTheModWheelSaysWhereTheWheelGoes)
     {
         int mController;
         std::string mNotice;
-        bool mLearnt;
+        // The fixed parameter the controller keeps moving; none for a learnt one.
+        std::string mFixed;
     };
-    for (const Case& c : {Case{1, "The mod wheel is used through the Matrix: Source \u203A Mod Wheel", false},
-                          Case{22, "CC 22 now moves Op 2 Output Level", true}})
+    for (const Case& c :
+         {Case{1, "The mod wheel is used through the Matrix: Source \u203A Mod Wheel", "Mod Wheel"},
+          Case{64, "CC 64 is the sustain pedal: it holds the notes and cannot be learnt", "Sustain Pedal"},
+          Case{22, "CC 22 now moves Op 2 Output Level", ""}})
     {
         SCOPED_TRACE(c.mController);
         const std::string cc = "cc " + std::to_string(c.mController) + ":";
@@ -1247,9 +1250,11 @@ TEST_F(MusicianEditorTest, MidiLearnOfTheModWheelSaysWhereTheWheelGoes)
         const auto values = RunForParams(learning + "; " + Click(learn) + "; sync; " + cc + "100; sync",
                                          "musician-learn-cc" + std::to_string(c.mController) + "-after.png");
         ASSERT_EQ(values.count("Op 2 Output Level"), 1u);
-        ASSERT_EQ(values.count("Mod Wheel"), 1u);
-        EXPECT_NEAR(values.at("Op 2 Output Level").mController, c.mLearnt ? 100.0 / 127.0 : 0.0, 1e-4);
-        EXPECT_NEAR(values.at("Mod Wheel").mController, c.mLearnt ? 0.0 : 100.0 / 127.0, 1e-4);
+        EXPECT_NEAR(values.at("Op 2 Output Level").mController, c.mFixed.empty() ? 100.0 / 127.0 : 0.0, 1e-4);
+        if (c.mFixed.empty())
+            continue;
+        ASSERT_EQ(values.count(c.mFixed), 1u);
+        EXPECT_NEAR(values.at(c.mFixed).mController, 100.0 / 127.0, 1e-4) << "the controller no longer moves it";
     }
 }
 
