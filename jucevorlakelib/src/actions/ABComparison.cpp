@@ -95,15 +95,18 @@ std::unique_ptr<ABComparison> ABComparison::Create(UIBuilder& ioBuilder, const X
         for (std::uint32_t id = kFirstInternalId; id <= lastInternalId && id != 0; ++id)
             consider(id);
     ids.push_back(view);
-    return std::make_unique<ABComparison>(inTitle, &ioBuilder, ids, dynamic_cast<IUndoSystemGetter*>(&ioBuilder));
+    return std::make_unique<ABComparison>(inTitle, &ioBuilder, ids, dynamic_cast<IUndoSystemGetter*>(&ioBuilder),
+                                          ioBuilder.GetShared().mPresetManager);
 }
 
 ABComparison::ABComparison(const std::string& inTitle, IViewControllerGenerator* inGenerator,
-                           const std::vector<int>& inParamIds, IUndoSystemGetter* inUndo)
+                           const std::vector<int>& inParamIds, IUndoSystemGetter* inUndo, IPresetManager* inPresets)
     : IViewControlled(inGenerator, inParamIds, nullptr), ISmartComponentListener(inTitle),
-      mABViewId(inParamIds.empty() ? -1 : inParamIds.back()), mUndoGetter(inUndo),
+      mABViewId(inParamIds.empty() ? -1 : inParamIds.back()), mUndoGetter(inUndo), mPresets(inPresets),
       mAlive(std::make_shared<ABComparison*>(this))
 {
+    if (mPresets != nullptr)
+        mPresets->AddListener(this);
     RegisterSlot<void()>("SwitchStates", [this] { SwitchStates(); });
     RegisterSlot<void()>("DuplicateState", [this] { DuplicateState(); });
     RegisterSignal<void(int)>("StartSwitchingStates", &mStartSwitchingStates);
@@ -127,7 +130,28 @@ ABComparison::ABComparison(const std::string& inTitle, IViewControllerGenerator*
     }
 }
 
-ABComparison::~ABComparison() = default;
+ABComparison::~ABComparison()
+{
+    if (mPresets != nullptr)
+        mPresets->RemoveListener(this);
+}
+
+void ABComparison::MarkLiveState(bool inModified)
+{
+    if (mPresets == nullptr || mPresets->IsModified() == inModified)
+        return;
+    if (inModified)
+    {
+        mPresets->AnnounceModification(mPresets->GetCurrentPreset().mId, 0, -1);
+        return;
+    }
+    mPresets->AnnounceUnmodified();
+    // The history's place after the switch holds the preset as it is: an
+    // edit of it undone comes back to an unmarked sound. (A switch that an
+    // undo or redo runs leaves this to the end of that walk.)
+    if (IUndoSystem* undo = GetUndo())
+        undo->MarkClean();
+}
 
 IUndoSystem* ABComparison::GetUndo() const
 {
@@ -200,6 +224,8 @@ void ABComparison::SwitchStates()
 
 void ABComparison::Switch()
 {
+    // Read before the writes below, which mark the preset modified.
+    const bool liveModified = IsLiveStateModified();
     mStartSwitchingStates(1);
     mSwitching = true;
     const std::map<std::uint32_t, float> live = mLiveValues;
@@ -222,6 +248,7 @@ void ABComparison::Switch()
         std::memcpy(live, scratch, n);
     }
     mSwitching = false;
+    MarkLiveState(mStoredModified.exchange(liveModified));
     mStartSwitchingStates(0);
 }
 
@@ -234,9 +261,10 @@ void ABComparison::DuplicateState(bool inAskedByUser)
         for (const auto& [id, stored] : mStoredData)
             storedCopy[id] = stored;
         const std::function<bool()> redo = Guarded(mAlive, [](ABComparison& ioSelf) { ioSelf.DuplicateState(false); });
-        const std::function<bool()> restore =
-            Guarded(mAlive, [values = mStoredValues, storedCopy](ABComparison& ioSelf) {
+        const std::function<bool()> restore = Guarded(
+            mAlive, [values = mStoredValues, storedCopy, modified = mStoredModified.load()](ABComparison& ioSelf) {
                 ioSelf.mStoredValues = values;
+                ioSelf.mStoredModified = modified;
                 for (const auto& [id, copy] : storedCopy)
                 {
                     const std::size_t n = ioSelf.CurrentDataLength(static_cast<int>(id));
@@ -253,6 +281,7 @@ void ABComparison::DuplicateState(bool inAskedByUser)
             undo->AddLambdaChange(redo, restore, "Duplicate A / B");
     }
     mStoredValues = mLiveValues;
+    mStoredModified = IsLiveStateModified();
     for (auto& [id, stored] : mStoredData)
     {
         const std::size_t n = CurrentDataLength(static_cast<int>(id));

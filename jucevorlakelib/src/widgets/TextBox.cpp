@@ -158,7 +158,7 @@ private:
 
 TextBox::TextBox(const std::string& inName, const TextBoxAttribute& inAttributes)
     : SmartComponent(inName), mDataType(inAttributes.mDataType), mMaxLength(inAttributes.mMaxLength),
-      mEditor(inName + " TextEditor"), mDiscreteOffset(inAttributes.mDiscreteOffset),
+      mEditor(*this, inName + " TextEditor"), mDiscreteOffset(inAttributes.mDiscreteOffset),
       mHideEditorIfNotFocused(inAttributes.mHideEditorIfNotFocused), mForceEmptyText(inAttributes.mForceEmptyText),
       mEmptyText(inAttributes.mEmptyText), mShowScrollbar(inAttributes.mShowScrollbar),
       mImmediateTextUpdate(inAttributes.mImmediateTextUpdate), mFitToText(inAttributes.mFitToText),
@@ -808,6 +808,19 @@ void TextBox::SetText(const std::string& inText)
         mTooltip = inText;
 }
 
+bool TextBox::Editor::keyPressed(const juce::KeyPress& inKey)
+{
+    constexpr int kCommand = juce::ModifierKeys::commandModifier;
+    const bool undoKey = inKey == juce::KeyPress('z', kCommand, 0) ||
+                         inKey == juce::KeyPress('z', kCommand | juce::ModifierKeys::shiftModifier, 0) ||
+                         inKey == juce::KeyPress('y', kCommand, 0);
+    // Not taken: the key goes on to the parents, where the plug-in's own
+    // undo and redo keys are.
+    if (undoKey && mBox.LeavesUndoKeysToHistory())
+        return false;
+    return juce::TextEditor::keyPressed(inKey);
+}
+
 void TextBox::textEditorTextChanged(juce::TextEditor& /*ioEditor*/)
 {
     // Every keystroke commits, unless the box waits for Return or the loss of focus.
@@ -958,6 +971,11 @@ TextBoxControlled::TextBoxControlled(const std::string& inName, const TextBoxAtt
     : TextBox(inName, inAttributes), IViewControlled(inGenerator, {inParamId}, this)
 {
     RegisterNamedSlots(*this);
+}
+
+bool TextBoxControlled::LeavesUndoKeysToHistory() const
+{
+    return HasController() && EditorValue() == GetText();
 }
 
 void TextBoxControlled::NotifyValidated(bool inSuccess)

@@ -135,6 +135,10 @@ public:
 
     // Called when the committed value changed.
     virtual void OnTextChanged();
+    // Whether Ctrl+Z and its redo keys, pressed in the editor, leave the
+    // editor's own typing history alone and reach the plug-in's history:
+    // never for a box whose value lives only in the box.
+    virtual bool LeavesUndoKeysToHistory() const { return false; }
     // The end of an edit: Return (success) or Escape (no success).
     virtual void NotifyValidated(bool inSuccess);
     // While the listeners hear of a validation: whether Return made it (a
@@ -178,7 +182,17 @@ protected:
     // The editor's input filter (the editor does not own it: it outlives the
     // editor, and a text set in runs goes in without it for a while).
     std::unique_ptr<TextInputFilter> mFilter;
-    juce::TextEditor mEditor;
+    // The toolkit's editor, which asks the box before it undoes typing.
+    class Editor : public juce::TextEditor
+    {
+    public:
+        Editor(TextBox& inBox, const juce::String& inName) : juce::TextEditor(inName), mBox(inBox) {}
+        bool keyPressed(const juce::KeyPress& inKey) override;
+
+    private:
+        TextBox& mBox;
+    };
+    Editor mEditor;
     int mDiscreteOffset;
 
     // False while SetEditable commits: that commit opens no edit of its own.
@@ -255,6 +269,11 @@ public:
     void OnTextChanged() override;
     void NotifyValidated(bool inSuccess) override;
     bool IsEditGestureOpen() const { return mEditGestureOpen; }
+    // With nothing typed since the value was committed, the value's edit is
+    // a step of the plug-in's history: Ctrl+Z there takes the whole rename
+    // back, where the editor's typing history would write the old text again
+    // as one more edit (and a second Ctrl+Z would bring the new text back).
+    bool LeavesUndoKeysToHistory() const override;
 
 protected:
     bool RegisterSignalImpl(const std::string& inName) override;

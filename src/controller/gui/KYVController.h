@@ -25,6 +25,9 @@ public:
     // The editor's builder is the product's.
     std::unique_ptr<WrapperLib::JucedUIBuilder>
     CreateUIBuilder(std::uint32_t inSlot, JuceVorlakeLib::DeclarativeUI::SmartComponent& ioRoot) override;
+    // The wheel, breath and volume pedal reach the sound only as sources of
+    // the modulation matrix; the sustain pedal holds notes.
+    std::string FixedControllerLearnText(int inController, const std::string& inParamName) override;
     // The factory's create function: the new controller's IEditController as an
     // FUnknown carrying one reference, or null (logged) when creation failed.
     static Steinberg::FUnknown* CreateInstance(void* inContext);

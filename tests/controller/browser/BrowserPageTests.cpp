@@ -1799,6 +1799,57 @@ TEST_F(BrowserPageTest, UndoBackToTheSavedStateTakesTheModifiedMarkAway)
     }
 }
 
+// A project whose sound is an edited preset opens as "Default*"; an edit and
+// Ctrl+Z there leave the "*", since every restored edit is still in the
+// sound, and an import of one preset then asks before it replaces the sound
+// ("Keep Current" keeps it).
+TEST_F(BrowserPageTest, ARestoredEditedSoundKeepsItsMarkThroughAnUndo)
+{
+    const Rect name = Layout().Get("Toolbar_Preset_Preset").mRect;
+    const std::string state = mDir + "/out/edited.state";
+    Shoot("browser-restore-saved.png", Click("Home Op 3 On Control") + "; sync; move 2,590; sync",
+          {"--state-out", state});
+    const int plain = InkWidth(Shoot("browser-restore-opening.png", "move 2,590; sync"), name, kValueText);
+    ASSERT_GT(plain, 30) << "no preset name in the header";
+    const std::string undone = Click("Home Op 4 On Control") + "; sync; key ctrl+z; sync";
+    struct Case
+    {
+        std::string mName;
+        std::string mScript;
+    };
+    for (const Case& restored : {Case{"restored", "move 2,590"}, Case{"undone", undone}})
+    {
+        SCOPED_TRACE(restored.mName);
+        const std::string params = mDir + "/out/params-" + restored.mName + ".txt";
+        const int width =
+            InkWidth(Shoot("browser-restore-" + restored.mName + ".png", restored.mScript + "; move 2,590; sync",
+                           {"--state-in", state, "--params-after", params}),
+                     name, kValueText);
+        EXPECT_GT(width, plain + 3) << "no \"*\" on the restored edited sound";
+        const auto values = editorshots::ReadParamsAfter(params);
+        ASSERT_EQ(values.count("Op 3 Osc On/Off"), 1u);
+        EXPECT_EQ(values.at("Op 3 Osc On/Off").mController, 0.0) << "the restored edit";
+        EXPECT_EQ(values.at("Op 4 Osc On/Off").mController, 1.0) << "the edit undone";
+    }
+
+    Vorlake::zip::ZipFile archive;
+    const std::string bells = ReadText(kFactory + "Crystal Bells");
+    ASSERT_TRUE(archive.AddFile("KYV V/User/Bells/Crystal Bells", bells));
+    archive.WriteArchive(fs::path(mDir) / "out" / "bells.kyvbank");
+    const std::string import =
+        undone + "; " + MenuItems().Import() + "; " + AnswerFileDialog(mDir + "/out/bells.kyvbank");
+    const Rect popup = Layout().Get("MessagePopup").mRect;
+    const Picture asked = Shoot("browser-restore-import-asked.png", import, {"--state-in", state});
+    EXPECT_GT(asked.Count(popup.mX, popup.mY, popup.mW, popup.mH / 2, 0xFFFFFF, 40), 40) << "no question shown";
+    const std::string params = mDir + "/out/params-import.txt";
+    Shoot("browser-restore-import-kept.png", import + "; " + MessageButton(1) + "; wait 500; sync",
+          {"--state-in", state, "--params-after", params});
+    const auto values = editorshots::ReadParamsAfter(params);
+    EXPECT_FALSE(HoldsPreset(values, bells)) << "the import replaced the edited sound unasked";
+    ASSERT_EQ(values.count("Op 3 Osc On/Off"), 1u);
+    EXPECT_EQ(values.at("Op 3 Osc On/Off").mController, 0.0) << "the restored edit was lost";
+}
+
 // Default's first macro destination (Op 2 Output Level) whose target was set
 // to 80 (of 99) and whose curve end
 // was then raised drives the target from 80 up past the top: its saved

@@ -205,6 +205,36 @@ TEST_F(PlaylistStageTest, TheStagePageShowsTheSongOfTheLoadedPreset)
         << "song C has one preset";
 }
 
+// A project saved with Glass Tine Piano played from the playlist, as loaded
+// or edited, opens with the Stage page as it was: the entry lit and the
+// preset's comment under "Comment", drawn as before the project was saved.
+TEST_F(PlaylistStageTest, TheStagePageShowsTheCommentAfterAProjectIsReopened)
+{
+    MakePlaylist();
+    if (HasFatalFailure())
+        return;
+    const Rect comment = Layout().Get("Stage Preset Comments").mRect;
+    struct Case
+    {
+        std::string mName;
+        std::string mEdit;
+    };
+    for (const Case& c : {Case{"as-loaded", ""}, Case{"edited", "; param Op 3 Osc On/Off=0; sync"}})
+    {
+        SCOPED_TRACE(c.mName);
+        const std::string state = mDir + "/out/" + c.mName + ".state";
+        const Picture saved =
+            Shoot("playlist-stage-saved-" + c.mName + ".png", OpenStage(1, 1.0) + c.mEdit, {"--state-out", state});
+        ASSERT_GT(saved.Count(comment.mX, comment.mY, comment.mW, comment.mH, kValueText, 40), 60)
+            << "no comment before the project was saved";
+        const Picture reopened = Shoot("playlist-stage-reopened-" + c.mName + ".png",
+                                       Click("StageTab", 1.0) + "; sync; move 2,2; sync", {"--state-in", state});
+        EXPECT_EQ(editorshots::Differences(saved, reopened, comment), 0) << "the comment is not shown as before";
+        EXPECT_EQ(Lit(reopened, ButtonCentre("Playlist Content Viewport", 0, kPresetH, 1.0), kLoadedPreset, 1.0), 64)
+            << "Glass Tine Piano is not the lit entry";
+    }
+}
+
 // On the stage, a touched song button takes the keys: with Crystal Bells
 // loaded, a touch on song A (which holds it) loads nothing, and Down steps past
 // the empty song B to Drawbar Organ, which song C shows lit.

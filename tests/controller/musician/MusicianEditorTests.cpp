@@ -10,6 +10,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <tuple>
@@ -222,6 +226,48 @@ TEST_F(MusicianEditorTest, TheFirstEditAfterOpeningIsUndoneAndRedone)
     }
 }
 
+// A macro renamed on the Macros page is one step of the history, also with
+// the focus still in the name's box: one Ctrl+Z gives the old name back (and
+// leaves the step before it), a second one undoes the step before (an
+// operator switched off on the Home page). The name reads in the page's
+// "Editing macro" box, pictured against the page before the rename.
+TEST_F(MusicianEditorTest, AMacroRenameIsUndoneInOneStep)
+{
+    const std::string macros = "click " + Point(Layout().Get("MacrosTab").mRect) + "; sync";
+    // The history joins the edits of 120 ms into one step: the rename comes
+    // later, as a user's would.
+    const std::string before = "click " + Point(Layout().Get("Home Op 3 On Control").mRect) + "; sync; wait 200; ";
+    const std::string rename = before + macros + "; click " + Point(Layout().Get("Macro 1 Name").mRect) +
+                               "; sync; key ctrl+a; type Keys; key return; sync";
+    const Rect shown = Layout().Get("Edited Macro Control").mRect;
+    ASSERT_EQ(Shoot(PngPath("musician-rename-before.png"), before + macros + "; move 2,590; sync").exitCode, 0);
+    const Picture unnamed = editorshots::ReadPng(PngPath("musician-rename-before.png"));
+    struct Case
+    {
+        std::string mName;
+        int mUndos;
+        bool mRenamed;
+        double mOp3On;
+    };
+    for (const Case& c :
+         {Case{"renamed", 0, true, 0.0}, Case{"one-undo", 1, false, 0.0}, Case{"two-undos", 2, false, 1.0}})
+    {
+        SCOPED_TRACE(c.mName);
+        std::string script = rename;
+        for (int i = 0; i < c.mUndos; ++i)
+            script += "; key ctrl+z; sync";
+        const std::string png = "musician-rename-" + c.mName + ".png";
+        const auto values = RunForParams(script + "; move 2,590; sync", png);
+        ASSERT_EQ(values.count("Op 3 Osc On/Off"), 1u);
+        EXPECT_NEAR(values.at("Op 3 Osc On/Off").mController, c.mOp3On, 1e-6) << "the step before the rename";
+        const Picture picture = editorshots::ReadPng(PngPath(png));
+        if (c.mRenamed)
+            EXPECT_GT(Differences(unnamed, picture, shown), 20) << "the new name is not shown";
+        else
+            EXPECT_EQ(Differences(unnamed, picture, shown), 0) << "the old name is not back";
+    }
+}
+
 // Rising zero crossings per second of the first channel between two times.
 double CrossingRate(const kyvhost::WavData& inWav, double inFrom, double inTo)
 {
@@ -299,6 +345,44 @@ TEST_F(MusicianEditorTest, ABCompareSwitchesBetweenTwoSoundsAndBack)
     EXPECT_GT(Differences(a.mPicture, b.mPicture, button), 20) << "the switch does not read B";
     EXPECT_EQ(Differences(b.mPicture, undone.mPicture, button), 0) << "the undone switch reads A";
     EXPECT_GT(TextContrast(a.mPicture, button), 4.5);
+}
+
+// The header's preset name marks the edited sound, whichever A/B plays: an
+// edit shows "Default*", a switch to B (the sound as opened) "Default", a
+// switch back or an undo of the switch "Default*" again; after Copy, B is the
+// edited sound too.
+TEST_F(MusicianEditorTest, TheABSoundHeardCarriesThePresetsMarkOnlyWhenEdited)
+{
+    const std::string toggle = "click " + Point(Layout().Get("AB Switch Button").mRect) + "; sync; ";
+    const std::string copy = "click " + Point(Layout().Get("AB Copy Button").mRect) + "; sync; ";
+    const std::string edit = "click " + Point(Layout().Get("Home Op 3 On Control").mRect) + "; sync; ";
+    const Rect name = Layout().Get("Toolbar_Preset_Preset").mRect;
+    const auto nameWidth = [&](const std::string& inName, const std::string& inScript) {
+        const std::string png = PngPath("musician-ab-mark-" + inName + ".png");
+        EXPECT_EQ(Shoot(png, inScript + "move 2,590; sync").exitCode, 0);
+        const auto [left, right] = editorshots::TextColumns(editorshots::ReadPng(png), name);
+        return left < 0 ? 0 : right - left + 1;
+    };
+    const int plain = nameWidth("opened", "");
+    ASSERT_GT(plain, 30) << "no preset name in the header";
+    struct Case
+    {
+        std::string mName;
+        std::string mScript;
+        bool mMarked;
+    };
+    for (const Case& c :
+         {Case{"edited", edit, true}, Case{"b-heard", edit + toggle, false},
+          Case{"a-again", edit + toggle + toggle, true}, Case{"b-undone", edit + toggle + "key ctrl+z; sync; ", true},
+          Case{"copied-b-heard", edit + copy + toggle, true}})
+    {
+        SCOPED_TRACE(c.mName);
+        const int width = nameWidth(c.mName, c.mScript);
+        if (c.mMarked)
+            EXPECT_GT(width, plain + 3) << "no \"*\" on the edited sound";
+        else
+            EXPECT_LE(std::abs(width - plain), 1) << "the sound as opened reads as edited";
+    }
 }
 
 // Where a menu lies in a picture of the window: the box of its background.
@@ -1100,6 +1184,78 @@ TEST_F(MusicianEditorTest, ALearntControllerMovesItsParameterFromTheFirstValue)
     const auto title = ink({ccX + 2, header.mY, ccW - 4, header.mH}, false, 0x9FB3C8);
     ASSERT_GE(title.first, 0) << "no \"CC\" over the column";
     EXPECT_NEAR(ccX + 2 + centre(title), ccX + ccW / 2.0, 3.0) << "\"CC\" is not centred over its column";
+}
+
+// What the editor notifies ("gui" notices) goes to a log file of its own
+// while this lives: the plug-in reads log.conf from the program-data folder.
+class NoticeLog
+{
+public:
+    explicit NoticeLog(const std::string& inFolder)
+        : mConf(std::string(std::getenv("KYV_PROGRAMDATA_DIR")) + "/Vorlake/KYV V/log.conf"),
+          mLog(inFolder + "/notices.log")
+    {
+        std::filesystem::create_directories(std::filesystem::path(mConf).parent_path());
+        std::ofstream(mConf) << "LogInRelease 1\nExtendedFilename 0\nOutputFile " << mLog << "\ngui notice\n";
+    }
+    ~NoticeLog() { std::filesystem::remove(mConf); }
+    NoticeLog(const NoticeLog&) = delete;
+    NoticeLog& operator=(const NoticeLog&) = delete;
+    std::string Text() const
+    {
+        std::ifstream in(mLog);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+private:
+    std::string mConf;
+    std::string mLog;
+};
+
+// MIDI learn of Op 2's level on the Home page: CC 22 learns it and says so at
+// the editor's foot; CC 1 reaches the fixed "Mod Wheel" parameter, which only
+// the Matrix uses, so the learn says where the wheel goes instead, in the
+// same place, and learns nothing: once learning is over CC 1 still moves the
+// wheel and not the level. The sustain pedal (CC 64) is told apart likewise.
+TEST_F(MusicianEditorTest, MidiLearnOfTheModWheelSaysWhereTheWheelGoes)
+{
+    constexpr unsigned kNotificationBg = 0x202020;
+    const Rect learn = Layout().Get("MIDI Learn Button").mRect;
+    const Rect level = Layout().Get("Home Op 2 Level Knob").mRect;
+    struct Case
+    {
+        int mController;
+        std::string mNotice;
+        // The fixed parameter the controller keeps moving; none for a learnt one.
+        std::string mFixed;
+    };
+    for (const Case& c :
+         {Case{1, "The mod wheel is used through the Matrix: Source \u203A Mod Wheel", "Mod Wheel"},
+          Case{64, "CC 64 is the sustain pedal: it holds the notes and cannot be learnt", "Sustain Pedal"},
+          Case{22, "CC 22 now moves Op 2 Output Level", ""}})
+    {
+        SCOPED_TRACE(c.mController);
+        const std::string cc = "cc " + std::to_string(c.mController) + ":";
+        const std::string learning = Click(learn) + "; sync; " + Click(level) + "; sync; " + cc + "64; sync";
+        const std::string png = PngPath("musician-learn-cc" + std::to_string(c.mController) + ".png");
+        {
+            const NoticeLog notices(mDir);
+            ASSERT_EQ(Shoot(png, learning + "; move 2,590; sync").exitCode, 0);
+            EXPECT_NE(notices.Text().find(c.mNotice), std::string::npos) << notices.Text();
+        }
+        const Picture picture = editorshots::ReadPng(png);
+        EXPECT_GT(picture.Count(picture.mWidth / 2 - 200, picture.mHeight - 44, 400, 20, kNotificationBg, 2), 2000)
+            << "nothing is said at the editor's foot";
+
+        const auto values = RunForParams(learning + "; " + Click(learn) + "; sync; " + cc + "100; sync",
+                                         "musician-learn-cc" + std::to_string(c.mController) + "-after.png");
+        ASSERT_EQ(values.count("Op 2 Output Level"), 1u);
+        EXPECT_NEAR(values.at("Op 2 Output Level").mController, c.mFixed.empty() ? 100.0 / 127.0 : 0.0, 1e-4);
+        if (c.mFixed.empty())
+            continue;
+        ASSERT_EQ(values.count(c.mFixed), 1u);
+        EXPECT_NEAR(values.at(c.mFixed).mController, 100.0 / 127.0, 1e-4) << "the controller no longer moves it";
+    }
 }
 
 // A controller learnt onto a level that a macro drives moves that level: the

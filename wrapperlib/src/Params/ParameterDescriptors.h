@@ -420,6 +420,9 @@ bool IsParamIndexOutOfRange(std::uint32_t inInstrumentId, std::uint32_t inIndex,
 // Channel 17 selects the channel-independent parameter.
 std::optional<std::uint32_t> GetMidiControllerParam(std::uint32_t inInstrumentId, std::int32_t inController,
                                                     std::int32_t inChannel);
+// The controller whose fixed parameter, for any channel, the descriptor id is
+// (the inverse of GetMidiControllerParam); none for any other id.
+std::optional<std::int32_t> GetMidiControllerOfParam(std::uint32_t inInstrumentId, std::uint32_t inDescriptorId);
 // 0 when found (out set), 1 otherwise.
 int GetChannelControllerParam(std::uint32_t inInstrumentId, std::int32_t inChannelKey, std::int32_t inController,
                               std::uint32_t& outId);

@@ -176,6 +176,18 @@ std::optional<std::uint32_t> GetMidiControllerParam(std::uint32_t inInstrumentId
     return entries[element];
 }
 
+std::optional<std::int32_t> GetMidiControllerOfParam(std::uint32_t inInstrumentId, std::uint32_t inDescriptorId)
+{
+    const InstrumentParamDesc* set = Registered(inInstrumentId);
+    if (set == nullptr)
+        return std::nullopt;
+    for (const auto& [controller, entries] : set->mMidiControllerParams)
+        for (const std::optional<std::uint32_t>& entry : entries)
+            if (entry == inDescriptorId)
+                return controller;
+    return std::nullopt;
+}
+
 int GetChannelControllerParam(std::uint32_t inInstrumentId, std::int32_t inChannelKey, std::int32_t inController,
                               std::uint32_t& outId)
 {

@@ -97,6 +97,9 @@ public:
     // Not while an undo or redo runs (the walk's end decides then).
     void MarkClean() override;
     bool IsAtCleanMark() const override;
+    // No place of the history holds the preset as saved or loaded (a restored
+    // sound that came with changes of its own): no walk takes its mark away.
+    void ForgetCleanMark() { mCleanSerial.reset(); }
     // Called when an undo or redo has reached its place, before the listeners.
     void SetWalkEndHandler(std::function<void()> inHandler) { mWalkEnded = std::move(inHandler); }
     // Whether the current preset is as saved or loaded: asked when the

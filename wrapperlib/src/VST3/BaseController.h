@@ -938,6 +938,10 @@ public:
     {
         return inController != 0 && inController != 32 && inController <= 119;
     }
+    // What MIDI learn says of a controller the instrument keeps for one of its
+    // fixed controller parameters: the host maps such a controller straight
+    // to that parameter, so it never reaches the learn.
+    virtual std::string FixedControllerLearnText(int inController, const std::string& inParamName);
     virtual std::vector<std::pair<std::uint32_t, float>> GetLinkedParamValues(std::uint32_t /*inParamId*/,
                                                                               float /*inValue*/)
     {
@@ -1314,6 +1318,11 @@ protected:
     std::string CurrentHardwareControllerName() const;
     // The MIDI controller messages of setParamNormalized (helper id, value 0..1).
     Steinberg::tresult HandleMidiControllerMessage(std::uint32_t inParamId, float inValue);
+    // While MIDI learn waits for a controller: a host value on a fixed
+    // controller parameter (the mod wheel's) is that controller moved, which
+    // the learn cannot take; the editor says so once per target and controller.
+    void TellFixedControllerInLearn(std::uint32_t inParamId);
+    std::optional<std::pair<std::int32_t, std::int32_t>> mFixedControllerTold;
     Steinberg::tresult SetParamNormalizedSteps(Steinberg::Vst::ParamID inId, Steinberg::Vst::ParamValue inValue);
     // The reserved host-visible parameters whose change triggers an action
     // (browse steps, presses, buttons) rather than holding a value; their

@@ -208,6 +208,7 @@ Steinberg::tresult BaseController::SetParamNormalizedSteps(Vst::ParamID inId, Vs
     const std::uint32_t firstHelper = GetFirstMIDICCHelperVstIndexOf(mSlots[0][0].mInstrumentId);
     if (firstHelper != kNoMidiHelper && IsMidiCCHelperParamId(firstHelper, inId))
         return HandleMidiControllerMessage(inId, x);
+    TellFixedControllerInLearn(inId);
 
     const auto programChange = GetReservedVstParamId(kReservedVstProgramChange, 0);
     if (programChange && inId >= *programChange && (GetDescriptorOfId(inId).mVstFlags & kVstProgramChange) != 0)
@@ -379,6 +380,32 @@ bool BaseController::LearnMidiController(int inController, int inChannel)
         text += " (taken from " + title(holder) + ")";
     ShowEditorNotification(text);
     return true;
+}
+
+void BaseController::TellFixedControllerInLearn(std::uint32_t inParamId)
+{
+    if (!IsMidiLearnActive())
+    {
+        mFixedControllerTold.reset();
+        return;
+    }
+    const std::int32_t target = MIDICCAssignmentParamChanged();
+    if (target < 0 || ParamId(inParamId).Slot() != 0 || !GetDescriptorOfId(inParamId).mIsMidiChannelParam)
+        return;
+    const std::optional<std::int32_t> controller = GetMidiControllerOfParam(mSlots[0][0].mInstrumentId, inParamId);
+    if (!controller || !IsLearnableController(*controller))
+        return;
+    const std::pair<std::int32_t, std::int32_t> told{target, *controller};
+    if (mFixedControllerTold == told)
+        return;
+    mFixedControllerTold = told;
+    const BaseParameter* param = FindParamInSlot(inParamId);
+    ShowEditorNotification(FixedControllerLearnText(*controller, param != nullptr ? param->GetName() : std::string()));
+}
+
+std::string BaseController::FixedControllerLearnText(int inController, const std::string& inParamName)
+{
+    return "CC " + std::to_string(inController) + " is kept for " + inParamName + ": it cannot be learnt";
 }
 
 bool BaseController::ResolveNrpnMessage(std::uint32_t& outId, ParamValue& outValue, const MidiRPN::Message& inMessage)

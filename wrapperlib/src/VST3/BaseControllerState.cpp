@@ -110,11 +110,14 @@ std::string CurrentHardwareModelName(const std::string& inSaved)
 class HostStateLoader final : public JuceVorlakeLib::PresetLoader
 {
 public:
-    explicit HostStateLoader(JuceVorlakeLib::IPresetManager* inManager) : PresetLoader(inManager)
+    // inFile: the file the state's preset came from, when the state knows it.
+    HostStateLoader(JuceVorlakeLib::IPresetManager* inManager, const std::string& inFile) : PresetLoader(inManager)
     {
         mCurrentRequest.mSlot = 0;
         mCurrentRequest.mAsync = 0;
         mCurrentRequest.mFromHostState = true;
+        if (!inFile.empty())
+            mCurrentRequest.mPath = JuceVorlakeLib::PresetPathToWide(std::filesystem::u8path(inFile));
     }
     void Post(const JuceVorlakeLib::PresetLoadRequest&) override {}
     int LoadStep1(PresetData& ioPreset, const JuceVorlakeLib::PresetLoadRequest& inRequest,
@@ -711,8 +714,8 @@ bool BaseController::setStateFromPresetData(PresetData& ioData, bool inApplyModi
             mPresetBrowserController->SetBrowsingMode(1, true);
         ioData.mData.erase(liked);
     }
-    RestorePlaylistStateKeys(mPresetBrowserController ? mPresetBrowserController->GetPlaylistController() : nullptr,
-                             ioData);
+    const std::string entryFile = RestorePlaylistStateKeys(
+        mPresetBrowserController ? mPresetBrowserController->GetPlaylistController() : nullptr, ioData);
     ioData.mData.erase(kStateKeyStageView);
     bool markModified = false;
     if (const auto modified = ioData.mData.find(kStateKeyModified); modified != ioData.mData.end())
@@ -726,7 +729,10 @@ bool BaseController::setStateFromPresetData(PresetData& ioData, bool inApplyModi
     // Loaded at once on this thread through the manager, as the newest load.
     manager->ResetLoadStateForHostState();
     const bool isCurrent = &ioData == &manager->GetCurrentPreset();
-    HostStateLoader stateLoader(manager);
+    // A playlist's preset is current from its entry's file, as when the entry
+    // was loaded: what follows the entry (the Stage page's comment) finds the
+    // preset it shows. Without a known entry the path is made from the name.
+    HostStateLoader stateLoader(manager, ioData.mId.mPlaylistPreset != 0 ? entryFile : std::string());
     const bool result = manager->LoadPresetData(ioData, stateLoader);
     // Values saved in states but in no preset (the MIDI channel, the hardware
     // controller's name): the preset load leaves them out, the state has them.
@@ -745,6 +751,9 @@ bool BaseController::setStateFromPresetData(PresetData& ioData, bool inApplyModi
     if (result && markModified)
     {
         manager->AnnounceModification(manager->GetCurrentPreset().mId, 0, -1);
+        // The load made its start the history's clean place, but the sound
+        // differs from its preset there: an undo back to it keeps the "*".
+        GetUndoSystem().ForgetCleanMark();
         if (mOutputHWManager)
             mOutputHWManager->RefreshBrowserComponent();
     }

@@ -32,18 +32,19 @@ void AddPlaylistStateKeys(const JuceVorlakeLib::IPlaylistController* inPlaylists
     ioState.mData[kStateKeyPlaylistUuid] = inPlaylists->GetCurrentUuid();
 }
 
-void RestorePlaylistStateKeys(JuceVorlakeLib::IPlaylistController* inPlaylists, JuceVorlakeLib::PresetData& ioState)
+std::string RestorePlaylistStateKeys(JuceVorlakeLib::IPlaylistController* inPlaylists,
+                                     JuceVorlakeLib::PresetData& ioState)
 {
     const std::string playlist = Take(ioState, kStateKeyPlaylist);
     const std::string uuid = Take(ioState, kStateKeyPlaylistUuid);
     if (inPlaylists == nullptr || playlist.empty())
-        return;
+        return {};
     try
     {
         if (!inPlaylists->PlaylistExists(playlist))
         {
             CLog::Write("state", kLogWarning, "[setState] the playlist '", playlist, "' of the state does not exist");
-            return;
+            return {};
         }
         inPlaylists->SetCurrentPlaylist(playlist);
         // An empty identifier names no entry (it would match a song header).
@@ -51,15 +52,24 @@ void RestorePlaylistStateKeys(JuceVorlakeLib::IPlaylistController* inPlaylists, 
         // playlist opens and no entry becomes current, rather than the first
         // one being marked while the state's own preset plays.
         if (uuid.empty())
-            return;
+            return {};
         if (!inPlaylists->MarkLoadedEntryByUuid(uuid))
+        {
             inPlaylists->LoadSongEntry(0, 0, true);
+            return {};
+        }
+        const auto& elements = inPlaylists->GetElements();
+        const int current = inPlaylists->GetCurrentIndex();
+        if (current < 0 || current >= static_cast<int>(elements.size()))
+            return {};
+        return elements[static_cast<std::size_t>(current)].entry.filePath;
     }
     catch (const std::exception& error)
     {
         CLog::Write("state", kLogError, "[setState] the playlist '", playlist,
                     "' could not be restored: ", error.what());
     }
+    return {};
 }
 
 } // namespace Vorlake::WrapperLib

@@ -6,6 +6,8 @@
 
 #include "Preset/PresetData.h"
 
+#include <string>
+
 namespace Vorlake::JuceVorlakeLib
 {
 class IPlaylistController;
@@ -17,7 +19,10 @@ namespace Vorlake::WrapperLib
 // Writes both keys while the controller has a current playlist.
 void AddPlaylistStateKeys(const JuceVorlakeLib::IPlaylistController* inPlaylists, JuceVorlakeLib::PresetData& ioState);
 // Takes both keys out of the state and, with a controller, makes the named
-// playlist and entry current. An unknown playlist changes nothing.
-void RestorePlaylistStateKeys(JuceVorlakeLib::IPlaylistController* inPlaylists, JuceVorlakeLib::PresetData& ioState);
+// playlist and entry current. An unknown playlist changes nothing. Returns
+// the file of the entry the state names when it was found (the file the
+// state's preset was loaded from), else an empty text.
+std::string RestorePlaylistStateKeys(JuceVorlakeLib::IPlaylistController* inPlaylists,
+                                     JuceVorlakeLib::PresetData& ioState);
 
 } // namespace Vorlake::WrapperLib
