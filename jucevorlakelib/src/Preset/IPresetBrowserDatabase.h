@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace Vorlake::JuceVorlakeLib
@@ -24,6 +25,10 @@ public:
     // file (the current time when the file cannot be read). Returns the row's key.
     virtual std::int64_t AddPresetToDatabase(const PresetDataId& inId, const std::filesystem::path& inPath,
                                              std::int64_t inFileTime, bool inUseTransaction) = 0;
+    // Runs the work in one transaction of the database, committed at its end
+    // also when the work throws (the rows it wrote name files it wrote); as it
+    // is when the database cannot be used.
+    virtual void RunInOneTransaction(const std::function<void()>& inWork) = 0;
     // A pack (bank) of that name exists.
     virtual bool PackExists(const std::string& inName) = 0;
     // A visible preset with the id's name and instrument exists in a pack named

@@ -613,17 +613,9 @@ bool BrowserToolbarPreset::ImportArchive(const std::string& inPath)
             }
             presets = std::move(accepted);
             // What the import refuses or could not write is not imported either.
-            std::vector<IPresetManager::ImportRefusal> refusals;
-            {
-                // One transaction for the whole bank: a commit per preset
-                // would make a large bank wait on the disk a thousand times.
-                std::optional<ScopedTransaction> transaction;
-                if (PresetBrowserModel* model = controller.GetUsableModel())
-                    transaction.emplace(model->GetDatabase());
-                refusals = mPresetManager->AddPresetsToDataBase(presets, true);
-                if (transaction)
-                    transaction->Commit();
-            }
+            // One transaction for the whole bank, under the bank's lock.
+            const std::vector<IPresetManager::ImportRefusal> refusals =
+                mPresetManager->AddPresetsToDataBase(presets, true);
             std::vector<bool> imported(presets.size(), true);
             for (const IPresetManager::ImportRefusal& refusal : refusals)
             {

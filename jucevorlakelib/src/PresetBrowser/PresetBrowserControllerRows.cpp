@@ -76,6 +76,25 @@ std::int64_t PresetBrowserController::AddPresetToDatabase(const PresetDataId& in
     return key;
 }
 
+void PresetBrowserController::RunInOneTransaction(const std::function<void()>& inWork)
+{
+    std::optional<ScopedTransaction> transaction;
+    if (PresetBrowserModel* model = GetUsableModel())
+        transaction.emplace(model->GetDatabase());
+    try
+    {
+        inWork();
+    }
+    catch (...)
+    {
+        if (transaction)
+            transaction->Commit();
+        throw;
+    }
+    if (transaction)
+        transaction->Commit();
+}
+
 std::vector<PresetDatabaseRow> PresetBrowserController::ReadPresetRows() const
 {
     std::vector<PresetDatabaseRow> rows;
