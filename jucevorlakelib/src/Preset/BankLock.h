@@ -27,9 +27,9 @@ namespace Vorlake::JuceVorlakeLib
 class BankLock
 {
 public:
-    // How long a taker waits for another instance's save or rename of the
-    // bank (milliseconds as a rule; a rename of thousands of presets takes
-    // about a second).
+    // How long a taker waits for another instance's save, import or rename
+    // of the bank (milliseconds as a rule; a rename of 2,000 presets takes
+    // about two seconds).
     static constexpr std::chrono::milliseconds kWait{10000};
 
     // Takes the locks of the named banks (a rename names both of its own),

@@ -375,15 +375,15 @@ std::vector<IPresetManager::ImportRefusal> IPresetManager::AddPresetsToDataBase(
         CLog::Write(kCategory, kLogError, bank, ".png ", failure.what());
     }
 
-    // The bank's lock and one transaction for the whole import: a rename of the
-    // bank comes before or after all of it, and a large bank does not wait on
-    // the disk once a preset.
+    // The bank's lock for the whole import, until its last row is committed: a
+    // rename of the bank comes before or after all of it. Its rows go in
+    // batches, so that a large bank does not wait on the disk once a preset.
     std::optional<BankLock> lock;
     if (mPresetDatabase != nullptr && bankRefusal.empty())
         lock.emplace(mPresetDatabase->GetDatabaseFilePath(), std::vector<std::string>{bank});
     const std::string lockRefusal = lock ? lock->GetRefusal() : std::string();
-    const juce::ScopedValueSetter<const BankLock*> held(mImportLock,
-                                                        lock && lockRefusal.empty() ? &*lock : nullptr, nullptr);
+    const juce::ScopedValueSetter<const BankLock*> held(mImportLock, lock && lockRefusal.empty() ? &*lock : nullptr,
+                                                        nullptr);
     UniqueNameCounters counters;
     const auto importOne = [&](std::size_t index) {
         PresetData& preset = ioPresets[index];
@@ -421,14 +421,11 @@ std::vector<IPresetManager::ImportRefusal> IPresetManager::AddPresetsToDataBase(
             refused.push_back(ImportRefusal{index, preset.mId, "could not save to file: " + saved.mError});
         }
     };
-    const auto importAll = [&] {
+    if (mPresetDatabase != nullptr)
+        mPresetDatabase->RunInTransactions(ioPresets.size(), importOne);
+    else
         for (std::size_t index = 0; index < ioPresets.size(); ++index)
             importOne(index);
-    };
-    if (mPresetDatabase != nullptr)
-        mPresetDatabase->RunInOneTransaction(importAll);
-    else
-        importAll();
     mSkipRefresh = false;
     if (mPresetDatabase != nullptr)
         mPresetDatabase->UpdateSmartFilledControllers(true);

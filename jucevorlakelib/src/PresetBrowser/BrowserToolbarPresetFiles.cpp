@@ -613,7 +613,7 @@ bool BrowserToolbarPreset::ImportArchive(const std::string& inPath)
             }
             presets = std::move(accepted);
             // What the import refuses or could not write is not imported either.
-            // One transaction for the whole bank, under the bank's lock.
+            // In batches of rows, under the bank's lock.
             const std::vector<IPresetManager::ImportRefusal> refusals =
                 mPresetManager->AddPresetsToDataBase(presets, true);
             std::vector<bool> imported(presets.size(), true);
