@@ -34,6 +34,9 @@ fail() {
 # The instances share the home and the data folders; their consoles listen
 # in folders of their own. No display: none of this needs one.
 export HOME="$T" KYV_USERDATA_DIR="$T/user" KYV_PROGRAMDATA_DIR="$T/data" KYV_DESKTOP_DIR="$T/desktop"
+export XDG_CONFIG_HOME="$T/config" XDG_DATA_HOME="$T/share" XDG_CACHE_HOME="$T/cache" XDG_RUNTIME_DIR="$T/run"
+mkdir -p "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
 unset DISPLAY
 for side in A B; do
     mkdir -p "$T/$side"

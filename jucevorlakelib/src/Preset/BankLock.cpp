@@ -37,6 +37,9 @@ BankLock::BankLock(const std::filesystem::path& inDatabase, const std::vector<st
                    std::chrono::milliseconds inWait)
     : mDatabase(inDatabase)
 {
+    // A database without a file is no one else's.
+    if (inDatabase.empty())
+        return;
     std::vector<std::filesystem::path> files;
     for (const std::string& bank : inBanks)
         files.push_back(LockFileOf(inDatabase, bank));

@@ -117,10 +117,10 @@ void RemoveMovedTemporaryFiles(const std::vector<std::pair<fs::path, fs::path>>&
     std::set<fs::path> listed;
     for (const BankRow& row : inRows)
         listed.insert(PresetPathFromUtf8(row.mPath).filename());
-    for (const auto& [from, to] : inMoved)
+    for (const auto& move : inMoved)
     {
         std::error_code error;
-        for (fs::directory_iterator entry(to, error), end; !error && entry != end; entry.increment(error))
+        for (fs::directory_iterator entry(move.second, error), end; !error && entry != end; entry.increment(error))
         {
             std::error_code status;
             const fs::path name = entry->path().filename();
