@@ -32,12 +32,14 @@ fail() {
 }
 
 # The instances share the home and the data folders; their consoles listen
-# in folders of their own. No display: none of this needs one.
+# in folders of their own.
 export HOME="$T" KYV_USERDATA_DIR="$T/user" KYV_PROGRAMDATA_DIR="$T/data" KYV_DESKTOP_DIR="$T/desktop"
 export XDG_CONFIG_HOME="$T/config" XDG_DATA_HOME="$T/share" XDG_CACHE_HOME="$T/cache" XDG_RUNTIME_DIR="$T/run"
 mkdir -p "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
-unset DISPLAY
+# A display name that names no server: nothing here needs one, and the X
+# server of another test (":0" among them) is never touched.
+export DISPLAY=:none
 for side in A B; do
     mkdir -p "$T/$side"
     KYV_PIPE_DIR="$T/$side/pipes" "$HOST" standalone "$BUNDLE" --send 2 --hold 3600 > "$T/host$side.log" 2>&1 &
