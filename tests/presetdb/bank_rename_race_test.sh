@@ -42,7 +42,7 @@ chmod 700 "$XDG_RUNTIME_DIR"
 export DISPLAY=:none
 for side in A B; do
     mkdir -p "$T/$side"
-    KYV_PIPE_DIR="$T/$side/pipes" "$HOST" standalone "$BUNDLE" --send 2 --hold 3600 > "$T/host$side.log" 2>&1 &
+    KYV_PIPE_DIR="$T/$side/pipes" "$HOST" standalone "$BUNDLE" --send 2 --hold 900 > "$T/host$side.log" 2>&1 &
     PIDS="$PIDS $!"
 done
 console() {
