@@ -191,6 +191,11 @@ NewFileResult WriteNewFileAtomically(const std::filesystem::path& inPath, std::s
     return WriteThroughTemporary(inPath, inBytes, Placing::KeepExisting, nullptr);
 }
 
+bool IsTemporaryFileName(const std::string& inName)
+{
+    return WriterOfTemporaryName(inName) > 0;
+}
+
 bool IsStaleTemporaryFile(const std::filesystem::path& inPath)
 {
     const pid_t writer = WriterOfTemporaryName(inPath.filename().string());

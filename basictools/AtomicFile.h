@@ -30,6 +30,9 @@ enum class NewFileResult
 // complete file is put in place is kept, and the new bytes are dropped.
 NewFileResult WriteNewFileAtomically(const std::filesystem::path& inPath, std::string_view inBytes);
 
+// Whether the file name is one of a temporary file of a write above
+// ("<name>.tmp<pid>-<n>"), whether or not its writer still runs.
+bool IsTemporaryFileName(const std::string& inName);
 // Whether the path is the temporary file of a write above ("<name>.tmp<pid>-<n>")
 // whose process no longer runs: a process killed between the write and the
 // rename leaves it behind, and nothing else would ever remove it.

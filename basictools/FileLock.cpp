@@ -4,6 +4,7 @@
 #include "basictools/RegularFile.h"
 
 #include <cerrno>
+#include <filesystem>
 #include <thread>
 
 #include <fcntl.h>
@@ -60,6 +61,18 @@ FileLock::State FileLock::Lock(std::chrono::milliseconds inWait)
             return state;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+}
+
+FileLock::State FileLock::LockMakingFolder(std::chrono::milliseconds inWait)
+{
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(mPath).parent_path(), error);
+    return Lock(inWait);
+}
+
+std::string FileLock::DescribeRefusal(State inState) const
+{
+    return mPath + (inState == State::HeldElsewhere ? " is still held by another process" : " cannot be locked");
 }
 
 bool FileLock::IsHeld() const

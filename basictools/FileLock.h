@@ -31,6 +31,11 @@ public:
     State TryLock();
     // Takes the lock, waiting for another holder at most inWait.
     State Lock(std::chrono::milliseconds inWait);
+    // The same, first making the lock file's folder when it is missing.
+    State LockMakingFolder(std::chrono::milliseconds inWait);
+    // Why the lock is not had in that state, for a message: "<path> is still
+    // held by another process" or "<path> cannot be locked".
+    std::string DescribeRefusal(State inState) const;
     void Unlock();
     bool IsHeld() const;
     const std::string& GetPath() const { return mPath; }

@@ -304,6 +304,34 @@ TEST_F(PresetTreeTest, RenamingAUserBankMovesItsFolderAndOnlyItsRow)
               (std::vector<std::string>{"New", "Taken"}));
 }
 
+// Temporary files in a bank's folder belong to writes that renamed them
+// into the old folder: a write killed half-way, or one still running in
+// another instance. Neither ends once the folder has moved, so none of them
+// comes into the renamed bank; a preset whose name only looks like one does.
+TEST_F(PresetTreeTest, ARenamedBankTakesNoTemporaryFilesWithIt)
+{
+    Write(false, "Old", "First");
+    Write(false, "Old", "Pad.tmp1-2");
+    Populate();
+    const fs::path old = mFolder / "KYV V" / "User" / "Old";
+    // A process id beyond any the system gives has ended; this test's own runs.
+    const std::string ended = "First.tmp999999999-0";
+    const std::string running = "First.tmp" + std::to_string(::getpid()) + "-3";
+    for (const std::string& name : {ended, running})
+        WriteText(old / name, "half a preset");
+
+    const RunResult run = Tool({"rename-pack", "Old", "New"});
+    ASSERT_EQ(run.mOut, "renamed 1\n") << run.mErr;
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(mFolder / "KYV V" / "User" / "New"))
+        files.push_back(entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"First", "Pad.tmp1-2"}));
+    EXPECT_EQ(Query("SELECT pi.name FROM Preset_Id pi JOIN Packs p ON p.key_id = pi.pack WHERE p.name = 'New' "
+                    "ORDER BY pi.name"),
+              files);
+}
+
 // The companion product's factory bank keeps its name even where a user bank
 // of that name stands; the companion's short list name is no such bank.
 TEST_F(PresetTreeTest, TheCompanionFactoryBankNameIsNeverRenamed)

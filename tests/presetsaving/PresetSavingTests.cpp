@@ -3,6 +3,7 @@
 // for export, and the id the save popup prepares.
 #include "PresetSavingSupport.h"
 
+#include "Preset/BankLock.h"
 #include "Preset/PresetBank.h"
 #include "Preset/PresetManagerHelpers.h"
 #include "Preset/PresetSaveAsHelper.h"
@@ -252,6 +253,41 @@ TEST_F(SavingTest, AFailedOverwriteLeavesThePreviousFileIntact)
     EXPECT_EQ(ReadAll(file), previous);
     // Nothing but the preset itself is left in its folder.
     EXPECT_EQ(FilesUnder(file.parent_path()), std::vector<std::string>{"Lead"});
+}
+
+// The lock a save, an import and a rename take on their banks (in other
+// instances: other objects, which exclude each other as processes do). One
+// bank is one lock whatever the case of its letters, as its folder is on the
+// product's platforms; a taker that waited in vain is refused with the bank's
+// name; a rename's two banks are taken together or not at all; a folder
+// that cannot hold lock files leaves the work to go on as before.
+TEST(BankLockTest, OneBankOneLockRefusedWithItsNameAfterTheWait)
+{
+    using namespace std::chrono_literals;
+    Scratch scratch("banklock");
+    const std::filesystem::path database = scratch.Path() / "db.db3";
+    {
+        const BankLock save(database, {"Pads"});
+        EXPECT_EQ(save.GetRefusal(), "");
+        EXPECT_TRUE(save.Covers("PADS"));
+        const BankLock other(database, {"pads"}, 0ms);
+        EXPECT_EQ(other.GetRefusal().rfind("another instance is still changing the bank pads (", 0), 0u)
+            << other.GetRefusal();
+        EXPECT_FALSE(other.Covers("pads"));
+        const BankLock rename(database, {"Leads", "Pads"}, 0ms);
+        EXPECT_NE(rename.GetRefusal().find("the bank Pads"), std::string::npos) << rename.GetRefusal();
+        EXPECT_FALSE(rename.Covers("Leads")) << "nothing is held of a refused rename";
+        const BankLock leads(database, {"Leads"}, 0ms);
+        EXPECT_EQ(leads.GetRefusal().empty(), !save.Covers("Leads"));
+    }
+    const BankLock rename(database, {"Leads", "Pads"}, 0ms);
+    EXPECT_EQ(rename.GetRefusal(), "") << "the locks go with their objects";
+    EXPECT_TRUE(rename.Covers("Leads") && rename.Covers("Pads"));
+
+    const std::filesystem::path refusing = scratch.Path() / "other.db3";
+    std::ofstream(scratch.Path() / "other.db3-banks") << "a file where the lock folder would be";
+    const BankLock unlocked(refusing, {"Pads"}, 0ms);
+    EXPECT_EQ(unlocked.GetRefusal(), "");
 }
 
 TEST(PresetSavingWithoutWrapper, SavingNeedsTheParameterWrapper)

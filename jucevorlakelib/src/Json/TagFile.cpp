@@ -228,14 +228,10 @@ void TagFile::ReloadAndApplyChanges()
 
 void TagFile::Save(bool inSync)
 {
-    std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(mFilePath).parent_path(), error);
     FileLock lock(mFilePath + ".lock");
-    const FileLock::State state = lock.Lock(kTagLockWait);
-    if (state != FileLock::State::Held)
-        CLog::Write("preset", kLogWarning, "[TagFile] ", lock.GetPath(),
-                    state == FileLock::State::HeldElsewhere ? " is still held by another process" : " cannot be locked",
-                    ": ", mFilePath, " is saved without it");
+    if (const FileLock::State state = lock.LockMakingFolder(kTagLockWait); state != FileLock::State::Held)
+        CLog::Write("preset", kLogWarning, "[TagFile] ", lock.DescribeRefusal(state), ": ", mFilePath,
+                    " is saved without it");
     if (!mLeaveFile)
         ReloadAndApplyChanges();
     mWritten = (!inSync || mKeepRows || SyncDatabase()) && !mLeaveFile && SerializeJsonFile(mFilePath, mData);

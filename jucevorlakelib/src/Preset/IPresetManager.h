@@ -43,6 +43,7 @@ class OutputHWManager;
 namespace Vorlake::JuceVorlakeLib
 {
 
+class BankLock;
 class IPresetManager;
 class PresetBrowserController;
 class IUndoSystem;
@@ -210,8 +211,9 @@ public:
         PresetDataId mId;
         std::string mReason;
     };
-    // Writes the presets' files and imports them into the database; returns
-    // the presets that were not imported and why.
+    // Writes the presets' files and imports them into the database, in one
+    // transaction under the bank's lock (BankLock); returns the presets that
+    // were not imported and why.
     std::vector<ImportRefusal> AddPresetsToDataBase(std::vector<PresetData>& ioPresets, bool inKeepVersions);
     // Why the last failed preset save failed (empty after a save that worked).
     const std::string& GetLastSaveError() const { return mLastSaveError; }
@@ -482,6 +484,9 @@ protected:
     // refreshed them itself); that save clears it.
     bool mSkipRefresh = false;
     std::string mLastSaveError;
+    // The bank lock of the import that runs (AddPresetsToDataBase): its saves
+    // take no other, and their rows go into its transaction.
+    const BankLock* mImportLock = nullptr;
     bool mBuildPending = false;
     bool mCharacteristicSetsDisabled = false;
     bool mLocalPresetLoading = false;

@@ -4,6 +4,7 @@
 // export, and the id the save popup prepares.
 #include "Preset/IPresetManager.h"
 
+#include "Preset/BankLock.h"
 #include "Preset/InstrumentCatalog.h"
 #include "Preset/PresetBank.h"
 #include "Preset/PresetLocations.h"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <unordered_map>
 
 namespace Vorlake::JuceVorlakeLib
@@ -240,6 +242,10 @@ IPresetManager::SaveFileResult IPresetManager::SavePresetFileAndUpdatePresetList
     bool written = false;
     std::filesystem::path path;
     std::string reason;
+    // The bank's lock from the write of the file to the commit of its row: a
+    // rename of the bank (in this instance or another) comes before both or
+    // after both, never between them.
+    std::optional<BankLock> bankLock;
     if (copy.mId.mPlaylistPreset != 0)
     {
         const std::string target = mPresetDatabase != nullptr ? mPresetDatabase->GetCurrentPlaylistEntryPath() : "";
@@ -256,9 +262,17 @@ IPresetManager::SaveFileResult IPresetManager::SavePresetFileAndUpdatePresetList
     }
     else
     {
-        const std::filesystem::path folder = GetSaveFolder(copy.mId.mInstrumentId);
-        written = copy.SaveToFile(PresetPathToUtf8(folder), &reason);
-        path = copy.mId.GetFilePath(folder, copy.mId.mFactory);
+        if (mPresetDatabase != nullptr && (mImportLock == nullptr || !mImportLock->Covers(copy.mId.mPack)))
+        {
+            bankLock.emplace(mPresetDatabase->GetDatabaseFilePath(), std::vector<std::string>{copy.mId.mPack});
+            reason = bankLock->GetRefusal();
+        }
+        if (reason.empty())
+        {
+            const std::filesystem::path folder = GetSaveFolder(copy.mId.mInstrumentId);
+            written = copy.SaveToFile(PresetPathToUtf8(folder), &reason);
+            path = copy.mId.GetFilePath(folder, copy.mId.mFactory);
+        }
     }
     if (!written)
     {
@@ -272,7 +286,8 @@ IPresetManager::SaveFileResult IPresetManager::SavePresetFileAndUpdatePresetList
 
     if (mPresetDatabase != nullptr)
     {
-        mPresetDatabase->AddPresetToDatabase(copy.mId, path, 0, true);
+        mPresetDatabase->AddPresetToDatabase(copy.mId, path, 0, mImportLock == nullptr);
+        bankLock.reset();
         if (!mSkipRefresh)
         {
             mPresetDatabase->UpdateSmartFilledControllers(false);
@@ -360,17 +375,27 @@ std::vector<IPresetManager::ImportRefusal> IPresetManager::AddPresetsToDataBase(
         CLog::Write(kCategory, kLogError, bank, ".png ", failure.what());
     }
 
+    // The bank's lock for the whole import, until its last row is committed: a
+    // rename of the bank comes before or after all of it. Its rows go in
+    // batches, so that a large bank does not wait on the disk once a preset.
+    std::optional<BankLock> lock;
+    if (mPresetDatabase != nullptr && bankRefusal.empty())
+        lock.emplace(mPresetDatabase->GetDatabaseFilePath(), std::vector<std::string>{bank});
+    const std::string lockRefusal = lock ? lock->GetRefusal() : std::string();
+    const juce::ScopedValueSetter<const BankLock*> held(mImportLock, lock && lockRefusal.empty() ? &*lock : nullptr,
+                                                        nullptr);
     UniqueNameCounters counters;
-    for (std::size_t index = 0; index < ioPresets.size(); ++index)
-    {
+    const auto importOne = [&](std::size_t index) {
         PresetData& preset = ioPresets[index];
         preset.mId.mPack = bank;
-        const std::string refusal = bankRefusal.empty() ? NameRefusal("preset", preset.mId.mName) : bankRefusal;
+        const std::string refusal = !bankRefusal.empty()   ? bankRefusal
+                                    : !lockRefusal.empty() ? lockRefusal
+                                                           : NameRefusal("preset", preset.mId.mName);
         if (!refusal.empty())
         {
             CLog::Write(kCategory, kLogError, "Import : ", refusal, " ", preset.mId.GetDebugDescription());
             refused.push_back(ImportRefusal{index, preset.mId, refusal});
-            continue;
+            return;
         }
         if (mPresetDatabase != nullptr && mPresetDatabase->PresetExistsInBank(preset.mId, true))
             MakeUniqueName(
@@ -395,7 +420,12 @@ std::vector<IPresetManager::ImportRefusal> IPresetManager::AddPresetsToDataBase(
             CLog::Write(kCategory, kLogError, "Import : could not save to file ", preset.mId.GetDebugDescription());
             refused.push_back(ImportRefusal{index, preset.mId, "could not save to file: " + saved.mError});
         }
-    }
+    };
+    if (mPresetDatabase != nullptr)
+        mPresetDatabase->RunInTransactions(ioPresets.size(), importOne);
+    else
+        for (std::size_t index = 0; index < ioPresets.size(); ++index)
+            importOne(index);
     mSkipRefresh = false;
     if (mPresetDatabase != nullptr)
         mPresetDatabase->UpdateSmartFilledControllers(true);

@@ -9,11 +9,13 @@
 #include "PresetBrowser/PresetBrowserController.h"
 
 #include "NameValidator.h"
+#include "Preset/BankLock.h"
 #include "Preset/IPresetManager.h"
 #include "Preset/InstrumentCatalog.h"
 #include "Preset/PresetLocations.h"
 #include "PresetBrowser/SmartFilledBank.h"
 #include "VorlakeImageManager.h"
+#include "basictools/AtomicFile.h"
 #include "basictools/Log.h"
 #include "basictools/PathInside.h"
 
@@ -103,6 +105,34 @@ std::vector<BankRow> UserBankRows(Database& inDatabase, const std::string& inBan
                                          inValues[2] != nullptr ? std::atoi(inValues[2]) : 0});
                      });
     return rows;
+}
+
+// The temporary files that moved with a bank's folders: a write that made one
+// renames it to a name in the old folder, which is gone, so it can never end
+// (and one of a write killed half-way never would). A file that is a row of
+// the bank, however it is named, is a preset and stays.
+void RemoveMovedTemporaryFiles(const std::vector<std::pair<fs::path, fs::path>>& inMoved,
+                               const std::vector<BankRow>& inRows)
+{
+    std::set<fs::path> listed;
+    for (const BankRow& row : inRows)
+        listed.insert(PresetPathFromUtf8(row.mPath).filename());
+    for (const auto& move : inMoved)
+    {
+        std::error_code error;
+        for (fs::directory_iterator entry(move.second, error), end; !error && entry != end; entry.increment(error))
+        {
+            std::error_code status;
+            const fs::path name = entry->path().filename();
+            if (!IsTemporaryFileName(name.string()) || listed.count(name) != 0 ||
+                !fs::is_regular_file(entry->symlink_status(status)))
+                continue;
+            std::error_code removed;
+            if (fs::remove(entry->path(), removed))
+                CLog::Write(kPresetCategory, kLogNotice, "[RenamePackFiles] removed the temporary file ",
+                            PresetPathToUtf8(entry->path()), ", which came with its bank's folder");
+        }
+    }
 }
 
 bool HasFactoryBank(Database& inDatabase, const std::string& inBank)
@@ -527,21 +557,29 @@ bool PresetBrowserController::RenameUserPack(const std::string& inOldName, const
         return refuse("The preset library is unavailable.");
     if (const std::int32_t validity = CheckNameValidity(inNewName); validity != 0)
         return refuse(GetNameValidityMessage("bank", validity));
-    const std::vector<std::string> banks = GetPackNames(1);
-    if (std::find(banks.begin(), banks.end(), inOldName) == banks.end())
-        return refuse("There is no user bank named \"" + inOldName + "\".");
-    if (std::find(banks.begin(), banks.end(), inNewName) != banks.end())
-        return refuse("A bank named \"" + inNewName + "\" already exists.");
-    if (!RenamePackFiles(inOldName, inNewName))
     {
-        const fs::path users =
-            GetPresetRootPath() /
-            PresetPathFromUtf8(InstrumentCatalog::GetFullName(static_cast<std::uint32_t>(kInstrumentId), true)) /
-            "User";
-        const auto target = SafeJoinUnder(users, inNewName);
-        if (target && Exists(*target))
-            return refuse("Something named \"" + inNewName + "\" is already in " + PresetPathToUtf8(users) + ".");
-        return refuse("The bank's folder could not be renamed (the log says why).");
+        // Both banks' locks from the look at their rows to the commit of the
+        // new ones: no save into either bank (here or in another instance)
+        // writes a file or a row meanwhile.
+        const BankLock lock(GetDatabaseFilePath(), {inOldName, inNewName});
+        if (!lock.GetRefusal().empty())
+            return refuse(lock.GetRefusal());
+        const std::vector<std::string> banks = GetPackNames(1);
+        if (std::find(banks.begin(), banks.end(), inOldName) == banks.end())
+            return refuse("There is no user bank named \"" + inOldName + "\".");
+        if (std::find(banks.begin(), banks.end(), inNewName) != banks.end())
+            return refuse("A bank named \"" + inNewName + "\" already exists.");
+        if (!RenamePackFiles(inOldName, inNewName))
+        {
+            const fs::path users =
+                GetPresetRootPath() /
+                PresetPathFromUtf8(InstrumentCatalog::GetFullName(static_cast<std::uint32_t>(kInstrumentId), true)) /
+                "User";
+            const auto target = SafeJoinUnder(users, inNewName);
+            if (target && Exists(*target))
+                return refuse("Something named \"" + inNewName + "\" is already in " + PresetPathToUtf8(users) + ".");
+            return refuse("The bank's folder could not be renamed (the log says why).");
+        }
     }
     UpdateSmartFilledControllers(true);
     UpdateActiveFilters();
@@ -586,6 +624,7 @@ bool PresetBrowserController::RenamePackFiles(const std::string& inOldName, cons
         }
         moved.emplace_back(*oldFolder, *newFolder);
     }
+    RemoveMovedTemporaryFiles(moved, rows);
     try
     {
         // The image is kept by name: it stays for a factory bank of the old
