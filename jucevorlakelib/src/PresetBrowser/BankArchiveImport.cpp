@@ -116,17 +116,8 @@ BankArchiveImport ImportBankArchive(IPresetManager* inManager, PresetBrowserCont
             }
             presets = std::move(accepted);
             // What the import refuses or could not write is not imported either.
-            std::vector<IPresetManager::ImportRefusal> refusals;
-            {
-                // One transaction for the whole bank: a commit per preset
-                // would make a large bank wait on the disk a thousand times.
-                std::optional<ScopedTransaction> transaction;
-                if (PresetBrowserModel* model = ioController.GetUsableModel())
-                    transaction.emplace(model->GetDatabase());
-                refusals = inManager->AddPresetsToDataBase(presets, true);
-                if (transaction)
-                    transaction->Commit();
-            }
+            // In batches of rows, under the bank's lock.
+            const std::vector<IPresetManager::ImportRefusal> refusals = inManager->AddPresetsToDataBase(presets, true);
             std::vector<bool> imported(presets.size(), true);
             for (const IPresetManager::ImportRefusal& refusal : refusals)
             {

@@ -541,68 +541,7 @@ bool BrowserToolbarPreset::ImportArchive(const std::string& inPath)
     const std::vector<PresetData>& presets = outcome.mImported;
     try
     {
-<<<<<<< HEAD
         if (outcome.mRead && !presets.empty() && mPresetManager != nullptr)
-=======
-        // The archive's own files are written by the import itself, where the
-        // preset manager places them (samples in the samples folder).
-        std::vector<std::string> refusedEntries;
-        result = mPresetManager != nullptr
-                     ? mPresetManager->ImportBank(PresetPathFromUtf8(inPath), presets, failed,
-                                                  PresetBankFolders::Default(), &refusedEntries, &refusedFiles)
-                     : JuceVorlakeLib::Import(PresetPathFromUtf8(inPath), presets, failed, ImportFilesCallback(),
-                                              PresetBankFolders::Default(), &refusedEntries, &refusedFiles);
-        // Entries refused one by one (a name leading elsewhere, a damaged
-        // preset) and files refused do not stop the others: they are listed
-        // as not imported.
-        for (const std::string& entry : refusedEntries)
-        {
-            PresetDataId id;
-            id.mName = PresetPathToUtf8(PresetPathFromUtf8(entry).filename());
-            failed.push_back(id);
-        }
-        if ((!refusedEntries.empty() || !refusedFiles.empty()) && !presets.empty())
-            result = true;
-        if (result && mPresetManager != nullptr)
-        {
-            // Names from the archive become folders and files: a name that
-            // could lead elsewhere is refused here, never written.
-            std::vector<PresetData> accepted;
-            for (PresetData& preset : presets)
-            {
-                const std::int32_t bank = CheckPresetNameValidity(preset.mId.mPack);
-                const std::int32_t name = CheckPresetNameValidity(preset.mId.mName);
-                if (bank == 0 && name == 0)
-                {
-                    accepted.push_back(std::move(preset));
-                    continue;
-                }
-                failed.push_back(preset.mId);
-                failureReasons.resize(failed.size());
-                failureReasons.back() =
-                    bank != 0 ? GetNameValidityMessage("bank", bank) : GetNameValidityMessage("preset", name);
-            }
-            presets = std::move(accepted);
-            // What the import refuses or could not write is not imported either.
-            // In batches of rows, under the bank's lock.
-            const std::vector<IPresetManager::ImportRefusal> refusals =
-                mPresetManager->AddPresetsToDataBase(presets, true);
-            std::vector<bool> imported(presets.size(), true);
-            for (const IPresetManager::ImportRefusal& refusal : refusals)
-            {
-                imported[refusal.mIndex] = false;
-                failed.push_back(refusal.mId);
-                failureReasons.resize(failed.size());
-                failureReasons.back() = refusal.mReason;
-            }
-            std::vector<PresetData> written;
-            for (std::size_t i = 0; i < presets.size(); ++i)
-                if (imported[i])
-                    written.push_back(std::move(presets[i]));
-            presets = std::move(written);
-        }
-        if (result && !presets.empty())
->>>>>>> h-x3
         {
             if (mUpdateFiltersAfterImport)
             {
