@@ -498,7 +498,8 @@ bool PlaylistLivePanel::IsUncovered() const
     juce::Component* top = mSongsViewport->getTopLevelComponent();
     const juce::Point<int> centre = top->getLocalPoint(mSongsViewport, mSongsViewport->getLocalBounds().getCentre());
     const juce::Component* hit = top->getComponentAt(centre);
-    return hit != nullptr && (hit == mSongsViewport || mSongsViewport->isParentOf(hit) || hit->isParentOf(mSongsViewport));
+    return hit != nullptr &&
+           (hit == mSongsViewport || mSongsViewport->isParentOf(hit) || hit->isParentOf(mSongsViewport));
 }
 
 void PlaylistLivePanel::OnArrowKey(bool inUp)

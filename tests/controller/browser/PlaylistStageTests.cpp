@@ -273,16 +273,18 @@ TEST_F(PlaylistStageTest, UpAndDownOnTheStageLoadTheNextAndPreviousEntry)
         {
             SCOPED_TRACE(opening + " " + c.mName);
             const std::string params = mDir + "/out/params-" + opening + "-" + c.mName + ".txt";
-            const Picture picture = Shoot("playlist-stage-keys-" + opening + "-" + c.mName + ".png",
-                                          script + "; " + c.mKeys + "; sync; move 2,2; sync", {"--params-after", params});
+            const Picture picture =
+                Shoot("playlist-stage-keys-" + opening + "-" + c.mName + ".png",
+                      script + "; " + c.mKeys + "; sync; move 2,2; sync", {"--params-after", params});
             const auto [matching, compared] =
                 MatchingValues(editorshots::ReadParamsAfter(params), ReadText(kFactory + c.mPreset));
             EXPECT_GT(compared, 10);
             EXPECT_EQ(matching, compared) << "the values are not those of " << c.mPreset;
             EXPECT_EQ(Lit(picture, ButtonCentre("Playlist Live Viewport", c.mSong, kSongH, 1.0), kShownSong, 1.0), 64)
                 << "song " << c.mSong << " is not shown";
-            EXPECT_EQ(Lit(picture, ButtonCentre("Playlist Content Viewport", c.mEntry, kPresetH, 1.0), kLoadedPreset, 1.0),
-                      64)
+            EXPECT_EQ(
+                Lit(picture, ButtonCentre("Playlist Content Viewport", c.mEntry, kPresetH, 1.0), kLoadedPreset, 1.0),
+                64)
                 << "preset button " << c.mEntry << " is not lit";
         }
 }
@@ -315,8 +317,8 @@ TEST_F(PlaylistStageTest, AfterARowsMenuTypingReachesTheSearchField)
     const int addTo = y + menurows::Centre(8);
     const std::string add = "rightchoose " + At(x, y, 1.0) + " " + At(x + 5, addTo, 1.0) + " " + At(790, addTo, 1.0);
     const std::string end = "; sync; move 2,590; sync";
-    const Picture typed = Shoot("playlist-row-menu-then-typing.png",
-                                "key ctrl+f; type Glass Tine; sync; " + add + "; sync; key ctrl+a; type Warm Marimba" + end);
+    const Picture typed = Shoot("playlist-row-menu-then-typing.png", "key ctrl+f; type Glass Tine; sync; " + add +
+                                                                         "; sync; key ctrl+a; type Warm Marimba" + end);
     EXPECT_EQ(entries(), before + 1) << "the menu's Add To Playlist did not run";
     const Picture direct = Shoot("playlist-search-typed.png", "key ctrl+f; type Warm Marimba" + end);
     const Picture first = Shoot("playlist-search-first.png", "key ctrl+f; type Glass Tine" + end);

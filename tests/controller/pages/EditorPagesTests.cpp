@@ -817,10 +817,9 @@ int DifferingPixels(const Picture& inPicture, const Rect& inA, const Rect& inB)
     int differing = 0;
     for (int y = 0; y < inA.mH; ++y)
         for (int x = 0; x < inA.mW; ++x)
-            differing += Picture::Near(inPicture.Pixel(inA.mX + x, inA.mY + y),
-                                       inPicture.Pixel(inB.mX + x, inB.mY + y), 24)
-                             ? 0
-                             : 1;
+            differing +=
+                Picture::Near(inPicture.Pixel(inA.mX + x, inA.mY + y), inPicture.Pixel(inB.mX + x, inB.mY + y), 24) ? 0
+                                                                                                                    : 1;
     return differing;
 }
 
@@ -834,8 +833,7 @@ TEST_F(EditorPagesTest, PitchBendReadsZeroAtRest)
     const GuiElement& aftertouch = Layout().Get("VST3_AfterTouch Value");
     ASSERT_EQ(bend.mRect.mW, aftertouch.mRect.mW);
     ASSERT_EQ(bend.mRect.mH, aftertouch.mRect.mH);
-    const std::string glass =
-        std::string(KYV_SOURCE_DIR) + "/resources/preset/KYV V/Factory/Factory/Glass Tine Piano";
+    const std::string glass = std::string(KYV_SOURCE_DIR) + "/resources/preset/KYV V/Factory/Factory/Glass Tine Piano";
     for (const auto& [name, options] :
          {std::pair<std::string, std::vector<std::string>>{"default", {}},
           std::pair<std::string, std::vector<std::string>>{"glass-tine-piano", {"--state-in", glass}}})
@@ -892,8 +890,9 @@ TEST_F(EditorPagesTest, TheMatrixBoxesShowTheirLongestItemsWhole)
         }
         return std::tuple<int, int, int>{first, last, arrow};
     };
-    for (const auto& [longer, shorter] : {std::pair<const char*, const char*>{"ModDest1 Control", "ModDest2 Control"},
-                                          std::pair<const char*, const char*>{"ModSource1 Control", "ModSource2 Control"}})
+    for (const auto& [longer, shorter] :
+         {std::pair<const char*, const char*>{"ModDest1 Control", "ModDest2 Control"},
+          std::pair<const char*, const char*>{"ModSource1 Control", "ModSource2 Control"}})
     {
         SCOPED_TRACE(longer);
         const auto [longFirst, longLast, longArrow] = span(Layout().Get(longer).mRect);
@@ -901,7 +900,8 @@ TEST_F(EditorPagesTest, TheMatrixBoxesShowTheirLongestItemsWhole)
         ASSERT_GE(longFirst, 0) << "no text";
         ASSERT_GE(shortFirst, 0) << "no text";
         ASSERT_GT(longArrow, 0) << "no arrow";
-        EXPECT_GE((longLast - longFirst) - (shortLast - shortFirst), 10) << "the longer item is cut to the other's width";
+        EXPECT_GE((longLast - longFirst) - (shortLast - shortFirst), 10)
+            << "the longer item is cut to the other's width";
         EXPECT_LT(longLast, longArrow - 1) << "the text runs into the arrow";
     }
 }
