@@ -309,7 +309,6 @@ TEST_F(PlaylistStageTest, AfterARowsMenuTypingReachesTheSearchField)
     };
     const int before = entries();
     const Rect body = Layout().Get("PRL Body").mRect;
-    const Rect search = Layout().Get("searchbar").mRect;
     // The first row near the list's right edge: the menu moves left of the
     // pointer and its submenu opens inside the window. "Add To Playlist"
     // follows "Tags..." and the seven tags; its submenu's first item is "Live".
@@ -323,16 +322,7 @@ TEST_F(PlaylistStageTest, AfterARowsMenuTypingReachesTheSearchField)
     const Picture direct = Shoot("playlist-search-typed.png", "key ctrl+f; type Warm Marimba" + end);
     const Picture first = Shoot("playlist-search-first.png", "key ctrl+f; type Glass Tine" + end);
     // The text's width in the field (its caret may blink beside it).
-    const auto width = [&search](const Picture& inPicture) {
-        int left = -1, right = -1;
-        for (int x = search.mX; x < search.mX + search.mW; ++x)
-            if (inPicture.Count(x, search.mY, 1, search.mH, kValueText, 60) > 0)
-            {
-                left = left < 0 ? x : left;
-                right = x;
-            }
-        return left < 0 ? 0 : right - left + 1;
-    };
+    const auto width = [](const Picture& inPicture) { return TextSpan(inPicture, "searchbar", 1.0); };
     ASSERT_GT(width(direct) - width(first), 8) << "the two searches read alike";
     EXPECT_NEAR(width(typed), width(direct), 3) << "the typing after the menu did not replace the search";
 }
