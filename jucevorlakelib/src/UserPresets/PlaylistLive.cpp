@@ -2,6 +2,7 @@
 
 #include "DeclarativeUI/SShared.h"
 #include "Preset/IPresetManager.h"
+#include "PresetBrowser/PresetBrowser.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "UserPresets/PlaylistController.h"
 #include "UserPresets/PlaylistWidgetSupport.h"
@@ -493,13 +494,9 @@ bool PlaylistLivePanel::IsUncovered() const
 {
     if (mSongsViewport == nullptr || !mSongsViewport->isShowing())
         return false;
-    // The library and the popups open over the pages: what lies at the songs'
-    // centre is the stage's only while nothing covers it.
-    juce::Component* top = mSongsViewport->getTopLevelComponent();
-    const juce::Point<int> centre = top->getLocalPoint(mSongsViewport, mSongsViewport->getLocalBounds().getCentre());
-    const juce::Component* hit = top->getComponentAt(centre);
-    return hit != nullptr &&
-           (hit == mSongsViewport || mSongsViewport->isParentOf(hit) || hit->isParentOf(mSongsViewport));
+    // The library opens over the pages (its own keys step the playlist there).
+    const PresetBrowser* library = RequireBrowserController(mPresetManager).GetBrowser();
+    return library == nullptr || !library->isShowing();
 }
 
 void PlaylistLivePanel::OnArrowKey(bool inUp)

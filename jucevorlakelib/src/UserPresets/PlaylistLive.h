@@ -128,7 +128,7 @@ public:
     // An arrow key that reached the editor's root: a step while the stage
     // is uncovered, nothing otherwise.
     void OnArrowKey(bool inUp);
-    // Showing, and not under the library or a popup.
+    // Showing, and not under the library.
     bool IsUncovered() const;
     void PreviousSong();
     void NextSong();
