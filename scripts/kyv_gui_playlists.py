@@ -191,6 +191,9 @@ def stage_sections(emit, a, panel, look, page_w, page_h, gap, pad, title_h, conn
             connections.append((signal, STAGE_PANEL, "SetText", title))
             y += text_h + 6
         connections.append(("PresetLoadedAllDone", "ToolbarPreset", "current-preset-loaded", STAGE_PANEL))
+        # Up and Down step wherever the keyboard focus is on the page (a
+        # button, or none): the editor's root hands on the arrows no control took.
+        connections.append(("UpOrDownArrowKeyPressed", "View Component", "arrow-key", STAGE_PANEL))
         # The steps, large enough to hit on stage: songs over presets.
         step_h = 44
         half = (inner - gap) // 2

@@ -629,8 +629,11 @@ def write():
           extra=dict(perf, processor_paramname="VolPedal"))
     param(3, "VST3_AfterTouch", "Aftertouch", mapping=linear(0, 127, 0), default=0.0,
           extra=dict(perf, processor_paramname="AfterTouch"))
-    param(3, "VST3_PitchBend", "Pitch Bend", mapping=linear(-8192, 8191, 0), default=0.5,
-          extra=dict(perf, processor_paramname="PitchBend"))
+    # A bend's rest is MIDI's centre, 8192 of 0-16383: 8192/16383 normalised,
+    # where the engine bends by nothing and the value reads 0 (0.5 is half a
+    # step below it and read -1).
+    param(3, "VST3_PitchBend", "Pitch Bend", mapping=linear(-8192, 8191, 0),
+          extra=dict(perf, processor_paramname="PitchBend", defaultvalmapped="0"))
     param(3, "VST3_CtrlModWheel", "Mod Wheel", mapping=linear(0, 127, 0), default=0.0,
           extra=dict(perf, processor_paramname="ModWheel"))
     param(3, "VST3_CtrlBreath", "Breath", mapping=linear(0, 127, 0), default=0.0,

@@ -388,6 +388,31 @@ def box_short_items(param, w, size):
                     if param.name.endswith(suffix) and not fits(item, room, size))
 
 
+def list_box_problem(title, param, w, size=LABEL_SIZE):
+    """A list box w wide whose widest item, in the form the box shows it (its
+    short form where it has one), runs under the box's arrow: the item as a
+    message; None when every item fits."""
+    shown = dict(pair.split(",", 1) for pair in box_short_items(param, w, size).split(";") if pair)
+    texts = [shown.get(item, item) for item in item_texts(param.name) if item]
+    widest = max(texts, key=lambda t: metrics().width(t, size))
+    if metrics().width(widest, size) <= w - COMBO_ARROW_SIZE - 2 * TEXT_MARGIN:
+        return None
+    return "%s: %s shows \"%s\" (%.1f px), wider than its %d px box less its arrow" % (
+        title, param.name, widest, metrics().width(widest, size), w)
+
+
+def list_column_w(params, size=LABEL_SIZE):
+    """The width of a table column of list boxes that shows each item whole
+    beside the arrow, with the gap to the next column."""
+    widest = max(metrics().width(item, size) for p in params for item in item_texts(p.name) if item)
+    return int(math.ceil(widest)) + COMBO_ARROW_SIZE + 2 * TEXT_MARGIN + TABLE_CELL_GAP
+
+
+def text_column_w(texts, size=LABEL_SIZE):
+    """The width of a table's label column that holds each text whole."""
+    return int(math.ceil(max(metrics().width(t, size) for t in texts))) + 2 * TEXT_MARGIN + 2
+
+
 def is_bypass(param):
     """A switch that silences what it names when lit: its inner name or the
     name the pages show says so ("Seq On/Off" is shown as "Seq Bypass")."""
@@ -943,12 +968,16 @@ class Table:
     label ("Level %", "Rate (s)"), or, with unit_heading, the unit the whole table shares
     goes on its title ("Modulation Matrix (amounts in %)"). A gap of
     TABLE_CELL_GAP + 1 px keeps neighbouring cells apart, and a cell too
-    narrow for the widest number it can show stops the script."""
+    narrow for the widest number or list item it can show stops the script.
+    row_text(label) gives the text a row's label cell shows, row_label_w
+    that column's width (the full label still names the row's lists)."""
 
     def __init__(self, title, rows, columns, col_w=TABLE_COL_W, first_cols=None, first_number=1, veils=(),
-                 unit_heading=None, groups=None, row_h=TABLE_ROW_H):
+                 unit_heading=None, groups=None, row_h=TABLE_ROW_H, row_label_w=ROW_LABEL_W, row_text=None):
         self.title, self.rows, self.columns, self.col_w = title, rows, columns, col_w
         self.row_h = row_h
+        self.row_label_w = row_label_w
+        self.row_text = row_text or (lambda label: label)
         # (rows per group, names(group) -> the column headings of its group,
         # label(group) -> the text left of them[, help(group, column) -> the
         # hover help of a heading]): a heading row over each group of rows,
@@ -968,7 +997,7 @@ class Table:
         # Leading columns of their own width (the matrix's source and destination).
         self.first_cols = first_cols or []
         widths = self.widths()
-        self.w = ROW_LABEL_W + sum(widths) + len(widths) * 1 + 2 * SECTION_PAD
+        self.w = self.row_label_w + sum(widths) + len(widths) * 1 + 2 * SECTION_PAD
         self.h = SECTION_TITLE_H + self.row_h * (len(rows) + self.heading_rows()) + SECTION_PAD
 
     def heading_rows(self):
@@ -1004,7 +1033,7 @@ class Table:
     def body(self, depth):
         widths = self.widths()
         xs = []
-        x = SECTION_PAD + ROW_LABEL_W
+        x = SECTION_PAD + self.row_label_w
         for w in widths:
             xs.append(x)
             x += w + 1
@@ -1012,9 +1041,9 @@ class Table:
         for g in range(self.heading_rows()):
             y = self.row_y(g * per) - self.row_h
             suffix = "" if not self.groups else " %d" % (g + 1)
-            if self.groups:
+            if self.groups and self.groups[2](g):
                 emit(depth, "<label %s/>" % a(title="%s Heading%s" % (self.key, suffix), x=SECTION_PAD, y=y,
-                                               w=ROW_LABEL_W - 2, h=self.row_h - 1, text=self.groups[2](g),
+                                               w=self.row_label_w - 2, h=self.row_h - 1, text=self.groups[2](g),
                                                text_color=SECTION_TITLE, text_fontsize=LABEL_SIZE))
             for i, header in enumerate(self.headings(g)):
                 help = {}
@@ -1027,16 +1056,17 @@ class Table:
             y = self.row_y(r)
             headers = self.headings(r // per)
             emit(depth, "<label %s/>" % a(title="%s Row %d" % (self.key, r + 1), x=SECTION_PAD, y=y,
-                                           w=ROW_LABEL_W - 2, h=self.row_h - 1, text=self.row_label(label, params),
+                                           w=self.row_label_w - 2, h=self.row_h - 1,
+                                           text=self.row_label(self.row_text(label), params),
                                            text_color=LABEL_TEXT, text_fontsize=LABEL_SIZE))
             for c, p in enumerate(params):
                 if p is None:
                     continue
                 cell_w = widths[c] - TABLE_CELL_GAP
-                if self.numeric(p):
-                    problem = bare_value_problems(self.key, p, cell_w)
-                    if problem:
-                        sys.exit("make_kyv_gui.py: " + problem)
+                problem = (bare_value_problems(self.key, p, cell_w) if self.numeric(p) else
+                           list_box_problem(self.key, p, cell_w) if is_list(p) else None)
+                if problem:
+                    sys.exit("make_kyv_gui.py: " + problem)
                 control(depth, p, xs[c], y, cell_w, self.row_h - 1, with_text=False,
                         shown="%s %s" % (label, headers[c]), bare=self.numeric(p))
         for first, count, param in self.veils:
@@ -1851,13 +1881,19 @@ def build_pages(params):
     # The engine's matrix is three pages of eight: a slot's eight amounts are
     # its source's depths onto the eight destinations of its page, so each
     # group of eight slots is headed by the destinations its amounts reach.
-    matrix_groups = (8, lambda g: ["to D%d" % (8 * g + i + 1) for i in range(8)],
-                     lambda g: "Slots %d-%d" % (8 * g + 1, 8 * g + 8),
+    # Its source and destination boxes show every item whole ("Modulator Env
+    # Rate"): the rows are numbered, not "Slot 1", to leave them the room
+    # beside the LFOs.
+    matrix_groups = (8, lambda g: ["to D%d" % (8 * g + i + 1) for i in range(8)], lambda g: "",
                      lambda g, i: "Amounts of each source onto the destination of slot %d" % (8 * g + i + 1))
+    slot_number = lambda label: label.split()[-1]
     pages.append(("Matrix", "Matrix", [Table("Modulation Matrix", matrix_rows, 10, TABLE_COL_W,
-                                                             [("Source", 86), ("Destination", 96)],
+                                                             [("Source", list_column_w(sources)),
+                                                              ("Destination", list_column_w(dests))],
                                                              unit_heading="amounts in", groups=matrix_groups,
-                                                             row_h=16),
+                                                             row_h=16, row_text=slot_number,
+                                                             row_label_w=text_column_w(
+                                                                 [slot_number(label) for label, _ in matrix_rows])),
                                        Cells("LFOs", [], 2, lfo)]))
     seq = [p for p in loose if p.name.startswith("Seq")]
     steps = [p for p in params if re.fullmatch(r"Seq(Value|Ramp|Gate)\d+", p.name)]

@@ -240,15 +240,17 @@ bool GuiHasBrowserPage(const std::string& inPath)
     return text.find("<presetbrowser ") != std::string::npos;
 }
 
-// The editor's root as the plug-in's view makes it: Escape reaches the GUI
-// file's connections as its signal "KeyPressedEchap", and the toolbar's menu
-// finds the view's slots.
+// The editor's root as the plug-in's view makes it: the GUI file's
+// connections find its key signals ("KeyPressedEchap", Escape, and
+// "UpOrDownArrowKeyPressed", the arrows), and the toolbar's menu the view's
+// slots.
 class ProbeViewComp : public ViewComp
 {
 public:
     explicit ProbeViewComp(const std::string& inName) : ViewComp(inName)
     {
         RegisterSignal<void()>("KeyPressedEchap", &mKeyPressedEchap);
+        RegisterSignal<void(int)>("UpOrDownArrowKeyPressed", &mUpOrDownArrow);
         // The view's own answers to the preset toolbar's menu, which the probe has no window for.
         for (const char* slot : {"ZoomIn", "ZoomOut", "OpenAbout"})
             RegisterSlot<void()>(slot, [] {});
@@ -256,6 +258,7 @@ public:
 
 private:
     SignalOf<void()> mKeyPressedEchap;
+    SignalOf<void(int)> mUpOrDownArrow;
 };
 
 // The instrument description that goes with a GUI file: "NAME.xml" beside

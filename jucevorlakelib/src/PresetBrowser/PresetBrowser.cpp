@@ -154,6 +154,7 @@ void PresetBrowser::ShowResultPanes(bool inShow)
     for (SmartComponent* button : mFilterButtons)
         if (button != nullptr)
             button->setVisible(inShow);
+    UpdateHeaderCounts();
 }
 
 void PresetBrowser::HandleTabSwitch(int inIndex)
@@ -286,7 +287,16 @@ void PresetBrowser::SetSelectedRow(int inRow, bool inScroll, float inScrollFract
 
 void PresetBrowser::UpdateHeaderCounts()
 {
-    if (mResultHeader != nullptr)
+    if (mResultHeader == nullptr)
+        return;
+    // The banks tab puts the presets away until a bank is chosen: what it
+    // lists then are the banks, and the count says so, not the presets of a
+    // list nobody sees.
+    PresetBrowserController* controller = Controller();
+    SmartFilledController* banks = controller != nullptr ? controller->GetFilterByName("BrowserBanks") : nullptr;
+    if (banks != nullptr && mResultPane != nullptr && !mResultPane->isVisible() && IsToggledOn(mSoundBanksButton))
+        mResultHeader->SetBankCount(static_cast<int>(banks->GetEntries().size()));
+    else
         mResultHeader->SetPresetCounts(GetSelectedRowCount(), static_cast<int>(mResultRows.size()));
 }
 

@@ -62,9 +62,22 @@ std::string FormatPresetCounts(int inSelected, int inTotal)
     return text;
 }
 
+namespace
+{
+std::string FormatCount(int inCount, const char* inThing)
+{
+    return std::to_string(inCount) + " " + inThing + (inCount == 1 ? "" : "s");
+}
+} // namespace
+
 std::string FormatPresetCount(int inCount)
 {
-    return std::to_string(inCount) + (inCount == 1 ? " preset" : " presets");
+    return FormatCount(inCount, "preset");
+}
+
+std::string FormatBankCount(int inCount)
+{
+    return FormatCount(inCount, "bank");
 }
 
 // -- PresetsResultList -------------------------------------------------------------------------

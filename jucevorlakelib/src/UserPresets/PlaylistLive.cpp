@@ -2,6 +2,7 @@
 
 #include "DeclarativeUI/SShared.h"
 #include "Preset/IPresetManager.h"
+#include "PresetBrowser/PresetBrowser.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "UserPresets/PlaylistController.h"
 #include "UserPresets/PlaylistWidgetSupport.h"
@@ -45,6 +46,13 @@ void StyleButton(Button& ioButton, const SmartComponent& inList, const PlaylistL
     ioButton.GetLook(SmartComponent::kNormalLook)
         .SetFont(font.withHeight(kFontFactor * static_cast<float>(inHeight)), true);
     inAttributes.ApplyTo(ioButton, ScaleOf(inList));
+}
+
+// The arrow keys step through the playlist only when pressed alone: true
+// when a modifier is held.
+bool AnyModifier(const juce::ModifierKeys& inMods)
+{
+    return inMods.isShiftDown() || inMods.isCtrlDown() || inMods.isCommandDown() || inMods.isAltDown();
 }
 
 // Shows the list at the height of its buttons, or hides it one pixel high.
@@ -214,6 +222,9 @@ PlaylistLivePanel::PlaylistLivePanel(const std::string& inName, IPresetManager* 
     RegisterSlot<void()>("next-preset", [this] { NextPreset(); });
     RegisterSlot<void()>("previous-song", [this] { PreviousSong(); });
     RegisterSlot<void()>("next-song", [this] { NextSong(); });
+    // The editor's arrow keys (1: up, 0: down) that no control took: they
+    // step through the playlist while the stage is what the user sees.
+    RegisterSlot<void(int)>("arrow-key", [this](int inUp) { OnArrowKey(inUp != 0); });
     // Presets load after the call that asks for them: the loaded entry's
     // comment is known once the preset manager holds its file.
     RegisterSlot<void()>("current-preset-loaded", [this] { OnCurrentEntryChanged(-1); });
@@ -479,10 +490,30 @@ void PlaylistLivePanel::NextSong()
         ShowSong(mShownSong + 1, true);
 }
 
+bool PlaylistLivePanel::IsUncovered() const
+{
+    if (mSongsViewport == nullptr || !mSongsViewport->isShowing())
+        return false;
+    // The library opens over the pages (its own keys step the playlist there).
+    const PresetBrowser* library = RequireBrowserController(mPresetManager).GetBrowser();
+    return library == nullptr || !library->isShowing();
+}
+
+void PlaylistLivePanel::OnArrowKey(bool inUp)
+{
+    // The root's signal carries no modifiers: the keys held now stand for
+    // them, as the panel's own keys go without any.
+    if (!IsUncovered() || AnyModifier(juce::ModifierKeys::getCurrentModifiers()))
+        return;
+    if (inUp)
+        PreviousPreset();
+    else
+        NextPreset();
+}
+
 bool PlaylistLivePanel::keyPressed(const juce::KeyPress& inKey)
 {
-    const juce::ModifierKeys mods = inKey.getModifiers();
-    if (mods.isShiftDown() || mods.isCtrlDown() || mods.isCommandDown() || mods.isAltDown())
+    if (AnyModifier(inKey.getModifiers()))
         return false;
     if (inKey.getKeyCode() == juce::KeyPress::downKey)
     {

@@ -125,6 +125,11 @@ public:
 
     void PreviousPreset();
     void NextPreset();
+    // An arrow key that reached the editor's root: a step while the stage
+    // is uncovered, nothing otherwise.
+    void OnArrowKey(bool inUp);
+    // Showing, and not under the library.
+    bool IsUncovered() const;
     void PreviousSong();
     void NextSong();
 

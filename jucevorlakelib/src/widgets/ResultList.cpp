@@ -74,6 +74,9 @@ ResultList::ResultList(const std::string& inName, const ResultListAttributes& in
     RegisterSlot<void(const std::string&)>("SetTextActiveColor", colourSlot(mTextActiveColour));
     RegisterSlot<void(const std::string&)>("SetBgActiveColor", colourSlot(mBgActiveColour));
     setWantsKeyboardFocus(true);
+    // The press takes the focus itself (see mouseDown): a right click leaves
+    // it where it was.
+    setMouseClickGrabsKeyboardFocus(false);
 }
 
 ResultList::ResultList(const std::string& inName, const ResultListStyle& inStyle, ISRows& inRows)
@@ -586,6 +589,12 @@ void ResultList::HandleItemMouseEvent(int inClickType, int inRow, int /*inX*/, c
 
 void ResultList::mouseDown(const juce::MouseEvent& inEvent)
 {
+    // A row's context menu is a detour: the keyboard focus stays with what
+    // had it (the search field being typed into), and the menu gives it back
+    // there when it closes, so the next keys reach it. Any other press
+    // focuses the list, for its arrow keys.
+    if (!inEvent.mods.isPopupMenu())
+        grabKeyboardFocus();
     SmartComponent::mouseDown(inEvent);
     if (!mFixedLook)
         return;

@@ -822,6 +822,63 @@ TEST_F(BrowserPageTest, ThePresetCountNeverCoversARowOfALongList)
     }
 }
 
+// Lib › Banks, before a bank is chosen, lists the banks and puts the presets
+// away: its count counts the banks it lists ("1 bank", then "2 banks" with a
+// user bank besides the factory's, an "s" wider), not the presets nobody sees
+// ("18 presets", as All reads, is far wider). Once the factory bank is clicked
+// its 18 presets are listed, and the count reads as All's again.
+TEST_F(BrowserPageTest, TheBanksTabCountsTheBanksItListsUntilOneIsChosen)
+{
+    constexpr unsigned kCountInk = 0x9FB3C8;
+    constexpr unsigned kBankEntry = 0x22344A;
+    const Rect count = Layout().Get("Browser Counts").mRect;
+    const Rect banks = Layout().Get("Browser Sound Banks Filter").mRect;
+    const std::string lib = Click("Toolbar_Preset_Lib") + "; sync; ";
+    const std::string banksTab = lib + Click("Browser Sound Banks Button") + "; sync; ";
+    const std::string end = "move 2,590; sync";
+    // The bank entries along the list's first row: runs of their background
+    // over their names.
+    const auto entries = [&banks](const Picture& inPicture) {
+        int runs = 0, run = 0;
+        for (int x = banks.mX; x <= banks.mX + banks.mW; ++x)
+        {
+            const bool entry = x < banks.mX + banks.mW && inPicture.NearAt(x, banks.mY + 3, kBankEntry, 6);
+            if (!entry && run >= 20)
+                ++runs;
+            run = entry ? run + 1 : 0;
+        }
+        return runs;
+    };
+    std::vector<int> bankCounts;
+    for (const int userBanks : {0, 1})
+    {
+        SCOPED_TRACE(userBanks);
+        fs::remove_all(PresetsRoot());
+        if (userBanks == 1)
+            WriteBulkBank(UserPreset("Bulk", ""), 2);
+        // The first start fills the library: the runs below find it complete.
+        ASSERT_EQ(Snapshot("browser-banks-count-first-start.png", "sync").exitCode, 0);
+        const std::string tag = std::to_string(userBanks + 1);
+        const Picture all = Shoot("browser-banks-count-all-" + tag + ".png", lib + end);
+        const Picture listed = Shoot("browser-banks-count-" + tag + ".png", banksTab + end);
+        EXPECT_EQ(entries(listed), userBanks + 1) << "bank entries listed";
+        const int allWidth = InkWidth(all, count, kCountInk, 40);
+        const int banksWidth = InkWidth(listed, count, kCountInk, 40);
+        ASSERT_GT(banksWidth, 0) << "no count";
+        EXPECT_LT(banksWidth, allWidth - 10) << "the banks tab counts the presets it does not list";
+        bankCounts.push_back(banksWidth);
+        if (userBanks == 0)
+        {
+            const Picture chosen = Shoot("browser-banks-count-chosen.png",
+                                         banksTab + "click " + At(banks.mX + 22, banks.mY + 11) + "; sync; " + end);
+            EXPECT_EQ(editorshots::Differences(all, chosen, count), 0) << "the factory bank's count is not All's";
+        }
+    }
+    ASSERT_EQ(bankCounts.size(), 2u);
+    EXPECT_GE(bankCounts[1] - bankCounts[0], 3) << "\"2 banks\" is not an \"s\" wider than \"1 bank\"";
+    EXPECT_LE(bankCounts[1] - bankCounts[0], 12);
+}
+
 // The selected row's band in the list's viewport: the pixel rows where most
 // of the row shows the selection's blue; empty when no selected row is in view.
 std::vector<int> SelectedBand(const Picture& inPicture)

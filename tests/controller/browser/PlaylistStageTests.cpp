@@ -7,12 +7,14 @@
 // loaded one lit, and what plays now. At 100 % and at 200 %; the PNGs stay
 // beside the test program for a look.
 #include "EditorHomeTest.h"
+#include "MenuRows.h"
 #include "PageScripts.h"
 #include "PresetArchiveText.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,8 @@ constexpr int kEditorRowH = 26;
 constexpr int kPlaylistRowH = 22;
 constexpr int kSongH = 40;
 constexpr int kPresetH = 36;
+// The rows of the library's result list.
+constexpr int kRowH = 22;
 // The look: lit song, loaded preset, the other buttons, the texts.
 constexpr unsigned kShownSong = 0xFF9900;
 constexpr unsigned kLoadedPreset = 0x33CC66;
@@ -258,6 +262,99 @@ TEST_F(PlaylistStageTest, DownOnTheStageLoadsTheNextPresetPastAnEmptySong)
     EXPECT_EQ(Lit(picture, ButtonCentre("Playlist Live Viewport", 2, kSongH, 1.0), kShownSong, 1.0), 64)
         << "song C is not shown";
     EXPECT_EQ(Lit(picture, ButtonCentre("Playlist Content Viewport", 0, kPresetH, 1.0), kLoadedPreset, 1.0), 64);
+}
+
+// The Stage page's Up and Down keys step through the playlist whatever holds
+// the keyboard focus there: the Stage tab with the playlist chosen from the
+// page's own menu (the menu button keeps the focus), and the library's
+// playlist view left by its Stage button (the focus stays behind in the closed
+// library). From Glass Tine Piano, Down loads Crystal Bells, Down again steps
+// past the empty song B to Drawbar Organ, and Up goes back to Crystal Bells:
+// the engine holds the entry's values, its song and preset buttons are lit.
+TEST_F(PlaylistStageTest, UpAndDownOnTheStageLoadTheNextAndPreviousEntry)
+{
+    MakePlaylist();
+    if (HasFatalFailure())
+        return;
+    const Rect menuButton = Layout().Get("Stage Choose Playlist Menu Button").mRect;
+    const Rect titles = Layout().Get("Playlist Titles").mRect;
+    const Rect rows = Layout().Get("Playlist Editor Zoomable").mRect;
+    const std::map<std::string, std::string> openings = {
+        // The menu lists the one playlist under its button: choosing it loads its first entry.
+        {"menu", Click("StageTab", 1.0) + "; sync; choose " + At(menuButton.CentreX(), menuButton.CentreY(), 1.0) +
+                     " " + At(menuButton.mX + 30, menuButton.mY + menuButton.mH + 11, 1.0) + "; sync"},
+        // The playlist opened in the library, its first entry clicked, then its Stage button.
+        {"library", Click("Toolbar_Preset_Lib", 1.0) + "; sync; " + Click("Playlists Sounds Button", 1.0) +
+                        "; sync; click " + At(titles.mX + 60, titles.mY + kPlaylistRowH / 2, 1.0) + "; sync; click " +
+                        At(rows.mX + 120, rows.mY + kEditorRowH + kEditorRowH / 2, 1.0) + "; sync; " +
+                        Click("Playlists View Stage", 1.0) + "; sync"}};
+    struct Case
+    {
+        std::string mName;
+        std::string mKeys;
+        std::string mPreset;
+        int mSong;
+        int mEntry;
+    };
+    for (const auto& [opening, script] : openings)
+        for (const Case& c : {Case{"down", "key down", "Crystal Bells", 0, 1},
+                              Case{"down-down", "key down; sync; key down", "Drawbar Organ", 2, 0},
+                              Case{"down-down-up", "key down; sync; key down; sync; key up", "Crystal Bells", 0, 1}})
+        {
+            SCOPED_TRACE(opening + " " + c.mName);
+            const std::string params = mDir + "/out/params-" + opening + "-" + c.mName + ".txt";
+            const Picture picture =
+                Shoot("playlist-stage-keys-" + opening + "-" + c.mName + ".png",
+                      script + "; " + c.mKeys + "; sync; move 2,2; sync", {"--params-after", params});
+            const auto [matching, compared] =
+                MatchingValues(editorshots::ReadParamsAfter(params), ReadText(kFactory + c.mPreset));
+            EXPECT_GT(compared, 10);
+            EXPECT_EQ(matching, compared) << "the values are not those of " << c.mPreset;
+            EXPECT_EQ(Lit(picture, ButtonCentre("Playlist Live Viewport", c.mSong, kSongH, 1.0), kShownSong, 1.0), 64)
+                << "song " << c.mSong << " is not shown";
+            EXPECT_EQ(
+                Lit(picture, ButtonCentre("Playlist Content Viewport", c.mEntry, kPresetH, 1.0), kLoadedPreset, 1.0),
+                64)
+                << "preset button " << c.mEntry << " is not lit";
+        }
+}
+
+// A row's context menu in the library leaves the keyboard with the search
+// field: Ctrl+A and a new name typed after "Add To Playlist" replace the
+// search text, as when the field is typed into from the start, so the next
+// add takes the row that search finds. The menu's item runs: "Live" gets one
+// preset more.
+TEST_F(PlaylistStageTest, AfterARowsMenuTypingReachesTheSearchField)
+{
+    MakePlaylist();
+    if (HasFatalFailure())
+        return;
+    const fs::path file = PresetsRoot() / "KYV V" / "Playlists" / "Live" / "Live.json";
+    const auto entries = [&file] {
+        const std::string text = ReadText(file);
+        int found = 0;
+        for (std::size_t at = text.find("\"uuid\":"); at != std::string::npos; at = text.find("\"uuid\":", at + 1))
+            ++found;
+        return found;
+    };
+    const int before = entries();
+    const Rect body = Layout().Get("PRL Body").mRect;
+    // The first row near the list's right edge: the menu moves left of the
+    // pointer and its submenu opens inside the window. "Add To Playlist"
+    // follows "Tags..." and the seven tags; its submenu's first item is "Live".
+    const int x = body.mX + body.mW - 30, y = body.mY + kRowH / 2;
+    const int addTo = y + menurows::Centre(8);
+    const std::string add = "rightchoose " + At(x, y, 1.0) + " " + At(x + 5, addTo, 1.0) + " " + At(790, addTo, 1.0);
+    const std::string end = "; sync; move 2,590; sync";
+    const Picture typed = Shoot("playlist-row-menu-then-typing.png", "key ctrl+f; type Glass Tine; sync; " + add +
+                                                                         "; sync; key ctrl+a; type Warm Marimba" + end);
+    EXPECT_EQ(entries(), before + 1) << "the menu's Add To Playlist did not run";
+    const Picture direct = Shoot("playlist-search-typed.png", "key ctrl+f; type Warm Marimba" + end);
+    const Picture first = Shoot("playlist-search-first.png", "key ctrl+f; type Glass Tine" + end);
+    // The text's width in the field (its caret may blink beside it).
+    const auto width = [](const Picture& inPicture) { return TextSpan(inPicture, "searchbar", 1.0); };
+    ASSERT_GT(width(direct) - width(first), 8) << "the two searches read alike";
+    EXPECT_NEAR(width(typed), width(direct), 3) << "the typing after the menu did not replace the search";
 }
 
 } // namespace

@@ -117,6 +117,42 @@ TEST_F(KeyboardFocusTest, TabKeepsTheTypedValueAndDrawsTheNextFocus)
     EXPECT_TRUE(twice.mX != ring.mX || twice.mY != ring.mY) << "the second Tab left the ring in place";
 }
 
+// Tab reaches the controls from an editor where no control has the focus
+// yet: just opened, or after a click in the gap between the header's tabs and
+// the page, where no control is. The first Tab rings the first control (the
+// preset bar), the next moves on to the library button inside it, and
+// Shift+Tab from the opened editor goes back round to the last control.
+TEST_F(KeyboardFocusTest, TabFromAnEditorWithoutFocusReachesTheFirstControl)
+{
+    const Rect matrixTab = Layout().Get("MatrixTab").mRect;
+    const Rect page = Layout().Get("Matrix Page").mRect;
+    ASSERT_GT(page.mY - (matrixTab.mY + matrixTab.mH), 4) << "no gap under the tabs";
+    const std::string gap = "click " + std::to_string(matrixTab.CentreX()) + "," +
+                            std::to_string((matrixTab.mY + matrixTab.mH + page.mY) / 2) + "; sync; ";
+    const auto ringAfter = [&](const std::string& inName, const std::string& inKeys) {
+        EXPECT_FALSE(Run(inKeys + "; move 2,2; sync", "keyboard-unfocused-" + inName + ".png").empty());
+        return RingBox(editorshots::ReadPng(PngPath("keyboard-unfocused-" + inName + ".png")));
+    };
+    const Rect bar = Layout().Get("ToolbarPreset").mRect;
+    const Rect around = {bar.mX - 4, bar.mY - 4, bar.mW + 8, bar.mH + 8};
+    for (const auto& [name, keys] : {std::pair<std::string, std::string>{"opened", "key tab"},
+                                     std::pair<std::string, std::string>{"gap-click", gap + "key tab"}})
+    {
+        SCOPED_TRACE(name);
+        const Rect ring = ringAfter(name, keys);
+        ASSERT_GT(ring.mW, 0) << "no control is drawn focused after the Tab";
+        EXPECT_TRUE(Inside(ring, around)) << "the first Tab did not reach the preset bar";
+    }
+    const Rect lib = Layout().Get("Toolbar_Preset_Lib").mRect;
+    const Rect second = ringAfter("opened-twice", "key tab; key tab");
+    EXPECT_TRUE(Inside(second, {lib.mX - 4, lib.mY - 4, lib.mW + 8, lib.mH + 8}))
+        << "the second Tab did not move on to the library button";
+    const Rect back = ringAfter("opened-shift", "key shift+tab");
+    ASSERT_GT(back.mW, 0) << "no control is drawn focused after Shift+Tab";
+    EXPECT_FALSE(Inside(back, around)) << "Shift+Tab went to the first control";
+    EXPECT_LT(back.mW, 200);
+}
+
 // The arrow keys step a focused knob by one item, Up and Right raising it,
 // Down and Left lowering it, each step a gesture of its own for the host; a
 // value field takes them too and stays focused for typing.

@@ -27,6 +27,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -808,6 +809,101 @@ TEST_F(EditorPagesTest, AnEffectSlotShowsOnlyItsChosenTypesParameters)
                 << control.mTitle << " shows though its type is not chosen";
         }
     EXPECT_GT(probed, 0) << "no control of another type lies apart from the chosen ones";
+}
+
+// The pixels of two boxes of one size that differ by more than a little.
+int DifferingPixels(const Picture& inPicture, const Rect& inA, const Rect& inB)
+{
+    int differing = 0;
+    for (int y = 0; y < inA.mH; ++y)
+        for (int x = 0; x < inA.mW; ++x)
+            differing +=
+                Picture::Near(inPicture.Pixel(inA.mX + x, inA.mY + y), inPicture.Pixel(inB.mX + x, inB.mY + y), 24) ? 0
+                                                                                                                    : 1;
+    return differing;
+}
+
+// Pitch Bend at rest reads 0 on the Voice page, as Aftertouch beside it does
+// (their boxes show the same pixels), with the Default sound and with Glass
+// Tine Piano: its rest is MIDI's centre, 8192 of 0-16383, in the controller
+// and in the processor.
+TEST_F(EditorPagesTest, PitchBendReadsZeroAtRest)
+{
+    const GuiElement& bend = Layout().Get("VST3_PitchBend Value");
+    const GuiElement& aftertouch = Layout().Get("VST3_AfterTouch Value");
+    ASSERT_EQ(bend.mRect.mW, aftertouch.mRect.mW);
+    ASSERT_EQ(bend.mRect.mH, aftertouch.mRect.mH);
+    const std::string glass = std::string(KYV_SOURCE_DIR) + "/resources/preset/KYV V/Factory/Factory/Glass Tine Piano";
+    for (const auto& [name, options] :
+         {std::pair<std::string, std::vector<std::string>>{"default", {}},
+          std::pair<std::string, std::vector<std::string>>{"glass-tine-piano", {"--state-in", glass}}})
+    {
+        SCOPED_TRACE(name);
+        const std::string png = PngPath("pitch-bend-at-rest-" + name + ".png");
+        const std::string params = PngPath("pitch-bend-at-rest-" + name + ".txt");
+        std::vector<std::string> all = options;
+        all.insert(all.end(), {"--params-after", params});
+        const hosttest::RunResult run = Shoot(png, ShowPage(PageTabbed("VoiceTab")), all);
+        ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
+        const auto values = editorshots::ReadParamsAfter(params);
+        ASSERT_EQ(values.count("Pitch Bend"), 1u);
+        EXPECT_NEAR(values.at("Pitch Bend").mController, 8192.0 / 16383.0, 1e-6);
+        EXPECT_NEAR(values.at("Pitch Bend").mProcessor, 8192.0 / 16383.0, 1e-6);
+        const Picture picture = editorshots::ReadPng(png);
+        EXPECT_GT(picture.Count(aftertouch.mRect.mX, aftertouch.mRect.mY, aftertouch.mRect.mW, aftertouch.mRect.mH,
+                                0xE8EEF4, 60),
+                  4)
+            << "Aftertouch shows no value";
+        EXPECT_LE(DifferingPixels(picture, bend.mRect, aftertouch.mRect), 2) << "Pitch Bend does not read 0";
+    }
+}
+
+// The matrix's list boxes show their longest items whole: "Modulator Env
+// Rate" is as much wider than "Carrier Env Rate" as its text, where a box
+// that cuts both ends them at the same width, and "Op 1 Level Scale" so
+// against "Volume Pedal"; each text ends before its box's arrow.
+TEST_F(EditorPagesTest, TheMatrixBoxesShowTheirLongestItemsWhole)
+{
+    constexpr unsigned kValueInk = 0xE8EEF4u;
+    constexpr unsigned kArrow = 0xFF9900u;
+    // Destination items 0-153, source items 0-29.
+    const std::string script = "param Mod Destination 1=1; param Mod Destination 2=" + std::to_string(152.0 / 153.0) +
+                               "; param Mod Source 1=" + std::to_string(20.0 / 29.0) +
+                               "; param Mod Source 2=" + std::to_string(5.0 / 29.0) + "; " +
+                               ShowPage(PageTabbed("MatrixTab"));
+    const std::string png = PngPath("matrix-long-items.png");
+    const hosttest::RunResult run = Shoot(png, script);
+    ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
+    const Picture picture = editorshots::ReadPng(png);
+    // The columns of the box's text, and the first column of its arrow.
+    const auto span = [&picture](const Rect& inBox) {
+        int first = -1, last = -1, arrow = -1;
+        for (int x = inBox.mX; x < inBox.mX + inBox.mW; ++x)
+        {
+            if (arrow < 0 && picture.Count(x, inBox.mY, 1, inBox.mH, kArrow, 40) > 0)
+                arrow = x;
+            if (arrow < 0 && picture.Count(x, inBox.mY, 1, inBox.mH, kValueInk, 70) > 0)
+            {
+                first = first < 0 ? x : first;
+                last = x;
+            }
+        }
+        return std::tuple<int, int, int>{first, last, arrow};
+    };
+    for (const auto& [longer, shorter] :
+         {std::pair<const char*, const char*>{"ModDest1 Control", "ModDest2 Control"},
+          std::pair<const char*, const char*>{"ModSource1 Control", "ModSource2 Control"}})
+    {
+        SCOPED_TRACE(longer);
+        const auto [longFirst, longLast, longArrow] = span(Layout().Get(longer).mRect);
+        const auto [shortFirst, shortLast, shortArrow] = span(Layout().Get(shorter).mRect);
+        ASSERT_GE(longFirst, 0) << "no text";
+        ASSERT_GE(shortFirst, 0) << "no text";
+        ASSERT_GT(longArrow, 0) << "no arrow";
+        EXPECT_GE((longLast - longFirst) - (shortLast - shortFirst), 10)
+            << "the longer item is cut to the other's width";
+        EXPECT_LT(longLast, longArrow - 1) << "the text runs into the arrow";
+    }
 }
 
 // The header's preset loader names the current preset from the opening on
