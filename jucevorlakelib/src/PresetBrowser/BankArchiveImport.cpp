@@ -64,8 +64,7 @@ std::string BankArchiveImport::Details() const
     return details;
 }
 
-BankArchiveImport ImportBankArchive(IPresetManager* inManager, PresetBrowserController& ioController,
-                                    const std::string& inPath)
+BankArchiveImport ImportBankArchive(IPresetManager* inManager, const std::string& inPath)
 {
     BankArchiveImport outcome;
     std::vector<PresetData> presets;

@@ -44,11 +44,10 @@ struct BankArchiveImport
     std::string Details() const;
 };
 
-// Reads the archive at inPath and writes its presets into the library (one
-// transaction for the whole bank). Without a preset manager the archive is
-// only read: mImported holds what a manager would have been given.
-BankArchiveImport ImportBankArchive(IPresetManager* inManager, PresetBrowserController& ioController,
-                                    const std::string& inPath);
+// Reads the archive at inPath and writes its presets into the library (in
+// batches of rows, under the bank's lock). Without a preset manager the
+// archive is only read: mImported holds what a manager would have been given.
+BankArchiveImport ImportBankArchive(IPresetManager* inManager, const std::string& inPath);
 
 // The import's lines 'preset "NAME": "PATH" (WHY)' as one line per preset and
 // reason naming its files ("Not written from preset "NAME" (WHY): A, B").

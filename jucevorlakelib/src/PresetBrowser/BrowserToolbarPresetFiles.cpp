@@ -537,7 +537,7 @@ bool BrowserToolbarPreset::ImportPlaylistFile(const std::string& inPath)
 bool BrowserToolbarPreset::ImportArchive(const std::string& inPath)
 {
     PresetBrowserController& controller = Controller();
-    BankArchiveImport outcome = ImportBankArchive(mPresetManager, controller, inPath);
+    BankArchiveImport outcome = ImportBankArchive(mPresetManager, inPath);
     const std::vector<PresetData>& presets = outcome.mImported;
     try
     {

@@ -265,7 +265,7 @@ std::string RemoteController::ImportFile(const std::string& inPath)
     manager->WriteEventsJson("Preset", "Import Files", 1, 1);
     // As the editor's Import... does it: the presets that can be imported
     // are, and the reply names each one left out and each file not written.
-    const JuceVorlakeLib::BankArchiveImport outcome = JuceVorlakeLib::ImportBankArchive(manager, browser, inPath);
+    const JuceVorlakeLib::BankArchiveImport outcome = JuceVorlakeLib::ImportBankArchive(manager, inPath);
     if (outcome.IsComplete() && !outcome.mImported.empty())
         return {};
     std::string reply = "Error: " + outcome.Headline(inPath);
