@@ -496,8 +496,8 @@ TEST_F(EngineSwapTest, AResumeDuringABlockLetsTheSlotPlayFromTheNextBlock)
             Block(48);
             if (slot.mPause.load() != kSlotRunning || mRecord.mFadeMode[1] != kFadeNone)
             {
-                ADD_FAILURE() << "block " << i << " after the resume: pause state " << slot.mPause.load()
-                              << ", fade " << mRecord.mFadeMode[1] << " at " << mRecord.mFadeLevel[1];
+                ADD_FAILURE() << "block " << i << " after the resume: pause state " << slot.mPause.load() << ", fade "
+                              << mRecord.mFadeMode[1] << " at " << mRecord.mFadeLevel[1];
                 break;
             }
         }
