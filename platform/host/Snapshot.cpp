@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cmath>
@@ -64,6 +65,21 @@ double parseEventNumber(const std::string& text, const std::string& event)
 // plug-in installs no handler of its own, so Xlib's default would exit on the
 // first stray BadAtom or BadWindow.
 int lenientXErrorHandler(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+// In place of Xlib's default, which ends the process: the display is marked
+// broken (Xlib does nothing on it from then on) and the host goes on.
+void markDisplayLost(Display*, void* lost)
+{
+    static_cast<std::atomic<bool>*>(lost)->store(true);
+}
+
+// The process's IO error handler: Xlib's default exits at once, before any
+// display's exit handler runs. This one returns, and each display's exit
+// handler decides (Xlib's default one still exits).
+int ioErrorReturns(Display*)
 {
     return 0;
 }
@@ -370,7 +386,10 @@ public:
     {
         mDisplay.reset(XOpenDisplay(DisplayString(display)));
         if (mDisplay)
+        {
+            surviveXServerLoss(mDisplay.get(), mLost);
             mThread = std::thread([this] { watch(); });
+        }
     }
 
     ~MenuCloser()
@@ -531,6 +550,7 @@ private:
         XSync(display, False);
     }
 
+    std::atomic<bool> mLost{false};
     std::unique_ptr<Display, DisplayCloser> mDisplay;
     Window mWindow;
     std::string mMenuShot;
@@ -1785,6 +1805,12 @@ namespace kyvhost
 void installLenientXErrorHandler()
 {
     XSetErrorHandler(lenientXErrorHandler);
+}
+
+void surviveXServerLoss(Display* display, std::atomic<bool>& lost)
+{
+    XSetIOErrorHandler(ioErrorReturns);
+    XSetIOErrorExitHandler(display, markDisplayLost, &lost);
 }
 
 std::vector<unsigned char> grabEditorWindow(Display* display, unsigned long window, int width, int height)
