@@ -4,12 +4,14 @@
 #   scripts/stress-test.sh TEST_FILTER N PARALLEL [PROGRAM]
 # TEST_FILTER is a --gtest_filter pattern; PROGRAM is the test program (by
 # default the one in build/out/bin that lists a test of that filter). Every run
-# is a process of its own with a temporary folder of its own (its HOME and
-# KYV_TEST_TMP, as ctest gives each test); the output of a failed run is kept
-# in the folder named at the end. STRESS_WRAP, when set, is put before each
-# run's command (for example "tests/support/xvfb.sh private" for a test that
-# needs an X server of its own). Prints the passes and fails; exits 1 when any
-# run failed.
+# is a process of its own with folders of its own: a temporary one (its HOME,
+# KYV_TEST_TMP and KYV_PNG_DIR) and a test home of its own in the build tree
+# (KYV_TEST_HOME_SUFFIX; copies of one test would share the one ctest gives
+# it), both removed after a run that passed; the output of a failed run is
+# kept in the folder named at the end. STRESS_WRAP, when set, is put before
+# each run's command (for example "tests/support/xvfb.sh private" for a test
+# that needs an X server of its own). Prints the passes and fails; exits 1
+# when any run failed.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 if [ $# -lt 3 ] || [ $# -gt 4 ]; then
@@ -43,14 +45,16 @@ fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/kyv-stress.XXXXXX")
 echo "$program --gtest_filter=$filter ($count tests): $runs runs, $parallel at once; logs in $work"
-export filter program work
-# One run: its own folder, its exit status in a file, its output kept on failure.
+suffix="stress-$(basename "$work")"
+export filter program work suffix root
+# One run: its own folders, its exit status in a file, its output kept on failure.
 run_one() {
   local n="$1" dir="$work/run-$1" rc=0
-  mkdir -p "$dir/tmp"
+  mkdir -p "$dir/tmp" "$dir/png"
   # shellcheck disable=SC2086 # STRESS_WRAP is a command and its words
-  HOME="$dir" TMPDIR="$dir/tmp" KYV_TEST_TMP="$dir/tmp" ${STRESS_WRAP:-} "$program" --gtest_filter="$filter" \
-    >"$dir/log" 2>&1 || rc=$?
+  HOME="$dir" TMPDIR="$dir/tmp" KYV_TEST_TMP="$dir/tmp" KYV_PNG_DIR="$dir/png" KYV_TEST_HOME_SUFFIX="$suffix-$n" \
+    ${STRESS_WRAP:-} "$program" --gtest_filter="$filter" >"$dir/log" 2>&1 || rc=$?
+  rm -rf "$root"/build/testhome/*/"$suffix-$n"
   if [ "$rc" = 0 ]; then
     rm -rf "$dir"
     echo pass >"$work/result-$n"

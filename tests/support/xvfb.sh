@@ -71,7 +71,8 @@ private)
     # their own (cmake/TestHome.cpp.in): a size or preference one saves must
     # not reach the editor another opens meanwhile.
     --gtest_filter=*)
-      KYV_TEST_HOME_SUFFIX=$(printf '%s' "${arg#--gtest_filter=}" | tr -c 'A-Za-z0-9._-' '_')
+      # (One given already stays: copies of one test run side by side.)
+      KYV_TEST_HOME_SUFFIX=${KYV_TEST_HOME_SUFFIX:-$(printf '%s' "${arg#--gtest_filter=}" | tr -c 'A-Za-z0-9._-' '_')}
       export KYV_TEST_HOME_SUFFIX
       ;;
     esac
