@@ -14,7 +14,8 @@ namespace Vorlake::WrapperLib
 // toolkit's first use, keeps the display closed; OpenEditorDisplay opens it
 // when an editor is made (false without an X server). A server that goes
 // away ends nothing: inOnLost runs once on the message thread to close the
-// editors, and the display stays closed from then on (IsEditorDisplayLost).
+// editors, and the display stays closed while the toolkit runs
+// (IsEditorDisplayLost).
 void DeferEditorDisplay(std::function<void()> inOnLost);
 bool OpenEditorDisplay();
 bool IsEditorDisplayLost();
