@@ -1,7 +1,9 @@
 #include "platform/host/EditorWindow.h"
 
 #include <X11/Xlib.h>
+#include <poll.h>
 
+#include <atomic>
 #include <cstdlib>
 
 #include "platform/host/EditorFrame.h"
@@ -23,6 +25,8 @@ struct EditorWindow::State
     std::unique_ptr<PopupMenuWatch> menus;
     int width = 0;
     int height = 0;
+    // Set by Xlib, on the thread whose call found the connection broken.
+    std::atomic<bool> lost{false};
 };
 
 EditorWindow::EditorWindow(PluginInstance& instance) : mInstance(instance), mState(std::make_unique<State>())
@@ -34,6 +38,7 @@ EditorWindow::EditorWindow(PluginInstance& instance) : mInstance(instance), mSta
         throw HostError(std::string("cannot open the X display \"") + (displayName ? displayName : "") +
                         "\": --editor needs an X server in $DISPLAY (Xvfb will do)");
     State& s = *mState;
+    surviveXServerLoss(s.display, s.lost);
     s.view = owned(instance.controller()->createView(Vst::ViewType::kEditor));
     ViewRect rect;
     if (!s.view || s.view->isPlatformTypeSupported(kPlatformTypeX11EmbedWindowID) != kResultTrue ||
@@ -76,6 +81,17 @@ bool EditorWindow::endLine()
     return mState->menus->end();
 }
 
+bool EditorWindow::isLost()
+{
+    State& s = *mState;
+    // Only a read finds the end of the connection: done when the socket has
+    // something (events, or the end), never waiting.
+    pollfd connection{ConnectionNumber(s.display), POLLIN, 0};
+    if (!s.lost.load() && poll(&connection, 1, 0) > 0)
+        XPending(s.display);
+    return s.lost.load();
+}
+
 EditorWindow::~EditorWindow()
 {
     State& s = *mState;
@@ -84,6 +100,9 @@ EditorWindow::~EditorWindow()
     s.view->setFrame(nullptr);
     s.view = nullptr;
     mInstance.runLoop().settle(20);
+    // A display whose server went away is left as it is (its memory with it).
+    if (s.lost.load())
+        return;
     XDestroyWindow(s.display, s.window);
     XSync(s.display, False);
     XCloseDisplay(s.display);

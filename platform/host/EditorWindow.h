@@ -3,6 +3,7 @@
 // (kyv-host standalone --editor).
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +23,10 @@ class RunLoop;
 
 // Pieces of the snapshot command that an open editor window shares.
 void installLenientXErrorHandler();
+// A lost X server does not end the process: Xlib sets lost (on the thread of
+// the call that found the connection broken) and does nothing on the display
+// from then on.
+void surviveXServerLoss(_XDisplay* display, std::atomic<bool>& lost);
 std::vector<unsigned char> grabEditorWindow(_XDisplay* display, unsigned long window, int width, int height);
 void writeEditorPng(const std::string& path, int width, int height, const std::vector<unsigned char>& rgb);
 // Waits until the editor shows the work handed to it so far; true when it draws through OpenGL.
@@ -61,6 +66,9 @@ public:
     // endLine tells whether that happened.
     void beginLine();
     bool endLine();
+    // Whether the X server of the window went away (it is then closed with
+    // no more requests to that server); asks the connection without waiting.
+    bool isLost();
 
 private:
     struct State;

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <future>
 #include <map>
 #include <memory>
@@ -206,7 +207,7 @@ std::string consoleLine(PluginInstance& instance, Vorlake::IPC::IPCClient& clien
 // notes held start with the first block and end with the last (a note held
 // over two plays sounds again from its start in the second).
 void playBlocks(PluginInstance& instance, double seconds, const std::map<std::pair<int, int>, int>& held,
-                std::ostream& out)
+                const std::function<void()>& eachTurn, std::ostream& out)
 {
     RenderOptions options;
     constexpr double kBlock = 512;
@@ -221,8 +222,10 @@ void playBlocks(PluginInstance& instance, double seconds, const std::map<std::pa
         note.length = options.seconds;
         options.notes.push_back(note);
     }
-    const RenderSummary summary =
-        render(instance, options, [&instance](const float*, const float*, int32) { instance.runLoop().idle(0); });
+    const RenderSummary summary = render(instance, options, [&instance, &eachTurn](const float*, const float*, int32) {
+        instance.runLoop().idle(0);
+        eachTurn();
+    });
     // What the plug-in's threads took from those blocks is handled before the next line.
     instance.runLoop().settle(50);
     out << "Played " << summary.frames << " frames\n";
@@ -238,7 +241,7 @@ extern "C" void stopHolding(int)
 // The instance stays open S seconds, its run loop (the plug-in's message
 // thread) working, so that kyv-console and other clients reach its console;
 // Ctrl+C or a TERM signal ends the wait early and the session closes as usual.
-void holdOpen(PluginInstance& instance, double seconds, std::ostream& out)
+void holdOpen(PluginInstance& instance, double seconds, const std::function<void()>& eachTurn, std::ostream& out)
 {
     gStopHolding = 0;
     struct sigaction stop = {};
@@ -252,7 +255,10 @@ void holdOpen(PluginInstance& instance, double seconds, std::ostream& out)
     out.flush();
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (gStopHolding == 0 && std::chrono::steady_clock::now() < end)
+    {
         instance.runLoop().idle(10);
+        eachTurn();
+    }
     sigaction(SIGINT, &previousInt, nullptr);
     sigaction(SIGTERM, &previousTerm, nullptr);
     out << (gStopHolding != 0 ? "Stopped holding on a signal\n" : "Held for the whole time\n");
@@ -375,17 +381,28 @@ int standaloneSession(const std::string& plugin, const std::vector<std::string>&
     std::unique_ptr<EditorWindow> window;
     if (editor)
         window = std::make_unique<EditorWindow>(instance);
+    // An editor whose X server went away is closed; the session goes on.
+    const std::function<void()> watchEditor = [&window, &out] {
+        if (window && window->isLost())
+        {
+            window.reset();
+            out << "The X server of the editor went away: the editor is closed\n";
+            out.flush();
+        }
+    };
     std::unique_ptr<Vorlake::IPC::IPCClient> console;
     for (const auto& [step, kind, bytes] : messages)
     {
+        watchEditor();
         if (step == kPlay)
         {
-            playBlocks(instance, std::stod(std::string(bytes.begin(), bytes.end())), listener.heldNotes(), out);
+            playBlocks(instance, std::stod(std::string(bytes.begin(), bytes.end())), listener.heldNotes(), watchEditor,
+                       out);
             continue;
         }
         if (step == kHold)
         {
-            holdOpen(instance, std::stod(std::string(bytes.begin(), bytes.end())), out);
+            holdOpen(instance, std::stod(std::string(bytes.begin(), bytes.end())), watchEditor, out);
             continue;
         }
         if (step == kLine)
@@ -413,6 +430,9 @@ int standaloneSession(const std::string& plugin, const std::vector<std::string>&
                                          : "refused")
             << "\n";
     }
+    watchEditor();
+    if (!pngPath.empty() && !window)
+        throw HostError("The editor was closed before its picture (" + pngPath + ") could be written");
     if (window && !pngPath.empty())
     {
         window->writePng(pngPath);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cmath>
@@ -64,6 +65,21 @@ double parseEventNumber(const std::string& text, const std::string& event)
 // plug-in installs no handler of its own, so Xlib's default would exit on the
 // first stray BadAtom or BadWindow.
 int lenientXErrorHandler(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+// In place of Xlib's default, which ends the process: the display is marked
+// broken (Xlib does nothing on it from then on) and the host goes on.
+void markDisplayLost(Display*, void* lost)
+{
+    static_cast<std::atomic<bool>*>(lost)->store(true);
+}
+
+// The process's IO error handler: Xlib's default exits at once, before any
+// display's exit handler runs. This one returns, and each display's exit
+// handler decides (Xlib's default one still exits).
+int ioErrorReturns(Display*)
 {
     return 0;
 }
@@ -370,7 +386,10 @@ public:
     {
         mDisplay.reset(XOpenDisplay(DisplayString(display)));
         if (mDisplay)
+        {
+            surviveXServerLoss(mDisplay.get(), mLost);
             mThread = std::thread([this] { watch(); });
+        }
     }
 
     ~MenuCloser()
@@ -408,6 +427,34 @@ public:
         mWake.notify_all();
     }
 
+    // A choose's item: the watcher waits until a popup menu that popupsBefore
+    // does not list is shown, rests the pointer on each via point (a submenu
+    // opens on its item) and clicks the item there (root coordinates). The
+    // menu's own rules still count from its opening (it takes a release as a
+    // choice a quarter of a second after it is made), so the moves keep their
+    // delays from the moment it is shown, not from the click that asked for it,
+    // which a loaded machine may handle late. choosing() is true until the
+    // server has played the click, or no menu came in 10 s.
+    void chooseOnceShown(std::vector<Window> popupsBefore, std::vector<std::pair<int, int>> via,
+                         std::pair<int, int> item)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            mChooseBefore = std::move(popupsBefore);
+            mChooseVia = std::move(via);
+            mChooseItem = item;
+            mChoosing = true;
+        }
+        mWake.notify_all();
+    }
+    // Whether the watcher runs (it has a connection of its own).
+    bool watching() const { return mThread.joinable(); }
+    bool choosing()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mChoosing;
+    }
+
     struct Outcome
     {
         // A menu had to be closed since begin().
@@ -435,6 +482,19 @@ private:
         std::unique_lock<std::mutex> lock(mMutex);
         while (!mStop)
         {
+            if (mChoosing)
+            {
+                const std::vector<Window> before = mChooseBefore;
+                const std::vector<std::pair<int, int>> via = mChooseVia;
+                const std::pair<int, int> item = mChooseItem;
+                lock.unlock();
+                playChoice(before, via, item);
+                lock.lock();
+                mChoosing = false;
+                // A menu the choice left open is looked for from now on.
+                mDue = std::max(mDue, Clock::now() + std::chrono::milliseconds(2000));
+                continue;
+            }
             if (!mBusy)
             {
                 mWake.wait(lock);
@@ -474,6 +534,43 @@ private:
             // from the first one, or one slow to go.
             mDue = Clock::now() + std::chrono::milliseconds(opened ? 1000 : 100);
         }
+    }
+
+    void playChoice(const std::vector<Window>& before, const std::vector<std::pair<int, int>>& via,
+                    std::pair<int, int> item)
+    {
+        Display* display = mDisplay.get();
+        const auto newMenu = [&] {
+            for (Window popup : shownPopups(display))
+                if (std::find(before.begin(), before.end(), popup) == before.end() && !isTooltipWindow(display, popup))
+                    return true;
+            return false;
+        };
+        const auto deadline = Clock::now() + std::chrono::seconds(10);
+        while (!newMenu())
+        {
+            if (Clock::now() > deadline || stopping() || mLost.load())
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        const int screen = DefaultScreen(display);
+        for (const auto& [x, y] : via)
+        {
+            XTestFakeMotionEvent(display, screen, x, y, 600);
+            XTestFakeMotionEvent(display, screen, x + 1, y, 100);
+        }
+        XTestFakeMotionEvent(display, screen, item.first, item.second, 600);
+        XTestFakeMotionEvent(display, screen, item.first + 1, item.second, 100);
+        XTestFakeButtonEvent(display, 1, True, 100);
+        XTestFakeButtonEvent(display, 1, False, 60);
+        // Returns once the server has played them all.
+        XSync(display, False);
+    }
+
+    bool stopping()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mStop;
     }
 
     // Plays the following events into the dialogs the event opened, one by
@@ -531,6 +628,7 @@ private:
         XSync(display, False);
     }
 
+    std::atomic<bool> mLost{false};
     std::unique_ptr<Display, DisplayCloser> mDisplay;
     Window mWindow;
     std::string mMenuShot;
@@ -552,6 +650,10 @@ private:
     bool mCancelledDialog = false;
     Clock::time_point mDue;
     std::vector<Window> mBefore;
+    bool mChoosing = false;
+    std::vector<Window> mChooseBefore;
+    std::vector<std::pair<int, int>> mChooseVia;
+    std::pair<int, int> mChooseItem;
 };
 
 // Fakes user input on the X server the editor's toolkit listens to; the run
@@ -573,6 +675,8 @@ public:
 
     // Keys go to this window (a dialog of the editor) instead of the editor.
     void setFocusWindow(Window window) { mFocusWindow = window; }
+    // A choose's item is clicked by this watcher once the menu is shown.
+    void setChooser(MenuCloser* chooser) { mChooser = chooser; }
 
     void move(int x, int y)
     {
@@ -664,6 +768,53 @@ public:
         // would wait out the delays below as well.
         int cornerX = 0, cornerY = 0;
         XTranslateCoordinates(mDisplay, mWindow, DefaultRootWindow(mDisplay), 0, 0, &cornerX, &cornerY, &child);
+        if (mChooser != nullptr)
+        {
+            std::vector<std::pair<int, int>> viaRoot;
+            for (const auto& [viaX, viaY] : via)
+            {
+                int atX = 0, atY = 0;
+                XTranslateCoordinates(mDisplay, mWindow, DefaultRootWindow(mDisplay), viaX, viaY, &atX, &atY, &child);
+                viaRoot.emplace_back(atX, atY);
+            }
+            mChooser->chooseOnceShown(popupsBefore, std::move(viaRoot), {rootX, rootY});
+            XTestFakeButtonEvent(mDisplay, button, True, CurrentTime);
+            XTestFakeButtonEvent(mDisplay, button, False, 60);
+            XFlush(mDisplay);
+            // The editor opens the menu (its loop may hold this thread until
+            // the menu is answered) and the watcher answers it.
+            while (mChooser->choosing())
+                settle(10);
+        }
+        else
+            queueChoice(button, via, rootX, rootY);
+        mPointerX = rootX + 1;
+        mPointerY = rootY;
+        sync();
+        settle(300);
+        // An item click that missed (a menu header, a menu placed elsewhere)
+        // leaves the menu waiting for ever: a click outside it, on the
+        // window's top-left pixel, dismisses it. Only then: a user who chose
+        // an item clicks nowhere else, and such a click ends a field's edit
+        // (the name field of a dialog the item opened).
+        if (menuStillOpen(popupsBefore))
+        {
+            XTestFakeMotionEvent(mDisplay, DefaultScreen(mDisplay), cornerX, cornerY, CurrentTime);
+            XTestFakeButtonEvent(mDisplay, 1, True, 60);
+            XTestFakeButtonEvent(mDisplay, 1, False, 60);
+            mPointerX = cornerX;
+            mPointerY = cornerY;
+            XFlush(mDisplay);
+        }
+        settle(900);
+        step();
+    }
+
+    // Without a watcher: the whole choice queued with the server's delays
+    // from the click on, played once the menu is up if it is up in time.
+    void queueChoice(unsigned button, const std::vector<std::pair<int, int>>& via, int rootX, int rootY)
+    {
+        Window child = 0;
         XTestFakeButtonEvent(mDisplay, button, True, CurrentTime);
         XTestFakeButtonEvent(mDisplay, button, False, 60);
         // A submenu opens when the pointer rests on its item.
@@ -685,26 +836,6 @@ public:
         // round trip now would wait the delays out first); then, once it is
         // all played, the menu has seen its item's release.
         settle(1100 + 700 * int(via.size()));
-        mPointerX = rootX + 1;
-        mPointerY = rootY;
-        sync();
-        settle(300);
-        // An item click that missed (a menu header, a menu placed elsewhere)
-        // leaves the menu waiting for ever: a click outside it, on the
-        // window's top-left pixel, dismisses it. Only then: a user who chose
-        // an item clicks nowhere else, and such a click ends a field's edit
-        // (the name field of a dialog the item opened).
-        if (menuStillOpen(popupsBefore))
-        {
-            XTestFakeMotionEvent(mDisplay, DefaultScreen(mDisplay), cornerX, cornerY, CurrentTime);
-            XTestFakeButtonEvent(mDisplay, 1, True, 60);
-            XTestFakeButtonEvent(mDisplay, 1, False, 60);
-            mPointerX = cornerX;
-            mPointerY = cornerY;
-            XFlush(mDisplay);
-        }
-        settle(900);
-        step();
     }
 
     bool menuStillOpen(const std::vector<Window>& popupsBefore)
@@ -892,6 +1023,7 @@ private:
     Window mWindow;
     RunLoop* mLoop;
     Window mFocusWindow = 0;
+    MenuCloser* mChooser = nullptr;
     KeyboardTyper mTyper{mDisplay};
     // Where the last faked motion put the pointer, in root pixels.
     int mPointerX = 0;
@@ -1240,6 +1372,8 @@ size_t EditorInputPlayer::playFrom(const std::vector<SnapshotEvent>& events, siz
     {
         impl.input = std::make_unique<FakeInput>(impl.display, impl.window, &impl.loop);
         impl.menus = std::make_unique<MenuCloser>(impl.display, impl.window, impl.menuShot, impl.dialogShot);
+        if (impl.menus->watching())
+            impl.input->setChooser(impl.menus.get());
         // The editor's window is up, but the toolkit may not have handled its
         // mapping, exposure and pointer entry yet: a first click sent now could
         // land before the editor takes input. It is sent once the editor has caught up.
@@ -1785,6 +1919,12 @@ namespace kyvhost
 void installLenientXErrorHandler()
 {
     XSetErrorHandler(lenientXErrorHandler);
+}
+
+void surviveXServerLoss(Display* display, std::atomic<bool>& lost)
+{
+    XSetIOErrorHandler(ioErrorReturns);
+    XSetIOErrorExitHandler(display, markDisplayLost, &lost);
 }
 
 std::vector<unsigned char> grabEditorWindow(Display* display, unsigned long window, int width, int height)

@@ -462,6 +462,50 @@ TEST_F(EngineSwapTest, PausedSlotIsSilentUntilResumed)
     EXPECT_EQ(mSwapper.GetSlot(1).mPause.load(), kSlotRunning);
 }
 
+// The asking side resumes a slot whenever its work is done, also while the
+// audio thread is inside a block: whether the pause was just picked up, its
+// fade half done or the slot already silent, the slot plays from the next
+// block on (before, the end of that block took the resume back and the slot
+// stayed paused, silent after a load that had gone well).
+TEST_F(EngineSwapTest, AResumeDuringABlockLetsTheSlotPlayFromTheNextBlock)
+{
+    struct Case
+    {
+        const char* mName;
+        int mBlocksBefore; // blocks of 1 ms after the request, before the one the resume falls in
+        int mStateBefore;
+    } cases[] = {
+        {"the block that picks the pause up", 0, kSlotPauseRequested},
+        {"a block in the fade", 2, kSlotFadingOut},
+        {"a block of the paused slot", 6, kSlotPaused},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        SlotSwapRecord& slot = mSwapper.GetSlot(1);
+        mRecord.mFadeMode[1] = kFadeNone; // each case from a playing slot
+        slot.mPause.store(kSlotPauseRequested);
+        for (int i = 0; i < c.mBlocksBefore; ++i)
+            Block(48);
+        ASSERT_EQ(slot.mPause.load(), c.mStateBefore);
+        mSwapper.BeginBlock(mRecord);
+        mSwapper.ResumeSlot(1);
+        mSwapper.EndBlock(mRecord, 48);
+        for (int i = 0; i < 10; ++i)
+        {
+            Block(48);
+            if (slot.mPause.load() != kSlotRunning || mRecord.mFadeMode[1] != kFadeNone)
+            {
+                ADD_FAILURE() << "block " << i << " after the resume: pause state " << slot.mPause.load() << ", fade "
+                              << mRecord.mFadeMode[1] << " at " << mRecord.mFadeLevel[1];
+                break;
+            }
+        }
+        EXPECT_EQ(mRecord.mFadeMode[0], kFadeNone);
+        EXPECT_EQ(mSwapper.GetSlot(0).mPause.load(), kSlotRunning);
+    }
+}
+
 TEST_F(EngineSwapTest, PauseWithoutBlocksIsGivenUpAfterATenthOfASecond)
 {
     const auto start = std::chrono::steady_clock::now();

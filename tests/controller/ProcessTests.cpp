@@ -1188,7 +1188,10 @@ TEST_F(ProcessTest, AQueuedLoadRetiresFinishedSwapsAndGivesBackPreparedEngines)
         JuceMessagePump::DispatchPending();
         return blocks.load() > atLoad + 120;
     }));
-    EXPECT_GT(soundingAfterLoad.load(), 60) << "the slot stays silent after the load";
+    EXPECT_GT(soundingAfterLoad.load(), 60)
+        << "the slot stays silent after the load (pause state " << record.mPause.load() << ", fade "
+        << mController->GetAudio().mRecord.mFadeMode[0] << ")\n"
+        << log.All();
 }
 
 } // namespace

@@ -9,7 +9,11 @@
 #   xvfb.sh private CMD runs CMD on an X server of its own, started for it and
 #                       stopped after it, so that tests that move the pointer and
 #                       type can run side by side; a --gtest_list_tests run (test
-#                       discovery) needs no display and gets none
+#                       discovery) needs no display and gets none; CMD finds
+#                       the server's log in KYV_XVFB_LOG and its process in
+#                       KYV_XVFB_PID
+# KYV_XVFB_ARGS adds arguments to the server's command line (say "-audit 2",
+# which logs every client that connects).
 set -e
 action=$1
 shift
@@ -67,7 +71,8 @@ private)
     # their own (cmake/TestHome.cpp.in): a size or preference one saves must
     # not reach the editor another opens meanwhile.
     --gtest_filter=*)
-      KYV_TEST_HOME_SUFFIX=$(printf '%s' "${arg#--gtest_filter=}" | tr -c 'A-Za-z0-9._-' '_')
+      # (One given already stays: copies of one test run side by side.)
+      KYV_TEST_HOME_SUFFIX=${KYV_TEST_HOME_SUFFIX:-$(printf '%s' "${arg#--gtest_filter=}" | tr -c 'A-Za-z0-9._-' '_')}
       export KYV_TEST_HOME_SUFFIX
       ;;
     esac
@@ -75,7 +80,9 @@ private)
   # Xvfb picks a free display itself and writes its number once it listens:
   # servers started side by side never race for one.
   fdfile=$(mktemp "${TMPDIR:-/tmp}/kyv-xvfb.XXXXXX")
-  Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 "${KYV_XVFB_SCREEN:-1280x1024x24}" 3>"$fdfile" >"$fdfile.log" 2>&1 </dev/null &
+  # shellcheck disable=SC2086 # KYV_XVFB_ARGS is a list of words
+  Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 "${KYV_XVFB_SCREEN:-1280x1024x24}" ${KYV_XVFB_ARGS:-} \
+    3>"$fdfile" >"$fdfile.log" 2>&1 </dev/null &
   pid=$!
   trap 'kill $pid 2>/dev/null || true; rm -f "$fdfile" "$fdfile.log"' EXIT
   tries=0
@@ -89,7 +96,9 @@ private)
     sleep 0.05
   done
   DISPLAY=":$(head -n 1 "$fdfile")"
-  export DISPLAY
+  KYV_XVFB_LOG="$fdfile.log"
+  KYV_XVFB_PID=$pid
+  export DISPLAY KYV_XVFB_LOG KYV_XVFB_PID
   intern_atoms "$DISPLAY"
   rc=0
   "$@" || rc=$?

@@ -45,10 +45,26 @@ bool IsMarkedMinimised(::Display* inDisplay, ::Window inWindow)
 }
 } // namespace
 
+void DeferEditorDisplay(std::function<void()> inOnLost)
+{
+    juce::XWindowSystem::deferDisplay();
+    juce::XWindowSystem::setDisplayLostCallback(std::move(inOnLost));
+}
+
+bool OpenEditorDisplay()
+{
+    return juce::XWindowSystem::getInstance()->openDeferredDisplay();
+}
+
+bool IsEditorDisplayLost()
+{
+    return juce::XWindowSystem::isDisplayLost();
+}
+
 bool IsHostWindowShown(void* inWindow)
 {
     using juce::X11Symbols;
-    if (inWindow == nullptr)
+    if (inWindow == nullptr || IsEditorDisplayLost())
         return false;
     ::Display* display = juce::XWindowSystem::getInstance()->getDisplay();
     if (display == nullptr)
@@ -82,7 +98,7 @@ bool ResizeHostWindow(void* inWindow, int inWidth, int inHeight)
 {
     using juce::X11Symbols;
     ::Display* display = juce::XWindowSystem::getInstance()->getDisplay();
-    if (inWindow == nullptr || display == nullptr || inWidth <= 0 || inHeight <= 0)
+    if (inWindow == nullptr || display == nullptr || IsEditorDisplayLost() || inWidth <= 0 || inHeight <= 0)
         return false;
     const juce::XWindowSystemUtilities::ScopedXLock lock;
     const auto window = static_cast<::Window>(reinterpret_cast<std::uintptr_t>(inWindow));

@@ -3,8 +3,22 @@
 // minimise the window that holds its editor.
 #pragma once
 
+#include <functional>
+
 namespace Vorlake::WrapperLib
 {
+
+// The toolkit's X connection is made for an editor only: a render, the
+// console and an instance without its editor never connect, whatever DISPLAY
+// says (unset, the toolkit would try ":0"). DeferEditorDisplay, before the
+// toolkit's first use, keeps the display closed; OpenEditorDisplay opens it
+// when an editor is made (false without an X server). A server that goes
+// away ends nothing: inOnLost runs once on the message thread to close the
+// editors, and the display stays closed while the toolkit runs
+// (IsEditorDisplayLost).
+void DeferEditorDisplay(std::function<void()> inOnLost);
+bool OpenEditorDisplay();
+bool IsEditorDisplayLost();
 
 // False when the window or one of its ancestors is unmapped (hidden, or
 // minimised by a window manager that unmaps), or when its top-level window

@@ -359,16 +359,19 @@ void JucedBaseView::ConnectRunLoop()
 
 void JucedBaseView::DisconnectRunLoop()
 {
-    if (mRunLoop)
-    {
-        if (mTimer)
-            mRunLoop->unregisterTimer(mTimer);
-        for (auto& handler : mFdHandlers)
-            mRunLoop->unregisterEventHandler(handler);
-    }
-    mFdHandlers.clear();
+    if (mRunLoop && mTimer)
+        mRunLoop->unregisterTimer(mTimer);
+    DisconnectDescriptors();
     mTimer = nullptr;
     mRunLoop = nullptr;
+}
+
+void JucedBaseView::DisconnectDescriptors()
+{
+    if (mRunLoop)
+        for (auto& handler : mFdHandlers)
+            mRunLoop->unregisterEventHandler(handler);
+    mFdHandlers.clear();
 }
 
 // -- JucedBaseView ----------------------------------------------------------------------------------
@@ -528,23 +531,45 @@ Steinberg::tresult PLUGIN_API JucedBaseView::removed()
 {
     try
     {
-        ReleaseRootOpenGL();
-        if (mRoot != nullptr)
-            mRoot->setVisible(false);
-        setVisible(false);
-        // The host destroys its window after this: the toolkit's child window
-        // must go with it rather than outlive its parent.
-        if (isOnDesktop())
-            removeFromDesktop();
+        Close();
         DisconnectRunLoop();
-        mHostWindow = nullptr;
-        mHostWindowVisible.store(false);
     }
     catch (...)
     {
         CLog::Write("gui", kLogError, "JucedBaseView::removed failed");
     }
     return Steinberg::Vst::EditorView::removed();
+}
+
+void JucedBaseView::Close()
+{
+    ReleaseRootOpenGL();
+    if (mRoot != nullptr)
+        mRoot->setVisible(false);
+    setVisible(false);
+    // The host destroys its window after this: the toolkit's child window
+    // must go with it rather than outlive its parent.
+    if (isOnDesktop())
+        removeFromDesktop();
+    mHostWindow = nullptr;
+    mHostWindowVisible.store(false);
+}
+
+void JucedBaseView::CloseForLostDisplay()
+{
+    CLog::Write("gui", kLogWarning, "The X server of the editor went away: the editor is closed, the sound goes on");
+    try
+    {
+        Close();
+        // The connection's descriptor stays readable at its end: the host
+        // would call back for it without pause. The timer goes on running the
+        // toolkit's messages.
+        DisconnectDescriptors();
+    }
+    catch (...)
+    {
+        CLog::Write("gui", kLogError, "JucedBaseView::CloseForLostDisplay failed");
+    }
 }
 
 bool JucedBaseView::Rebuild()

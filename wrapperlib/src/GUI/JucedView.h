@@ -181,6 +181,10 @@ public:
     Steinberg::tresult PLUGIN_API isPlatformTypeSupported(Steinberg::FIDString inType) override;
     Steinberg::tresult PLUGIN_API attached(void* inParent, Steinberg::FIDString inType) override;
     Steinberg::tresult PLUGIN_API removed() override;
+    // The X server of the editor went away: the editor closes as removed()
+    // closes it (no frame is drawn, its window goes), and the host's own
+    // removed() and release find nothing left to do.
+    void CloseForLostDisplay();
     Steinberg::tresult PLUGIN_API onKeyDown(Steinberg::char16 inKey, Steinberg::int16 inKeyCode,
                                             Steinberg::int16 inModifiers) override;
     Steinberg::tresult PLUGIN_API getSize(Steinberg::ViewRect* outSize) override;
@@ -266,6 +270,9 @@ private:
     class RunLoopFdHandler;
     void ConnectRunLoop();
     void DisconnectRunLoop();
+    void DisconnectDescriptors();
+    // What removed() and a lost display both do: no frame, no window.
+    void Close();
 
     BaseController* mBaseController;
     // The controller owns the root and frees it on a rebuild while an older

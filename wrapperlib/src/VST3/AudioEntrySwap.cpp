@@ -420,8 +420,11 @@ bool EngineSwapper::BeginBlock(PresetTransitionState& ioRecord)
         }
         else if (pause == kSlotPauseRequested)
         {
-            record.mPause.store(kSlotFadingOut);
-            pause = kSlotFadingOut;
+            // The asking side may take the request back (ResumeSlot) at any
+            // moment: a plain store would turn its "running" into a fade and
+            // leave the slot paused, silent, after a load that went well.
+            if (record.mPause.compare_exchange_strong(pause, kSlotFadingOut))
+                pause = kSlotFadingOut;
         }
         if (pause == kSlotFadingOut && ioRecord.mFadeMode[slot] == kFadeNone)
             StartFastFade(ioRecord, slot);
@@ -441,10 +444,16 @@ void EngineSwapper::EndBlock(PresetTransitionState& ioRecord, int inSamples)
         SlotSwapRecord& record = mRecords[slot];
         const std::int32_t kind = ioRecord.mFadeMode[slot];
         int pause = record.mPause.load();
+        // Only a transition's or an exchange's fade goes on while the slot is
+        // not paused. A pause's fade found running again was resumed during
+        // this block (the next block ends the fade): fading it further would
+        // undo the resume and keep the slot silent until the next load.
         if (kind != kFadeNone && pause != kSlotFadingOut && pause != kSlotPaused)
         {
-            record.mPause.store(kSlotFadingOut);
-            pause = kSlotFadingOut;
+            if (record.mTransitionFlag == 0 && !record.mFadeToSwap)
+                continue;
+            if (record.mPause.compare_exchange_strong(pause, kSlotFadingOut))
+                pause = kSlotFadingOut;
         }
         if (pause != kSlotFadingOut)
             continue;
@@ -482,7 +491,8 @@ void EngineSwapper::EndBlock(PresetTransitionState& ioRecord, int inSamples)
                 mSlotZeroFadedOut = 1;
             continue;
         }
-        record.mPause.store(kSlotPaused);
+        // Silent. A resume that came meanwhile wins: the next block plays.
+        record.mPause.compare_exchange_strong(pause, kSlotPaused);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "ALookAndFeel.h"
 #include "DeclarativeUI/Builder/IdlePageBuilder.h"
+#include "GUI/HostWindowState.h"
 #include "GUI/JucedUIBuilder.h"
 #include "GUI/JucedView.h"
 #include "Performance/PerformanceManagerImpl.h"
@@ -338,6 +339,10 @@ void BaseController::InitJuceGui(BaseController* inController)
     else
     {
         CLog::Write("gui", kLogNotice, "JUCE INITIALIZE GUI");
+        // No X connection before an editor is made (createView opens it): the
+        // toolkit's desktop, which the look and feel below makes, would
+        // connect at once. A server that goes away closes the editors.
+        DeferEditorDisplay(CloseEditorsOnLostDisplay);
         // Menus, alerts and every component without a look of its own draw
         // with the fonts and colours of the GUI file's lookandfeel section.
         juce::LookAndFeel::setDefaultLookAndFeel(JuceVorlakeLib::ALookAndFeel::GetInstance());
@@ -356,6 +361,18 @@ void BaseController::InitJuceGui(BaseController* inController)
     // shared editor objects would never be released.
     if (std::find(registry.begin(), registry.end(), inController) == registry.end())
         registry.push_back(inController);
+}
+
+void BaseController::CloseEditorsOnLostDisplay()
+{
+    std::vector<BaseController*> controllers;
+    {
+        std::lock_guard<std::mutex> lock(JuceRegistryMutex());
+        controllers = JuceRegistry();
+    }
+    for (BaseController* controller : controllers)
+        if (auto* view = dynamic_cast<JucedBaseView*>(controller->GetPlugView()))
+            view->CloseForLostDisplay();
 }
 
 void BaseController::ShutdownJuceGui(BaseController* inController)

@@ -734,6 +734,8 @@ public:
     // The UI toolkit registry of running controllers.
     static void InitJuceGui(BaseController* inController);
     static void ShutdownJuceGui(BaseController* inController);
+    // Message thread, once the editors' X server went away: every open editor closes.
+    static void CloseEditorsOnLostDisplay();
     static std::size_t GetJuceGuiControllerCount();
     // Frees the registry for a module being unloaded; nothing while a
     // controller still exists (a host may release one at process exit).

@@ -3,6 +3,7 @@
 #include "VST3/BaseController.h"
 
 #include "GUI/AAXJucedBaseView.h"
+#include "GUI/HostWindowState.h"
 #include "GUI/JucedUIBuilder.h"
 #include "GUI/JucedView.h"
 #include "GUI/ProductLinks.h"
@@ -30,6 +31,7 @@
 #include "platform/win32/Win32.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <sstream>
 #include <stdexcept>
 
@@ -342,6 +344,11 @@ Steinberg::IPlugView* PLUGIN_API BaseController::createView(Steinberg::FIDString
     {
         // Hosts ask with various names (or none); every request gets the editor.
         CLog::Write("init", kLogDebug, "In : createView ", inName != nullptr ? inName : "(null)");
+        // The first editor connects to the X server (before the build, which
+        // fits the editor to the display's work area).
+        if (!OpenEditorDisplay())
+            CLog::Write("gui", kLogWarning, "No X display for the editor (DISPLAY ",
+                        std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "unset", ")");
         const EditorBuildScope building(*this);
         // A rebuild asked for (the preset manager's mark) that never ran, its
         // view closed before the rebuild timer fired, is done now. A view
