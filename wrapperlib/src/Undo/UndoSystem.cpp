@@ -146,6 +146,7 @@ void UndoSystem::AddChange(std::unique_ptr<UndoableChange> inChange)
         mCurrentIndex = GetNumTransactions();
         mForceNewTransaction = false;
         mCurrentName.clear();
+        DropOldestTransactions();
     }
     mGestureStartedFresh = false;
     RemoveEmptyTransactions();
@@ -201,6 +202,30 @@ void UndoSystem::RemoveEmptyTransactions()
         std::erase_if(mTransactions, [](const auto& inTransaction) { return inTransaction->mChanges.empty(); });
     if (removed > 0)
         NotifyListeners();
+}
+
+void UndoSystem::DropOldestTransactions()
+{
+    if (mTransactions.size() <= mMaxTransactions)
+        return;
+    // Only applied transactions go: a new one has just dropped the redo tail,
+    // so every transaction before the newest is applied.
+    const std::size_t dropped =
+        std::min(mTransactions.size() - mMaxTransactions, static_cast<std::size_t>(std::max(mCurrentIndex, 0)));
+    if (dropped == 0)
+        return;
+    // The state the last dropped transaction left is the history's start now:
+    // a clean mark there moves to the start, one further back is out of reach.
+    if (mCleanSerial)
+    {
+        if (*mCleanSerial == mTransactions[dropped - 1]->mSerial)
+            mCleanSerial = 0;
+        else if (*mCleanSerial == 0 || std::any_of(mTransactions.begin(), mTransactions.begin() + dropped,
+                                                   [this](const auto& inT) { return inT->mSerial == *mCleanSerial; }))
+            mCleanSerial.reset();
+    }
+    mTransactions.erase(mTransactions.begin(), mTransactions.begin() + static_cast<std::ptrdiff_t>(dropped));
+    mCurrentIndex -= static_cast<std::int32_t>(dropped);
 }
 
 void UndoSystem::NotifyListeners()
