@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -391,6 +392,118 @@ protected:
     IPtr<Vst::HostApplication> mHost = owned(new Vst::HostApplication("Process Test Host"));
     IPtr<ProcessController> mController;
 };
+
+// A host's audio thread: blocks of 64 samples, a note every 50 blocks, until
+// the object goes.
+class AudioThread
+{
+public:
+    explicit AudioThread(ProcessController& ioController)
+        : mThread([this, &ioController] {
+              for (int i = 0; !mStop.load(); ++i)
+              {
+                  HostBlock block(64);
+                  if (i % 50 == 0)
+                      block.NoteOn(69);
+                  ioController.process(block.mData);
+                  ++mBlocks;
+                  std::this_thread::sleep_for(1ms);
+              }
+          })
+    {
+    }
+    ~AudioThread()
+    {
+        mStop = true;
+        mThread.join();
+    }
+    int Blocks() const { return mBlocks.load(); }
+
+private:
+    std::atomic<bool> mStop{false};
+    std::atomic<int> mBlocks{0};
+    std::thread mThread;
+};
+
+// Stepping through presets while the audio runs, as on stage for an hour: each
+// load is its own undo step and holds two whole presets, and the history kept
+// every one of them (0.2 MB a load, without end). The history keeps its
+// newest steps only; the engine plays on, none is built or kept per load.
+TEST_F(ProcessTest, PresetLoadsWhileAudioRunsKeepTheUndoHistoryAndTheEnginesBounded)
+{
+    PlugInsManager& manager = *mController->Engines().FindPlugInsManager();
+    UndoSystem& undo = mController->GetUndoSystem();
+    PresetManager* presets = mController->GetPresetManager();
+    ASSERT_NE(presets, nullptr);
+    constexpr std::size_t kKept = 4;
+    undo.SetMaxTransactions(kKept);
+    Start();
+    const PlugInHandler* engine = manager.GetCurrentSlot(0).mHandler.get();
+    ASSERT_NE(engine, nullptr);
+    const std::size_t cached = manager.GetCache().CachedCount();
+    const std::string factory = std::string(KYV_SOURCE_DIR) + "/resources/preset/KYV V/Factory/Factory/";
+    const std::array<std::string, 2> names = {"Crystal Bells", "Deep FM Kick"};
+    AudioThread audio(*mController);
+    for (std::size_t i = 0; i < 3 * kKept; ++i)
+    {
+        SCOPED_TRACE("load " + std::to_string(i));
+        // A load recorded now is a step of its own (past the history's quiet
+        // time after its start and the merge window of the previous load).
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (!undo.WillStartNewTransaction() && std::chrono::steady_clock::now() < deadline)
+        {
+            JuceMessagePump::DispatchPending();
+            std::this_thread::sleep_for(1ms);
+        }
+        ASSERT_TRUE(undo.WillStartNewTransaction());
+        const int blocksBefore = audio.Blocks();
+        PresetLoadRequest request;
+        request.mPath = std::filesystem::path(factory + names[i % 2]).wstring();
+        request.mInstrumentId = static_cast<std::int32_t>(BaseController::kMainInstrumentId);
+        request.mReadOption = 1;
+        request.mAsync = 0; // as a pick in the preset menu loads it
+        presets->PostLoad(request);
+        JuceMessagePump::DispatchPending();
+        ASSERT_EQ(presets->GetCurrentPreset().mId.mName, names[i % 2]);
+        EXPECT_GT(audio.Blocks(), blocksBefore) << "the audio thread ran during the load";
+        EXPECT_EQ(static_cast<std::size_t>(undo.GetNumTransactions()), std::min(i + 1, kKept));
+        EXPECT_EQ(manager.GetCurrentSlot(0).mHandler.get(), engine) << "a load built another engine";
+        EXPECT_FALSE(manager.GetSpareSlot(0).HasHandler());
+        EXPECT_FALSE(manager.GetTransitionSlot(0).HasHandler());
+        EXPECT_EQ(manager.GetCache().CachedCount(), cached);
+    }
+    EXPECT_EQ(undo.GetEntryName(static_cast<int>(kKept)), "Preset Load : " + names[(3 * kKept - 1) % 2]);
+}
+
+// A host that stops between plays (kyv-host standalone's --play steps, a
+// host's transport): a swap asked then waited 0.5 s for blocks that do not
+// come, left the prepared engine waiting and the replaced one in service.
+// Once the host has deactivated, the exchange is made at once and the
+// replaced engine goes back to the cache; the new one plays when blocks come.
+TEST_F(ProcessTest, ASwapAskedAfterTheHostDeactivatedIsMadeAtOnceAndGivesTheOldEngineBack)
+{
+    PlugInsManager& manager = *mController->Engines().FindPlugInsManager();
+    manager.SetCapacity(8);
+    Start();
+    PlayNote(512);
+    ASSERT_EQ(mController->setActive(false), kResultOk);
+    // Prepared and bound to the controller's values, as a load prepares it.
+    ASSERT_TRUE(mController->Engines().PrepareSlotEngine(*mController, 0, 0, PlugInsManager::kOwnInstrumentId, true));
+    const PlugInHandler* prepared = manager.GetSpareSlot(0).mHandler.get();
+    ASSERT_NE(prepared, nullptr);
+    const std::size_t cachedBefore = manager.GetCache().CachedCountOf(0);
+    mController->MarkEngineChanged(0, true);
+    EXPECT_TRUE(mController->SwapEngine(0, 8, 0)) << "the swap waited for blocks";
+    mController->MarkEngineChanged(0, false);
+    EXPECT_EQ(manager.GetCurrentSlot(0).mHandler.get(), prepared);
+    EXPECT_FALSE(manager.GetSpareSlot(0).HasHandler());
+    EXPECT_FALSE(manager.GetTransitionSlot(0).HasHandler());
+    EXPECT_EQ(manager.GetCache().CachedCountOf(0), cachedBefore + 1) << "the replaced engine is not in the cache";
+    EXPECT_EQ(mController->GetAudio().mSwapper.GetSlot(0).mSwap.load(), kSwapIdle);
+    ASSERT_EQ(mController->setActive(true), kResultOk);
+    const std::unique_ptr<HostBlock> last = PlayNote(512);
+    EXPECT_GT(last->ChannelRms(0), 1e-3) << "the new engine plays";
+}
 
 TEST_F(ProcessTest, BusesAndArrangements)
 {
