@@ -394,18 +394,25 @@ protected:
 };
 
 // A host's audio thread: blocks of 64 samples, a note every 50 blocks, until
-// the object goes.
+// the object goes. Counts the fades of slot 0 it played (a fade lasts several
+// blocks, and the block that starts one leaves the slot fading out).
 class AudioThread
 {
 public:
     explicit AudioThread(ProcessController& ioController)
         : mThread([this, &ioController] {
+              const SlotSwapRecord& record = ioController.GetAudio().mSwapper.GetSlot(0);
+              bool fading = false;
               for (int i = 0; !mStop.load(); ++i)
               {
                   HostBlock block(64);
                   if (i % 50 == 0)
                       block.NoteOn(69);
                   ioController.process(block.mData);
+                  const bool fadingNow = record.mPause.load() == kSlotFadingOut;
+                  if (fadingNow && !fading)
+                      ++mFades;
+                  fading = fadingNow;
                   ++mBlocks;
                   std::this_thread::sleep_for(1ms);
               }
@@ -418,10 +425,12 @@ public:
         mThread.join();
     }
     int Blocks() const { return mBlocks.load(); }
+    int Fades() const { return mFades.load(); }
 
 private:
     std::atomic<bool> mStop{false};
     std::atomic<int> mBlocks{0};
+    std::atomic<int> mFades{0};
     std::thread mThread;
 };
 
@@ -429,6 +438,8 @@ private:
 // load is its own undo step and holds two whole presets, and the history kept
 // every one of them (0.2 MB a load, without end). The history keeps its
 // newest steps only; the engine plays on, none is built or kept per load.
+// Each load fades the slot out once: a second fade right after the first
+// (before step 1 and again in step 2) kept the slot silent 20 ms a load.
 TEST_F(ProcessTest, PresetLoadsWhileAudioRunsKeepTheUndoHistoryAndTheEnginesBounded)
 {
     PlugInsManager& manager = *mController->Engines().FindPlugInsManager();
@@ -457,6 +468,7 @@ TEST_F(ProcessTest, PresetLoadsWhileAudioRunsKeepTheUndoHistoryAndTheEnginesBoun
         }
         ASSERT_TRUE(undo.WillStartNewTransaction());
         const int blocksBefore = audio.Blocks();
+        const int fadesBefore = audio.Fades();
         PresetLoadRequest request;
         request.mPath = std::filesystem::path(factory + names[i % 2]).wstring();
         request.mInstrumentId = static_cast<std::int32_t>(BaseController::kMainInstrumentId);
@@ -466,6 +478,8 @@ TEST_F(ProcessTest, PresetLoadsWhileAudioRunsKeepTheUndoHistoryAndTheEnginesBoun
         JuceMessagePump::DispatchPending();
         ASSERT_EQ(presets->GetCurrentPreset().mId.mName, names[i % 2]);
         EXPECT_GT(audio.Blocks(), blocksBefore) << "the audio thread ran during the load";
+        EXPECT_EQ(audio.Fades(), fadesBefore + 1) << "fades of the slot during the load";
+        EXPECT_EQ(mController->GetAudio().mSwapper.GetSlot(0).mPause.load(), kSlotRunning);
         EXPECT_EQ(static_cast<std::size_t>(undo.GetNumTransactions()), std::min(i + 1, kKept));
         EXPECT_EQ(manager.GetCurrentSlot(0).mHandler.get(), engine) << "a load built another engine";
         EXPECT_FALSE(manager.GetSpareSlot(0).HasHandler());
