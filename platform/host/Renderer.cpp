@@ -672,13 +672,18 @@ RenderSummary render(PluginInstance& instance, const RenderOptions& options, con
                     if (nextLoad < loads.size() && played.load() >= loads[nextLoad].first)
                     {
                         const auto& [at, name] = loads[nextLoad++];
-                        if (options.report)
-                        {
+                        // The audio time when the load is asked and when it is over.
+                        const auto reportAt = [&](const char* inWhat) {
+                            if (!options.report)
+                                return;
                             char line[64];
                             std::snprintf(line, sizeof line, " at %.3f s", double(played.load()) / options.sampleRate);
-                            options.report("loading preset \"" + name + "\"" + line);
-                        }
+                            options.report(inWhat + (" \"" + name + "\"") + line);
+                        };
+                        reportAt("loading preset");
                         loadError = options.loadPreset(name);
+                        if (loadError.empty())
+                            reportAt("loaded preset");
                         if (!loadError.empty())
                         {
                             loadError = "The preset \"" + name + "\" could not be loaded: " + loadError;

@@ -205,6 +205,85 @@ TEST(ProcessRender, ANoteHeldAcrossAReactivationFallsSilent)
     }
 }
 
+// Presets picked every 0.5 s while notes are played every 20 ms, rendered
+// live (the loads on the host's thread, the blocks on an audio thread at the
+// pace of playback). A load fades the slot out in 5 ms, applies the preset
+// while the slot is paused and plays on: the only quiet stretches lie within
+// a load, its fade and the next note (a load ends the notes that sound, as a
+// new sound starts clean); a load that left the slot silent, or a preset not
+// found, shows.
+TEST(ProcessRender, PresetLoadsEveryHalfSecondLeaveNoSilenceBeyondTheirFade)
+{
+    controllertest::IsolatedHome();
+    const std::string path = hosttest::tempDir() + "/preset-loads.wav";
+    std::vector<std::string> args = {"render", KYV_BUNDLE, "--out", path, "--seconds", "3.2"};
+    constexpr double kNoteEvery = 0.02;
+    for (int i = 0; i * kNoteEvery < 3.2; ++i)
+    {
+        char note[64];
+        std::snprintf(note, sizeof note, "%d:%.3f:%.3f:100", i % 2 == 0 ? 60 : 67, i * kNoteEvery, kNoteEvery * 0.9);
+        args.insert(args.end(), {"--note", note});
+    }
+    const std::vector<std::string> presets = {"Crystal Bells", "Drawbar Organ", "Glass Tine Piano", "Silk Harp",
+                                              "Round Sub Bass"};
+    for (std::size_t i = 0; i < presets.size(); ++i)
+        args.insert(args.end(), {"--preset-at", std::to_string(0.5 * static_cast<double>(i + 1)) + ":" + presets[i]});
+    const hosttest::RunResult result = hosttest::runHost(args, controllertest::HostEnvironment());
+    ASSERT_EQ(result.exitCode, 0) << result.err << result.out;
+    // When each load was asked and when it was over, in audio time.
+    std::vector<std::pair<double, double>> loads;
+    std::istringstream lines(result.out);
+    for (std::string line; std::getline(lines, line);)
+    {
+        const auto at = line.rfind(" at ");
+        if (line.rfind("Host: loading preset", 0) == 0)
+            loads.emplace_back(std::stod(line.substr(at + 4)), -1.0);
+        else if (line.rfind("Host: loaded preset", 0) == 0 && !loads.empty())
+            loads.back().second = std::stod(line.substr(at + 4));
+    }
+    ASSERT_EQ(loads.size(), presets.size()) << result.out;
+    const kyvhost::WavData wav = kyvhost::readWav(path);
+    ASSERT_EQ(wav.samples.size(), 2u);
+    // Quiet milliseconds: the loudest sample of the millisecond below -60 dBFS.
+    const auto perMs = static_cast<std::size_t>(wav.sampleRate / 1000);
+    const std::size_t ms = wav.samples[0].size() / perMs;
+    std::vector<bool> quiet(ms);
+    for (std::size_t m = 0; m < ms; ++m)
+    {
+        float peak = 0.0f;
+        for (const auto& channel : wav.samples)
+            for (std::size_t i = m * perMs; i < (m + 1) * perMs; ++i)
+                peak = std::max(peak, std::fabs(channel[i]));
+        quiet[m] = peak < 1e-3f;
+    }
+    // One block of the render (512 samples) and the fade (200 / rate per sample: 5 ms).
+    const double block = 512.0 / wav.sampleRate;
+    const double fade = 0.005;
+    for (std::size_t m = 0; m < ms;)
+    {
+        if (!quiet[m])
+        {
+            ++m;
+            continue;
+        }
+        std::size_t end = m;
+        while (end < ms && quiet[end])
+            ++end;
+        const double from = static_cast<double>(m) / 1000.0;
+        const double to = static_cast<double>(end) / 1000.0;
+        // A millisecond between two notes is no silence.
+        if (end - m >= 3)
+        {
+            const auto within = std::find_if(loads.begin(), loads.end(), [&](const auto& inLoad) {
+                return from >= inLoad.first && to <= inLoad.second + fade + kNoteEvery + 2 * block;
+            });
+            EXPECT_NE(within, loads.end()) << "silent from " << from << " s to " << to << " s\n" << result.out;
+        }
+        m = end;
+    }
+    EXPECT_FALSE(quiet[ms - 10]) << "the render ends silent";
+}
+
 TEST(ProcessRender, RateBelowTheEngineRangeIsSilent)
 {
     controllertest::IsolatedHome();
