@@ -1,14 +1,14 @@
 #include "platform/host/Renderer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
-#include <atomic>
 #include <exception>
 #include <mutex>
+#include <sstream>
 #include <thread>
 
 #include "platform/host/HostError.h"
@@ -457,8 +457,7 @@ RenderSummary render(PluginInstance& instance, const RenderOptions& options, con
     std::vector<std::pair<int64, std::string>> loads;
     for (const PresetLoadSpec& load : options.presetLoads)
         loads.emplace_back(toSample(load.seconds, options.sampleRate), load.name);
-    std::stable_sort(loads.begin(), loads.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(loads.begin(), loads.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 
     // Live: what the controller must get is handed to the host's thread.
     std::mutex hostCallsMutex;
@@ -595,8 +594,8 @@ RenderSummary render(PluginInstance& instance, const RenderOptions& options, con
             context.continousTimeSamples = position;
             context.projectTimeMusic = double(position) / options.sampleRate * context.tempo / 60.0;
 
-            ProcessData data = makeProcessData(live ? kRealtime : kOffline, blockSize, inBuffers, outBuffers,
-                                               inChanges, outChanges, inEvents, outEvents, &context);
+            ProcessData data = makeProcessData(live ? kRealtime : kOffline, blockSize, inBuffers, outBuffers, inChanges,
+                                               outChanges, inEvents, outEvents, &context);
             if (live)
                 instance.processOnAudioThread(data);
             else
