@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -103,8 +104,15 @@ void StepThroughPresets(benchmark::State& ioState, bool inWithBlocks)
         }
         ioState.SetIterationTime(seconds);
         times.push_back(seconds * 1000.0);
-        if (times.size() == std::min<std::size_t>(200, loads))
-            rssAt200 = PeakRssMb();
+        if (times.size() == std::min<std::size_t>(200, loads) || times.size() == loads)
+        {
+            const double rss = PeakRssMb();
+            if (times.size() != loads)
+                rssAt200 = rss;
+            std::printf("%s: peak RSS %.1f MB after %zu loads\n", inWithBlocks ? "with blocks" : "without blocks", rss,
+                        times.size());
+            std::fflush(stdout);
+        }
         // The host's thread works the run loop until the next step is due.
         for (auto now = std::chrono::steady_clock::now(); now < due; now = std::chrono::steady_clock::now())
             instance.runLoop().idle(static_cast<int>(
