@@ -487,6 +487,35 @@ TEST_F(UndoWalk, TheHistoryKeepsItsNewestTransactionsAndUndoesBackToTheOldestKep
     EXPECT_EQ(mUndo.GetNumTransactions(), 2);
 }
 
+// Loads 10 ms apart (a hardware button held, a script, the editor open): each
+// is a step of its own, so that the limit bounds them, where they piled up in
+// one step without end. A load inside a transaction opened around it joins it.
+TEST_F(UndoWalk, PresetLoadsInQuickSuccessionAreStepsOfTheirOwn)
+{
+    FakePresetManager manager(mLog, mScratch.Path());
+    mFixture.mClock.AdvanceMs(200);
+    const int loads = static_cast<int>(UndoSystem::kDefaultMaxTransactions) + 50;
+    for (int i = 1; i <= loads; ++i)
+    {
+        mFixture.mClock.AdvanceMs(10);
+        mUndo.AddChange(PresetLoad(manager, "p" + std::to_string(i - 1), "p" + std::to_string(i)));
+    }
+    ASSERT_EQ(static_cast<std::size_t>(mUndo.GetNumTransactions()), UndoSystem::kDefaultMaxTransactions);
+    for (const auto& transaction : mUndo.GetTransactions())
+        EXPECT_EQ(transaction->mChanges.size(), 1u);
+    mUndo.Undo();
+    EXPECT_EQ(mLog, (Log{"load p" + std::to_string(loads - 1)}));
+
+    UndoFixture fixture;
+    fixture.mClock.AdvanceMs(200);
+    {
+        UndoSystem::ScopedTransaction group(&fixture.mUndo, "Load Group");
+        fixture.mUndo.AddChange(Step(mLog, "a"));
+        fixture.mUndo.AddChange(PresetLoad(manager, "g0", "g1"));
+    }
+    EXPECT_EQ(EntryNames(fixture.mUndo), (Log{"Initial State", "Load Group"}));
+}
+
 // The clean mark (the preset as loaded or saved) moves with the start when the
 // transaction that left it is the last one dropped, and is out of reach when
 // an older one goes.

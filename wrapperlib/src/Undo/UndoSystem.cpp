@@ -128,7 +128,12 @@ void UndoSystem::AddChange(std::unique_ptr<UndoableChange> inChange)
     }
     mHasProposedName = false;
 
-    if (JoinsLastTransaction(recent))
+    // A preset load is an undo step of its own (but in a transaction opened
+    // around it): loads in quick succession (a hardware button held, a
+    // script) each holding two whole presets piled up in one step without
+    // end, beyond the reach of the history's limit.
+    const bool ownStep = inChange->IsPresetChange() && !mTransactionOpen;
+    if (!ownStep && JoinsLastTransaction(recent))
     {
         Transaction& last = *mTransactions[static_cast<std::size_t>(mCurrentIndex) - 1];
         last.Add(std::move(inChange));
