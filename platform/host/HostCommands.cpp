@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <sstream>
 
 #include "platform/host/HostError.h"
@@ -39,7 +40,7 @@ const char* kUsage =
     "                  [--settle MS] [--cc CHANNEL:CONTROLLER:VALUE@S]... [--nrpn CHANNEL:NUMBER:VALUE@S]...\n"
     "                  [--rpn CHANNEL:NUMBER:VALUE@S]... [--bank CHANNEL:MSB:LSB@S]...\n"
     "                  [--set ID_OR_TITLE=VALUE@S]... [--queue ID_OR_TITLE=VALUE@S]... [--read ID_OR_TITLE]...\n"
-    "                  [--realtime] [--reactivate S]...\n"
+    "                  [--realtime] [--reactivate S]... [--preset-at SECONDS:NAME]...\n"
     "  kyv-host state PLUGIN --out FILE [--settle MS]\n"
     "  kyv-host nks PLUGIN\n"
     "  kyv-host nks-query PLUGIN TAG NUMBER [VALUE [INT]]\n"
@@ -60,6 +61,10 @@ const char* kUsage =
     "working between blocks as a live host's UI thread does (the plug-in's timers and messages run).\n"
     "--reactivate S stops and restarts processing at S seconds at the same rate, as hosts do when the\n"
     "buffer size changes.\n"
+    "--preset-at SECONDS:NAME loads the preset NAME (as the console's \"load\" finds it) once SECONDS have\n"
+    "played; with it the render is live: blocks run on an audio thread at the pace of playback while the\n"
+    "host's thread runs the plug-in's message thread and the loads, as a user picking presets hears them\n"
+    "(controller-side changes reach the processor a block later; not with --reactivate).\n"
     "snapshot opens the editor in an X window under $DISPLAY, plays EVENTS (\"param NAME=VALUE\",\n"
     "\"wait MS\", \"click X,Y\" (or \"click alt+X,Y\": ctrl, shift, alt held), \"rightclick X,Y\", \"move X,Y\",\n"
     "\"drag X,Y X,Y\" (press, move, release; \"drag shift+X,Y X,Y\" holds modifiers), \"choose X,Y X,Y\"\n"
@@ -342,6 +347,8 @@ int render(const std::string& plugin, const std::vector<std::string>& args, std:
                 reads.push_back(value());
             else if (a == "--realtime")
                 options.realtime = true;
+            else if (a == "--preset-at")
+                options.presetLoads.push_back(parsePresetLoad(value()));
             else if (a == "--reactivate")
             {
                 const double at = parseNumber(value(), "re-activation time in seconds");
@@ -359,13 +366,21 @@ int render(const std::string& plugin, const std::vector<std::string>& args, std:
     }
     if (outPath.empty())
         throw UsageError("render needs --out FILE.wav");
+    if (!options.presetLoads.empty() && !options.reactivations.empty())
+        throw UsageError("--preset-at cannot be combined with --reactivate");
 
     // Outputs that cannot be written fail at once, not after the render.
     WavWriter wav(outPath, 2, options.sampleRate);
     if (!stateOut.empty())
         checkCanWrite(stateOut);
+    // Presets are loaded by name through a console of the instance's own.
+    std::unique_ptr<PrivateConsole> console;
+    if (!options.presetLoads.empty())
+        console = std::make_unique<PrivateConsole>();
     PluginModule module(plugin);
     PluginInstance instance(module);
+    if (console)
+        options.loadPreset = [&](const std::string& name) { return console->loadPreset(instance, name); };
     instance.handler().setListener([&out](const HandlerCall& call) { out << "Handler: " << call.describe() << "\n"; });
     if (!stateIn.empty())
         instance.restoreStateFile(stateIn);

@@ -1,15 +1,19 @@
 #include "platform/host/HostLinks.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <map>
 #include <memory>
 #include <sstream>
+#include <system_error>
 
 #include <unistd.h>
 
@@ -265,6 +269,66 @@ void holdOpen(PluginInstance& instance, double seconds, const std::function<void
 }
 
 } // namespace
+
+struct PrivateConsole::State
+{
+    std::string folder;
+    std::string previous;
+    bool hadPrevious = false;
+    std::unique_ptr<Vorlake::IPC::IPCClient> client;
+};
+
+PrivateConsole::PrivateConsole() : mState(std::make_unique<State>())
+{
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base != nullptr && base[0] != '\0' ? base : "/tmp") + "/kyv-host-console-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr)
+        throw HostError("Cannot make a folder for the plug-in's console in " + pattern + ": " + std::strerror(errno));
+    mState->folder = pattern;
+    if (const char* previous = std::getenv("KYV_PIPE_DIR"))
+    {
+        mState->previous = previous;
+        mState->hadPrevious = true;
+    }
+    ::setenv("KYV_PIPE_DIR", mState->folder.c_str(), 1);
+}
+
+PrivateConsole::~PrivateConsole()
+{
+    mState->client.reset();
+    if (mState->hadPrevious)
+        ::setenv("KYV_PIPE_DIR", mState->previous.c_str(), 1);
+    else
+        ::unsetenv("KYV_PIPE_DIR");
+    std::error_code error;
+    std::filesystem::remove_all(mState->folder, error);
+}
+
+std::string PrivateConsole::loadPreset(PluginInstance& instance, const std::string& name)
+{
+    if (!mState->client)
+    {
+        // The link goes at once: a reference kept would keep the controller
+        // past the module's unloading.
+        auto* link = queryController<standalone::IStandaloneHostLink>(instance, "stand-alone host");
+        const tresult opened = link->onHostMessage(standalone::kNewRemote, nullptr, 0);
+        link->release();
+        if (opened != kResultOk)
+            throw HostError("The plug-in opened no console to load presets by name");
+        instance.runLoop().settle(0);
+        mState->client = std::make_unique<Vorlake::IPC::IPCClient>("kyv-host", nullptr);
+    }
+    // Quoted as the console reads names: a space or a quote in it ends no field.
+    std::string line = "load \"";
+    for (const char c : name)
+    {
+        if (c == '"' || c == '\\')
+            line += '\\';
+        line += c;
+    }
+    line += '"';
+    return consoleLine(instance, *mState->client, line);
+}
 
 int standaloneSession(const std::string& plugin, const std::vector<std::string>& args, std::ostream& out)
 {

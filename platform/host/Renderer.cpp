@@ -1,11 +1,15 @@
 #include "platform/host/Renderer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <mutex>
 #include <sstream>
+#include <thread>
 
 #include "platform/host/HostError.h"
 #include "platform/host/MidiFile.h"
@@ -156,6 +160,22 @@ std::vector<ControllerSpec> parseBankSelect(const std::string& text)
     static const char* const names[3] = {"channel", "bank MSB", "bank LSB"};
     const TripleAt t = parseTripleAt(text, "CHANNEL:MSB:LSB@SECONDS", limits, names);
     return {{t.seconds, t.a - 1, 0, t.b / 127.0}, {t.seconds, t.a - 1, 32, t.c / 127.0}};
+}
+
+PresetLoadSpec parsePresetLoad(const std::string& text)
+{
+    const size_t colon = text.find(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 == text.size())
+        throw HostError("Invalid preset load \"" + text + "\": expected SECONDS:NAME");
+    PresetLoadSpec spec;
+    spec.seconds = parseNumber(text.substr(0, colon), "preset load time in \"" + text + "\"");
+    if (spec.seconds < 0)
+        throw HostError("Invalid preset load \"" + text + "\": the time must not be negative");
+    spec.name = text.substr(colon + 1);
+    for (const char c : spec.name)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            throw HostError("Invalid preset load \"" + text + "\": the name holds a control character");
+    return spec;
 }
 
 TimedParamSpec parseTimedParam(const std::string& text)
@@ -366,6 +386,8 @@ RenderSummary render(PluginInstance& instance, const RenderOptions& options, con
 
     double endSeconds = 0;
     std::vector<Scheduled> events = schedule(instance, options, endSeconds);
+    for (const PresetLoadSpec& load : options.presetLoads)
+        endSeconds = std::max(endSeconds, load.seconds);
     const double seconds = options.seconds >= 0 ? options.seconds : std::max(1.0, endSeconds + 1.0);
     if (seconds > 24 * 3600)
         throw HostError("Invalid length: at most 24 hours can be rendered");
@@ -427,10 +449,51 @@ RenderSummary render(PluginInstance& instance, const RenderOptions& options, con
     for (const Scheduled& s : events)
         summary.notesRequested += s.kind == Scheduled::kNoteOn ? 1 : 0;
 
-    instance.start(options.sampleRate, maxBlock);
+    const bool live = !options.presetLoads.empty();
+    if (live && !options.reactivations.empty())
+        throw HostError("--reactivate cannot be combined with --preset-at");
+    if (live && !options.loadPreset)
+        throw HostError("No way to load presets was given");
+    std::vector<std::pair<int64, std::string>> loads;
+    for (const PresetLoadSpec& load : options.presetLoads)
+        loads.emplace_back(toSample(load.seconds, options.sampleRate), load.name);
+    std::stable_sort(loads.begin(), loads.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+
+    // Live: what the controller must get is handed to the host's thread.
+    std::mutex hostCallsMutex;
+    std::vector<std::function<void()>> hostCalls;
+    const auto onHostThread = [&](std::function<void()> call) {
+        std::lock_guard<std::mutex> lock(hostCallsMutex);
+        hostCalls.push_back(std::move(call));
+    };
+    const auto runHostCalls = [&] {
+        std::vector<std::function<void()>> calls;
+        {
+            std::lock_guard<std::mutex> lock(hostCallsMutex);
+            calls.swap(hostCalls);
+        }
+        for (const auto& call : calls)
+            call();
+    };
+    // A host edit on the controller; true when the processor is to get it.
+    const auto controllerEdit = [&instance, &options](ParamID id, double value) {
+        const tresult result = instance.controller()->setParamNormalized(id, value);
+        if (options.report)
+        {
+            char line[160];
+            std::snprintf(line, sizeof line, "setParamNormalized %u %f %s", unsigned(id), value,
+                          result == kResultOk ? "ok" : "refused");
+            options.report(line);
+        }
+        // Values a parameter cannot hold never reach the processor.
+        return result == kResultOk && value >= 0 && value <= 1;
+    };
+    std::atomic<int64> played{0};
+    std::atomic<bool> stopLive{false};
+
+    instance.start(options.sampleRate, maxBlock, live ? kRealtime : kOffline);
     const auto started = std::chrono::steady_clock::now();
-    try
-    {
+    const auto renderBlocks = [&] {
         std::vector<int64> reactivations;
         for (double at : options.reactivations)
             reactivations.push_back(toSample(at, options.sampleRate));
@@ -440,7 +503,7 @@ RenderSummary render(PluginInstance& instance, const RenderOptions& options, con
         size_t blockIndex = 0;
         int64 position = 0;
         bool first = true;
-        while (position < totalFrames)
+        while (position < totalFrames && !stopLive.load())
         {
             for (; nextReactivation < reactivations.size() && reactivations[nextReactivation] <= position;
                  ++nextReactivation)
@@ -475,16 +538,16 @@ RenderSummary render(PluginInstance& instance, const RenderOptions& options, con
                 const int32 offset = int32(std::max<int64>(0, s.sample - position));
                 if (s.kind == Scheduled::kControllerParam)
                 {
-                    const tresult result = instance.controller()->setParamNormalized(s.param, s.value);
-                    if (options.report)
+                    if (live)
                     {
-                        char line[160];
-                        std::snprintf(line, sizeof line, "setParamNormalized %u %f %s", unsigned(s.param), s.value,
-                                      result == kResultOk ? "ok" : "refused");
-                        options.report(line);
+                        const ParamID id = s.param;
+                        const double value = s.value;
+                        onHostThread([&instance, controllerEdit, id, value] {
+                            if (controllerEdit(id, value))
+                                instance.handler().queueForProcessor(id, value);
+                        });
                     }
-                    // Values a parameter cannot hold never reach the processor.
-                    if (result == kResultOk && s.value >= 0 && s.value <= 1)
+                    else if (controllerEdit(s.param, s.value))
                         if (auto* q = inChanges->addParameterData(s.param, index))
                             q->addPoint(offset, s.value, index);
                     continue;
@@ -531,14 +594,27 @@ RenderSummary render(PluginInstance& instance, const RenderOptions& options, con
             context.continousTimeSamples = position;
             context.projectTimeMusic = double(position) / options.sampleRate * context.tempo / 60.0;
 
-            ProcessData data = makeProcessData(kOffline, blockSize, inBuffers, outBuffers, inChanges, outChanges,
-                                               inEvents, outEvents, &context);
-            instance.process(data);
+            ProcessData data = makeProcessData(live ? kRealtime : kOffline, blockSize, inBuffers, outBuffers, inChanges,
+                                               outChanges, inEvents, outEvents, &context);
+            if (live)
+                instance.processOnAudioThread(data);
+            else
+                instance.process(data);
 
             // Values the processor reports go back to the controller, as hosts do.
-            forEachLastValue(outChanges, [&](ParamID id, ParamValue value) {
-                instance.controller()->setParamNormalized(id, value);
-            });
+            std::vector<std::pair<ParamID, ParamValue>> reported;
+            forEachLastValue(outChanges, [&](ParamID id, ParamValue value) { reported.emplace_back(id, value); });
+            const auto report = [&instance, reported] {
+                for (const auto& [id, value] : reported)
+                    instance.controller()->setParamNormalized(id, value);
+            };
+            if (live)
+            {
+                if (!reported.empty())
+                    onHostThread(report);
+            }
+            else
+                report();
 
             // Our own channel count: a plug-in may have scribbled over the buffer record.
             const int32 channels = outputBuses[0].channelCount;
@@ -554,14 +630,85 @@ RenderSummary render(PluginInstance& instance, const RenderOptions& options, con
                 }
             sink(left, right, blockSize);
             position += blockSize;
-            if (options.realtime)
-            {
-                // The next block is due once this one has been played.
-                const auto due =
-                    started + std::chrono::microseconds(int64(double(position) * 1e6 / options.sampleRate));
+            played.store(position);
+            // The next block is due once this one has been played.
+            const auto due = started + std::chrono::microseconds(int64(double(position) * 1e6 / options.sampleRate));
+            if (live)
+                std::this_thread::sleep_until(due);
+            else if (options.realtime)
                 for (auto now = std::chrono::steady_clock::now(); now < due; now = std::chrono::steady_clock::now())
                     instance.runLoop().idle(int(std::chrono::ceil<std::chrono::milliseconds>(due - now).count()));
+        }
+    };
+    try
+    {
+        if (!live)
+            renderBlocks();
+        else
+        {
+            // The host's thread: the run loop, the controller's calls and the
+            // loads, each asked once the audio has played up to its time.
+            std::atomic<bool> finished{false};
+            std::exception_ptr audioError;
+            std::thread audio([&] {
+                try
+                {
+                    renderBlocks();
+                }
+                catch (...)
+                {
+                    audioError = std::current_exception();
+                }
+                finished = true;
+            });
+            std::string loadError;
+            size_t nextLoad = 0;
+            try
+            {
+                while (!finished.load())
+                {
+                    runHostCalls();
+                    if (nextLoad < loads.size() && played.load() >= loads[nextLoad].first)
+                    {
+                        const auto& [at, name] = loads[nextLoad++];
+                        // The audio time when the load is asked and when it is over.
+                        const auto reportAt = [&](const char* inWhat) {
+                            if (!options.report)
+                                return;
+                            char line[64];
+                            std::snprintf(line, sizeof line, " at %.3f s", double(played.load()) / options.sampleRate);
+                            options.report(inWhat + (" \"" + name + "\"") + line);
+                        };
+                        reportAt("loading preset");
+                        loadError = options.loadPreset(name);
+                        if (loadError.empty())
+                            reportAt("loaded preset");
+                        if (!loadError.empty())
+                        {
+                            loadError = "The preset \"" + name + "\" could not be loaded: " + loadError;
+                            break;
+                        }
+                        continue;
+                    }
+                    instance.runLoop().idle(1);
+                }
             }
+            catch (...)
+            {
+                stopLive = true;
+                audio.join();
+                throw;
+            }
+            stopLive = !loadError.empty();
+            audio.join();
+            runHostCalls();
+            if (audioError)
+                std::rethrow_exception(audioError);
+            if (!loadError.empty())
+                throw HostError(loadError);
+            for (; nextLoad < loads.size(); ++nextLoad)
+                if (options.report)
+                    options.report("preset \"" + loads[nextLoad].second + "\" not loaded: its time is past the end");
         }
     }
     catch (...)

@@ -46,6 +46,14 @@ struct TimedParamSpec
     double seconds = 0;
 };
 
+// A preset loaded by name at a time in seconds, as a user picks it while the
+// audio plays.
+struct PresetLoadSpec
+{
+    double seconds = 0;
+    std::string name;
+};
+
 struct RenderOptions
 {
     double sampleRate = 48000;
@@ -68,6 +76,18 @@ struct RenderOptions
     // (setProcessing and setActive off, setupProcessing, setActive and
     // setProcessing on), as hosts do when the buffer size changes.
     std::vector<double> reactivations;
+    // Presets loaded while the render plays. With any, the render is live: the
+    // blocks run on an audio thread of their own at the pace of playback,
+    // while the host's thread works the run loop (the plug-in's message
+    // thread) and asks for each load once its time has been played, so that
+    // what a load does to the sound is heard as a listener hears it.
+    // Controller-side changes (--set, --cc, the values the processor
+    // reports) are handed to the host's thread, and reach the processor with
+    // the next block after it.
+    std::vector<PresetLoadSpec> presetLoads;
+    // Loads a preset by name on the host's thread, working the run loop until
+    // the load is over; returns what went wrong, empty when it loaded.
+    std::function<std::string(const std::string&)> loadPreset;
 };
 
 // Parsers of the command-line forms; they throw HostError with the offending text.
@@ -83,6 +103,8 @@ std::vector<ControllerSpec> parseNrpn(const std::string& text, bool registered);
 std::vector<ControllerSpec> parseBankSelect(const std::string& text);
 // ID_OR_TITLE=VALUE@SECONDS.
 TimedParamSpec parseTimedParam(const std::string& text);
+// SECONDS:NAME (the name is everything after the first colon).
+PresetLoadSpec parsePresetLoad(const std::string& text);
 double parseNumber(const std::string& text, const std::string& what);
 // A whole number of Hz from 8000 to 768000.
 bool isValidSampleRate(double rate);

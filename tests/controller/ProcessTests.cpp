@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -202,6 +203,85 @@ TEST(ProcessRender, ANoteHeldAcrossAReactivationFallsSilent)
         // A later note sounds.
         EXPECT_GT(Rms(reactivated.samples[c], at(3.2), at(4.0)), 1e-3);
     }
+}
+
+// Presets picked every 0.5 s while notes are played every 20 ms, rendered
+// live (the loads on the host's thread, the blocks on an audio thread at the
+// pace of playback). A load fades the slot out in 5 ms, applies the preset
+// while the slot is paused and plays on: the only quiet stretches lie within
+// a load, its fade and the next note (a load ends the notes that sound, as a
+// new sound starts clean); a load that left the slot silent, or a preset not
+// found, shows.
+TEST(ProcessRender, PresetLoadsEveryHalfSecondLeaveNoSilenceBeyondTheirFade)
+{
+    controllertest::IsolatedHome();
+    const std::string path = hosttest::tempDir() + "/preset-loads.wav";
+    std::vector<std::string> args = {"render", KYV_BUNDLE, "--out", path, "--seconds", "3.2"};
+    constexpr double kNoteEvery = 0.02;
+    for (int i = 0; i * kNoteEvery < 3.2; ++i)
+    {
+        char note[64];
+        std::snprintf(note, sizeof note, "%d:%.3f:%.3f:100", i % 2 == 0 ? 60 : 67, i * kNoteEvery, kNoteEvery * 0.9);
+        args.insert(args.end(), {"--note", note});
+    }
+    const std::vector<std::string> presets = {"Crystal Bells", "Drawbar Organ", "Glass Tine Piano", "Silk Harp",
+                                              "Round Sub Bass"};
+    for (std::size_t i = 0; i < presets.size(); ++i)
+        args.insert(args.end(), {"--preset-at", std::to_string(0.5 * static_cast<double>(i + 1)) + ":" + presets[i]});
+    const hosttest::RunResult result = hosttest::runHost(args, controllertest::HostEnvironment());
+    ASSERT_EQ(result.exitCode, 0) << result.err << result.out;
+    // When each load was asked and when it was over, in audio time.
+    std::vector<std::pair<double, double>> loads;
+    std::istringstream lines(result.out);
+    for (std::string line; std::getline(lines, line);)
+    {
+        const auto at = line.rfind(" at ");
+        if (line.rfind("Host: loading preset", 0) == 0)
+            loads.emplace_back(std::stod(line.substr(at + 4)), -1.0);
+        else if (line.rfind("Host: loaded preset", 0) == 0 && !loads.empty())
+            loads.back().second = std::stod(line.substr(at + 4));
+    }
+    ASSERT_EQ(loads.size(), presets.size()) << result.out;
+    const kyvhost::WavData wav = kyvhost::readWav(path);
+    ASSERT_EQ(wav.samples.size(), 2u);
+    // Quiet milliseconds: the loudest sample of the millisecond below -60 dBFS.
+    const auto perMs = static_cast<std::size_t>(wav.sampleRate / 1000);
+    const std::size_t ms = wav.samples[0].size() / perMs;
+    std::vector<bool> quiet(ms);
+    for (std::size_t m = 0; m < ms; ++m)
+    {
+        float peak = 0.0f;
+        for (const auto& channel : wav.samples)
+            for (std::size_t i = m * perMs; i < (m + 1) * perMs; ++i)
+                peak = std::max(peak, std::fabs(channel[i]));
+        quiet[m] = peak < 1e-3f;
+    }
+    // One block of the render (512 samples) and the fade (200 / rate per sample: 5 ms).
+    const double block = 512.0 / wav.sampleRate;
+    const double fade = 0.005;
+    for (std::size_t m = 0; m < ms;)
+    {
+        if (!quiet[m])
+        {
+            ++m;
+            continue;
+        }
+        std::size_t end = m;
+        while (end < ms && quiet[end])
+            ++end;
+        const double from = static_cast<double>(m) / 1000.0;
+        const double to = static_cast<double>(end) / 1000.0;
+        // A millisecond between two notes is no silence.
+        if (end - m >= 3)
+        {
+            const auto within = std::find_if(loads.begin(), loads.end(), [&](const auto& inLoad) {
+                return from >= inLoad.first && to <= inLoad.second + fade + kNoteEvery + 2 * block;
+            });
+            EXPECT_NE(within, loads.end()) << "silent from " << from << " s to " << to << " s\n" << result.out;
+        }
+        m = end;
+    }
+    EXPECT_FALSE(quiet[ms - 10]) << "the render ends silent";
 }
 
 TEST(ProcessRender, RateBelowTheEngineRangeIsSilent)
@@ -391,6 +471,133 @@ protected:
     IPtr<Vst::HostApplication> mHost = owned(new Vst::HostApplication("Process Test Host"));
     IPtr<ProcessController> mController;
 };
+
+// A host's audio thread: blocks of 64 samples, a note every 50 blocks, until
+// the object goes. Counts the fades of slot 0 it played (a fade lasts several
+// blocks, and the block that starts one leaves the slot fading out).
+class AudioThread
+{
+public:
+    explicit AudioThread(ProcessController& ioController)
+        : mThread([this, &ioController] {
+              const SlotSwapRecord& record = ioController.GetAudio().mSwapper.GetSlot(0);
+              bool fading = false;
+              for (int i = 0; !mStop.load(); ++i)
+              {
+                  HostBlock block(64);
+                  if (i % 50 == 0)
+                      block.NoteOn(69);
+                  ioController.process(block.mData);
+                  const bool fadingNow = record.mPause.load() == kSlotFadingOut;
+                  if (fadingNow && !fading)
+                      ++mFades;
+                  fading = fadingNow;
+                  ++mBlocks;
+                  std::this_thread::sleep_for(1ms);
+              }
+          })
+    {
+    }
+    ~AudioThread()
+    {
+        mStop = true;
+        mThread.join();
+    }
+    int Blocks() const { return mBlocks.load(); }
+    int Fades() const { return mFades.load(); }
+
+private:
+    std::atomic<bool> mStop{false};
+    std::atomic<int> mBlocks{0};
+    std::atomic<int> mFades{0};
+    std::thread mThread;
+};
+
+// Stepping through presets while the audio runs, as on stage for an hour: each
+// load is its own undo step and holds two whole presets, and the history kept
+// every one of them (0.2 MB a load, without end). The history keeps its
+// newest steps only; the engine plays on, none is built or kept per load.
+// Each load fades the slot out once: a second fade right after the first
+// (before step 1 and again in step 2) kept the slot silent 20 ms a load.
+TEST_F(ProcessTest, PresetLoadsWhileAudioRunsKeepTheUndoHistoryAndTheEnginesBounded)
+{
+    PlugInsManager& manager = *mController->Engines().FindPlugInsManager();
+    UndoSystem& undo = mController->GetUndoSystem();
+    PresetManager* presets = mController->GetPresetManager();
+    ASSERT_NE(presets, nullptr);
+    constexpr std::size_t kKept = 4;
+    undo.SetMaxTransactions(kKept);
+    Start();
+    const PlugInHandler* engine = manager.GetCurrentSlot(0).mHandler.get();
+    ASSERT_NE(engine, nullptr);
+    const std::size_t cached = manager.GetCache().CachedCount();
+    const std::string factory = std::string(KYV_SOURCE_DIR) + "/resources/preset/KYV V/Factory/Factory/";
+    const std::array<std::string, 2> names = {"Crystal Bells", "Deep FM Kick"};
+    AudioThread audio(*mController);
+    for (std::size_t i = 0; i < 3 * kKept; ++i)
+    {
+        SCOPED_TRACE("load " + std::to_string(i));
+        // A load recorded now is a step of its own (past the history's quiet
+        // time after its start and the merge window of the previous load).
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (!undo.WillStartNewTransaction() && std::chrono::steady_clock::now() < deadline)
+        {
+            JuceMessagePump::DispatchPending();
+            std::this_thread::sleep_for(1ms);
+        }
+        ASSERT_TRUE(undo.WillStartNewTransaction());
+        const int fadesBefore = audio.Fades();
+        PresetLoadRequest request;
+        request.mPath = std::filesystem::path(factory + names[i % 2]).wstring();
+        request.mInstrumentId = static_cast<std::int32_t>(BaseController::kMainInstrumentId);
+        request.mReadOption = 1;
+        request.mAsync = 0; // as a pick in the preset menu loads it
+        presets->PostLoad(request);
+        JuceMessagePump::DispatchPending();
+        ASSERT_EQ(presets->GetCurrentPreset().mId.mName, names[i % 2]);
+        // At most one: the load's wait for the fade is bounded (0.1 s), and an
+        // audio thread held off longer by a loaded machine fades nothing.
+        EXPECT_LE(audio.Fades(), fadesBefore + 1) << "fades of the slot during the load";
+        EXPECT_EQ(static_cast<std::size_t>(undo.GetNumTransactions()), std::min(i + 1, kKept));
+        EXPECT_EQ(manager.GetCurrentSlot(0).mHandler.get(), engine) << "a load built another engine";
+        EXPECT_FALSE(manager.GetSpareSlot(0).HasHandler());
+        EXPECT_FALSE(manager.GetTransitionSlot(0).HasHandler());
+        EXPECT_EQ(manager.GetCache().CachedCount(), cached);
+    }
+    EXPECT_GT(audio.Blocks(), 100) << "the audio ran between the loads";
+    EXPECT_GT(audio.Fades(), 0);
+    EXPECT_EQ(undo.GetEntryName(static_cast<int>(kKept)), "Preset Load : " + names[(3 * kKept - 1) % 2]);
+}
+
+// A host that stops between plays (kyv-host standalone's --play steps, a
+// host's transport): a swap asked then waited 0.5 s for blocks that do not
+// come, left the prepared engine waiting and the replaced one in service.
+// Once the host has deactivated, the exchange is made at once and the
+// replaced engine goes back to the cache; the new one plays when blocks come.
+TEST_F(ProcessTest, ASwapAskedAfterTheHostDeactivatedIsMadeAtOnceAndGivesTheOldEngineBack)
+{
+    PlugInsManager& manager = *mController->Engines().FindPlugInsManager();
+    manager.SetCapacity(8);
+    Start();
+    PlayNote(512);
+    ASSERT_EQ(mController->setActive(false), kResultOk);
+    // Prepared and bound to the controller's values, as a load prepares it.
+    ASSERT_TRUE(mController->Engines().PrepareSlotEngine(*mController, 0, 0, PlugInsManager::kOwnInstrumentId, true));
+    const PlugInHandler* prepared = manager.GetSpareSlot(0).mHandler.get();
+    ASSERT_NE(prepared, nullptr);
+    const std::size_t cachedBefore = manager.GetCache().CachedCountOf(0);
+    mController->MarkEngineChanged(0, true);
+    EXPECT_TRUE(mController->SwapEngine(0, 8, 0)) << "the swap waited for blocks";
+    mController->MarkEngineChanged(0, false);
+    EXPECT_EQ(manager.GetCurrentSlot(0).mHandler.get(), prepared);
+    EXPECT_FALSE(manager.GetSpareSlot(0).HasHandler());
+    EXPECT_FALSE(manager.GetTransitionSlot(0).HasHandler());
+    EXPECT_EQ(manager.GetCache().CachedCountOf(0), cachedBefore + 1) << "the replaced engine is not in the cache";
+    EXPECT_EQ(mController->GetAudio().mSwapper.GetSlot(0).mSwap.load(), kSwapIdle);
+    ASSERT_EQ(mController->setActive(true), kResultOk);
+    const std::unique_ptr<HostBlock> last = PlayNote(512);
+    EXPECT_GT(last->ChannelRms(0), 1e-3) << "the new engine plays";
+}
 
 TEST_F(ProcessTest, BusesAndArrangements)
 {

@@ -1,6 +1,7 @@
 // Undo and redo walks: preset loads that make later transactions irrelevant,
 // undo order, walks that wait and resume later, failures that leave the
-// history usable, listeners, transaction guards and the temporary preset files.
+// history usable, listeners, transaction guards, the temporary preset files
+// and the limit that drops the oldest transactions.
 
 #include "UndoTestSupport.h"
 
@@ -458,6 +459,96 @@ TEST_F(UndoWalk, UndoOrderOfTheLastTransactionCanBeChangedWhileChangesAreAccepte
     mUndo.SetTransactionUndoOrder(true);
     EXPECT_FALSE(mUndo.GetTransactions()[0]->mUndoInReverse);
     EXPECT_EQ(mLog, (Log{"undo a", "undo b"}));
+}
+
+// A session that steps through presets for hours: every load holds two whole
+// presets, and a history without end kept them all (0.2 MB a load). The
+// oldest transactions go; undoing everything reloads the preset before the
+// oldest one kept.
+TEST_F(UndoWalk, TheHistoryKeepsItsNewestTransactionsAndUndoesBackToTheOldestKept)
+{
+    FakePresetManager manager(mLog, mScratch.Path());
+    ASSERT_EQ(mUndo.GetMaxTransactions(), UndoSystem::kDefaultMaxTransactions);
+    const int loads = static_cast<int>(UndoSystem::kDefaultMaxTransactions) * 5 / 2;
+    for (int i = 1; i <= loads; ++i)
+        Record(PresetLoad(manager, "p" + std::to_string(i - 1), "p" + std::to_string(i)));
+    const int kept = static_cast<int>(UndoSystem::kDefaultMaxTransactions);
+    ASSERT_EQ(mUndo.GetNumTransactions(), kept);
+    EXPECT_EQ(mUndo.GetCurrentIndex(), kept);
+    EXPECT_EQ(mUndo.GetEntryName(1), "Preset Load : p" + std::to_string(loads - kept + 1));
+    EXPECT_EQ(mUndo.GetEntryName(kept), "Preset Load : p" + std::to_string(loads));
+    mUndo.GoTo(0);
+    EXPECT_EQ(mLog, (Log{"load p" + std::to_string(loads - kept)}));
+    mUndo.Redo();
+    EXPECT_EQ(mLog.back(), "load p" + std::to_string(loads - kept + 1));
+    // A new step from the middle drops the redo tail as before, and the limit
+    // counts what is left.
+    Record(Step(mLog, "edit"));
+    EXPECT_EQ(mUndo.GetNumTransactions(), 2);
+}
+
+// Loads 10 ms apart (a hardware button held, a script, the editor open): each
+// is a step of its own, so that the limit bounds them, where they piled up in
+// one step without end. A load inside a transaction opened around it joins it.
+TEST_F(UndoWalk, PresetLoadsInQuickSuccessionAreStepsOfTheirOwn)
+{
+    FakePresetManager manager(mLog, mScratch.Path());
+    mFixture.mClock.AdvanceMs(200);
+    const int loads = static_cast<int>(UndoSystem::kDefaultMaxTransactions) + 50;
+    for (int i = 1; i <= loads; ++i)
+    {
+        mFixture.mClock.AdvanceMs(10);
+        mUndo.AddChange(PresetLoad(manager, "p" + std::to_string(i - 1), "p" + std::to_string(i)));
+    }
+    ASSERT_EQ(static_cast<std::size_t>(mUndo.GetNumTransactions()), UndoSystem::kDefaultMaxTransactions);
+    for (const auto& transaction : mUndo.GetTransactions())
+        EXPECT_EQ(transaction->mChanges.size(), 1u);
+    mUndo.Undo();
+    EXPECT_EQ(mLog, (Log{"load p" + std::to_string(loads - 1)}));
+
+    UndoFixture fixture;
+    fixture.mClock.AdvanceMs(200);
+    {
+        UndoSystem::ScopedTransaction group(&fixture.mUndo, "Load Group");
+        fixture.mUndo.AddChange(Step(mLog, "a"));
+        fixture.mUndo.AddChange(PresetLoad(manager, "g0", "g1"));
+    }
+    EXPECT_EQ(EntryNames(fixture.mUndo), (Log{"Initial State", "Load Group"}));
+}
+
+// The clean mark (the preset as loaded or saved) moves with the start when the
+// transaction that left it is the last one dropped, and is out of reach when
+// an older one goes.
+TEST_F(UndoWalk, DroppedTransactionsTakeTheCleanMarkWithThem)
+{
+    struct Case
+    {
+        int mCleanAfter; // transactions recorded when the mark is set (0: the start)
+        bool mCleanAtStart;
+    };
+    for (const Case& c : {Case{0, false}, Case{1, true}, Case{2, false}})
+    {
+        SCOPED_TRACE("clean after " + std::to_string(c.mCleanAfter));
+        UndoFixture fixture;
+        Log log;
+        UndoSystem& undo = fixture.mUndo;
+        undo.SetMaxTransactions(2);
+        if (c.mCleanAfter == 0)
+            undo.MarkClean();
+        for (int i = 1; i <= 3; ++i)
+        {
+            fixture.mClock.AdvanceMs(200);
+            undo.AddChange(Step(log, "s" + std::to_string(i)));
+            if (i == c.mCleanAfter)
+                undo.MarkClean();
+        }
+        ASSERT_EQ(EntryNames(undo), (Log{"Initial State", "s2", "s3"}));
+        EXPECT_FALSE(undo.IsAtCleanMark());
+        undo.GoTo(1);
+        EXPECT_EQ(undo.IsAtCleanMark(), c.mCleanAfter == 2);
+        undo.GoTo(0);
+        EXPECT_EQ(undo.IsAtCleanMark(), c.mCleanAtStart);
+    }
 }
 
 TEST_F(UndoWalk, EmptyLambdaThrowsBadFunctionCall)

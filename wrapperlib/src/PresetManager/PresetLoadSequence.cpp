@@ -137,7 +137,20 @@ bool PresetLoadSequence::LoadPresetData(PresetData& ioPreset, PresetLoader& ioLo
         return false;
     }
     const auto slot = static_cast<std::uint32_t>(request.mSlot < 0 ? 0 : request.mSlot);
-    mHooks.PrepareSlotForLoad(slot);
+    // Step 2 follows on this thread when it is the message thread (or there is none).
+    const bool step2Follows = onMessageThread || !HasMessageManager();
+    mHooks.PrepareSlotForLoad(slot, step2Follows);
+    struct PauseEnd
+    {
+        IPresetLoadHooks& mHooks;
+        std::uint32_t mSlot;
+        bool mActive;
+        ~PauseEnd()
+        {
+            if (mActive)
+                mHooks.EndSlotPause(mSlot);
+        }
+    } pauseEnd{mHooks, slot, step2Follows};
     int result = AsyncPresetLoader::kStepFailed;
     bool usedLoadingSet = false;
     {

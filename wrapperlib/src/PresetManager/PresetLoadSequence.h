@@ -30,9 +30,15 @@ public:
     // Whether the controller the steps need is there.
     virtual bool HasController() = 0;
     // Before step 1, under the load lock: free engines prepared for swaps,
-    // wait (bounded) for the target slot to pause and let it play again,
-    // retire finished swaps.
-    virtual void PrepareSlotForLoad(std::uint32_t /*inSlot*/) {}
+    // wait (bounded) for the target slot to pause, retire finished swaps. The
+    // slot plays again at once unless inStep2Follows: step 2 then runs right
+    // after step 1 on this thread and finds the slot paused, so the load
+    // fades the slot out once, not twice (a second fade at once left the
+    // slot silent about 20 ms past its fade).
+    virtual void PrepareSlotForLoad(std::uint32_t /*inSlot*/, bool /*inStep2Follows*/) {}
+    // After a load whose step 2 followed on the same thread, however it ended:
+    // the slot plays again.
+    virtual void EndSlotPause(std::uint32_t /*inSlot*/) {}
     virtual void SetControllerFlag(bool inFlag) = 0;
     virtual JuceVorlakeLib::IPresetParamWrapper& GetWrapper() = 0;
     // Asked on the step-1 thread after step 1: whether the values went into the

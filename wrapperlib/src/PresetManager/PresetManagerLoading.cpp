@@ -33,7 +33,7 @@ public:
     // finished swaps took out of service are retired now rather than at the
     // message thread's next timer tick. Both the cache and the retirement are
     // locked, so this thread and the message thread may do this at once.
-    void PrepareSlotForLoad(std::uint32_t inSlot) override
+    void PrepareSlotForLoad(std::uint32_t inSlot, bool inStep2Follows) override
     {
         BaseController* controller = mManager.GetController();
         if (controller == nullptr || !controller->IsEngineReady())
@@ -42,9 +42,16 @@ public:
         if (controller->GetEngineHost()->FindPlugInsManager() != nullptr)
         {
             controller->WaitSlotIdle(inSlot);
-            controller->ResumeSlot(inSlot);
+            if (!inStep2Follows)
+                controller->ResumeSlot(inSlot);
         }
         controller->FinishEngineSwap();
+    }
+
+    void EndSlotPause(std::uint32_t inSlot) override
+    {
+        if (BaseController* controller = mManager.GetController())
+            controller->ResumeSlot(inSlot);
     }
 
     // Every slot's pending entry back to the engine cache, but for the ones a

@@ -128,7 +128,12 @@ void UndoSystem::AddChange(std::unique_ptr<UndoableChange> inChange)
     }
     mHasProposedName = false;
 
-    if (JoinsLastTransaction(recent))
+    // A preset load is an undo step of its own (but in a transaction opened
+    // around it): loads in quick succession (a hardware button held, a
+    // script) each holding two whole presets piled up in one step without
+    // end, beyond the reach of the history's limit.
+    const bool ownStep = inChange->IsPresetChange() && !mTransactionOpen;
+    if (!ownStep && JoinsLastTransaction(recent))
     {
         Transaction& last = *mTransactions[static_cast<std::size_t>(mCurrentIndex) - 1];
         last.Add(std::move(inChange));
@@ -146,6 +151,7 @@ void UndoSystem::AddChange(std::unique_ptr<UndoableChange> inChange)
         mCurrentIndex = GetNumTransactions();
         mForceNewTransaction = false;
         mCurrentName.clear();
+        DropOldestTransactions();
     }
     mGestureStartedFresh = false;
     RemoveEmptyTransactions();
@@ -201,6 +207,30 @@ void UndoSystem::RemoveEmptyTransactions()
         std::erase_if(mTransactions, [](const auto& inTransaction) { return inTransaction->mChanges.empty(); });
     if (removed > 0)
         NotifyListeners();
+}
+
+void UndoSystem::DropOldestTransactions()
+{
+    if (mTransactions.size() <= mMaxTransactions)
+        return;
+    // Only applied transactions go: a new one has just dropped the redo tail,
+    // so every transaction before the newest is applied.
+    const std::size_t dropped =
+        std::min(mTransactions.size() - mMaxTransactions, static_cast<std::size_t>(std::max(mCurrentIndex, 0)));
+    if (dropped == 0)
+        return;
+    // The state the last dropped transaction left is the history's start now:
+    // a clean mark there moves to the start, one further back is out of reach.
+    if (mCleanSerial)
+    {
+        if (*mCleanSerial == mTransactions[dropped - 1]->mSerial)
+            mCleanSerial = 0;
+        else if (*mCleanSerial == 0 || std::any_of(mTransactions.begin(), mTransactions.begin() + dropped,
+                                                   [this](const auto& inT) { return inT->mSerial == *mCleanSerial; }))
+            mCleanSerial.reset();
+    }
+    mTransactions.erase(mTransactions.begin(), mTransactions.begin() + static_cast<std::ptrdiff_t>(dropped));
+    mCurrentIndex -= static_cast<std::int32_t>(dropped);
 }
 
 void UndoSystem::NotifyListeners()

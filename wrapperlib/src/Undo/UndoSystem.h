@@ -10,6 +10,12 @@
 // parameter gesture that already recorded something stays open; otherwise it
 // opens a new transaction and drops the redo tail.
 //
+// The history keeps the newest transactions only (100 unless set otherwise):
+// a preset load holds the whole preset before and after it, and a session
+// that steps through presets for hours would otherwise keep every one of
+// them. The oldest transaction goes first; its state becomes the history's
+// start.
+//
 // Message thread only, no lock. The clock and the way a waiting walk resumes
 // later are injectable, so that the rules can be tested as scripted sequences.
 #pragma once
@@ -17,6 +23,7 @@
 #include "IUndoSystem.h"
 #include "Undo/UndoableChanges.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -39,6 +46,7 @@ public:
 
     static constexpr std::int64_t kMergeWindowNs = 120'000'000;
     static constexpr std::int64_t kQuietTimeAfterClearNs = 3'000'000'000;
+    static constexpr std::size_t kDefaultMaxTransactions = 100;
 
     // One history entry.
     struct Transaction
@@ -123,6 +131,11 @@ public:
     void RemoveListener(Listener* inListener) { mListeners.erase(inListener); }
     void NotifyListeners();
 
+    // How many transactions the history keeps (at least 1); a smaller limit
+    // drops the oldest ones at the next new transaction.
+    void SetMaxTransactions(std::size_t inCount) { mMaxTransactions = std::max<std::size_t>(inCount, 1); }
+    std::size_t GetMaxTransactions() const { return mMaxTransactions; }
+
     // Read access for displays and tests.
     const std::vector<std::unique_ptr<Transaction>>& GetTransactions() const { return mTransactions; }
 
@@ -141,6 +154,8 @@ private:
     // The state the history has applied: the serial of its last applied
     // transaction (0 at the start).
     std::uint64_t AppliedSerial() const;
+    // Drops the oldest applied transactions beyond the limit.
+    void DropOldestTransactions();
 
     Clock mClock;
     AsyncPoster mPoster;
@@ -149,6 +164,7 @@ private:
 
     std::int32_t mCurrentIndex = 0;
     std::int32_t mTargetIndex = 0;
+    std::size_t mMaxTransactions = kDefaultMaxTransactions;
     std::vector<std::unique_ptr<Transaction>> mTransactions;
     bool mBusy = false;
     bool mTransactionOpen = false;

@@ -632,7 +632,14 @@ Steinberg::tresult PLUGIN_API BaseController::setActive(Steinberg::TBool inState
     {
         mixer->StartThreads(active);
         if (!active)
+        {
             mAudio.mSwapper.Deactivate(mAudio.mRecord);
+            // No block comes until the host activates again: a load meanwhile
+            // pauses and swaps directly, as before the first block, instead of
+            // waiting out the bounded waits for an audio thread that does not
+            // run (0.2 s a load). The next block sets the flag again.
+            mAudio.mProcessHasRun.store(false);
+        }
     }
     if (!active)
         ReleaseAllVoices(*this, mEngineHost ? mEngineHost->FindPlugInsManager() : nullptr);
