@@ -670,7 +670,8 @@ RenderSummary render(PluginInstance& instance, const RenderOptions& options, con
                     runHostCalls();
                     if (nextLoad < loads.size() && played.load() >= loads[nextLoad].first)
                     {
-                        const auto& [at, name] = loads[nextLoad++];
+                        // A plain reference: the lambda below may not capture a structured binding.
+                        const std::string& name = loads[nextLoad++].second;
                         // The audio time when the load is asked and when it is over.
                         const auto reportAt = [&](const char* inWhat) {
                             if (!options.report)
