@@ -184,6 +184,13 @@ def steps(depth, name, count, display=None, default_item=None, first=0, text=Non
 
 
 PERCENT = linear(0, 100, 1)
+FINE_TUNING_TEXT = "%.3f"
+# The delays' free times in milliseconds, as the engine turns the value v
+# into a time: the digital delay (400 samples at 44.1 kHz, e^(3v) x 2289.692
+# - 1889.6919 of them) as exponential of order 3 from 400 / 44.1 ms to 1 s,
+# the analog delay (0.988 v^2 + 0.012 s) as the square from 12 ms to 1 s.
+DIGITAL_DELAY_MS = {"mapping": "Exp(3)", "mapping-min": "9.0703", "mapping-max": "1000", "mapping-precision": 1}
+ANALOG_DELAY_MS = {"mapping": "X(2)", "mapping-min": "12", "mapping-max": "1000", "mapping-precision": 1}
 # An on/off switch whose engine entry means the opposite (a bypass): on sends 0.
 SWITCH_ON_IS_ENGINE_OFF = [("Off", 1), ("On", 0)]
 BIPOLAR_PERCENT = linear(-100, 100, 1)
@@ -195,6 +202,12 @@ LFO_RATIOS = ["8 bars", "7 bars", "6 bars", "5 bars", "4 bars", "3 bars", "2 bar
               "1/2", "1/3", "1/4", "1/6", "1/8", "1/12", "1/16", "1/24", "1/32"]
 SEQ_RATIOS = ["1/32", "1/24", "1/16", "1/12", "1/8", "1/6", "1/4", "1/3", "1/2",
               "1 bar", "2 bars", "3 bars", "4 bars", "5 bars", "6 bars", "7 bars", "8 bars"]
+# The digital delay's synchronised times, as the engine plays them: item i
+# repeats every 1 / r beats, r = 32, 16, 12, 8, 6, 4, 3, 8/3, 2, 1.5, 4/3, 1,
+# 0.75, 2/3, 0.5, 1/3, 0.25; each named as the note value of that many beats
+# (a beat is a quarter note: "3/16" is a dotted eighth, "1/1" a bar of 4/4).
+DELAY_RATIOS = ["1/128", "1/64", "1/48", "1/32", "1/24", "1/16", "1/12", "3/32", "1/8", "1/6", "3/16", "1/4",
+                "1/3", "3/8", "1/2", "3/4", "1/1"]
 ARP_RATIOS = ["1/1", "1/2", "1/4", "1/6", "1/8", "1/12", "1/16", "1/24", "1/32", "1/64"]
 OSC_WAVES = ["Sine", "Cosine", "Parabolic Sine", "Triangle", "Soft Square", "Square", "Parabola",
              "Round Saw", "Saw", "Sine Squared", "Half Sine", "Half Sine Squared", "Double Sine",
@@ -544,7 +557,10 @@ def write():
 
     # Voice and global settings.
     steps(2, "KeyTranspose", 49, "Transpose", default_item=24, first=-24)
-    steps(2, "Tuning", 128, "Fine Tuning", default_item=64, first=-64)
+    # A step of the fine tuning is 4 of the engine's pitch units (1/4096
+    # octave each): each item reads as the cents it adds, 1.171875 apart.
+    param(2, "Tuning", "Fine Tuning", items=[FINE_TUNING_TEXT % ((i - 64) * 4 * 1200 / 4096) for i in range(128)],
+          default_item=64, unit="ct")
     # Presets say 1 for polyphonic, the engine's mono switch 1 for mono.
     param(2, "PolyMode", "Voice Mode", items=[("Mono", 1), ("Poly", 0)], default_item=1, engine_name="MonoMode")
     steps(2, "NumPoly", 32, "Polyphony", default_item=15, first=1)
@@ -577,7 +593,7 @@ def write():
         "EqMidWidth": 0.5, "EqMidGain": 0.5, "EqHighFreq": 0.7, "EqHighGain": 0.5, "CompInGain": 0.5,
         "CompThresh": 0.7, "CompRatio": 0.3, "CompAttack": 0.2, "CompRelease": 0.3, "CompOutGain": 0.5,
     }
-    lists = {"ChorusType": ["1 Voice", "2 Voices", "3 Voices"], "DigiDelayRatio": LFO_RATIOS,
+    lists = {"ChorusType": ["1 Voice", "2 Voices", "3 Voices"], "DigiDelayRatio": DELAY_RATIOS,
              "DigiDelaySync": None, "DigiDelayPingPong": None, "PhaserSync": None, "PhaserDualMode": None,
              "ReverbTame": None, "FilterMode": FILTER_MODES}
     order = ["AnalogDelayTime", "AnalogDelayFeedback", "AnalogDelayTone", "AnalogDelayRate", "AnalogDelayDepth",
@@ -598,6 +614,9 @@ def write():
                 param(3, name, item_list="OffOn")
             else:
                 param(3, name, items=lists[name])
+        elif name in ("DigiDelayTime", "AnalogDelayTime"):
+            param(3, name, mapping=DIGITAL_DELAY_MS if name == "DigiDelayTime" else ANALOG_DELAY_MS, unit="ms",
+                  default=continuous[name])
         else:
             param(3, name, mapping=PERCENT, unit="%", default=continuous[name])
     close_block(2)
@@ -666,7 +685,9 @@ def write():
     open_block(2, '<block name="Fx" nbblock="FxSlotCount" display_name="Fx " underscore="0">')
     param(3, "CompMeter", "Compressor Meter", extra=OUTPUT_FLAGS)
     close_block(2)
-    param(2, "MTS_HasMaster", "Tuning Master", items=["No", "Yes"], extra=OUTPUT_FLAGS)
+    # Whether a microtuning master is connected, as the editor says it.
+    param(2, "MTS_HasMaster", "Tuning Master", items=["No tuning source connected", "Tuning source connected"],
+          extra=OUTPUT_FLAGS)
     # Data blocks.
     # The routing of the default "Algorithm" (1), so a fresh instance routes as its algorithm shows.
     param(2, "AlgMatrix", "Algorithm Matrix",

@@ -129,9 +129,11 @@ LOOK = kyv_gui_browser.Look(value_bg=VALUE_BG, value_text=VALUE_TEXT, tab_bg=TAB
 
 # -- The description, named as the plug-in names it ------------------------------------------
 class Param:
-    def __init__(self, name, title, items, unit, transmitted, group, mapping=None):
+    def __init__(self, name, title, items, unit, transmitted, group, mapping=None, host_title=None):
         self.name = name
         self.title = title
+        # The name the host lists the parameter by, which its hover help shows.
+        self.host_title = host_title or title
         self.items = items
         self.unit = unit
         self.transmitted = transmitted
@@ -150,21 +152,25 @@ def read_description(path):
         lists[item_list.get("name")] = count_items(item_list, {})
     params = []
 
-    def walk(node, prefix, separator, group):
+    # shown: the display prefix the plug-in gives the block's parameters,
+    # which their host titles begin with.
+    def walk(node, prefix, separator, group, shown):
         for child in node:
             if child.tag == "param":
                 raw = child.get("name")
                 name = raw if not prefix else (prefix if not raw else prefix + ("_" if separator else "") + raw)
                 title = child.get("display_name") or readable(raw) or group
+                own = child.get("display_name") if child.get("display_name") is not None else raw
+                host_title = own if not shown else (shown if not own else shown + " " + own)
                 mapping = None
                 if child.get("mapping-min") is not None and child.get("mapping-max") is not None:
                     mapping = (float(child.get("mapping-min")), float(child.get("mapping-max")),
                                int(child.get("mapping-precision", "3")))
                 params.append(Param(name, title, count_items(child, lists), child.get("unit", ""),
-                                    child.get("transmittedtoprocessor") != "0", group, mapping))
+                                    child.get("transmittedtoprocessor") != "0", group, mapping, host_title or name))
             elif child.tag == "if":
                 if math.trunc(evaluate(child.get("constant"), constants)) == 1:
-                    walk(child, prefix, separator, group)
+                    walk(child, prefix, separator, group, shown)
             elif child.tag == "block":
                 name = child.get("name")
                 count = math.trunc(evaluate(child.get("nbblock", "1"), constants))
@@ -174,9 +180,18 @@ def read_description(path):
                     repetition = name + ("" if count == 1 else str(i + first))
                     inner = repetition if not prefix else prefix + ("_" if separator else "") + repetition
                     title = (child.get("display_name") or "") + ("" if count == 1 else str(i + first))
-                    walk(child, inner, inner_separator, group or title.strip())
+                    # A block's display name (with its number) joins the
+                    # outer one as the plug-in joins them; one without a
+                    # display name shows its repetition's name, an empty one
+                    # nothing.
+                    display = child.get("display_name")
+                    display = repetition if display is None else (display + str(i + first) if display and count > 1
+                                                                  else display)
+                    inner_shown = shown if not display else (display if not shown else
+                                                             shown + (" " if separator else "") + display)
+                    walk(child, inner, inner_separator, group or title.strip(), inner_shown)
 
-    walk(root.find("vst"), "", True, "")
+    walk(root.find("vst"), "", True, "", "")
     return params
 
 
@@ -231,7 +246,8 @@ def a(**attributes):
     return " ".join(parts)
 
 
-UNIT_NAMES = {"s": "seconds", "%": "percent", "x": "times the frequency", "ct": "cents", "st": "semitones"}
+UNIT_NAMES = {"s": "seconds", "ms": "milliseconds", "%": "percent", "x": "times the frequency", "ct": "cents",
+              "st": "semitones"}
 
 
 def help_text(param):
@@ -239,13 +255,12 @@ def help_text(param):
 
 
 def tooltip_name(param):
-    """What a control's hover help calls its parameter: the label's name and
-    the full one. The value beside it carries the unit."""
-    # A macro's own name ("Macro1") means nothing beside the name it shows,
-    # which the editor puts in place of "Macro N".
-    if param.title == param.name or re.fullmatch(r"Macro\d", param.name):
-        return param.title
-    return "%s (%s)" % (param.title, param.name)
+    """What a control's hover help calls its parameter: the name the host
+    lists it by, so that the editor and the host's automation name one
+    parameter alike (the label may show a short form). The value beside it
+    carries the unit. A macro goes by its own name, which the editor puts in
+    place of "Macro N"."""
+    return param.host_title
 
 
 # -- Hover help of the controls ----------------------------------------------------------------
@@ -260,19 +275,38 @@ PARAM_TOOLTIP_MIN_W = 120
 # Panels come in widths of this step, so that a short name is not shown in
 # a panel made for the longest.
 PARAM_TOOLTIP_STEP = 60
-# (hint line, width) -> template title
+# (hint line, width, status) -> template title
 PARAM_TOOLTIPS = {}
 
+# Parameters whose panel says more than their name and value: (hint line,
+# the parameter whose value text the panel shows live under it, or None).
+# The retuning switch tells where a scale comes from, and whether a source
+# of it is there: the plug-in follows one it finds, and none otherwise.
+PARAM_HINTS = {
+    "MTS_Retuning_Mode": ("The scale comes from an external tuning source (MTS-ESP)", "MTS_HasMaster"),
+}
+# The longest value text of a status parameter, for the panel's width.
+STATUS_TEXTS = {"MTS_HasMaster": "No tuning source connected"}
 
-def param_help(name, hint=""):
+
+def param_help(name, hint="", status=None):
     """The attributes that give a parameter-bound control its parameter
-    panel: name over value (and the hint line)."""
+    panel: name over value (and the hint line, and the value of the status
+    parameter under it). The panel shows the parameter's own title, the
+    name the host lists it by; name is that title, for the panel's width."""
     hint = hint[2:] if hint.startswith(". ") else hint
-    widest = max(metrics().width(name, LABEL_SIZE), metrics().width(hint, LABEL_SIZE) if hint else 0,
-                 PARAM_TOOLTIP_MIN_W)
+    texts = [name] + ([hint] if hint else []) + ([STATUS_TEXTS[status]] if status else [])
+    widest = max([metrics().width(text, LABEL_SIZE) for text in texts] + [PARAM_TOOLTIP_MIN_W])
     w = math.ceil(widest / PARAM_TOOLTIP_STEP) * PARAM_TOOLTIP_STEP + 2 * (PARAM_TOOLTIP_PAD + TEXT_MARGIN)
-    title = PARAM_TOOLTIPS.setdefault((hint, w), "Param Tooltip %d" % (len(PARAM_TOOLTIPS) + 1))
-    return dict(param_tooltip_popup="1", param_tooltip_name=name, tooltip_container=title)
+    title = PARAM_TOOLTIPS.setdefault((hint, w, status), "Param Tooltip %d" % (len(PARAM_TOOLTIPS) + 1))
+    return dict(param_tooltip_popup="1", tooltip_container=title)
+
+
+def control_help(param, hint=""):
+    """param_help for a control of param: its own hint and status when it
+    has them (PARAM_HINTS), else hint."""
+    own_hint, status = PARAM_HINTS.get(param.name, (hint, None))
+    return param_help(tooltip_name(param), own_hint, status)
 
 
 # The plain bubble's text size, and the widest text it shows; longer texts
@@ -322,19 +356,26 @@ def param_tooltip_templates(depth):
             h=count * PARAM_TOOLTIP_ROW, text="", text_color=VALUE_TEXT, text_fontsize=LABEL_SIZE, text_justify="l",
             text_multiline=1))
         lines.append("  " * depth + "</smartcomponent>")
-    for (hint, w), title in PARAM_TOOLTIPS.items():
+    for (hint, w, status), title in PARAM_TOOLTIPS.items():
         rows = [(title + "_param_name", "", VALUE_TEXT), (title + "_param_value", "", SECTION_TITLE)]
         if hint:
             rows.append((title + " Hint", hint, LABEL_TEXT))
+        if status:
+            rows.append((title + " Status", None, VALUE_TEXT))
         h = len(rows) * PARAM_TOOLTIP_ROW + 2 * PARAM_TOOLTIP_PAD
         lines.append("  " * depth + "<smartcomponent %s>" % a(title=title, x=0, y=0, w=w, h=h, hide=1,
                                                                 bg_color=VALUE_BG, border="true", border_thickness=1,
                                                                 border_color=LABEL_TEXT))
         for i, (row, text, colour) in enumerate(rows):
-            lines.append("  " * (depth + 1) + "<label %s/>" % a(
-                title=row, x=PARAM_TOOLTIP_PAD, y=PARAM_TOOLTIP_PAD + i * PARAM_TOOLTIP_ROW,
-                w=w - 2 * PARAM_TOOLTIP_PAD, h=PARAM_TOOLTIP_ROW, text=text, text_color=colour,
-                text_fontsize=LABEL_SIZE, text_justify="l"))
+            place = dict(title=row, x=PARAM_TOOLTIP_PAD, y=PARAM_TOOLTIP_PAD + i * PARAM_TOOLTIP_ROW,
+                         w=w - 2 * PARAM_TOOLTIP_PAD, h=PARAM_TOOLTIP_ROW)
+            look = dict(text_color=colour, text_fontsize=LABEL_SIZE, text_justify="l")
+            if text is None:
+                # The status parameter's own text, followed as it changes.
+                lines.append("  " * (depth + 1) + "<paramtext %s/>" % a(**place, param=status, param_tooltip=0,
+                                                                        intercept_mouse=0, **look))
+            else:
+                lines.append("  " * (depth + 1) + "<label %s/>" % a(**place, text=text, **look))
         lines.append("  " * depth + "</smartcomponent>")
     return lines
 
@@ -369,7 +410,7 @@ def value_text(depth, param, title, x, y, w, h, size=VALUE_SIZE, bare=False):
     if bare:
         prefix["param_text_unit"] = "0"
     emit(depth, "<textslider %s/>" % a(title=title, x=x, y=y, w=w, h=h, param=param.name,
-                                        **param_help(tooltip_name(param), VALUE_HELP), text_color=VALUE_TEXT,
+                                        **control_help(param, VALUE_HELP), text_color=VALUE_TEXT,
                                         bg_color=VALUE_BG, text_fontsize=size, text_justify="c",
                                         display_param_text="1", **prefix, **DRAG))
 
@@ -424,8 +465,7 @@ def control(depth, param, x, y, w, h, with_text=True, text=None, shown=None, bar
     for a list, a draggable value with its unit otherwise. shown is the name the
     page gives it (its label, its row and column): a list opens under it, not
     under the parameter's inner name."""
-    common = dict(title=param.name + " Control", x=x, y=y, w=w, h=h, param=param.name,
-                  **param_help(tooltip_name(param)))
+    common = dict(title=param.name + " Control", x=x, y=y, w=w, h=h, param=param.name, **control_help(param))
     if param.items == 2:
         lit = BYPASS_ON if is_bypass(param) else SWITCH_ON
         emit(depth, "<buttoncontrolled %s/>" % a(**common, bg_color=SWITCH_OFF, bg_active_color=lit,
@@ -484,7 +524,7 @@ def knob(depth, param, x, y, w, h):
     """A continuous parameter or a long list in a cell: a knob whose arc
     shows the value, beside the value as text with its unit."""
     emit(depth, "<softknob %s/>" % a(title=param.name + " Control", x=x, y=y, w=h, h=h, param=param.name,
-                                      **param_help(tooltip_name(param), KNOB_HELP), bg_color=KNOB_TRACK, fg_color=KNOB_ARC,
+                                      **control_help(param, KNOB_HELP), bg_color=KNOB_TRACK, fg_color=KNOB_ARC,
                                       ring_thickness=0.45, center_color=KNOB_CENTER, center_size=0.45, **DRAG))
     value_text(depth, param, param.name + " Value", x + h + 1, y + (h - BOX_H) // 2, w - h - 1, BOX_H, LABEL_SIZE)
 
@@ -897,10 +937,19 @@ EFFECT_TYPES = [("None", None), ("Analog Delay", "AnalogDelay"), ("Chorus", "Cho
                 ("Flanger", "Flanger"), ("Destroy", "Destroy"), ("Equalizer", "Eq"), ("Compressor", "Comp")]
 
 
+# Effect parameters that share one cell, the one that acts in view: (word of
+# the effect, the switch that chooses, the parameter shown while it is off,
+# the one shown while it is on). The digital delay's repeats follow its free
+# time, or with Sync on its note value.
+EFFECT_ALTERNATIVES = [("DigiDelay", "Sync", "Time", "Ratio")]
+
+
 class EffectSlot:
     """An effect slot: its type, bypass and dry/wet always in view, and
     under them the parameters of the chosen type only, one group per type
-    that the slot's Type parameter shows and hides."""
+    that the slot's Type parameter shows and hides. Of two parameters that
+    set one thing by turns (EFFECT_ALTERNATIVES), the cell shows the one its
+    switch makes act."""
 
     COLUMNS = 5
 
@@ -955,11 +1004,44 @@ class EffectSlot:
                                                    text_fontsize=LABEL_SIZE))
             labels = [self.label(p, name, word) for p in members]
             check_unique(component, labels)
-            for i, (p, text) in enumerate(zip(members, labels)):
-                cell(depth + 1, p, SECTION_PAD + (i % self.COLUMNS) * (CELL_W + GAP),
-                     (i // self.COLUMNS) * (CELL_H + GAP), text)
+            shared = self.alternatives(word, members)
+            placed = [(p, text) for p, text in zip(members, labels) if not shared or p is not shared[2]]
+            for i, (p, text) in enumerate(placed):
+                x, y = SECTION_PAD + (i % self.COLUMNS) * (CELL_W + GAP), (i // self.COLUMNS) * (CELL_H + GAP)
+                if shared and p is shared[1]:
+                    self.alternative_cells(depth + 1, "%s %s" % (self.key, name), shared, dict(zip(members, labels)),
+                                           x, y)
+                else:
+                    cell(depth + 1, p, x, y, text)
             emit(depth, "</smartcomponent>")
         INNER_TABS.append((self.key + " Types", self.type.name, views))
+
+    @staticmethod
+    def alternatives(word, members):
+        """(switch, shown while off, shown while on) of an effect's
+        parameters that share a cell, or None."""
+        for effect, switch, off, on in EFFECT_ALTERNATIVES:
+            if effect == word:
+                found = [next((p for p in members if p.name.endswith(word + suffix)), None)
+                         for suffix in (switch, off, on)]
+                if None in found:
+                    sys.exit("make_kyv_gui.py: %s has no %s" % (word, " or ".join((switch, off, on))))
+                return found
+        return None
+
+    def alternative_cells(self, depth, key, shared, labels, x, y):
+        """The cell of two parameters that set one thing by turns: each in a
+        view of its own, the switch showing the one that acts."""
+        switch, off, on = shared
+        views = []
+        for p in (off, on):
+            view = "%s %s View" % (key, labels[p])
+            views.append((None, view))
+            emit(depth, "<smartcomponent %s>" % a(title=view, x=x, y=y, w=CELL_W, h=CELL_H,
+                                                  hide="0" if p is off else "1"))
+            cell(depth + 1, p, 0, 0, labels[p])
+            emit(depth, "</smartcomponent>")
+        INNER_TABS.append(("%s %s" % (key, labels[off]), switch.name, views))
 
 
 class Table:
@@ -1596,7 +1678,7 @@ def macro_panel_sections(macros, rows=8):
                                               text_justify="c", text_fontsize=VALUE_SIZE, display_drop_down="1",
                                               drop_down_color=COMBO_ARROW, drop_down_size=COMBO_ARROW_SIZE,
                                               header_name="Edited macro",
-                                              **param_help("Edited macro",
+                                              **param_help("Macro Edited",
                                                            ". Its destinations show below; click to edit another")))
         top = 30 + BOX_H + GAP
         panel_h = h - SECTION_TITLE_H - SECTION_PAD - top
@@ -2007,7 +2089,7 @@ def header(depth):
     fx_x = meter_x - 6 - 4 * 8
     emit(depth + 1, "<softknob %s/>" % a(title="Header MasterVol Knob", x=fx_x - 4 - master, y=HEADER_PAD, w=master,
                                           h=master, param="MasterVol",
-                                          **param_help("Master Volume (MasterVol)", KNOB_HELP),
+                                          **param_help("Master Volume", KNOB_HELP),
                                           bg_color=KNOB_TRACK, fg_color=VALUE_BG, ring_thickness=0.45,
                                           center_color=KNOB_CENTER, center_size=0.45, **DRAG))
     for slot in range(1, 5):
@@ -2039,7 +2121,7 @@ def header(depth):
     emit(depth, "<buttoncontrolled %s/>" % a(title="Seq Sync Button", x=256, y=TABS_Y + 4, w=80, h=22, param="Seq Sync",
                                              bg_color=SWITCH_OFF, bg_active_color=SWITCH_ON, text_color_active=TEXT_ON_LIGHT, text="Seq Sync",
                                              text_color=VALUE_TEXT, text_fontsize=LABEL_SIZE,
-                                             **param_help("Sequencer tempo sync (Seq Sync)")))
+                                             **param_help("Seq Sync")))
     ab_compare_buttons(depth, AB_X, TABS_Y + 4, 336 - 4 - 80 - AB_X, 22)
     undo_buttons(depth, 256, TABS_Y + 30, 80, 22)
 
@@ -2104,7 +2186,7 @@ def midi_toolbar(depth, x, y, w, h):
                                                   text="MIDI", text_color=VALUE_TEXT, bg_color=TAB_BG,
                                                   bg_active_color=TAB_ACTIVE, text_color_active=TEXT_ON_LIGHT,
                                                   text_fontsize=LABEL_SIZE,
-                                                  **param_help("MIDI learn (MIDI Assign)", ". Click, then click a "
+                                                  **param_help("MIDI Assign", ". Click, then click a "
                                                                "control and move a controller; click again to stop")))
     emit(depth + 1, "<button %s/>" % a(title="Toolbar_MidiConfig_MidiMenu", x=46, y=4, w=18, h=h - 8,
                                         text="\u25be", text_color=VALUE_TEXT, bg_color=TAB_BG, text_fontsize=LABEL_SIZE,

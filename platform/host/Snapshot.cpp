@@ -1324,6 +1324,60 @@ void EditorInputPlayer::setDialogShot(const std::string& path)
     mImpl->dialogShot = path;
 }
 
+namespace
+{
+// A box of the window's pixels shows a colour: the count of its pixels
+// within 8 of it in each channel (the editor's fills are flat; a text's
+// strokes have its colour at their core).
+int countColour(const std::vector<unsigned char>& rgb, int width, int height, const SnapshotEvent& event)
+{
+    int count = 0;
+    const int right = std::min(width, event.x + event.toX);
+    const int bottom = std::min(height, event.y + event.toY);
+    const int wanted[3] = {int(event.value) >> 16 & 0xFF, int(event.value) >> 8 & 0xFF, int(event.value) & 0xFF};
+    for (int y = std::max(0, event.y); y < bottom; ++y)
+        for (int x = std::max(0, event.x); x < right; ++x)
+        {
+            const unsigned char* pixel = rgb.data() + (size_t(y) * size_t(width) + size_t(x)) * 3;
+            if (std::abs(pixel[0] - wanted[0]) <= 8 && std::abs(pixel[1] - wanted[1]) <= 8 &&
+                std::abs(pixel[2] - wanted[2]) <= 8)
+                ++count;
+        }
+    return count;
+}
+} // namespace
+
+void EditorInputPlayer::await(const SnapshotEvent& event)
+{
+    Impl& impl = *mImpl;
+    // What the editor shows once it has caught up, the run loop (and the live
+    // audio) working in between, until it is what the event waits for. A
+    // few pixels of the colour, not one stray pixel of a smoothed edge.
+    constexpr int kShown = 4;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    // The input before it handled once; then no more pointer marks, which
+    // would move the pointer under a hover the event may be waiting for.
+    sync();
+    while (true)
+    {
+        drainEditorWork(impl.loop);
+        if (impl.view != nullptr)
+            waitForCurrentFrame(*impl.view, impl.loop);
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(impl.display, impl.window, &attributes) == 0)
+            throw HostError("cannot read the editor window for script event \"" + event.text + "\"");
+        const std::vector<unsigned char> rgb =
+            grabWindow(impl.display, impl.window, attributes.width, attributes.height);
+        const int count = countColour(rgb, attributes.width, attributes.height, event);
+        if (event.target == "no" ? count == 0 : count >= kShown)
+            return;
+        if (std::chrono::steady_clock::now() > end)
+            throw HostError("script event \"" + event.text + "\": the editor did not show it within 30 s (" +
+                            std::to_string(count) + " pixels of the colour)");
+        impl.loop.settle(10);
+    }
+}
+
 void EditorInputPlayer::sync()
 {
     Impl& impl = *mImpl;
@@ -1352,6 +1406,9 @@ size_t EditorInputPlayer::playFrom(const std::vector<SnapshotEvent>& events, siz
             return 1;
         case SnapshotEvent::kSync:
             sync();
+            return 1;
+        case SnapshotEvent::kAwait:
+            await(event);
             return 1;
         case SnapshotEvent::kClick:
         case SnapshotEvent::kMove:
@@ -1576,6 +1633,28 @@ std::vector<SnapshotEvent> parseSnapshotScript(const std::string& text)
                 parsed.kind = SnapshotEvent::kType;
                 parsed.target = argument;
             }
+            else if (verb == "await")
+            {
+                // "await X,Y,W,H #RRGGBB" or "await X,Y,W,H no #RRGGBB".
+                char hash = 0, extra = 0;
+                unsigned colour = 0;
+                int consumed = 0;
+                if (std::sscanf(argument.c_str(), "%d,%d,%d,%d %n", &parsed.x, &parsed.y, &parsed.toX, &parsed.toY,
+                                &consumed) != 4 ||
+                    parsed.toX <= 0 || parsed.toY <= 0)
+                    throw HostError("script event \"" + event + "\" needs X,Y,W,H [no] #RRGGBB");
+                std::string rest = trim(argument.substr(size_t(consumed)));
+                if (rest.rfind("no ", 0) == 0)
+                {
+                    parsed.target = "no";
+                    rest = trim(rest.substr(3));
+                }
+                if (rest.size() != 7 || std::sscanf(rest.c_str(), "%c%6x%c", &hash, &colour, &extra) != 2 ||
+                    hash != '#' || rest.find_first_not_of("#0123456789abcdefABCDEF") != std::string::npos)
+                    throw HostError("script event \"" + event + "\" needs a colour #RRGGBB");
+                parsed.kind = SnapshotEvent::kAwait;
+                parsed.value = colour;
+            }
             else if (verb == "sync")
             {
                 if (!argument.empty())
@@ -1594,7 +1673,7 @@ std::vector<SnapshotEvent> parseSnapshotScript(const std::string& text)
                     "unknown script event \"" + event +
                     "\" (param NAME=VALUE, wait MS, click [MODS+]X,Y, rightclick [MODS+]X,Y, move X,Y, drag X,Y X,Y, "
                     "choose X,Y X,Y, rightchoose X,Y X,Y, key KEY, type TEXT, sync, read NAME, note PITCH[:VELOCITY], "
-                    "cc CONTROLLER:VALUE[:CHANNEL], release PITCH|all or play)");
+                    "cc CONTROLLER:VALUE[:CHANNEL], release PITCH|all, play or await X,Y,W,H [no] #RRGGBB)");
             events.push_back(parsed);
         }
     }

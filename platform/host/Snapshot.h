@@ -39,6 +39,8 @@ struct SnapshotEvent
         kPlay,    // live audio plays from now on (blocks at the pace of playback), no note pressed
         kCc,      // MIDI controller x moved to y (0 to 127) on channel value (0 to 15), as a host
                   // passes it: through the plug-in's MIDI mapping to its controller parameter
+        kAwait,   // wait until the box x, y, toX (width), toY (height) of the editor window shows the
+                  // colour value (0xRRGGBB) in some pixels, or with target "no" in none
     };
     Kind kind = kWait;
     // The event as the script wrote it, for messages.
@@ -56,7 +58,8 @@ struct SnapshotEvent
 
 // "param NAME=VALUE", "wait MS", "click X,Y", "rightclick X,Y", "move X,Y", "drag X,Y X,Y",
 // "choose X,Y X,Y", "rightchoose X,Y X,Y", "key [MOD+]...KEY", "type TEXT", "sync", "read NAME",
-// "note PITCH[:VELOCITY]", "release PITCH|all" and "play", separated by ';' or new lines;
+// "note PITCH[:VELOCITY]", "release PITCH|all", "play" and "await X,Y,W,H [no] #RRGGBB", separated by ';'
+// or new lines;
 // throws HostError naming the bad event. Clicks and keys go through the X
 // server's XTEST extension, as a user's would.
 std::vector<SnapshotEvent> parseSnapshotScript(const std::string& text);
@@ -90,6 +93,9 @@ public:
     size_t playFrom(const std::vector<SnapshotEvent>& events, size_t index);
     // Until the editor has handled the input sent so far (and drawn after it).
     void sync();
+    // Until the window shows what an await event waits for (at most 30 s,
+    // then HostError naming the event).
+    void await(const SnapshotEvent& event);
 
 private:
     struct Impl;

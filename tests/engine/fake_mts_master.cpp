@@ -1,7 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A stand-in microtuning client library for the tests: a master that can be
-// switched on, retuned per note and told to filter notes.
+// switched on, retuned per note and told to filter notes. A process that
+// cannot reach its controls (a host the plug-in runs in) sets it up by its
+// environment as it loads: KYV_FAKE_MTS_MASTER=1 starts with a master
+// present, KYV_FAKE_MTS_CENTS=C tunes every note C cents off equal
+// temperament.
 #include <cmath>
+#include <cstdlib>
 
 namespace
 {
@@ -13,8 +18,12 @@ struct Init
 {
     Init()
     {
+        const char* master = std::getenv("KYV_FAKE_MTS_MASTER");
+        gMaster = master != nullptr && master[0] == '1';
+        const char* cents = std::getenv("KYV_FAKE_MTS_CENTS");
+        const double offset = cents != nullptr ? std::atof(cents) : 0.0;
         for (int i = 0; i < 128; ++i)
-            gTable[i] = 440.0 * std::exp2((i - 69) / 12.0);
+            gTable[i] = 440.0 * std::exp2((i - 69) / 12.0 + offset / 1200.0);
     }
 } gInit;
 } // namespace

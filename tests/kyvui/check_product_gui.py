@@ -70,13 +70,21 @@ def param_panel_problem(node):
     return None
 
 
+# What a help panel shows inside it (a parameter it reads out) is help
+# itself, no widget a user points at.
+panels = {node.get("tooltip-container") for node in components.iter() if node.get("tooltip-container")}
+in_panel = set()
+for node in components.iter():
+    if node.get("title") in panels:
+        in_panel.update(child for child in node.iter() if child is not node)
+
 silent = []
 # A bound widget with a text of its own leaves the parameter popup off: with
 # both, the two tooltip managers answer its hover and whichever hears it last
 # decides whether any popup opens (their order is the listeners' addresses).
 doubled = []
 for node in components.iter():
-    if node.tag == "multiple_params":
+    if node.tag == "multiple_params" or node in in_panel:
         continue
     edits = node.get("param") is not None or node.find("multiple_params") is not None
     if edits and (node.get("tooltip") or "").strip() and node.get("param-tooltip") != "0":

@@ -231,7 +231,12 @@ TEST_F(SmallWidgetTest, PeakHoldsUntilResetAndTakesTheLargestLevel)
 
 TEST_F(SmallWidgetTest, ParamTextShowsValueTextOrDataText)
 {
-    auto& choice = BuildOne<ParamTextDisplay>(R"(<paramtext title="T" x="0" y="0" w="60" h="20" param="Mode"/>)", "T");
+    // Shown from creation, with text attributes of its own, not blank until
+    // the parameter first changes.
+    SetMode(1);
+    auto& choice = BuildOne<ParamTextDisplay>(
+        R"(<paramtext title="T" x="0" y="0" w="60" h="20" param="Mode" text-color="#E8EEF4" text-justify="l"/>)", "T");
+    EXPECT_EQ(choice.GetText(), "Off");
     SetMode(2);
     EXPECT_EQ(choice.GetText(), "Medium");
     SetStatusText("Scanning");

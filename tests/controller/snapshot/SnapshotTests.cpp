@@ -515,6 +515,39 @@ TEST_F(SnapshotTest, TheHeaderShowsTheProductLogo)
     EXPECT_GT(picture.Count(226, 8, 30, 32, kHeaderPanel, 8), 900) << "the logo hides the header";
 }
 
+// await waits until the editor shows what it names: the Voice tab lit once
+// its click has been handled, drawn through OpenGL; a box that never shows
+// it fails the snapshot naming the event, as the run ends at 30 s.
+TEST_F(SnapshotTest, AwaitWaitsUntilTheEditorShowsAColour)
+{
+    const editorshots::Rect tab = Box("VoiceTab");
+    const auto box = [](const editorshots::Rect& inBox) {
+        return std::to_string(inBox.mX) + "," + std::to_string(inBox.mY) + "," + std::to_string(inBox.mW) + "," +
+               std::to_string(inBox.mH);
+    };
+    const std::string png = PngPath("editor-await.png");
+    hosttest::RunResult run = Shoot(png, {"--settle", "0", "--script",
+                                          "click " + std::to_string(tab.CentreX()) + "," +
+                                              std::to_string(tab.CentreY()) + "; await " + box(tab) + " #FF9900"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_GT(CountIn(ReadPng(png), tab, 0xFF9900, 8), tab.Area() / 2) << "the tab is not lit";
+    // A box the window never fills so, and a script that names no box or colour.
+    run = Shoot(png, {"--script", "await 0,0,800,8 no #FF9900"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("script event \"await 0,0,800,8 no #FF9900\": the editor did not show it within 30 s"),
+              std::string::npos)
+        << run.err;
+    for (const auto& [script, message] : {std::pair{"await 1,2,3 #FF9900", "needs X,Y,W,H [no] #RRGGBB"},
+                                          {"await 1,2,3,0 #FF9900", "needs X,Y,W,H [no] #RRGGBB"},
+                                          {"await 1,2,3,4 orange", "needs a colour #RRGGBB"},
+                                          {"await 1,2,3,4 #FF99", "needs a colour #RRGGBB"}})
+    {
+        run = Shoot(png, {"--script", script});
+        EXPECT_EQ(run.exitCode, 1) << script;
+        EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
+    }
+}
+
 } // namespace
 
 namespace

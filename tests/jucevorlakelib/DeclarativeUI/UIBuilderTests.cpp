@@ -943,6 +943,45 @@ TEST_F(UIBuilderTest, HiddenPagesAreBuiltWhenFirstShownWithTheirActions)
     EXPECT_EQ(Get("P2").getNumChildComponents(), 2);
 }
 
+// An action naming the views of a hidden view inside a hidden page (a
+// setting's two controls inside one effect's parameters) waits until that
+// view is built in turn, as the page's own actions wait for the page: the
+// lazy open succeeds as the eager one does, and the action switches the views.
+TEST_F(UIBuilderTest, AnActionNamingWidgetsOfANestedHiddenViewWaitsForThatView)
+{
+    const std::string body =
+        R"(<components><button title="B1" x="0" y="0" w="10" h="10"/><button title="B2" x="10" y="0" w="10" h="10"/>
+        <smartcomponent title="P" x="0" y="20" w="100" h="50" hide="1"><probe title="A" x="0" y="0" w="10" h="10"/>
+          <smartcomponent title="P Sub" x="20" y="0" w="50" h="50" hide="1">
+            <smartcomponent title="V1" x="0" y="0" w="20" h="20"><probe title="A1" x="0" y="0" w="5" h="5"/></smartcomponent>
+            <smartcomponent title="V2" x="0" y="0" w="20" h="20" hide="1"><probe title="A2" x="0" y="0" w="5" h="5"/></smartcomponent>
+          </smartcomponent>
+        </smartcomponent></components>
+        <actions><tabbed_group title="G"><controller control="B1" component="V1"/><controller control="B2" component="V2"/>
+        <default idx="0"/></tabbed_group></actions>)";
+    for (const int flags : {0, BuildFlag::LazyHiddenPages})
+    {
+        SCOPED_TRACE(flags);
+        NewRoot();
+        ASSERT_TRUE(Build(body, flags)) << Error();
+        if (flags != 0)
+        {
+            EXPECT_TRUE(mBuilder->IsPageDeferred(&Get("P")));
+            EXPECT_EQ(mBuilder->FindComponentListener("G"), nullptr) << "made before its views";
+        }
+        mBuilder->BuildAllDeferredPages();
+        ASSERT_EQ(mBuilder->GetLastError(), "");
+        auto* group = dynamic_cast<TabbedGroup*>(mBuilder->FindComponentListener("G"));
+        ASSERT_NE(group, nullptr);
+        group->SelectPage(1, true);
+        EXPECT_FALSE(Get("V1").isVisible());
+        EXPECT_TRUE(Get("V2").isVisible());
+        group->SelectPage(0, true);
+        EXPECT_TRUE(Get("V1").isVisible());
+        EXPECT_FALSE(Get("V2").isVisible());
+    }
+}
+
 // The open editor left alone builds its waiting pages one per tick, the
 // nested one after its parent, into the tree a visit would build; not while
 // the user is busy with it, and it stops when none waits.

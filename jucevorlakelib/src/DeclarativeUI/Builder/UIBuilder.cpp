@@ -2136,6 +2136,7 @@ void UIBuilder::BuildDeferredPageAt(std::size_t inIndex)
         BuildComponentsNode(page.mNode, page.mPage, page.mDepth + 1);
         page.mPage->UpdateAfterChildrenLoading();
         // The actions that waited for this page and no other.
+        std::vector<DeferredAction> ready;
         for (auto it = mDeferredActions.begin(); it != mDeferredActions.end();)
         {
             it->mPages.erase(std::remove(it->mPages.begin(), it->mPages.end(), page.mPage), it->mPages.end());
@@ -2144,9 +2145,16 @@ void UIBuilder::BuildDeferredPageAt(std::size_t inIndex)
                 ++it;
                 continue;
             }
-            DeferredAction action = std::move(*it);
+            ready.push_back(std::move(*it));
             it = mDeferredActions.erase(it);
+        }
+        for (DeferredAction& action : ready)
+        {
             const PlaceConstants actionPlace(mShared, action.mDoubleConstants, action.mStringConstants);
+            // A widget it names may sit in a hidden view of this page, which
+            // now waits in turn: the action waits on for that view.
+            if (DeferActionChild(*action.mNode))
+                continue;
             bool ok = true;
             BuildActionChild(*action.mNode, ok);
         }

@@ -321,6 +321,12 @@ std::unique_ptr<SmartComponent> ParamTextDisplay::Create(UIBuilder& ioBuilder, c
     return display;
 }
 
+void ParamTextDisplay::ReadExtraAttributes(const XmlNode* inNode, const XmlNode* inStyleNode, SShared& ioShared)
+{
+    SmartComponent::ReadExtraAttributes(inNode, inStyleNode, ioShared);
+    UpdateViewFromModel(-1);
+}
+
 void ParamTextDisplay::UpdateViewFromModel(int /*inParamId*/)
 {
     if (!HasController())

@@ -105,6 +105,11 @@ public:
     static std::unique_ptr<DeclarativeUI::SmartComponent> Create(DeclarativeUI::UIBuilder& ioBuilder,
                                                                  const XmlNode& inNode, const std::string& inName);
     void UpdateViewFromModel(int inParamId) override;
+    // Shows the parameter's text once the file's attributes are read: the
+    // text attributes read after construction would leave it blank until the
+    // parameter next changes.
+    void ReadExtraAttributes(const XmlNode* inNode, const XmlNode* inStyleNode,
+                             DeclarativeUI::SShared& ioShared) override;
 };
 
 } // namespace Vorlake::JuceVorlakeLib
