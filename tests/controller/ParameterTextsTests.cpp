@@ -139,8 +139,9 @@ kyvhost::WavData Render(const std::vector<std::string>& inParams, const std::str
                         double inBpm = 120.0)
 {
     const std::string path = hosttest::tempDir() + "/texts.wav";
-    std::vector<std::string> args = {"render",  KYV_BUNDLE, "--out",   path, "--seconds", std::to_string(inSeconds),
-                                     "--note",  inNote,     "--tempo", std::to_string(inBpm)};
+    std::vector<std::string> args = {
+        "render",  KYV_BUNDLE,           "--out", path, "--seconds", std::to_string(inSeconds), "--note", inNote,
+        "--tempo", std::to_string(inBpm)};
     for (const std::string& p : inParams)
         args.insert(args.end(), {"--param", p});
     const hosttest::RunResult run = hosttest::runHost(args, controllertest::HostEnvironment());

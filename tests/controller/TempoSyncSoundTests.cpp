@@ -31,8 +31,8 @@ protected:
         const std::string path = hosttest::tempDir() + "/arp.wav";
         std::vector<std::string> args = {"render", KYV_BUNDLE, "--out", path, "--seconds", "2.5"};
         args.insert(args.end(), inTiming.begin(), inTiming.end());
-        for (const char* p : {"Arpeggiator=1", "Arp Sync=1", "Arp Ratio=0.444444", "DAC Mode=1", "Op 1 Level 3=0",
-                              "Op 1 Rate 2=0.7"})
+        for (const char* p :
+             {"Arpeggiator=1", "Arp Sync=1", "Arp Ratio=0.444444", "DAC Mode=1", "Op 1 Level 3=0", "Op 1 Rate 2=0.7"})
             args.insert(args.end(), {"--param", p});
         const hosttest::RunResult run = hosttest::runHost(args, controllertest::HostEnvironment());
         EXPECT_EQ(run.exitCode, 0) << run.err;
@@ -66,8 +66,7 @@ protected:
     // Each note starts on the grid `inGrid` gives (the start of step k in
     // seconds), within 1 ms, counted from the first note (the synth delays
     // every sound by the same few samples).
-    static void ExpectOnGrid(const std::vector<double>& inOnsets, const std::function<double(int)>& inGrid,
-                             int inSteps)
+    static void ExpectOnGrid(const std::vector<double>& inOnsets, const std::function<double(int)>& inGrid, int inSteps)
     {
         ASSERT_EQ(inOnsets.size(), static_cast<std::size_t>(inSteps));
         for (int k = 0; k < inSteps; ++k)
@@ -129,7 +128,8 @@ TEST_F(TempoSyncSoundTest, TheArpeggiatorPlaysOnTheGridOfTheTempoGiven)
             timing.insert(timing.end(), {"--tempo", std::to_string(bpm)});
         // The steps that start while the key is held.
         const int steps = static_cast<int>(std::ceil(2.2 / eighth));
-        ExpectOnGrid(Onsets(Render(timing)), [eighth](int k) { return k * eighth; }, steps);
+        ExpectOnGrid(
+            Onsets(Render(timing)), [eighth](int k) { return k * eighth; }, steps);
     }
 }
 
@@ -144,7 +144,8 @@ TEST_F(TempoSyncSoundTest, TheArpeggiatorFollowsTheTempoMapOfAMidiFile)
         SCOPED_TRACE("90 BPM");
         // 2.2 s at 90 BPM: 3.3 quarters.
         const std::string file = WriteMidiFile("at90", {{0, us90}}, 1584);
-        ExpectOnGrid(Onsets(Render({"--midi", file})), [at90](int k) { return k * at90; }, 7);
+        ExpectOnGrid(
+            Onsets(Render({"--midi", file})), [at90](int k) { return k * at90; }, 7);
     }
     {
         SCOPED_TRACE("90 then 140 BPM");
