@@ -54,7 +54,7 @@ const char* kUsage =
     "--settle MS lets the plug-in's run loop work for MS milliseconds before rendering\n"
     "or saving (for plug-ins that finish loading on the host's thread).\n"
     "--tempo BPM is the tempo the transport reports to the plug-in (10 to 999, default 120); with\n"
-    "--midi the file's tempo map is reported instead (the tempo in effect where each block starts).\n"
+    "--midi the file's tempo map is reported instead (a block ends where the tempo changes).\n"
     "--cc, --nrpn, --rpn and --bank send MIDI controllers (channels 1 to 16, 7-bit values, 14-bit\n"
     "NRPN/RPN numbers and values) through the plug-in's MIDI mapping; --set changes a parameter as\n"
     "the host does (the value is passed on unchecked); --queue sends it only in the processor's\n"

@@ -258,12 +258,11 @@ public:
     }
 
 private:
+    // The last change at or before `sample` (a file may hold many).
     size_t changeAt(int64 sample) const
     {
-        size_t i = 0;
-        while (i + 1 < mSamples.size() && mSamples[i + 1] <= sample)
-            ++i;
-        return i;
+        const auto after = std::upper_bound(mSamples.begin() + 1, mSamples.end(), sample);
+        return size_t(after - mSamples.begin()) - 1;
     }
     double quartersAt(double seconds, size_t change) const
     {
