@@ -35,7 +35,7 @@ const char* kUsage =
     "  kyv-host info PLUGIN\n"
     "  kyv-host params PLUGIN\n"
     "  kyv-host render PLUGIN --out FILE.wav [--rate HZ] [--block N[,N...]] [--seconds S]\n"
-    "                  [--note PITCH:START_S:LENGTH_S:VELOCITY]... [--midi FILE.mid]\n"
+    "                  [--tempo BPM] [--note PITCH:START_S:LENGTH_S:VELOCITY]... [--midi FILE.mid]\n"
     "                  [--param ID_OR_TITLE=NORMALISED]... [--state-in FILE] [--state-out FILE]\n"
     "                  [--settle MS] [--cc CHANNEL:CONTROLLER:VALUE@S]... [--nrpn CHANNEL:NUMBER:VALUE@S]...\n"
     "                  [--rpn CHANNEL:NUMBER:VALUE@S]... [--bank CHANNEL:MSB:LSB@S]...\n"
@@ -53,6 +53,8 @@ const char* kUsage =
     "                    [--render-after FILE.wav [--note PITCH:START_S:LENGTH_S:VELOCITY]... [--seconds S]]\n"
     "--settle MS lets the plug-in's run loop work for MS milliseconds before rendering\n"
     "or saving (for plug-ins that finish loading on the host's thread).\n"
+    "--tempo BPM is the tempo the transport reports to the plug-in (10 to 999, default 120); with\n"
+    "--midi the file's tempo map is reported instead (a block ends where the tempo changes).\n"
     "--cc, --nrpn, --rpn and --bank send MIDI controllers (channels 1 to 16, 7-bit values, 14-bit\n"
     "NRPN/RPN numbers and values) through the plug-in's MIDI mapping; --set changes a parameter as\n"
     "the host does (the value is passed on unchecked); --queue sends it only in the processor's\n"
@@ -294,6 +296,7 @@ int render(const std::string& plugin, const std::vector<std::string>& args, std:
     std::string outPath, stateIn, stateOut;
     std::vector<std::string> reads;
     int settle = 0;
+    bool tempoGiven = false;
     // Malformed option values are usage errors, not plug-in failures.
     try
     {
@@ -325,6 +328,13 @@ int render(const std::string& plugin, const std::vector<std::string>& args, std:
                 options.notes.push_back(parseNote(value()));
             else if (a == "--midi")
                 options.midiPath = value();
+            else if (a == "--tempo")
+            {
+                options.tempo = parseNumber(value(), "tempo");
+                if (!isValidTempo(options.tempo))
+                    throw UsageError("the tempo must be from 10 to 999 BPM");
+                tempoGiven = true;
+            }
             else if (a == "--param")
                 options.params.push_back(parseParam(value()));
             else if (a == "--state-in")
@@ -370,6 +380,8 @@ int render(const std::string& plugin, const std::vector<std::string>& args, std:
         throw UsageError("render needs --out FILE.wav");
     if (!options.presetLoads.empty() && !options.reactivations.empty())
         throw UsageError("--preset-at cannot be combined with --reactivate");
+    if (tempoGiven && !options.midiPath.empty())
+        throw UsageError("--tempo cannot be combined with --midi: the file's tempo map sets the tempo");
 
     // Outputs that cannot be written fail at once, not after the render.
     WavWriter wav(outPath, 2, options.sampleRate);

@@ -236,6 +236,11 @@ MidiFile parseMidiFile(const std::vector<uint8_t>& bytes, const std::string& nam
         if (ev.isTempo)
         {
             tempoSecondsPerTick = double(ev.tempo) / 1e6 / ticksPerQuarter;
+            const TempoChange change{seconds, 60e6 / double(ev.tempo)};
+            if (file.tempos.back().seconds == seconds)
+                file.tempos.back() = change;
+            else
+                file.tempos.push_back(change);
             continue;
         }
         if (ev.endOfTrack)

@@ -23,6 +23,13 @@ struct MidiEvent
     uint64_t sequence = 0;
 };
 
+// A tempo from a time in seconds on, in quarter notes per minute.
+struct TempoChange
+{
+    double seconds = 0;
+    double bpm = 120;
+};
+
 struct MidiFile
 {
     int format = 0;
@@ -30,6 +37,9 @@ struct MidiFile
     int division = 0;
     std::vector<MidiEvent> events; // sorted by time, then track, then file order
     double lengthSeconds = 0;      // time of the last event (end-of-track included)
+    // The file's tempo map: 120 BPM from the start unless a tempo event there
+    // says otherwise, then each tempo event at its time, in time order.
+    std::vector<TempoChange> tempos{TempoChange{}};
 };
 
 // Throws HostError naming the file and what is wrong with it.

@@ -32,6 +32,11 @@ double parseNumber(const std::string& text, const std::string& what)
     return value;
 }
 
+bool isValidTempo(double bpm)
+{
+    return bpm >= 10 && bpm <= 999;
+}
+
 bool isValidSampleRate(double rate)
 {
     return rate >= 8000 && rate <= 768000 && rate == std::floor(rate);
@@ -227,11 +232,54 @@ int64 toSample(double seconds, double rate)
     return int64(std::llround(seconds * rate));
 }
 
-std::vector<Scheduled> schedule(PluginInstance& instance, const RenderOptions& options, double& endSeconds)
+// The tempo at each moment and the quarter notes played up to it. A change
+// takes effect from the sample its time rounds to, where a block starts.
+class TempoMap
+{
+public:
+    TempoMap(std::vector<TempoChange> changes, double sampleRate) : mChanges(std::move(changes))
+    {
+        for (size_t i = 0; i < mChanges.size(); ++i)
+        {
+            mQuarters.push_back(i == 0 ? 0.0 : quartersAt(mChanges[i].seconds, i - 1));
+            mSamples.push_back(toSample(mChanges[i].seconds, sampleRate));
+        }
+    }
+    double bpmAt(int64 sample) const { return mChanges[changeAt(sample)].bpm; }
+    double quartersAt(int64 sample, double sampleRate) const
+    {
+        return quartersAt(double(sample) / sampleRate, changeAt(sample));
+    }
+    // The sample of the first change after `sample`, or -1.
+    int64 nextChange(int64 sample) const
+    {
+        const size_t next = changeAt(sample) + 1;
+        return next < mSamples.size() ? mSamples[next] : -1;
+    }
+
+private:
+    // The last change at or before `sample` (a file may hold many).
+    size_t changeAt(int64 sample) const
+    {
+        const auto after = std::upper_bound(mSamples.begin() + 1, mSamples.end(), sample);
+        return size_t(after - mSamples.begin()) - 1;
+    }
+    double quartersAt(double seconds, size_t change) const
+    {
+        return mQuarters[change] + (seconds - mChanges[change].seconds) * mChanges[change].bpm / 60.0;
+    }
+    std::vector<TempoChange> mChanges; // the first at 0 s
+    std::vector<double> mQuarters;
+    std::vector<int64> mSamples;
+};
+
+std::vector<Scheduled> schedule(PluginInstance& instance, const RenderOptions& options, double& endSeconds,
+                                std::vector<TempoChange>& tempos)
 {
     std::vector<Scheduled> events;
     uint64 sequence = 0;
     endSeconds = 0;
+    tempos = {TempoChange{0, options.tempo}};
     for (const NoteSpec& note : options.notes)
     {
         Scheduled on{toSample(note.start, options.sampleRate), 1, sequence++, Scheduled::kNoteOn};
@@ -249,6 +297,7 @@ std::vector<Scheduled> schedule(PluginInstance& instance, const RenderOptions& o
     {
         const MidiFile midi = readMidiFile(options.midiPath);
         endSeconds = std::max(endSeconds, midi.lengthSeconds);
+        tempos = midi.tempos;
         for (const MidiEvent& m : midi.events)
         {
             Scheduled s{toSample(m.seconds, options.sampleRate), 1, sequence++, Scheduled::kNoteOn};
@@ -385,7 +434,11 @@ RenderSummary render(PluginInstance& instance, const RenderOptions& options, con
     }
 
     double endSeconds = 0;
-    std::vector<Scheduled> events = schedule(instance, options, endSeconds);
+    if (!isValidTempo(options.tempo))
+        throw HostError("Invalid tempo " + std::to_string(options.tempo) + ": expected 10 to 999 BPM");
+    std::vector<TempoChange> tempoChanges;
+    std::vector<Scheduled> events = schedule(instance, options, endSeconds, tempoChanges);
+    const TempoMap tempoMap(std::move(tempoChanges), options.sampleRate);
     for (const PresetLoadSpec& load : options.presetLoads)
         endSeconds = std::max(endSeconds, load.seconds);
     const double seconds = options.seconds >= 0 ? options.seconds : std::max(1.0, endSeconds + 1.0);
@@ -439,7 +492,6 @@ RenderSummary render(PluginInstance& instance, const RenderOptions& options, con
 
     ProcessContext context{};
     context.sampleRate = options.sampleRate;
-    context.tempo = 120.0;
     context.timeSigNumerator = 4;
     context.timeSigDenominator = 4;
     context.state = ProcessContext::kPlaying | ProcessContext::kTempoValid | ProcessContext::kTimeSigValid |
@@ -514,6 +566,8 @@ RenderSummary render(PluginInstance& instance, const RenderOptions& options, con
             int64 blockEnd = totalFrames;
             if (nextReactivation < reactivations.size())
                 blockEnd = std::min(blockEnd, reactivations[nextReactivation]);
+            if (const int64 tempoChange = tempoMap.nextChange(position); tempoChange > position)
+                blockEnd = std::min(blockEnd, tempoChange);
             const int32 blockSize = int32(
                 std::min<int64>(options.blockSizes[blockIndex++ % options.blockSizes.size()], blockEnd - position));
             inChanges->clearQueue();
@@ -561,7 +615,7 @@ RenderSummary render(PluginInstance& instance, const RenderOptions& options, con
                 Event e{};
                 e.busIndex = 0;
                 e.sampleOffset = offset;
-                e.ppqPosition = double(s.sample) / options.sampleRate * context.tempo / 60.0;
+                e.ppqPosition = tempoMap.quartersAt(s.sample, options.sampleRate);
                 switch (s.kind)
                 {
                     case Scheduled::kNoteOn:
@@ -592,7 +646,9 @@ RenderSummary render(PluginInstance& instance, const RenderOptions& options, con
                 std::fill(channel.begin(), channel.begin() + blockSize, 0.0f);
             context.projectTimeSamples = position;
             context.continousTimeSamples = position;
-            context.projectTimeMusic = double(position) / options.sampleRate * context.tempo / 60.0;
+            // The tempo in effect where the block starts (a block ends where the tempo changes).
+            context.tempo = tempoMap.bpmAt(position);
+            context.projectTimeMusic = tempoMap.quartersAt(position, options.sampleRate);
 
             ProcessData data = makeProcessData(live ? kRealtime : kOffline, blockSize, inBuffers, outBuffers, inChanges,
                                                outChanges, inEvents, outEvents, &context);

@@ -60,6 +60,9 @@ struct RenderOptions
     std::vector<Steinberg::int32> blockSizes{512}; // used in turn, cycling
     double seconds = -1;                           // < 0: until the last note ends, plus one second
     std::vector<NoteSpec> notes;
+    // Quarter notes per minute told to the plug-in; with a MIDI file its
+    // tempo map is told instead.
+    double tempo = 120;
     std::string midiPath;
     std::vector<ParamSpec> params;
     std::vector<ControllerSpec> controllers;
@@ -106,6 +109,8 @@ TimedParamSpec parseTimedParam(const std::string& text);
 // SECONDS:NAME (the name is everything after the first colon).
 PresetLoadSpec parsePresetLoad(const std::string& text);
 double parseNumber(const std::string& text, const std::string& what);
+// A tempo from 10 to 999 BPM.
+bool isValidTempo(double bpm);
 // A whole number of Hz from 8000 to 768000.
 bool isValidSampleRate(double rate);
 

@@ -133,12 +133,15 @@ double Number(const std::string& inText)
     return std::strtod(inText.c_str(), nullptr);
 }
 
-// A render of one note through the bundle with the host's parameter settings.
-kyvhost::WavData Render(const std::vector<std::string>& inParams, const std::string& inNote, double inSeconds)
+// A render of one note through the bundle with the host's parameter settings,
+// the host's transport at inBpm.
+kyvhost::WavData Render(const std::vector<std::string>& inParams, const std::string& inNote, double inSeconds,
+                        double inBpm = 120.0)
 {
     const std::string path = hosttest::tempDir() + "/texts.wav";
-    std::vector<std::string> args = {"render", KYV_BUNDLE, "--out", path, "--seconds", std::to_string(inSeconds),
-                                     "--note", inNote};
+    std::vector<std::string> args = {
+        "render",  KYV_BUNDLE,           "--out", path, "--seconds", std::to_string(inSeconds), "--note", inNote,
+        "--tempo", std::to_string(inBpm)};
     for (const std::string& p : inParams)
         args.insert(args.end(), {"--param", p});
     const hosttest::RunResult run = hosttest::runHost(args, controllertest::HostEnvironment());
@@ -235,14 +238,14 @@ double Onset(const kyvhost::WavData& inWav)
     return -1.0;
 }
 
-// The seconds of a note value ("3/16") at the 120 beats per minute kyv-host
-// plays at: a beat is a quarter note, half a second.
-double NoteSeconds(const std::string& inValue)
+// The seconds of a note value ("3/16") at inBpm beats per minute, a beat
+// being a quarter note (1/8 at 90 BPM: 333.3 ms).
+double NoteSeconds(const std::string& inValue, double inBpm)
 {
     int numerator = 0, denominator = 0;
     if (std::sscanf(inValue.c_str(), "%d/%d", &numerator, &denominator) != 2 || denominator == 0)
         return -1.0;
-    return 4.0 * numerator / denominator * 0.5;
+    return 4.0 * numerator / denominator * 60.0 / inBpm;
 }
 
 // A delay shows the one control that sets its time, and the time it reads
@@ -250,7 +253,7 @@ double NoteSeconds(const std::string& inValue)
 // in milliseconds with Sync off (its note value hidden), its note value with
 // Sync on (its free time hidden), the analog delay's time in milliseconds.
 // Rendered fully wet through the bundle, the first repeat starts that long
-// after the note does.
+// after the note does; a note value at each tempo the host reports.
 TEST_F(ParameterTextsTest, ADelayShowsTheTimeItsRepeatsComeAfter)
 {
     const std::vector<std::string> note = {"Master Volume=0.437598"};
@@ -310,9 +313,13 @@ TEST_F(ParameterTextsTest, ADelayShowsTheTimeItsRepeatsComeAfter)
             EXPECT_FALSE(InView(c.mHiddenControl)) << "the control that does not act is in view";
         const std::string shown = Shown(c.mShownControl);
         EXPECT_EQ(shown, c.mShown);
-        const double expected = shown.find('/') != std::string::npos ? NoteSeconds(shown) : Number(shown) / 1000.0;
-        const double heard = Onset(Render(params, "60:0.1:0.05:100", 0.6 + expected)) - dry;
-        EXPECT_NEAR(heard, expected, 0.001 + 0.01 * expected) << "shown " << shown;
+        const bool synced = shown.find('/') != std::string::npos;
+        for (const double bpm : synced ? std::vector<double>{120.0, 90.0, 140.0} : std::vector<double>{120.0})
+        {
+            const double expected = synced ? NoteSeconds(shown, bpm) : Number(shown) / 1000.0;
+            const double heard = Onset(Render(params, "60:0.1:0.05:100", 0.6 + expected, bpm)) - dry;
+            EXPECT_NEAR(heard, expected, 0.001 + 0.01 * expected) << "shown " << shown << " at " << bpm << " BPM";
+        }
     }
 }
 

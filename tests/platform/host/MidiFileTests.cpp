@@ -50,6 +50,8 @@ TEST(MidiFile, FormatZeroWithRunningStatusAndSysex)
     ASSERT_EQ(file.events.size(), 5u);
     EXPECT_EQ(file.events[0].status, 0x90);
     EXPECT_DOUBLE_EQ(file.events[1].seconds, 0.5); // default tempo 120 bpm
+    ASSERT_EQ(file.tempos.size(), 1u);
+    EXPECT_DOUBLE_EQ(file.tempos[0].bpm, 120.0);
     EXPECT_EQ(file.events[1].status, 0x90);
     EXPECT_EQ(file.events[1].data1, 62);
     EXPECT_EQ(file.events[2].status, 0xF0);
@@ -74,6 +76,13 @@ TEST(MidiFile, TempoMapOfTrackZeroTimesEveryTrack)
     EXPECT_NEAR(file.events[0].seconds, 0.5, 1e-12);
     EXPECT_NEAR(file.events[1].seconds, 1.305, 1e-12);
     EXPECT_EQ(file.events[1].track, 1u);
+    // The map as the plug-in is told it: the tempo event at tick 0 replaces
+    // the default, the next one starts at its time.
+    ASSERT_EQ(file.tempos.size(), 2u);
+    EXPECT_DOUBLE_EQ(file.tempos[0].seconds, 0.0);
+    EXPECT_DOUBLE_EQ(file.tempos[0].bpm, 60.0);
+    EXPECT_NEAR(file.tempos[1].seconds, 1.0, 1e-12);
+    EXPECT_DOUBLE_EQ(file.tempos[1].bpm, 240.0);
 }
 
 TEST(MidiFile, SmpteDivision)
