@@ -206,7 +206,8 @@ has refused "in bank \"Refused\": This preset name is too long (at most 255 byte
 run imported browser_toolbar_preset "call Toolbar.OpenSettingsMenu();toolbarpopup Toolbar" --menu-answer 5 \
   --file-answer "$out/Single/one.SYX"
 has imported "popup shown=1 title=Info message=Presets imported successfully."
-has imported '1 preset imported into the bank "Single_Sysex". button0=Ok'
+# "Voices" imported the same file before: the bank named is the one written.
+has imported '1 preset imported into the bank "Single_Sysex_1". button0=Ok'
 
 # With update-filters-after-import off, an import leaves the Banks filter alone.
 sed 's/<browser_toolbar_preset title="Toolbar"/<browser_toolbar_preset title="Toolbar" update-filters-after-import="0"/' \
