@@ -5,8 +5,8 @@ Each glyph is a plain outline at the private-use code point the editor draws:
 U+E905 the close cross of window title bars, U+E913 the value indicator of
 knobs (a dot), U+EA4A the arrow of text sliders (a triangle), U+E908 the
 drop-down mark, and the title icons of message popups: U+EA1C (save, a
-downward arrow), U+EA0A (delete, a bin) and U+E90E (every other kind, an
-exclamation mark in a circle). The sample lists' glyphs: U+EA16 (a sample, a
+downward arrow), U+EA0A (delete, a bin), U+E90E (a notice, an exclamation mark in a
+circle) and U+E90F (information: a success, an "i" in a circle). The sample lists' glyphs: U+EA16 (a sample, a
 wave), U+E9F2 (a folder), U+E900 (a factory bank, a crate), U+EA82 (a user
 bank, a head over shoulders), U+EAAD and U+EAAC (a liked preset, a filled
 heart, and one that is not liked, a heart's outline), U+EA48 (a closed folder of the explorer, a
@@ -76,8 +76,21 @@ def delete_icon():
 
 
 def notice_icon():
-    # An exclamation mark cut out of a disc: the ring, the bar and the dot
-    # are separate contours (outer clockwise, holes counter-clockwise).
+    # An exclamation mark cut out of a disc.
+    return disc_with_holes([[(440, 360), (560, 360), (580, 780), (420, 780)],
+                            [(440, 200), (560, 200), (560, 300), (440, 300)]])
+
+
+def information_icon():
+    # An "i" cut out of the same disc: the dot above, the bar below, so that a
+    # success does not look like the notice of a fault.
+    return disc_with_holes([[(440, 200), (560, 200), (560, 600), (440, 600)],
+                            [(440, 680), (560, 680), (560, 800), (440, 800)]])
+
+
+def disc_with_holes(holes):
+    # The ring and each hole are separate contours (outer clockwise, holes
+    # counter-clockwise).
     import math
     pen = TTGlyphPen(None)
     ring = [(round(500 + 420 * math.cos(-i * math.pi / 12)), round(500 + 420 * math.sin(-i * math.pi / 12)))
@@ -86,8 +99,7 @@ def notice_icon():
     for point in ring[1:]:
         pen.lineTo(point)
     pen.closePath()
-    for hole in ([(440, 360), (560, 360), (580, 780), (420, 780)],
-                 [(440, 200), (560, 200), (560, 300), (440, 300)]):
+    for hole in holes:
         pen.moveTo(hole[0])
         for point in hole[1:]:
             pen.lineTo(point)
@@ -186,6 +198,7 @@ def main():
     glyphs["save"] = save_icon().glyph()
     glyphs["delete"] = delete_icon().glyph()
     glyphs["notice"] = notice_icon().glyph()
+    glyphs["information"] = information_icon().glyph()
     glyphs["sample"] = sample_icon()
     glyphs["folder"] = folder_icon()
     glyphs["factorybank"] = crate_icon()
@@ -205,6 +218,7 @@ def main():
         table.cmap[0xEA1C] = "save"
         table.cmap[0xEA0A] = "delete"
         table.cmap[0xE90E] = "notice"
+        table.cmap[0xE90F] = "information"
         table.cmap[0xEA16] = "sample"
         table.cmap[0xE9F2] = "folder"
         table.cmap[0xE900] = "factorybank"

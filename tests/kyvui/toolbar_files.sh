@@ -108,7 +108,9 @@ run voices browser_toolbar_preset "call Toolbar.LoadPreviousOrNextPreset(1);run 
 # the import takes: the archives the export writes, zip archives and voice files.
 grep -Eq '^filedialog open "Import" start=[^ ]* patterns=\*\.kyvbank;\*\.kyvpreset;\*\.zip;\*\.syx$' "$out/voices.out" ||
   fail "voices: import dialog: $(grep filedialog "$out/voices.out")"
-has voices "popup shown=1 title=Info message=Presets imported successfully. button0=Ok"
+# The message says where the 32 voices went (it spans two lines).
+has voices "popup shown=1 title=Info message=Presets imported successfully."
+has voices '32 presets imported into the bank "Voices_Sysex". button0=Ok'
 has voices "popup shown=1 title=Error message=The Sysex file could not be converted."
 has voices "$out/Bad/bad.syx: "
 has voices "popup shown=1 title=Error message=An error occured while importing $out/Other/voices.syxx"
@@ -203,7 +205,9 @@ has refused "in bank \"Refused\": This preset name is too long (at most 255 byte
 # The result popup of a successful import (its picture: imported.png).
 run imported browser_toolbar_preset "call Toolbar.OpenSettingsMenu();toolbarpopup Toolbar" --menu-answer 5 \
   --file-answer "$out/Single/one.SYX"
-has imported "popup shown=1 title=Info message=Presets imported successfully. button0=Ok"
+has imported "popup shown=1 title=Info message=Presets imported successfully."
+# "Voices" imported the same file before: the bank named is the one written.
+has imported '1 preset imported into the bank "Single_Sysex_1". button0=Ok'
 
 # With update-filters-after-import off, an import leaves the Banks filter alone.
 sed 's/<browser_toolbar_preset title="Toolbar"/<browser_toolbar_preset title="Toolbar" update-filters-after-import="0"/' \

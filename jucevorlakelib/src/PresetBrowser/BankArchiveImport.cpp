@@ -64,6 +64,42 @@ std::string BankArchiveImport::Details() const
     return details;
 }
 
+std::string DescribeImportedPresets(const std::vector<PresetDataId>& inPresets)
+{
+    if (inPresets.empty())
+        return {};
+    // Banks in the order their first preset came in.
+    std::vector<std::pair<std::string, std::size_t>> banks;
+    for (const PresetDataId& id : inPresets)
+    {
+        auto bank =
+            std::find_if(banks.begin(), banks.end(), [&id](const auto& inBank) { return inBank.first == id.mPack; });
+        if (bank == banks.end())
+            banks.emplace_back(id.mPack, 1);
+        else
+            ++bank->second;
+    }
+    const auto presets = [](std::size_t inCount) {
+        return std::to_string(inCount) + (inCount == 1 ? " preset" : " presets");
+    };
+    const auto intoBank = [](const std::string& inBank) { return "into the bank \"" + inBank + "\""; };
+    if (banks.size() == 1)
+        return presets(inPresets.size()) + " imported " + intoBank(banks.front().first) + ".";
+    std::string text = presets(inPresets.size()) + " imported:";
+    for (std::size_t i = 0; i < banks.size(); ++i)
+        text += (i == 0 ? " " : ", ") + std::to_string(banks[i].second) + " " + intoBank(banks[i].first);
+    return text + ".";
+}
+
+std::string BankArchiveImport::Summary() const
+{
+    std::vector<PresetDataId> ids;
+    ids.reserve(mImported.size());
+    for (const PresetData& preset : mImported)
+        ids.push_back(preset.mId);
+    return DescribeImportedPresets(ids);
+}
+
 BankArchiveImport ImportBankArchive(IPresetManager* inManager, const std::string& inPath)
 {
     BankArchiveImport outcome;

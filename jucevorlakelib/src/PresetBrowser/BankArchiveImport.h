@@ -42,7 +42,14 @@ struct BankArchiveImport
     // One line per preset left out, then one per preset and reason naming
     // its files not written, then how many presets came in when some did.
     std::string Details() const;
+    // DescribeImportedPresets of mImported.
+    std::string Summary() const;
 };
+
+// Where the presets of an import went: "2 presets imported into the bank
+// "Live"." ("1 preset ..."), or with several banks "3 presets imported: 2 into
+// the bank "Live", 1 into the bank "Pads"."; empty when none came in.
+std::string DescribeImportedPresets(const std::vector<PresetDataId>& inPresets);
 
 // Reads the archive at inPath and writes its presets into the library (in
 // batches of rows, under the bank's lock). Without a preset manager the

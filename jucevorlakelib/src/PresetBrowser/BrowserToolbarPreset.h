@@ -311,6 +311,9 @@ protected:
     juce::File mLastFolder = juce::File::getSpecialLocation(juce::File::userDocumentsDirectory);
     // What an import did beside its result (a preset kept but not loaded).
     std::vector<std::string> mImportNotes;
+    // The presets the chosen files brought in, for the message that says
+    // how many went into which bank.
+    std::vector<PresetDataId> mImportedPresets;
     // The load of an imported preset that waits for the user's answer: the
     // current preset had changes not saved, which the load would replace.
     struct ImportLoadToConfirm
@@ -355,6 +358,9 @@ private:
     void RegisterToolbarSlots();
     void ShowWaitingPopup(int inKind, const std::string& inTitle, const std::string& inMessage, bool inLocked);
     void CloseMessagePopup();
+    // The information icon over the message a success put up (inMessage),
+    // and the message in the log.
+    void MarkSuccess(const std::string& inMessage);
     std::vector<std::string> ChooseFiles(const std::string& inTitle, const juce::File& inStart,
                                          const std::string& inPatterns, bool inSave, bool inMultiple);
     // Writes the archive; inWhat ("preset" or "bank") names it in the

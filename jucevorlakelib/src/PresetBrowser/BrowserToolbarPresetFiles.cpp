@@ -35,6 +35,9 @@ constexpr const char* kPlaylistCategory = "playlist";
 constexpr int kWaitKind = 6;
 constexpr int kImportKind = 3;
 constexpr int kWarningKind = 5;
+// The icon font's "i" in a circle: the generic kinds show a notice (an
+// exclamation mark), which reads as a fault over a success.
+constexpr juce::juce_wchar kInformationGlyph = 0xE90F;
 constexpr const char* kImportError = kImportErrorText;
 
 // The catalogue's multi-instrument preset: any single preset may be loaded into it.
@@ -125,6 +128,14 @@ void BrowserToolbarPreset::ShowErrorPopup(const std::string& inMessage)
     popup->SetType(kErrorKind);
     popup->SetMessageText(inMessage);
     popup->OpenComponent();
+}
+
+void BrowserToolbarPreset::MarkSuccess(const std::string& inMessage)
+{
+    if (MessagePopup* popup = GetMessagePopup())
+        popup->SetIconText(juce::String::charToString(kInformationGlyph).toStdString());
+    // What was imported or exported where, for whoever reads the log later.
+    CLog::Write(kPresetCategory, kLogNotice, inMessage);
 }
 
 void BrowserToolbarPreset::CloseMessagePopup()
@@ -306,7 +317,9 @@ void BrowserToolbarPreset::ExportPresets(const std::string& inPath, std::vector<
     if (result.first)
     {
         // Where the file went: the user moves it to another computer next.
-        ShowMessage("Exported", inNamed + " was exported to " + GenericPath(inPath) + ".\n" + behind);
+        const std::string message = inNamed + " was exported to " + GenericPath(inPath) + ".\n" + behind;
+        ShowMessage("Exported", message);
+        MarkSuccess(message);
         return;
     }
     ShowErrorPopup(result.second.empty() ? inFailure : result.second);
@@ -395,6 +408,7 @@ void BrowserToolbarPreset::OpenImportChooser(const std::string& inPatterns)
         return;
     }
     mImportNotes.clear();
+    mImportedPresets.clear();
     mImportLoadToConfirm.reset();
     bool all = true;
     for (const std::string& path : chosen)
@@ -409,6 +423,8 @@ void BrowserToolbarPreset::OpenImportChooser(const std::string& inPatterns)
         return;
     }
     std::string message = "Presets imported successfully.";
+    if (const std::string where = DescribeImportedPresets(mImportedPresets); !where.empty())
+        message += "\n" + where;
     for (const std::string& note : mImportNotes)
         message += "\n" + note;
     if (mImportLoadToConfirm)
@@ -421,6 +437,7 @@ void BrowserToolbarPreset::OpenImportChooser(const std::string& inPatterns)
         popup->SetType(kImportKind);
         popup->SetMessageText(message);
     }
+    MarkSuccess(message);
     ShowImportResult(controller);
 }
 
@@ -521,6 +538,8 @@ bool BrowserToolbarPreset::ImportVoiceFile(const std::string& inPath)
         ShowMessage("Error", "The Sysex file could not be converted.\n" + GenericPath(inPath) + ": " + reason);
         return false;
     }
+    for (const PresetData& preset : presets)
+        mImportedPresets.push_back(preset.mId);
     return true;
 }
 
@@ -539,6 +558,8 @@ bool BrowserToolbarPreset::ImportArchive(const std::string& inPath)
     PresetBrowserController& controller = Controller();
     BankArchiveImport outcome = ImportBankArchive(mPresetManager, inPath);
     const std::vector<PresetData>& presets = outcome.mImported;
+    for (const PresetData& preset : presets)
+        mImportedPresets.push_back(preset.mId);
     try
     {
         if (outcome.mRead && !presets.empty() && mPresetManager != nullptr)

@@ -943,6 +943,28 @@ TEST_F(BrowserPageTest, TheShortcutsOpenTheSearchAndSaveAs)
         << "no Save As popup";
 }
 
+// The pattern of the message popup's title icon (#FF9900) in a picture: its
+// pixels relative to the top left of their bounding box, searched in the
+// strip left of the title, wherever the popup's height placed it.
+std::set<std::pair<int, int>> TitleIconPixels(const Picture& inPicture)
+{
+    const Rect icon = Layout().Get("MessagePopup Title Icon").mRect;
+    std::vector<std::pair<int, int>> found;
+    for (int y = 0; y < inPicture.mHeight; ++y)
+        for (int x = icon.mX; x < icon.mX + icon.mW; ++x)
+            if (inPicture.NearAt(x, y, 0xFF9900, 40))
+                found.emplace_back(x, y);
+    std::set<std::pair<int, int>> pattern;
+    if (found.empty())
+        return pattern;
+    int left = found.front().first, top = found.front().second;
+    for (const auto& [x, y] : found)
+        left = std::min(left, x), top = std::min(top, y);
+    for (const auto& [x, y] : found)
+        pattern.emplace(x - left, y - top);
+    return pattern;
+}
+
 // Import through the menu of a 32-voice SysEx bank from the folder "Voices"
 // adds the bank "Voices_Sysex" with its 32 presets; export of a saved preset
 // writes an archive that unzip lists.
@@ -981,8 +1003,18 @@ TEST_F(BrowserPageTest, ImportAndExportGoThroughTheToolbarMenu)
               "32");
 
     const std::string archive = mDir + "/out/exported";
-    Shoot("browser-export.png",
-          SaveAsScript("My Piano", "My Bank") + "; " + MenuItems().ExportPreset() + "; " + AnswerFileDialog(archive));
+    const Picture exported =
+        Shoot("browser-export.png", SaveAsScript("My Piano", "My Bank") + "; " + MenuItems().ExportPreset() + "; " +
+                                        AnswerFileDialog(archive));
+    // "Exported" is a success: the information icon, not the one of the
+    // error a voice file cut short gets.
+    const fs::path broken = voices / "broken.syx";
+    std::ofstream(broken, std::ios::binary) << std::string("\xF0\x43\x00\x09\x20\x00", 6) << std::string(300, '\x10');
+    const auto notice = TitleIconPixels(
+        Shoot("browser-import-error.png", MenuItems().Import() + "; " + AnswerFileDialog(broken.string())));
+    ASSERT_GT(notice.size(), 20u) << "no icon on the error message";
+    EXPECT_GT(TitleIconPixels(exported).size(), 20u) << "no icon on the export's message";
+    EXPECT_NE(TitleIconPixels(exported), notice) << "a success shown under the notice of an error";
     const hosttest::RunResult listed = hosttest::runProgram("/usr/bin/unzip", {"-l", archive});
     EXPECT_EQ(listed.exitCode, 0) << listed.err;
     EXPECT_NE(listed.out.find("My Piano"), std::string::npos) << listed.out;
@@ -1109,6 +1141,58 @@ TEST_F(BrowserPageTest, AnImportOverUnsavedChangesAsksBeforeItLoads)
             if (const auto it = values.find(title); it == values.end() || it->second.mController != value.mController)
                 changed += " \"" + title + "\"";
         EXPECT_TRUE(changed.empty()) << "the edited sound changed:" << changed;
+    }
+}
+
+// A successful import says how many presets went into which bank, under the
+// information icon, not under the notice of an error (that of a refused
+// SysEx file): two presets into "Live", and one.
+TEST_F(BrowserPageTest, ASuccessfulImportSaysHowManyPresetsWentIntoWhichBank)
+{
+    const fs::path broken = fs::path(mDir) / "out" / "broken.syx";
+    std::ofstream(broken, std::ios::binary) << std::string("\xF0\x43\x00\x09\x20\x00", 6) << std::string(300, '\x10');
+    const auto notice = TitleIconPixels(
+        Shoot("import-summary-error.png", MenuItems().Import() + "; " + AnswerFileDialog(broken.string())));
+    ASSERT_GT(notice.size(), 20u) << "no icon on the error message";
+
+    struct Case
+    {
+        std::string mName;
+        std::vector<std::string> mEntries;
+        std::string mSaid;
+    };
+    const std::vector<Case> cases = {
+        {"two", {"Live/Crystal Bells", "Live/Drawbar Organ"}, "2 presets imported into the bank \"Live\"."},
+        {"one", {"Live/Crystal Bells"}, "1 preset imported into the bank \"Live\"."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        SetUp();
+        // What the editor said goes to the log as well.
+        const fs::path log = fs::path(mDir) / "out" / "preset.log";
+        const fs::path conf = fs::path(mDir) / "programdata" / "Vorlake" / "KYV V" / "log.conf";
+        fs::create_directories(conf.parent_path());
+        std::ofstream(conf) << "LogInRelease 1\nExtendedFilename 0\nOutputFile " << log.string() << "\npreset notice\n";
+        Vorlake::zip::ZipFile archive;
+        for (const std::string& entry : c.mEntries)
+        {
+            // A factory preset moved into the entry's bank: its file names its bank.
+            const std::string bankName = entry.substr(0, entry.find('/'));
+            std::string preset = ReadText(kFactory + entry.substr(entry.find('/') + 1));
+            const std::size_t factory = preset.find(" 7 Factory ");
+            ASSERT_NE(factory, std::string::npos);
+            preset.replace(factory, 11, " " + std::to_string(bankName.size()) + " " + bankName + " ");
+            EXPECT_TRUE(archive.AddFile("KYV V/User/" + entry, preset));
+        }
+        const fs::path bank = fs::path(mDir) / "out" / (c.mName + ".kyvbank");
+        archive.WriteArchive(bank);
+        const Picture picture = Shoot("import-summary-" + c.mName + ".png",
+                                      MenuItems().Import() + "; " + AnswerFileDialog(bank.string()) + "; sync");
+        EXPECT_NE(ReadText(log).find("Presets imported successfully.\n" + c.mSaid), std::string::npos) << ReadText(log);
+        const auto icon = TitleIconPixels(picture);
+        EXPECT_GT(icon.size(), 20u) << "no icon on the message";
+        EXPECT_NE(icon, notice) << "a success shown under the notice of an error";
     }
 }
 
