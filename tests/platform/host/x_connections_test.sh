@@ -99,6 +99,10 @@ loss)
     exec "$xvfb" private "$0" "$@"
   fi
   fresh_home
+  # The display of a server that went away is left open on purpose (closing
+  # it would talk to a dead connection): its memory stays until the process
+  # ends, which the leak checker of a sanitized build would count.
+  export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
   # The note at the end is played once the hold ends (a TERM signal).
   "$host" standalone "$bundle" --editor --send 2 --console "note on 0 60 100" --hold 600 \
     --console "note on 0 64 100" --play 0.2 --console noteplayed --console get_preset >"$work/session.txt" 2>&1 &
@@ -112,6 +116,14 @@ loss)
       kill $session 2>/dev/null
       exit 1
     }
+    sleep 0.1
+  done
+  # The console answers from the instance's start; the hold begins once the
+  # editor is open and the steps before it are done.
+  n=0
+  until grep -q 'Holding the instance open' "$work/session.txt"; do
+    n=$((n + 1))
+    [ $n -lt $tries ] && kill -0 $session 2>/dev/null || break
     sleep 0.1
   done
   grep -q 'Holding the instance open' "$work/session.txt" || fail "the editor was not open before the loss"
