@@ -3,6 +3,7 @@
 #include "basictools/AtomicFile.h"
 
 #include "XmlTestSupport.h"
+#include "tests/support/EndedProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -19,16 +20,7 @@ using xmltest::WriteBytes;
 namespace
 {
 
-// The id of a process that has ended (and been reaped).
-pid_t EndedProcessId()
-{
-    const pid_t child = ::fork();
-    if (child == 0)
-        ::_exit(0);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return child;
-}
+using testsupport::EndedProcessId;
 
 std::size_t FileCount(const fs::path& inFolder)
 {

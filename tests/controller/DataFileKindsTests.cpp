@@ -4,6 +4,7 @@
 #include "CopiedBundleTest.h"
 #include "HostTestSupport.h"
 #include "platform/host/WavFile.h"
+#include "tests/support/EndedProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -234,11 +235,8 @@ TEST_F(DataFileKindsTest, ADatabaseFileThatIsNoDatabaseIsSetAsideAndTheLibraryRe
 TEST_F(DataFileKindsTest, TemporaryFilesOfEndedSavesAreRemovedAtTheNextStart)
 {
     ASSERT_EQ(Render().exitCode, 0);
-    const pid_t child = ::fork();
-    if (child == 0)
-        ::_exit(0);
-    int status = 0;
-    ::waitpid(child, &status, 0);
+    const pid_t child = testsupport::EndedProcessId();
+    ASSERT_GT(child, 0);
     const std::string dead = std::to_string(child);
     const std::string live = std::to_string(::getpid());
     const fs::path bank = Root() / "KYV V" / "User" / "U-Bank01";

@@ -5,6 +5,7 @@
 #include "CopiedBundleTest.h"
 #include "HostTestSupport.h"
 #include "Preset/PresetData.h"
+#include "tests/support/EndedProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -234,12 +235,8 @@ TEST_F(PresetDatabaseEndToEndTest, AStartRightAfterAPassStillRemovesTheTemporary
     ASSERT_EQ(run("a.bin").exitCode, 0);
     ASSERT_EQ(Sqlite("SELECT value FROM Status WHERE name = 'DBUpdate'"), "0");
 
-    // The id of a process that has ended (and been reaped).
-    const pid_t child = ::fork();
-    if (child == 0)
-        ::_exit(0);
-    int status = 0;
-    ::waitpid(child, &status, 0);
+    const pid_t child = testsupport::EndedProcessId();
+    ASSERT_GT(child, 0);
     const std::string dead = std::to_string(child);
     const std::string live = std::to_string(::getpid());
     const fs::path root = Database().parent_path();

@@ -8,6 +8,7 @@
 
 #include "basictools/Resources.h"
 #include "tests/platform/win32/TestSupport.h"
+#include "tests/support/EndedProcess.h"
 
 #include "preset_file_support.h"
 #include "preset_log_capture.h"
@@ -273,11 +274,8 @@ TEST_F(FactoryBankCopyTest, StartsAtOnceLeaveOneCompleteCopy)
 TEST_F(FactoryBankCopyTest, CopyRemovesTheHalfCopiesOfEndedStartsOnly)
 {
     Ship(mBank);
-    const pid_t ended = ::fork();
-    if (ended == 0)
-        ::_exit(0);
+    const pid_t ended = testsupport::EndedProcessId();
     ASSERT_GT(ended, 0);
-    ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
     const fs::path half = Root() / "KYV V" / (".Factory.new-" + std::to_string(ended) + "-1");
     const fs::path running = Root() / "KYV V" / (".Factory.new-" + std::to_string(::getpid()) + "-99");
     WriteBytes(half / "Factory" / "Default", "half");

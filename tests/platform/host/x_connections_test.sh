@@ -35,6 +35,22 @@ connections() {
   grep -c 'client [0-9]* connected' "$1" || true
 }
 
+# Polls CMD... until it succeeds; once process PID has ended or the tries
+# are used up, CMD gets one last try (what PID printed before it ended counts).
+wait_for() {
+  pid=$1
+  shift
+  n=0
+  until "$@"; do
+    n=$((n + 1))
+    if [ $n -ge $tries ] || ! kill -0 "$pid" 2>/dev/null; then
+      "$@"
+      return
+    fi
+    sleep 0.1
+  done
+}
+
 failed=0
 fail() {
   echo "FAIL: $*"
@@ -85,12 +101,11 @@ unset)
   Xvfb :0 -noreset -nolisten tcp -audit 2 -screen 0 640x480x24 >"$log" 2>&1 </dev/null &
   decoy=$!
   trap 'kill $decoy 2>/dev/null' EXIT
-  n=0
-  until xprop -display :0 -root >/dev/null 2>&1; do
-    n=$((n + 1))
-    [ $n -lt $tries ] && kill -0 $decoy 2>/dev/null || { echo "the decoy server did not start"; cat "$log"; exit 1; }
-    sleep 0.05
-  done
+  wait_for $decoy sh -c 'xprop -display :0 -root >/dev/null 2>&1' || {
+    echo "the decoy server did not start"
+    cat "$log"
+    exit 1
+  }
   [ "$(connections "$log")" -ge 1 ] || { echo "the decoy logs no clients"; cat "$log"; exit 1; }
   run_without_editor "$log"
   ;;
@@ -107,34 +122,19 @@ loss)
   "$host" standalone "$bundle" --editor --send 2 --console "note on 0 60 100" --hold 600 \
     --console "note on 0 64 100" --play 0.2 --console noteplayed --console get_preset >"$work/session.txt" 2>&1 &
   session=$!
-  n=0
-  until "$console" get_preset >/dev/null 2>&1; do
-    n=$((n + 1))
-    [ $n -lt $tries ] && kill -0 $session 2>/dev/null || {
-      echo "the session's console never answered"
-      cat "$work/session.txt"
-      kill $session 2>/dev/null
-      exit 1
-    }
-    sleep 0.1
-  done
+  wait_for $session sh -c '"$1" get_preset >/dev/null 2>&1' - "$console" || {
+    echo "the session's console never answered"
+    cat "$work/session.txt"
+    kill $session 2>/dev/null
+    exit 1
+  }
   # The console answers from the instance's start; the hold begins once the
   # editor is open and the steps before it are done.
-  n=0
-  until grep -q 'Holding the instance open' "$work/session.txt"; do
-    n=$((n + 1))
-    [ $n -lt $tries ] && kill -0 $session 2>/dev/null || break
-    sleep 0.1
-  done
-  grep -q 'Holding the instance open' "$work/session.txt" || fail "the editor was not open before the loss"
+  wait_for $session grep -q 'Holding the instance open' "$work/session.txt" ||
+    fail "the editor was not open before the loss"
   kill "$KYV_XVFB_PID"
-  n=0
-  until grep -q 'The X server of the editor went away' "$work/session.txt"; do
-    n=$((n + 1))
-    [ $n -lt $tries ] && kill -0 $session 2>/dev/null || break
-    sleep 0.1
-  done
-  grep -q 'The X server of the editor went away' "$work/session.txt" || fail "the editor was not closed"
+  wait_for $session grep -q 'The X server of the editor went away' "$work/session.txt" ||
+    fail "the editor was not closed"
   "$console" get_preset >"$work/answer.txt" 2>&1 || fail "the console no longer answers: $(cat "$work/answer.txt")"
   kill -TERM $session 2>/dev/null
   wait $session
