@@ -1,11 +1,13 @@
 #include "Params/Preferences.h"
 #include "basictools/Log.h"
+#include "tests/jucevorlakelib/DeclarativeUI/DecimalCommaLocale.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -132,6 +134,29 @@ TEST_F(PreferencesFile, EveryKindOfValueRoundTrips)
     EXPECT_TRUE(loaded.GetData("nothing")->empty());
     EXPECT_FLOAT_EQ(loaded.GetValue("Master Volume").value_or(-1.0f), 0.75f);
     EXPECT_FALSE(loaded.GetValue("unknown").has_value());
+}
+
+// A host running with a decimal-comma LC_NUMERIC: values are written with a
+// '.', and read back whole (not cut at a comma: 0.75 read as 0).
+TEST_F(PreferencesFile, ValuesSavedUnderACommaLocaleReadBackWhole)
+{
+    {
+        DecimalCommaNumeric locale;
+        if (!locale.Active())
+            GTEST_SKIP() << "no decimal-comma locale could be made";
+        Preferences saved = At(mPath);
+        saved.SetValue("Master Volume", 0.75f);
+        saved.mGuiValues["zoom"] = 1.25f;
+        ASSERT_TRUE(saved.Save());
+        Preferences loaded = At(mPath);
+        ASSERT_TRUE(loaded.Load());
+        EXPECT_FLOAT_EQ(loaded.GetValue("Master Volume").value_or(-1.0f), 0.75f);
+        EXPECT_FLOAT_EQ(loaded.mGuiValues["zoom"], 1.25f);
+    }
+    std::ifstream file(mPath);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("\"0.750000\""), std::string::npos) << text;
+    EXPECT_EQ(text.find("0,75"), std::string::npos) << text;
 }
 
 TEST_F(PreferencesFile, FileLayout)

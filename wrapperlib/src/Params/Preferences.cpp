@@ -52,14 +52,13 @@ int Base64Value(char inChar)
     return -1;
 }
 
-// "%f" of the float widened to double (0.5 -> "0.500000").
+// "%f" of the float widened to double (0.5 -> "0.500000"), always with a
+// '.': the reader below takes '.' whatever the locale, so a host running with
+// a decimal comma would otherwise save "0,500000" and every value would read
+// back cut at the comma.
 std::string FormatValue(float inValue)
 {
-    const double value = static_cast<double>(inValue);
-    const int length = std::snprintf(nullptr, 0, "%f", value);
-    std::string text(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
-    std::snprintf(text.data(), text.size() + 1, "%f", value);
-    return text;
+    return FormatFixed(static_cast<double>(inValue));
 }
 
 // The value of an entry; nullopt (logged) for one that is not a finite number,
