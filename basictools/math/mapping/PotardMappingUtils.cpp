@@ -80,7 +80,8 @@ void ParamMapping::RebindCurrent()
         mStorage);
     if (mCurrent == nullptr)
     {
-        // A null custom mapping reads as linear.
+        // A null custom mapping reads as linear: every Map and Unmap would
+        // otherwise call through a null pointer and crash the host.
         mStorage = LinearPotardMapping{};
         mCurrent = &std::get<LinearPotardMapping>(mStorage);
     }
@@ -299,17 +300,9 @@ std::string ParamMapping::ValueToText(float inValue, std::int32_t inMode) const
 
 float ParamMapping::GetFinetuneRemainder(float inValue) const
 {
-    try
-    {
-        const float coarse = ParseFloatLikeStof(FormatParamValue(inValue, mPrecision));
-        const float fine = ParseFloatLikeStof(FormatParamValue(inValue, mFinetunePrecision));
-        return fine - coarse;
-    }
-    catch (const std::logic_error&)
-    {
-        // A text that does not read back (printing failed): nothing to add back.
-        return 0.f;
-    }
+    const float coarse = ParseFloatLikeStof(FormatParamValue(inValue, mPrecision));
+    const float fine = ParseFloatLikeStof(FormatParamValue(inValue, mFinetunePrecision));
+    return fine - coarse;
 }
 
 float CurveInterpolate(float inX1, float inY1, float inX2, float inY2, float inX, float inCurve)

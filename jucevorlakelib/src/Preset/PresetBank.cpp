@@ -173,7 +173,10 @@ std::pair<bool, std::string> Export(const std::filesystem::path& inArchivePath, 
     }
     catch (const std::exception& failure)
     {
-        // One preset or a whole bank: the archive is named by its file only.
+        // Reported, not passed over: a full disk or a read-only folder would
+        // otherwise tell the user a bank was exported that is not there (and a
+        // kept previous file would pass for the new one). One preset or a
+        // whole bank: the archive is named by its file only.
         PRESET_LOG(kLogError, "Cannot write the archive ", QuotePathForLog(inArchivePath), " : ", failure.what());
         return {false, "Cannot write the file " + PresetPathToGenericUtf8(inArchivePath)};
     }

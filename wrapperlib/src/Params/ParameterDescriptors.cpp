@@ -325,10 +325,10 @@ namespace
 void LogOutOfRangeIndex(std::uint32_t inId)
 {
     if ((inId & kInternalParamFlag) != 0)
-        CLog::Write("parameters", kLogError, KYV_LOG_HERE, "out of range internal param index ",
+        CLog::Write("parameters", kLogError, "out of range internal param index ",
                     "\n[LOG] ## param_index = ", inId & ~kInternalParamFlag);
     else
-        CLog::Write("parameters", kLogError, KYV_LOG_HERE, "out of range vst param index ",
+        CLog::Write("parameters", kLogError, "out of range vst param index ",
                     "\n[LOG] ## inParamId = ", inId);
 }
 } // namespace

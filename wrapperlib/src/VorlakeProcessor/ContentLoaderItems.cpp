@@ -47,7 +47,10 @@ std::int64_t NextCounter(const ItemList& inList, std::int64_t inDefault)
 }
 
 // A number attribute of a range item: a finite value inside the limits, else
-// an error naming file, list and attribute.
+// an error naming file, list and attribute. Outside them the cut to a 32-bit
+// integer is undefined behaviour (any item numbers, or a crash under a
+// trapping build), and a from or step near the float limit makes items of
+// infinite value, which the host is then handed as text and values.
 double RangeValue(const XmlAttribute* inAttribute, std::string_view inAttributeName, const std::string& inName,
                   const ContentLoader::ParsingContext& inContext, double inLow, double inHigh)
 {
@@ -301,6 +304,8 @@ ItemList* ContentLoader::GetPrecomputedFromToList(ItemList* ioTarget, const XmlN
         if (stepAttribute != nullptr)
             step = RangeValue(stepAttribute, "step", inName, ioContext, -1e30, 1e30);
         count = static_cast<std::uint64_t>(RangeValue(nbAttribute, "nb", inName, ioContext, 0.0, kMaxGeneratedItems));
+        // Whole-number keys only for values a 32-bit integer holds: a larger one
+        // would be cut and two different lists would share one cache entry.
         wholeMode = step == std::trunc(step) && from == std::trunc(from) && std::fabs(step) <= kIntHigh &&
                     std::fabs(from) <= kIntHigh;
         if (wholeMode)

@@ -26,9 +26,6 @@ bool PlugInHandler::ScaleParamValueToIProcessor(const ParamDescriptor& desc, flo
     outValue = inValue;
     if (!desc.mIsList)
         return true;
-    // No item stands for NaN: refused rather than mapped to one.
-    if (std::isnan(inValue))
-        return false;
     const ItemList& items = desc.GetItemList();
     const auto itemCount = static_cast<std::int64_t>(items.mNames.size());
     const std::int64_t index = ItemOfNormalised(itemCount, inValue);

@@ -336,6 +336,8 @@ void Rebufferizer::ValueAt(const EngineProcessData& inHost, PointRange inPoints,
         }
         const int from = (p.mSampleOffset > inX && mShortBlocks) ? p.mSampleOffset - inOffset : p.mSampleOffset;
         const int span = q.mSampleOffset - from;
+        // A short block can put the shifted start on Q's own offset: dividing
+        // by the empty span would send the engine an infinite or NaN value.
         if (span == 0)
             inEmit(q.mValue);
         else
