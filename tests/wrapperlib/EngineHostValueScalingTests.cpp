@@ -58,10 +58,17 @@ TEST(EngineHostValueScaling, ItemIndexesToTheEngineGrid)
         float mEngine;
     };
     const std::vector<Case> cases = {
-        {0.0f, 0, 0.0f}, {0.24f, 0, 0.0f}, {0.25f, 0, 1.0f / 3.0f}, {0.99f, 0, 1.0f},
-        {1.0f, 0, 1.0f}, {-0.1f, 0, 0.0f}, {1.0f, 8, 3.0f / 7.0f},  {0.5f, 8, 2.0f / 7.0f},
+        {0.0f, 0, 0.0f},
+        {0.24f, 0, 0.0f},
+        {0.25f, 0, 1.0f / 3.0f},
+        {0.99f, 0, 1.0f},
+        {1.0f, 0, 1.0f},
+        {-0.1f, 0, 0.0f},
+        {1.0f, 8, 3.0f / 7.0f},
+        {0.5f, 8, 2.0f / 7.0f},
         // NaN selects the first item: the engine gets an item's value, never NaN.
-        {std::nanf(""), 0, 0.0f}, {std::nanf(""), 8, 0.0f},
+        {std::nanf(""), 0, 0.0f},
+        {std::nanf(""), 8, 0.0f},
     };
     for (const Case& c : cases)
     {

@@ -328,8 +328,7 @@ void LogOutOfRangeIndex(std::uint32_t inId)
         CLog::Write("parameters", kLogError, "out of range internal param index ",
                     "\n[LOG] ## param_index = ", inId & ~kInternalParamFlag);
     else
-        CLog::Write("parameters", kLogError, "out of range vst param index ",
-                    "\n[LOG] ## inParamId = ", inId);
+        CLog::Write("parameters", kLogError, "out of range vst param index ", "\n[LOG] ## inParamId = ", inId);
 }
 } // namespace
 
