@@ -93,6 +93,8 @@ void VoiceEngine::SetLevelScaleData(int k, const uint8_t* block)
     std::memcpy(x, block + 4, sizeof x);
     std::memcpy(y, block + 132, sizeof y);
     std::memcpy(c, block + 260, sizeof c);
+    // The block holds 32 points: a larger count (a damaged or foreign
+    // block) would read past them and past the block.
     n = std::min<uint32_t>(n, 32);
     int8_t* table = mOps[k].lsTable[1];
     if (n == 0)

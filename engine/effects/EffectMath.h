@@ -94,7 +94,10 @@ inline double Clamp(double x, double lo, double hi)
 }
 
 // A host tempo the synchronised effects can use: a missing, zero or
-// non-finite tempo counts as 120 beats per minute.
+// non-finite tempo counts as 120 beats per minute, and one above 100000 is
+// held there: a damaged host value near the double limit would take a phase
+// to infinity, and the NaN it leaves in a filter's state would silence the
+// effect's output (NaN) until the next reset.
 inline double SaneTempo(double inTempo)
 {
     return inTempo > 0.0 ? std::min(inTempo, 1.0e5) : 120.0;
