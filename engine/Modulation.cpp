@@ -400,7 +400,9 @@ void ModulationMatrix::ReleaseDestination(int d)
     else
     {
         // The even-only sequencer ratio is a modulation effect: the restored
-        // rate is the plain one.
+        // rate is the plain one. Applied through its own action, the base value
+        // would leave the sequencer on even-only ratios after the route is gone,
+        // a modulation stuck on with nothing left to turn it off.
         Apply(d == kSeqRateEven ? kSeqRate : d, std::clamp(BaseValue(d), 0.0, 1.0));
     }
     mUsed[d] = false;
