@@ -450,11 +450,10 @@ void VoiceEngine::TransportStarted()
     const int n = SlotsInUse();
     for (int s = 0; s < 9; ++s)
     {
-        // Only the loops that run in step with the tempo are put back to
-        // their start: a free-running loop keeps its own time, so that
-        // starting the transport does not jump a pad's movement.
+        // Every looping multi-segment envelope starts its loop again, free
+        // running or in step with the tempo (RestartLoop leaves the others).
         const EnvParams& p = SlotParams(s);
-        if (p.kind != kEnvMseg || !p.msegSync)
+        if (p.kind != kEnvMseg)
             continue;
         for (int i = 0; s <= 6 && i < n; ++i)
         {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Note handling: allocation, stealing, mono priority, sustain, portamento,
 // glissando and pitch bend, played as note sequences.
+#include "EngineModule.h"
 #include "VoiceFixture.h"
 
 #include "engine/Tables.h"
@@ -394,4 +395,53 @@ TEST(Voices, EnvelopeKindsSwitchPerSlot)
     out = RenderInternal(*p, 8000);
     EXPECT_GT(Peak(out, 4000), 0.05f);
     EXPECT_EQ(v.VoiceAt(slot).op[0].mseg.mRun, Oskelund::KyvSynth::MsegEnv::kHoldLoopEnd);
+}
+
+// Starting the host's transport puts every looping multi-segment envelope
+// back to its loop start, the free-running ones as well as those in step
+// with the tempo.
+TEST(Voices, TheTransportStartRestartsTheLoopOfEveryLoopingMultiSegmentEnvelope)
+{
+    using Oskelund::KyvSynth::MsegEnv;
+    for (const bool sync : {false, true})
+    {
+        auto p = MakeSineProcessor();
+        const float rate = 48000.0f;
+        ASSERT_TRUE(p->SetSampleRate(&rate));
+        const unsigned num = sync ? P::kEnvMsegSyncNum : P::kEnvMsegNum;
+        const unsigned start = sync ? P::kEnvMsegSyncLoopStart : P::kEnvMsegLoopStart;
+        const unsigned end = sync ? P::kEnvMsegSyncLoopEnd : P::kEnvMsegLoopEnd;
+        const unsigned rate1 = sync ? P::kEnvMsegSyncRate1 : P::kEnvMsegRate1;
+        const unsigned level0 = sync ? P::kEnvMsegSyncLevel0 : P::kEnvMsegLevel0;
+        Set(*p, P::OpEnvIndex(0, P::kEnvMode), 1.0f);
+        Set(*p, P::OpEnvIndex(0, P::kEnvMsegSync), sync ? 1.0f : 0.0f);
+        Set(*p, P::OpEnvIndex(0, num), 2.5f / 16);   // three points
+        Set(*p, P::OpEnvIndex(0, start), 0.5f / 16); // the loop runs from point 1
+        Set(*p, P::OpEnvIndex(0, end), 2.5f / 16);   // to point 3
+        Set(*p, P::OpEnvIndex(0, P::kEnvMsegLoop), 1.0f);
+        for (int k = 0; k < 3; ++k)
+            Set(*p, P::OpEnvIndex(0, level0 + k), k == 1 ? 1.0f : 0.2f);
+        for (int k = 0; k < 2; ++k)
+            Set(*p, P::OpEnvIndex(0, rate1 + k), 0.1f);
+        BlockDriver driver(p.get());
+        driver.NoteOn(69, 100);
+        // Envelopes are stepped lazily: the display's read settles them first.
+        const auto env = [&p]() -> const MsegEnv& {
+            return static_cast<const MsegEnv&>(p->Voices().DisplayEnvelope(0, 0));
+        };
+        const Oskelund::KyvSynth::EnvParams& params = p->Voices().EnvelopeParams(0);
+        int blocks = 0;
+        // Into the loop, and then away from its start.
+        while (blocks < 20000 && !(env().mRun == MsegEnv::kLooping && env().mStage != params.LoopStart()))
+        {
+            driver.Block();
+            ++blocks;
+        }
+        ASSERT_EQ(env().mRun, MsegEnv::kLooping) << "sync " << sync;
+        ASSERT_NE(env().mStage, params.LoopStart()) << "sync " << sync;
+        driver.mPlaying = 1;
+        driver.Block();
+        EXPECT_EQ(env().mStage, params.LoopStart()) << "sync " << sync;
+        EXPECT_EQ(env().mRun, MsegEnv::kLooping) << "sync " << sync;
+    }
 }
