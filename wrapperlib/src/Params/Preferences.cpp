@@ -164,7 +164,10 @@ bool DecodeBase64(std::string_view inText, std::vector<std::uint8_t>& outBytes)
             const char c = inText[i + static_cast<std::size_t>(k)];
             if (c == '=')
             {
-                // Padding only fills the end of the last group.
+                // Padding only fills the end of the last group: a "=" inside
+                // the text, or a character after one, is a damaged entry, and
+                // decoding on would store bytes of the wrong length and value
+                // that the owner then applies as if they were the saved data.
                 if (!last || k < 2)
                     return false;
                 values[k] = 0;
