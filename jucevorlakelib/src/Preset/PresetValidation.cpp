@@ -466,7 +466,10 @@ void CheckMacroRanges(PresetValidationReport& ioWarnings, const PresetData& inPr
         {
             if (FindData(inPreset, MacroKey(inPrefix, macro, "_Mapped", mapping)) == nullptr)
                 continue;
-            // The generic range keys, then this product's own names for them.
+            // The generic range keys, then this product's own names for them:
+            // this instrument's macro ranges are stored as "_Min" and "_Max", so
+            // with the generic keys alone a range out of bounds would pass the
+            // check as valid.
             for (const char* field : {"_MinValue", "_MaxValue", "_Min", "_Max"})
             {
                 const std::string key = MacroKey(inPrefix, macro, field, mapping);
@@ -604,14 +607,20 @@ std::int32_t GetPresetFileVersion(PresetValidationReport& ioReport, const std::f
         ioReport.AddFileResult(34, path);
     else
     {
-        // Enough of the first line for a class version of several digits.
+        // Enough of the first line for a class version of several digits: read
+        // as its first digit, a version 10 or above would pass as 1 and a file
+        // of a newer version would be reported as one this version reads.
         char c = 0;
         while (head.size() < kReference.size() + 8 && stream.get(c) && c != '\n')
             head += c;
     }
     if (head.compare(0, kVersionPosition, kReference.substr(0, kVersionPosition)) != 0)
         ioReport.AddFileResult(38, path + " : " + head.substr(0, kReference.size()));
-    // A file too short or without a number there gives its findings, not an exception.
+    // A file too short or without a number there gives its findings, not an
+    // exception: both callers run on the tools' background task and catch
+    // nothing, so an exception would end the host in the middle of a check.
+    // A header cut right after the preamble is then a bad header (code 38):
+    // without the entry it would leave no finding at all.
     std::size_t end = kVersionPosition;
     while (end < head.size() && head[end] >= '0' && head[end] <= '9' && end - kVersionPosition < 9)
         ++end;
