@@ -276,7 +276,8 @@ IPresetManager::SaveFileResult IPresetManager::SavePresetFileAndUpdatePresetList
     }
     if (!written)
     {
-        CLog::Write(kCategory, kLogError, "could not save to file ", copy.mId.GetDebugDescription(), ": ", reason);
+        CLog::Write(kCategory, kLogError, "could not save to file ", copy.mId.GetDebugDescription());
+        CLog::Write(kCategory, kLogError, "  reason: ", reason);
         mLastSaveError = reason;
         SaveFileResult failed;
         failed.mError = std::move(reason);
