@@ -714,8 +714,9 @@ TEST_F(EditsTest, MidiLearnAssignsTheNextControllerAndTellsTheHost)
     EXPECT_TRUE(mController->GetParamAssignments(static_cast<std::int32_t>(fine)).empty());
     EXPECT_TRUE(mController->GetParamAssignments(static_cast<std::int32_t>(resonance)) ==
                 (std::vector<std::pair<int, int>>{{10, 0}}));
+    // The host hears the removal from Freq Fine, then the new assignment.
     const auto restarts = [this] { return MappingRestarts(); };
-    EXPECT_EQ(restarts(), 1);
+    EXPECT_EQ(restarts(), 2);
 
     // The assignment-change record names the new assignment.
     std::size_t size = 0;
@@ -744,11 +745,11 @@ TEST_F(EditsTest, MidiLearnAssignsTheNextControllerAndTellsTheHost)
     EXPECT_EQ(fields[2], -1);
     EXPECT_EQ(mController->GetAssignedParamId(10, 0), -1);
 
-    EXPECT_EQ(restarts(), 2);
+    EXPECT_EQ(restarts(), 3);
     // Live as a plain VST 3 host queries the mapping itself: no restart request.
     mController->mHostCode = 1;
     EXPECT_TRUE(mController->SetMIDICCAssigned(static_cast<std::int32_t>(resonance), 21, 0, false, true));
-    EXPECT_EQ(restarts(), 2);
+    EXPECT_EQ(restarts(), 3);
     mController->mHostCode = 0;
 
     // Internal parameters cannot be learned; deleting a configuration clears the target.

@@ -363,9 +363,13 @@ bool BaseController::LearnMidiController(int inController, int inChannel)
     const auto assignments = GetParamAssignments(target);
     if (assignments.size() == 1 && assignments[0] == std::pair<int, int>(inController, inChannel))
         return true;
+    // A parameter holds one exclusive controller (adding one drops its other),
+    // so removing the holder's assignments takes exactly the learnt controller
+    // and leaves its non-exclusive ones. The host hears the removal, then the
+    // new assignment.
     const std::int32_t holder = GetAssignedParamId(inController, inChannel, false);
     if (holder >= 0 && holder != target)
-        SetMIDICCAssigned(holder, -1, -1, false, false);
+        SetMIDICCAssigned(holder, -1, -1, false, true);
     if (!SetMIDICCAssigned(target, inController, inChannel, false, true))
         return true;
     // A fresh learn jumps: the next value of the controller moves the
