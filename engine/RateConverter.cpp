@@ -185,7 +185,14 @@ inline __attribute__((target("avx2"))) void DotMonoPair(const float* PD0, float 
 }
 #endif
 
+// The mono windows' kernel is written with SSE2 only: elsewhere every window
+// takes both sides, or the windows classed mono would be left silent while
+// counted as produced.
+#if defined(__SSE2__)
 bool gMonoWindows = true;
+#else
+bool gMonoWindows = false;
+#endif
 
 // What one block's conversion reads.
 struct Reading
@@ -449,7 +456,11 @@ bool RateConverter::SetVectorDot(bool inOn)
 bool RateConverter::SetMonoWindows(bool inOn)
 {
     const bool was = gMonoWindows;
+#if defined(__SSE2__)
     gMonoWindows = inOn;
+#else
+    (void)inOn;
+#endif
     return was;
 }
 

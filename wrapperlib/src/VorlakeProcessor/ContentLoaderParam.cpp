@@ -789,6 +789,11 @@ void ContentLoader::ReadParamNode(ParamDescriptor& outDescriptor, const XmlNode*
         SetBit(d.mFlags, 4, boolOf(kIgnoreOnLoad));
     if (slots.Has(kResetOnLoad))
         SetBit(d.mFlags, 8, boolOf(kResetOnLoad));
+    // The description is where the three lists of kept parameters come from
+    // (the preset load carries their live values over): without an attribute
+    // for them the lists stay empty and a load loses every such live value. A
+    // value misspelt is refused: ignored, it would drop its parameter from the
+    // lists without a sign.
     if (slots.Has(kKeptOnLoad))
     {
         const std::string_view kept = slots.Text(kKeptOnLoad);
