@@ -85,6 +85,31 @@ TEST(MacroSlotSelection, ThePresetsPartsDecideTheEditedSlotAndTheDefaults)
     }
 }
 
+// A selection asked during a modal operation (busy) waits for its end, and is
+// then made: the last one asked wins.
+TEST(MacroSlotSelection, ASelectionAskedWhileBusyIsMadeWhenTheBusySpellEnds)
+{
+    // A multi preset with part 1 alone edits part 1; a preset loaded during a
+    // modal operation has part 2 alone: its selection waits for the end.
+    Parts m;
+    m.Preset(60, {25, 0});
+    m.mMgr.SelectSlot(0);
+    ASSERT_EQ(m.mMgr.GetCurrentSlot(), 1);
+    m.mMgr.SetBusy(true);
+    m.Preset(60, {0, 25});
+    m.mMgr.SelectSlot(0);
+    EXPECT_EQ(m.mMgr.GetCurrentSlot(), 1) << "nothing is selected while busy";
+    m.mHost.mCalls.clear();
+    m.mMgr.SetBusy(false);
+    EXPECT_EQ(m.mMgr.GetCurrentSlot(), 2);
+    EXPECT_TRUE(Called(m.mHost, "browser part 2"));
+    // Once made, it is not made again at the next end of a busy spell.
+    m.Preset(60, {25, 0});
+    m.mMgr.SetBusy(true);
+    m.mMgr.SetBusy(false);
+    EXPECT_EQ(m.mMgr.GetCurrentSlot(), 2);
+}
+
 TEST(MacroSlotSelection, WhatASlotLoadTakesFromTheDefaults)
 {
     struct Case

@@ -15,6 +15,7 @@
 #include "widgets/macros/ParamSelector.h"
 
 #include <algorithm>
+#include <utility>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -1096,8 +1097,22 @@ ParamMappingMgr::SlotLoading ParamMappingMgr::DecideSlotLoading(std::int32_t inR
     return loading;
 }
 
+void ParamMappingMgr::SetBusy(bool inBusy)
+{
+    const bool ended = mBusy && !inBusy;
+    mBusy = inBusy;
+    if (!ended)
+        return;
+    // A selection refused during the modal operation is made now: dropped,
+    // the macros would go on showing the former slot's mappings.
+    if (const std::int32_t slot = std::exchange(mSlotAskedWhileBusy, -1); slot >= 0)
+        SelectSlot(slot);
+}
+
 void ParamMappingMgr::SelectSlot(std::int32_t inSlot, const std::function<void()>& inAfterEachSlot)
 {
+    if (mReady && mBusy)
+        mSlotAskedWhileBusy = inSlot;
     if (!mReady || mBusy)
         return;
     Batch batch(*this);

@@ -434,7 +434,9 @@ public:
     // The id a gesture on a mapped parameter reports to the host: the id itself.
     std::uint32_t GetHostIdOfMappedParam(std::uint32_t inParamId) const { return inParamId; }
     void ClearPresetManager() { mPresetManager = nullptr; }
-    void SetBusy(bool inBusy) { mBusy = inBusy; }
+    // While busy (a modal operation), slot selections wait: the last one asked
+    // meanwhile is made when the flag drops.
+    void SetBusy(bool inBusy);
     // The part buttons' transfer modes (a held part button copies to the other part).
     bool IsInPartTransferMode() const { return mPartTransferAssign[0] || mPartTransferAssign[1]; }
     bool mPartTransferAssign[2] = {false, false};
@@ -576,6 +578,8 @@ private:
     bool mSelecting = false;
     bool mReady = false;
     bool mBusy = false;
+    // The slot asked for while busy, selected when it ends (-1 none).
+    std::int32_t mSlotAskedWhileBusy = -1;
     // Inside a slot load: the storage is put back, not edited.
     int mLoadingDepth = 0;
     std::uint32_t StorageOrigin() const;

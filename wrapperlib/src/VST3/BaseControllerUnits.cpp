@@ -173,9 +173,8 @@ bool BaseController::IsBusy() const
     return mApplyingInitialValues || mSettingStateFromPresetData;
 }
 
-// The mapping manager only takes the busy flag: it keeps no list of pending
-// mapped values to re-evaluate when the flag drops, and the mapped controls of
-// the current slot are registered again by the views built while it was set.
+// The mapping manager makes, when the flag drops, the slot selection asked
+// while it was set.
 void BaseController::SetSlotsBusy(bool inBusy)
 {
     mSlots[0][0].mBusy.store(inBusy);
