@@ -15,7 +15,6 @@
 #include "widgets/macros/ParamSelector.h"
 
 #include <algorithm>
-#include <utility>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -25,6 +24,7 @@
 #include <set>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 
 namespace Vorlake::WrapperLib
 {
