@@ -93,6 +93,9 @@ void ParameterUndoableChange::BuildName()
         mName = name + " modified";
         return;
     }
+    // The user reads this in the history and in the undo toast: written as
+    // "Name : 0.500000 > 0.700000" it was reported as telling them nothing
+    // about what Ctrl+Z would give back, hence "Name: 0.5 → 0.7".
     mName = name + ": " + ValueText(mBefore.GetFloat()) + kUndoArrow + ValueText(mAfter.GetFloat());
 }
 

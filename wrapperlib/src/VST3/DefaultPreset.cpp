@@ -129,7 +129,9 @@ bool LoadDefaultPresetFile(const std::string& inInitPresetPath, const std::strin
     std::string path = inInitPresetPath;
     const bool relative = !JuceVorlakeLib::PresetPathFromUtf8(path).is_absolute();
     // A relative path names a place under the presets root, not under the
-    // working directory of the host.
+    // working directory of the host: tried there first, a file of that name in
+    // whatever folder the host runs from would be loaded as the default preset
+    // in place of the product's own.
     if ((relative && !inPresetDBFolder.empty()) || !IsReadableFile(path))
     {
         if (!inPresetDBFolder.empty())

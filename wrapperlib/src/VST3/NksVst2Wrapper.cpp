@@ -32,8 +32,9 @@ void NksVst2Wrapper::createEditor()
     Steinberg::Vst::IEditController* controller = getController();
     if (controller == nullptr)
         return;
-    // An NKS host may not want an editor: the controller is asked first.
-    if (canHostDo(nks::kVendorSpecificCanDo) != 0)
+    // An NKS host may not want an editor: the controller is asked first, only
+    // when the host answers yes (1; -1 is no, 0 unknown).
+    if (canHostDo(nks::kVendorSpecificCanDo) > 0)
     {
         Steinberg::IPtr<Steinberg::IPlugView> probe = Steinberg::owned(controller->createView("editor"));
         if (!probe)
