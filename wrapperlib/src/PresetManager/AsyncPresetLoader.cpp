@@ -186,6 +186,8 @@ void AsyncPresetLoader::RunJob()
             }
             catch (const std::exception& error)
             {
+                // An exception leaving the loader thread would end the host;
+                // the entry is reported failed and the queue goes on.
                 CLog::Write("preset", kLogError, "Preset load on the loader thread failed: ", error.what());
                 result = kStepFailed;
             }
