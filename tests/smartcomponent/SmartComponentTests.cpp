@@ -248,6 +248,13 @@ TEST(SmartComponentSlots, AttributeSlotsWriteTheTableOrLog)
     EXPECT_EQ(component.GetLookColour(SmartComponent::kBackgroundColour, SmartComponent::kHoverLook).getARGB(),
               0xff00ff00u);
     EXPECT_TRUE(component.GetRepaintOnMouseActivity());
+    // The unset colour clears it: the hovered component shows its own
+    // background again, not a transparent one.
+    CallSlot<void(const std::string&)>(component, "SetBgColor", "ff112233");
+    CallSlot<void(const std::string&)>(component, "SetHoverColor", "00ffffff");
+    EXPECT_EQ(component.GetLookColour(SmartComponent::kBackgroundColour, SmartComponent::kHoverLook).getARGB(),
+              0xff112233u);
+    EXPECT_FALSE(component.GetRepaintOnMouseActivity());
     RegistryEntry entry;
     EXPECT_FALSE(component.GetSlot("Set", entry));
     EXPECT_FALSE(component.GetSlot("SetNoSuchThing", entry));

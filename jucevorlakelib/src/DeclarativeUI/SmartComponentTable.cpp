@@ -160,8 +160,13 @@ AttributesTable BuildTable()
         table, "hover-color", K::Colour, AttributeValue(juce::Colour(C::kUnsetColour)),
         [](const C& inC) { return AttributeValue(inC.GetLookColour(C::kBackgroundColour, C::kHoverLook)); },
         [](C& ioC, const AttributeValue& inV) {
+            // The unset colour clears the hover look's own colour: stored, it
+            // would paint the hovered component transparent.
             const auto colour = static_cast<juce::Colour>(inV);
-            ioC.SetLookColour(C::kBackgroundColour, C::kHoverLook, colour);
+            if (colour.getARGB() == C::kUnsetColour)
+                ioC.GetLook(C::kHoverLook).ClearBackgroundColour();
+            else
+                ioC.SetLookColour(C::kBackgroundColour, C::kHoverLook, colour);
             ioC.SetRepaintOnMouseActivity(colour.getARGB() != C::kUnsetColour);
         });
     Add(

@@ -81,6 +81,8 @@ public:
                                juce::Rectangle<float> inBounds) const;
 
     void SetBackgroundColour(juce::Colour inColour) { mBackground.SetColour(inColour); }
+    // Drops the own background colour: the inherited one shows again.
+    void ClearBackgroundColour() { mBackground.ClearColour(); }
     void SetBorderColour(juce::Colour inColour) { mBorder.SetColour(inColour); }
     void SetForegroundColour(juce::Colour inColour) { mForeground.SetColour(inColour); }
 

@@ -169,12 +169,19 @@ void ZoomRootContent(SmartComponent* ioRoot, const Resolution& inResolution, flo
     {
         // Component coordinates in the GUI file are those of the 100 % size:
         // the content is zoomed as a whole rather than laid out again, so the
-        // render scale that widgets apply to their own measures stays 1.
+        // render scale that widgets apply to their own measures stays 1. Given
+        // the UI scale instead, every text, line and margin would shrink on a
+        // file laid out this way (measured on the shipped editor: texts at 0.5,
+        // 0.625 and 0.75 of their size at 100, 125 and 150 %, the header, tab
+        // and value texts barely readable at 100 %): the user could no longer
+        // read the editor.
         ioRoot->SetContentScale(inContentZoom);
         ioRoot->SetComponentSize(inResolution.mWidth, inResolution.mHeight);
     }
     // The shared look's menu font: "popupmenu-item-height" is a height at the
-    // last resolution, so the menus get it times the UI scale. A menu opened
+    // last resolution, so the menus get it times the UI scale, less the zoom
+    // (given the UI scale alone, menus opened from the zoomed editor would be
+    // zoomed twice, or half size at 100 %). A menu opened
     // for a component of the editor is zoomed with that component by the
     // toolkit, so the font carries only the part of the scale the zoom does
     // not give (at 200 % of a last 200 %, the file's height itself).
