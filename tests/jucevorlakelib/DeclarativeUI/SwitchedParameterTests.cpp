@@ -153,6 +153,9 @@ TEST_F(SwitchedParameterTest, TooltipLinesNameTheParameterByItsTitle)
         view.GetShortParamsInfo(info);
         ASSERT_EQ(info.size(), 1u);
         EXPECT_EQ(info.front().mName, expected);
+        // The short line names the tooltip's own parameter: none for a knob.
+        EXPECT_EQ(info.front().mParamId, view.GetTooltipParamId());
+        EXPECT_EQ(info.front().mParamId, -1);
         EXPECT_FALSE(info.front().mHighlighted);
     }
     NewRoot();
