@@ -73,7 +73,8 @@ TEST_F(UIBuilderTest, ABuilderStartsStandaloneOnlyInsideAStandaloneApplication)
     {
         // What the toolkit's application start-up sets in a program of its own.
         juce::JUCEApplicationBase::createInstance =
-            application ? +[]() -> juce::JUCEApplicationBase* { return nullptr; } : nullptr;
+            application ? +[]() -> juce::JUCEApplicationBase* { return nullptr; }
+                        : nullptr;
         TestBuilder builder(mRoot.get(), mModel, 0);
         juce::JUCEApplicationBase::createInstance = saved;
         EXPECT_EQ(builder.GetShared().mStandalone, application) << application;

@@ -120,9 +120,10 @@ TEST_F(LookAndFeelTest, Errors)
     }
     // A missing attribute is placed in the look-and-feel reader, not in the
     // generic attribute reader.
-    for (const char* xml : {R"(<lookandfeel><colour name="popupmenu-bg"/></lookandfeel>)",
-                            R"(<lookandfeel><constants value="1"/></lookandfeel>)",
-                            R"(<lookandfeel><string name="Foo"/></lookandfeel>)", R"(<lookandfeel><xmlfile/></lookandfeel>)"})
+    for (const char* xml :
+         {R"(<lookandfeel><colour name="popupmenu-bg"/></lookandfeel>)",
+          R"(<lookandfeel><constants value="1"/></lookandfeel>)", R"(<lookandfeel><string name="Foo"/></lookandfeel>)",
+          R"(<lookandfeel><xmlfile/></lookandfeel>)"})
     {
         BaseLookAndFeel look("x");
         Xml node(xml);

@@ -1299,7 +1299,8 @@ void UIBuilder::UpdateRootCompSize()
     const std::optional<int> zoom = ResolutionNumber(mShared.mCurrentResolution);
     if (!zoom)
     {
-        CLog::Write("gui", kLogError, "Resolution ", mShared.mCurrentResolution, " Invalid name, should be of type 90% ");
+        CLog::Write("gui", kLogError, "Resolution ", mShared.mCurrentResolution,
+                    " Invalid name, should be of type 90% ");
         return;
     }
     // A well-formed name the list does not hold has no size to give the
