@@ -24,8 +24,7 @@ IViewControlled::IViewControlled(IViewControllerGenerator* inGenerator, const st
 {
     if (!inParamIds.empty())
         InitParamController(inParamIds);
-    // A component another binding already answers for keeps that one.
-    if (mComponent != nullptr && mComponent->mViewControlled == nullptr)
+    if (mComponent != nullptr)
         mComponent->mViewControlled = this;
 }
 
