@@ -23,8 +23,10 @@ constexpr const char* kReaderName = "Vorlake::JuceVorlakeLib::BaseLookAndFeel::I
 std::string AttributeText(const XmlNode* inNode, const char* inName)
 {
     const auto* attribute = inNode->first_attribute(inName);
+    // Thrown here, so that the author reads the look-and-feel reader as the
+    // place of the error rather than the generic attribute reader.
     if (attribute == nullptr)
-        DeclarativeUI::XMLUtils::ThrowRequiredAttribute(inName, {});
+        KYV_THROW("Attribute (", inName, ") required not defined");
     return std::string(attribute->value(), attribute->value_size());
 }
 } // namespace

@@ -236,6 +236,11 @@ bool VorlakeImageManager::FindImageFile(const std::string& inName, std::string& 
 
 juce::Image VorlakeImageManager::LoadImageFromFile(const std::string& inName)
 {
+    return LoadImageFromFile(inName, false);
+}
+
+juce::Image VorlakeImageManager::LoadImageFromFile(const std::string& inName, bool inReadAgain)
+{
     CLog::Write("gui", kLogInfo, "[VorlakeImageManager] Load image from file ", inName);
     const std::string path = ResolveImagePath(inName);
     if (path.empty())
@@ -244,7 +249,9 @@ juce::Image VorlakeImageManager::LoadImageFromFile(const std::string& inName)
     if (inName.empty() || inName.back() != ']')
     {
         juce::Image image;
-        if (mReloadMode)
+        if (inReadAgain)
+            image = DecodeImageFile(path);
+        else if (mReloadMode)
         {
             // A rebuild reads each file anew once, whatever its time stamp
             // says, and the fresh bitmap is what the cache hands out from now.
@@ -429,12 +436,10 @@ void VorlakeImageManager::ReloadImage(const std::string& inName)
     CachedImage& cached = mImages[inName];
     try
     {
-        // A reload reads the file again: the toolkit's image cache would hand
-        // back the bitmap decoded before the file changed for as long as
-        // anything still shows it.
-        const std::string name = ReplaceTokens(inName);
-        const std::string path = name.empty() || name.back() == ']' ? std::string() : ResolveImagePath(name);
-        cached.image = path.empty() ? LoadImageFromFile(name) : DecodeImageFile(path);
+        // A reload reads the file again: a bank image rewritten within the
+        // time stamp's resolution keeps its cache key, and the toolkit's cache
+        // would go on showing the bitmap of the file it replaced.
+        cached.image = LoadImageFromFile(ReplaceTokens(inName), true);
     }
     catch (const std::exception&)
     {

@@ -90,6 +90,9 @@ private:
         std::string path;
     };
     static FrameSource GetFrameSource(const std::string& inPath, uint32_t inFrame);
+    // inReadAgain decodes a plain file anew instead of taking it from the
+    // toolkit's cache.
+    juce::Image LoadImageFromFile(const std::string& inName, bool inReadAgain);
     void ReloadSizeDependentImages();
     void AddElapsed(int64_t inStartTicks);
 

@@ -395,6 +395,36 @@ TEST(SmartComponentAttributePass, GeometryAndItsErrors)
     EXPECT_EQ(next.mTooltipOffsetX, 1);
 }
 
+// Once any scale attribute is given, "using-scale" counts as set unless the
+// node turns it off, so it wins over the other two.
+TEST(SmartComponentAttributePass, TheScaleAttributesChooseTheMode)
+{
+    const struct
+    {
+        const char* mAttributes;
+        int mMode;
+    } cases[] = {
+        {"", SmartComponent::kProportional},
+        {R"(is-resizing="1")", SmartComponent::kUsingScale},
+        {R"(is-resizing="0")", SmartComponent::kUsingScale},
+        {R"(using-scale="0" is-resizing="1")", SmartComponent::kProportional},
+        {R"(using-scale="0" is-resizing="0")", SmartComponent::kFixed},
+        {R"(using-scale="0")", SmartComponent::kFixed},
+        {R"(using-scale="0" using-desktop-scale="1")", SmartComponent::kUsingDesktopScale},
+        {R"(using-scale="1")", SmartComponent::kUsingScale},
+    };
+    for (const auto& c : cases)
+    {
+        PassScene scene;
+        SmartComponent& component =
+            scene.Build(std::string(R"(<c title="K" x="0" y="0" w="5" h="5" )") + c.mAttributes + "/>");
+        EXPECT_EQ(component.GetScaleMode(), c.mMode) << c.mAttributes;
+    }
+    PassScene scene;
+    EXPECT_EQ(MessageOf([&] { scene.Build(R"(<c title="K" x="0" y="0" w="5" h="5" using-desktop-scale="1"/>)"); }),
+              "K: Can't use both 'using-scale' and 'using-desktop-scale'");
+}
+
 // A component with a look-and-feel of its own scales that look's menu font
 // with the editor on every layout; an ellipsizing text may fit its width.
 TEST(SmartComponentAttributePass, OwnLookAndFeelFollowsTheRenderScale)

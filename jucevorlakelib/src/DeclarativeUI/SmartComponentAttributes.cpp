@@ -444,7 +444,9 @@ void Pass::ReadGeometry()
 
     if (Has("is-resizing") || Has("using-desktop-scale") || Has("using-scale"))
     {
-        const bool usingScale = BoolConst("using-scale", false);
+        // Given with either of the others and not turned off, "using-scale"
+        // holds: a node that asks for scaling gets the render scale's.
+        const bool usingScale = BoolConst("using-scale", true);
         const bool usingDesktopScale = Bool("using-desktop-scale", false);
         if (usingScale && usingDesktopScale)
             KYV_THROW(mTitle, ": Can't use both 'using-scale' and 'using-desktop-scale'");

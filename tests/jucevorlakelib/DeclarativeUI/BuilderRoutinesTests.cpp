@@ -3,8 +3,10 @@
 // plug-in hands the builder (MIDI assignment table, instrument catalogue,
 // the look-and-feel section of the main UI, the cached toolbar buttons).
 #include "UIBuilderFixture.h"
+#include "UiLogCapture.h"
 
 #include "DeclarativeUI/Builder/PopupRoutines.h"
+#include "VorlakeImageManager.h"
 #include "widgets/Button.h"
 
 #include "basictools/Resources.h"
@@ -268,6 +270,35 @@ TEST_F(UIBuilderTest, ImagesOfTheSharedFolderLoadFromTheFirstBuild)
     const juce::Image image = Get("S").FindNamedImage("bg-image");
     ASSERT_TRUE(image.isValid());
     EXPECT_EQ(image.getPixelAt(2, 2), juce::Colours::green);
+}
+
+TEST_F(UIBuilderTest, ABackgroundImageIsLoggedAndCountedInTheImagesTime)
+{
+    // Large enough that its decoding takes well over the millisecond the
+    // builder's line counts in.
+    const std::string path = (mFolder / "big.png").string();
+    {
+        juce::Image noise(juce::Image::ARGB, 1500, 1500, false);
+        juce::Random random(7);
+        for (int y = 0; y < noise.getHeight(); ++y)
+            for (int x = 0; x < noise.getWidth(); ++x)
+                noise.setPixelAt(x, y, juce::Colour(static_cast<juce::uint32>(random.nextInt()) | 0xFF000000u));
+        juce::FileOutputStream out{juce::File(path)};
+        ASSERT_TRUE(juce::PNGImageFormat().writeImageToStream(noise, out));
+    }
+    uitest::LogCapture log;
+    CLog::GetInstance()->SetCategoryLevel("gui", kLogInfo);
+    CLog::GetInstance()->SetCategoryLevel("timing", kLogInfo);
+    Vorlake::JuceVorlakeLib::VorlakeImageManager::GetInstance()->Clear();
+    ASSERT_TRUE(Build(R"(<components><smartcomponent title="S" x="0" y="0" w="60" h="40" bg-image=")" + path +
+                      R"("/></components>)"))
+        << Error();
+    ASSERT_TRUE(Get("S").FindNamedImage("bg-image").isValid());
+    EXPECT_NE(log.Find("[VorlakeImageManager] Load image from file " + path), "");
+    const std::string line = log.Find("[IMAGES] BuildUI Loading time : ");
+    ASSERT_NE(line, "");
+    const std::string figure = line.substr(line.find(" : ") + 3);
+    EXPECT_GT(std::stoi(figure), 0) << line;
 }
 
 TEST_F(UIBuilderTest, ToolbarButtonsAreCachedOnlyWithTheirClass)

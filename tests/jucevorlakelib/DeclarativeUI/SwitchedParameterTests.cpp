@@ -81,6 +81,26 @@ const WidgetCase kWidgets[] = {
      "FirstNote", "LastNote"},
 };
 
+// The widget's named parameter signals and slots go to the binding made last
+// for it, and to none once that binding is gone.
+TEST(ViewControlledLinkTest, TheLastBindingOfAWidgetAnswersForIt)
+{
+    struct Binding : IViewControlled
+    {
+        using IViewControlled::IViewControlled;
+        void UpdateViewFromModel(int) override {}
+    };
+    SmartComponent widget("W");
+    auto first = std::make_unique<Binding>(nullptr, std::vector<int>{}, &widget);
+    EXPECT_EQ(widget.mViewControlled, static_cast<ISignalSlotRegistration*>(first.get()));
+    auto second = std::make_unique<Binding>(nullptr, std::vector<int>{}, &widget);
+    EXPECT_EQ(widget.mViewControlled, static_cast<ISignalSlotRegistration*>(second.get()));
+    first.reset();
+    EXPECT_EQ(widget.mViewControlled, static_cast<ISignalSlotRegistration*>(second.get()));
+    second.reset();
+    EXPECT_EQ(widget.mViewControlled, nullptr);
+}
+
 TEST_F(SwitchedParameterTest, SlotsWriteTheSwitchedParameter)
 {
     for (const WidgetCase& c : kWidgets)
@@ -153,6 +173,9 @@ TEST_F(SwitchedParameterTest, TooltipLinesNameTheParameterByItsTitle)
         view.GetShortParamsInfo(info);
         ASSERT_EQ(info.size(), 1u);
         EXPECT_EQ(info.front().mName, expected);
+        // The short line names the tooltip's own parameter: none for a knob.
+        EXPECT_EQ(info.front().mParamId, view.GetTooltipParamId());
+        EXPECT_EQ(info.front().mParamId, -1);
         EXPECT_FALSE(info.front().mHighlighted);
     }
     NewRoot();

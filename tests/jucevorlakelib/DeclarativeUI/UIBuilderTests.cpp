@@ -2,6 +2,7 @@
 // against a small parameter model, and the tests look at the widget tree, the
 // parameter values, the connections and the pixels that result.
 #include "UIBuilderFixture.h"
+#include "UiLogCapture.h"
 
 #include "ALookAndFeel.h"
 #include "DeclarativeUI/Builder/EditorView.h"
@@ -62,6 +63,21 @@ TEST_F(UIBuilderTest, LookalikeAndUnbuiltTagsEndInNodeNotExisting)
                            R"( title="S" x="0" y="0" w="10" h="10"/></smartcomponent></components>)"));
         EXPECT_NE(Error().find("[XML]     (1) Node not existing " + tag + " title = S"), std::string::npos) << Error();
         EXPECT_EQ(FindWidgetTag(tag), nullptr);
+    }
+}
+
+TEST_F(UIBuilderTest, ABuilderStartsStandaloneOnlyInsideAStandaloneApplication)
+{
+    const auto saved = juce::JUCEApplicationBase::createInstance;
+    for (const bool application : {false, true})
+    {
+        // What the toolkit's application start-up sets in a program of its own.
+        juce::JUCEApplicationBase::createInstance =
+            application ? +[]() -> juce::JUCEApplicationBase* { return nullptr; }
+                        : nullptr;
+        TestBuilder builder(mRoot.get(), mModel, 0);
+        juce::JUCEApplicationBase::createInstance = saved;
+        EXPECT_EQ(builder.GetShared().mStandalone, application) << application;
     }
 }
 
@@ -465,6 +481,44 @@ TEST_F(UIBuilderTest, ResolutionsPickImagesAndStoreTheSize)
 // widgets the UI scale through the root's render context, the children follow
 // the root by their scale modes, and the shared look's menu font takes the
 // same scale. Nothing is zoomed.
+// The root's size for a name without a number, and for one the list lacks:
+// each said as what it is, the root left at its size.
+TEST_F(UIBuilderTest, ARootSizeForAnUnusableResolutionNameIsLogged)
+{
+    ASSERT_TRUE(Build(R"(<resolutions><r name="50%" w="400" h="300"/><r name="100%" w="800" h="600"/>
+        </resolutions><components><smartcomponent title="Panel" x="0" y="0" w="20" h="10"/></components>)"))
+        << Error();
+    mBuilder->SetResolution("100%");
+    const struct
+    {
+        const char* mName;
+        std::string mLine;
+        bool mLocated;
+    } cases[] = {
+        {"big", "Resolution big Invalid name, should be of type 90% ", false},
+        {"75%", "Resolution 75% not found in UIBuilder", true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        mBuilder->GetShared().mCurrentResolution = c.mName;
+        uitest::LogCapture log;
+        mBuilder->UpdateRootCompSize();
+        std::vector<uitest::LogLine> found;
+        for (auto& line : log.TakeLines())
+            if (line.mText.find(c.mLine) != std::string::npos)
+                found.push_back(line);
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0].mCategory, "gui");
+        EXPECT_EQ(found[0].mLevel, "error");
+        if (c.mLocated)
+            EXPECT_NE(found[0].mText, c.mLine);
+        else
+            EXPECT_EQ(found[0].mText, c.mLine);
+        EXPECT_EQ(mRoot->getWidth(), 800);
+    }
+}
+
 TEST_F(UIBuilderTest, AResolutionGivesTheWidgetsAndTheSharedLookTheUIScale)
 {
     const std::string file = R"(<resolutions><r name="50%" w="400" h="300"/><r name="100%" w="800" h="600"/>

@@ -118,6 +118,27 @@ TEST_F(LookAndFeelTest, Errors)
                 << error.what();
         }
     }
+    // A missing attribute is placed in the look-and-feel reader, not in the
+    // generic attribute reader.
+    for (const char* xml :
+         {R"(<lookandfeel><colour name="popupmenu-bg"/></lookandfeel>)",
+          R"(<lookandfeel><constants value="1"/></lookandfeel>)", R"(<lookandfeel><string name="Foo"/></lookandfeel>)",
+          R"(<lookandfeel><xmlfile/></lookandfeel>)"})
+    {
+        BaseLookAndFeel look("x");
+        Xml node(xml);
+        try
+        {
+            look.InitFromXML(node.Root(), mShared);
+            ADD_FAILURE() << "no error for " << xml;
+        }
+        catch (const std::exception& error)
+        {
+            const std::string text = error.what();
+            EXPECT_NE(text.find("required not defined("), std::string::npos) << text;
+            EXPECT_NE(text.find("jucevorlakelib/src/ALookAndFeel.cpp:"), std::string::npos) << text;
+        }
+    }
 }
 
 TEST_F(LookAndFeelTest, IncludedFiles)

@@ -175,13 +175,14 @@ bool BaseController::LoadGui(bool inReload)
     mUIBuilder = CreateUIBuilder(0, *mViewComp);
     mViewComp->SetBuilder(mUIBuilder.get());
     // A widget naming a parameter the instrument lacks is an error of the GUI
-    // file. The pages hidden at start are built when the user first opens them.
+    // file. Every page, the hidden ones too, is built with the file: an error
+    // that only building a hidden page finds must fail the open, not let it
+    // report success and break when the user first opens that page.
     // A reload records no used component tags (flag 4): that record is written
     // beside the GUI file, into the installed plug-in's resources, and a
     // rebuild the user asks for from the browser must not change the
     // installation (a read-only one would fail at each rebuild).
-    mUIBuilder->SetBuildFlags(JuceVorlakeLib::DeclarativeUI::BuildFlag::StrictParameters |
-                              JuceVorlakeLib::DeclarativeUI::BuildFlag::LazyHiddenPages);
+    mUIBuilder->SetBuildFlags(JuceVorlakeLib::DeclarativeUI::BuildFlag::StrictParameters);
     mUIBuilder->SetNksHost(mNksNotifier.HasHost());
     // The browser toolbar offers the stand-alone host's own menu entries.
     mUIBuilder->GetShared().mStandalone = IsStandaloneWrapper();

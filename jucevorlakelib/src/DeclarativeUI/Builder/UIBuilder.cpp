@@ -298,6 +298,10 @@ UIBuilder::UIBuilder(SmartComponent* inRootComponent, int inSlotIndex)
     mShared.mResourcesFolder = Resources::GetInstance()->GetResourcesFolder();
     mShared.mBuilder = this;
     mShared.mUIBuilder = this;
+    // A builder no controller made (the stand-alone GUI tool, a preview)
+    // tells its widgets the truth about the program they run in; the
+    // controller replaces it with whether its host is the stand-alone one.
+    mShared.mStandalone = juce::JUCEApplicationBase::isStandaloneApp();
     // A name that is neither a parameter nor a number is "not found" (-1):
     // the widget readers then report it ("Param id not found" when strict).
     mShared.mParameterIdResolver = [this](std::string_view inTitle, std::string_view inName,
@@ -1300,10 +1304,18 @@ void UIBuilder::UpdateRootCompSize()
     const auto it = std::find_if(list.begin(), list.end(),
                                  [&](const Resolution& r) { return r.mName == mShared.mCurrentResolution; });
     const std::optional<int> zoom = ResolutionNumber(mShared.mCurrentResolution);
-    if (!zoom || it == list.end())
+    if (!zoom)
+    {
+        CLog::Write("gui", kLogError, "Resolution ", mShared.mCurrentResolution,
+                    " Invalid name, should be of type 90% ");
+        return;
+    }
+    // A well-formed name the list does not hold has no size to give the
+    // root: said as such, rather than as a name of the wrong form.
+    if (it == list.end())
     {
         CLog::Write("gui", kLogError, KYV_LOG_HERE, "Resolution ", mShared.mCurrentResolution,
-                    " Invalid name, should be of type 90% ");
+                    " not found in UIBuilder");
         return;
     }
     if (mShared.mSlotIndex != 0)

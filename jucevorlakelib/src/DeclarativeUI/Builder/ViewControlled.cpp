@@ -24,8 +24,7 @@ IViewControlled::IViewControlled(IViewControllerGenerator* inGenerator, const st
 {
     if (!inParamIds.empty())
         InitParamController(inParamIds);
-    // A component another binding already answers for keeps that one.
-    if (mComponent != nullptr && mComponent->mViewControlled == nullptr)
+    if (mComponent != nullptr)
         mComponent->mViewControlled = this;
 }
 
@@ -75,7 +74,13 @@ void IViewControlled::SetParamIdAtIndex(int inIndex, int inParamId)
     if (inIndex < 0 || static_cast<std::size_t>(inIndex) >= mEntries.size())
         return;
     ParamControllerEntry& entry = mEntries[static_cast<std::size_t>(inIndex)];
-    // Re-targeting to the same parameter keeps its controller.
+    // Re-targeting to the same parameter keeps its controller. The generator
+    // makes controllers for one parameter each, so the entry's controller is
+    // replaced by one for the new id. Whether the binding has a controller is
+    // recomputed here and not left to the slot: a binding rebound from -1
+    // would go on refusing its user's edits, and one whose last controller
+    // went would still ask it for the value (an exception in the middle of
+    // an edit).
     if (entry.mParamId != inParamId || !entry.mController)
     {
         entry.mController.reset();
@@ -97,6 +102,9 @@ void IViewControlled::SetParamIdAtIndex(int inIndex, int inParamId)
         assignable.mParamId = entry.mController ? inParamId : -1;
     if (entry.mController && assignable.mComponent != nullptr)
         assignable.UpdateFromParameter(entry.mController.get());
+    // Told here, not only by the slot: the callers that rebind one entry (the
+    // macro rows' sliders, the modulation cursors) refresh nothing after, and
+    // their widget would go on showing the value of the parameter it left.
     OnParameterMappingChanged(inIndex, inParamId);
     UpdateViewFromModel(inParamId);
 }
@@ -116,17 +124,22 @@ void IViewControlled::RefreshAllParams()
             UpdateViewFromModel(id);
 }
 
+void MidiAssignable::Init(IMidiAssignmentManager* inOwner, SmartComponent* inComponent, int inParamId)
+{
+    if (inComponent == nullptr)
+        KYV_THROW("Cannot have a parent null");
+    mOwner = inOwner;
+    mComponent = inComponent;
+    mParamId = inParamId;
+}
+
 void IViewControlled::InitMidiAssignables(IMidiAssignmentManager* inOwner, SmartComponent* inComponent)
 {
     for (ParamControllerEntry& entry : mEntries)
     {
         if (!entry.mController)
             continue;
-        if (inComponent == nullptr)
-            KYV_THROW("Cannot have a parent null");
-        entry.mMidiAssignable.mOwner = inOwner;
-        entry.mMidiAssignable.mComponent = inComponent;
-        entry.mMidiAssignable.mParamId = entry.mParamId;
+        entry.mMidiAssignable.Init(inOwner, inComponent, entry.mParamId);
         entry.mMidiAssignable.UpdateFromParameter(entry.mController.get());
         if (inOwner != nullptr)
             inOwner->AddAssignable(inComponent, entry.mParamId);
@@ -262,7 +275,7 @@ void IViewControlled::GetShortParamsInfo(std::vector<ParamTooltipInfo>& ioList)
     if (entry == nullptr)
         return;
     ParamTooltipInfo info;
-    info.mParamId = GetTooltipParamId() != -1 ? GetTooltipParamId() : entry->mParamId;
+    info.mParamId = GetTooltipParamId();
     info.mName = entry->mController->WithMacroNames(DisplayNameOf(mTooltipName, *entry));
     info.mValueText = TooltipValueEntry(*entry)->mController->GetAuxText();
     ioList.push_back(std::move(info));

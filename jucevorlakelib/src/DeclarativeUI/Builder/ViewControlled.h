@@ -116,6 +116,10 @@ public:
 // reserved learn parameters change (tests set them directly).
 struct MidiAssignable
 {
+    // Takes its owner, its widget and its parameter; a null widget throws
+    // "Cannot have a parent null".
+    void Init(IMidiAssignmentManager* inOwner, SmartComponent* inComponent, int inParamId);
+
     IMidiAssignmentManager* mOwner = nullptr;
     SmartComponent* mComponent = nullptr;
     int mParamId = -1;
