@@ -642,11 +642,10 @@ bool BaseController::ApplyReceivedState()
         if (HasReservedInternalParam(kReservedInternalMidiControllerName, 0))
             controllerName = TextOfValue(GetReservedInternalParam(kReservedInternalMidiControllerName, 0)->GetValue());
         CLog::Write("state", kLogNotice, "Midi controller saved in state ", controllerName);
-        // A state of an older project names its controller as it was then; an
-        // empty name (a state saved before the name was kept) leaves the
-        // controller the plug-in chose at start.
-        if (!controllerName.empty())
-            SelectHardwareControllerByName(CurrentHardwareModelName(controllerName));
+        // A state of an older project names its controller as it was then. An
+        // empty name is the project's own choice of no controller: it selects
+        // the list's first item rather than the one chosen at start.
+        SelectHardwareControllerByName(CurrentHardwareModelName(controllerName));
     }
     if (hasMidiConfig)
         RestoreMidiConfigFromState(midiConfigName);
