@@ -10,7 +10,10 @@
 #include "DeclarativeUI/Builder/BuilderBases.h"
 #include "GUI/JucedUIBuilder.h"
 #include "GUI/JucedView.h"
+#include "Midi/Controllers/MidiControllerBrowser.h"
+#include "Midi/Controllers/Orvex/OrvexFormat.h"
 #include "Midi/HardwarePayload.h"
+#include "Midi/OutputHWManager.h"
 #include "Params/EditSource.h"
 #include "Params/InstrumentTable.h"
 #include "PresetBrowser/PresetBrowser.h"
@@ -34,6 +37,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -285,6 +289,42 @@ TEST_F(HardwareServicesTest, AProjectReopensWithTheControllerChosenInIt)
     EXPECT_EQ(reopened->terminate(), kResultOk);
 }
 
+// A project saved with no controller name reopens with none either: the
+// controller the plug-in chose at start gives way to the list's first item,
+// and the browser is told of no device.
+TEST_F(HardwareServicesTest, AProjectSavedWithoutAControllerNameSelectsNone)
+{
+    const std::uint32_t id = MidiController();
+    mController->SetParamValue(kSourceInternal, id, ParamValue(1.0f)); // "Spare"
+    const auto nameId = mController->GetReservedInternalParamId(8, 0);
+    ASSERT_TRUE(nameId);
+    const ParamValue* stored = mController->FindParamInSlot(*nameId)->GetValue();
+    ASSERT_FALSE(stored->IsFloat());
+    std::size_t size = 0;
+    stored->GetData(size);
+    const std::vector<char> zeros(size, '\0');
+    ParamValue empty;
+    empty.SetData(zeros.data(), zeros.size());
+    ASSERT_TRUE(mController->SetParamValue(kSourceInternal, *nameId, empty));
+    std::size_t kept = 0;
+    const std::uint8_t* text = mController->FindParamInSlot(*nameId)->GetValue()->GetData(kept);
+    ASSERT_TRUE(kept == 0 || text[0] == 0);
+    auto saved = owned(new MemoryStream);
+    ASSERT_EQ(mController->getState(saved), kResultOk);
+    const std::string bytes(saved->getData(), static_cast<std::size_t>(saved->getSize()));
+
+    auto reopened = owned(new FixtureController());
+    ASSERT_EQ(reopened->initialize(mHost->unknownCast()), kResultOk);
+    reopened->SetParamValue(kSourceInternal, id, ParamValue(1.0f / 3.0f)); // "Other 10 Keys"
+    reopened->SelectHardwareControllerByName("Other 10 Keys");
+    ASSERT_EQ(reopened->GetPresetBrowserController()->mHardwareDeviceName, "Other 10 Keys");
+    auto in = owned(new MemoryStream(bytes.data(), static_cast<TSize>(bytes.size())));
+    ASSERT_EQ(reopened->setState(in), kResultOk);
+    EXPECT_FLOAT_EQ(reopened->GetParamValueById(id), 0.0f);
+    EXPECT_EQ(reopened->GetPresetBrowserController()->mHardwareDeviceName, "");
+    EXPECT_EQ(reopened->terminate(), kResultOk);
+}
+
 TEST_F(HardwareServicesTest, BrowseTypeWritesTheControllerLockOnlyForKnownTypes)
 {
     const std::uint32_t lock = Global("MIDI Controller Lock");
@@ -311,6 +351,46 @@ TEST_F(HardwareServicesTest, TheControllerLockTakesThePortOrFallsBack)
     const bool locked = hasPort && midi.mPortLocked;
     EXPECT_EQ(mBrowser->mBrowseType, locked ? 2 : 0);
     EXPECT_FLOAT_EQ(Value(lock), locked ? 1.0f : 0.0f) << "written back by the browse type";
+}
+
+// Switching the lock on connects the controller's screen, and then sends a
+// controller with a screen tree its eight screen buttons again (blank until
+// their nodes draw them), each once. The controller is the list's first, as
+// the bundle's default one is, so that choosing it again by its name keeps
+// its tree.
+TEST_F(HardwareServicesTest, TheControllerLockSendsAScreenTreeItsButtonsAgain)
+{
+    const std::uint32_t lock = Global("MIDI Controller Lock");
+    const fs::path browserFolder = fs::path(FixtureResources()) / "controllers" / "browser";
+    const fs::path treeFile = browserFolder / "None-generated.xml";
+    fs::copy_file(browserFolder / "Orvex-generated.xml", treeFile, fs::copy_options::overwrite_existing);
+    struct RemoveFile
+    {
+        fs::path mFile;
+        ~RemoveFile() { fs::remove(mFile); }
+    } removeTree{treeFile};
+    mController->SetParamValue(kSourceInternal, MidiController(), ParamValue(0.0f));
+    ASSERT_EQ(mController->GetOutputMidiManager()->GetCurrentControllerName(), "None");
+    OutputHWManager& hardware = *mController->GetOutputHWManager();
+    ASSERT_TRUE(hardware.BuildSysexBrowser("None", false));
+    MidiControllerBrowser* tree = hardware.GetSysexBrowser();
+    ASSERT_NE(tree, nullptr);
+    hardware.mSoftConnectSent = false;
+    std::vector<MidiControllerBrowser::Bytes> sent; // after the soft connect
+    boost::signals2::scoped_connection follow =
+        tree->mMessageSignal.connect([&](const MidiControllerBrowser::Bytes& inMessage) {
+            if (hardware.mSoftConnectSent)
+                sent.push_back(inMessage);
+        });
+    mController->SetParamValue(kSourceHost, lock, ParamValue(1.0f));
+    ASSERT_EQ(hardware.GetSysexBrowser(), tree);
+    EXPECT_TRUE(hardware.mSoftConnectSent);
+    for (std::uint8_t button = 1; button <= 8; ++button)
+    {
+        OrvexFormat::Message blank(button);
+        blank.AddField(0, OrvexFormat::FieldValue::OfByte(0));
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), blank.Serialize()), 1) << "button " << int(button);
+    }
 }
 
 TEST_F(HardwareServicesTest, AFailedPortIsShownOnceTheEditorExistsAndRetriedOnlyWhileTheControllerLives)
