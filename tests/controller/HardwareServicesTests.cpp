@@ -289,10 +289,9 @@ TEST_F(HardwareServicesTest, AProjectReopensWithTheControllerChosenInIt)
     EXPECT_EQ(reopened->terminate(), kResultOk);
 }
 
-// A project saved with no controller name reopens with none either: the
-// controller the plug-in chose at start gives way to the list's first item,
-// and the browser is told of no device.
-TEST_F(HardwareServicesTest, AProjectSavedWithoutAControllerNameSelectsNone)
+// A project saved with no controller name keeps the controller the plug-in
+// chose at start for what is plugged in: the browser still serves it.
+TEST_F(HardwareServicesTest, AProjectSavedWithoutAControllerNameKeepsTheOneChosenAtStart)
 {
     const std::uint32_t id = MidiController();
     mController->SetParamValue(kSourceInternal, id, ParamValue(1.0f)); // "Spare"
@@ -320,8 +319,8 @@ TEST_F(HardwareServicesTest, AProjectSavedWithoutAControllerNameSelectsNone)
     ASSERT_EQ(reopened->GetPresetBrowserController()->mHardwareDeviceName, "Other 10 Keys");
     auto in = owned(new MemoryStream(bytes.data(), static_cast<TSize>(bytes.size())));
     ASSERT_EQ(reopened->setState(in), kResultOk);
-    EXPECT_FLOAT_EQ(reopened->GetParamValueById(id), 0.0f);
-    EXPECT_EQ(reopened->GetPresetBrowserController()->mHardwareDeviceName, "");
+    EXPECT_FLOAT_EQ(reopened->GetParamValueById(id), 1.0f / 3.0f);
+    EXPECT_EQ(reopened->GetPresetBrowserController()->mHardwareDeviceName, "Other 10 Keys");
     EXPECT_EQ(reopened->terminate(), kResultOk);
 }
 

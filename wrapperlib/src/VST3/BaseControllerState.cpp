@@ -643,9 +643,14 @@ bool BaseController::ApplyReceivedState()
             controllerName = TextOfValue(GetReservedInternalParam(kReservedInternalMidiControllerName, 0)->GetValue());
         CLog::Write("state", kLogNotice, "Midi controller saved in state ", controllerName);
         // A state of an older project names its controller as it was then. An
-        // empty name is the project's own choice of no controller: it selects
-        // the list's first item rather than the one chosen at start.
-        SelectHardwareControllerByName(CurrentHardwareModelName(controllerName));
+        // empty name (the project was saved with no controller ever chosen)
+        // leaves the controller the plug-in chose at start for the device
+        // plugged in: selecting the list's first item instead would leave that
+        // keyboard without its screens and browsing on every such project, with
+        // no sign to the user, and the state would save back differently from
+        // how it was read.
+        if (!controllerName.empty())
+            SelectHardwareControllerByName(CurrentHardwareModelName(controllerName));
     }
     if (hasMidiConfig)
         RestoreMidiConfigFromState(midiConfigName);
