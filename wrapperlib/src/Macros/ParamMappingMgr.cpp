@@ -2900,44 +2900,6 @@ bool ParamMappingMgr::UnmapRemapParam(std::int32_t inSlot, std::int32_t inMacroI
     return true;
 }
 
-bool ParamMappingMgr::RepairMacros()
-{
-    if (!mReady || mBusy)
-        return false;
-    Batch batch(*this);
-    const std::int32_t edited = GetEditedMacroIndex();
-    const std::int32_t current = mCurrentSlot;
-    // Only the macros with a broken range are walked: the walk selects the
-    // edited macro and slot, which a healthy preset must not see.
-    auto broken = [this](std::int32_t inSlot, std::int32_t inMacro) {
-        const MappingFamily* family = mSlots[inSlot].FindMacroFamily(inMacro);
-        if (family == nullptr)
-            return false;
-        for (std::size_t i = 0; i < family->mStorageParamIds.size(); ++i)
-            if (mHost.GetIntData(family->mStorageParamIds[i]) != kNone &&
-                IsBrokenRange(i < family->mMinParamIds.size() ? Value(family->mMinParamIds[i]) : 0.0f,
-                              i < family->mMaxParamIds.size() ? Value(family->mMaxParamIds[i]) : 1.0f))
-                return true;
-        return false;
-    };
-    bool repaired = false;
-    for (std::int32_t slot = 0; slot < 3; ++slot)
-        for (std::size_t m = 0; m < mSlots[slot].mMacroParamIds.size(); ++m)
-            if (mSlots[slot].mInstrumentId != 0 && broken(slot, static_cast<std::int32_t>(m)))
-                repaired = UnmapRemapParam(slot, static_cast<std::int32_t>(m)) || repaired;
-    if (!repaired)
-        return false;
-    if (mCurrentSlot != current)
-    {
-        mCurrentSlot = current;
-        mLoadingSlot = current;
-        LoadCurrentSlot(kOriginInternal, false, false, false, 0);
-    }
-    if (edited >= 0)
-        SelectEditedMacro(edited);
-    return true;
-}
-
 // -- Values ---------------------------------------------------------------------------------------
 
 float ParamMappingMgr::MappingContribution(const MappingEntry& inEntry, std::int32_t inTargetId) const
