@@ -38,6 +38,7 @@
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -1287,6 +1288,41 @@ TEST(NksHostNotifierTest, MessagesReachOnlyAVst2HostThatTakesThemAndAnEffectWith
     EXPECT_EQ(gVst2Host.mVendorCalls, expected);
     notifier.ClearHostCallback();
     EXPECT_FALSE(notifier.SetKeyColour(60, 3));
+}
+
+// Under the VST 2 wrapper in a host that takes the NKS messages, an editor's
+// opening is an NKS host's: the builder is told so, and half a second later
+// the instrument's key colours reach the host.
+TEST_F(HardwareServicesTest, AVst2NksHostIsAnNksHostWhenTheEditorOpens)
+{
+    gVst2Host = {};
+    gVst2Host.mNksHost = true;
+    struct Effect : AudioEffectX
+    {
+        using AudioEffectX::AudioEffectX;
+        void processReplacing(float**, float**, VstInt32) override {}
+    } effect(&Vst2Host, 0, 0);
+    effect.setEditor(new AEffEditor(&effect));
+    Vorlake::NKSHostNotifier& notifier = mController->GetNksHostNotifier();
+    notifier.SetEffect(&effect, &Vst2Host);
+    ASSERT_FALSE(notifier.HasHost()) << "no VST 3 sender";
+    EXPECT_TRUE(notifier.IsNKSHost());
+    IPtr<IPlugView> view = owned(mController->createView(Vst::ViewType::kEditor));
+    ASSERT_TRUE(view);
+    ASSERT_NE(mController->GetUIBuilder(), nullptr);
+    EXPECT_TRUE(mController->GetUIBuilder()->IsNksHost());
+    const auto colours = [] {
+        return std::count_if(gVst2Host.mVendorCalls.begin(), gVst2Host.mVendorCalls.end(), [](const auto& inCall) {
+            return std::get<0>(inCall) == nks::makeCode(nks::kTagPluginMessage, 20);
+        });
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (colours() == 0 && std::chrono::steady_clock::now() < deadline)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+    EXPECT_GT(colours(), 0) << "no key colour reached the host";
+    view = nullptr;
+    notifier.SetEffect(nullptr, nullptr);
+    gVst2Host = {};
 }
 
 TEST(NksHostNotifierTest, HostQueriesAnswerTheirValuesAndSizes)

@@ -182,7 +182,7 @@ bool BaseController::LoadGui(bool inReload)
     // installation (a read-only one would fail at each rebuild).
     mUIBuilder->SetBuildFlags(JuceVorlakeLib::DeclarativeUI::BuildFlag::StrictParameters |
                               JuceVorlakeLib::DeclarativeUI::BuildFlag::LazyHiddenPages);
-    mUIBuilder->SetNksHost(mNksNotifier.HasHost());
+    mUIBuilder->SetNksHost(mNksNotifier.IsNKSHost());
     // The browser toolbar offers the stand-alone host's own menu entries.
     mUIBuilder->GetShared().mStandalone = IsStandaloneWrapper();
     mUIBuilder->GetShared().mHostNumber = HostDetector::DetectHost();
@@ -208,9 +208,8 @@ bool BaseController::LoadGui(bool inReload)
     // while the host's own windows hold the focus pulls it away from them
     // (the focus comes with the user's first click in the editor).
     bool lightViewsBuilt = true;
-    if (mGuiLoaded)
-        for (std::uint32_t slot = 1; slot < kSlotCount; ++slot)
-            lightViewsBuilt = BuildLightSlotGui(slot) && lightViewsBuilt;
+    for (std::uint32_t slot = 1; slot < kSlotCount; ++slot)
+        lightViewsBuilt = BuildLightSlotGui(slot) && lightViewsBuilt;
     if (mGuiLoaded)
         ConnectSampleMissingPopup(*mUIBuilder, mSlotActions);
     if (!mResourcesVersion)
@@ -416,7 +415,7 @@ Steinberg::IPlugView* PLUGIN_API BaseController::createView(Steinberg::FIDString
     if (!mAudio.mSampleRateSupported.load())
         ShowSampleRateWarning();
     ShowEngineProblem();
-    if (mNksNotifier.HasHost())
+    if (mNksNotifier.IsNKSHost())
     {
         mNksColorTimer = std::make_unique<NKSColorUpdaterTimer>(*this);
         mNksColorTimer->startTimer(NKSColorUpdaterTimer::kDelayMs);
