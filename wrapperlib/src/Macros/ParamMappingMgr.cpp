@@ -3493,6 +3493,11 @@ void ParamMappingMgr::SelectTargetInMappingMode(std::int32_t inParamId, float in
                 mUndo->EndParamGesture(kNone);
         }
     } endGesture{undo};
+    // A pending macro takes the pick through AssignParamToMacro, whatever the
+    // steps of its own parameter: a continuous macro (no steps) would
+    // otherwise take the single-owner branch below, whose SetMapping writes
+    // the pick into the macro's first storage slot and loses the mapping that
+    // slot held.
     const std::int32_t pending = mAssignTargetParamId;
     if (pending == kNone || IsMacro(pending) || IsMappedParamStepped(pending))
     {
