@@ -163,14 +163,15 @@ TEST_F(TempoSyncSoundTest, TheArpeggiatorFollowsTheTempoMapOfAMidiFile)
 class DigitalDelaySoundTest : public TempoSyncSoundTest
 {
 protected:
-    static kyvhost::WavData RenderEcho(const std::vector<std::string>& inTiming, const std::vector<std::string>& inDelay)
+    static kyvhost::WavData RenderEcho(const std::vector<std::string>& inTiming,
+                                       const std::vector<std::string>& inDelay)
     {
         const std::string path = hosttest::tempDir() + "/echo.wav";
         std::vector<std::string> args = {"render", KYV_BUNDLE, "--out", path, "--seconds", "1.5"};
         args.insert(args.end(), inTiming.begin(), inTiming.end());
-        std::vector<std::string> params = {"DAC Mode=1",     "Op 1 Level 3=0",   "Op 1 Rate 2=0.7",
-                                           "Fx 1 Type=0.291667", "Fx 1 Bypass=0", "Fx 1 Dry/Wet=0.5",
-                                           "Fx 1 DigiDelayFeedback=0"};
+        std::vector<std::string> params = {
+            "DAC Mode=1",    "Op 1 Level 3=0",   "Op 1 Rate 2=0.7",         "Fx 1 Type=0.291667",
+            "Fx 1 Bypass=0", "Fx 1 Dry/Wet=0.5", "Fx 1 DigiDelayFeedback=0"};
         params.insert(params.end(), inDelay.begin(), inDelay.end());
         for (const std::string& p : params)
             args.insert(args.end(), {"--param", p});
@@ -212,7 +213,6 @@ TEST_F(DigitalDelaySoundTest, ASynchronisedEchoKeepsItsTimeWhenOnlyTheTempoChang
     // The key is held past the tempo change (the file ends with its note); its
     // blip has decayed long before.
     const std::string file = WriteMidiFile("echo120then60", {{0, us120}, {240, us60}}, 960);
-    const kyvhost::WavData wav =
-        RenderEcho({"--midi", file}, {"Fx 1 DigiDelaySync=1", "Fx 1 DigiDelayRatio=0.676471"});
+    const kyvhost::WavData wav = RenderEcho({"--midi", file}, {"Fx 1 DigiDelaySync=1", "Fx 1 DigiDelayRatio=0.676471"});
     EXPECT_NEAR(EchoAfter(wav) * 1000.0, 500.0, 1.0);
 }
