@@ -1504,11 +1504,10 @@ TEST_F(EditorTest, ABindingAnswersItsDisplayNameDisplayValueAndDataText)
     EXPECT_EQ(matrix->GetDataAsString(), std::string("abc\0\0\0", 6));
 }
 
-// In the macro assign mode a list control of three or more items is a target
-// like any other: it shows the assign overlay, and a press assigns it to the
-// edited macro without opening its menu (whose choice would edit the
-// parameter just mapped).
-TEST_F(EditorTest, AListControlPressedInTheMacroAssignModeIsAssignedAndOpensNoMenu)
+// In the macro assign mode a list control of three or more items is not a
+// target: it shows no assign overlay, and a press leaves the edited macro's
+// mapping as it was.
+TEST_F(EditorTest, AListControlOfSeveralItemsIsNoMacroTargetInTheAssignMode)
 {
     IPtr<IPlugView> view = Open();
     ASSERT_TRUE(view);
@@ -1534,12 +1533,12 @@ TEST_F(EditorTest, AListControlPressedInTheMacroAssignModeIsAssignedAndOpensNoMe
     ASSERT_EQ(stored("Macro3_Mapped1"), -1);
     const Vorlake::JuceVorlakeLib::DeclarativeUI::MidiAssignable* overlay = bound->GetMidiAssignable();
     ASSERT_NE(overlay, nullptr);
-    EXPECT_TRUE(overlay->mMacroAssignable);
-    EXPECT_TRUE(overlay->IsLearning()) << "the box shows it takes the assignment";
+    EXPECT_FALSE(overlay->mMacroAssignable);
+    EXPECT_FALSE(overlay->IsLearning()) << "the box shows it takes the assignment";
     const juce::Image on = actiontest::SnapshotToPng(*box, area, "editor_assign_mode_list_on.png");
     const juce::Point<int> centre = area.getCentre();
-    EXPECT_NE(on.getPixelAt(centre.x, 2).getARGB(), off.getPixelAt(centre.x, 2).getARGB())
-        << "the assign overlay is drawn over the box";
+    EXPECT_EQ(on.getPixelAt(centre.x, 2).getARGB(), off.getPixelAt(centre.x, 2).getARGB())
+        << "an assign overlay is drawn over the box";
 
     int menus = 0;
     Vorlake::JuceVorlakeLib::SetPopupMenuProvider([&menus](const juce::PopupMenu&, const juce::PopupMenu::Options&) {
@@ -1552,8 +1551,9 @@ TEST_F(EditorTest, AListControlPressedInTheMacroAssignModeIsAssignedAndOpensNoMe
     box->mouseUp(press);
     settle();
     Vorlake::JuceVorlakeLib::SetPopupMenuProvider(nullptr);
-    EXPECT_EQ(stored("Macro3_Mapped1"), static_cast<std::int32_t>(SlotParamId("LFO 1 Wave")));
-    EXPECT_EQ(menus, 0) << "the press assigned; it opens no menu";
+    EXPECT_EQ(stored("Macro3_Mapped1"), -1) << "the list was assigned to the macro";
+    // Its menu opens as outside the mode; dismissed, it changes nothing.
+    EXPECT_EQ(menus, 1);
     EXPECT_EQ(bound->GetEntries().front().mController->GetNormalizedValue(), before);
     mController->GetParamMappingMgr().SetMappingModeParam(false);
 }

@@ -480,11 +480,9 @@ bool JucedGuiParamController::IsMacroAssignable() const
 {
     // What the macro assign mode takes when the parameter is picked: the
     // controller's own rule, so the overlay shows on exactly the widgets whose
-    // press assigns. A stepped list of any length can be a macro's target; an
-    // owner of several storage slots (a macro) cannot, as it would drive itself.
-    const ParamDescriptor& descriptor = mController.GetDescriptorOfId(mParamId);
-    return (mParamId & kInternalParamFlag) == 0 && (descriptor.mVstFlags & kVstCanAutomate) != 0 &&
-           (descriptor.mMappingFlags & kMappable) == 0 && descriptor.mNbMapping < 2;
+    // press assigns.
+    return mController.IsOfferedToMacro(mParamId) &&
+           (mController.GetDescriptorOfId(mParamId).mMappingFlags & kMappable) == 0;
 }
 
 bool JucedGuiParamController::IsThirdModeCapable() const

@@ -2915,44 +2915,6 @@ bool ParamMappingMgr::UnmapRemapParam(std::int32_t inSlot, std::int32_t inMacroI
     return true;
 }
 
-bool ParamMappingMgr::RepairMacros()
-{
-    if (!mReady || mBusy)
-        return false;
-    Batch batch(*this);
-    const std::int32_t edited = GetEditedMacroIndex();
-    const std::int32_t current = mCurrentSlot;
-    // Only the macros with a broken range are walked: the walk selects the
-    // edited macro and slot, which a healthy preset must not see.
-    auto broken = [this](std::int32_t inSlot, std::int32_t inMacro) {
-        const MappingFamily* family = mSlots[inSlot].FindMacroFamily(inMacro);
-        if (family == nullptr)
-            return false;
-        for (std::size_t i = 0; i < family->mStorageParamIds.size(); ++i)
-            if (mHost.GetIntData(family->mStorageParamIds[i]) != kNone &&
-                IsBrokenRange(i < family->mMinParamIds.size() ? Value(family->mMinParamIds[i]) : 0.0f,
-                              i < family->mMaxParamIds.size() ? Value(family->mMaxParamIds[i]) : 1.0f))
-                return true;
-        return false;
-    };
-    bool repaired = false;
-    for (std::int32_t slot = 0; slot < 3; ++slot)
-        for (std::size_t m = 0; m < mSlots[slot].mMacroParamIds.size(); ++m)
-            if (mSlots[slot].mInstrumentId != 0 && broken(slot, static_cast<std::int32_t>(m)))
-                repaired = UnmapRemapParam(slot, static_cast<std::int32_t>(m)) || repaired;
-    if (!repaired)
-        return false;
-    if (mCurrentSlot != current)
-    {
-        mCurrentSlot = current;
-        mLoadingSlot = current;
-        LoadCurrentSlot(kOriginInternal, false, false, false, 0);
-    }
-    if (edited >= 0)
-        SelectEditedMacro(edited);
-    return true;
-}
-
 // -- Values ---------------------------------------------------------------------------------------
 
 float ParamMappingMgr::MappingContribution(const MappingEntry& inEntry, std::int32_t inTargetId) const
@@ -3546,6 +3508,11 @@ void ParamMappingMgr::SelectTargetInMappingMode(std::int32_t inParamId, float in
                 mUndo->EndParamGesture(kNone);
         }
     } endGesture{undo};
+    // A pending macro takes the pick through AssignParamToMacro, whatever the
+    // steps of its own parameter: a continuous macro (no steps) would
+    // otherwise take the single-owner branch below, whose SetMapping writes
+    // the pick into the macro's first storage slot and loses the mapping that
+    // slot held.
     const std::int32_t pending = mAssignTargetParamId;
     if (pending == kNone || IsMacro(pending) || IsMappedParamStepped(pending))
     {

@@ -204,7 +204,8 @@ public:
     // The controller's refreshes after a load, a lock or a browsing step:
     // the hardware shows the current preset (or filter entry) again. A
     // failure (no browser controller yet) is logged and goes no further.
-    void RefreshDisplay();
+    // A forced refresh also has a screen tree send its buttons again.
+    void RefreshDisplay(bool inForce = false);
     void RefreshPresetLine();
     bool mPresetModified = false;
     int mDisplayRefreshes = 0;

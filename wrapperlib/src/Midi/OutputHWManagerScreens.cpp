@@ -484,10 +484,10 @@ void OutputHWManager::OnResultsChanged()
     }
 }
 
-void OutputHWManager::RefreshDisplay()
+void OutputHWManager::RefreshDisplay(bool inForce)
 {
     ++mDisplayRefreshes;
-    LoggedRefresh("RefreshDisplay", [this] { RefreshHardware(false); });
+    LoggedRefresh("RefreshDisplay", [this, inForce] { RefreshHardware(inForce); });
 }
 
 void OutputHWManager::RefreshPresetLine()
