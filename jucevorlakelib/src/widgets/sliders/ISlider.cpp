@@ -414,6 +414,9 @@ float ISlider::GetEffectiveSensitivity(const juce::MouseEvent& inEvent, int inPa
     const bool autoDiscrete = count > 0 && mDiscreteAutoSensitivity && n > 0;
     if (mFollowMouse)
     {
+        // A slider with no length yet keeps its own sensitivity: an infinite
+        // one makes a drag step of no pixels not a number (0 x infinity),
+        // which would be written to the parameter.
         const int length = IsHorizontal() ? getWidth() : getHeight();
         s = length > 0 ? 1.0f / static_cast<float>(length) : mSensitivity;
     }

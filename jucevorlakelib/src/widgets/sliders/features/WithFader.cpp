@@ -455,6 +455,8 @@ bool WithFader::OnMouseEvent(int inKind, const juce::MouseEvent& inEvent, int& i
 float WithFader::GetDragSensitivity(const juce::MouseEvent& inEvent, int inParamId)
 {
     ISlider& slider = GetSlider();
+    // A fader with no height yet (hidden, not laid out) does not answer: its
+    // sensitivity would be a division by zero.
     if (inEvent.mods.isPopupMenu() || inEvent.mods.isCtrlDown() || !slider.HasController() ||
         !slider.IsParamDiscrete(inParamId) || slider.IsHorizontal() || slider.mFollowMouse || slider.getHeight() <= 0)
         return ISlider::kNoSensitivity;
