@@ -902,6 +902,10 @@ TEST_F(MappedParameterSliderTest, ImageTextSliderShowsSignedDigits)
              {-4.5f, {11, 5, 6}, 2}, // minus, 4, 5 and the point before the last digit
              {4.5f, {12, 5, 6}, 2},
              {0.0f, {12, 11, 12}, 2},
+             // Rounding that carries into a second integer digit shows the
+             // rounded number, not a tenth of it.
+             {9.96f, {12, 2, 1}, -1},
+             {-9.96f, {11, 2, 1}, -1},
          })
     {
         mModel.SetValue(Id("Signed"), (c.mPlain + 10.0f) / 20.0f, true);
