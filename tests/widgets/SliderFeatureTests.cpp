@@ -505,6 +505,23 @@ TEST_F(SliderFeatureTest, TooltipListsTheShownParameterAndTheFeatureLines)
     EXPECT_EQ(amount.first, text(Value("Amount"))) << "the popup shows the dragged amount";
     EXPECT_EQ(amount.second, 0xFF00FF00u) << "in the amount's colour";
 
+    // Switched to the secondary (or amount) parameter, the binding's line
+    // describes it, and the feature's own line follows it: both are listed.
+    const auto linesOf = [](const std::string& inText, const std::string& inName) {
+        int lines = 0;
+        for (std::size_t at = 0; (at = inText.find(inName + ": ", at)) != std::string::npos; at += inName.size())
+            ++lines;
+        return lines;
+    };
+    for (const auto& [title, name] : std::vector<std::pair<const char*, std::string>>{{"K", "Second"}, {"M", "Amount"}})
+    {
+        RegistryEntry slot;
+        ASSERT_TRUE(Slider(title).GetSlot("SwitchParam", slot)) << title;
+        boost::any_cast<SlotFunction<void(int)>>(slot.mValue)(1);
+        EXPECT_EQ(linesOf(HoverText(Slider(title)), name), 2) << HoverText(Slider(title));
+        boost::any_cast<SlotFunction<void(int)>>(slot.mValue)(0);
+    }
+
     // Told to describe, every line gives its parameter's description.
     mModel.SetDescription(Id("Main"), "How loud");
     mModel.SetDescription(Id("Second"), "How far");

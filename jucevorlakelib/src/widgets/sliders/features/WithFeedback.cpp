@@ -557,7 +557,7 @@ void WithModulationDisplay::GetTooltipEntries(std::vector<ParamTooltipInfo>& ioE
     ParamTooltipInfo line = FeatureSupport::TooltipLine(id, slider.GetParameterController(id).GetTitle(), text);
     // The popup writes the amount in the colour the amount is drawn in.
     line.mColour = mModColour.getARGB();
-    FeatureSupport::AppendOwnLine(ioEntries, std::move(line));
+    ioEntries.push_back(std::move(line));
 }
 
 void WithModulationDisplay::UpdateViewFromModel(int inParamId)
