@@ -243,7 +243,7 @@ private:
 class ModulationManagerDest
 {
 public:
-    virtual void SetDestinationIndex(int inIndex) = 0;
+    virtual void SetDestinationIndex(std::uint64_t inIndex) = 0;
     virtual int GetAmountParamIndex() const = 0;
     virtual int GetActivatedParamIndex() const = 0;
     virtual int GetAssignedParamIndex() const = 0;
@@ -265,7 +265,7 @@ public:
     float GetDragSensitivity(const juce::MouseEvent& inEvent, int inParamId);
     bool OnMouseEvent(int inKind, const juce::MouseEvent& inEvent, int& ioParamId);
 
-    void SetDestinationIndex(int inIndex) override;
+    void SetDestinationIndex(std::uint64_t inIndex) override;
     int GetAmountParamIndex() const override { return mAmountIndex; }
     int GetActivatedParamIndex() const override { return mActivatedIndex; }
     int GetAssignedParamIndex() const override { return mAssignedIndex; }
@@ -296,7 +296,6 @@ public:
     bool mBipolarAmount = false;
     float mLastAmount = 0.5f;
     bool mLastActivated = false;
-    int mDestinationIndex = -1;
     bool mShowWhenAssigning = false;
     DeclarativeUI::SignalOf<void(int)> mHasModulationSignal;
 
