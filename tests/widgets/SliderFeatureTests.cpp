@@ -1048,6 +1048,32 @@ TEST_F(SliderFeatureTest, AutoFadeFollowsTheSteppedClock)
     EXPECT_FLOAT_EQ(slider.getAlpha(), 1.0f);
 }
 
+// Fades of 0 ms jump to opaque and back to transparent (never a value that
+// is not a number); a negative duration wraps as any unsigned count does.
+TEST_F(SliderFeatureTest, AutoFadeOfNoDurationJumps)
+{
+    std::int64_t now = 1000000000;
+    SetSliderClock([&now] { return now; });
+    ASSERT_TRUE(Build(R"(<slider title="K" x="0" y="0" w="20" h="20" param="Main" type="autofade"
+                                 fade-in-time-ms="0" idle-time-ms="0" fade-out-time-ms="0"/>
+                         <slider title="N" x="0" y="40" w="20" h="20" param="Main" type="autofade"
+                                 fade-in-time-ms="-1"/>)"))
+        << Error();
+    ISlider& slider = Slider("K");
+    auto& fade = dynamic_cast<WithAutoFade&>(slider);
+    Set("Main", 0.4f);
+    std::vector<float> alphas;
+    for (int i = 0; i < 4 && fade.IsFadeRunning(); ++i)
+    {
+        now += 1000000;
+        fade.TickFade();
+        alphas.push_back(slider.getAlpha());
+    }
+    EXPECT_EQ(alphas, (std::vector<float>{1.0f, 1.0f, 0.0f})) << "in, idle over, out";
+    EXPECT_FALSE(fade.IsFadeRunning());
+    EXPECT_EQ(dynamic_cast<WithAutoFade&>(Slider("N")).mFadeInMs, 4294967295u);
+}
+
 TEST_F(SliderFeatureTest, AutoFoldEasesThePaddingsOnTheSteppedClock)
 {
     std::int64_t now = 1000000000;
@@ -1059,9 +1085,12 @@ TEST_F(SliderFeatureTest, AutoFoldEasesThePaddingsOnTheSteppedClock)
     auto& fold = dynamic_cast<WithAutoFoldFader&>(Slider("K"));
     EXPECT_EQ(fold.mPaddingWidth, 2) << "folded at first";
     EXPECT_EQ(fold.mPaddingHeight, 0);
-    fold.Fold(false); // the mouse enters
+    // The listener on the slider: the mouse enters, the animation runs and
+    // its timer steps the paddings.
+    fold.mMouseListener.mouseEnter(MouseAt(Slider("K"), 5, 5));
+    EXPECT_TRUE(fold.mAnimationTimer.isTimerRunning());
     now += 125000000; // a quarter of 500 ms: eased 2 x 0.25^2 = 0.125
-    fold.StepFold();
+    fold.mAnimationTimer.timerCallback();
     EXPECT_EQ(fold.mPaddingWidth, 2); // 2 + 6 x 0.125 = 2.75, truncated
     now += 250000000;                 // three quarters: (4 - 1.5) x 0.75 - 1 = 0.875
     fold.StepFold();
@@ -1071,7 +1100,13 @@ TEST_F(SliderFeatureTest, AutoFoldEasesThePaddingsOnTheSteppedClock)
     fold.StepFold();
     EXPECT_EQ(fold.mPaddingWidth, 8);
     EXPECT_EQ(fold.mPaddingHeight, 4);
+    EXPECT_FALSE(fold.mAnimationTimer.isTimerRunning()) << "the animation is over";
+    fold.mMouseListener.mouseExit(MouseAt(Slider("K"), 5, 5));
+    now += 600000000;
+    fold.mAnimationTimer.timerCallback();
+    EXPECT_EQ(fold.mPaddingWidth, 2) << "folded again once the mouse left";
 }
+
 
 // "discrete-colors" is a list of colours as every colour attribute reads
 // them: constants and "NAME/alpha" included; a text that is no colour is named.
