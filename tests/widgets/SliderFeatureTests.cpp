@@ -472,6 +472,12 @@ TEST_F(SliderFeatureTest, TooltipListsTheShownParameterAndTheFeatureLines)
     Set("Second", 0.5f);
     EXPECT_EQ(HoverText(Slider("K")), "Main: 0.250\nSecond: 0.500");
     EXPECT_EQ(HoverText(Slider("H")), "Main: 0.250") << "a hidden secondary has no line";
+    // A slider an action drives (a sweep clears its edit flag) still shows
+    // its parameter message.
+    Slider("H").SetEditFlag(false);
+    EXPECT_EQ(HoverText(Slider("K")), "Main: 0.250\nSecond: 0.500");
+    EXPECT_EQ(HoverText(Slider("H")), "Main: 0.250") << "a driven slider";
+    Slider("H").SetEditFlag(true);
 
     auto& messages = Get<MessageManager>(MessageManager::kName);
     ParamTooltipManager& tooltips = *mBuilder->GetShared().mParamTooltipManager;
