@@ -485,12 +485,11 @@ TEST_F(FeedbackTracerTest, AnUnknownDataTypeFailsNamingTheWidget)
 TEST_F(FeedbackTracerTest, TheColourSlotReadsAnUnsignedHexNumber)
 {
     FeedbackTracer& tracer = BuildTracer("");
-    for (const auto& [text, colour] : std::vector<std::pair<std::string, juce::uint32>>{
-             {"FF00FF00", 0xFF00FF00u},
-             {" FF00FF00", 0xFF00FF00u},
-             {"+0xFF0000FF", 0xFF0000FFu},
-             {"nothing", 0x00FFFFFFu},
-             {"1FFFFFFFF", 0x00FFFFFFu}})
+    for (const auto& [text, colour] : std::vector<std::pair<std::string, juce::uint32>>{{"FF00FF00", 0xFF00FF00u},
+                                                                                        {" FF00FF00", 0xFF00FF00u},
+                                                                                        {"+0xFF0000FF", 0xFF0000FFu},
+                                                                                        {"nothing", 0x00FFFFFFu},
+                                                                                        {"1FFFFFFFF", 0x00FFFFFFu}})
     {
         CallSlot<void(const std::string&)>(tracer, "SetFeedbackColor", text);
         EXPECT_EQ(tracer.GetFeedbackColour().getARGB(), colour) << "'" << text << "'";

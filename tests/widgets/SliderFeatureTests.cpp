@@ -729,8 +729,8 @@ TEST_F(SliderFeatureTest, AStillClickTurnsTheSwitchOff)
                           Case{"a 2 px wobble", 102, 50, 1.0f}, Case{"a 6 px move", 106, 50, 1.0f}})
     {
         Set("Sw", 1.0f);
-        slider.mouseDown(MouseEventAt(slider, 10, 100, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier), 10,
-                                      100));
+        slider.mouseDown(
+            MouseEventAt(slider, 10, 100, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier), 10, 100));
         slider.mouseUp(ReleaseAfter(slider, 10, c.mUpY, 10, 100, c.mHeldMs));
         EXPECT_FLOAT_EQ(Value("Sw"), c.mSwitch) << c.mWhat;
         EXPECT_EQ(slider.mDisplayMode, c.mSwitch == 1.0f ? 1 : 0) << c.mWhat;
@@ -1112,7 +1112,6 @@ TEST_F(SliderFeatureTest, AutoFoldEasesThePaddingsOnTheSteppedClock)
     fold.mAnimationTimer.timerCallback();
     EXPECT_EQ(fold.mPaddingWidth, 2) << "folded again once the mouse left";
 }
-
 
 // "discrete-colors" is a list of colours as every colour attribute reads
 // them: constants and "NAME/alpha" included; a text that is no colour is named.

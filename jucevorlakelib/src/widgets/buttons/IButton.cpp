@@ -641,8 +641,8 @@ void IncrementButton::SetAttributes(const XmlNode& inNode, SShared& ioShared)
         const std::optional<unsigned> index = AttributeNumber<unsigned>::Convert(value);
         if (!index || *index >= static_cast<unsigned>(n))
             KYV_THROW("[WithParamIncrement] ", name, ": invalid skipped value ",
-                      index ? std::to_string(*index) : FormatUnconvertible(value),
-                      ". Parameter only has ", n, " discrete values.");
+                      index ? std::to_string(*index) : FormatUnconvertible(value), ". Parameter only has ", n,
+                      " discrete values.");
         mAllowedValues[*index] = false;
     }
     if (!mAllowedValues.empty() && std::none_of(mAllowedValues.begin(), mAllowedValues.end(), [](bool b) { return b; }))

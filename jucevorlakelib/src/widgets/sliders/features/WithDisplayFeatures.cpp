@@ -243,8 +243,7 @@ public:
                 // 1 ms up to the longest period the toolkit takes: it stops a
                 // timer started with 0 (or an int wrapped negative), and the
                 // slider would then stay opaque for good.
-                startTimer(static_cast<int>(
-                    std::clamp<std::int64_t>(mIdleMs, 1, std::numeric_limits<int>::max())));
+                startTimer(static_cast<int>(std::clamp<std::int64_t>(mIdleMs, 1, std::numeric_limits<int>::max())));
             }
         }
         else if (mFadingOut)
@@ -289,7 +288,8 @@ void WithAutoFade::SetAttributes(const XmlNode& inNode, const std::string& /*inN
     const SliderReading::Reader r(inNode, ioShared);
     // Unsigned as every count of a GUI file reads: a negative one wraps.
     const auto duration = [&](const char* inName, std::uint32_t inDefault) {
-        return XMLUtils::GetAttributeWithMax<unsigned>(inName, r.mNode, r.mStyle, inDefault, r.mShared.mDoubleConstants);
+        return XMLUtils::GetAttributeWithMax<unsigned>(inName, r.mNode, r.mStyle, inDefault,
+                                                       r.mShared.mDoubleConstants);
     };
     mFadeInMs = duration("fade-in-time-ms", mFadeInMs);
     mIdleMs = duration("idle-time-ms", mIdleMs);

@@ -536,10 +536,11 @@ void WithAutoFoldFader::StepFold()
     {
         // A zero duration ticked at its start is at its end: 0 / 0 would make
         // the paddings not a number, and their conversion to int undefined.
-        const float e = durationMs > 0 ? std::clamp(static_cast<float>(now - mAnimationStart) * 1e-6f /
-                                                        static_cast<float>(durationMs),
-                                                    0.0f, 1.0f)
-                                       : 1.0f;
+        const float e =
+            durationMs > 0
+                ? std::clamp(static_cast<float>(now - mAnimationStart) * 1e-6f / static_cast<float>(durationMs), 0.0f,
+                             1.0f)
+                : 1.0f;
         const float eased = e < 0.5f ? 2.0f * e * e : (4.0f - 2.0f * e) * e - 1.0f;
         mPaddingHeight = static_cast<int>((mTargetHeight - mStartHeight) * eased + mStartHeight);
         mPaddingWidth = static_cast<int>((mTargetWidth - mStartWidth) * eased + mStartWidth);
