@@ -1619,6 +1619,32 @@ TEST_F(BrowserPageTest, TheCharacteristicsPanelListsItsNamesAndFiltersTheResults
         << "a row under the panel took the click";
 }
 
+// A search that leaves no preset leaves no characteristic to list: the
+// Characteristics panel keeps the names it showed before, in each list.
+TEST_F(BrowserPageTest, TheCharacteristicsListsStayAsTheyWereWhenNoPresetRemains)
+{
+    const Rect body = Layout().Get("PRL Body").mRect;
+    const std::string library = Click("Toolbar_Preset_Lib") + "; sync; ";
+    const std::string panel = Click("Characteristics Filter Button") + "; sync; move 2,590; sync";
+    const Picture before = Shoot("browser-characteristics-before-search.png", library + panel);
+    const Picture after = Shoot(
+        "browser-characteristics-no-result.png",
+        library + Click("searchbar") + "; type Qzxvnothing; key return; sync; await " + At(body.mX, body.mY) + "," +
+            std::to_string(body.mW) + "," + std::to_string(body.mH) + " no #E8EEF4; " + panel);
+    ASSERT_TRUE(PanelOpen(after));
+    for (const char* list : {"List Characteristics Styles Filter", "List Characteristics Genres Filter",
+                             "List Characteristics Characteristics Filter"})
+    {
+        SCOPED_TRACE(list);
+        const Rect box = Layout().Get(list).mRect;
+        const int shown = before.Count(box.mX, box.mY, box.mW, 5 * kRowH, kValueText, 70);
+        const int kept = after.Count(box.mX, box.mY, box.mW, 5 * kRowH, kValueText, 70);
+        ASSERT_GT(shown, 200) << "no names before the search";
+        EXPECT_GT(after.Count(box.mX, box.mY, box.mW, 5 * kRowH, 0x22344A, 6), 1500) << "the entry boxes went";
+        EXPECT_NEAR(kept, shown, shown / 20) << "the names went with the results";
+    }
+}
+
 // A click on a type or a bank closes its panel on the filtered list; a
 // Ctrl+click, which adds a type to the others, keeps it open with "Show
 // Results".
