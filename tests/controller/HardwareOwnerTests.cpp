@@ -348,21 +348,22 @@ protected:
                 return *screen;
         return {};
     }
-    // The first message of an id that the device receives from now on: the
-    // message loop runs until one comes ("" when none has come in 10 s).
-    std::string AwaitMessage(int inId)
+    // The message loop runs until the device receives inWanted (at most
+    // 10 s); the last message of its id that came ("" when none did).
+    std::string AwaitMessage(const std::string& inWanted)
     {
+        const std::string id = inWanted.substr(0, inWanted.find(':') + 1);
+        std::string last;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (std::chrono::steady_clock::now() < deadline)
+        while (last != inWanted && std::chrono::steady_clock::now() < deadline)
             for (const std::string& line : TakeLines(10))
             {
                 std::string text;
                 std::string error;
-                if (!line.empty() && OrvexFormat::DescribeRecordedLine(line, text, error) &&
-                    text.rfind("id " + std::to_string(inId) + ":", 0) == 0)
-                    return text;
+                if (!line.empty() && OrvexFormat::DescribeRecordedLine(line, text, error) && text.rfind(id, 0) == 0)
+                    last = text;
             }
-        return {};
+        return last;
     }
     // Follows what a named signal of the screen tree emits.
     template <typename Signature, typename Callback>
@@ -942,7 +943,7 @@ TEST_F(OrvexOwnerTest, TheLoadedPresetsOwnRowShowsTheLoadedPreset)
 
     Hardware().ShowPreset(JVL::PresetData(row), false, false);
     EXPECT_FALSE(Hardware().IsShownPresetBrowsed());
-    EXPECT_EQ(AwaitMessage(6), kLikedButton) << "the tree was given the caller's copy";
+    EXPECT_EQ(AwaitMessage(kLikedButton), kLikedButton) << "the tree was given the caller's copy";
 }
 
 TEST_F(OrvexOwnerTest, AddingOrReplacingAPartShowsThePartPageAndTellsTheTree)

@@ -791,11 +791,17 @@ TEST_F(PresetBrowserPageTest, PictureShowsHeartsOnLikedRowsAndTheFeaturedGlyphOn
         g.drawText(juce::String::charToString(static_cast<juce::juce_wchar>(0xE900)), mList->GetFeaturedCentreX() - h / 2,
                    h, h, h, juce::Justification::centred, false);
     }
+    {
+        juce::FileOutputStream out(juce::File((PngFolder() / "preset_result_list_featured_glyph.png").string()));
+        out.setPosition(0);
+        out.truncate();
+        juce::PNGImageFormat().writeImageToStream(glyph, out);
+    }
     int inked = 0, differing = 0;
     for (int y = h; y < 2 * h; ++y)
         for (int x = mList->GetFeaturedCentreX() - h / 2; x < mList->GetFeaturedCentreX() + h / 2; ++x)
         {
-            const bool listInk = image.getPixelAt(x, y).getBrightness() > 0.5f;
+            const bool listInk = image.getPixelAt(x, y).getAlpha() > 128 && image.getPixelAt(x, y).getBrightness() > 0.5f;
             const bool glyphInk = glyph.getPixelAt(x, y).getAlpha() > 128;
             inked += glyphInk;
             differing += listInk != glyphInk;
