@@ -790,7 +790,10 @@ void ParamMappingMgr::SelectHardwareSlot(std::int32_t inFromSlot, std::int32_t i
     if (!tab)
         return;
     // The browser may refuse (an empty part, a state where parts stay put):
-    // then the button selects nothing.
+    // then the button selects nothing. Without a browser controller its error
+    // is logged and counted as a refusal: passed on from this parameter
+    // notification it would leave the pending flag set (every later hardware
+    // selection ignored) and reach the host's parameter call.
     mHardwareSelectPending = true;
     bool switches = false;
     try
@@ -810,8 +813,11 @@ void ParamMappingMgr::SelectHardwareSlot(std::int32_t inFromSlot, std::int32_t i
 
 void ParamMappingMgr::TellBrowserPart(std::int32_t inSlot)
 {
-    // Without a browser the slot still switches; the user only misses the
-    // browser's part selection.
+    // Runs inside a parameter notification: the browser's missing-controller
+    // error passed on would leave the switch halfway (the slot changed, its
+    // macro views and the hardware part not) and reach the host's parameter
+    // call, which no exception may cross. The slot switches; the browser's
+    // part selection is logged as missed.
     try
     {
         mHost.SelectBrowserPart(inSlot);
