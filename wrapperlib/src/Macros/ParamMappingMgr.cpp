@@ -2392,10 +2392,8 @@ void ParamMappingMgr::UpdateMappedLabels(std::int32_t inOwnerId, std::int32_t in
         if (index == inIndex || (index == -1 && !inMacroOwner))
         {
             const std::string name = labelOf(selector->GetConfig().mShowPrefix);
-            // An emptied slot reads "-", the selector's own "no destination":
-            // with an empty text the box would be blank and its menu would
-            // tick no entry, although "-" is what the slot now holds.
-            selector->SetText(inTargetId == kNone ? "-" : name);
+            // An emptied slot has no name: its box is blank.
+            selector->SetText(name);
             selector->repaint();
             selector->GetParamDefinedSignal()(name.empty() ? 0 : 1);
         }
