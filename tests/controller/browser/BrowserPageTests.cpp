@@ -1637,10 +1637,12 @@ TEST_F(BrowserPageTest, TheCharacteristicsListsStayAsTheyWereWhenNoPresetRemains
     {
         SCOPED_TRACE(list);
         const Rect box = Layout().Get(list).mRect;
-        const int shown = before.Count(box.mX, box.mY, box.mW, 5 * kRowH, kValueText, 70);
-        const int kept = after.Count(box.mX, box.mY, box.mW, 5 * kRowH, kValueText, 70);
-        ASSERT_GT(shown, 200) << "no names before the search";
-        EXPECT_GT(after.Count(box.mX, box.mY, box.mW, 5 * kRowH, 0x22344A, 6), 1500) << "the entry boxes went";
+        ASSERT_GT(before.Count(box.mX, box.mY, box.mW, 5 * kRowH, kValueText, 70), 200) << "no names before";
+        // The entries' boxes and names, enabled or not: what is not the panel's ground.
+        const int area = box.mW * 5 * kRowH;
+        const int shown = area - before.Count(box.mX, box.mY, box.mW, 5 * kRowH, 0x0A141E, 6);
+        const int kept = area - after.Count(box.mX, box.mY, box.mW, 5 * kRowH, 0x0A141E, 6);
+        EXPECT_GT(shown, 1500);
         EXPECT_NEAR(kept, shown, shown / 20) << "the names went with the results";
     }
 }
