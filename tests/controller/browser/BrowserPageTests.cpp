@@ -1897,7 +1897,8 @@ TEST_F(BrowserPageTest, TheListHeaderLabelsClearTheirBarAndFeaturedRowsShowAStar
 
     const Rect featured = Layout().Get("PRL Header Featured Button").mRect;
     const Rect body = Layout().Get("PRL Body").mRect;
-    const Rect cell = {featured.mX - 2, body.mY + 2, featured.mW + 4, kRowH - 4};
+    // The mark is centred left of the toggle's middle, and reaches past its left edge.
+    const Rect cell = {featured.mX - 8, body.mY + 2, featured.mW + 10, kRowH - 4};
     int left = cell.mX + cell.mW, right = cell.mX - 1, top = cell.mY + cell.mH, bottom = cell.mY - 1, ink = 0;
     for (int y = cell.mY; y < cell.mY + cell.mH; ++y)
         for (int x = cell.mX; x < cell.mX + cell.mW; ++x)
