@@ -618,11 +618,6 @@ void OutputMidiManager::WaitAndSendQueueDataToOutput()
             MIDIForward();
             LogQueueOverflows();
         }
-        catch (const std::exception& error)
-        {
-            CLog::Write("message", kLogError, KYV_LOG_HERE,
-                        "OutputMidiManager::WaitAndSendQueueDataToOutput working quit unexpectedly: ", error.what());
-        }
         catch (...)
         {
             CLog::Write("message", kLogError, KYV_LOG_HERE,
