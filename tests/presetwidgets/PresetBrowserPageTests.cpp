@@ -788,8 +788,8 @@ TEST_F(PresetBrowserPageTest, PictureShowsHeartsOnLikedRowsAndTheFeaturedGlyphOn
         juce::Graphics g(glyph);
         g.setFont(AFont::GetInstance()->GetFont("Vorlake.ttf").withHeight(mList->GetFontHeight() * 1.3f));
         g.setColour(juce::Colours::white);
-        g.drawText(juce::String::charToString(static_cast<juce::juce_wchar>(0xE900)), mList->GetFeaturedCentreX() - h / 2,
-                   h, h, h, juce::Justification::centred, false);
+        g.drawText(juce::String::charToString(static_cast<juce::juce_wchar>(0xE900)),
+                   mList->GetFeaturedCentreX() - h / 2, h, h, h, juce::Justification::centred, false);
     }
     {
         juce::FileOutputStream out(juce::File((PngFolder() / "preset_result_list_featured_glyph.png").string()));
@@ -801,7 +801,8 @@ TEST_F(PresetBrowserPageTest, PictureShowsHeartsOnLikedRowsAndTheFeaturedGlyphOn
     for (int y = h; y < 2 * h; ++y)
         for (int x = mList->GetFeaturedCentreX() - h / 2; x < mList->GetFeaturedCentreX() + h / 2; ++x)
         {
-            const bool listInk = image.getPixelAt(x, y).getAlpha() > 128 && image.getPixelAt(x, y).getBrightness() > 0.5f;
+            const bool listInk =
+                image.getPixelAt(x, y).getAlpha() > 128 && image.getPixelAt(x, y).getBrightness() > 0.5f;
             const bool glyphInk = glyph.getPixelAt(x, y).getAlpha() > 128;
             inked += glyphInk;
             differing += listInk != glyphInk;

@@ -202,7 +202,8 @@ std::string Joystick::GetValueText(int inAxis)
     // A binding asks with its own parameter's id: that id names its axis.
     if (inAxis != 0 && inAxis != 1)
         for (int axis = 0; axis < 2; ++axis)
-            if (static_cast<std::size_t>(axis) < mParamIds.size() && mParamIds[static_cast<std::size_t>(axis)] == inAxis)
+            if (static_cast<std::size_t>(axis) < mParamIds.size() &&
+                mParamIds[static_cast<std::size_t>(axis)] == inAxis)
             {
                 inAxis = axis;
                 break;

@@ -1627,10 +1627,10 @@ TEST_F(BrowserPageTest, TheCharacteristicsListsStayAsTheyWereWhenNoPresetRemains
     const std::string library = Click("Toolbar_Preset_Lib") + "; sync; ";
     const std::string panel = Click("Characteristics Filter Button") + "; sync; move 2,590; sync";
     const Picture before = Shoot("browser-characteristics-before-search.png", library + panel);
-    const Picture after = Shoot(
-        "browser-characteristics-no-result.png",
-        library + Click("searchbar") + "; type Qzxvnothing; key return; sync; await " + At(body.mX, body.mY) + "," +
-            std::to_string(body.mW) + "," + std::to_string(body.mH) + " no #E8EEF4; " + panel);
+    const Picture after =
+        Shoot("browser-characteristics-no-result.png",
+              library + Click("searchbar") + "; type Qzxvnothing; key return; sync; await " + At(body.mX, body.mY) +
+                  "," + std::to_string(body.mW) + "," + std::to_string(body.mH) + " no #E8EEF4; " + panel);
     ASSERT_TRUE(PanelOpen(after));
     for (const char* list : {"List Characteristics Styles Filter", "List Characteristics Genres Filter",
                              "List Characteristics Characteristics Filter"})

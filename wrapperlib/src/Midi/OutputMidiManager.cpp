@@ -382,8 +382,8 @@ std::vector<std::string> ParseAllNames(const std::string& inPath, bool inWithDef
             !product.empty() && std::filesystem::exists(product))
         {
             std::vector<std::filesystem::path> productVisited;
-            AppendNew(names, ParseNames(product, false, std::filesystem::path(product).parent_path(), productVisited,
-                                        0, ioProblems));
+            AppendNew(names, ParseNames(product, false, std::filesystem::path(product).parent_path(), productVisited, 0,
+                                        ioProblems));
         }
     return names;
 }
