@@ -2711,8 +2711,8 @@ TEST_F(EditorTest, TheMacroTagsBuildTheRealWidgetsOverTheControllersManager)
 }
 
 // An editor opened after the preset was loaded (the usual case): once it is
-// built its selectors show what their macro slots drive, an empty slot "-",
-// and a selector without index the macro's own name.
+// built its selectors show what their macro slots drive, an empty slot a
+// blank box, and a selector without index the macro's own name.
 TEST_F(EditorTest, ANewEditorsSelectorsShowWhatTheirMacroDrives)
 {
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "kyv_editor_selector_texts";
@@ -2739,8 +2739,8 @@ TEST_F(EditorTest, ANewEditorsSelectorsShowWhatTheirMacroDrives)
         return selector != nullptr ? selector->GetTextDrawable().GetText() : std::string("(none)");
     };
     EXPECT_EQ(text("First"), "Op 2 Output Level");
-    EXPECT_EQ(text("Second"), "-");
-    EXPECT_EQ(text("Empty"), "-");
+    EXPECT_EQ(text("Second"), "");
+    EXPECT_EQ(text("Empty"), "");
     EXPECT_EQ(text("Whole"), "Brightness");
 
     // A reload after the first slot was emptied (as a preset without it

@@ -230,6 +230,11 @@ std::string IViewControlled::GetValueText(int inParamId)
     return FormatFixed(GetParameterController(inParamId).GetNormalizedValue());
 }
 
+void LeaveValueTextToParameter()
+{
+    tBaseValueText = true;
+}
+
 std::optional<std::string> GetOwnValueText(IViewControlled& ioView, int inParamId)
 {
     tBaseValueText = false;
