@@ -334,6 +334,30 @@ TEST_F(FilterTest, InstrumentsMultiAndCharacteristicsConditions)
     EXPECT_EQ(styles.IndexOf("missing"), 0);
 }
 
+// The characteristics lists keep the names they show when the filters leave
+// no preset that carries a characteristic, and when none carries one of
+// their type: the Styles list keeps "Warm" once only bank B is chosen.
+TEST_F(FilterTest, CharacteristicsListsKeepTheirNamesWhenNoneRemain)
+{
+    PresetDataId warm("A", "Warm One", "Keys", "Ann");
+    warm.mInstrumentId = 25;
+    warm.mVariation = 0;
+    warm.mCharacteristics["Styles"] = {"Warm"};
+    warm.mCharacteristics["Genres"] = {"Ambient"};
+    ASSERT_GT(Model().AddOrUpdatePreset(warm, (mFolder / "KYV V" / "User" / "A" / "Warm One").string(), 1), 0);
+    ASSERT_GT(Add("Plain One", "B", "Keys"), 0);
+    Refresh();
+    auto& characteristics = mController->mCharacteristicsFilter;
+    FakeList styles;
+    characteristics.AddTypeWidget("Characteristics Styles", &styles);
+    ASSERT_EQ(styles.mShown, std::vector<std::string>{"Warm"});
+
+    mController->mPacksFilter.ToggleSelectedName("B", false, false);
+    Refresh();
+    EXPECT_TRUE(characteristics.GetNamesOfType("Styles").empty()) << "bank B's presets carry no style";
+    EXPECT_EQ(styles.mShown, std::vector<std::string>{"Warm"});
+}
+
 // A browser of every instrument lists the instruments of its presets, but
 // never one that a newer generation has replaced: exactly the catalogue's
 // eleven older generations stay out.
