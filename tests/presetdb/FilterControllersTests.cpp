@@ -334,9 +334,9 @@ TEST_F(FilterTest, InstrumentsMultiAndCharacteristicsConditions)
     EXPECT_EQ(styles.IndexOf("missing"), 0);
 }
 
-// The characteristics lists keep the names they show when the filters leave
-// no preset that carries a characteristic, and when none carries one of
-// their type: the Styles list keeps "Warm" once only bank B is chosen.
+// The characteristics lists keep the names they show when no preset of the
+// library carries a characteristic any more: the Styles list keeps "Warm"
+// once the only preset carrying it is gone.
 TEST_F(FilterTest, CharacteristicsListsKeepTheirNamesWhenNoneRemain)
 {
     PresetDataId warm("A", "Warm One", "Keys", "Ann");
@@ -344,7 +344,8 @@ TEST_F(FilterTest, CharacteristicsListsKeepTheirNamesWhenNoneRemain)
     warm.mVariation = 0;
     warm.mCharacteristics["Styles"] = {"Warm"};
     warm.mCharacteristics["Genres"] = {"Ambient"};
-    ASSERT_GT(Model().AddOrUpdatePreset(warm, (mFolder / "KYV V" / "User" / "A" / "Warm One").string(), 1), 0);
+    const auto key = mController->AddPresetToDatabase(warm, mFolder / "KYV V" / "User" / "A" / "Warm One", 1, false);
+    ASSERT_GT(key, 0);
     ASSERT_GT(Add("Plain One", "B", "Keys"), 0);
     Refresh();
     auto& characteristics = mController->mCharacteristicsFilter;
@@ -352,9 +353,9 @@ TEST_F(FilterTest, CharacteristicsListsKeepTheirNamesWhenNoneRemain)
     characteristics.AddTypeWidget("Characteristics Styles", &styles);
     ASSERT_EQ(styles.mShown, std::vector<std::string>{"Warm"});
 
-    mController->mPacksFilter.ToggleSelectedName("B", false, false);
+    Model().DeletePresetRows(static_cast<int>(key), true);
     Refresh();
-    EXPECT_TRUE(characteristics.GetNamesOfType("Styles").empty()) << "bank B's presets carry no style";
+    EXPECT_TRUE(characteristics.GetNamesOfType("Styles").empty()) << "no preset carries a style";
     EXPECT_EQ(styles.mShown, std::vector<std::string>{"Warm"});
 }
 
