@@ -1698,6 +1698,43 @@ TEST_F(EditorTest, RebuildSwapsInTheNewRootOnlyForTheLiveView)
     EXPECT_EQ(mController->GetViewComp()->getParentComponent(), liveView);
 }
 
+// A knob with a display mapping of its own (0 to 100, one decimal) over the
+// main volume: its tooltip line shows the knob's number with the unit, not
+// the host's text of the value.
+TEST_F(EditorTest, ATooltipLineOfAWidgetWithItsOwnValueTextShowsThatText)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(controllertest::IsolatedHome()) / "own-value-text";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    std::ifstream in(std::string(KYV_BUNDLE_RESOURCES) + "/KYV V_gui.xml");
+    std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto end = xml.find("</components>");
+    ASSERT_NE(end, std::string::npos);
+    xml.insert(end, R"(<knob title="Own Text Knob" x="0" y="0" w="20" h="20" param="MasterVol" mapping-min="0" )"
+                    R"(mapping-max="100" mapping-precision="1"/>)");
+    std::ofstream(folder / "KYV V_gui.xml") << xml;
+    fs::copy_file(std::string(KYV_BUNDLE_RESOURCES) + "/KYV V_product.json", folder / "KYV V_product.json");
+    mController->UseGuiFile((folder / "KYV V_gui.xml").string());
+    const auto [volume, found] = FindSlotParamIdByName(BaseController::kMainInstrumentId, 0, "MasterVol");
+    ASSERT_TRUE(found);
+    ASSERT_EQ(mController->setParamNormalized(volume, 0.25), kResultOk);
+
+    IPtr<IPlugView> view = Open();
+    ASSERT_TRUE(view);
+    auto* knob = dynamic_cast<IViewControlled*>(mController->GetUIBuilder()->FindComponent("Own Text Knob"));
+    ASSERT_NE(knob, nullptr);
+    std::vector<Vorlake::JuceVorlakeLib::DeclarativeUI::ParamTooltipInfo> lines;
+    knob->GetParamsInfo(lines);
+    ASSERT_EQ(lines.size(), 1u);
+    const std::string unit = mController->GetDescriptorOfId(volume).mUnit;
+    EXPECT_EQ(lines.front().mValueText, unit.empty() ? "25.0" : "25.0 " + unit);
+    Vst::String128 host{};
+    ASSERT_EQ(mController->getParamStringByValue(volume, 0.25, host), kResultOk);
+    EXPECT_EQ(lines.front().mValueText.find(VST3::StringConvert::convert(host, 128)), std::string::npos)
+        << "the host's text: " << lines.front().mValueText;
+}
+
 // A GUI file author rebuilds the editor after changing an image: the rebuilt
 // editor draws the new image, and its widgets show the parameters' values
 // from the first paint.
@@ -2707,8 +2744,8 @@ TEST_F(EditorTest, TheMacroTagsBuildTheRealWidgetsOverTheControllersManager)
 }
 
 // An editor opened after the preset was loaded (the usual case): once it is
-// built its selectors show what their macro slots drive, an empty slot "-",
-// and a selector without index the macro's own name.
+// built its selectors show what their macro slots drive, an empty slot a
+// blank box, and a selector without index the macro's own name.
 TEST_F(EditorTest, ANewEditorsSelectorsShowWhatTheirMacroDrives)
 {
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "kyv_editor_selector_texts";
@@ -2735,8 +2772,8 @@ TEST_F(EditorTest, ANewEditorsSelectorsShowWhatTheirMacroDrives)
         return selector != nullptr ? selector->GetTextDrawable().GetText() : std::string("(none)");
     };
     EXPECT_EQ(text("First"), "Op 2 Output Level");
-    EXPECT_EQ(text("Second"), "-");
-    EXPECT_EQ(text("Empty"), "-");
+    EXPECT_EQ(text("Second"), "");
+    EXPECT_EQ(text("Empty"), "");
     EXPECT_EQ(text("Whole"), "Brightness");
 
     // A reload after the first slot was emptied (as a preset without it

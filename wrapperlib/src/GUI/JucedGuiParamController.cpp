@@ -1,5 +1,7 @@
 #include "GUI/JucedGuiParamController.h"
 
+#include "DeclarativeUI/Builder/OwnValueText.h"
+
 #include "Params/EditSource.h"
 #include "Params/ItemIndex.h"
 #include "Params/ParameterDescriptors.h"
@@ -676,6 +678,20 @@ std::string JucedGuiParamController::GetValueText() const
     }
     if (mView == nullptr)
         return {};
+    // The bare text is the view's own when it formats its value its own way
+    // (its display mapping and precision). A view that leaves it to the base
+    // would show the normalised value: the host's text stands in for it.
+    std::optional<std::string> own;
+    try
+    {
+        own = JuceVorlakeLib::DeclarativeUI::GetOwnValueText(*mView, static_cast<int>(mParamId));
+    }
+    catch (const std::exception& error)
+    {
+        CLog::Write("gui", kLogError, "Value text of ", GetName(), ": ", error.what());
+    }
+    if (own)
+        return FormatUnitValue(*own, unit);
     Steinberg::Vst::String128 text{};
     if (mController.getParamStringByValue(mParamId, GetNormalizedValue(), text) != Steinberg::kResultOk)
         return {};

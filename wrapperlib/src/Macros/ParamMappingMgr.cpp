@@ -791,7 +791,10 @@ void ParamMappingMgr::SelectHardwareSlot(std::int32_t inFromSlot, std::int32_t i
     if (!tab)
         return;
     // The browser may refuse (an empty part, a state where parts stay put):
-    // then the button selects nothing.
+    // then the button selects nothing. Without a browser controller its error
+    // is logged and counted as a refusal: passed on from this parameter
+    // notification it would leave the pending flag set (every later hardware
+    // selection ignored) and reach the host's parameter call.
     mHardwareSelectPending = true;
     bool switches = false;
     try
@@ -811,8 +814,11 @@ void ParamMappingMgr::SelectHardwareSlot(std::int32_t inFromSlot, std::int32_t i
 
 void ParamMappingMgr::TellBrowserPart(std::int32_t inSlot)
 {
-    // Without a browser the slot still switches; the user only misses the
-    // browser's part selection.
+    // Runs inside a parameter notification: the browser's missing-controller
+    // error passed on would leave the switch halfway (the slot changed, its
+    // macro views and the hardware part not) and reach the host's parameter
+    // call, which no exception may cross. The slot switches; the browser's
+    // part selection is logged as missed.
     try
     {
         mHost.SelectBrowserPart(inSlot);
@@ -2401,10 +2407,8 @@ void ParamMappingMgr::UpdateMappedLabels(std::int32_t inOwnerId, std::int32_t in
         if (index == inIndex || (index == -1 && !inMacroOwner))
         {
             const std::string name = labelOf(selector->GetConfig().mShowPrefix);
-            // An emptied slot reads "-", the selector's own "no destination":
-            // with an empty text the box would be blank and its menu would
-            // tick no entry, although "-" is what the slot now holds.
-            selector->SetText(inTargetId == kNone ? "-" : name);
+            // An emptied slot has no name: its box is blank.
+            selector->SetText(name);
             selector->repaint();
             selector->GetParamDefinedSignal()(name.empty() ? 0 : 1);
         }

@@ -298,7 +298,6 @@ private:
     std::int32_t mTooltipControl = -1;
     bool mTooltipKindFlag = false;
     float mTooltipValueNorm = 0.0f;
-    bool mTooltipCaught = true;
     std::int32_t mTooltipTextParamId = -1;
     std::int64_t mTooltipParamId = -1;
     std::int32_t mTooltipUpdateParamId = -1;

@@ -1,4 +1,6 @@
 #include "widgets/sliders/ISlider.h"
+
+#include "DeclarativeUI/Builder/OwnValueText.h"
 #include "widgets/sliders/SliderDragLock.h"
 
 #include "basictools/Exception.h"
@@ -230,7 +232,11 @@ std::string ISlider::GetValueText(int inParamId)
         return std::to_string(index + mDiscreteValueOffset);
     }
     // A bare number: the binding's text carries the unit (rescaled to ms or
-    // kHz in the plug-in), which the views add only when asked.
+    // kHz in the plug-in), which the views add only when asked. Without a
+    // mapping or precision of the slider's own the number is the
+    // parameter's, and the binding shows the parameter's own text.
+    if (!mHasCustomMapping && !mHasCustomPrecision)
+        LeaveValueTextToParameter();
     const PotardMapper parameter = GetParameterMapper(inParamId);
     const float plain = (mHasCustomMapping ? mCustomMapping : parameter).ToValue(controller.GetNormalizedValue());
     return (mHasCustomPrecision ? mCustomMapping : parameter).ValueText(plain);
