@@ -567,10 +567,10 @@ bool ProcessDataManager::ProcessHostQueue(Steinberg::Vst::IParamValueQueue& inQu
         }
         // A host value is normalised: a point that is no number is dropped, and
         // one outside 0..1 (infinities and values beyond the float range
-        // included) takes the nearest end. A host's NaN or out-of-range point
-        // is outside input: passed on, it would index the engine's tables and
-        // steps out of their bounds, or leave a parameter NaN that silences the
-        // sound until the preset is loaded again.
+        // included) takes the nearest end. A host's NaN is outside input that
+        // would otherwise be stored in the mirror values and stay there: every
+        // later relative step or takeover from that value gives no number
+        // either, and the parameter reads back as none.
         if (std::isnan(point))
             continue;
         const float raw = static_cast<float>(std::clamp(point, 0.0, 1.0));
