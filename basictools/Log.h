@@ -7,8 +7,8 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
-#include <iomanip>
 #include <fstream>
+#include <iomanip>
 #include <map>
 #include <memory>
 #include <mutex>

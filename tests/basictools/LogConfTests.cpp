@@ -282,7 +282,8 @@ TEST_F(LogConfTest, LinesUpTo255CharactersAreEchoedWholeLongerOnesCut)
     const std::string huge(100000, 'z');
     const std::string full = "bad " + std::string(246, 'y') + " line"; // 255 characters
     const std::string value(240, 'v');
-    CLog::ReadConfFile(WriteConf(full + "\nOutputFile " + value + "\nbad " + huge + " line\nOutputFile " + huge + "\n"));
+    CLog::ReadConfFile(
+        WriteConf(full + "\nOutputFile " + value + "\nbad " + huge + " line\nOutputFile " + huge + "\n"));
     const std::string out = mCout.Text();
     EXPECT_LT(out.size(), 2000u);
     EXPECT_NE(out.find("ignored as not well-formed " + full + "\n"), std::string::npos) << out;

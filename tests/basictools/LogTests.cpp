@@ -161,7 +161,8 @@ TEST_F(LogTest, WriteInsertsEveryPieceInOrder)
     CLog::GetInstance()->SetOutputListener(nullptr);
     const auto lines = collector.Lines();
     ASSERT_EQ(lines.size(), 1u);
-    const std::string expected = "| LogTests.cpp:" + std::to_string(line) + " [TestBody] n=42 1.5 s \"a b/c&\"d\\e&&f.xml\" 7\n";
+    const std::string expected =
+        "| LogTests.cpp:" + std::to_string(line) + " [TestBody] n=42 1.5 s \"a b/c&\"d\\e&&f.xml\" 7\n";
     EXPECT_NE(lines[0].find(expected), std::string::npos) << lines[0];
     // The listener got exactly what the console got (no colour sequences).
     EXPECT_EQ(mCout.Text().substr(mCout.Text().find("| ")), lines[0]);

@@ -200,8 +200,8 @@ TEST_F(PerfEnvironment, HistogramKeys)
          0, 100000, 0, 0, 1, 0.0f, 100.0f},
         // No bars (only the two overflow cells) and any height from 1 are in range.
         {"zero bars, tall",
-         "PERF_HISTO p\nPERF_HISTO_MIN 0ns\nPERF_HISTO_MAX 1ns\nPERF_HISTO_NB_BARS 0\nPERF_HISTO_HEIGHT 65\n", "", 0, 65,
-         0, 0, 1, 0.0f, 100.0f},
+         "PERF_HISTO p\nPERF_HISTO_MIN 0ns\nPERF_HISTO_MAX 1ns\nPERF_HISTO_NB_BARS 0\nPERF_HISTO_HEIGHT 65\n", "", 0,
+         65, 0, 0, 1, 0.0f, 100.0f},
     };
     for (const Case& c : cases)
     {

@@ -86,7 +86,7 @@ TEST(Resources, SearchListCoversModuleAndProgramDataFoldersButNotTheCurrentDirec
     const std::string f2 = GetParentDirectory(f1);
     const std::string product = sandbox.ProductFolder().string() + "/";
     const std::list<std::string> expected = {
-        f0 + "/", f0 + "/resources/",     f1 + "/Resources/", f1 + "/resources/", f1 + "/", f2 + "/data/resources/",
+        f0 + "/", f0 + "/resources/",      f1 + "/Resources/", f1 + "/resources/", f1 + "/", f2 + "/data/resources/",
         product,  product + "/resources/", // the doubled separator is the list's own text
     };
     EXPECT_EQ(resources.GetSearchFolders(), expected);

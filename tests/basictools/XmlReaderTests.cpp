@@ -136,9 +136,9 @@ TEST(XmlReader, BoolAttributeWithConstants)
     EXPECT_EQ(MessageOf([] { GetBoolAttributeWithConstants(nullptr, "param", ConstantTable()); }),
               "Attribute empty for node param");
     // Both boolean readers raise it from the shared header.
-    for (const std::function<void()>& call : std::vector<std::function<void()>>{
-             [] { GetBoolAttributeWithConstants(nullptr, "param", ConstantTable()); },
-             [] { GetBoolAttribute(nullptr, "param"); }})
+    for (const std::function<void()>& call :
+         std::vector<std::function<void()>>{[] { GetBoolAttributeWithConstants(nullptr, "param", ConstantTable()); },
+                                            [] { GetBoolAttribute(nullptr, "param"); }})
     {
         try
         {

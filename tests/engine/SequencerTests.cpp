@@ -100,7 +100,7 @@ TEST(StepSequencer, ModeChangesKeepThePingPongDirectionAndShortenedCountsWrap)
     Walk(b, 12); // at step 1
     EXPECT_EQ(Walk(b, 4), (std::vector<int>{1, 0, 3, 2}));
     StepSequencer p = MakeSequencer(StepSequencer::kPingPong, 16);
-    Walk(p, 16); // at step 15
+    Walk(p, 16);                                           // at step 15
     EXPECT_EQ(Walk(p, 3), (std::vector<int>{15, 15, 14})); // the last step again, then down
     p.mStepCount = 4;
     EXPECT_EQ(Walk(p, 3), (std::vector<int>{14, 13, 12}));

@@ -198,7 +198,8 @@ void NamingFile(const std::filesystem::path& inPath, const Step& inStep)
         const std::string_view located = std::string_view(exception.what()).substr(text.size());
         const std::size_t colon = located.rfind(':');
         const std::string file(located.substr(1, colon == std::string_view::npos ? 0 : colon - 1));
-        const int line = colon == std::string_view::npos ? 0 : std::atoi(std::string(located.substr(colon + 1)).c_str());
+        const int line =
+            colon == std::string_view::npos ? 0 : std::atoi(std::string(located.substr(colon + 1)).c_str());
         throw CException(MakeMessage("zip file ", inPath.string(), " : ", text), file.c_str(), line);
     }
 }
@@ -634,8 +635,8 @@ std::vector<ZipDirectoryEntry> ZipFile::ReadDirectory(std::string_view inArchive
     const std::uint16_t disk = Get16(inArchive, endPosition + 4);
     const std::uint16_t directoryDisk = Get16(inArchive, endPosition + 6);
     if (disk != 0 || directoryDisk != 0)
-        ZIP_FAIL_CLASSIC(230, "We dont support more than one disk, this disk id is ", disk, "the central dir records start on disk ",
-                 directoryDisk);
+        ZIP_FAIL_CLASSIC(230, "We dont support more than one disk, this disk id is ", disk,
+                         "the central dir records start on disk ", directoryDisk);
     const std::uint16_t entriesOnDisk = Get16(inArchive, endPosition + 8);
     const std::uint16_t totalEntries = Get16(inArchive, endPosition + 10);
     if (entriesOnDisk != totalEntries)
@@ -781,11 +782,11 @@ void ZipFile::StreamEntryData(std::string_view inArchive, const ZipDirectoryEntr
                               localUncompressed == inEntry.mUncompressedSize);
     if (!sameSizes || localMethod != inEntry.mCompressionMethod || localName != inEntry.mName)
     {
-        ZIP_FAIL_CLASSIC(343, "incorrect local header always ", localFlags, "[", inEntry.mFlags, "]\n", std::string(284, ' '),
-                 "crc32, compressedsize, uncompressed, compressmethod, filename \n", localCrc, "[", inEntry.mCrc32,
-                 "]\n", localCompressed, "[", inEntry.mCompressedSize, "]\n", localUncompressed, "[",
-                 inEntry.mUncompressedSize, "]\n", localMethod, "[", inEntry.mCompressionMethod, "]\n", localName, "[",
-                 inEntry.mName, "]\n");
+        ZIP_FAIL_CLASSIC(343, "incorrect local header always ", localFlags, "[", inEntry.mFlags, "]\n",
+                         std::string(284, ' '), "crc32, compressedsize, uncompressed, compressmethod, filename \n",
+                         localCrc, "[", inEntry.mCrc32, "]\n", localCompressed, "[", inEntry.mCompressedSize, "]\n",
+                         localUncompressed, "[", inEntry.mUncompressedSize, "]\n", localMethod, "[",
+                         inEntry.mCompressionMethod, "]\n", localName, "[", inEntry.mName, "]\n");
     }
 
     const std::uint64_t dataOffset = p + kLocalHeaderSize + nameLength + extraLength;
