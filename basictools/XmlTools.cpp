@@ -377,8 +377,7 @@ bool ParseBoolAttribute(std::string_view inValue, std::string_view inNodeName, s
 
 bool GetBoolAttribute(const XmlAttribute* inAttribute, std::string_view inNodeName)
 {
-    if (inAttribute == nullptr)
-        KYV_THROW("Attribute empty for node ", inNodeName);
+    ThrowIfAttributeEmpty(inAttribute, inNodeName);
     return ParseBoolAttribute(XmlValue(inAttribute), inNodeName,
                               std::string_view(inAttribute->name(), inAttribute->name_size()));
 }
