@@ -323,7 +323,10 @@ void CLog::WriteLine(std::string_view inCategory, int inLevel, const std::ostrin
             out += line;
             if (colors)
                 out += "\x1b[0m";
-            if (std::streambuf* buf = std::cout.rdbuf())
+            // Straight into the stream's buffer so that concurrent lines never
+            // interleave; a stream in a failed state still gets nothing.
+            std::streambuf* buf = std::cout.rdbuf();
+            if (buf && !std::cout.fail())
             {
                 buf->sputn(out.data(), static_cast<std::streamsize>(out.size()));
                 buf->pubsync();

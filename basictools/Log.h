@@ -6,7 +6,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -15,6 +17,7 @@
 #include <streambuf>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 // Log levels; a category's configured level is a threshold.
@@ -173,8 +176,19 @@ public:
             return;
         CLogMessageStream message;
         std::ostringstream& stream = message.Get();
-        (stream << ... << inPieces);
+        (InsertPiece(stream, inPieces), ...);
         log->WriteLine(inCategory, inLevel, stream);
+    }
+    // A piece in the stream's standard insertion; a filesystem path goes in
+    // double quotes with '&' as its escape character, so that a Windows path's
+    // backslashes stay as they are in the line.
+    template <typename Piece>
+    static void InsertPiece(std::ostringstream& ioStream, const Piece& inPiece)
+    {
+        if constexpr (std::is_same_v<Piece, std::filesystem::path>)
+            ioStream << std::quoted(inPiece.string(), '"', '&');
+        else
+            ioStream << inPiece;
     }
 
     // A refusal a user has to learn about (a state or file the plug-in will not
@@ -185,7 +199,7 @@ public:
     static void WriteRefusal(std::string_view inCategory, int inLevel, const Pieces&... inPieces)
     {
         std::ostringstream stream;
-        (stream << ... << inPieces);
+        (InsertPiece(stream, inPieces), ...);
         SetLastRefusal(stream.str());
         if (const Use log; log && log->IsEnabled(inCategory, inLevel))
             log->WriteLine(inCategory, inLevel, stream);
@@ -227,8 +241,7 @@ public:
     static void WriteConditionFailed(std::string_view inExpression, int inLine, std::string_view inFile,
                                      std::string_view inCategory) noexcept;
     // The variant in category "internal" that appends a message and the located
-    // prefix after the two lines, a blank between them so that the message's
-    // last piece does not run into the file name. Never throws.
+    // prefix after the two lines. Never throws.
     template <typename... Pieces>
     static void WriteConditionFailedMessage(std::string_view inExpression, int inLine, std::string_view inFile,
                                             const CLogLocation& inWhere, const Pieces&... inPieces) noexcept
@@ -236,7 +249,7 @@ public:
         try
         {
             Write("internal", kLogError, "Condition failed  => ", inExpression, "\n", "in file : ", inFile, ":", inLine,
-                  "\n", inPieces..., " ", inWhere);
+                  "\n", inPieces..., inWhere);
         }
         catch (...)
         {

@@ -104,9 +104,9 @@ std::size_t ExtensionPosition(const std::string& inName)
     return dot;
 }
 
-// A line of log.conf as echoed to the console: long ones are cut, so a damaged
-// file cannot flood the output.
-constexpr std::size_t kEchoedLineLength = 200;
+// A line of log.conf as echoed to the console. A line holds 255 characters;
+// a longer one (a damaged or binary file) is echoed cut to that length.
+constexpr std::size_t kEchoedLineLength = 255;
 std::string CutForEcho(const std::string& inText)
 {
     if (inText.size() <= kEchoedLineLength)
@@ -208,8 +208,10 @@ std::string LogDateSuffix(long long inSecondsSince1970)
 std::string ExpandLogOutputVariable(const std::string& inValue, const std::string& inConfPath)
 {
     const std::size_t open = inValue.find("${");
-    const std::size_t close = inValue.find('}');
-    if (open == std::string::npos || close == std::string::npos || close < open)
+    if (open == std::string::npos)
+        return inValue;
+    const std::size_t close = inValue.find('}', open);
+    if (close == std::string::npos)
         return inValue;
     const std::string variable = inValue.substr(open, close - open + 1);
     std::string folder;
@@ -221,7 +223,8 @@ std::string ExpandLogOutputVariable(const std::string& inValue, const std::strin
         folder = Vorlake::GetKnownFolderPath(FOLDERID_Profile);
     else if (variable == "${CONF_DIR}")
         folder = Vorlake::GetParentDirectory(inConfPath);
-    // A path is never built from a folder that is not there: the value stays.
+    // A folder the system lacks would put the log at the root of the file
+    // system, truncating any file of that name there: the value stays.
     if (folder.empty())
         return inValue;
     std::string expanded = inValue;
@@ -337,7 +340,9 @@ void CLog::InitLog(const std::string& inConfPath, const std::string& inOutputOve
             mConf.OutputFile = ExpandLogOutputVariable(mConf.OutputFile, inConfPath);
 #endif
             // A relative path with a folder is the conf file's, never the host's
-            // working folder (a bare file name still goes to the desktop).
+            // working folder: the log, truncated when opened, would otherwise
+            // replace a same-named file in whatever folder the host was started
+            // from (a bare file name still goes to the desktop).
             if (const std::filesystem::path output = std::filesystem::u8path(mConf.OutputFile);
                 output.is_relative() && mConf.OutputFile.find_first_of("/\\") != std::string::npos)
                 mConf.OutputFile = PathToGenericUtf8(std::filesystem::u8path(inConfPath).parent_path() / output);
@@ -368,8 +373,13 @@ void CLog::RedirectStdout(const std::string& inFileName, bool inExtendedFilename
     if (!name.empty() && name.find_first_of("/\\") == std::string::npos)
     {
         // A bare file name goes to the user's desktop folder (never the current
-        // directory); without a desktop folder no file is opened.
+        // directory). Without a desktop folder no file is opened: "/" + name
+        // would truncate a same-named file at the root of the file system. The
+        // line says why, so that whoever configured the file is not left
+        // looking for a log that never came.
         const std::string desktop = Vorlake::GetKnownFolderPath(FOLDERID_Desktop);
+        if (desktop.empty())
+            std::cout << "#### No desktop folder: log file " << name << " not opened." << std::endl;
         name = desktop.empty() ? std::string() : desktop + "/" + name;
     }
     if (name.empty())

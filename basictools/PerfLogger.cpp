@@ -171,9 +171,9 @@ void PerfLoggerConf::Configure(const std::map<std::string, std::string>& inFileE
 
     // Counts outside the histogram's room are clamped into it.
     const std::string height = value("PERF_HISTO_HEIGHT").value_or("");
-    mHistoHeight = std::clamp(height.empty() ? 4 : std::atoi(height.c_str()), 1, kMaxHeight);
+    mHistoHeight = std::max(height.empty() ? 4 : std::atoi(height.c_str()), 1);
     const std::string bars = value("PERF_HISTO_NB_BARS").value_or("");
-    mHistoNbBars = std::clamp(bars.empty() ? 10 : std::atoi(bars.c_str()), 1, kMaxBars);
+    mHistoNbBars = std::clamp(bars.empty() ? 10 : std::atoi(bars.c_str()), 0, kMaxBars);
 
     const std::string charset = value("PERF_HISTO_CHARSET").value_or("");
     if (charset.empty() || charset == "FillBlock")
@@ -295,21 +295,6 @@ void PerfLogger::UnregisterMeasure(PerfMeasure* inMeasure)
     delete inMeasure;
 }
 
-void PerfLogger::SetReportTitle(const std::string& inTitle)
-{
-    if (!HasInstance())
-        return;
-    PerfLogger* logger = GetInstance();
-    std::lock_guard<std::mutex> lock(logger->mMutex);
-    logger->mReportTitle = inTitle;
-}
-
-std::string PerfLogger::GetReportTitle()
-{
-    std::lock_guard<std::mutex> lock(mMutex);
-    return mReportTitle;
-}
-
 bool PerfLogger::IsReporting() const
 {
     return mThread.joinable() && !mStop.load();
@@ -367,15 +352,12 @@ bool PerfLogger::PrintReports(std::ostream& ioOutput)
     std::size_t width = 0;
     for (PerfMeasure* measure : mMeasures)
         width = std::max(width, measure->GetLongestNameLength());
-    // The measures' lines go below the title once one of them has something.
     std::ostringstream lines;
     bool printed = false;
     for (PerfMeasure* measure : mMeasures)
         printed = measure->Report(mColor, width, lines) || printed;
     if (!printed)
         return false;
-    if (!mReportTitle.empty())
-        ioOutput << mReportTitle << '\n';
     ioOutput << lines.str() << '\n';
     return true;
 }
@@ -596,8 +578,8 @@ void PerfMeasure::ConfigureHistogram(std::size_t inColumn, const PerfLoggerConf&
     if (inColumn >= mColumnCount)
         return;
     HistogramSettings settings;
-    settings.mNbBars = std::clamp(inConf.mHistoNbBars, 1, PerfLoggerConf::kMaxBars);
-    settings.mHeight = std::clamp(inConf.mHistoHeight, 1, PerfLoggerConf::kMaxHeight);
+    settings.mNbBars = std::clamp(inConf.mHistoNbBars, 0, PerfLoggerConf::kMaxBars);
+    settings.mHeight = std::max(inConf.mHistoHeight, 1);
     settings.mDurationMin = inConf.mHistoDurationMin;
     settings.mDurationMax = inConf.mHistoDurationMax;
     settings.mRatioMin = inConf.mHistoRatioMin;

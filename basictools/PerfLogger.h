@@ -9,7 +9,7 @@
 //
 // Keys (log.conf lines "PERF_KEY value"; an environment variable of the same
 // name wins): PERF_LOGGER, PERF_LOGGER_COLOR, PERF_HISTO (column name),
-// PERF_HISTO_NB_BARS (1..20), PERF_HISTO_HEIGHT (1..64), PERF_HISTO_CHARSET
+// PERF_HISTO_NB_BARS (0..20), PERF_HISTO_HEIGHT (1 or more), PERF_HISTO_CHARSET
 // (FillBlock, Shaded, Ascii), PERF_HISTO_MIN and PERF_HISTO_MAX (a number with
 // the unit %, ns, us, ms or s).
 #pragma once
@@ -45,10 +45,9 @@ enum PerfHistoCharset : int
 // The performance logger's configuration.
 struct PerfLoggerConf
 {
-    // Limits of the histogram: 20 bars (bins 0..19, then the overflow bins 20
-    // and 21) and a sensible number of rows.
+    // Room of the histogram: 20 bars (bins 0..19, then the overflow bins 20
+    // and 21).
     static constexpr int kMaxBars = 20;
-    static constexpr int kMaxHeight = 64;
 
     bool mEnabled = false;
     bool mColor = true;
@@ -93,10 +92,6 @@ public:
     int GetPeriod() const { return mPeriod; }
     // The number of registered measures.
     std::size_t GetMeasureCount();
-    // The title each report starts with (empty: none), replaced under the
-    // logger's lock; does nothing while no measure keeps a logger.
-    static void SetReportTitle(const std::string& inTitle);
-    std::string GetReportTitle();
 
     // One cycle of the reporting thread without its pauses: retires the current
     // buffer and prints the reports of every measure for it into ioOutput.
@@ -119,7 +114,6 @@ private:
     std::atomic<int> mBufferIndex{0};
     std::mutex mMutex;
     std::vector<PerfMeasure*> mMeasures;
-    std::string mReportTitle;
     // Lets a stop end the pause between reports at once.
     std::mutex mWaitMutex;
     std::condition_variable mWaitCondition;

@@ -166,8 +166,8 @@ bool PerfMeasure::PrintHistogram(const std::array<int, kHistoBins>& inBins, std:
     if (largest <= 0)
         return false;
     const HistogramSettings& settings = mHistoSettings;
-    const int bars = std::clamp(settings.mNbBars, 1, PerfLoggerConf::kMaxBars);
-    const int height = std::clamp(settings.mHeight, 1, PerfLoggerConf::kMaxHeight);
+    const int bars = std::clamp(settings.mNbBars, 0, PerfLoggerConf::kMaxBars);
+    const int height = std::max(settings.mHeight, 1);
     const std::vector<std::string>& glyphs = Glyphs(settings.mCharset);
     const int glyphCount = static_cast<int>(glyphs.size());
 

@@ -42,9 +42,11 @@ int OpenRegularFileForReading(const std::filesystem::path& inPath, std::string& 
 }
 
 std::optional<std::string> ReadRegularFile(const std::filesystem::path& inPath, std::uintmax_t inLimit,
-                                           std::string& outWhy)
+                                           std::string& outWhy, bool* outOpened)
 {
     const int fd = OpenRegularFileForReading(inPath, outWhy);
+    if (outOpened != nullptr)
+        *outOpened = fd >= 0;
     if (fd < 0)
         return std::nullopt;
     struct stat info;

@@ -24,9 +24,10 @@ int OpenRegularFileWith(const std::filesystem::path& inPath, int inFlags, std::s
 int OpenRegularFileForReading(const std::filesystem::path& inPath, std::string& outWhy);
 // The whole regular file, read no further than inLimit bytes; nullopt with the
 // reason in outWhy when it cannot be opened or read, is not a regular file or
-// is larger than the limit.
+// is larger than the limit. outOpened, when given, says whether the file was
+// opened (the failure, if any, came after).
 std::optional<std::string> ReadRegularFile(const std::filesystem::path& inPath, std::uintmax_t inLimit,
-                                           std::string& outWhy);
+                                           std::string& outWhy, bool* outOpened = nullptr);
 
 // ReadRegularFile for a user's or data file: nullopt when the file is missing
 // (nothing said: the caller knows what a missing file means) or refused, then

@@ -143,7 +143,11 @@ bool Resources::InitPaths()
     }
     if (!folders.mF1.empty())
     {
-        // A plug-in bundle's resources (NAME.vst3/Contents/Resources), then the older lower-case folder.
+        // A plug-in bundle's resources (NAME.vst3/Contents/Resources) first: the
+        // bundle installs its resource files there, and on a case-sensitive file
+        // system the lower-case folders below would never find them, leaving
+        // the plug-in without its editor files and presets. Then the older
+        // lower-case folder.
         mSearchFolders.push_back(folders.mF1 + kSep + "Resources" + kSep);
         mSearchFolders.push_back(folders.mF1 + kSep + "resources" + kSep);
         mSearchFolders.push_back(folders.mF1 + kSep);
@@ -162,7 +166,7 @@ bool Resources::InitPaths()
         const std::string product = mProgramDataFolder + kSep + kMakerFolderName + kSep + mProductName + kSep;
         CLog::Write(kCategory, kLogNotice, "[CONF] Get Program Data Product Absolute path:", product);
         mSearchFolders.push_back(product);
-        mSearchFolders.push_back(product + "resources" + kSep);
+        mSearchFolders.push_back(product + kSep + "resources" + kSep);
     }
     return true;
 }
@@ -288,7 +292,7 @@ std::string GetSharedFolder()
 
 std::string GetPackImagesFolder()
 {
-    return GetSharedFolder() + "images/brovia8_images/packs";
+    return GetSharedFolder() + kSep + "images/brovia8_images/packs";
 }
 
 std::string GetDyLibFolder(const std::string& inLibraryName)
@@ -458,6 +462,8 @@ std::size_t ExtensionDot(const std::string& inPath)
     return dot;
 }
 
+// The test program's name, and the name this build gives it (with an
+// underscore), each with or without "lib".
 bool ModuleNameIs(std::string_view inTestName, std::string_view inTargetName)
 {
     const std::string name = RemoveFileExtension(GetFileName(GetCurrentModulePath()));

@@ -84,7 +84,9 @@ std::string GetPackImagesFolder();
 std::string GetDyLibFolder(const std::string& inLibraryName);
 // GetDyLibFolder(name) + "/" + name + ".so". When no shared folder holds the
 // library and the system provides it ("sqlite", "libsndfile-2"), the system
-// library's name is returned instead, for the system's library search.
+// library's name is returned instead, for the system's library search: the
+// bundle ships no copy of these two, so without it the preset database and
+// every sample would fail to load on an ordinary installation.
 std::string GetDyLibFullPath(const std::string& inLibraryName);
 // The folder of a path; when that folder is named "data", outFolder is its
 // parent and the result true, else outFolder is the folder and the result false.

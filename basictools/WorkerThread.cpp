@@ -33,7 +33,7 @@ void SetCurrentThreadName(std::string_view inName)
 {
     tThreadName.Assign(inName);
     // The system keeps at most 15 bytes of the name (cut at a character boundary);
-    // the full name stays in tThreadName and in the log line below.
+    // the full name stays in tThreadName.
     if (SetThreadDescriptionFn setDescription = FindSetThreadDescription())
     {
         const int count = static_cast<int>(inName.size());
@@ -43,7 +43,6 @@ void SetCurrentThreadName(std::string_view inName)
             MultiByteToWideChar(CP_UTF8, 0, inName.data(), count, wide.data(), size);
         setDescription(GetCurrentThread(), wide.c_str());
     }
-    CLog::Write("internal", kLogInfo, "[THREAD] T", GetCurrentThreadOsId(), " named \"", inName, "\"");
 }
 
 std::string GetCurrentThreadName()
@@ -103,6 +102,9 @@ void RunWorkerLoop(const std::shared_ptr<WorkerState>& inState, const std::strin
         state.mCondition.wait(lock, [&] { return state.mWake.load(); });
         state.mWake = false;
         lock.unlock();
+        // An exception leaving a thread's function ends the whole process
+        // (std::terminate), taking the host and the user's unsaved session with
+        // it: the failure is logged and the worker waits for its next wake.
         try
         {
             inWork();

@@ -2,23 +2,29 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/RegularFile.h"
 #include "basictools/TextEncoding.h"
 #include "basictools/math/mapping/ArithmeticExpression.h"
 
 #include <cmath>
+
+#include <unistd.h>
 
 namespace Vorlake
 {
 
 XMLReader::XMLReader(const std::filesystem::path& inPath)
 {
-    // Looked at without opening it for reading: a FIFO there would block.
-    std::error_code error;
-    if (!std::filesystem::exists(inPath, error))
+    // Opened without blocking and only as a regular file: a FIFO there would
+    // hold the thread for ever.
+    std::string why;
+    const int descriptor = OpenRegularFileForReading(inPath, why);
+    if (descriptor < 0)
     {
         CLog::Write("gui", kLogError, KYV_LOG_HERE, " File not found : ", PathToGenericUtf8(inPath));
         return;
     }
+    ::close(descriptor);
     mDocument = std::make_unique<XmlRapidDocument>();
     mRootNode = LoadXmlRootNode(inPath, *mDocument, mText);
     if (mRootNode != nullptr)
@@ -57,8 +63,7 @@ bool XmlNamedChildIterator::Matches(const XmlNode* inNode) const
 bool GetBoolAttributeWithConstants(const XmlAttribute* inAttribute, std::string_view inNodeName,
                                    const ConstantTable& inConstants)
 {
-    if (inAttribute == nullptr)
-        KYV_THROW("Attribute empty for node ", inNodeName);
+    ThrowIfAttributeEmpty(inAttribute, inNodeName);
     return ResolveConstantAttribute(XmlValue(inAttribute), inNodeName,
                                     std::string_view(inAttribute->name(), inAttribute->name_size()), inConstants);
 }

@@ -35,18 +35,27 @@ constexpr const char* kCategory = "description";
 std::string ReadWholeFile(const std::filesystem::path& inPath)
 {
     std::string why;
-    std::optional<std::string> text = ReadRegularFile(inPath, INT32_MAX, why);
+    bool opened = false;
+    std::optional<std::string> text = ReadRegularFile(inPath, INT32_MAX, why, &opened);
     if (text)
         return std::move(*text);
-    // A missing file is the caller's to report; anything else is said here.
-    std::error_code error;
-    if (std::filesystem::symlink_status(inPath, error).type() == std::filesystem::file_type::not_found)
+    // A file that does not open is the caller's to report: it gets the empty
+    // text. A missing one is all the caller needs to know; one that is there
+    // but refused (a FIFO, a device or a link where a document belongs) is
+    // said with its reason here, or the user would be left with a document
+    // that "could not be opened" and no sign of why.
+    if (!opened)
+    {
+        std::error_code error;
+        if (std::filesystem::symlink_status(inPath, error).type() != std::filesystem::file_type::not_found)
+            CLog::Write(kCategory, kLogError, "File refused: ", PathToGenericUtf8(inPath), " (", why, ")");
         return {};
+    }
     // A document cut short must not pass for a complete one.
     if (why == "unexpected end of file")
         CLog::Write(kCategory, kLogError, "Unexpected end of file while reading: ", PathToGenericUtf8(inPath));
     else
-        CLog::Write(kCategory, kLogError, "Error reading: ", PathToGenericUtf8(inPath), " (", why, ")");
+        CLog::Write(kCategory, kLogError, "Error reading: ", PathToGenericUtf8(inPath));
     return {};
 }
 
@@ -307,7 +316,9 @@ XmlNode* CopyXmlNode(XmlRapidDocument& ioDocument, std::string_view inName, XmlN
          attribute = attribute->next_attribute())
         AddXmlAttribute(ioDocument, copy, std::string_view(attribute->name(), attribute->name_size()),
                         XmlValue(attribute));
-    // Only elements carry over: text or comment children have no name to copy.
+    // Only elements carry over. A text or comment child has no name: copied as
+    // an element it would be printed as a nameless tag, and a file saved from
+    // the copy would no longer parse (everything in it lost on the next read).
     for (const XmlNode* child = inSource->first_node(); child; child = child->next_sibling())
         if (child->type() == rapidxml::node_element)
             CopyXmlNode(ioDocument, XmlName(child), copy, child);
@@ -366,8 +377,7 @@ bool ParseBoolAttribute(std::string_view inValue, std::string_view inNodeName, s
 
 bool GetBoolAttribute(const XmlAttribute* inAttribute, std::string_view inNodeName)
 {
-    if (inAttribute == nullptr)
-        KYV_THROW("Attribute empty for node ", inNodeName);
+    ThrowIfAttributeEmpty(inAttribute, inNodeName);
     return ParseBoolAttribute(XmlValue(inAttribute), inNodeName,
                               std::string_view(inAttribute->name(), inAttribute->name_size()));
 }

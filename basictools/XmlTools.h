@@ -3,6 +3,7 @@
 #pragma once
 
 #include "basictools/AtomicFile.h"
+#include "basictools/Exception.h"
 
 #include <rapidxml/rapidxml.hpp>
 
@@ -161,6 +162,13 @@ bool ParseBoolAttribute(std::string_view inValue, std::string_view inNodeName, s
 // ParseBoolAttribute of the attribute; a null attribute throws
 // "Attribute empty for node " + node name.
 bool GetBoolAttribute(const XmlAttribute* inAttribute, std::string_view inNodeName);
+// The null-attribute refusal of the boolean readers, raised here so that
+// every one of them names the same place.
+inline void ThrowIfAttributeEmpty(const XmlAttribute* inAttribute, std::string_view inNodeName)
+{
+    if (inAttribute == nullptr)
+        KYV_THROW("Attribute empty for node ", inNodeName);
+}
 // The required "version" attribute "major.minor.bugfix"; throws for a missing
 // attribute, missing dots (CException) and non-numeric or out-of-range parts
 // (std::invalid_argument "invalid stoi argument", std::out_of_range

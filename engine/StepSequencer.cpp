@@ -30,10 +30,6 @@ bool StepSequencer::Tick()
     mStep = NextStep();
     mPrevious = mOutput;
     mOutput = mValues[mStep];
-    // A ramped step starts its glide where the last step ended rather than
-    // showing its end value for one frame.
-    if (mStepFlags[mStep] & kRamp)
-        mOutput = mPrevious + (mValues[mStep] - mPrevious) * mPhase;
     return true;
 }
 
@@ -48,7 +44,8 @@ int StepSequencer::NextStep()
         case kForward:
             return s + 1 >= c ? 0 : s + 1;
         case kBackward:
-            return s - 1 < 0 || s - 1 >= c ? c - 1 : s - 1;
+            // A step left above a lowered count walks down from where it is.
+            return s - 1 < 0 ? c - 1 : s - 1;
         case kPingPong:
             if (!(mFlags & kBackwards))
             {
@@ -58,7 +55,7 @@ int StepSequencer::NextStep()
                 return c - 1;
             }
             if (s - 1 >= 0)
-                return s - 1 < c ? s - 1 : c - 1;
+                return s - 1;
             mFlags &= ~kBackwards; // the first step plays again, then up
             return 0;
         default:

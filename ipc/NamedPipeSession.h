@@ -29,7 +29,9 @@ class NamedPipeSession : public IMessageServer::Session, public std::enable_shar
 {
 public:
     static constexpr DWORD kReadBufferSize = 1024;
-    // A request that grows beyond this closes the session.
+    // A request that grows beyond this closes the session: any program of
+    // the machine may connect, and one that never ends its message would
+    // make the plug-in's memory grow until the host runs out of it.
     static constexpr std::size_t kMaxRequestSize = 1024 * 1024;
     // A new connection has this long for its first whole message, and a
     // message begun this long for the rest of it: a client that connects and

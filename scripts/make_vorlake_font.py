@@ -7,7 +7,9 @@ knobs (a dot), U+EA4A the arrow of text sliders (a triangle), U+E908 the
 drop-down mark, and the title icons of message popups: U+EA1C (save, a
 downward arrow), U+EA0A (delete, a bin), U+E90E (a notice, an exclamation mark in a
 circle) and U+E90F (information: a success, an "i" in a circle). The sample lists' glyphs: U+EA16 (a sample, a
-wave), U+E9F2 (a folder), U+E900 (a factory bank, a crate), U+EA82 (a user
+wave), U+E9F2 (a folder), U+E900 (the maker's mark, a five-pointed star: a
+featured preset in the preset list, a factory bank, the welcome popup's
+icon), U+EA82 (a user
 bank, a head over shoulders), U+EAAD and U+EAAC (a liked preset, a filled
 heart, and one that is not liked, a heart's outline), U+EA48 (a closed folder of the explorer, a
 triangle pointing right) and U+EA46 (an open one, a triangle pointing down).
@@ -131,10 +133,16 @@ def folder_icon():
                      [(100, 720), (420, 720), (480, 820), (100, 820)]])
 
 
-def crate_icon():
-    # A crate: a square with a lid.
-    return contours([[(150, 150), (850, 150), (850, 640), (150, 640)],
-                     [(120, 680), (880, 680), (880, 820), (120, 820)]])
+def star_icon():
+    # A five-pointed star, one point up: ten corners on two circles about
+    # (500, 480), given counter-clockwise as contours() takes them.
+    import math
+    points = []
+    for i in range(10):
+        radius = 420 if i % 2 == 0 else 170
+        angle = math.pi / 2 + i * math.pi / 5
+        points.append((round(500 + radius * math.cos(angle)), round(480 + radius * math.sin(angle))))
+    return contours([points])
 
 
 def user_icon():
@@ -201,7 +209,7 @@ def main():
     glyphs["information"] = information_icon().glyph()
     glyphs["sample"] = sample_icon()
     glyphs["folder"] = folder_icon()
-    glyphs["factorybank"] = crate_icon()
+    glyphs["featured"] = star_icon()
     glyphs["userbank"] = user_icon()
     glyphs["liked"] = liked_icon()
     glyphs["unliked"] = unliked_icon()
@@ -221,7 +229,7 @@ def main():
         table.cmap[0xE90F] = "information"
         table.cmap[0xEA16] = "sample"
         table.cmap[0xE9F2] = "folder"
-        table.cmap[0xE900] = "factorybank"
+        table.cmap[0xE900] = "featured"
         table.cmap[0xEA82] = "userbank"
         table.cmap[0xEAAD] = "liked"
         table.cmap[0xEAAC] = "unliked"

@@ -29,10 +29,6 @@ DigitalDelay::DigitalDelay()
 void DigitalDelay::SetSampleRate(double inRate)
 {
     mRate = inRate;
-    const double wanted = std::ceil(kBaseLength * inRate / 48000.0);
-    mLength = std::max(kBaseLength, static_cast<int>(std::min(wanted, 4.0e7)));
-    for (auto& line : mLine)
-        line.resize(mLength);
     Reset();
 }
 
@@ -106,7 +102,7 @@ double DigitalDelay::TargetSamples(double inTempo) const
     {
         samples = (std::exp(3.0 * mTimeValue) * 2289.692 - 1889.6919) * mRate / 44100.0;
     }
-    return Clamp(samples, kMinDelay, static_cast<double>(mLength - kBlockSize));
+    return Clamp(samples, kMinDelay, static_cast<double>(kBaseLength - kBlockSize));
 }
 
 double DigitalDelay::Read(const std::vector<float>& inLine, double inDelay) const
@@ -115,25 +111,25 @@ double DigitalDelay::Read(const std::vector<float>& inLine, double inDelay) cons
     const double frac = inDelay - whole;
     int i0 = mWrite - whole;
     if (i0 < 0)
-        i0 += mLength;
+        i0 += kBaseLength;
     int i1 = i0 - 1;
     if (i1 < 0)
-        i1 += mLength;
+        i1 += kBaseLength;
     return inLine[i0] + frac * (inLine[i1] - inLine[i0]);
 }
 
 void DigitalDelay::Process(const float* inL, const float* inR, float* outL, float* outR, double inTempo)
 {
     inTempo = SaneTempo(inTempo);
-    // A new host tempo moves a synchronised echo as well as a new setting does.
-    if (mChanged || mFirst || (mSync && inTempo != mTempoUsed))
+    // The times follow the tempo of the block in which a setting changed; a
+    // tempo change alone leaves a synchronised echo where it is.
+    if (mChanged || mFirst)
     {
         const double target = TargetSamples(inTempo);
         mTargetDelay[0] = mTargetDelay[1] = target;
-        mTempoUsed = inTempo;
         if (mFirst)
         {
-            mDelay[0] = mDelay[1] = Clamp(target, kMinDelay, static_cast<double>(mLength));
+            mDelay[0] = mDelay[1] = Clamp(target, kMinDelay, static_cast<double>(kBaseLength));
             mFirst = false;
         }
         mFadeCoef = 1.0 - std::exp(-303.0303 / mRate);
@@ -178,7 +174,7 @@ void DigitalDelay::Process(const float* inL, const float* inR, float* outL, floa
             const double w = Clamp(0.005 * (mDelay[c] - mTargetDelay[c]), lo, hi);
             mDelay[c] -= w;
         }
-        if (++mWrite >= mLength)
+        if (++mWrite >= kBaseLength)
             mWrite = 0;
         mFade += (1.0 - mFade) * mFadeCoef;
     }
@@ -205,7 +201,7 @@ bool DigitalDelay::Decayed() const
             return false;
         reach = std::max(reach, static_cast<int>(std::max(mDelay[c], mTargetDelay[c])) + 2);
     }
-    reach = std::min(reach, mLength);
+    reach = std::min(reach, kBaseLength);
     if (std::fabs(mPrevCross) >= kTailFloor)
         return false;
     for (const auto& line : mLine)
@@ -218,7 +214,7 @@ bool DigitalDelay::Decayed() const
                 return false;
         }
         else if (!BelowTailFloor(line.data(), static_cast<std::size_t>(mWrite)) ||
-                 !BelowTailFloor(line.data() + mLength + first, static_cast<std::size_t>(-first)))
+                 !BelowTailFloor(line.data() + kBaseLength + first, static_cast<std::size_t>(-first)))
         {
             return false;
         }

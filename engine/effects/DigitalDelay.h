@@ -12,8 +12,8 @@ namespace Oskelund::KyvSynth::Fx
 class DigitalDelay
 {
 public:
-    // Ring length up to 48 kHz. Above that the rings grow with the rate so that
-    // the longest time stays the same (2 s at 48 kHz).
+    // Ring length at every rate: the longest echo is 96000 - 32 samples (2 s
+    // at 48 kHz, 0.5 s at 192 kHz).
     static constexpr int kBaseLength = 96000;
 
     DigitalDelay();
@@ -33,14 +33,13 @@ public:
     // Target delay in samples for the present settings at a tempo.
     double TargetSamples(double inTempo) const;
     double CurrentDelay(int inChannel) const { return mDelay[inChannel]; }
-    int Length() const { return mLength; }
+    int Length() const { return kBaseLength; }
     std::size_t MemoryBytes() const { return (mLine[0].capacity() + mLine[1].capacity()) * sizeof(float); }
 
 private:
     double Read(const std::vector<float>& inLine, double inDelay) const;
 
     std::vector<float> mLine[2];
-    int mLength = kBaseLength;
     int mWrite = 0;
     double mDelay[2] = {0.0, 0.0};
     double mTargetDelay[2] = {0.0, 0.0};
@@ -49,7 +48,6 @@ private:
     double mPrevCross = 0.0;
     bool mFirst = true;
     bool mChanged = true;
-    double mTempoUsed = 0.0;
 
     double mRate = 44100.0;
     double mFadeCoef = 0.0;

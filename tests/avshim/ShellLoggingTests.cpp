@@ -61,7 +61,9 @@ TEST(AvshimLogging, OutputFileVariablesNameKnownFoldersOnce)
         // Unknown names and unfinished marks stay as written.
         {"${FOO}/a.log", "${FOO}/a.log"},
         {"${CONF_DIR/a.log", "${CONF_DIR/a.log"},
-        {"}${CONF_DIR}/a.log", "}${CONF_DIR}/a.log"},
+        // The reference's own closing brace counts, not an earlier one.
+        {"}${CONF_DIR}/a.log", "}" + confDir + "/a.log"},
+        {"a}b${CONF_DIR}/x.log", "a}b" + confDir + "/x.log"},
         {"plain.log", "plain.log"},
         {"", ""},
     };

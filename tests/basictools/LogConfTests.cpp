@@ -277,16 +277,38 @@ TEST_F(LogConfTest, RelativeOutputFileIsBesideTheConfFile)
     EXPECT_TRUE(fs::exists(mDir / "conf" / "logs" / "rel.log"));
 }
 
-TEST_F(LogConfTest, LongLinesAreEchoedCut)
+TEST_F(LogConfTest, LinesUpTo255CharactersAreEchoedWholeLongerOnesCut)
 {
     const std::string huge(100000, 'z');
-    CLog::ReadConfFile(WriteConf("bad " + huge + " line\nOutputFile " + huge + "\n"));
+    const std::string full = "bad " + std::string(246, 'y') + " line"; // 255 characters
+    const std::string value(240, 'v');
+    CLog::ReadConfFile(
+        WriteConf(full + "\nOutputFile " + value + "\nbad " + huge + " line\nOutputFile " + huge + "\n"));
     const std::string out = mCout.Text();
-    EXPECT_LT(out.size(), 1000u);
-    EXPECT_NE(out.find("ignored as not well-formed bad " + std::string(196, 'z') + "... (100009 characters)\n"),
+    EXPECT_LT(out.size(), 2000u);
+    EXPECT_NE(out.find("ignored as not well-formed " + full + "\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("## OutputFile : " + value + "\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("ignored as not well-formed bad " + std::string(251, 'z') + "... (100009 characters)\n"),
               std::string::npos)
         << out;
-    EXPECT_NE(out.find("## OutputFile : " + std::string(200, 'z') + "... (100000 characters)\n"), std::string::npos);
+    EXPECT_NE(out.find("## OutputFile : " + std::string(255, 'z') + "... (100000 characters)\n"), std::string::npos);
+}
+
+TEST_F(LogConfTest, BareOutputFileWithoutADesktopOpensNothingAndSaysSo)
+{
+    const char* old = std::getenv("KYV_DESKTOP_DIR");
+    const std::string saved = old ? old : "";
+    ::setenv("KYV_DESKTOP_DIR", "", 1); // the system has no desktop folder
+    CLog* log = Start(WriteConf("OutputFile app.log\n"));
+    const std::string opened = log->GetOpenedFileName();
+    CLog::DestroyInstance();
+    if (old)
+        ::setenv("KYV_DESKTOP_DIR", saved.c_str(), 1);
+    else
+        ::unsetenv("KYV_DESKTOP_DIR");
+    EXPECT_EQ(opened, "");
+    EXPECT_NE(mCout.Text().find("#### No desktop folder: log file app.log not opened.\n"), std::string::npos)
+        << mCout.Text();
 }
 
 TEST_F(LogConfTest, FileOutputTakesStdoutAndWritesCsvWithoutColours)

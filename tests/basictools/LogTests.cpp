@@ -157,11 +157,12 @@ TEST_F(LogTest, WriteInsertsEveryPieceInOrder)
     CLog::GetInstance()->SetOutputListener(&collector);
     const int line = __LINE__ + 1;
     CLog::Write("common", kLogError, KYV_LOG_HERE, "n=", 42, ' ', 1.5, " ", std::string("s"), " ",
-                std::filesystem::path("a b/c.xml"), " ", 7u);
+                std::filesystem::path("a b/c\"d\\e&f.xml"), " ", 7u);
     CLog::GetInstance()->SetOutputListener(nullptr);
     const auto lines = collector.Lines();
     ASSERT_EQ(lines.size(), 1u);
-    const std::string expected = "| LogTests.cpp:" + std::to_string(line) + " [TestBody] n=42 1.5 s \"a b/c.xml\" 7\n";
+    const std::string expected =
+        "| LogTests.cpp:" + std::to_string(line) + " [TestBody] n=42 1.5 s \"a b/c&\"d\\e&&f.xml\" 7\n";
     EXPECT_NE(lines[0].find(expected), std::string::npos) << lines[0];
     // The listener got exactly what the console got (no colour sequences).
     EXPECT_EQ(mCout.Text().substr(mCout.Text().find("| ")), lines[0]);
@@ -279,7 +280,24 @@ TEST_F(LogTest, ConditionFailedWritesAndNeverThrows)
     CLog::GetInstance()->SetCategoryLevel("internal", kLogError);
     EXPECT_NO_THROW(KYV_CHECK_MSG(false, "slot ", 3));
     EXPECT_NE(mCout.Text().find("Condition failed  => false\nin file : LogTests.cpp:"), std::string::npos);
-    EXPECT_NE(mCout.Text().find("slot 3 LogTests.cpp:"), std::string::npos) << mCout.Text();
+    EXPECT_NE(mCout.Text().find("slot 3LogTests.cpp:"), std::string::npos) << mCout.Text();
+}
+
+TEST_F(LogTest, FailedConsoleStreamGetsNothingButTheListenerStill)
+{
+    Activate();
+    LineCollector collector;
+    CLog::GetInstance()->SetOutputListener(&collector);
+    std::cout.setstate(std::ios::failbit);
+    CLog::Write("common", kLogError, "while failed");
+    std::cout.clear();
+    CLog::Write("common", kLogError, "after clear");
+    CLog::GetInstance()->SetOutputListener(nullptr);
+    EXPECT_EQ(mCout.Text().find("while failed"), std::string::npos) << mCout.Text();
+    EXPECT_NE(mCout.Text().find("after clear"), std::string::npos) << mCout.Text();
+    const auto lines = collector.Lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("while failed"), std::string::npos);
 }
 
 TEST_F(LogTest, LogErrorInCategory)

@@ -197,7 +197,11 @@ TEST_F(PerfEnvironment, HistogramKeys)
          1, 0, 0, 1, 0.0f, 100.0f},
         {"negative counts",
          "PERF_HISTO p\nPERF_HISTO_MIN 0ns\nPERF_HISTO_MAX 1ns\nPERF_HISTO_NB_BARS -4\nPERF_HISTO_HEIGHT 100000\n", "",
-         1, 64, 0, 0, 1, 0.0f, 100.0f},
+         0, 100000, 0, 0, 1, 0.0f, 100.0f},
+        // No bars (only the two overflow cells) and any height from 1 are in range.
+        {"zero bars, tall",
+         "PERF_HISTO p\nPERF_HISTO_MIN 0ns\nPERF_HISTO_MAX 1ns\nPERF_HISTO_NB_BARS 0\nPERF_HISTO_HEIGHT 65\n", "", 0,
+         65, 0, 0, 1, 0.0f, 100.0f},
     };
     for (const Case& c : cases)
     {
@@ -460,6 +464,12 @@ TEST_F(PerfEnvironment, HistogramCellsAndBounds)
     EXPECT_FLOAT_EQ(measure.GetHistogramSettings().mRatioMax, 1.5f);
     EXPECT_EQ(measure.GetHistogramSettings().mNbBars, PerfLoggerConf::kMaxBars);
     EXPECT_EQ(measure.GetHistogramSettings().mHeight, 1);
+    // Zero bars and a tall histogram are in range and kept as configured.
+    odd.mHistoNbBars = 0;
+    odd.mHistoHeight = 200;
+    measure.ConfigureHistogram(0, odd);
+    EXPECT_EQ(measure.GetHistogramSettings().mNbBars, 0);
+    EXPECT_EQ(measure.GetHistogramSettings().mHeight, 200);
 }
 
 // -- The logger and its thread ------------------------------------------------------
@@ -492,7 +502,6 @@ TEST_F(PerfEnvironment, EnabledLoggerReportsOnItsThreadAndStopsWithTheLastMeasur
     PerfMeasure* second = PerfLogger::RegisterMeasure({"a much longer name"});
     PerfLogger* logger = PerfLogger::GetInstance();
     ASSERT_TRUE(logger->IsReporting());
-    PerfLogger::SetReportTitle("process@48000");
     EXPECT_EQ(logger->GetMeasureCount(), 2u);
     EXPECT_TRUE(first->IsHistogramOn());
     EXPECT_FALSE(second->IsHistogramOn());
@@ -517,7 +526,7 @@ TEST_F(PerfEnvironment, EnabledLoggerReportsOnItsThreadAndStopsWithTheLastMeasur
     EXPECT_NE(text.find("process           | Avg: 3us, Min: 3us, Max: 3us, N: "), std::string::npos) << text;
     EXPECT_NE(text.find("a much longer name| Avg: 5us"), std::string::npos) << text;
     EXPECT_NE(text.find("slot0:\n"), std::string::npos) << text;
-    // Each report starts with the title.
-    EXPECT_NE(text.find("process@48000\nprocess           | Avg"), std::string::npos) << text;
+    // A report is the measures' lines and nothing above them.
+    EXPECT_EQ(text.rfind("process           | Avg", 0), 0u) << text;
     EXPECT_EQ(text.find('\x1b'), std::string::npos);
 }

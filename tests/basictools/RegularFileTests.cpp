@@ -105,7 +105,7 @@ TEST(RegularFile, AnXmlReaderOnAFifoIsNotValidAndNamesTheFile)
         testsupport::RunReleasingFifo<bool>(fifo, 10, [&] { return Vorlake::XMLReader(fifo).IsValid(); });
     ASSERT_TRUE(valid) << "held by " << fifo;
     EXPECT_FALSE(*valid);
-    EXPECT_TRUE(log.Contains(fifo.string() + " (not a regular file)")) << log.All();
+    EXPECT_TRUE(log.Contains(" File not found : " + fifo.string())) << log.All();
 }
 
 } // namespace

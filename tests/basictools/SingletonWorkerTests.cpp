@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <pthread.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -69,6 +73,23 @@ bool WaitFor(Pred inPred, std::chrono::milliseconds inLimit = 5000ms)
     return true;
 }
 
+pid_t CurrentTid()
+{
+    return static_cast<pid_t>(::syscall(SYS_gettid));
+}
+
+// The kernel's scheduling state of a thread of this process ('R' running,
+// 'S' asleep, ...), or 0 once the thread is gone.
+char ThreadState(pid_t inTid)
+{
+    std::ifstream stat("/proc/self/task/" + std::to_string(inTid) + "/stat");
+    std::string text;
+    if (!std::getline(stat, text))
+        return 0;
+    const std::size_t close = text.rfind(')'); // the name may hold blanks and brackets
+    return close == std::string::npos || close + 2 >= text.size() ? 0 : text[close + 2];
+}
+
 // A worker whose work function can be held inside its run.
 class GatedWorker : public Vorlake::WorkerThread<GatedWorker>
 {
@@ -78,6 +99,7 @@ public:
 
     void DoWork()
     {
+        mTid = CurrentTid();
         mInside = true;
         {
             std::unique_lock<std::mutex> lock(mMutex);
@@ -93,8 +115,13 @@ public:
         mCondition.notify_all();
     }
 
+    // Whether the thread has gone back to waiting for a wake: once a run has
+    // ended, the only place it sleeps is the wait for the next wake.
+    bool IsWaiting() const { return mTid.load() != 0 && !mInside.load() && ThreadState(mTid.load()) == 'S'; }
+
     std::atomic<int> mRuns{0};
     std::atomic<bool> mInside{false};
+    std::atomic<pid_t> mTid{0};
 
 private:
     std::mutex mMutex;
@@ -106,13 +133,16 @@ private:
 class SelfStoppingWorker : public Vorlake::WorkerThread<SelfStoppingWorker>
 {
 public:
-    SelfStoppingWorker(bool inDeleteSelf, std::atomic<bool>& outDone) : mDeleteSelf(inDeleteSelf), mDone(outDone)
+    SelfStoppingWorker(bool inDeleteSelf, std::atomic<bool>& outDone, std::atomic<pid_t>* outTid = nullptr)
+        : mDeleteSelf(inDeleteSelf), mDone(outDone), mTid(outTid)
     {
         StartWorker("SelfStopper");
     }
     ~SelfStoppingWorker() override { Stop(); }
     void DoWork()
     {
+        if (mTid)
+            *mTid = CurrentTid();
         std::atomic<bool>& done = mDone;
         if (mDeleteSelf)
             delete this;
@@ -124,6 +154,7 @@ public:
 private:
     bool mDeleteSelf;
     std::atomic<bool>& mDone;
+    std::atomic<pid_t>* mTid;
 };
 } // namespace
 
@@ -209,8 +240,8 @@ TEST(WorkerThread, WakeUpsDuringARunCoalesceIntoOneMoreRun)
     worker.Wake();
     worker.Wake();
     worker.Release();
-    ASSERT_TRUE(WaitFor([&] { return worker.mRuns.load() == 2; }));
-    std::this_thread::sleep_for(50ms);
+    // Back to waiting: a wake still pending would have started a third run.
+    ASSERT_TRUE(WaitFor([&] { return worker.mRuns.load() >= 2 && worker.IsWaiting(); }));
     EXPECT_EQ(worker.mRuns.load(), 2);
 }
 
@@ -218,8 +249,7 @@ TEST(WorkerThread, StopOnIdleWorkerRunsWorkOnceMoreThenJoins)
 {
     GatedWorker worker;
     worker.Wake();
-    ASSERT_TRUE(WaitFor([&] { return worker.mRuns.load() == 1; }));
-    std::this_thread::sleep_for(20ms); // let the thread go back to waiting
+    ASSERT_TRUE(WaitFor([&] { return worker.mRuns.load() == 1 && worker.IsWaiting(); }));
     worker.Stop();
     EXPECT_EQ(worker.mRuns.load(), 2);
     EXPECT_FALSE(worker.IsRunning());
@@ -240,10 +270,12 @@ TEST(WorkerThread, StoppingFromItsOwnThreadDoesNotTerminate)
 TEST(WorkerThread, OwnerDestroyedFromItsOwnWorkFunction)
 {
     std::atomic<bool> done{false};
-    auto* worker = new SelfStoppingWorker(true, done);
+    std::atomic<pid_t> tid{0};
+    auto* worker = new SelfStoppingWorker(true, done, &tid);
     worker->Wake();
     ASSERT_TRUE(WaitFor([&] { return done.load(); }));
-    std::this_thread::sleep_for(20ms); // the detached thread ends without touching the owner
+    // The detached thread ends without touching the owner it deleted.
+    EXPECT_TRUE(WaitFor([&] { return ThreadState(tid.load()) == 0; }));
 }
 
 TEST(ThreadName, LongNamesAreCutForTheSystemButKeptWhole)

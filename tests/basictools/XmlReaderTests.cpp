@@ -1,3 +1,4 @@
+#include "basictools/Exception.h"
 #include "basictools/XmlReader.h"
 #include "basictools/math/mapping/ArithmeticExpression.h"
 
@@ -5,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +38,18 @@ TEST(XmlReader, OpensFilesByTheirRootNode)
     EXPECT_EQ(missing.GetRootNode(), nullptr);
     EXPECT_TRUE(log.Contains("XmlReader.cpp:")) << log.All();
     EXPECT_TRUE(log.Contains("[XMLReader]  File not found : " + (folder / "missing.xml").string())) << log.All();
+
+    // A path that is there but cannot be read as a file is not found either
+    // (and a FIFO does not block the reader).
+    ASSERT_EQ(::mkfifo((folder / "fifo.xml").c_str(), 0600), 0);
+    fs::create_directories(folder / "folder.xml");
+    for (const char* name : {"fifo.xml", "folder.xml"})
+    {
+        Vorlake::XMLReader unreadable(folder / name);
+        EXPECT_FALSE(unreadable.IsValid());
+        EXPECT_TRUE(log.Contains("[XMLReader]  File not found : " + (folder / name).string())) << log.All();
+        EXPECT_FALSE(log.Contains(" Error on opening XML file : " + (folder / name).string())) << log.All();
+    }
 
     Vorlake::XMLReader noRoot(folder / "noroot.xml");
     EXPECT_FALSE(noRoot.IsValid());
@@ -119,6 +135,21 @@ TEST(XmlReader, BoolAttributeWithConstants)
     EXPECT_TRUE(ResolveConstantAttribute("${}", "n", "a", emptyName));
     EXPECT_EQ(MessageOf([] { GetBoolAttributeWithConstants(nullptr, "param", ConstantTable()); }),
               "Attribute empty for node param");
+    // Both boolean readers raise it from the shared header.
+    for (const std::function<void()>& call :
+         std::vector<std::function<void()>>{[] { GetBoolAttributeWithConstants(nullptr, "param", ConstantTable()); },
+                                            [] { GetBoolAttribute(nullptr, "param"); }})
+    {
+        try
+        {
+            call();
+            ADD_FAILURE() << "no exception";
+        }
+        catch (const Vorlake::CException& error)
+        {
+            EXPECT_EQ(error.GetPosition().rfind("XmlTools.h:", 0), 0u) << error.what();
+        }
+    }
 }
 
 } // namespace

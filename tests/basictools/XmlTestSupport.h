@@ -102,7 +102,8 @@ std::string MessageOf(const std::function<void()>& inCall)
         if (!text.empty() && text.back() == ')')
         {
             const auto open = text.rfind('(');
-            if (open != std::string::npos && text.find(".cpp:", open) != std::string::npos)
+            if (open != std::string::npos &&
+                (text.find(".cpp:", open) != std::string::npos || text.find(".h:", open) != std::string::npos))
                 text.erase(open);
         }
         return text;

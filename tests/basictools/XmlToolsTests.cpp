@@ -185,6 +185,24 @@ TEST_F(XmlTools, ShortReadIsAFailure)
     EXPECT_TRUE(log.Contains("Unexpected end of file while reading: /sys/devices/system/cpu/online"));
 }
 
+// A path that does not open as a regular file (a folder here) gives the empty
+// text and no read-error line: it is refused, with its reason, and the
+// caller reports what it could not load.
+TEST_F(XmlTools, APathThatDoesNotOpenIsRefusedNotAReadError)
+{
+    const fs::path folder = mFolder / "folder.xml";
+    fs::create_directories(folder);
+    xmltest::LogCapture log;
+    EXPECT_EQ(ReadFileToStringW(folder), "");
+    EXPECT_EQ(ReadFileToString(folder.string()), "");
+    XmlRapidDocument document;
+    std::string text;
+    EXPECT_FALSE(LoadXmlDocument(folder, document, text));
+    EXPECT_FALSE(log.Contains("Error reading")) << "the open failure was logged as a read error";
+    EXPECT_TRUE(log.Contains("File refused: " + folder.generic_string() + " (not a regular file)"));
+    EXPECT_FALSE(log.Contains("Unexpected end of file"));
+}
+
 TEST_F(XmlTools, ReadsWholeFilesByteForByte)
 {
     std::string bytes = "<rootnode>";

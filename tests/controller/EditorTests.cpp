@@ -1504,11 +1504,10 @@ TEST_F(EditorTest, ABindingAnswersItsDisplayNameDisplayValueAndDataText)
     EXPECT_EQ(matrix->GetDataAsString(), std::string("abc\0\0\0", 6));
 }
 
-// In the macro assign mode a list control of three or more items is a target
-// like any other: it shows the assign overlay, and a press assigns it to the
-// edited macro without opening its menu (whose choice would edit the
-// parameter just mapped).
-TEST_F(EditorTest, AListControlPressedInTheMacroAssignModeIsAssignedAndOpensNoMenu)
+// In the macro assign mode a list control of three or more items is not a
+// target: it shows no assign overlay, and a press leaves the edited macro's
+// mapping as it was.
+TEST_F(EditorTest, AListControlOfSeveralItemsIsNoMacroTargetInTheAssignMode)
 {
     IPtr<IPlugView> view = Open();
     ASSERT_TRUE(view);
@@ -1534,12 +1533,12 @@ TEST_F(EditorTest, AListControlPressedInTheMacroAssignModeIsAssignedAndOpensNoMe
     ASSERT_EQ(stored("Macro3_Mapped1"), -1);
     const Vorlake::JuceVorlakeLib::DeclarativeUI::MidiAssignable* overlay = bound->GetMidiAssignable();
     ASSERT_NE(overlay, nullptr);
-    EXPECT_TRUE(overlay->mMacroAssignable);
-    EXPECT_TRUE(overlay->IsLearning()) << "the box shows it takes the assignment";
+    EXPECT_FALSE(overlay->mMacroAssignable);
+    EXPECT_FALSE(overlay->IsLearning()) << "the box shows it takes the assignment";
     const juce::Image on = actiontest::SnapshotToPng(*box, area, "editor_assign_mode_list_on.png");
     const juce::Point<int> centre = area.getCentre();
-    EXPECT_NE(on.getPixelAt(centre.x, 2).getARGB(), off.getPixelAt(centre.x, 2).getARGB())
-        << "the assign overlay is drawn over the box";
+    EXPECT_EQ(on.getPixelAt(centre.x, 2).getARGB(), off.getPixelAt(centre.x, 2).getARGB())
+        << "an assign overlay is drawn over the box";
 
     int menus = 0;
     Vorlake::JuceVorlakeLib::SetPopupMenuProvider([&menus](const juce::PopupMenu&, const juce::PopupMenu::Options&) {
@@ -1552,8 +1551,9 @@ TEST_F(EditorTest, AListControlPressedInTheMacroAssignModeIsAssignedAndOpensNoMe
     box->mouseUp(press);
     settle();
     Vorlake::JuceVorlakeLib::SetPopupMenuProvider(nullptr);
-    EXPECT_EQ(stored("Macro3_Mapped1"), static_cast<std::int32_t>(SlotParamId("LFO 1 Wave")));
-    EXPECT_EQ(menus, 0) << "the press assigned; it opens no menu";
+    EXPECT_EQ(stored("Macro3_Mapped1"), -1) << "the list was assigned to the macro";
+    // Its menu opens as outside the mode; dismissed, it changes nothing.
+    EXPECT_EQ(menus, 1);
     EXPECT_EQ(bound->GetEntries().front().mController->GetNormalizedValue(), before);
     mController->GetParamMappingMgr().SetMappingModeParam(false);
 }
@@ -1696,6 +1696,43 @@ TEST_F(EditorTest, RebuildSwapsInTheNewRootOnlyForTheLiveView)
     EXPECT_NE(mController->GetUIBuilder()->FindComponent("CPU Meter"), nullptr);
     older = nullptr;
     EXPECT_EQ(mController->GetViewComp()->getParentComponent(), liveView);
+}
+
+// A knob with a display mapping of its own (0 to 100, one decimal) over the
+// main volume: its tooltip line shows the knob's number with the unit, not
+// the host's text of the value.
+TEST_F(EditorTest, ATooltipLineOfAWidgetWithItsOwnValueTextShowsThatText)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(controllertest::IsolatedHome()) / "own-value-text";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    std::ifstream in(std::string(KYV_BUNDLE_RESOURCES) + "/KYV V_gui.xml");
+    std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto end = xml.find("</components>");
+    ASSERT_NE(end, std::string::npos);
+    xml.insert(end, R"(<knob title="Own Text Knob" x="0" y="0" w="20" h="20" param="MasterVol" mapping-min="0" )"
+                    R"(mapping-max="100" mapping-precision="1"/>)");
+    std::ofstream(folder / "KYV V_gui.xml") << xml;
+    fs::copy_file(std::string(KYV_BUNDLE_RESOURCES) + "/KYV V_product.json", folder / "KYV V_product.json");
+    mController->UseGuiFile((folder / "KYV V_gui.xml").string());
+    const auto [volume, found] = FindSlotParamIdByName(BaseController::kMainInstrumentId, 0, "MasterVol");
+    ASSERT_TRUE(found);
+    ASSERT_EQ(mController->setParamNormalized(volume, 0.25), kResultOk);
+
+    IPtr<IPlugView> view = Open();
+    ASSERT_TRUE(view);
+    auto* knob = dynamic_cast<IViewControlled*>(mController->GetUIBuilder()->FindComponent("Own Text Knob"));
+    ASSERT_NE(knob, nullptr);
+    std::vector<Vorlake::JuceVorlakeLib::DeclarativeUI::ParamTooltipInfo> lines;
+    knob->GetParamsInfo(lines);
+    ASSERT_EQ(lines.size(), 1u);
+    const std::string unit = mController->GetDescriptorOfId(volume).mUnit;
+    EXPECT_EQ(lines.front().mValueText, unit.empty() ? "25.0" : "25.0 " + unit);
+    Vst::String128 host{};
+    ASSERT_EQ(mController->getParamStringByValue(volume, 0.25, host), kResultOk);
+    EXPECT_EQ(lines.front().mValueText.find(VST3::StringConvert::convert(host, 128)), std::string::npos)
+        << "the host's text: " << lines.front().mValueText;
 }
 
 // A GUI file author rebuilds the editor after changing an image: the rebuilt
@@ -2707,8 +2744,8 @@ TEST_F(EditorTest, TheMacroTagsBuildTheRealWidgetsOverTheControllersManager)
 }
 
 // An editor opened after the preset was loaded (the usual case): once it is
-// built its selectors show what their macro slots drive, an empty slot "-",
-// and a selector without index the macro's own name.
+// built its selectors show what their macro slots drive, an empty slot a
+// blank box, and a selector without index the macro's own name.
 TEST_F(EditorTest, ANewEditorsSelectorsShowWhatTheirMacroDrives)
 {
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "kyv_editor_selector_texts";
@@ -2735,8 +2772,8 @@ TEST_F(EditorTest, ANewEditorsSelectorsShowWhatTheirMacroDrives)
         return selector != nullptr ? selector->GetTextDrawable().GetText() : std::string("(none)");
     };
     EXPECT_EQ(text("First"), "Op 2 Output Level");
-    EXPECT_EQ(text("Second"), "-");
-    EXPECT_EQ(text("Empty"), "-");
+    EXPECT_EQ(text("Second"), "");
+    EXPECT_EQ(text("Empty"), "");
     EXPECT_EQ(text("Whole"), "Brightness");
 
     // A reload after the first slot was emptied (as a preset without it

@@ -170,6 +170,18 @@ TEST_F(ActionsTest, BrokenFilesStopWithTheirMessage)
         EXPECT_EQ(error.substr(0, message.size()), message) << c.mBody;
         EXPECT_EQ(error.substr(message.size(), 1), "(") << error;
     }
+    // An unknown parameter is located in the code of the action that names it.
+    const std::pair<const char*, const char*> located[] = {
+        {R"(<rootnode><param_forcer val="0.5"><multiple_params param="Nope"/></param_forcer></rootnode>)",
+         "ParamForcer.cpp:"},
+        {R"(<rootnode><proxy_param><multiple_params param="Nope"/></proxy_param></rootnode>)", "ProxyParam.cpp:"},
+    };
+    for (const auto& [body, file] : located)
+    {
+        const std::string error = LoadError(body);
+        EXPECT_EQ(error.rfind("ParamForcer: unknown param Nope(", 0), 0u) << error;
+        EXPECT_NE(error.find(file), std::string::npos) << error;
+    }
     // A file without a syntax version reads as version 1.
     EXPECT_EQ(LoadError("<rootnode/>"), "");
 }

@@ -348,6 +348,23 @@ protected:
                 return *screen;
         return {};
     }
+    // The message loop runs until the device receives inWanted (at most
+    // 10 s); the last message of its id that came ("" when none did).
+    std::string AwaitMessage(const std::string& inWanted)
+    {
+        const std::string id = inWanted.substr(0, inWanted.find(':') + 1);
+        std::string last;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (last != inWanted && std::chrono::steady_clock::now() < deadline)
+            for (const std::string& line : TakeLines(10))
+            {
+                std::string text;
+                std::string error;
+                if (!line.empty() && OrvexFormat::DescribeRecordedLine(line, text, error) && text.rfind(id, 0) == 0)
+                    last = text;
+            }
+        return last;
+    }
     // Follows what a named signal of the screen tree emits.
     template <typename Signature, typename Callback>
     boost::signals2::connection Follow(const char* inName, Callback&& inCallback)
@@ -905,6 +922,28 @@ TEST_F(OrvexOwnerTest, APartOfTheLoadedTwoPartPresetIsShownAsTheLoadedPreset)
                           false);
     EXPECT_TRUE(Hardware().IsShownPresetBrowsed());
     EXPECT_EQ(multi, std::vector<int>{0});
+}
+
+// The loaded preset's own row shown on the keyboard, from a copy that has
+// not taken the like the loaded preset has since taken: the tree draws the
+// loaded preset, with its like.
+TEST_F(OrvexOwnerTest, TheLoadedPresetsOwnRowShowsTheLoadedPreset)
+{
+    mPrefix = "OrvexOwnRow";
+    AddPreset("A", 0.4f);
+    ShowTestPresets();
+    mBrowser->LoadFirstResult();
+    Settle();
+    JVL::PresetData& loaded = mController->GetPresetManager()->GetCurrentPresetForEdit();
+    ASSERT_EQ(loaded.mId.mName, mPrefix + " A");
+    JVL::PresetDataId row = loaded.mId;
+    loaded.mId.mFavorite = true;
+    row.mFavorite = false;
+    TakeScreens();
+
+    Hardware().ShowPreset(JVL::PresetData(row), false, false);
+    EXPECT_FALSE(Hardware().IsShownPresetBrowsed());
+    EXPECT_EQ(AwaitMessage(kLikedButton), kLikedButton) << "the tree was given the caller's copy";
 }
 
 TEST_F(OrvexOwnerTest, AddingOrReplacingAPartShowsThePartPageAndTellsTheTree)

@@ -10,7 +10,10 @@
 #include "DeclarativeUI/Builder/BuilderBases.h"
 #include "GUI/JucedUIBuilder.h"
 #include "GUI/JucedView.h"
+#include "Midi/Controllers/MidiControllerBrowser.h"
+#include "Midi/Controllers/Orvex/OrvexFormat.h"
 #include "Midi/HardwarePayload.h"
+#include "Midi/OutputHWManager.h"
 #include "Params/EditSource.h"
 #include "Params/InstrumentTable.h"
 #include "PresetBrowser/PresetBrowser.h"
@@ -34,6 +37,8 @@
 
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -285,6 +290,41 @@ TEST_F(HardwareServicesTest, AProjectReopensWithTheControllerChosenInIt)
     EXPECT_EQ(reopened->terminate(), kResultOk);
 }
 
+// A project saved with no controller name keeps the controller the plug-in
+// chose at start for what is plugged in: the browser still serves it.
+TEST_F(HardwareServicesTest, AProjectSavedWithoutAControllerNameKeepsTheOneChosenAtStart)
+{
+    const std::uint32_t id = MidiController();
+    mController->SetParamValue(kSourceInternal, id, ParamValue(1.0f)); // "Spare"
+    const auto nameId = mController->GetReservedInternalParamId(8, 0);
+    ASSERT_TRUE(nameId);
+    const ParamValue* stored = mController->FindParamInSlot(*nameId)->GetValue();
+    ASSERT_FALSE(stored->IsFloat());
+    std::size_t size = 0;
+    stored->GetData(size);
+    const std::vector<char> zeros(size, '\0');
+    ParamValue empty;
+    empty.SetData(zeros.data(), zeros.size());
+    ASSERT_TRUE(mController->SetParamValue(kSourceInternal, *nameId, empty));
+    std::size_t kept = 0;
+    const std::uint8_t* text = mController->FindParamInSlot(*nameId)->GetValue()->GetData(kept);
+    ASSERT_TRUE(kept == 0 || text[0] == 0);
+    auto saved = owned(new MemoryStream);
+    ASSERT_EQ(mController->getState(saved), kResultOk);
+    const std::string bytes(saved->getData(), static_cast<std::size_t>(saved->getSize()));
+
+    auto reopened = owned(new FixtureController());
+    ASSERT_EQ(reopened->initialize(mHost->unknownCast()), kResultOk);
+    reopened->SetParamValue(kSourceInternal, id, ParamValue(1.0f / 3.0f)); // "Other 10 Keys"
+    reopened->SelectHardwareControllerByName("Other 10 Keys");
+    ASSERT_EQ(reopened->GetPresetBrowserController()->mHardwareDeviceName, "Other 10 Keys");
+    auto in = owned(new MemoryStream(bytes.data(), static_cast<TSize>(bytes.size())));
+    ASSERT_EQ(reopened->setState(in), kResultOk);
+    EXPECT_FLOAT_EQ(reopened->GetParamValueById(id), 1.0f / 3.0f);
+    EXPECT_EQ(reopened->GetPresetBrowserController()->mHardwareDeviceName, "Other 10 Keys");
+    EXPECT_EQ(reopened->terminate(), kResultOk);
+}
+
 TEST_F(HardwareServicesTest, BrowseTypeWritesTheControllerLockOnlyForKnownTypes)
 {
     const std::uint32_t lock = Global("MIDI Controller Lock");
@@ -311,6 +351,46 @@ TEST_F(HardwareServicesTest, TheControllerLockTakesThePortOrFallsBack)
     const bool locked = hasPort && midi.mPortLocked;
     EXPECT_EQ(mBrowser->mBrowseType, locked ? 2 : 0);
     EXPECT_FLOAT_EQ(Value(lock), locked ? 1.0f : 0.0f) << "written back by the browse type";
+}
+
+// Switching the lock on connects the controller's screen, and then sends a
+// controller with a screen tree its eight screen buttons again (blank until
+// their nodes draw them), each once. The controller is the list's first, as
+// the bundle's default one is, so that choosing it again by its name keeps
+// its tree.
+TEST_F(HardwareServicesTest, TheControllerLockSendsAScreenTreeItsButtonsAgain)
+{
+    const std::uint32_t lock = Global("MIDI Controller Lock");
+    const fs::path browserFolder = fs::path(FixtureResources()) / "controllers" / "browser";
+    const fs::path treeFile = browserFolder / "None-generated.xml";
+    fs::copy_file(browserFolder / "Orvex-generated.xml", treeFile, fs::copy_options::overwrite_existing);
+    struct RemoveFile
+    {
+        fs::path mFile;
+        ~RemoveFile() { fs::remove(mFile); }
+    } removeTree{treeFile};
+    mController->SetParamValue(kSourceInternal, MidiController(), ParamValue(0.0f));
+    ASSERT_EQ(mController->GetOutputMidiManager()->GetCurrentControllerName(), "None");
+    OutputHWManager& hardware = *mController->GetOutputHWManager();
+    ASSERT_TRUE(hardware.BuildSysexBrowser("None", false));
+    MidiControllerBrowser* tree = hardware.GetSysexBrowser();
+    ASSERT_NE(tree, nullptr);
+    hardware.mSoftConnectSent = false;
+    std::vector<MidiControllerBrowser::Bytes> sent; // after the soft connect
+    boost::signals2::scoped_connection follow =
+        tree->mMessageSignal.connect([&](const MidiControllerBrowser::Bytes& inMessage) {
+            if (hardware.mSoftConnectSent)
+                sent.push_back(inMessage);
+        });
+    mController->SetParamValue(kSourceHost, lock, ParamValue(1.0f));
+    ASSERT_EQ(hardware.GetSysexBrowser(), tree);
+    EXPECT_TRUE(hardware.mSoftConnectSent);
+    for (std::uint8_t button = 1; button <= 8; ++button)
+    {
+        OrvexFormat::Message blank(button);
+        blank.AddField(0, OrvexFormat::FieldValue::OfByte(0));
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), blank.Serialize()), 1) << "button " << int(button);
+    }
 }
 
 TEST_F(HardwareServicesTest, AFailedPortIsShownOnceTheEditorExistsAndRetriedOnlyWhileTheControllerLives)
@@ -1208,6 +1288,41 @@ TEST(NksHostNotifierTest, MessagesReachOnlyAVst2HostThatTakesThemAndAnEffectWith
     EXPECT_EQ(gVst2Host.mVendorCalls, expected);
     notifier.ClearHostCallback();
     EXPECT_FALSE(notifier.SetKeyColour(60, 3));
+}
+
+// Under the VST 2 wrapper in a host that takes the NKS messages, an editor's
+// opening is an NKS host's: the builder is told so, and half a second later
+// the instrument's key colours reach the host.
+TEST_F(HardwareServicesTest, AVst2NksHostIsAnNksHostWhenTheEditorOpens)
+{
+    gVst2Host = {};
+    gVst2Host.mNksHost = true;
+    struct Effect : AudioEffectX
+    {
+        using AudioEffectX::AudioEffectX;
+        void processReplacing(float**, float**, VstInt32) override {}
+    } effect(&Vst2Host, 0, 0);
+    effect.setEditor(new AEffEditor(&effect));
+    Vorlake::NKSHostNotifier& notifier = mController->GetNksHostNotifier();
+    notifier.SetEffect(&effect, &Vst2Host);
+    ASSERT_FALSE(notifier.HasHost()) << "no VST 3 sender";
+    EXPECT_TRUE(notifier.IsNKSHost());
+    IPtr<IPlugView> view = owned(mController->createView(Vst::ViewType::kEditor));
+    ASSERT_TRUE(view);
+    ASSERT_NE(mController->GetUIBuilder(), nullptr);
+    EXPECT_TRUE(mController->GetUIBuilder()->IsNksHost());
+    const auto colours = [] {
+        return std::count_if(gVst2Host.mVendorCalls.begin(), gVst2Host.mVendorCalls.end(), [](const auto& inCall) {
+            return std::get<0>(inCall) == nks::makeCode(nks::kTagPluginMessage, 20);
+        });
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (colours() == 0 && std::chrono::steady_clock::now() < deadline)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+    EXPECT_GT(colours(), 0) << "no key colour reached the host";
+    view = nullptr;
+    notifier.SetEffect(nullptr, nullptr);
+    gVst2Host = {};
 }
 
 TEST(NksHostNotifierTest, HostQueriesAnswerTheirValuesAndSizes)

@@ -137,15 +137,16 @@ TEST_F(PlaylistStateEndToEndTest, AStateMarksItsPlaylistEntryOrTheFirstOne)
     EXPECT_EQ(RoundTrip("Gone", uuids[1]), std::make_pair(std::string("<none>"), std::string("<none>")));
 }
 
-// A project saved while a playlist was open but none of its entries loaded
-// (such states were written with the playlist's name and an empty entry)
-// reopens with no entry marked current: the state's own preset plays, and
-// the plug-in saves neither key again.
-TEST_F(PlaylistStateEndToEndTest, APlaylistWithNoEntryLoadedReopensWithNoEntryCurrent)
+// A state whose playlist entry is empty (written by earlier versions for a
+// playlist with no entry loaded) names no entry: as for an entry no longer
+// there, the first preset of the first song is marked, and the state's own
+// preset still plays.
+TEST_F(PlaylistStateEndToEndTest, AStateWithAnEmptyEntryMarksTheFirstOne)
 {
     ASSERT_NO_FATAL_FAILURE(SaveFirstState());
-    ASSERT_EQ(MakeLivePlaylist().size(), 2u);
-    EXPECT_EQ(RoundTrip("Live", ""), std::make_pair(std::string("<none>"), std::string("<none>")));
+    const std::vector<std::string> uuids = MakeLivePlaylist();
+    ASSERT_EQ(uuids.size(), 2u);
+    EXPECT_EQ(RoundTrip("Live", ""), std::make_pair(std::string("Live"), uuids[0]));
 }
 
 // The liked-presets view travels with a project while a liked preset plays:

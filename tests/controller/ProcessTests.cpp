@@ -24,6 +24,7 @@
 #include "platform/host/WavFile.h"
 #include "platform/vst3/eventlist.h"
 #include "platform/vst3/hostclasses.h"
+#include "platform/vst3/memorystream.h"
 #include "platform/vst3/parameterchanges.h"
 
 #include <gtest/gtest.h>
@@ -964,7 +965,32 @@ TEST_F(ProcessTest, PlayBothSwapFadesTheOldEngineOutSlowly)
     EXPECT_EQ(mController->GetAudio().mRecord.mSlotState[0], 0);
 }
 
-// A host call without samples still carries its parameter changes to the engine.
+// Calls the host makes without samples while a saved state is being applied:
+// the first change of the preset during the application sends one.
+class ZeroSampleCallDuringStateLoad : public Vorlake::JuceVorlakeLib::IPresetManager::IListener
+{
+public:
+    ZeroSampleCallDuringStateLoad(ProcessController& ioController, std::function<void()> inCall)
+        : mController(ioController), mCall(std::move(inCall))
+    {
+    }
+    void OnPresetManagerChanged() override {}
+    void OnCurrentPresetChanged() override
+    {
+        if (!mController.IsApplyingState() || mCalls > 0)
+            return;
+        ++mCalls;
+        mCall();
+    }
+    void OnPresetModified(const Vorlake::JuceVorlakeLib::PresetDataId&, int, int) override {}
+    ProcessController& mController;
+    std::function<void()> mCall;
+    int mCalls = 0;
+};
+
+// A host call without samples still carries its parameter changes to the
+// engine, and the controller's parameter follows, also while a saved state is
+// being applied (the host sends the change once and counts on it).
 TEST_F(ProcessTest, ParameterChangesWithoutSamplesReachTheEngine)
 {
     Start();
@@ -984,19 +1010,47 @@ TEST_F(ProcessTest, ParameterChangesWithoutSamplesReachTheEngine)
         }
     }
     ASSERT_NE(descriptor, nullptr);
-    const float normalized = descriptor->mDefaultValue.GetFloat() > 0.5f ? 0.125f : 0.875f;
-    float expected = 0.0f;
-    ASSERT_TRUE(PlugInHandler::ScaleParamValueToIProcessor(*descriptor, normalized, 1, expected));
+    auto stream = owned(new MemoryStream);
+    ASSERT_EQ(mController->getState(stream), kResultOk);
+    const std::string saved(stream->getData(), static_cast<std::size_t>(stream->getSize()));
 
-    HostBlock empty(0);
-    int32 index = 0;
-    auto* queue = empty.mChanges->addParameterData(id, index);
-    ASSERT_NE(queue, nullptr);
-    queue->addPoint(0, normalized, index);
-    EXPECT_EQ(mController->process(empty.mData), kResultOk);
-    float value = 0.0f;
-    ASSERT_TRUE(engine->GetParameterValue(descriptor->mEngineParamIdx, &value));
-    EXPECT_NEAR(value, expected, 1e-4f) << descriptor->mName;
+    for (const bool duringStateLoad : {false, true})
+    {
+        SCOPED_TRACE(duringStateLoad ? "during a state load" : "alone");
+        const float normalized = duringStateLoad ? 0.375f : 0.875f;
+        float expected = 0.0f;
+        ASSERT_TRUE(PlugInHandler::ScaleParamValueToIProcessor(*descriptor, normalized, 1, expected));
+        HostBlock empty(0);
+        int32 index = 0;
+        auto* queue = empty.mChanges->addParameterData(id, index);
+        ASSERT_NE(queue, nullptr);
+        queue->addPoint(0, normalized, index);
+        tresult called = kResultFalse;
+        if (duringStateLoad)
+        {
+            PresetManager* manager = mController->GetPresetManager();
+            ASSERT_NE(manager, nullptr);
+            ZeroSampleCallDuringStateLoad host(*mController, [&] { called = mController->process(empty.mData); });
+            manager->AddListener(&host);
+            auto in = owned(new MemoryStream(saved.data(), static_cast<TSize>(saved.size())));
+            const tresult loaded = mController->setState(in);
+            manager->RemoveListener(&host);
+            ASSERT_EQ(loaded, kResultOk);
+            ASSERT_EQ(host.mCalls, 1);
+        }
+        else
+        {
+            called = mController->process(empty.mData);
+        }
+        EXPECT_EQ(called, kResultOk);
+        mController->RunAudioTimer(true);
+        PlugInHandler* current = mController->Engines().FindPlugInsManager()->GetCurrentSlot(0).mHandler.get();
+        ASSERT_NE(current, nullptr);
+        float value = 0.0f;
+        ASSERT_TRUE(current->GetParameterValue(descriptor->mEngineParamIdx, &value));
+        EXPECT_NEAR(value, expected, 1e-4f) << descriptor->mName;
+        EXPECT_NEAR(mController->GetParamValueById(id), normalized, 1e-4f) << descriptor->mName;
+    }
 }
 
 // Host automation is normalised; NaN, infinities and values far outside 0..1

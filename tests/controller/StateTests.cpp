@@ -4,6 +4,8 @@
 // a load of the preset manager, and without a manager nothing is applied.
 #include "ControllerTestSupport.h"
 
+#include "../wrapperlib/ParamsTestSupport.h"
+
 #include "HostTestSupport.h"
 #include "PresetManager/PresetManager.h"
 #include "VST3/BaseController.h"
@@ -715,10 +717,18 @@ TEST_F(ControllerStateTest, APresetLoadRepairsBrokenMacrosAndAHostStateComesBack
     request.mPath = file.wstring();
     request.mInstrumentId = 25;
     request.mAsync = 0;
+    second->GetParamMappingMgr().SelectEditedMacro(1);
+    paramstest::LogLines walk;
     second->GetPresetManager()->PostLoad(request);
     JuceMessagePump::DispatchPending();
     EXPECT_EQ(second->GetPresetManager()->GetCurrentPreset().mId.mName, "Broken Macro");
     EXPECT_FLOAT_EQ(second->GetParamValueById(minimum), 0.0f);
+    // Each of the four macros of the main part is walked, in order: the first
+    // is repaired, the three others have nothing to change and the last one
+    // walked stays the edited macro.
+    EXPECT_EQ(walk.Count("Unmap - remap parameter at idx 0"), 1u) << walk.All();
+    EXPECT_EQ(walk.Count("No changes."), 3u) << walk.All();
+    EXPECT_EQ(second->GetParamMappingMgr().GetEditedMacroIndex(), 3);
     // Mapped again in place.
     EXPECT_EQ(second->GetParamMappingMgr().ReadStorageParam(static_cast<std::int32_t>(storage), 0),
               static_cast<std::int32_t>(target));

@@ -156,3 +156,63 @@ TEST_F(TempoSyncSoundTest, TheArpeggiatorFollowsTheTempoMapOfAMidiFile)
             [at90, at140](int k) { return k <= 4 ? k * at90 : 4 * at90 + (k - 4) * at140; }, 8);
     }
 }
+
+// The digital delay through the bundle: one short blip, its single echo (no
+// feedback) half wet. The echo comes at the time of the tempo its setting
+// was made at, and its rings hold 96000 samples at every rate.
+class DigitalDelaySoundTest : public TempoSyncSoundTest
+{
+protected:
+    static kyvhost::WavData RenderEcho(const std::vector<std::string>& inTiming,
+                                       const std::vector<std::string>& inDelay)
+    {
+        const std::string path = hosttest::tempDir() + "/echo.wav";
+        std::vector<std::string> args = {"render", KYV_BUNDLE, "--out", path, "--seconds", "1.5"};
+        args.insert(args.end(), inTiming.begin(), inTiming.end());
+        std::vector<std::string> params = {
+            "DAC Mode=1",    "Op 1 Level 3=0",   "Op 1 Rate 2=0.7",         "Fx 1 Type=0.291667",
+            "Fx 1 Bypass=0", "Fx 1 Dry/Wet=0.5", "Fx 1 DigiDelayFeedback=0"};
+        params.insert(params.end(), inDelay.begin(), inDelay.end());
+        for (const std::string& p : params)
+            args.insert(args.end(), {"--param", p});
+        const hosttest::RunResult run = hosttest::runHost(args, controllertest::HostEnvironment());
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        return kyvhost::readWav(path);
+    }
+    // The echo's time after the blip, in seconds (-1 without exactly two sounds).
+    static double EchoAfter(const kyvhost::WavData& inWav)
+    {
+        const std::vector<double> onsets = Onsets(inWav);
+        EXPECT_EQ(onsets.size(), 2u) << ::testing::PrintToString(onsets);
+        return onsets.size() == 2 ? onsets[1] - onsets[0] : -1.0;
+    }
+};
+
+TEST_F(DigitalDelaySoundTest, TheLongestFreeTimeIsHalfASecondAt192kHz)
+{
+    struct Case
+    {
+        const char* mRate;
+        double mEcho; // seconds
+    };
+    const Case cases[] = {{"48000", 44100.0 / 44100.0}, {"192000", (96000.0 - 32.0) / 192000.0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mRate);
+        const kyvhost::WavData wav = RenderEcho({"--rate", c.mRate, "--note", "60:0:0.05:100"},
+                                                {"Fx 1 DigiDelaySync=0", "Fx 1 DigiDelayTime=1"});
+        EXPECT_NEAR(EchoAfter(wav) * 1000.0, c.mEcho * 1000.0, 1.0);
+    }
+}
+
+// One beat at 120 BPM, then the tempo falls to 60 a quarter of a second in:
+// the echo stays half a second after the blip, where it was set.
+TEST_F(DigitalDelaySoundTest, ASynchronisedEchoKeepsItsTimeWhenOnlyTheTempoChanges)
+{
+    const uint32_t us120 = 500000, us60 = 1000000; // microseconds per quarter
+    // The key is held past the tempo change (the file ends with its note); its
+    // blip has decayed long before.
+    const std::string file = WriteMidiFile("echo120then60", {{0, us120}, {240, us60}}, 960);
+    const kyvhost::WavData wav = RenderEcho({"--midi", file}, {"Fx 1 DigiDelaySync=1", "Fx 1 DigiDelayRatio=0.676471"});
+    EXPECT_NEAR(EchoAfter(wav) * 1000.0, 500.0, 1.0);
+}

@@ -91,10 +91,19 @@ TEST(StepSequencer, ModeChangesKeepThePingPongDirectionAndShortenedCountsWrap)
     Walk(f, 11); // at step 10
     f.mStepCount = 4;
     EXPECT_EQ(Walk(f, 3), (std::vector<int>{10, 0, 1}));
+    // Going down, a step above a lowered count goes on down from where it is,
+    // then wraps to the new last step.
     StepSequencer b = MakeSequencer(StepSequencer::kBackward, 16);
     Walk(b, 2); // at step 14
     b.mStepCount = 4;
-    EXPECT_EQ(Walk(b, 3), (std::vector<int>{14, 3, 2}));
+    EXPECT_EQ(Walk(b, 3), (std::vector<int>{14, 13, 12}));
+    Walk(b, 12); // at step 1
+    EXPECT_EQ(Walk(b, 4), (std::vector<int>{1, 0, 3, 2}));
+    StepSequencer p = MakeSequencer(StepSequencer::kPingPong, 16);
+    Walk(p, 16);                                           // at step 15
+    EXPECT_EQ(Walk(p, 3), (std::vector<int>{15, 15, 14})); // the last step again, then down
+    p.mStepCount = 4;
+    EXPECT_EQ(Walk(p, 3), (std::vector<int>{14, 13, 12}));
 }
 
 TEST(StepSequencer, RandomStateIsTheMinimalStandardGenerator)
@@ -156,7 +165,12 @@ TEST(StepSequencer, RampedStepsGlideAndPlainStepsJump)
     {
     }
     EXPECT_EQ(s.mStep, 0);
-    EXPECT_NEAR(s.mOutput, 1.0, 0.02); // starts where step 1 ended
+    // The step's first frame shows its value; the glide then starts where
+    // step 1 ended.
+    EXPECT_EQ(s.mOutput, 0.0);
+    EXPECT_EQ(s.mPrevious, 1.0);
+    ASSERT_FALSE(s.Tick());
+    EXPECT_NEAR(s.mOutput, 1.0, 0.02);
     double last = s.mOutput;
     int ticks = 0;
     while (!s.Tick())

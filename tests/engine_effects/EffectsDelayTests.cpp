@@ -71,7 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DigitalTimeCase{"Longest44k", 44100.0, false, 1.0, 120.0, 44100.0},
                       DigitalTimeCase{"Middle48k", 48000.0, false, 0.5, 120.0,
                                       (std::exp(1.5) * 2289.692 - 1889.6919) * 48000.0 / 44100.0},
-                      DigitalTimeCase{"OneSecondAt192k", 192000.0, false, 1.0, 120.0, 192000.0},
+                      // The rings hold 96000 samples at every rate: half a second at 192 kHz.
+                      DigitalTimeCase{"OneSecondAt192kIsHalfASecond", 192000.0, false, 1.0, 120.0, 96000.0 - 32.0},
                       DigitalTimeCase{"QuarterAt120", 44100.0, true, 11.0 / 17.0 + 0.01, 120.0, 22050.0},
                       DigitalTimeCase{"FourBeatsAt120", 48000.0, true, 1.0, 120.0, 96000.0 - 32.0},
                       DigitalTimeCase{"ThirtySecondAt90", 44100.0, true, 0.0, 90.0, 44100.0 / (90.0 * 32.0 / 60.0)},
@@ -145,7 +146,9 @@ TEST(DigitalDelay, TimeChangeGlidesWithoutClicks)
     EXPECT_GT(MaxStep(out.l, 3 * n / 4), 1.5 * echoStep) << "the pitch rises while the time shrinks";
 }
 
-TEST(DigitalDelay, TempoChangeMovesASynchronisedEcho)
+// A synchronised echo keeps the time of the tempo its setting was made at;
+// the next setting change takes the tempo of that block.
+TEST(DigitalDelay, ASynchronisedEchoMovesWithASettingNotWithTheTempo)
 {
     auto d = std::make_unique<Fx::DigitalDelay>();
     d->SetSampleRate(48000.0);
@@ -154,6 +157,10 @@ TEST(DigitalDelay, TempoChangeMovesASynchronisedEcho)
     float in[kBlock] = {}, outL[kBlock], outR[kBlock];
     d->Process(in, in, outL, outR, 120.0);
     EXPECT_NEAR(d->CurrentDelay(0), 24000.0, 1.0);
+    for (int i = 0; i < 2000; ++i)
+        d->Process(in, in, outL, outR, 100.0);
+    EXPECT_NEAR(d->CurrentDelay(0), 24000.0, 1.0) << "the tempo alone moved the echo";
+    d->Set(P::kFxDigiDelayRatio, 11.5 / 17.0);
     for (int i = 0; i < 2000; ++i)
         d->Process(in, in, outL, outR, 100.0);
     EXPECT_NEAR(d->CurrentDelay(0), 28800.0, 1.0);

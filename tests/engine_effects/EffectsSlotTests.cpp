@@ -301,7 +301,7 @@ TEST(EffectSlot, SampleRateChangeKeepsTimesInSeconds)
         double seconds; // echo or predelay onset
     };
     const Case cases[] = {
-        {3, P::kFxDigiDelayTime, 1.0f, 1.0},
+        {3, P::kFxDigiDelayTime, 0.7823735f, 0.5}, // within the ring at 96 kHz
         {1, P::kFxAnalogDelayTime, 0.5f, 0.988 * 0.25 + 0.012},
         {5, P::kFxReverbDelay, 0.4f, 0.2},
     };

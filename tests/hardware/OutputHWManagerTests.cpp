@@ -247,6 +247,11 @@ TEST_F(OutputHWManagerTest, TheEnginesTooltipTextIsReadWithinItsData)
     mOwner.Param("TOOLTIP_TEXT").SetValue(std::move(shorter), kSourceEngine, kNotifyNever);
     mManager.timerCallback(OutputHWManager::kTimerTooltipText);
     EXPECT_EQ(mManager.GetTooltipPayload(), EncodeGenericTooltip("Param 7", "3 dB", 20, 0.5f));
+    // The engine's text is shown as it answers, also for a knob that has not
+    // caught the parameter.
+    mManager.SendParameterTooltip(7, 0.5f, 20, false, false);
+    mManager.timerCallback(OutputHWManager::kTimerTooltipText);
+    EXPECT_EQ(mManager.GetTooltipPayload(), EncodeGenericTooltip("Param 7", "3 dB", 20, 0.5f));
 }
 
 TEST_F(OutputHWManagerTest, UndoLedFollowsTheHistoryAndWrongLedParametersAreRefused)

@@ -105,8 +105,14 @@ TEST(PresetFileTest, FailedWritesAndReadsChangeNothing)
     WriteBytes(damaged, bytes.substr(0, bytes.size() / 2));
     log.Clear();
     EXPECT_FALSE(PresetData::ReadPresetFile(damaged, target, PresetData::kReadCheckFileSystem));
-    const std::string line = log.Find("Invalid preset : could not read data \"\"");
-    EXPECT_NE(line.find("Damaged\"\" with error : input stream error ("), std::string::npos) << line;
+    // The line ends with the message; where the archive broke follows on a line of its own.
+    std::string line = log.Find("Invalid preset : could not read data \"\"");
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.pop_back();
+    const std::string ending = "Damaged\"\" with error : input stream error";
+    EXPECT_TRUE(line.size() >= ending.size() && line.compare(line.size() - ending.size(), ending.size(), ending) == 0)
+        << line;
+    EXPECT_NE(log.Find("Damaged\": the archive ends at byte "), "") << "the detail is lost";
     EXPECT_FALSE(target.IsDifferentFrom(before));
     EXPECT_TRUE(target.mFxDryWetRescaled);
     EXPECT_EQ(ReadBytes(damaged), bytes.substr(0, bytes.size() / 2));

@@ -121,12 +121,13 @@ TEST(OutputMidiManagerLoading, RefusedAndEmptyFiles)
     Fixture fixture;
     ASSERT_TRUE(fixture.mManager->LoadControllersFile(kFixtures + "main.prefmidi.xml", AnyName(fixture.mIds)));
 
-    // A refusal in the second controller leaves no half-read list and no selection.
+    // A refusal in the second controller keeps the first, and selects none.
     WriteFile(folder / "bad.xml", "<rootnode><defaultcontroller name=\"A\"/><controller name=\"A\" midiname=\"a\"/>"
                                   "<controller name=\"B\" midiname=\"b\" midiforward=\"ALL\"/></rootnode>");
     EXPECT_THROW(fixture.mManager->LoadControllersFile((folder / "bad.xml").string(), AnyName(fixture.mIds)),
                  Vorlake::CException);
-    EXPECT_TRUE(fixture.mManager->GetControllers().empty());
+    ASSERT_EQ(fixture.mManager->GetControllers().size(), 1u);
+    EXPECT_EQ(fixture.mManager->FindController("A").mOutputNames, (std::vector<std::string>{"a"}));
     EXPECT_TRUE(fixture.mManager->GetCurrentControllerName().empty());
     EXPECT_EQ(log.Count("Error when parsing xml file: " + (folder / "bad.xml").string() + ": midiforward"), 1);
 
@@ -158,6 +159,43 @@ TEST(OutputMidiManagerLoading, RefusedAndEmptyFiles)
         ASSERT_FALSE(lines.empty()) << name;
         EXPECT_NE(lines.back().find("OutputMidiManager.cpp:"), std::string::npos) << lines.back();
     }
+}
+
+// A controllers folder whose include holds one bad definition: the
+// definitions before it (the main file's and the include's first) stay to be
+// chosen later, none is selected. An include that is not XML ends the names
+// list with its error; the checking tool gets it as a problem.
+TEST(OutputMidiManagerLoading, OneBadDefinitionKeepsTheOthers)
+{
+    MidiLog log;
+    const fs::path folder = TestFolder("one_bad");
+    WriteFile(folder / "main.xml", "<rootnode><defaultcontroller name=\"A\"/><controller name=\"A\" midiname=\"a\"/>"
+                                   "<controller name=\"B\" midiname=\"b\"/><include controllers=\"more.xml\"/>"
+                                   "</rootnode>");
+    WriteFile(folder / "more.xml", "<rootnode><controller name=\"C\" midiname=\"c\"/>"
+                                   "<controller name=\"D\" midiname=\"d\" midiforward=\"ALL\"/>"
+                                   "<controller name=\"E\" midiname=\"e\"/></rootnode>");
+    const std::string main = (folder / "main.xml").string();
+    Fixture fixture;
+    EXPECT_THROW(fixture.mManager->LoadControllersFile(main, AnyName(fixture.mIds)), Vorlake::CException);
+    std::vector<std::string> kept;
+    for (const ControllerDefinition& definition : fixture.mManager->GetControllers())
+        kept.push_back(definition.mName);
+    EXPECT_EQ(kept, (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_EQ(fixture.mManager->FindController("C").mOutputNames, (std::vector<std::string>{"c"}));
+    EXPECT_TRUE(fixture.mManager->GetCurrentControllerName().empty());
+    EXPECT_EQ(log.Count("Error when parsing xml file: "), 1);
+    // The names of that folder are all listed: a bad action is no bad name.
+    EXPECT_EQ(OutputMidiManager::ParseControllerNames(main, true),
+              (std::vector<std::string>{"A", "A", "B", "C", "D", "E"}));
+
+    WriteFile(folder / "more.xml", "<rootnode><controller name=\"C\"");
+    EXPECT_ANY_THROW(OutputMidiManager::ParseControllerNames(main, true));
+    ControllerFileProblems problems;
+    EXPECT_TRUE(OutputMidiManager::ParseControllerNames(main, true, problems).empty());
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems.front().first, kLogError);
+    EXPECT_NE(problems.front().second.find(main), std::string::npos) << problems.front().second;
 }
 
 TEST(OutputMidiManagerSysex, DispatchThroughThePortUnderTheSendLock)

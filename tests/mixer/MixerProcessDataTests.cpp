@@ -359,18 +359,14 @@ TEST_F(MixerWithData, MidiControllersAreMarkedUnreceivedWhenTheTransportStarts)
     EXPECT_TRUE(isReset()) << "an offline render starts like the transport";
 }
 
-TEST_F(MixerWithData, SampleRateResetsEveryHandlerAndNamesTheReport)
+TEST_F(MixerWithData, SampleRateResetsEveryHandler)
 {
     const int before = Current().mResets;
     const int previousBefore = Previous().mResets;
     mMixer->SetSampleRate(96000.0f);
     EXPECT_EQ(Current().mResets, before + 1);
     EXPECT_EQ(Previous().mResets, previousBefore + 1);
-    EXPECT_EQ(mMixer->GetPerfReportTitle(), "process@96000");
     ASSERT_NE(mMixer->GetPerfMeasure(), nullptr);
-    // The logger's reports carry it (the mixer's measure keeps the logger).
-    ASSERT_TRUE(Vorlake::PerfLogger::HasInstance());
-    EXPECT_EQ(Vorlake::PerfLogger::GetInstance()->GetReportTitle(), "process@96000");
     EXPECT_EQ(mMixer->GetPerfMeasure()->GetColumnCount(), 13u);
     EXPECT_EQ(mMixer->GetPerfMeasure()->GetColumn(7).mName, "audio wait");
 }

@@ -334,6 +334,31 @@ TEST_F(FilterTest, InstrumentsMultiAndCharacteristicsConditions)
     EXPECT_EQ(styles.IndexOf("missing"), 0);
 }
 
+// The characteristics lists keep the names they show when no preset of the
+// library carries a characteristic any more: the Styles list keeps "Warm"
+// once the only preset carrying it is gone.
+TEST_F(FilterTest, CharacteristicsListsKeepTheirNamesWhenNoneRemain)
+{
+    PresetDataId warm("A", "Warm One", "Keys", "Ann");
+    warm.mInstrumentId = 25;
+    warm.mVariation = 0;
+    warm.mCharacteristics["Styles"] = {"Warm"};
+    warm.mCharacteristics["Genres"] = {"Ambient"};
+    const auto key = mController->AddPresetToDatabase(warm, mFolder / "KYV V" / "User" / "A" / "Warm One", 1, false);
+    ASSERT_GT(key, 0);
+    ASSERT_GT(Add("Plain One", "B", "Keys"), 0);
+    Refresh();
+    auto& characteristics = mController->mCharacteristicsFilter;
+    FakeList styles;
+    characteristics.AddTypeWidget("Characteristics Styles", &styles);
+    ASSERT_EQ(styles.mShown, std::vector<std::string>{"Warm"});
+
+    Model().DeletePresetRows(static_cast<int>(key), true);
+    Refresh();
+    EXPECT_TRUE(characteristics.GetNamesOfType("Styles").empty()) << "no preset carries a style";
+    EXPECT_EQ(styles.mShown, std::vector<std::string>{"Warm"});
+}
+
 // A browser of every instrument lists the instruments of its presets, but
 // never one that a newer generation has replaced: exactly the catalogue's
 // eleven older generations stay out.

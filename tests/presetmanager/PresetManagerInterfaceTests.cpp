@@ -191,6 +191,16 @@ TEST_F(PresetManagerInterfaceTest, AccessorsFailLoudlyWithoutTheirObjects)
     EXPECT_EQ(name, "KYV V");
 }
 
+// A manager whose sound-design mode is on.
+class SoundDesignManager : public IPresetManager
+{
+public:
+    SoundDesignManager() : IPresetManager(nullptr) {}
+    bool IsSoundDesignMode() override { return true; }
+};
+
+// Factory presets are overwritten only in sound-design mode, which the
+// manager without a controller never enters: asking it to does nothing.
 TEST_F(PresetManagerInterfaceTest, FactoryPresetsAreOverwrittenOnlyInSoundDesignMode)
 {
     BasicPresetManager* basic = BasicPresetManager::GetInstance();
@@ -199,8 +209,11 @@ TEST_F(PresetManagerInterfaceTest, FactoryPresetsAreOverwrittenOnlyInSoundDesign
     EXPECT_FALSE(basic->CanOverwritePreset(factory));
     EXPECT_TRUE(basic->CanOverwritePreset(user));
     basic->SetSoundDesignMode(1);
-    EXPECT_TRUE(basic->CanOverwritePreset(factory));
-    basic->SetSoundDesignMode(0);
+    EXPECT_FALSE(basic->IsSoundDesignMode());
+    EXPECT_FALSE(basic->CanOverwritePreset(factory));
+    SoundDesignManager designing;
+    EXPECT_TRUE(designing.CanOverwritePreset(factory));
+    EXPECT_TRUE(designing.CanOverwritePreset(user));
 }
 
 TEST_F(PresetManagerInterfaceTest, ApplyWalksSkipConversionForAnUnnamedPart)

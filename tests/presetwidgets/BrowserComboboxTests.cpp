@@ -116,7 +116,17 @@ public:
 
 TEST_F(BrowserComboboxTest, FocusSelectsTheOldNameAndLeavingItCommitsTheTypedOne)
 {
+    // The text goes to the text box alone: the combobox's own text and its
+    // text signal stay as they were.
+    int signalled = 0;
+    DeclarativeUI::RegistryEntry entry;
+    ASSERT_TRUE(mPacks->GetSignal("TextChangedVoid", entry));
+    boost::signals2::scoped_connection connection =
+        boost::any_cast<DeclarativeUI::SignalOf<void()>*>(entry.mValue)->connect([&] { ++signalled; });
     mPacks->SetText("Old Bank");
+    EXPECT_EQ(mPacks->GetTextBoxText(), "Old Bank");
+    EXPECT_EQ(mPacks->GetTextDrawable().GetText(), "");
+    EXPECT_EQ(signalled, 0);
     mPacks->grabKeyboardFocus();
     Pump();
     TextBox& text = *mPacks->GetTextBox();

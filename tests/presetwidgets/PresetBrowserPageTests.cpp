@@ -14,6 +14,8 @@
 #include "UserPresets/PlaylistController.h"
 #include "widgets/toplevel/ATopLevelComponent.h"
 
+#include "graphics/AFont.h"
+
 #include "basictools/DebugOutput.h"
 #include "basictools/Resources.h"
 #include "basictools/WorkerThread.h"
@@ -778,6 +780,35 @@ TEST_F(PresetBrowserPageTest, PictureShowsHeartsOnLikedRowsAndTheFeaturedGlyphOn
         EXPECT_EQ(hasInk(mList->GetHeartCentreX(), i), rows[static_cast<std::size_t>(i)].mLiked) << "row " << i;
         EXPECT_EQ(hasInk(mList->GetFeaturedCentreX(), i), rows[static_cast<std::size_t>(i)].mFeatured) << "row " << i;
     }
+
+    // The featured mark is the icon font's U+E900, at the icons' size: the
+    // ink of row 1's cell is that glyph's, drawn alone in the same cell.
+    juce::Image glyph(juce::Image::ARGB, 600, 300, true);
+    {
+        juce::Graphics g(glyph);
+        g.setFont(AFont::GetInstance()->GetFont("Vorlake.ttf").withHeight(mList->GetFontHeight() * 1.3f));
+        g.setColour(juce::Colours::white);
+        g.drawText(juce::String::charToString(static_cast<juce::juce_wchar>(0xE900)),
+                   mList->GetFeaturedCentreX() - h / 2, h, h, h, juce::Justification::centred, false);
+    }
+    {
+        juce::FileOutputStream out(juce::File((PngFolder() / "preset_result_list_featured_glyph.png").string()));
+        out.setPosition(0);
+        out.truncate();
+        juce::PNGImageFormat().writeImageToStream(glyph, out);
+    }
+    int inked = 0, differing = 0;
+    for (int y = h; y < 2 * h; ++y)
+        for (int x = mList->GetFeaturedCentreX() - h / 2; x < mList->GetFeaturedCentreX() + h / 2; ++x)
+        {
+            const bool listInk =
+                image.getPixelAt(x, y).getAlpha() > 128 && image.getPixelAt(x, y).getBrightness() > 0.5f;
+            const bool glyphInk = glyph.getPixelAt(x, y).getAlpha() > 128;
+            inked += glyphInk;
+            differing += listInk != glyphInk;
+        }
+    EXPECT_GT(inked, 10) << "the icon font has no glyph at U+E900";
+    EXPECT_LE(differing, inked / 10) << "the featured mark is not the icon font's U+E900";
 }
 
 // The faint heart under the pointer is drawn in "text-hover-color" (yellow

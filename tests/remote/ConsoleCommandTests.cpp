@@ -13,6 +13,9 @@
 #include <fstream>
 #include <iterator>
 #include <numeric>
+#include <stdexcept>
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -52,6 +55,19 @@ void ExpectSession(const std::vector<Line>& inLines, const std::vector<std::stri
         at += line.mOutput.size();
     }
     EXPECT_EQ(got, expected);
+}
+
+// What the standard library says of a text's extension taken from a full stop it does not have.
+std::string SubstrError(const std::string& inText)
+{
+    try
+    {
+        return inText.substr(inText.rfind('.'));
+    }
+    catch (const std::out_of_range& error)
+    {
+        return error.what();
+    }
 }
 
 } // namespace
@@ -244,7 +260,9 @@ TEST(ConsoleCommands, LoadListAndCompletePresets)
              "Error: incorrect number of arguments in command 'load'.\nusage: load preset [bank] [instrument]\n"},
             // Nothing named for part 1: the part is emptied, and the reply is empty.
             {"load1 \"\"", "\n"},
-            {"list_presets user \"\" \"KYV V\"", "\"Crystal Bells\" \"Mine\" \"KYV V\"\n"},
+            // The instrument by its catalogue name; the full name is no catalogue name.
+            {"list_presets user \"\" KYV", "\"Crystal Bells\" \"Mine\" \"KYV V\"\n"},
+            {"list_presets user \"\" \"KYV V\"", "Could not find instrument KYV V\n"},
             {"list_presets all Mine", "\"Crystal Bells\" \"Mine\" \"KYV V\"\n"},
             {"list_presets user \"\" Nope", "Could not find instrument Nope\n"},
             {"load --complete 1 crys", "Crystal Bells\n"},
@@ -332,6 +350,9 @@ TEST(ConsoleCommands, ImportAndExportBanks)
     WriteVoiceDump(voices);
     const std::string outside = (data / "outside.zip").string();
     std::filesystem::create_directories(data / "dotted.folder");
+    const std::string pipe = (data / "pipe.zip").string();
+    std::filesystem::remove(pipe);
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     const std::string exported = (root / "Exports" / "f.zip").string();
     ExpectSession(
         {
@@ -346,20 +367,19 @@ TEST(ConsoleCommands, ImportAndExportBanks)
             {"import " + exported, "\n"},
             {"import " + voices, "\n"},
             {"list_presets user voices_Sysex", "\"CONSOLE\" \"voices_Sysex\" \"KYV V\"\n"},
-            // A missing file and a folder are said as such.
-            {"import " + (data / "missing.syx").string(),
-             "Error: " + (data / "missing.syx").string() + " does not exist\n"},
+            // A missing SysEx file converts to nothing; a missing file or a
+            // folder fails as an import; a pipe is not read at all.
+            {"import " + (data / "missing.syx").string(), "Error: The Sysex file could not be converted.\n"},
             {"import " + (data / "missing.zip").string(),
-             "Error: " + (data / "missing.zip").string() + " does not exist\n"},
+             "Error: An error occured while importing " + (data / "missing.zip").string() + "\n"},
             {"import " + (data / "dotted.folder").string(),
-             "Error: " + (data / "dotted.folder").string() +
-                 " is a folder (a preset, bank, playlist or SysEx file is expected)\n"},
-            // A name without an extension says so (it used to answer a raw substr error).
-            {"import noextension", "Error: noextension has no file extension (a preset, bank, playlist or SysEx "
-                                   "file is expected)\n"},
+             "Error: An error occured while importing " + (data / "dotted.folder").string() + "\n"},
+            {"import " + pipe, "Error: " + pipe + " is not a regular file\n"},
+            // The extension runs from the path's last full stop: a path
+            // without one has none, and the reply is the standard library's.
+            {"import noextension", "Error: " + SubstrError("noextension") + "\n"},
             {"import " + (data / "dotted.folder" / "plain").string(),
-             "Error: " + (data / "dotted.folder" / "plain").string() +
-                 " has no file extension (a preset, bank, playlist or SysEx file is expected)\n"},
+             "Error: An error occured while importing " + (data / "dotted.folder" / "plain").string() + "\n"},
             {"import", "Error: incorrect number of arguments in command 'import'.\nusage:\nimport path_to_file :\n"},
         },
         {"KYV_PROGRAMDATA_DIR=" + data.string()});

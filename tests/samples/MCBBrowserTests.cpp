@@ -706,6 +706,16 @@ TEST_F(MCBBrowserTest, PreSelectedRowIsScrolledIntoView)
     column.PreSelect(20);
     column.ScrollToPreSelected(false, true);
     EXPECT_TRUE(visible(20)) << column.GetViewport().getViewPositionY();
+    // Upward to a row below the view (after a jump): the view moves down to
+    // the point above that row, its bottom edge reaching the point.
+    column.GetViewport().setViewPosition(0, 0);
+    column.PreSelect(90);
+    ASSERT_NE(column.GetItem(90), nullptr);
+    column.ScrollToPreSelected(false, true);
+    const int view = column.GetViewport().getViewPositionY();
+    const int point = column.GetItem(90)->getY() - 30 * (column.getHeight() / 30 / 4);
+    EXPECT_GE(view + column.GetViewport().getHeight(), point) << "the view stayed above the point";
+    EXPECT_LE(view, point);
 }
 
 TEST_F(MCBBrowserTest, UnreadableConversionFileIsLoggedAndItemsStillWork)

@@ -63,8 +63,11 @@ TEST(SoundDesignTitleCase, WordsBeginWithCapitalsExceptSmallWordsAndNumbers)
         {"the big pad of mine", "the Big Pad of Mine", true},
         {"DEEP pad", "DEEP Pad", true},
         {"303 bass line", "303 Bass Line", true},
-        // Repeated spaces and a lone bracket stay as they are.
-        {"warm  pad (", "Warm  Pad (", true},
+        // Repeated spaces and a lone bracket stay as they are; the bracket is
+        // a word that does not begin with A to Z.
+        {"warm  pad", "Warm  Pad", true},
+        {"warm  pad (", "Warm  Pad (", false},
+        {"big ( pad", "Big ( Pad", false},
         // After an opening bracket the second letter is raised, but the word
         // still does not begin with A to Z.
         {"(soft", "(Soft", false},

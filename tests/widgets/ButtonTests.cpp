@@ -806,6 +806,11 @@ TEST_F(WidgetTest, IButtonBuildErrors)
          "[WithParamIncrement] K doesn't control a discrete parameter."},
         {R"(type="increment" param="Five" skip-values="5")",
          "[WithParamIncrement] K: invalid skipped value 5. Parameter only has 5 discrete values."},
+        // An index is unsigned: a negative one wraps past the end.
+        {R"(type="increment" param="Five" skip-values="-1")",
+         "[WithParamIncrement] K: invalid skipped value 4294967295. Parameter only has 5 discrete values."},
+        // A blank item is an expression without an operand, not a value to leave out.
+        {R"(type="increment" param="Five" skip-values="2, ")", "Unexpected end in expression"},
         {R"(type="increment" param="Wave" skip-values="0,1,2")",
          "[WithParamIncrement] K: all its values are skipped, wtf bro ?"},
         // A knob side is one known letter: anything else is named, never read as "no side".

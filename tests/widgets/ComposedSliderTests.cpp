@@ -558,6 +558,32 @@ TEST_F(ComposedSliderTest, TypedNumbersPickTheMatchingItem)
     EXPECT_EQ(Get<TextSlider>("C").GetText(), "0.000");
 }
 
+// "show-text-editor-on-click" opens the editor on a release in place after a
+// press longer than 133 ms, also one held long; a release elsewhere does not.
+TEST_F(ComposedSliderTest, AStillPressOpensTheTextEditor)
+{
+    ASSERT_TRUE(Build(R"(<textslider title="C" x="0" y="0" w="80" h="20" param="Cont"
+                                     show-text-editor-on-click="1"/>)"))
+        << Error();
+    auto& slider = Get<TextSlider>("C");
+    struct Case
+    {
+        const char* mWhat;
+        float mUpX;
+        int mHeldMs;
+        bool mOpens;
+    };
+    for (const Case& c : {Case{"a quick click", 5, 60, false}, Case{"a press of 0.2 s", 5, 200, true},
+                          Case{"a press of 0.6 s", 5, 600, true}, Case{"moved 2 px", 7, 200, false}})
+    {
+        slider.mouseDown(MouseAt(slider, 5, 5));
+        slider.mouseUp(ReleaseAfter(slider, c.mUpX, 5, 5, 5, c.mHeldMs));
+        EXPECT_EQ(slider.IsEditing(), c.mOpens) << c.mWhat;
+        slider.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
+        ASSERT_FALSE(slider.IsEditing()) << c.mWhat;
+    }
+}
+
 // -- Pixels ----------------------------------------------------------------------------------------
 
 TEST_F(ComposedSliderTest, SoftKnobColoursTheArcUpToItsValue)
@@ -876,6 +902,10 @@ TEST_F(MappedParameterSliderTest, ImageTextSliderShowsSignedDigits)
              {-4.5f, {11, 5, 6}, 2}, // minus, 4, 5 and the point before the last digit
              {4.5f, {12, 5, 6}, 2},
              {0.0f, {12, 11, 12}, 2},
+             // Rounding that carries into a second integer digit shows the
+             // rounded number, not a tenth of it.
+             {9.96f, {12, 2, 1}, -1},
+             {-9.96f, {11, 2, 1}, -1},
          })
     {
         mModel.SetValue(Id("Signed"), (c.mPlain + 10.0f) / 20.0f, true);

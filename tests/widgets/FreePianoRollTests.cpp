@@ -164,6 +164,12 @@ TEST_F(FreePianoRollTest, CreatorsCheckRowsNotesAndLength)
         EXPECT_FALSE(Build(xml)) << xml;
         EXPECT_NE(Error().find(message), std::string::npos) << Error();
     }
+    // The range display's "nb-notes" is read as any number is (a text that is
+    // none fails the build); whatever it says, the display is of 1024 notes.
+    EXPECT_TRUE(Build(R"(<freepianoroll-rangedisplay title="R" x="0" y="0" w="10" h="100" nb-notes="16"/>)"))
+        << Error();
+    EXPECT_FALSE(Build(R"(<freepianoroll-rangedisplay title="R" x="0" y="0" w="10" h="100" nb-notes="abc"/>)"));
+    EXPECT_NE(Error().find("abc"), std::string::npos) << Error();
 
     // The note block is a stored format of exactly 12292 bytes.
     mModel.SetDataSize(mModel.FindId("Notes"), 12288);

@@ -89,13 +89,14 @@ TEST_F(ParamSelectorOverManagerTest, ListsThePageByPartAndItsChoicesWriteTheStor
     Choose(selector, 2);
     EXPECT_EQ(Stored("__HW_Mapped__0"), Id("Cutoff"));
 
-    // "-" empties the storage slot and shows "-", ticked in the next menu.
+    // "-" empties the storage slot: the box goes blank, and the next menu
+    // ticks no destination.
     Choose(selector, -1);
-    EXPECT_EQ(selector.GetText(), "-");
+    EXPECT_EQ(selector.GetText(), "");
     EXPECT_EQ(Stored("__HW_Mapped__0"), -1);
     EXPECT_EQ(mEdited, 3);
     Choose(selector, 0);
-    EXPECT_EQ(mShown[3], "-*(-1)");
+    EXPECT_EQ(mShown[3], "-(-1)");
 
     // "Assign" starts the mapping-assign mode for the knob.
     Choose(selector, -2);
@@ -147,7 +148,7 @@ TEST_F(ParamSelectorOverManagerTest, MacroSelectorsShowTheMacroNameAndWhetherItD
 
     // Emptying slot 0 leaves slot 1 mapped; emptying slot 1 leaves nothing.
     ASSERT_TRUE(mManager.mMgr.SetMapping(macro, -1, 0));
-    EXPECT_EQ(slot0.GetText(), "-");
+    EXPECT_EQ(slot0.GetText(), "");
     EXPECT_EQ(slotDefined, std::vector<int>{1});
     ASSERT_TRUE(mManager.mMgr.SetMapping(macro, -1, 1));
     EXPECT_EQ(ownDefined, (std::vector<int>{1, 0}));

@@ -48,7 +48,7 @@ TEST_F(ModulationDragTest, DestinationReadsItsIndexAndItsSourceEditorName)
     EXPECT_EQ(second.GetSourceEditor(), nullptr);
     EXPECT_EQ(&second.GetComponent(), &second);
     ASSERT_EQ(second.GetDisplays().size(), 1u);
-    EXPECT_EQ(second.GetDisplays()[0]->mDestinationIndex, 3);
+    EXPECT_EQ(second.GetDisplays()[0]->mAssignByteIndex, 3u);
 
     EXPECT_FALSE(Build(std::string(kEditor) + R"(<modulation_drag_dest title="D" x="20" y="0" w="40" h="40"/>)"));
     EXPECT_NE(Error().find("Attribute (source-editor-name) required not defined"), std::string::npos) << Error();

@@ -453,7 +453,7 @@ TEST_F(ModulationEditorTest, HoveringAKnobShowsItsRouteOnTheDestinationSliders)
     auto& dest = Get<ModulationDragDestComponent>("Dest2");
     ASSERT_EQ(dest.GetDisplays().size(), 1u) << "the slider below the destination";
     WithModulationDisplay& display = *dest.GetDisplays()[0];
-    EXPECT_EQ(display.mDestinationIndex, 2);
+    EXPECT_EQ(display.mAssignByteIndex, 2u);
     Set(Amt(3, 2), 0.8f);
     dest.GroupEntered(MouseAt(dest, 5, 5));
     SteppedMultiTimer::AdvanceSteppedClock(50);

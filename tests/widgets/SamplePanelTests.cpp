@@ -479,6 +479,23 @@ TEST_F(FeedbackTracerTest, AnUnknownDataTypeFailsNamingTheWidget)
         << mBuilder->GetLastError();
 }
 
+// "SetFeedbackColor" reads its text as every colour number is read: leading
+// blanks, a sign and a "0x" are taken; a text without a digit gives
+// transparent white.
+TEST_F(FeedbackTracerTest, TheColourSlotReadsAnUnsignedHexNumber)
+{
+    FeedbackTracer& tracer = BuildTracer("");
+    for (const auto& [text, colour] : std::vector<std::pair<std::string, juce::uint32>>{{"FF00FF00", 0xFF00FF00u},
+                                                                                        {" FF00FF00", 0xFF00FF00u},
+                                                                                        {"+0xFF0000FF", 0xFF0000FFu},
+                                                                                        {"nothing", 0x00FFFFFFu},
+                                                                                        {"1FFFFFFFF", 0x00FFFFFFu}})
+    {
+        CallSlot<void(const std::string&)>(tracer, "SetFeedbackColor", text);
+        EXPECT_EQ(tracer.GetFeedbackColour().getARGB(), colour) << "'" << text << "'";
+    }
+}
+
 TEST_F(FeedbackTracerTest, GridCountsBeyondEightBitsDrawAndReturn)
 {
     FeedbackTracer& tracer = BuildTracer(R"(horizontal-grid="300" vertical-grid="300" grid-color="FFFFFFFF")", 302);

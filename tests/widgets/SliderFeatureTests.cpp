@@ -472,6 +472,12 @@ TEST_F(SliderFeatureTest, TooltipListsTheShownParameterAndTheFeatureLines)
     Set("Second", 0.5f);
     EXPECT_EQ(HoverText(Slider("K")), "Main: 0.250\nSecond: 0.500");
     EXPECT_EQ(HoverText(Slider("H")), "Main: 0.250") << "a hidden secondary has no line";
+    // A slider an action drives (a sweep clears its edit flag) still shows
+    // its parameter message.
+    Slider("H").SetEditFlag(false);
+    EXPECT_EQ(HoverText(Slider("K")), "Main: 0.250\nSecond: 0.500");
+    EXPECT_EQ(HoverText(Slider("H")), "Main: 0.250") << "a driven slider";
+    Slider("H").SetEditFlag(true);
 
     auto& messages = Get<MessageManager>(MessageManager::kName);
     ParamTooltipManager& tooltips = *mBuilder->GetShared().mParamTooltipManager;
@@ -504,6 +510,23 @@ TEST_F(SliderFeatureTest, TooltipListsTheShownParameterAndTheFeatureLines)
     ASSERT_GT(Value("Amount"), 0.2f);
     EXPECT_EQ(amount.first, text(Value("Amount"))) << "the popup shows the dragged amount";
     EXPECT_EQ(amount.second, 0xFF00FF00u) << "in the amount's colour";
+
+    // Switched to the secondary (or amount) parameter, the binding's line
+    // describes it, and the feature's own line follows it: both are listed.
+    const auto linesOf = [](const std::string& inText, const std::string& inName) {
+        int lines = 0;
+        for (std::size_t at = 0; (at = inText.find(inName + ": ", at)) != std::string::npos; at += inName.size())
+            ++lines;
+        return lines;
+    };
+    for (const auto& [title, name] : std::vector<std::pair<const char*, std::string>>{{"K", "Second"}, {"M", "Amount"}})
+    {
+        RegistryEntry slot;
+        ASSERT_TRUE(Slider(title).GetSlot("SwitchParam", slot)) << title;
+        boost::any_cast<SlotFunction<void(int)>>(slot.mValue)(1);
+        EXPECT_EQ(linesOf(HoverText(Slider(title)), name), 2) << HoverText(Slider(title));
+        boost::any_cast<SlotFunction<void(int)>>(slot.mValue)(0);
+    }
 
     // Told to describe, every line gives its parameter's description.
     mModel.SetDescription(Id("Main"), "How loud");
@@ -562,6 +585,58 @@ TEST_F(SliderFeatureTest, DiscreteIndexIsAnnouncedBeforeTheWrite)
         });
     slider.SnapMainValue(0.5f);
     EXPECT_EQ(events, (std::vector<std::string>{"index 2", "Steps=0.5", "value 0.50", "value 0.50"}));
+    // A host or preset change is no edit of the slider's: no index goes out.
+    events.clear();
+    Set("Steps", 0.25f);
+    EXPECT_EQ(events, (std::vector<std::string>{"Steps=0.25", "value 0.25"}));
+}
+
+// "mapping-precision" without a mapping of the node's own changes how the
+// value is written out, not where a drag lands: the parameter (here without
+// a precision) is not snapped to whole units.
+TEST_F(SliderFeatureTest, APrecisionWithoutAMappingLeavesTheDragUnsnapped)
+{
+    ASSERT_TRUE(Build(R"(<slider title="P" x="0" y="0" w="20" h="200" param="Main" mapping-precision="0"/>
+                         <slider title="M" x="40" y="0" w="20" h="200" param="Main" mapping-precision="0"
+                                 mapping="linear" mapping-min="0" mapping-max="1"/>)"))
+        << Error();
+    for (const auto& [title, expected] : std::vector<std::pair<const char*, float>>{{"P", 0.1f}, {"M", 0.0f}})
+    {
+        Set("Main", 0.0f);
+        Drag(Slider(title), 100, 75); // 25 px at 0.004 per pixel
+        EXPECT_NEAR(Value("Main"), expected, 1e-4f) << title;
+    }
+    Set("Main", 0.3f);
+    EXPECT_EQ(Slider("P").GetValueText(Id("Main")), "0") << "the text takes the node's precision";
+}
+
+// A click while MIDI learn listens edits nothing, also where a feature acts
+// on the release (the switch turns off, the deviation returns to the middle,
+// the mouse-down parameter is let go).
+TEST_F(SliderFeatureTest, ALearnClickLeavesTheFeaturesParametersAlone)
+{
+    ASSERT_TRUE(Build(R"(<slider title="S" x="0" y="0" w="20" h="200" param="Main" type="switch">
+                           <multiple_params param="Sw" title="Switch"/></slider>
+                         <slider title="T" x="40" y="0" w="20" h="200" param="Base" type="radomfaderandtooltip"
+                                 fader-size="10"><multiple_params param="Offset" title="rand-amount"/>
+                           <multiple_params param="Result" title="deviation"/></slider>)"))
+        << Error();
+    for (const auto& [title, watched, main] :
+         std::vector<std::tuple<const char*, const char*, const char*>>{{"S", "Sw", "Main"}, {"T", "Result", "Base"}})
+    {
+        SCOPED_TRACE(title);
+        ISlider& slider = Slider(title);
+        Set(main, 0.0f);
+        Set(watched, 1.0f);
+        slider.GetMidiAssignable(0)->SetLearning(true);
+        const auto held = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier);
+        slider.mouseDown(MouseEventAt(slider, 10, 100, held, 10, 100));
+        slider.mouseUp(MouseEventAt(slider, 10, 100, {}, 10, 100));
+        slider.GetMidiAssignable(0)->SetLearning(false);
+        EXPECT_FLOAT_EQ(Value(watched), 1.0f);
+        EXPECT_FLOAT_EQ(Value(main), 0.0f);
+    }
+    EXPECT_EQ(Slider("S").mDisplayMode, 1) << "the switch still shows on";
 }
 
 // On a reversed slider the view's value and the parameter's differ: the
@@ -594,9 +669,8 @@ TEST_F(SliderFeatureTest, AReversedSlidersWriteShowsTheViewValueThenAnnouncesThe
     slider.SnapMainValue(0.25f); // the view's value: the parameter's is 0.75
     EXPECT_EQ(events, (std::vector<std::string>{"value 0.25", "scaled", "value 0.75", "pair Main 0.75"}));
     events.clear();
-    Set("Main", 0.4f); // from outside: the refresh announces the shown value
-    ASSERT_FALSE(events.empty());
-    EXPECT_EQ(events.front(), "value 0.60");
+    Set("Main", 0.4f); // from outside: the refresh announces the shown value, and only it
+    EXPECT_EQ(events, (std::vector<std::string>{"value 0.60"}));
 }
 
 TEST_F(SliderFeatureTest, PushingPastTheEndTurnsTheSwitchOn)
@@ -634,6 +708,33 @@ TEST_F(SliderFeatureTest, PushingPastTheEndTurnsTheSwitchOn)
     ExpectBuildError(R"(<slider title="K" w="20" h="200" param="Main" type="switch" switch-on-min="0"
                                 switch-on-max="0"><multiple_params param="Sw" title="Switch"/></slider>)",
                      "Can't have both switch-on-min & switch-on-max in Switch Slider K");
+}
+
+// A click on the switched-on slider turns it off when released where it was
+// pressed, however long it was held; any movement leaves the switch alone.
+TEST_F(SliderFeatureTest, AStillClickTurnsTheSwitchOff)
+{
+    ASSERT_TRUE(Build(R"(<slider title="K" x="0" y="0" w="20" h="200" param="Main" type="switch">
+                           <multiple_params param="Sw" title="Switch"/></slider>)"))
+        << Error();
+    ISlider& slider = Slider("K");
+    struct Case
+    {
+        const char* mWhat;
+        float mUpY;
+        int mHeldMs;
+        float mSwitch;
+    };
+    for (const Case& c : {Case{"short click", 100, 50, 0.0f}, Case{"held in place", 100, 600, 0.0f},
+                          Case{"a 2 px wobble", 102, 50, 1.0f}, Case{"a 6 px move", 106, 50, 1.0f}})
+    {
+        Set("Sw", 1.0f);
+        slider.mouseDown(
+            MouseEventAt(slider, 10, 100, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier), 10, 100));
+        slider.mouseUp(ReleaseAfter(slider, 10, c.mUpY, 10, 100, c.mHeldMs));
+        EXPECT_FLOAT_EQ(Value("Sw"), c.mSwitch) << c.mWhat;
+        EXPECT_EQ(slider.mDisplayMode, c.mSwitch == 1.0f ? 1 : 0) << c.mWhat;
+    }
 }
 
 TEST_F(SliderFeatureTest, SwitchTooltipReplacesTheLastLine)
@@ -953,6 +1054,32 @@ TEST_F(SliderFeatureTest, AutoFadeFollowsTheSteppedClock)
     EXPECT_FLOAT_EQ(slider.getAlpha(), 1.0f);
 }
 
+// Fades of 0 ms jump to opaque and back to transparent (never a value that
+// is not a number); a negative duration wraps as any unsigned count does.
+TEST_F(SliderFeatureTest, AutoFadeOfNoDurationJumps)
+{
+    std::int64_t now = 1000000000;
+    SetSliderClock([&now] { return now; });
+    ASSERT_TRUE(Build(R"(<slider title="K" x="0" y="0" w="20" h="20" param="Main" type="autofade"
+                                 fade-in-time-ms="0" idle-time-ms="0" fade-out-time-ms="0"/>
+                         <slider title="N" x="0" y="40" w="20" h="20" param="Main" type="autofade"
+                                 fade-in-time-ms="-1"/>)"))
+        << Error();
+    ISlider& slider = Slider("K");
+    auto& fade = dynamic_cast<WithAutoFade&>(slider);
+    Set("Main", 0.4f);
+    std::vector<float> alphas;
+    for (int i = 0; i < 4 && fade.IsFadeRunning(); ++i)
+    {
+        now += 1000000;
+        fade.TickFade();
+        alphas.push_back(slider.getAlpha());
+    }
+    EXPECT_EQ(alphas, (std::vector<float>{1.0f, 1.0f, 0.0f})) << "in, idle over, out";
+    EXPECT_FALSE(fade.IsFadeRunning());
+    EXPECT_EQ(dynamic_cast<WithAutoFade&>(Slider("N")).mFadeInMs, 4294967295u);
+}
+
 TEST_F(SliderFeatureTest, AutoFoldEasesThePaddingsOnTheSteppedClock)
 {
     std::int64_t now = 1000000000;
@@ -964,9 +1091,12 @@ TEST_F(SliderFeatureTest, AutoFoldEasesThePaddingsOnTheSteppedClock)
     auto& fold = dynamic_cast<WithAutoFoldFader&>(Slider("K"));
     EXPECT_EQ(fold.mPaddingWidth, 2) << "folded at first";
     EXPECT_EQ(fold.mPaddingHeight, 0);
-    fold.Fold(false); // the mouse enters
+    // The listener on the slider: the mouse enters, the animation runs and
+    // its timer steps the paddings.
+    fold.mMouseListener.mouseEnter(MouseAt(Slider("K"), 5, 5));
+    EXPECT_TRUE(fold.mAnimationTimer.isTimerRunning());
     now += 125000000; // a quarter of 500 ms: eased 2 x 0.25^2 = 0.125
-    fold.StepFold();
+    fold.mAnimationTimer.timerCallback();
     EXPECT_EQ(fold.mPaddingWidth, 2); // 2 + 6 x 0.125 = 2.75, truncated
     now += 250000000;                 // three quarters: (4 - 1.5) x 0.75 - 1 = 0.875
     fold.StepFold();
@@ -976,6 +1106,11 @@ TEST_F(SliderFeatureTest, AutoFoldEasesThePaddingsOnTheSteppedClock)
     fold.StepFold();
     EXPECT_EQ(fold.mPaddingWidth, 8);
     EXPECT_EQ(fold.mPaddingHeight, 4);
+    EXPECT_FALSE(fold.mAnimationTimer.isTimerRunning()) << "the animation is over";
+    fold.mMouseListener.mouseExit(MouseAt(Slider("K"), 5, 5));
+    now += 600000000;
+    fold.mAnimationTimer.timerCallback();
+    EXPECT_EQ(fold.mPaddingWidth, 2) << "folded again once the mouse left";
 }
 
 // "discrete-colors" is a list of colours as every colour attribute reads

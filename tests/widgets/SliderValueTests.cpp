@@ -180,8 +180,20 @@ TEST_F(SliderValueTest, NumberEntryReadsNumbersAndIgnoresTheRest)
     }
     mModel.SetValue(mModel.FindId("Wave"), 1.0f, true);
     EXPECT_EQ(discrete.GetValueText(-1), "4");
+
     const juce::Image image = sctest::Paint(discrete, "slider_draggable_text");
     EXPECT_EQ(image.getWidth(), 60);
+    // Reversed, the number shown is the one typed: both are the mirrored index
+    // the view shows, and so is the item text.
+    ASSERT_TRUE(Build(R"(<knob title="R" x="0" y="0" w="60" h="20" param="Wave" style="kDraggableText"
+                               type-value="1" style-reverse="1"/>)"))
+        << Error();
+    Slider& reversed = Get("R");
+    reversed.GetValueEditor()->setText("1", false);
+    reversed.CommitValueEditor();
+    EXPECT_NEAR(Value("Wave"), 2.0f / 3.0f, 1e-5f) << "the parameter holds the mirrored index";
+    EXPECT_EQ(reversed.GetValueText(-1), "1");
+    EXPECT_EQ(reversed.GetLook(SmartComponent::kNormalLook).GetText(), "Square");
 }
 
 // After a release the value glides back to the default in ten steps of a

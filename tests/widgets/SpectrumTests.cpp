@@ -615,6 +615,28 @@ TEST_F(EqSpectrumTest, AHandleDragIsOneGestureOnTheBandsParameters)
     EXPECT_FLOAT_EQ(Value("Band"), 1.0f);
 }
 
+// A double click on a handle resets its band's parameters to their defaults,
+// except one described as not resettable, which keeps the user's value.
+TEST_F(EqSpectrumTest, ADoubleClickResetsOnlyWhatAcceptsAReset)
+{
+    PointAt(&mStream);
+    ASSERT_TRUE(Build(Eq(R"(filter-curve-type="force-eq" reset-frequency="1" min-frequency="20"
+                            max-frequency="20000")",
+                         Params(false))))
+        << Error();
+    auto& eq = Get<EQSpectrum>("E");
+    for (const bool refuses : {false, true})
+    {
+        mModel.Find(mModel.FindId("BG"))->mAcceptsReset = !refuses;
+        mModel.SetValue(mModel.FindId("BF"), 0.8f, true);
+        mModel.SetValue(mModel.FindId("BG"), 0.8f, true);
+        const juce::Point<float> handle = eq.HandlePosition(1);
+        eq.mouseDoubleClick(MouseAt(eq, handle.x, 100.0f - handle.y));
+        EXPECT_FLOAT_EQ(Value("BF"), 0.5f) << refuses;
+        EXPECT_FLOAT_EQ(Value("BG"), refuses ? 0.8f : 0.5f) << refuses;
+    }
+}
+
 TEST_F(EqSpectrumTest, PopupLinesNameTheSelectedEdgeFrequency)
 {
     PointAt(&mStream);

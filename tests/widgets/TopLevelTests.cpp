@@ -1022,11 +1022,11 @@ TEST_F(HoverHelpTest, BothHelpKindsInOneGuiFail)
     EXPECT_NE(Error().find("Can't have both \"text_tooltip\" and \"messagemanager\"."), std::string::npos) << Error();
 }
 
-// The bubble follows the zoom of the editor it describes: at 200 % it is
-// twice as large, drawn at twice the size, and placed next to the zoomed
-// widget. On a desktop that cannot show through a window it is the body
-// alone and paints all of it; otherwise the body sits in a pointer margin.
-TEST_F(HoverHelpTest, TheBubbleTakesTheEditorsZoomAndPaintsItsWholeWindow)
+// The bubble keeps its 14-point size at any zoom of the editor it describes,
+// placed next to the widget as the zoomed editor shows it. On a desktop that
+// cannot show through a window it is the body alone and paints all of it;
+// otherwise the body sits in a pointer margin.
+TEST_F(HoverHelpTest, TheBubbleKeepsItsSizeNextToTheZoomedWidgetAndPaintsItsWholeWindow)
 {
     for (const bool showThrough : {false, true})
     {
@@ -1046,20 +1046,20 @@ TEST_F(HoverHelpTest, TheBubbleTakesTheEditorsZoomAndPaintsItsWholeWindow)
             SCOPED_TRACE(zoom);
             mRoot->SetContentScale(zoom);
             widget.mouseEnter(MouseAt(widget, 5.0f, 5.0f));
-            EXPECT_FLOAT_EQ(bubble->GetZoom(), zoom);
             EXPECT_EQ(bubble->IsOpaqueWindow(), !showThrough);
             int w = 0, h = 0;
             bubble->getContentSize(w, h);
-            // Laid out at 100 %, shown at the zoom.
             EXPECT_EQ(bubble->getWidth(), w + 2 * margin);
             EXPECT_EQ(bubble->getHeight(), h + 2 * margin);
             const juce::Rectangle<int> shown = bubble->getBoundsInParent();
-            EXPECT_EQ(shown.getWidth(), static_cast<int>(zoom) * bubble->getWidth());
+            EXPECT_EQ(shown.getWidth(), bubble->getWidth()) << "not scaled";
+            if (zoom != 1.0f)
+                EXPECT_EQ(shown.getWidth(), unzoomed.getWidth());
             const juce::Rectangle<int> target = widget.getScreenBounds();
             EXPECT_EQ(target.getRight(), mRoot->getScreenPosition().x + static_cast<int>(30 * zoom));
-            // The body 10 units right of the widget, level with it.
-            EXPECT_EQ(shown.getX() + static_cast<int>(margin * zoom), target.getRight() + static_cast<int>(10 * zoom));
-            EXPECT_NEAR(shown.getCentreY(), target.getCentreY(), zoom);
+            // The body 10 pixels right of the zoomed widget, level with it.
+            EXPECT_EQ(shown.getX() + margin, target.getRight() + 10);
+            EXPECT_NEAR(shown.getCentreY(), target.getCentreY(), 1);
             if (zoom == 1.0f)
                 unzoomed = shown;
             widget.mouseExit(MouseAt(widget, 5.0f, 5.0f));

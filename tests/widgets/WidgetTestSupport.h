@@ -39,6 +39,21 @@ inline juce::MouseEvent MouseEventAt(juce::Component& inComponent, float inX, fl
                             now, 1, inX != inDownX || inY != inDownY);
 }
 
+// The release at (inX, inY) of a press made at (inDownX, inDownY) inHeldMs
+// earlier, with the drag flag as the toolkit sets it: after 4 px of movement,
+// or for a press held over 300 ms even without any.
+inline juce::MouseEvent ReleaseAfter(juce::Component& inComponent, float inX, float inY, float inDownX, float inDownY,
+                                     int inHeldMs)
+{
+    const juce::Time now = juce::Time::getCurrentTime();
+    const bool dragged = juce::Point<float>(inX, inY).getDistanceFrom({inDownX, inDownY}) >= 4.0f || inHeldMs > 300;
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {inX, inY}, {},
+                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                            juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                            juce::MouseInputSource::defaultTiltY, &inComponent, &inComponent, now, {inDownX, inDownY},
+                            now - juce::RelativeTime::milliseconds(inHeldMs), 1, dragged);
+}
+
 // Whether one of the lines contains inText.
 inline bool AnyLineHas(const std::vector<std::string>& inLines, const std::string& inText)
 {

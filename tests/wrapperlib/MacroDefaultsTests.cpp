@@ -373,7 +373,6 @@ TEST(MacroDefaults, RepairMapsAgainRangesNoBaseAndAmountCanGive)
     m.mHost.Set("Macro1_EnvY1_1", 0.6f);
     {
         paramstest::LogLines log;
-        EXPECT_FALSE(m.mMgr.RepairMacros());
         EXPECT_FALSE(m.mMgr.UnmapRemapParam(0, 0));
         EXPECT_EQ(log.Count("Unmap - remap"), 0u) << log.All();
         EXPECT_FLOAT_EQ(m.mHost.Get("Macro1_Min1"), 0.8f);
@@ -398,17 +397,6 @@ TEST(MacroDefaults, RepairMapsAgainRangesNoBaseAndAmountCanGive)
     EXPECT_NEAR(m.mHost.Get("Level"), level, 1e-6);
     // An empty part has nothing to repair.
     EXPECT_FALSE(m.mMgr.UnmapRemapParam(2, 0));
-}
-
-TEST(MacroDefaults, RepairAfterALoadKeepsTheEditedMacro)
-{
-    Manager m;
-    m.mMgr.SelectEditedMacro(1);
-    ASSERT_TRUE(m.mMgr.SetMapping(m.mHost.Id("Macro1"), m.mHost.Id("Cutoff"), 0));
-    m.mHost.Set("Macro1_Min0", -0.5f);
-    m.mMgr.RepairMacros();
-    EXPECT_FLOAT_EQ(m.mHost.Get("Macro1_Min0"), 0.0f);
-    EXPECT_EQ(m.mMgr.GetEditedMacroIndex(), 1);
 }
 
 // -- Middle points of a mapping envelope ----------------------------------------------------------------

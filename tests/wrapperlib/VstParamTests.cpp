@@ -196,13 +196,19 @@ TEST(VstParam, ListTextsMatchWholeItemNamesOrIndexes)
                                      "ck",
                                      "\xE6\xAD\xA3\xE5\xBC\xA6"});
     ParamHolder q = MakeList(&accented);
-    Vst::ParamValue normalized = 0;
-    EXPECT_TRUE(q->fromString(Wide("Zur\xC3\xBC"
-                                   "ck")
-                                  .c_str(),
-                              normalized));
-    EXPECT_EQ(normalized, 0.5);
-    EXPECT_TRUE(q->fromString(Wide("\xE6\xAD\xA3\xE5\xBC\xA6").c_str(), normalized));
+    // Names are compared unit by unit against the item's bytes: only ASCII
+    // names match; the others are reached by their index.
+    Vst::ParamValue normalized = 0.25;
+    EXPECT_TRUE(q->fromString(Wide("Aus").c_str(), normalized));
+    EXPECT_EQ(normalized, 0.0);
+    normalized = 0.25;
+    EXPECT_FALSE(q->fromString(Wide("Zur\xC3\xBC"
+                                    "ck")
+                                   .c_str(),
+                               normalized));
+    EXPECT_FALSE(q->fromString(Wide("\xE6\xAD\xA3\xE5\xBC\xA6").c_str(), normalized));
+    EXPECT_EQ(normalized, 0.25);
+    EXPECT_TRUE(q->fromString(Wide("2").c_str(), normalized));
     EXPECT_EQ(normalized, 1.0);
     Vst::String128 text;
     q->toString(0.5, text);

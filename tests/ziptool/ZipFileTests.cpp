@@ -6,11 +6,13 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
+
 #include <unistd.h>
 
 using Vorlake::CException;
@@ -462,6 +464,81 @@ TEST(ZipFileRead, HeaderFaultsAreReported)
         OneEntry one = MakeOneEntry("a", "xyz");
         c.mDamage(one);
         ExpectReadError(one.mBytes, c.mMessage);
+    }
+}
+
+// The archive's classic errors name their place in "ziptool/src/ZipFile" at a
+// fixed line, read from a stream or from a file (once, not twice).
+TEST(ZipFileRead, ClassicErrorsNameTheirFixedPlace)
+{
+    struct Case
+    {
+        const char* mWhat;
+        void (*mDamage)(OneEntry&);
+        const char* mPlace;
+    };
+    const Case cases[] = {
+        {"bad end signature", [](OneEntry& o) { o.mBytes[o.mEnd] = 'Q'; }, "(ziptool/src/ZipFile:216)"},
+        {"several disks", [](OneEntry& o) { Write16(o.mBytes, o.mEnd + 4, 1); }, "(ziptool/src/ZipFile:230)"},
+        {"entry counts differ", [](OneEntry& o) { Write16(o.mBytes, o.mEnd + 8, 2); }, "(ziptool/src/ZipFile:242)"},
+        {"local header offset at the directory", [](OneEntry& o) { Write32(o.mBytes, o.mCentral + 42, 34); },
+         "(ziptool/src/ZipFile:289)"},
+        {"local size differs", [](OneEntry& o) { Write32(o.mBytes, 22, 4); }, "(ziptool/src/ZipFile:343)"},
+        {"more entries than present",
+         [](OneEntry& o) {
+             Write16(o.mBytes, o.mEnd + 8, 2);
+             Write16(o.mBytes, o.mEnd + 10, 2);
+         },
+         "(ziptool/src/ZipFile:365)"},
+    };
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("zip_places_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        OneEntry one = MakeOneEntry("a", "xyz");
+        c.mDamage(one);
+        std::istringstream in(one.mBytes, std::ios::binary);
+        try
+        {
+            ZipFile().ReadArchive(in);
+            ADD_FAILURE() << "no error";
+        }
+        catch (const CException& exception)
+        {
+            const std::string text = exception.what();
+            EXPECT_EQ(text.substr(text.size() - std::strlen(c.mPlace)), c.mPlace) << text;
+        }
+        const std::filesystem::path file = folder / "damaged.zip";
+        std::ofstream(file, std::ios::binary) << one.mBytes;
+        try
+        {
+            ZipFile().ReadArchive(file);
+            ADD_FAILURE() << "no error";
+        }
+        catch (const CException& exception)
+        {
+            const std::string text = exception.what();
+            EXPECT_EQ(text.rfind("zip file " + file.string() + " : ", 0), 0u) << text;
+            EXPECT_EQ(text.find('('), text.size() - std::strlen(c.mPlace)) << "one place only: " << text;
+        }
+    }
+    std::filesystem::remove_all(folder);
+
+    ZipFile broken;
+    ASSERT_TRUE(broken.AddFile("a", std::string("xyz")));
+    broken.mFiles.clear();
+    std::ostringstream out(std::ios::binary);
+    try
+    {
+        broken.WriteArchive(out);
+        ADD_FAILURE() << "no error";
+    }
+    catch (const CException& exception)
+    {
+        EXPECT_STREQ(exception.what(),
+                     "ZipFile is corrupted, a directory entry does not exist in datas(ziptool/src/ZipFile:123)");
     }
 }
 

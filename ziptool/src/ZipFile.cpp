@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <ctime>
 #include <istream>
 #include <iterator>
@@ -31,10 +32,7 @@ constexpr std::uint16_t kFlagDataDescriptor = 0x0008;
 constexpr std::uint16_t kMethodStored = 0;
 constexpr std::uint16_t kMethodDeflated = 8;
 
-// Logs an archive error and throws it as a CException with the same text. The
-// exception is located at the line of this file that raised it: a fixed line
-// number of some other layout would send whoever reads the message to the
-// wrong place.
+// Logs an archive error and throws it as a CException with the same text.
 template <typename... Pieces>
 [[noreturn]] void Fail(const char* inFile, int inLine, const Pieces&... inPieces)
 {
@@ -42,7 +40,12 @@ template <typename... Pieces>
     CLog::Write(kLogCategory, kLogError, message);
     throw CException(message, inFile, inLine);
 }
+// An error at the line of this file that raised it.
 #define ZIP_FAIL(...) Fail(__FILE__, __LINE__, __VA_ARGS__)
+// The archive's classic errors keep the place they have always named, so that
+// reports and scripts matching a message with its place still find it.
+constexpr const char* kClassicErrorFile = "ziptool/src/ZipFile";
+#define ZIP_FAIL_CLASSIC(inLine, ...) Fail(kClassicErrorFile, inLine, __VA_ARGS__)
 
 // Little-endian reads from the archive bytes; callers check the bounds first.
 std::uint16_t Get16(std::string_view inBytes, std::uint64_t inOffset)
@@ -189,7 +192,15 @@ void NamingFile(const std::filesystem::path& inPath, const Step& inStep)
     }
     catch (const CException& exception)
     {
-        throw CException(MakeMessage("zip file ", inPath.string(), " : ", exception.what()), __FILE__, __LINE__);
+        // The error keeps its own place: one place per message, where it was
+        // raised, not this wrapper's.
+        const std::string_view text = exception.GetText();
+        const std::string_view located = std::string_view(exception.what()).substr(text.size());
+        const std::size_t colon = located.rfind(':');
+        const std::string file(located.substr(1, colon == std::string_view::npos ? 0 : colon - 1));
+        const int line =
+            colon == std::string_view::npos ? 0 : std::atoi(std::string(located.substr(colon + 1)).c_str());
+        throw CException(MakeMessage("zip file ", inPath.string(), " : ", text), file.c_str(), line);
     }
 }
 
@@ -304,6 +315,9 @@ bool ZipFile::AddFile(const std::string& inName, std::string_view inBytes)
 
 bool ZipFile::AddEntry(const std::string& inName, std::string inBytes)
 {
+    // Refused on writing as on reading: such a name would make an unzip tool
+    // write outside its destination folder, and this reader refuses it, so the
+    // archive would never import again.
     if (!IsSafeEntryName(inName))
     {
         CLog::Write(kLogCategory, kLogError, "The name \"", inName,
@@ -402,7 +416,7 @@ std::ostream& ZipFile::WriteArchive(std::ostream& ioOutput)
     {
         const auto found = mFiles.find(entry.mName);
         if (found == mFiles.end())
-            ZIP_FAIL("ZipFile is corrupted, a directory entry does not exist in datas");
+            ZIP_FAIL_CLASSIC(123, "ZipFile is corrupted, a directory entry does not exist in datas");
         const std::string& bytes = found->second;
         if (bytes.size() > kMaxFormatSize || entry.mName.size() > 0xFFFF || entry.mExtraField.size() > 0xFFFF ||
             entry.mComment.size() > 0xFFFF || position > kMaxFormatSize)
@@ -450,6 +464,8 @@ std::ostream& ZipFile::WriteArchive(std::ostream& ioOutput)
     Put32(end, static_cast<std::uint32_t>(directoryOffset));
     Put16(end, 0);
     ioOutput.write(end.data(), static_cast<std::streamsize>(end.size()));
+    // A stream that failed (a full disk) holds a cut archive: reported, not
+    // taken for a written file.
     if (!ioOutput)
         ZIP_FAIL("error while writing the zip archive");
     return ioOutput;
@@ -606,7 +622,7 @@ std::vector<ZipDirectoryEntry> ZipFile::ReadDirectory(std::string_view inArchive
         Need(inArchive, endPosition, 4, "end of central directory record");
         const std::uint32_t signature = Get32(inArchive, endPosition);
         if (signature != kEndRecordSignature)
-            ZIP_FAIL("incorrect file format, signature of end dir central in zip file is ", signature);
+            ZIP_FAIL_CLASSIC(216, "incorrect file format, signature of end dir central in zip file is ", signature);
     }
     else
     {
@@ -619,12 +635,12 @@ std::vector<ZipDirectoryEntry> ZipFile::ReadDirectory(std::string_view inArchive
     const std::uint16_t disk = Get16(inArchive, endPosition + 4);
     const std::uint16_t directoryDisk = Get16(inArchive, endPosition + 6);
     if (disk != 0 || directoryDisk != 0)
-        ZIP_FAIL("We dont support more than one disk, this disk id is ", disk, "the central dir records start on disk ",
-                 directoryDisk);
+        ZIP_FAIL_CLASSIC(230, "We dont support more than one disk, this disk id is ", disk,
+                         "the central dir records start on disk ", directoryDisk);
     const std::uint16_t entriesOnDisk = Get16(inArchive, endPosition + 8);
     const std::uint16_t totalEntries = Get16(inArchive, endPosition + 10);
     if (entriesOnDisk != totalEntries)
-        ZIP_FAIL("We dont support more than one disk, this disk id is ");
+        ZIP_FAIL_CLASSIC(242, "We dont support more than one disk, this disk id is ");
     const std::uint32_t directorySize = Get32(inArchive, endPosition + 12);
     const std::uint32_t directoryOffset = Get32(inArchive, endPosition + 16);
     if (totalEntries == 0xFFFF || directorySize == 0xFFFFFFFF || directoryOffset == 0xFFFFFFFF)
@@ -668,7 +684,9 @@ std::vector<ZipDirectoryEntry> ZipFile::ReadDirectory(std::string_view inArchive
 void ZipFile::ReadArchiveBytes(std::string_view inArchive)
 {
     // Read the directory first, then each entry's contents; an entry joins the
-    // object only once its contents were read and checked.
+    // object only once its contents were read and checked. An entry kept
+    // without its contents after an error would make every later write of this
+    // object fail with "ZipFile is corrupted".
     std::vector<ZipDirectoryEntry> entries = ReadDirectory(inArchive);
     for (ZipDirectoryEntry& entry : entries)
     {
@@ -691,7 +709,7 @@ std::uint64_t ZipFile::ReadDirectoryEntry(std::string_view inArchive, std::uint6
     Need(inArchive, inOffset, 4, "central directory header");
     const std::uint32_t signature = Get32(inArchive, inOffset);
     if (signature != kCentralHeaderSignature)
-        ZIP_FAIL("incorrect file format, signature of dir central in zip file is ", signature);
+        ZIP_FAIL_CLASSIC(365, "incorrect file format, signature of dir central in zip file is ", signature);
     Need(inArchive, inOffset, kCentralHeaderSize, "central directory header");
     const std::uint64_t p = inOffset;
     ioEntry.mVersionMadeBy = Get16(inArchive, p + 4);
@@ -744,7 +762,7 @@ void ZipFile::StreamEntryData(std::string_view inArchive, const ZipDirectoryEntr
     Need(inArchive, p, 4, "local header");
     const std::uint32_t signature = Get32(inArchive, p);
     if (signature != kLocalHeaderSignature)
-        ZIP_FAIL("incorrect file format, signature of local header in zip file is ", signature);
+        ZIP_FAIL_CLASSIC(289, "incorrect file format, signature of local header in zip file is ", signature);
     Need(inArchive, p, kLocalHeaderSize, "local header");
     const std::uint16_t localFlags = Get16(inArchive, p + 6);
     const std::uint16_t localMethod = Get16(inArchive, p + 8);
@@ -764,11 +782,11 @@ void ZipFile::StreamEntryData(std::string_view inArchive, const ZipDirectoryEntr
                               localUncompressed == inEntry.mUncompressedSize);
     if (!sameSizes || localMethod != inEntry.mCompressionMethod || localName != inEntry.mName)
     {
-        ZIP_FAIL("incorrect local header always ", localFlags, "[", inEntry.mFlags, "]\n", std::string(284, ' '),
-                 "crc32, compressedsize, uncompressed, compressmethod, filename \n", localCrc, "[", inEntry.mCrc32,
-                 "]\n", localCompressed, "[", inEntry.mCompressedSize, "]\n", localUncompressed, "[",
-                 inEntry.mUncompressedSize, "]\n", localMethod, "[", inEntry.mCompressionMethod, "]\n", localName, "[",
-                 inEntry.mName, "]\n");
+        ZIP_FAIL_CLASSIC(343, "incorrect local header always ", localFlags, "[", inEntry.mFlags, "]\n",
+                         std::string(284, ' '), "crc32, compressedsize, uncompressed, compressmethod, filename \n",
+                         localCrc, "[", inEntry.mCrc32, "]\n", localCompressed, "[", inEntry.mCompressedSize, "]\n",
+                         localUncompressed, "[", inEntry.mUncompressedSize, "]\n", localMethod, "[",
+                         inEntry.mCompressionMethod, "]\n", localName, "[", inEntry.mName, "]\n");
     }
 
     const std::uint64_t dataOffset = p + kLocalHeaderSize + nameLength + extraLength;

@@ -223,7 +223,10 @@ T GetAttributeWithMax(std::string_view inName, const XmlNode* inNode, const XmlN
 // The attribute evaluated as an arithmetic expression without constants,
 // truncated toward zero; the default when absent. Only an upper bound is
 // checked: above it throws "attribute " + name + " too big: " + value + " (max "
-// + maximum + ")".
+// + maximum + ")". A value with no int at all (NaN, or beyond the int range
+// either way, such as -1e12 in a damaged GUI file) throws the same message:
+// converting it is undefined and could give any int, a size or position the
+// editor would then build with.
 int GetIntAttributeWithMax(std::string_view inName, const XmlNode* inNode, const XmlNode* inStyleNode, int inDefault,
                            int inMaximum);
 

@@ -104,7 +104,10 @@ public:
     // Whether the last save wrote the file.
     bool WasWritten() const { return mWritten; }
     // A song's folder lies beside the playlist's own file: true for a song
-    // name that is that file's ("<playlist>.json", without case).
+    // name that is that file's ("<playlist>.json", without case). Such a song
+    // took the file's place: a new playlist could no longer be saved, an add
+    // that failed to make its folder was reported as done, and deleting the
+    // song removed the playlist's file.
     static bool IsPlaylistFileName(const std::string& inPlaylist, const std::string& inSongName);
     // The longest name a new playlist may take: its file "<name>.json" must
     // still be writable (see NameRefusal, which checks its other rules).

@@ -219,9 +219,11 @@ void MCBBrowserListContainer::CreateItem(std::int64_t inIndex)
     item->SetColumn(this);
     item->SetIndex(inIndex);
     item->SetReadOnly(info.mReadOnly);
-    // The items of a grid row are spaced by the column separator's width (the
-    // row separator's spans the whole row): that is the width SetItemCount
-    // gives the content and where CreateSeparatorAfter puts the separators.
+    // The items of a grid row are spaced by the column separator's width:
+    // that is the width SetItemCount gives the content and where
+    // CreateSeparatorAfter puts the separators. The row separator spans the
+    // whole row: spaced by its width, every item after the first of a grid
+    // row would lie past the content's right edge and never be shown.
     const auto horizontalGap = static_cast<std::uint32_t>(
         mColumnSeparatorTemplate != nullptr ? std::floor(mColumnSeparatorTemplate->getWidth() * GetRenderScale()) : 0);
     const auto verticalGap = static_cast<std::uint32_t>(std::max(0, GetSeparatorHeight()));
@@ -363,14 +365,9 @@ void MCBBrowserListContainer::ScrollToPreSelected(bool inCentre, bool inUpward)
     const int rows = RowsPerPage();
     const int offset = inCentre ? rows / 2 + 1 : inUpward ? -(rows / 4) : rows / 4 + 1;
     const int y = item->getY() + h * offset;
+    // The point comes into view at once, above or below it, in every direction.
     VorlakeViewport& viewport = GetViewport();
-    if (inUpward && !inCentre)
-    {
-        if (y < viewport.getViewPositionY())
-            viewport.setViewPosition(viewport.getViewPositionX(), std::max(0, y));
-    }
-    else
-        ScrollToPosition(viewport.getViewPositionX(), y, viewport.getHeight());
+    ScrollToPosition(viewport.getViewPositionX(), std::max(0, y), viewport.getHeight());
     repaint();
 }
 

@@ -509,12 +509,12 @@ private:
 };
 
 // The manager used where no controller exists: every default of the interface,
-// with a sound-design flag of its own.
+// with a sound-design flag of its own that nothing sets (the default
+// SetSoundDesignMode does nothing), so factory presets stay protected there.
 class BasicPresetManager : public IPresetManager, public CSingleton<BasicPresetManager>
 {
 public:
     bool IsSoundDesignMode() override { return mSoundDesignMode; }
-    void SetSoundDesignMode(int inOn) override { mSoundDesignMode = inOn != 0; }
 
 private:
     friend class CSingleton<BasicPresetManager>;

@@ -23,11 +23,23 @@ namespace Vorlake::JuceVorlakeLib
 
 namespace
 {
+// Where an archive broke (the byte, the value), on a line of its own after
+// the failure line, which keeps its fixed form ending with the message.
+void LogArchiveDetail(const std::filesystem::path& inPath, const std::exception& inError)
+{
+    if (const auto* archiveError = dynamic_cast<const PresetArchiveError*>(&inError);
+        archiveError != nullptr && !archiveError->GetDetail().empty())
+        PRESET_LOG(kLogError, "(", QuotePathForLog(inPath), ": ", archiveError->GetDetail(), ")");
+}
+
 void LogReadFailure(const std::filesystem::path& inPath, const std::exception* inError)
 {
     if (inError != nullptr)
+    {
         PRESET_LOG(kLogError, "Invalid preset : could not read data \"", QuotePathForLog(inPath),
-                   "\" with error : ", DescribeArchiveError(*inError));
+                   "\" with error : ", inError->what());
+        LogArchiveDetail(inPath, *inError);
+    }
     else
         PRESET_LOG(kLogError, "Invalid preset : could not read data \"", QuotePathForLog(inPath), "\"");
 }
@@ -222,8 +234,8 @@ bool WriteAndCheckPresetFile(const std::filesystem::path& inPath, PresetData& io
     }
     catch (const std::exception& failure)
     {
-        PRESET_LOG(kLogError, "Failed to write data to ", QuotePathForLog(inPath),
-                   " with error : ", DescribeArchiveError(failure));
+        PRESET_LOG(kLogError, "Failed to write data to ", QuotePathForLog(inPath), " with error : ", failure.what());
+        LogArchiveDetail(inPath, failure);
         if (outReason != nullptr && outReason->empty())
             *outReason = DescribeArchiveError(failure);
         return false;
@@ -250,7 +262,8 @@ bool WriteAndCheckPresetFile(const std::filesystem::path& inPath, PresetData& io
     catch (const std::exception& failure)
     {
         PRESET_LOG(kLogError, "Failed to check for errors in file ", QuotePathForLog(inPath),
-                   " with error : ", DescribeArchiveError(failure));
+                   " with error : ", failure.what());
+        LogArchiveDetail(inPath, failure);
         SetReason(outReason, "the file written cannot be read back (" + DescribeArchiveError(failure) + ")");
     }
     catch (...)

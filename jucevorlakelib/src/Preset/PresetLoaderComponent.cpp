@@ -88,7 +88,10 @@ void PresetLoaderComponent::RefreshName()
 
 void PresetLoaderComponent::mouseDown(const juce::MouseEvent& inEvent)
 {
-    // The menu throws without a browser controller: logged, the click ends.
+    // The menu throws without a browser controller: logged, the click ends. Let
+    // through, the exception would unwind out of the toolkit's mouse handler
+    // into the host's event loop and end the host process (and the user's
+    // unsaved project with it).
     Guarded("mouseDown", [&] {
         if (!isEnabled() && !GetReactToMouseWhenDisabled())
             return;

@@ -42,8 +42,10 @@ std::string WithoutGroupSuffix(const std::string& inName)
 void PresetMultiLoaderComponent::onSmartComponentClicked(SmartComponent* inComponent,
                                                          const juce::MouseEvent& /*inEvent*/)
 {
-    // A missing browser controller, parameter wrapper or popup must not leave
-    // the toolkit's mouse handler: the click ends with a log line.
+    // A missing browser controller, parameter wrapper or popup ends the click
+    // with a log line: an exception leaving the toolkit's mouse handler would
+    // unwind through the host's event loop and end the host process, and with
+    // it the user's unsaved project.
     try
     {
         for (MultiLoaderVoice& voice : mVoices)
@@ -152,7 +154,10 @@ void PresetMultiLoaderComponent::AssignVoiceToGroup(int inVoice, int inGroup)
         });
         if (shared)
         {
-            // Only a suffix of our own is replaced: its length depends on the group number.
+            // Only a suffix of our own is replaced, whatever its length: cutting
+            // a fixed four characters would eat into the name from group 10 on
+            // (" (10)" is five), and into a name the user changed since, and the
+            // voice saves its preset under that mangled name.
             const std::string base =
                 voice.mNameSuffixed ? WithoutGroupSuffix(voice.mPreset.mName) : voice.mPreset.mName;
             voice.mPreset.mName = base + " (" + std::to_string(inGroup) + ")";

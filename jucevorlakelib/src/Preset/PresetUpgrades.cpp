@@ -212,7 +212,11 @@ void PresetDataId::UpgradeTypes()
     {
         if (const auto group = mCharacteristics.find("Characteristics"); group != mCharacteristics.end())
         {
-            // Every occurrence, so that a second upgrade finds nothing more to change.
+            // Every occurrence, not only the first: the upgrade runs at each read
+            // of a file (and again on a version upgrade and a bank import), so
+            // changing one per run would give different characteristics for
+            // every read of the same file, and the database indexed from one
+            // read would disagree with the preset opened from the next.
             auto& values = group->second;
             std::erase(values, VintageFactoryCharacteristic);
             std::replace(values.begin(), values.end(), std::string("Long Release"), std::string("Long"));
@@ -237,7 +241,10 @@ bool PresetDataId::ForceTypeFromSubtype()
 {
     const PresetListTable& subtypesByType = GetSubtypesByType(static_cast<std::uint32_t>(mInstrumentId));
     // A type that already owns its subtype stays, even when another type lists
-    // the same subtype (effect subtypes such as "Doubler" have two owners).
+    // the same subtype (effect subtypes such as "Doubler" have two owners):
+    // otherwise the repair would rewrite a correctly typed preset to the other
+    // owner, and the next run would move it back, so a pack's stored types
+    // would change on every repair.
     if (const auto current = subtypesByType.find(mType);
         current != subtypesByType.end() && ListContains(current->second, mSubtype))
         return false;

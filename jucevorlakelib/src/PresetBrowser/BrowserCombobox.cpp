@@ -124,9 +124,10 @@ std::string BrowserCombobox::GetTextBoxText() const
 
 void BrowserCombobox::SetText(const std::string& inText)
 {
+    // The text lives in the text box alone: the combobox keeps no text of
+    // its own (no second text, no text signals, no fitting to it).
     if (mTextBox != nullptr)
         mTextBox->SetText(inText);
-    SmartComponent::SetText(inText);
     repaint();
 }
 

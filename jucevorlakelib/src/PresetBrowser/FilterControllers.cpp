@@ -348,11 +348,12 @@ std::vector<std::string> FilterCharacteristicsController::GetNamesOfType(const s
 
 void FilterCharacteristicsController::RefreshWidgets()
 {
-    // Every list of a type, also one whose type has no names any more: it
-    // empties instead of keeping names no preset carries.
-    for (const auto& [type, list] : mTypeWidgets)
-        if (list != nullptr)
-            list->Fill(GetNamesOfType(LastWord(type)));
+    // A type that no preset of the results carries any more (or none at all)
+    // leaves its lists as they were.
+    for (const auto& [type, names] : mNamesByType)
+        for (const auto& [listType, list] : mTypeWidgets)
+            if (list != nullptr && LastWord(listType) == type)
+                list->Fill(names);
 }
 
 void FilterCharacteristicsController::SetFocusedIndex(int inIndex, float inScrollFraction)

@@ -1,6 +1,5 @@
 #include "PresetBrowser/PresetsResultList.h"
 
-#include "ALookAndFeel.h"
 #include "DeclarativeUI/Builder/BuilderBases.h"
 #include "DeclarativeUI/Builder/BuilderShared.h"
 #include "DeclarativeUI/Builder/PopupRoutines.h"
@@ -31,7 +30,7 @@ using namespace DeclarativeUI;
 namespace
 {
 // The icon glyphs of "Vorlake.ttf", in UTF-8.
-constexpr const char* kFeaturedGlyph = "\xE2\x98\x85"; // U+2605, a black star
+constexpr const char* kFeaturedGlyph = "\xEE\xA4\x80"; // U+E900
 constexpr const char* kLikedGlyph = "\xEE\xAA\xAD";    // U+EAAD
 constexpr const char* kUnlikedGlyph = "\xEE\xAA\xAC";  // U+EAAC
 constexpr const char* kIconFont = "Vorlake.ttf";
@@ -795,10 +794,6 @@ void PresetsResultList::PaintContent(juce::Graphics& ioGraphics)
         PaintTagMarks(ioGraphics, i);
         if (row.mFeatured)
         {
-            // The star of the header's "featured first" toggle above the
-            // column, in the list's text font (the icon font has none).
-            const juce::Graphics::ScopedSaveState star(ioGraphics);
-            ioGraphics.setFont(ALookAndFeel::GetInstance()->GetDefaultFont().withHeight(std::max(height, 1.0f)));
             ioGraphics.setColour(text);
             ioGraphics.drawText(Utf8(kFeaturedGlyph), featuredX, i * h, h, h, juce::Justification::centred, false);
         }

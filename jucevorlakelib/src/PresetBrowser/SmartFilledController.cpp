@@ -163,7 +163,8 @@ std::string SmartFilledController::BuildEntriesQuery(const std::string& inJoins,
     {
         const char* op = mCategory.conditionOperator == 0 ? " = " : mCategory.conditionOperator == 1 ? " != " : "";
         // The value is bound when the query runs (RefreshEntries), never
-        // written into the text.
+        // written into the text: a value with a quote would end the literal
+        // and run the rest as SQL against the user's preset database.
         query += (inConditions.empty() ? " WHERE " : " AND ") + inAlias + "." + mCategory.conditionColumn + op + "?";
     }
     return query;

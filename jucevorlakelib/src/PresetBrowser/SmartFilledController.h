@@ -66,7 +66,8 @@ struct FilterCategory
     // Alias of the lookup table in the queries ("t").
     std::string key;
     // An optional extra condition on the lookup table: its column (empty:
-    // none), its value (bound, never written into the text) and its operator
+    // none), its value (bound, never written into the text, where a quote in
+    // it would run the rest as SQL) and its operator
     // in the entries query (0 " = ", 1 " != ", otherwise none).
     std::string conditionColumn;
     std::string conditionValue;

@@ -119,9 +119,13 @@ std::string TitleCaseName(const std::string& inName)
 
 bool IsTitleCased(const std::string& inName)
 {
+    // Every word but the small ones and those that begin with a digit begins
+    // with A to Z: a lone "(" does not. The empty pieces between repeated
+    // spaces are no words.
     const std::vector<std::string> words = SplitKeepingEmpty(inName);
-    return std::all_of(words.begin(), words.end(),
-                       [](const std::string& w) { return !NeedsCapital(w) || IsUpperAscii(w[0]); });
+    return std::all_of(words.begin(), words.end(), [](const std::string& w) {
+        return w.empty() || IsSmallWord(w) || IsDigit(w[0]) || IsUpperAscii(w[0]);
+    });
 }
 
 bool SoundDesignerModeController::FixMacroRanges(PresetData& ioPreset)

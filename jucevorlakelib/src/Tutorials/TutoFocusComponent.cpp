@@ -205,7 +205,10 @@ TutoFocusComponent::TutoFocusComponent(const std::string& inTitle, UIBuilder* in
 {
     RegisterSlot<void(int)>("ViewportScrolled", [this](int) { UpdateFocus(); });
     // Painted with the editor in software: the dark layer then lies over
-    // everything drawn before it, whichever way the editor composes.
+    // everything drawn before it, whichever way the editor composes. Drawn in
+    // the view's OpenGL frame, it would lie under the widgets the toolkit
+    // paints over that frame: nothing would be dimmed, and the step's zone
+    // would not stand out from the rest of the editor.
     SetOpenGLRendered(false);
 }
 
@@ -577,7 +580,9 @@ void TutoFocusComponent::LayoutTooltips(const TutoZone& inZone)
             tooltip.mShownArea.setX(inZone.mShownArea.getX());
             tooltip.mShownArea.setWidth(inZone.mShownArea.getWidth());
             int y = AutoPlacedY(inZone, tooltip);
-            // Kept on the overlay when the zone leaves no room below it either.
+            // Kept on the overlay when the zone leaves no room below it either:
+            // the part past the overlay's edge is cut off, and the step's
+            // text would be left unreadable.
             y = std::max(0, std::min(y, getHeight() - tooltip.mShownArea.getHeight()));
             tooltip.mShownArea.setY(y);
         }

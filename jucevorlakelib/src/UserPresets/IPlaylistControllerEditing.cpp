@@ -97,6 +97,8 @@ bool IPlaylistController::ValidateNewPlaylistName(std::string& ioName, std::stri
 bool IPlaylistController::ValidateNewSongName(const std::string& inPlaylist, std::string& ioSongName,
                                               std::string& outError, bool inAutoRename)
 {
+    // A song named like the playlist's own file would take that file's place
+    // (see PlaylistFile::IsPlaylistFileName): refused as a name not allowed.
     const std::int32_t code =
         PlaylistFile::IsPlaylistFileName(inPlaylist, ioSongName) ? 6 : CheckNameValidity(ioSongName);
     if (code != 0)
@@ -386,7 +388,9 @@ void IPlaylistController::MoveSongs(const std::string& inPlaylist, std::vector<P
             inFile->idx = song.index;
             mModel->SetSongIndex(file.GetPlaylistKey(), song.name, song.index);
         }
-        // The file keeps its songs in index order, as it is read back.
+        // The file keeps its songs in index order: presets added to the
+        // playlist go to the file's last song, which must be the song shown
+        // last, not one that the move put in the middle of the list.
         std::stable_sort(songs.begin(), songs.end(),
                          [](const JsonData::Song& inA, const JsonData::Song& inB) { return inA.idx < inB.idx; });
         WritePlaylist(file, false);
@@ -436,6 +440,7 @@ bool IPlaylistController::RenameSong(const std::string& inPlaylist, const std::s
         outError = "This song does not exist";
     else if (mModel->SongExists(inPlaylist, instrument, inNewName))
         outError = "This song already exists";
+    // As for a new song: the playlist's own file name would lose that file.
     else if (const std::int32_t code =
                  PlaylistFile::IsPlaylistFileName(inPlaylist, inNewName) ? 6 : CheckNameValidity(inNewName);
              code != 0)

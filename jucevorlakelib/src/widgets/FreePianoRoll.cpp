@@ -2173,6 +2173,9 @@ std::unique_ptr<SmartComponent> FreePianoRollRangeDisplay<N>::Create(UIBuilder& 
     const XmlNode* style = shared.GetStyleNode(&inNode);
     const int length = ReadTrackLength(inNode, style, inTitle, shared);
     std::string rollTitle = shared.ExpandConstants(XMLUtils::GetStringAttribute("free-piano-roll", &inNode, style, ""));
+    // Read as every number is, so that a text that is none fails the build;
+    // any value gives the one note capacity there is.
+    static_cast<void>(ReadIntAttribute("nb-notes", &inNode, style, static_cast<int>(N), shared));
     auto display = std::make_unique<FreePianoRollRangeDisplay<N>>(inTitle, std::move(rollTitle), length);
     display->ReadRangeDisplayAttributes(inNode, shared);
     return display;

@@ -199,6 +199,15 @@ std::string Joystick::GetValueText(int inAxis)
 {
     // The argument names the axis. Reading a parameter by that number as an
     // id would report (or throw on) a parameter the joystick does not own.
+    // A binding asks with its own parameter's id: that id names its axis.
+    if (inAxis != 0 && inAxis != 1)
+        for (int axis = 0; axis < 2; ++axis)
+            if (static_cast<std::size_t>(axis) < mParamIds.size() &&
+                mParamIds[static_cast<std::size_t>(axis)] == inAxis)
+            {
+                inAxis = axis;
+                break;
+            }
     if (inAxis == 0 || inAxis == 1)
     {
         const MappingTools::ParamMapping& mapper = GetMapper(inAxis);

@@ -434,8 +434,11 @@ std::string Slider::GetValueText(int inParamId)
     if (controller == nullptr)
         return {};
     const float value = std::clamp(controller->GetNormalizedValue(), 0.0f, 1.0f);
+    // The index the view shows (mirrored with "style-reverse"), the one a
+    // typed number selects.
     if (mNbValues > 0)
-        return std::to_string(ItemOfNormalised(controller->GetDiscreteValueCount(), value) + mDiscreteValueOffset);
+        return std::to_string(ItemOfNormalised(controller->GetDiscreteValueCount(), QuantizeValue(value)) +
+                              mDiscreteValueOffset);
     const float plain = mMapper.ToValue(value);
     const bool fine = std::fabs(FineResidue(plain)) > 0.0f;
     return SliderNumbers::Format(plain, fine ? mMapper.mFinetunePrecision : mMapper.mPrecision);
@@ -454,7 +457,7 @@ void Slider::UpdateViewFromModel(int /*inParamId*/)
         if (mNbValues != -1 && controller != nullptr)
         {
             const std::vector<std::string> names = controller->GetDiscreteValueNames();
-            const float value = std::clamp(controller->GetNormalizedValue(), 0.0f, 1.0f);
+            const float value = QuantizeValue(std::clamp(controller->GetNormalizedValue(), 0.0f, 1.0f));
             const int index = ItemOfNormalised(controller->GetDiscreteValueCount(), value);
             if (index < static_cast<int>(names.size()) && GetLook(kNormalLook).GetText() != names[index])
                 GetLook(kNormalLook).SetText(names[static_cast<std::size_t>(index)]);

@@ -1619,6 +1619,34 @@ TEST_F(BrowserPageTest, TheCharacteristicsPanelListsItsNamesAndFiltersTheResults
         << "a row under the panel took the click";
 }
 
+// A search that leaves no preset leaves no characteristic to list: the
+// Characteristics panel keeps the names it showed before, in each list.
+TEST_F(BrowserPageTest, TheCharacteristicsListsStayAsTheyWereWhenNoPresetRemains)
+{
+    const Rect body = Layout().Get("PRL Body").mRect;
+    const std::string library = Click("Toolbar_Preset_Lib") + "; sync; ";
+    const std::string panel = Click("Characteristics Filter Button") + "; sync; move 2,590; sync";
+    const Picture before = Shoot("browser-characteristics-before-search.png", library + panel);
+    const Picture after =
+        Shoot("browser-characteristics-no-result.png",
+              library + Click("searchbar") + "; type Qzxvnothing; key return; sync; await " + At(body.mX, body.mY) +
+                  "," + std::to_string(body.mW) + "," + std::to_string(body.mH) + " no #E8EEF4; " + panel);
+    ASSERT_TRUE(PanelOpen(after));
+    for (const char* list : {"List Characteristics Styles Filter", "List Characteristics Genres Filter",
+                             "List Characteristics Characteristics Filter"})
+    {
+        SCOPED_TRACE(list);
+        const Rect box = Layout().Get(list).mRect;
+        ASSERT_GT(before.Count(box.mX, box.mY, box.mW, 5 * kRowH, kValueText, 70), 200) << "no names before";
+        // The entries' boxes and names, enabled or not: what is not the panel's ground.
+        const int area = box.mW * 5 * kRowH;
+        const int shown = area - before.Count(box.mX, box.mY, box.mW, 5 * kRowH, 0x0A141E, 6);
+        const int kept = area - after.Count(box.mX, box.mY, box.mW, 5 * kRowH, 0x0A141E, 6);
+        EXPECT_GT(shown, 1500);
+        EXPECT_NEAR(kept, shown, shown / 20) << "the names went with the results";
+    }
+}
+
 // A click on a type or a bank closes its panel on the filtered list; a
 // Ctrl+click, which adds a type to the others, keeps it open with "Show
 // Results".
@@ -1869,7 +1897,8 @@ TEST_F(BrowserPageTest, TheListHeaderLabelsClearTheirBarAndFeaturedRowsShowAStar
 
     const Rect featured = Layout().Get("PRL Header Featured Button").mRect;
     const Rect body = Layout().Get("PRL Body").mRect;
-    const Rect cell = {featured.mX - 2, body.mY + 2, featured.mW + 4, kRowH - 4};
+    // The mark is centred left of the toggle's middle, and reaches past its left edge.
+    const Rect cell = {featured.mX - 8, body.mY + 2, featured.mW + 10, kRowH - 4};
     int left = cell.mX + cell.mW, right = cell.mX - 1, top = cell.mY + cell.mH, bottom = cell.mY - 1, ink = 0;
     for (int y = cell.mY; y < cell.mY + cell.mH; ++y)
         for (int x = cell.mX; x < cell.mX + cell.mW; ++x)

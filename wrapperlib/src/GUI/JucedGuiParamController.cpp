@@ -1,5 +1,7 @@
 #include "GUI/JucedGuiParamController.h"
 
+#include "DeclarativeUI/Builder/OwnValueText.h"
+
 #include "Params/EditSource.h"
 #include "Params/ItemIndex.h"
 #include "Params/ParameterDescriptors.h"
@@ -480,11 +482,9 @@ bool JucedGuiParamController::IsMacroAssignable() const
 {
     // What the macro assign mode takes when the parameter is picked: the
     // controller's own rule, so the overlay shows on exactly the widgets whose
-    // press assigns. A stepped list of any length can be a macro's target; an
-    // owner of several storage slots (a macro) cannot, as it would drive itself.
-    const ParamDescriptor& descriptor = mController.GetDescriptorOfId(mParamId);
-    return (mParamId & kInternalParamFlag) == 0 && (descriptor.mVstFlags & kVstCanAutomate) != 0 &&
-           (descriptor.mMappingFlags & kMappable) == 0 && descriptor.mNbMapping < 2;
+    // press assigns.
+    return mController.IsOfferedToMacro(mParamId) &&
+           (mController.GetDescriptorOfId(mParamId).mMappingFlags & kMappable) == 0;
 }
 
 bool JucedGuiParamController::IsThirdModeCapable() const
@@ -678,6 +678,20 @@ std::string JucedGuiParamController::GetValueText() const
     }
     if (mView == nullptr)
         return {};
+    // The bare text is the view's own when it formats its value its own way
+    // (its display mapping and precision). A view that leaves it to the base
+    // would show the normalised value: the host's text stands in for it.
+    std::optional<std::string> own;
+    try
+    {
+        own = JuceVorlakeLib::DeclarativeUI::GetOwnValueText(*mView, static_cast<int>(mParamId));
+    }
+    catch (const std::exception& error)
+    {
+        CLog::Write("gui", kLogError, "Value text of ", GetName(), ": ", error.what());
+    }
+    if (own)
+        return FormatUnitValue(*own, unit);
     Steinberg::Vst::String128 text{};
     if (mController.getParamStringByValue(mParamId, GetNormalizedValue(), text) != Steinberg::kResultOk)
         return {};

@@ -791,7 +791,10 @@ void ParamMappingMgr::SelectHardwareSlot(std::int32_t inFromSlot, std::int32_t i
     if (!tab)
         return;
     // The browser may refuse (an empty part, a state where parts stay put):
-    // then the button selects nothing.
+    // then the button selects nothing. Without a browser controller its error
+    // is logged and counted as a refusal: passed on from this parameter
+    // notification it would leave the pending flag set (every later hardware
+    // selection ignored) and reach the host's parameter call.
     mHardwareSelectPending = true;
     bool switches = false;
     try
@@ -811,8 +814,11 @@ void ParamMappingMgr::SelectHardwareSlot(std::int32_t inFromSlot, std::int32_t i
 
 void ParamMappingMgr::TellBrowserPart(std::int32_t inSlot)
 {
-    // Without a browser the slot still switches; the user only misses the
-    // browser's part selection.
+    // Runs inside a parameter notification: the browser's missing-controller
+    // error passed on would leave the switch halfway (the slot changed, its
+    // macro views and the hardware part not) and reach the host's parameter
+    // call, which no exception may cross. The slot switches; the browser's
+    // part selection is logged as missed.
     try
     {
         mHost.SelectBrowserPart(inSlot);
@@ -2401,10 +2407,8 @@ void ParamMappingMgr::UpdateMappedLabels(std::int32_t inOwnerId, std::int32_t in
         if (index == inIndex || (index == -1 && !inMacroOwner))
         {
             const std::string name = labelOf(selector->GetConfig().mShowPrefix);
-            // An emptied slot reads "-", the selector's own "no destination":
-            // with an empty text the box would be blank and its menu would
-            // tick no entry, although "-" is what the slot now holds.
-            selector->SetText(inTargetId == kNone ? "-" : name);
+            // An emptied slot has no name: its box is blank.
+            selector->SetText(name);
             selector->repaint();
             selector->GetParamDefinedSignal()(name.empty() ? 0 : 1);
         }
@@ -2912,44 +2916,6 @@ bool ParamMappingMgr::UnmapRemapParam(std::int32_t inSlot, std::int32_t inMacroI
     const float value = Value(macro);
     CLog::Write("gui", kLogWarning, "Reset the macro value (to force update of slot 0 parameter) to ", value);
     OnMappableParamChanged(kOriginUser, macro, value);
-    return true;
-}
-
-bool ParamMappingMgr::RepairMacros()
-{
-    if (!mReady || mBusy)
-        return false;
-    Batch batch(*this);
-    const std::int32_t edited = GetEditedMacroIndex();
-    const std::int32_t current = mCurrentSlot;
-    // Only the macros with a broken range are walked: the walk selects the
-    // edited macro and slot, which a healthy preset must not see.
-    auto broken = [this](std::int32_t inSlot, std::int32_t inMacro) {
-        const MappingFamily* family = mSlots[inSlot].FindMacroFamily(inMacro);
-        if (family == nullptr)
-            return false;
-        for (std::size_t i = 0; i < family->mStorageParamIds.size(); ++i)
-            if (mHost.GetIntData(family->mStorageParamIds[i]) != kNone &&
-                IsBrokenRange(i < family->mMinParamIds.size() ? Value(family->mMinParamIds[i]) : 0.0f,
-                              i < family->mMaxParamIds.size() ? Value(family->mMaxParamIds[i]) : 1.0f))
-                return true;
-        return false;
-    };
-    bool repaired = false;
-    for (std::int32_t slot = 0; slot < 3; ++slot)
-        for (std::size_t m = 0; m < mSlots[slot].mMacroParamIds.size(); ++m)
-            if (mSlots[slot].mInstrumentId != 0 && broken(slot, static_cast<std::int32_t>(m)))
-                repaired = UnmapRemapParam(slot, static_cast<std::int32_t>(m)) || repaired;
-    if (!repaired)
-        return false;
-    if (mCurrentSlot != current)
-    {
-        mCurrentSlot = current;
-        mLoadingSlot = current;
-        LoadCurrentSlot(kOriginInternal, false, false, false, 0);
-    }
-    if (edited >= 0)
-        SelectEditedMacro(edited);
     return true;
 }
 
@@ -3546,6 +3512,11 @@ void ParamMappingMgr::SelectTargetInMappingMode(std::int32_t inParamId, float in
                 mUndo->EndParamGesture(kNone);
         }
     } endGesture{undo};
+    // A pending macro takes the pick through AssignParamToMacro, whatever the
+    // steps of its own parameter: a continuous macro (no steps) would
+    // otherwise take the single-owner branch below, whose SetMapping writes
+    // the pick into the macro's first storage slot and loses the mapping that
+    // slot held.
     const std::int32_t pending = mAssignTargetParamId;
     if (pending == kNone || IsMacro(pending) || IsMappedParamStepped(pending))
     {

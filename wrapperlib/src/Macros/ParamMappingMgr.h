@@ -384,11 +384,6 @@ public:
     // Maps again the targets of a macro whose ranges left 0..1; true when
     // something was repaired.
     bool UnmapRemapParam(std::int32_t inSlot, std::int32_t inMacroIndex);
-    // After a preset load (not a restored host state, which must save back as
-    // it came): UnmapRemapParam for every macro of every slot whose range is
-    // broken; the edited macro and slot stay those the user had. True when
-    // something was repaired.
-    bool RepairMacros();
     static std::string DefaultMacroName(std::size_t inMacroIndex);
     // The index of the macro an item of a list names ("Macro 2": 1), when the
     // main slot has such a macro.

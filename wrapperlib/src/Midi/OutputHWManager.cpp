@@ -359,7 +359,6 @@ void OutputHWManager::SendParameterTooltip(std::uint32_t inParamId, float inValu
     mTooltipControl = inControl;
     mTooltipKindFlag = inKindFlag;
     mTooltipParamId = inParamId;
-    mTooltipCaught = inCaught;
 
     const HardwareTooltipParam described = mOwner.DescribeTooltipParam(inParamId, inValue);
     if (described.mHidden)
@@ -461,8 +460,6 @@ void OutputHWManager::RefreshTooltip()
             const std::size_t length =
                 nul != nullptr ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - bytes) : size;
             mTooltipValue.assign(reinterpret_cast<const char*>(bytes), length);
-            if (!mTooltipCaught)
-                mTooltipValue += "*";
         }
         ComposeTooltip(mOwner.GetParamNormalized(static_cast<std::uint32_t>(mTooltipParamId)));
     }

@@ -204,7 +204,8 @@ public:
     // The controller's refreshes after a load, a lock or a browsing step:
     // the hardware shows the current preset (or filter entry) again. A
     // failure (no browser controller yet) is logged and goes no further.
-    void RefreshDisplay();
+    // A forced refresh also has a screen tree send its buttons again.
+    void RefreshDisplay(bool inForce = false);
     void RefreshPresetLine();
     bool mPresetModified = false;
     int mDisplayRefreshes = 0;
@@ -297,7 +298,6 @@ private:
     std::int32_t mTooltipControl = -1;
     bool mTooltipKindFlag = false;
     float mTooltipValueNorm = 0.0f;
-    bool mTooltipCaught = true;
     std::int32_t mTooltipTextParamId = -1;
     std::int64_t mTooltipParamId = -1;
     std::int32_t mTooltipUpdateParamId = -1;

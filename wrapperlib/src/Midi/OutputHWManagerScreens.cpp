@@ -150,11 +150,6 @@ void OutputHWManager::ShowPreset(const PresetData& inPreset, bool inEnterBrowsin
     if (&inPreset != &mShownPreset)
         mShownPreset = inPreset;
     const PresetData* loaded = mOwner.GetLoadedPreset();
-    // Set when the shown preset is a part of the loaded one: the tree then
-    // shows the loaded preset (its parts, its slot controls). The loaded
-    // preset itself goes to the tree as the caller gave it, with the like
-    // flag the caller shows.
-    bool loadedPart = false;
     if (inIsLoaded || loaded == nullptr)
         mShownPresetIsBrowsed = !inIsLoaded;
     else
@@ -175,9 +170,12 @@ void OutputHWManager::ShowPreset(const PresetData& inPreset, bool inEnterBrowsin
                         same = SameIdentity(mShownPreset.mId, *id);
         }
         mShownPresetIsBrowsed = !same;
-        loadedPart = same && !SameIdentity(mShownPreset.mId, loaded->mId);
     }
-    if (ShowPresetOnSysexTree(loadedPart ? *loaded : mShownPreset))
+    // A preset that is not browsed is the loaded one: the tree is given the
+    // loaded preset (its parts, its slot controls, its like), whichever copy
+    // or part of it the caller showed.
+    const bool showLoaded = !mShownPresetIsBrowsed && loaded != nullptr;
+    if (ShowPresetOnSysexTree(showLoaded ? *loaded : mShownPreset))
     {
         if (inEnterBrowsing && mBrowser != nullptr)
             mBrowser->ShowPresetBrowsing();
@@ -484,10 +482,10 @@ void OutputHWManager::OnResultsChanged()
     }
 }
 
-void OutputHWManager::RefreshDisplay()
+void OutputHWManager::RefreshDisplay(bool inForce)
 {
     ++mDisplayRefreshes;
-    LoggedRefresh("RefreshDisplay", [this] { RefreshHardware(false); });
+    LoggedRefresh("RefreshDisplay", [this, inForce] { RefreshHardware(inForce); });
 }
 
 void OutputHWManager::RefreshPresetLine()

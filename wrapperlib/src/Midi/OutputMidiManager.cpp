@@ -86,6 +86,8 @@ std::vector<std::string> ParseNames(const std::string& inPath, bool inWithDefaul
                                     ControllerFileProblems& ioProblems)
 {
     const std::filesystem::path canonical = Canonical(inPath);
+    // A file that includes itself, directly or through another, would be
+    // read again without end and the plug-in would hang at start.
     if (std::find(ioVisited.begin(), ioVisited.end(), canonical) != ioVisited.end())
     {
         ioProblems.push_back({kLogError, inPath + ": include cycle: the file is already being read."});
@@ -100,16 +102,8 @@ std::vector<std::string> ParseNames(const std::string& inPath, bool inWithDefaul
     ioVisited.push_back(canonical);
     XmlRapidDocument document;
     std::string text;
-    const XmlNode* root = nullptr;
-    try
-    {
-        root = LoadXmlRootNode(inPath, document, text);
-    }
-    catch (const std::exception& error)
-    {
-        ioProblems.push_back({kLogError, RefusalText(error)});
-        return {};
-    }
+    // A file that is not well-formed ends the list with its parse error.
+    const XmlNode* root = LoadXmlRootNode(inPath, document, text);
     if (root == nullptr)
     {
         ioProblems.push_back({kLogError, LocationText(KYV_LOG_HERE) + " Error on opening XML file : " + inPath});
@@ -302,7 +296,10 @@ std::string OutputMidiManager::GetProductControllersFile()
     }
     catch (const std::runtime_error&)
     {
-        // No shared folder: no product file, like a missing file.
+        // No shared folder: no product file, like a missing file. Nothing
+        // makes that folder on a new machine, so ending the load here would
+        // leave a plugged-in keyboard undriven, every definition gone, with
+        // only a log line to say why.
         return {};
     }
 }
@@ -362,8 +359,8 @@ bool OutputMidiManager::LoadMIDIControllers(const XmlNode* inRoot, const std::st
     }
     catch (...)
     {
-        // A refused file leaves nothing half read: no definitions, none selected.
-        mControllers.clear();
+        // The definitions read before the refused one stay, to be chosen
+        // later; none is selected.
         mCurrentControllerName.clear();
         throw;
     }
@@ -372,13 +369,41 @@ bool OutputMidiManager::LoadMIDIControllers(const XmlNode* inRoot, const std::st
     return true;
 }
 
+namespace
+{
+std::vector<std::string> ParseAllNames(const std::string& inPath, bool inWithDefaultAndProduct,
+                                       ControllerFileProblems& ioProblems)
+{
+    std::vector<std::filesystem::path> visited;
+    const std::filesystem::path folder = std::filesystem::path(inPath).parent_path();
+    std::vector<std::string> names = ParseNames(inPath, inWithDefaultAndProduct, folder, visited, 0, ioProblems);
+    if (inWithDefaultAndProduct && !names.empty())
+        if (const std::string product = OutputMidiManager::GetProductControllersFile();
+            !product.empty() && std::filesystem::exists(product))
+        {
+            std::vector<std::filesystem::path> productVisited;
+            AppendNew(names, ParseNames(product, false, std::filesystem::path(product).parent_path(), productVisited, 0,
+                                        ioProblems));
+        }
+    return names;
+}
+} // namespace
+
 std::vector<std::string> OutputMidiManager::ParseControllerNames(const std::string& inPath,
                                                                  bool inWithDefaultAndProduct)
 {
     ControllerFileProblems problems;
-    std::vector<std::string> names = ParseControllerNames(inPath, inWithDefaultAndProduct, problems);
-    LogProblems(problems);
-    return names;
+    try
+    {
+        std::vector<std::string> names = ParseAllNames(inPath, inWithDefaultAndProduct, problems);
+        LogProblems(problems);
+        return names;
+    }
+    catch (...)
+    {
+        LogProblems(problems);
+        throw;
+    }
 }
 
 std::vector<std::string> OutputMidiManager::ParseControllerNames(const std::string& inPath,
@@ -387,18 +412,7 @@ std::vector<std::string> OutputMidiManager::ParseControllerNames(const std::stri
 {
     try
     {
-        std::vector<std::filesystem::path> visited;
-        const std::filesystem::path folder = std::filesystem::path(inPath).parent_path();
-        std::vector<std::string> names = ParseNames(inPath, inWithDefaultAndProduct, folder, visited, 0, outProblems);
-        if (inWithDefaultAndProduct && !names.empty())
-            if (const std::string product = GetProductControllersFile();
-                !product.empty() && std::filesystem::exists(product))
-            {
-                std::vector<std::filesystem::path> productVisited;
-                AppendNew(names, ParseNames(product, false, std::filesystem::path(product).parent_path(),
-                                            productVisited, 0, outProblems));
-            }
-        return names;
+        return ParseAllNames(inPath, inWithDefaultAndProduct, outProblems);
     }
     catch (const std::exception& error)
     {
@@ -603,11 +617,6 @@ void OutputMidiManager::WaitAndSendQueueDataToOutput()
             DrainAudioParamQueue();
             MIDIForward();
             LogQueueOverflows();
-        }
-        catch (const std::exception& error)
-        {
-            CLog::Write("message", kLogError, KYV_LOG_HERE,
-                        "OutputMidiManager::WaitAndSendQueueDataToOutput working quit unexpectedly: ", error.what());
         }
         catch (...)
         {

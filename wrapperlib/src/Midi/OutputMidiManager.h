@@ -163,14 +163,17 @@ public:
     virtual bool LoadControllersFile(const std::string& inPath, const ParamNameResolver& inResolver);
     // Replaces every definition by those under the root and selects the start
     // controller. False for a missing root or one without "controller". A
-    // refusal throws and leaves no definition and no controller selected.
+    // refusal throws; the definitions read before it stay, none selected.
     virtual bool LoadMIDIControllers(const XmlNode* inRoot, const std::string& inPath,
                                      const ParamNameResolver& inResolver);
     // The controller names a main file offers (the default one first when
     // asked for, then its own, then those of its includes and, with the flag,
-    // of the product file), without reading definitions. Errors are logged.
+    // of the product file), without reading definitions. Skipped includes are
+    // logged; a refused file (not well-formed, a required node or attribute
+    // missing) throws its error.
     static std::vector<std::string> ParseControllerNames(const std::string& inPath, bool inWithDefaultAndProduct);
-    // The same, handing the problems back (level, text) instead of logging them.
+    // The same, handing the problems back (level, text) instead of logging
+    // them; a refusal is one more problem and gives no names.
     static std::vector<std::string> ParseControllerNames(const std::string& inPath, bool inWithDefaultAndProduct,
                                                          ControllerFileProblems& outProblems);
     // The product's own definition file ("KYV V.xml" in the shared folder's

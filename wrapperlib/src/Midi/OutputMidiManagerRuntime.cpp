@@ -284,8 +284,12 @@ bool OutputMidiManager::SelectLogged(const std::string& inName, const std::funct
     }
     catch (const std::exception& error)
     {
-        // Everything before the throw stays: the definition is current and
-        // its port open or closed as the selection left it.
+        // A selection runs from the host's device-connected message and from
+        // the load of the definitions at start: passed on, the error would
+        // cross the host's call into the plug-in, which no exception may
+        // cross, and take the host down. Everything before the throw stays:
+        // the definition is current and its port open or closed as the
+        // selection left it.
         CLog::Write(kCategory, kLogError, "OutputMidiManager: selecting the controller \"", inName,
                     "\" stopped midway: ", error.what());
         return false;

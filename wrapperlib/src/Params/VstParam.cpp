@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 namespace Vorlake::WrapperLib
 {
@@ -135,11 +137,21 @@ bool VstParam::fromString(const Steinberg::TChar* inString, Vst::ParamValue& out
     }
     if (text.empty())
         return false;
-    // Whole UTF-8 texts are compared, so item names beyond ASCII match too.
+    // Each UTF-16 unit of the host's text against one byte of the item text:
+    // only items in 7-bit ASCII can match by name (others by their index).
+    const std::u16string_view units(inString);
+    const auto sameUnits = [&units](const std::string& inItem) {
+        if (inItem.size() != units.size())
+            return false;
+        for (std::size_t c = 0; c < units.size(); ++c)
+            if (static_cast<unsigned char>(inItem[c]) >= 0x80 || units[c] != static_cast<char16_t>(inItem[c]))
+                return false;
+        return true;
+    };
     const ItemList& items = GetItemList();
     const std::int64_t stepCount = info.stepCount;
     for (std::int64_t i = 0; i <= stepCount && i < static_cast<std::int64_t>(items.mNames.size()); ++i)
-        if (items.mNames[static_cast<std::size_t>(i)] == text)
+        if (sameUnits(items.mNames[static_cast<std::size_t>(i)]))
         {
             outNormalized = toNormalized(static_cast<double>(i));
             return true;

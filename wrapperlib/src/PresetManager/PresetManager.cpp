@@ -122,7 +122,11 @@ void PresetManager::SetHardwareFilterDisplay(float inItemIndex)
     float value = 0.f;
     if (count > 1)
     {
-        // The index is cut to an integer; one outside the list shows its nearest end.
+        // The index is cut to an integer; one outside the list shows its nearest
+        // end. Stored as it came, a value above 1.0 (or NaN) would reach the
+        // readers that turn this parameter into an item index: past the end of
+        // the item list (a read beyond its names) or, for NaN, a conversion to
+        // an integer with no defined result.
         const float last = static_cast<float>(count - 1);
         const float index = std::isnan(inItemIndex) ? 0.f : std::clamp(inItemIndex, 0.f, last);
         value = std::trunc(index) / last;
@@ -355,7 +359,22 @@ bool PresetManager::LoadPartMappings(int inPart, const std::string& inData)
 
 bool PresetManager::RemapMacros()
 {
-    return mController != nullptr && mController->GetParamMappingMgr().RepairMacros();
+    if (mController == nullptr)
+        return false;
+    ParamMappingMgr& mappings = mController->GetParamMappingMgr();
+    // The parts of a multi-part preset have macros of their own.
+    const bool parts = mCurrentPreset.mId.mInstrumentId == kMultiPartHostInstrument;
+    bool repaired = false;
+    for (std::int32_t macro = 0; macro < 4; ++macro)
+    {
+        if (parts)
+        {
+            repaired = mappings.UnmapRemapParam(1, macro) || repaired;
+            repaired = mappings.UnmapRemapParam(2, macro) || repaired;
+        }
+        repaired = mappings.UnmapRemapParam(0, macro) || repaired;
+    }
+    return repaired;
 }
 
 // -- Modes -------------------------------------------------------------------------------------------

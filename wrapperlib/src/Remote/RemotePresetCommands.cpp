@@ -220,26 +220,29 @@ std::string RemoteController::ListPresets(int inTypeFilter, const std::string& i
 
 std::string RemoteController::ImportFile(const std::string& inPath)
 {
-    // The kind of file comes from its extension: a name without one is refused.
-    const std::string name = JuceVorlakeLib::PresetPathFromUtf8(inPath).filename().string();
-    const std::size_t dot = name.rfind('.');
-    if (dot == std::string::npos || dot == 0)
-        return "Error: " + inPath + " has no file extension (a preset, bank, playlist or SysEx file is expected)";
-    const std::string extension = name.substr(dot);
+    // The kind of file comes from the path's last full stop.
+    std::string extension;
+    try
+    {
+        extension = inPath.substr(inPath.rfind('.'));
+    }
+    catch (const std::out_of_range& error)
+    {
+        return std::string("Error: ") + error.what();
+    }
     PresetManager* manager = mController->GetPresetManager();
     if (manager == nullptr)
         return "Error: no preset manager";
-    // Only a file is imported: a missing one or a folder is said as such.
+    PresetBrowserController& browser = BrowserOf(*mController);
+    // Only a file or nothing is read on: a pipe or a device would block the
+    // message thread in the read, and the plug-in would hang.
     std::error_code missing;
     const std::filesystem::file_status status =
         std::filesystem::status(JuceVorlakeLib::PresetPathFromUtf8(inPath), missing);
-    if (status.type() == std::filesystem::file_type::not_found)
-        return "Error: " + inPath + " does not exist";
-    if (status.type() == std::filesystem::file_type::directory)
-        return "Error: " + inPath + " is a folder (a preset, bank, playlist or SysEx file is expected)";
-    if (status.type() != std::filesystem::file_type::regular)
+    const bool readable = status.type() == std::filesystem::file_type::regular;
+    if (!readable && status.type() != std::filesystem::file_type::not_found &&
+        status.type() != std::filesystem::file_type::directory)
         return "Error: " + inPath + " is not a regular file";
-    PresetBrowserController& browser = BrowserOf(*mController);
     // A playlist archive: imported on the playlist controller's worker while
     // this message thread keeps dispatching.
     if (JuceVorlakeLib::PlaylistController* playlists = browser.GetPlaylistController();
@@ -254,8 +257,7 @@ std::string RemoteController::ImportFile(const std::string& inPath)
     std::vector<JuceVorlakeLib::PresetData> presets;
     if (lower == ".syx")
     {
-        std::error_code error;
-        if (std::filesystem::is_regular_file(path, error))
+        if (readable)
         {
             manager->WriteEventsJson("Preset", "Import Sysex", 1, 1);
             manager->ImportClassicVoiceFile(path, presets, path.stem().string());
@@ -263,6 +265,8 @@ std::string RemoteController::ImportFile(const std::string& inPath)
         return presets.empty() ? "Error: The Sysex file could not be converted." : std::string();
     }
     manager->WriteEventsJson("Preset", "Import Files", 1, 1);
+    if (!readable)
+        return "Error: " + std::string(JuceVorlakeLib::kImportErrorText) + inPath;
     // As the editor's Import... does it: the presets that can be imported
     // are, and the reply names each one left out and each file not written.
     const JuceVorlakeLib::BankArchiveImport outcome = JuceVorlakeLib::ImportBankArchive(manager, inPath);
@@ -283,7 +287,9 @@ std::string RemoteController::ExportBank(const std::string& inBank, const std::s
     if (manager == nullptr)
         return "Error: no preset manager";
     PresetBrowserController& browser = BrowserOf(*mController);
-    // The archive is written inside the presets root only.
+    // The archive is written inside the presets root only: any program of
+    // the machine may send console commands, and a path of its choosing
+    // would let it replace any file the user has with a bank archive.
     const auto target = ResolvePathInside(JuceVorlakeLib::GetPresetsRootFolder(), inPath);
     if (!target)
         return "Error: path outside the presets folder: " + inPath;
@@ -398,9 +404,12 @@ void RemoteController::AddPresetCommands()
         return std::string("Successfully enabled smooth preset transition");
     };
 
-    // The toolbar's plain save: the current preset over its own file; a
-    // factory preset (outside sound design) or one without a name or bank
-    // needs saveas.
+    // The toolbar's plain save: the current preset over its own file. The
+    // toolbar's own save needs the editor open (without it nothing is
+    // written) and opens the Save As popup for a preset that cannot be
+    // overwritten: its empty reply would report a save that never happened.
+    // Here a factory preset (outside sound design) or one without a name or
+    // bank is answered with "use saveas", and a failed write with its error.
     mCommands.at("save").run = [this](const Tokens&) {
         PresetBrowserController& browser = BrowserOf(*mController);
         PresetBrowserController::SaveRequest request;
@@ -481,26 +490,32 @@ void RemoteController::AddPresetCommands()
             if (model == nullptr)
                 return std::string("Error: no preset model");
             PresetManager* manager = mController->GetPresetManager();
-            // The result list is filled when the browser page first shows it;
-            // the console may step through it before that.
+            // The result list is filled when the browser page first shows it:
+            // a console that steps before the editor was ever opened would be
+            // refused every time, though the library holds presets.
             if (model->GetResults().empty())
                 browser.RefreshPresetList(true, false);
             const auto& results = model->GetResults();
-            // An empty list has no next preset (and no modulo).
+            // An empty list has no next preset: the step's modulo by zero
+            // would take the plug-in down.
             if (results.empty() || manager == nullptr)
                 return std::string("Error: no preset to load");
             const long count = static_cast<long>(results.size());
             const long direction = inTokens.At(0) == "next" ? 1 : -1;
-            // From the current preset's row (the browser's current row first:
-            // it tells two rows of one name apart); -1 when it is not listed.
-            const long current = model->FindResultIndex(manager->GetCurrentPreset().mId, model->GetCurrentRow());
+            // From the row of the preset last loaded from this list (found
+            // again when the list was sorted since); -1 when there is none.
+            const long current = model->FindResultIndex(model->GetCurrentPreset(), model->GetCurrentRow());
             const long index = (current + count + direction) % count;
             // A copy: the load may refresh the list.
             const JuceVorlakeLib::ResultEntry entry = results[static_cast<std::size_t>(index)];
+            // The browser's own row load only posts the file to the
+            // asynchronous loader: its reply would come before the preset is
+            // in place, and the next line of a script would read the old one.
+            // The row is loaded here, on this thread, and becomes the
+            // browser's current row as the browser's load makes it.
             if (!JuceVorlakeLib::LoadPresetFile(*manager, JuceVorlakeLib::PresetPathFromUtf8(entry.mPath),
                                                 entry.mId.mInstrumentId))
                 return std::string("Error: failed to load preset");
-            // The browser's current row: the next step goes on from it, as the browser's own do.
             model->SetCurrentPreset(entry.mId, entry.mPath, static_cast<int>(index));
             return "Loaded preset: " + entry.mId.mName;
         };
@@ -514,11 +529,7 @@ void RemoteController::AddPresetCommands()
         std::uint32_t instrument = 0;
         if (!inTokens.At(3).empty())
         {
-            // The catalogue name, or the full name users see ("KYV V"): the
-            // reply lists each preset with that full name, and refusing the
-            // name it prints would answer "Could not find instrument" for an
-            // instrument the console has just shown.
-            instrument = ResolveInstrument(inTokens.At(3));
+            instrument = JuceVorlakeLib::InstrumentCatalog::GetIndexFromName(inTokens.At(3));
             if (instrument == 0)
                 return "Could not find instrument " + inTokens.At(3);
         }
@@ -534,7 +545,10 @@ void RemoteController::AddPresetCommands()
         JuceVorlakeLib::PresetData preset = manager->GetCurrentPreset();
         preset.mId.mName = inTokens[2];
         preset.mId.mPack = inTokens[1];
-        // The names the Save As popup refuses are refused here too, with its message.
+        // The names the Save As popup refuses are refused here too, with its
+        // message: a saveas under another preset's name overwrote that preset.
+        // A failed save says so; "saved" for it would be a failure reported
+        // as success.
         if (const auto check = manager->CheckPresetNamesBeforeSave(preset.mId); !check.mOk)
             return "Error: " + check.mMessage;
         manager->ClearLastSaveError();

@@ -276,8 +276,11 @@ bool RunMixerBlock(AudioEntry& ioAudio, PlugInsMixer& ioMixer, Vst::ProcessData&
 
 // A host block longer than the engines take, in pieces of kMaxBlockSamples:
 // each piece carries the events and parameter points that fall in it, and the
-// transport moves on with each piece. False when the buses are more than the
-// piece records hold (the block is then left silent).
+// transport moves on with each piece. Refusing such a block would leave it
+// silent while process reports success: a host's offline bounce with large
+// buffers would finish as silence, and the user would find out only on
+// listening to it. False when the buses are more than the piece records hold
+// (the block is then left silent).
 bool ProcessInChunks(AudioEntry& ioAudio, PlugInsMixer& ioMixer, Vst::ProcessData& ioData, bool& outProduced)
 {
     auto& chunk = ioAudio.mChunk;
@@ -813,9 +816,13 @@ Steinberg::tresult AudioEntry::Process(Vst::ProcessData& ioData)
     InPlaceInputs inPlace(audio, ioData);
     try
     {
-        if (!mController.mSettingStateFromPresetData)
+        const bool noAudio = ioData.numSamples < 1 || ioData.numOutputs < 1 || ioData.outputs == nullptr;
+        // A call without audio delivers its changes even while a state is
+        // applied, so the controller follows them too; an audio block's
+        // changes are dropped then with the block itself.
+        if (noAudio || !mController.mSettingStateFromPresetData)
             RecordHostValues(ioData.inputParameterChanges);
-        if (ioData.numSamples < 1 || ioData.numOutputs < 1 || ioData.outputs == nullptr)
+        if (noAudio)
             FlushIdleSlots(ioData);
         else
             ProcessAudioPath(ioData);
@@ -886,7 +893,7 @@ void AudioEntry::FlushIdleSlots(Vst::ProcessData& ioData)
     // skipped for this call.
     PlugInsMixer* mixer = mController.mEngineHost ? mController.mEngineHost->FindMixer() : nullptr;
     if (mixer == nullptr || ioData.inputParameterChanges == nullptr ||
-        ioData.inputParameterChanges->getParameterCount() < 1 || mController.mSettingStateFromPresetData)
+        ioData.inputParameterChanges->getParameterCount() < 1)
         return;
     mixer->PushParametersWithoutAudio(ioData, mRecord);
 }

@@ -367,6 +367,10 @@ bool EngineSwapper::BeginBlock(PresetTransitionState& ioRecord)
             // No transition configured: fade the slot out fast and exchange
             // once it is silent (EndBlock). The request stays asked for until
             // then, so the asking side returns with the new engine in place.
+            // Left unpicked, the asking side would stall the message thread
+            // for its whole half-second wait and then find the old engine
+            // still in service: the load reports success while the preset
+            // goes on sounding with the engine it replaced.
             record.mFadeToSwap = true;
             StartFastFade(ioRecord, slot);
             record.mPause.store(kSlotFadingOut);
@@ -477,8 +481,11 @@ void EngineSwapper::EndBlock(PresetTransitionState& ioRecord, int inSamples)
         if (record.mTransitionFlag != 0)
         {
             // The previous engine has faded out: the transition is over and the
-            // slot keeps playing its new engine. Slot 0's hand-over needs both
-            // entries: while they are busy the silent transition lasts a block more.
+            // slot keeps playing its new engine. Left paused, as a slot faded
+            // out for a load is, nothing would resume it: the preset just
+            // loaded would stay silent until the next load. Slot 0's hand-over
+            // needs both entries: while they are busy the silent transition
+            // lasts a block more.
             if (slot == 0 && !TryHandOverPreProcessor(slot))
                 continue;
             record.mTransitionFlag = 0;

@@ -8,6 +8,7 @@
 #include "GUI/HostWindowState.h"
 #include "GUI/JucedUIBuilder.h"
 #include "GUI/JucedView.h"
+#include "Midi/ControllerDefinitionReader.h"
 #include "Performance/PerformanceManagerImpl.h"
 
 #include "Params/HostDetector.h"
@@ -510,7 +511,17 @@ bool BaseController::InitializeSteps(Steinberg::FUnknown* inContext)
     std::vector<std::string> controllerNames;
     if (!mMidiControllersPath.empty())
     {
-        controllerNames = mOutputMidiManager->ParseControllerNames(mMidiControllersPath, true);
+        try
+        {
+            controllerNames = mOutputMidiManager->ParseControllerNames(mMidiControllersPath, true);
+        }
+        catch (const std::exception& error)
+        {
+            // A refused definition file ends the hardware binding: its
+            // definitions are not read either.
+            CLog::Write("internal", kLogAssert, "assert fail  => ", RefusalText(error));
+            mMidiControllersPath.clear();
+        }
         mParamMappingMgr.SetHardwareControllerNames(controllerNames);
         mOutputMidiManager->mDefinitionNames = controllerNames;
     }

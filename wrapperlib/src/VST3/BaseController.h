@@ -1029,6 +1029,9 @@ public:
     // The descriptor's name; empty for -1.
     std::string GetParamName(std::int32_t inParamId) override;
     bool IsMidiLearnActive() const { return mMidiLearnActive.load(); }
+    // Whether the macro assign mode offers the parameter to the selected macro
+    // when it is picked (SetLastSelectedParameterId).
+    bool IsOfferedToMacro(std::uint32_t inParamId) const;
     void SetMidiLearnActive(bool inActive);
     std::int32_t GetMidiLearnTarget() { return MIDICCAssignmentParamChanged(); }
     void SetMidiLearnTarget(std::int32_t inParamId, bool inFlag);

@@ -183,7 +183,7 @@ bool BaseController::LoadGui(bool inReload)
     // rebuild the user asks for from the browser must not change the
     // installation (a read-only one would fail at each rebuild).
     mUIBuilder->SetBuildFlags(JuceVorlakeLib::DeclarativeUI::BuildFlag::StrictParameters);
-    mUIBuilder->SetNksHost(mNksNotifier.HasHost());
+    mUIBuilder->SetNksHost(mNksNotifier.IsNKSHost());
     // The browser toolbar offers the stand-alone host's own menu entries.
     mUIBuilder->GetShared().mStandalone = IsStandaloneWrapper();
     mUIBuilder->GetShared().mHostNumber = HostDetector::DetectHost();
@@ -209,9 +209,8 @@ bool BaseController::LoadGui(bool inReload)
     // while the host's own windows hold the focus pulls it away from them
     // (the focus comes with the user's first click in the editor).
     bool lightViewsBuilt = true;
-    if (mGuiLoaded)
-        for (std::uint32_t slot = 1; slot < kSlotCount; ++slot)
-            lightViewsBuilt = BuildLightSlotGui(slot) && lightViewsBuilt;
+    for (std::uint32_t slot = 1; slot < kSlotCount; ++slot)
+        lightViewsBuilt = BuildLightSlotGui(slot) && lightViewsBuilt;
     if (mGuiLoaded)
         ConnectSampleMissingPopup(*mUIBuilder, mSlotActions);
     if (!mResourcesVersion)
@@ -417,7 +416,7 @@ Steinberg::IPlugView* PLUGIN_API BaseController::createView(Steinberg::FIDString
     if (!mAudio.mSampleRateSupported.load())
         ShowSampleRateWarning();
     ShowEngineProblem();
-    if (mNksNotifier.HasHost())
+    if (mNksNotifier.IsNKSHost())
     {
         mNksColorTimer = std::make_unique<NKSColorUpdaterTimer>(*this);
         mNksColorTimer->startTimer(NKSColorUpdaterTimer::kDelayMs);

@@ -616,6 +616,19 @@ std::string BaseController::GetParamName(std::int32_t inParamId)
     return GetDescriptorOfId(static_cast<std::uint32_t>(inParamId)).mName;
 }
 
+bool BaseController::IsOfferedToMacro(std::uint32_t inParamId) const
+{
+    // An automatable parameter of a slot with fewer than two steps (a
+    // continuous control or a switch) is offered to the selected macro. An
+    // owner of several storage slots (a macro) is not, whatever its steps: a
+    // macro mapped into another macro, or into itself, would drive itself.
+    const ParamDescriptor& descriptor = GetDescriptorOfId(inParamId);
+    const std::size_t items = descriptor.GetItemList().mNames.size();
+    const std::size_t steps = items > 1 ? items - 1 : 0;
+    return (inParamId & kInternalParamFlag) == 0 && (descriptor.mVstFlags & kVstCanAutomate) != 0 && steps < 2 &&
+           descriptor.mNbMapping < 2;
+}
+
 void BaseController::SetLastSelectedParameterId(std::uint32_t inParamId, bool inRemove, bool inSwitchLearn)
 {
     if (static_cast<std::int32_t>(inParamId) == GetMidiLearnParamId() && IsMidiLearnActive())
@@ -630,11 +643,7 @@ void BaseController::SetLastSelectedParameterId(std::uint32_t inParamId, bool in
     {
         if (GetReservedGlobalParamId(kGlobalMapAssignModeOn, 0) == inParamId)
             return;
-        // Any automatable parameter of a slot, stepped or not, can be a
-        // macro's target; an owner of several storage slots (a macro) cannot:
-        // a macro mapped into another macro, or into itself, would drive itself.
-        if ((inParamId & kInternalParamFlag) == 0 && (descriptor.mVstFlags & kVstCanAutomate) != 0 &&
-            descriptor.mNbMapping < 2)
+        if (IsOfferedToMacro(inParamId))
         {
             mParamMappingMgr.SelectTargetInMappingMode(static_cast<std::int32_t>(inParamId),
                                                        GetFloatValue(inParamId).value_or(0.f));

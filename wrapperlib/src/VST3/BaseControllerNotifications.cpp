@@ -356,7 +356,10 @@ void BaseController::DispatchReservedParamChange(std::uint32_t inParamId, float 
                 if (mOutputHWManager)
                 {
                     mOutputHWManager->SendSoftConnect(true);
-                    mOutputHWManager->RefreshDisplay();
+                    // Forced, so that a controller with a screen tree gets its
+                    // buttons again: an unforced refresh leaves them showing
+                    // what they showed before the lock.
+                    mOutputHWManager->RefreshDisplay(true);
                 }
             }
         }

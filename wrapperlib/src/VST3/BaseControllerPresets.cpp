@@ -128,6 +128,7 @@ void BaseController::StopPresetManager()
         return;
     // Loads waiting for an earlier load give up before the loader thread is
     // joined: the earlier load's message-thread step cannot run during terminate.
+    // (The manager times no use of its presets, so no timing ends here.)
     mPresetManager->AbortLoading();
     if (JuceVorlakeLib::PresetLoader* loader = mPresetManager->GetAsyncPresetLoader())
         loader->Stop();

@@ -642,9 +642,13 @@ bool BaseController::ApplyReceivedState()
         if (HasReservedInternalParam(kReservedInternalMidiControllerName, 0))
             controllerName = TextOfValue(GetReservedInternalParam(kReservedInternalMidiControllerName, 0)->GetValue());
         CLog::Write("state", kLogNotice, "Midi controller saved in state ", controllerName);
-        // A state of an older project names its controller as it was then; an
-        // empty name (a state saved before the name was kept) leaves the
-        // controller the plug-in chose at start.
+        // A state of an older project names its controller as it was then. An
+        // empty name (the project was saved with no controller ever chosen)
+        // leaves the controller the plug-in chose at start for the device
+        // plugged in: selecting the list's first item instead would leave that
+        // keyboard without its screens and browsing on every such project, with
+        // no sign to the user, and the state would save back differently from
+        // how it was read.
         if (!controllerName.empty())
             SelectHardwareControllerByName(CurrentHardwareModelName(controllerName));
     }

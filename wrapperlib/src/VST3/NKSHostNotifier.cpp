@@ -56,12 +56,17 @@ bool NKSHostNotifier::SendSingleByteMessage(std::uint8_t inByte)
     return SendToHost(kSingleByteMessage, &inByte, 1);
 }
 
-bool NKSHostNotifier::IsVendorSpecificHost() const
+bool NKSHostNotifier::Vst2HostTakesNks() const
 {
-    if (mEffect == nullptr || mEffect->getEditor() == nullptr || mHostCallback == nullptr)
+    if (mEffect == nullptr || mHostCallback == nullptr)
         return false;
     return mHostCallback(mEffect->getAeffect(), audioMasterCanDo, 0, 0, const_cast<char*>(nks::kVendorSpecificCanDo),
                          0.0f) > 0;
+}
+
+bool NKSHostNotifier::IsVendorSpecificHost() const
+{
+    return mEffect != nullptr && mEffect->getEditor() != nullptr && Vst2HostTakesNks();
 }
 
 bool NKSHostNotifier::SendToHost(std::uint16_t inNumber, const void* inData, std::int64_t inSize)

@@ -35,6 +35,9 @@ public:
 
     // The VST 2 effect has an editor and its host answers yes to the NKS can-do question.
     bool IsVendorSpecificHost() const;
+    // An NKS host: a VST 3 one gave its sender, or the VST 2 host answers yes
+    // to the NKS can-do question (whether or not the editor exists yet).
+    bool IsNKSHost() const { return HasHost() || Vst2HostTakesNks(); }
     // 1 when the query was handled, else 0.
     std::int64_t HandleHostQuery(std::int32_t inCode, std::int64_t inValue, void* inPointer);
 
@@ -55,6 +58,8 @@ public:
     void SendKeyPressed(std::int32_t inKey, bool inOn);
 
 private:
+    bool Vst2HostTakesNks() const;
+
     AudioEffectX* mEffect = nullptr;
     audioMasterCallback mHostCallback = nullptr;
     Sender mSender;

@@ -47,13 +47,10 @@ std::string RestorePlaylistStateKeys(JuceVorlakeLib::IPlaylistController* inPlay
             return {};
         }
         inPlaylists->SetCurrentPlaylist(playlist);
-        // An empty identifier names no entry (it would match a song header).
-        // Earlier versions saved one for a playlist with no entry loaded: the
-        // playlist opens and no entry becomes current, rather than the first
-        // one being marked while the state's own preset plays.
-        if (uuid.empty())
-            return {};
-        if (!inPlaylists->MarkLoadedEntryByUuid(uuid))
+        // An empty identifier names no entry: it is not looked up (it would
+        // match a song header), and like an identifier no entry has, it marks
+        // the first preset of the first song.
+        if (uuid.empty() || !inPlaylists->MarkLoadedEntryByUuid(uuid))
         {
             inPlaylists->LoadSongEntry(0, 0, true);
             return {};

@@ -146,9 +146,6 @@ void PlugInsMixer::SetSampleRate(float inRate, std::optional<std::int32_t> inSta
     mSampleRate = inRate;
     mSlots.ApplySampleRate(inRate, inStandaloneBufferSize);
     mSlots.ResetHandlers();
-    mPerfTitle = "process@" + std::to_string(static_cast<std::int64_t>(inRate));
-    // The reports then say at which rate the "process" times were taken.
-    PerfLogger::SetReportTitle(mPerfTitle);
     mReadBackPeriod = static_cast<std::int32_t>(0.03 * static_cast<double>(inRate));
     mReadBackCounter = 0;
 }

@@ -226,8 +226,6 @@ public:
     // Optional; not owned. Set before processing starts.
     void SetStatisticsSink(StatisticsSink* inSink) { mStatistics = inSink; }
     void SetMidiControllerInputState(MidiControllerInputState* inState) { mMidiControllers = inState; }
-    // "process@<rate>" once a sample rate is set.
-    const std::string& GetPerfReportTitle() const { return mPerfTitle; }
     PerfMeasure* GetPerfMeasure() const { return mMeasure; }
 
 private:
@@ -321,7 +319,6 @@ private:
     float mWorkerLoad = 0.0f;
     float mSlotBLoad = 0.0f;
     PerfMeasure* mMeasure = nullptr;
-    std::string mPerfTitle = "process";
     StatisticsSink* mStatistics = nullptr;
     MidiControllerInputState* mMidiControllers = nullptr;
 };

@@ -344,6 +344,8 @@ void ProcessDataManager::SetUpAudio(Steinberg::Vst::ProcessData& inHost, Process
         }
         if (outputCount >= 1)
         {
+            // A bus that declares channels but hands no buffers: the engine
+            // would write through a null pointer and crash the host.
             float** channels = inHost.outputs[0].channelBuffers32;
             if (channels == nullptr || channels[0] == nullptr)
                 outputCount = 0;
@@ -565,7 +567,10 @@ bool ProcessDataManager::ProcessHostQueue(Steinberg::Vst::IParamValueQueue& inQu
         }
         // A host value is normalised: a point that is no number is dropped, and
         // one outside 0..1 (infinities and values beyond the float range
-        // included) takes the nearest end.
+        // included) takes the nearest end. A host's NaN is outside input that
+        // would otherwise be stored in the mirror values and stay there: every
+        // later relative step or takeover from that value gives no number
+        // either, and the parameter reads back as none.
         if (std::isnan(point))
             continue;
         const float raw = static_cast<float>(std::clamp(point, 0.0, 1.0));

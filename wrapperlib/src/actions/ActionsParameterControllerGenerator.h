@@ -18,7 +18,10 @@ class ActionsParameterControllerGenerator final : public JuceVorlakeLib::Declara
 public:
     explicit ActionsParameterControllerGenerator(BaseController& ioController) : mController(ioController) {}
 
-    // A controller bound to the parameter; null for an id without a parameter.
+    // A controller bound to the parameter; null for an id without a parameter:
+    // a controller over a missing one reads 0 and drops every write, and the
+    // action using it (a stored set of values, a comparison) would report
+    // done what changed nothing.
     std::unique_ptr<JuceVorlakeLib::DeclarativeUI::IParameterController>
     CreateParameterController(unsigned inParameterId) override;
     PresetManager* GetPresetManager() const;

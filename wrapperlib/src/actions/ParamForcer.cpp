@@ -12,18 +12,25 @@
 namespace Vorlake::WrapperLib
 {
 
-std::vector<std::uint32_t> CollectActionParamIds(const XmlNode* inElement, ActionBuildContext& ioContext)
+std::vector<std::uint32_t> CollectActionParamIds(const XmlNode* inElement, ActionBuildContext& ioContext,
+                                                 std::optional<std::string>& outUnknown)
 {
     // The children come through template expansion like every element of the
     // file, so a <for> can list the parameters.
     std::vector<std::uint32_t> ids;
+    outUnknown.reset();
     ioContext.ForEachExpandedChild(inElement, "multiple_params", [&](const XmlNode& inChild) {
+        if (outUnknown)
+            return;
         const std::string text =
             ioContext.ExpandText(JuceVorlakeLib::DeclarativeUI::XMLUtils::GetRequiredStringAttribute(
                 "param", &inChild, nullptr, ioContext.mDescription));
         const std::int64_t id = ioContext.mResolveParamId ? ioContext.mResolveParamId(text) : -1;
         if (id < 0)
-            KYV_THROW("ParamForcer: unknown param ", text);
+        {
+            outUnknown = text;
+            return;
+        }
         ids.push_back(static_cast<std::uint32_t>(id));
     });
     return ids;
@@ -31,7 +38,10 @@ std::vector<std::uint32_t> CollectActionParamIds(const XmlNode* inElement, Actio
 
 std::unique_ptr<ParamForcer> ParamForcer::Create(const XmlNode* inElement, ActionBuildContext& ioContext)
 {
-    std::vector<std::uint32_t> ids = CollectActionParamIds(inElement, ioContext);
+    std::optional<std::string> unknown;
+    std::vector<std::uint32_t> ids = CollectActionParamIds(inElement, ioContext, unknown);
+    if (unknown)
+        KYV_THROW("ParamForcer: unknown param ", *unknown);
     const XmlAttribute* attribute = FindXmlAttribute(inElement, "val");
     if (attribute == nullptr)
         KYV_THROW("ParamForcer: you must specify a val ");

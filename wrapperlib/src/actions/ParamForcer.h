@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,9 +20,11 @@ class BaseController;
 struct ActionBuildContext;
 
 // The ids named by the "multiple_params" children ("param" attribute) of an
-// element, after template expansion; an unknown name throws
-// "ParamForcer: unknown param " + name.
-std::vector<std::uint32_t> CollectActionParamIds(const XmlNode* inElement, ActionBuildContext& ioContext);
+// element, after template expansion, up to the first unknown name, which
+// goes into outUnknown: the caller throws "ParamForcer: unknown param " +
+// name from its own code.
+std::vector<std::uint32_t> CollectActionParamIds(const XmlNode* inElement, ActionBuildContext& ioContext,
+                                                 std::optional<std::string>& outUnknown);
 
 class ParamForcer final : public ISlotAction, public IParamListener
 {

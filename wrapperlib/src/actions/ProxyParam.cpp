@@ -10,7 +10,11 @@ namespace Vorlake::WrapperLib
 
 std::unique_ptr<ProxyParam> ProxyParam::Create(const XmlNode* inElement, ActionBuildContext& ioContext)
 {
-    std::vector<std::uint32_t> ids = CollectActionParamIds(inElement, ioContext);
+    std::optional<std::string> unknown;
+    std::vector<std::uint32_t> ids = CollectActionParamIds(inElement, ioContext, unknown);
+    // Thrown here, so that the error is located in the proxy's own code.
+    if (unknown)
+        KYV_THROW("ParamForcer: unknown param ", *unknown);
     int hostVisible = 0;
     for (std::uint32_t id : ids)
         if ((id & kInternalParamFlag) == 0 && ++hostVisible > 1)

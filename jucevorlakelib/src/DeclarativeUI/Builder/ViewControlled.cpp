@@ -1,4 +1,5 @@
 #include "DeclarativeUI/Builder/ViewControlled.h"
+#include "DeclarativeUI/Builder/OwnValueText.h"
 
 #include "DeclarativeUI/Builder/BuilderBases.h"
 #include "DeclarativeUI/Builder/BuilderServices.h"
@@ -228,9 +229,32 @@ std::string IViewControlled::GetDisplayName(int inParamId)
     return mTooltipName.empty() ? GetParameterController(inParamId).GetTitle() : mTooltipName;
 }
 
+namespace
+{
+// Set by the base GetValueText while GetOwnValueText asks: the widget made
+// no text of its own. Widgets live on the message thread; the flag is kept
+// per thread all the same.
+thread_local bool tBaseValueText = false;
+} // namespace
+
 std::string IViewControlled::GetValueText(int inParamId)
 {
+    tBaseValueText = true;
     return FormatFixed(GetParameterController(inParamId).GetNormalizedValue());
+}
+
+void LeaveValueTextToParameter()
+{
+    tBaseValueText = true;
+}
+
+std::optional<std::string> GetOwnValueText(IViewControlled& ioView, int inParamId)
+{
+    tBaseValueText = false;
+    std::string text = ioView.GetValueText(inParamId);
+    if (std::exchange(tBaseValueText, false))
+        return std::nullopt;
+    return text;
 }
 
 const ParamControllerEntry* IViewControlled::TooltipValueEntry(const ParamControllerEntry& inShown) const

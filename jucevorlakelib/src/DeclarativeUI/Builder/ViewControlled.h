@@ -372,12 +372,10 @@ public:
 
     // The binding's edit flag, set by default. An action that drives the
     // widget on the user's behalf (a sweep across a row of sliders) clears it
-    // while it does so and sets it again when the gesture ends; the
-    // parameter tooltip stays away from the widget while it is clear.
+    // while it does so and sets it again when the gesture ends, so that
+    // whoever asks can tell the user's own edits from the driven ones.
     void SetEditFlag(bool inEdit) { mEditFlag = inEdit; }
     bool GetEditFlag() const { return mEditFlag; }
-    // The parameter tooltip may show for this widget now.
-    bool ShowsParamTooltip() const { return mTooltipShown && mEditFlag; }
 
     // Registers the named slots and signals of a parameter-bound widget in the
     // widget's registries.

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
+#include <string>
 
 namespace Vorlake::JuceVorlakeLib
 {
@@ -631,17 +633,17 @@ void IncrementButton::SetAttributes(const XmlNode& inNode, SShared& ioShared)
     mWrap = XMLUtils::GetBoolAttributeOrConstant("wrap", &inNode, style, mWrap, constants);
     for (const std::string& item : ioShared.GetStringListAttribute("skip-values", &inNode, style, ","))
     {
-        if (item.find_first_not_of(' ') == std::string::npos)
-            continue;
         if (mAllowedValues.empty())
             mAllowedValues.assign(static_cast<std::size_t>(n), true);
-        const double index = ArithmeticExpression::Evaluate(item, constants);
-        // A negative index is named as written: as an unsigned number it would
-        // read as a huge value the author never typed.
-        if (index < 0 || index >= n)
-            KYV_THROW("[WithParamIncrement] ", name, ": invalid skipped value ", static_cast<long long>(index),
-                      ". Parameter only has ", n, " discrete values.");
-        mAllowedValues[static_cast<std::size_t>(index)] = false;
+        // Every item is an expression (a blank one fails as such), read as an
+        // unsigned index: a negative one wraps to a value past the end.
+        const double value = ArithmeticExpression::Evaluate(item, constants);
+        const std::optional<unsigned> index = AttributeNumber<unsigned>::Convert(value);
+        if (!index || *index >= static_cast<unsigned>(n))
+            KYV_THROW("[WithParamIncrement] ", name, ": invalid skipped value ",
+                      index ? std::to_string(*index) : FormatUnconvertible(value), ". Parameter only has ", n,
+                      " discrete values.");
+        mAllowedValues[*index] = false;
     }
     if (!mAllowedValues.empty() && std::none_of(mAllowedValues.begin(), mAllowedValues.end(), [](bool b) { return b; }))
         KYV_THROW("[WithParamIncrement] ", name, ": all its values are skipped, wtf bro ?");

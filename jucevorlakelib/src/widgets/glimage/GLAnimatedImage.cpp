@@ -18,6 +18,7 @@ const void* KeyOf(const juce::Image& inImage)
 GLAnimatedImage::GLAnimatedImage(const std::string& inName) : SmartComponent(inName)
 {
     SetOpenGLRendered(true);
+    mTextures.max_load_factor(1.0f);
 }
 
 GLAnimatedImage::~GLAnimatedImage() = default;

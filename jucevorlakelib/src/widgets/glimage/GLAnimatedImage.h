@@ -3,6 +3,7 @@
 // and then drawn from its texture.
 #pragma once
 
+#include "DeclarativeUI/RegistryEntry.h"
 #include "DeclarativeUI/SmartComponent.h"
 
 #include <juce_opengl/juce_opengl.h>
@@ -58,7 +59,19 @@ private:
     juce::Image mImage;
     bool mRefreshTextures = false;
 
-    std::unordered_map<const void*, std::unique_ptr<juce::OpenGLTexture>> mTextures;
+    // Image pixel data keys, hashed with 64-bit FNV-1a over the pointer's
+    // eight bytes.
+    struct PixelsHash
+    {
+        std::size_t operator()(const void* inPixels) const noexcept
+        {
+            return DeclarativeUI::RegistryNameHash{}(
+                std::string_view(reinterpret_cast<const char*>(&inPixels), sizeof(inPixels)));
+        }
+    };
+    // Eight buckets to start with, at most one texture per bucket on average.
+    static constexpr std::size_t kTextureBuckets = 8;
+    std::unordered_map<const void*, std::unique_ptr<juce::OpenGLTexture>, PixelsHash> mTextures{kTextureBuckets};
     std::deque<const void*> mUploadOrder;
     // Pixel data of the images behind the textures, kept so a key is never
     // reused by other pixels while its texture exists.

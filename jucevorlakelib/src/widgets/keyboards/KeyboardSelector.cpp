@@ -267,6 +267,9 @@ void KeyboardSelector::HandleLowFading()
 {
     const ZoneNotes z = ReadZoneNotes();
     mLowFade = static_cast<std::uint8_t>(std::clamp(z.mLowFadeEnd, 0, 127));
+    // The fade written back stops at 0: below the zone's first note the
+    // difference is negative, and a normalised value below 0 would go to the
+    // host's parameter (and the preset) out of its range.
     if (z.mHighFadeStart < z.mLowFadeEnd)
     {
         mLowFade = static_cast<std::uint8_t>(std::clamp(z.mHighFadeStart, 0, 127));
@@ -283,6 +286,7 @@ void KeyboardSelector::HandleHighFading()
 {
     const ZoneNotes z = ReadZoneNotes();
     mHighFade = static_cast<std::uint8_t>(std::clamp(z.mHighFadeStart, 0, 127));
+    // As for the low fade: never a negative normalised value.
     if (z.mHighFadeStart < z.mLowFadeEnd)
     {
         mHighFade = static_cast<std::uint8_t>(std::clamp(z.mLowFadeEnd, 0, 127));
@@ -627,6 +631,9 @@ void KeyboardSelector::DrawFadingBars(juce::Graphics& ioGraphics)
     const int height = getHeight();
     const int c = FadingBandHeight();
     const int last = LastKey();
+    // The zone's notes are read on the keyboard. A note off it has an empty
+    // key at x 0: the zone of a fresh selector (0..127) would draw its high
+    // ramp at the keyboard's left end, on top of the low one.
     const auto on = [&](int inNote) { return std::clamp(inNote, static_cast<int>(mFirstKey), last); };
     const auto leftEdge = [&](int inNote, bool inZoneEdge) {
         const int note = on(inNote);
@@ -701,6 +708,9 @@ void KeyboardSelector::UpdateDragMode(const juce::MouseEvent& inEvent, bool inDr
             mMouseMode = kRoot;
         else if (IsBound(kLowFading) && p.y < band)
         {
+            // Read on the keyboard as the drawing does. A fade note off it has
+            // an empty key at x 0, and a press on the low fade at the left end
+            // would then be nearer the high one's edge and drag the high fade.
             const int low = mKeyRects[std::size_t(std::clamp<int>(mLowFade, mFirstKey, LastKey()))].getX();
             const int high = mKeyRects[std::size_t(std::clamp<int>(mHighFade, mFirstKey, LastKey()))].getRight();
             mMouseMode = std::abs(p.x - low) < std::abs(p.x - high) ? kLowFade : kHighFade;

@@ -294,7 +294,7 @@ void ModulationDragDest::InitSourceEditorRef()
     if (auto* owner = dynamic_cast<SmartComponent*>(&mOwner))
         FindDescendantsOfType(*owner, mDisplays);
     for (WithModulationDisplay* display : mDisplays)
-        display->SetDestinationIndex(static_cast<int>(mDestIndex));
+        display->SetDestinationIndex(mDestIndex);
     if (!mDisplays.empty() && mSourceEditor != nullptr)
         mSourceEditor->RegisterDestination(*this, mDestIndex);
 }

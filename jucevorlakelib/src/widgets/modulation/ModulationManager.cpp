@@ -214,7 +214,7 @@ private:
         entry.mDest = dynamic_cast<ModulationManagerDest*>(&component);
         if (entry.mDest == nullptr)
             KYV_THROW(mName, ": Component ", inName, " doesn't have a parameter for modulation amount.");
-        entry.mDest->SetDestinationIndex(static_cast<int>(inDestination));
+        entry.mDest->SetDestinationIndex(inDestination);
         entry.mOnlyOneSrc = inOnlyOneSrc;
         const XmlAttribute* group = inNode.first_attribute("group");
         const std::string text = group != nullptr ? Resolved(mShared, group) : std::string();

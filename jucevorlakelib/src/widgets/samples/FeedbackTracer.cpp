@@ -41,7 +41,7 @@ FeedbackTracer::FeedbackTracer(const std::string& inName, IViewControllerGenerat
     RegisterSlot<void(const std::string&)>("SetFeedbackColor", [this](const std::string& inText) {
         {
             const std::lock_guard guard(mLock);
-            mFeedbackColour = Envelopes::ParseHexColour(inText);
+            mFeedbackColour = ColourFromHexText(inText);
         }
         TriggerOpenGLRepaint();
     });

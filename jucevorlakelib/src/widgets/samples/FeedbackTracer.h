@@ -69,6 +69,12 @@ public:
     int GetRepaintRequests() const { return mRepaintRequests; }
     std::uint64_t GetVerticalDivisions() const { return mVerticalDivisions; }
     std::uint64_t GetHorizontalDivisions() const { return mHorizontalDivisions; }
+    // The trace's colour, as the render thread takes it.
+    juce::Colour GetFeedbackColour() const
+    {
+        const std::lock_guard guard(mLock);
+        return mFeedbackColour;
+    }
 
 private:
     void RequestRepaint();

@@ -380,10 +380,14 @@ void StepSequencer::HandleStroke(SmartComponent* inStep, const juce::MouseEvent&
         mCurrentIndex = std::min(StepIndexAt(x), mStepCount - 1);
         if (mCurrentIndex != mStrokeStart)
         {
-            // The stroke left the pressed step: its tooltip stops following.
+            // The stroke left the pressed step: the step hears it leave, and
+            // its parameter tooltip stays away until the release.
             inStep->mouseExit(inEvent);
-            if (auto* view = dynamic_cast<IViewControlled*>(inStep))
-                view->SetEditFlag(false);
+            if (auto* view = dynamic_cast<IViewControlled*>(inStep); view != nullptr && view->mTooltipShown)
+            {
+                view->mTooltipShown = false;
+                mTooltipHiddenStep = inStep;
+            }
         }
     }
     ApplyTool(x, y);
@@ -413,8 +417,11 @@ void StepSequencer::OnMouseUp(SmartComponent* inComponent, const juce::MouseEven
     }
     if (inEvent.mods.isRightButtonDown())
         mTool = mSavedTool;
-    if (auto* view = dynamic_cast<IViewControlled*>(inComponent))
-        view->SetEditFlag(true);
+    // Given back only to the step the stroke took it from: a step whose file
+    // turns its tooltip off would otherwise show one after its first stroke.
+    if (auto* view = dynamic_cast<IViewControlled*>(mTooltipHiddenStep.getComponent()))
+        view->mTooltipShown = true;
+    mTooltipHiddenStep = nullptr;
     mPressedStep = nullptr;
     CloseGestures();
 }

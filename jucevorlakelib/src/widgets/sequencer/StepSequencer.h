@@ -126,6 +126,8 @@ private:
     // Steps whose edit gesture the stroke opened (the pressed step opens its own).
     std::vector<DeclarativeUI::SmartComponent*> mOpenedByUs;
     DeclarativeUI::SmartComponent* mPressedStep = nullptr;
+    // The step whose parameter tooltip the current stroke took away.
+    juce::Component::SafePointer<DeclarativeUI::SmartComponent> mTooltipHiddenStep;
     std::vector<DeclarativeUI::SmartComponent*> mSteps;
     std::vector<std::uint8_t> mHorizontalChoices;
     std::vector<std::uint8_t> mVerticalChoices;

@@ -1,4 +1,6 @@
 #include "widgets/sliders/ISlider.h"
+
+#include "DeclarativeUI/Builder/OwnValueText.h"
 #include "widgets/sliders/SliderDragLock.h"
 
 #include "basictools/Exception.h"
@@ -26,10 +28,7 @@ ISlider::ISlider(const std::string& inName, const ISliderAttribute& inAttributes
     // Without a mapping of the node's own the slider works in the main
     // parameter's plain units: its curve, range, precisions and unit.
     if (!mHasCustomMapping && main != -1)
-    {
         mCustomMapping = GetParameterMapper(main);
-        mMappedParamId = main;
-    }
     if (main != -1 && HasController())
     {
         mDragStartValue = GetViewValue(main);
@@ -104,10 +103,11 @@ PotardMapper ISlider::GetParameterMapper(int inParamId) const
 
 PotardMapper ISlider::GetMapperFor(int inParamId) const
 {
-    // The node's own mapping stands for every parameter; otherwise the copy
-    // of the shown parameter's (with the node's precisions) stands for it,
-    // and any other parameter maps through its own.
-    if (mHasCustomMapping || inParamId == mMappedParamId)
+    // The node's own mapping stands for every parameter; without one each
+    // parameter snaps and maps through its own. The node's precisions alone
+    // change only how the value is written out (GetValueText), not where a
+    // drag lands.
+    if (mHasCustomMapping)
         return mCustomMapping;
     return GetParameterMapper(inParamId);
 }
@@ -192,12 +192,7 @@ float ISlider::SnapToPrecision(float inValue, int inParamId, const PotardMapper&
         }
     }
     v = std::clamp(v, 0.0f, 1.0f);
-    {
-        // Cleared however the write ends: left set, every later refresh would
-        // hold back its announcements.
-        const juce::ScopedValueSetter<bool> writing(mWritingOwnValue, true);
-        controller.SetNormalizedValue(v, true);
-    }
+    controller.SetNormalizedValue(v, true);
     mValueScaledChanged(static_cast<double>(inParamId), static_cast<double>(inMapper.ToValue(v)));
     EmitValueSignals(inParamId, v, false);
     return mReverse ? 1.0f - v : v;
@@ -237,7 +232,11 @@ std::string ISlider::GetValueText(int inParamId)
         return std::to_string(index + mDiscreteValueOffset);
     }
     // A bare number: the binding's text carries the unit (rescaled to ms or
-    // kHz in the plug-in), which the views add only when asked.
+    // kHz in the plug-in), which the views add only when asked. Without a
+    // mapping or precision of the slider's own the number is the
+    // parameter's, and the binding shows the parameter's own text.
+    if (!mHasCustomMapping && !mHasCustomPrecision)
+        LeaveValueTextToParameter();
     const PotardMapper parameter = GetParameterMapper(inParamId);
     const float plain = (mHasCustomMapping ? mCustomMapping : parameter).ToValue(controller.GetNormalizedValue());
     return (mHasCustomPrecision ? mCustomMapping : parameter).ValueText(plain);
@@ -331,7 +330,6 @@ void ISlider::OnParameterMappingChanged(int /*inIndex*/, int inParamId)
     if (inParamId == -1 || inParamId != GetShownParamId())
         return;
     mCustomMapping = GetParameterMapper(inParamId);
-    mMappedParamId = inParamId;
     mLastShownValue = -1.0f;
 }
 
@@ -369,13 +367,10 @@ void ISlider::UpdateViewFromModel(int inParamId)
     }
     mLastShownValue = v;
     repaint();
-    // The shown value, as the view now draws it. The slider's own write then
-    // announces the parameter's value and its id itself, after the scaled
-    // value.
-    if (mWritingOwnValue)
-        EmitShownValue(v);
-    else
-        EmitValueSignals(shown, v);
+    // The shown value, as the view now draws it. The id-and-value and index
+    // signals belong to the slider's own writes (SnapToPrecision), after the
+    // scaled value: a host or preset change announces only what is shown.
+    EmitShownValue(v);
 }
 
 void ISlider::UpdateAfterChildrenLoading()
@@ -425,6 +420,9 @@ float ISlider::GetEffectiveSensitivity(const juce::MouseEvent& inEvent, int inPa
     const bool autoDiscrete = count > 0 && mDiscreteAutoSensitivity && n > 0;
     if (mFollowMouse)
     {
+        // A slider with no length yet keeps its own sensitivity: an infinite
+        // one makes a drag step of no pixels not a number (0 x infinity),
+        // which would be written to the parameter.
         const int length = IsHorizontal() ? getWidth() : getHeight();
         s = length > 0 ? 1.0f / static_cast<float>(length) : mSensitivity;
     }
@@ -652,9 +650,13 @@ void ISlider::mouseUp(const juce::MouseEvent& inEvent)
     }
     // The features saw the press, so they see its release; a press that learn
     // took starts no automatic reset (the click must not move the value).
+    // The release of a learn press is shown to them as the press was, with
+    // their writes held back: a learn click edits nothing.
     const bool learnPress = std::exchange(mLearnPress, false);
     int paramId = GetMainParamId();
+    mLearnProbe = learnPress;
     const bool featureTook = OnMouseEvent(kMouseUp, inEvent, paramId);
+    mLearnProbe = false;
     // The release closes the gesture its press opened, on the controller it
     // was opened on, even when the features now name another parameter (Shift
     // let go before the button) or take the release: a gesture left open keeps

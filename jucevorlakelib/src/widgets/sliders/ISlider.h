@@ -225,6 +225,13 @@ public:
     static int ReadMouseModifiers(std::string_view inName, const XmlNode* inNode, const XmlNode* inStyleNode,
                                   int inDefault, DeclarativeUI::SShared& ioShared);
     static int ParseMouseModifiers(const std::string& inText);
+    // A release where its press was made, however long the press was held.
+    // The toolkit's own drag flag is no such test: it stays clear over a few
+    // pixels of movement and is set for any press held over 300 ms.
+    static bool IsStillClick(const juce::MouseEvent& inEvent) { return inEvent.position == inEvent.mouseDownPosition; }
+    // While a learn press or its release is shown to the features: their
+    // writes are held back, and so is any state that would show one.
+    bool IsLearnProbe() const { return mLearnProbe; }
     const DeclarativeUI::AttributesTable& GetAttributes() const override;
 
     // -- Services for views and mix-ins ---------------------------------------------------
@@ -251,9 +258,8 @@ public:
     // The shown parameter's view value limited to 0..1 (0 without a binding).
     float GetShownValue();
     bool IsHorizontal() const { return mOrientation == 1; }
-    // The mapping the slider uses for a parameter: the node's own one when it
-    // gave one, else the copy of the shown parameter's (with the node's
-    // precisions) for that parameter and each other parameter's own mapping.
+    // The mapping the slider snaps and maps a parameter with: the node's own
+    // one when it gave one, else the parameter's.
     PotardMapper GetMapperFor(int inParamId) const;
     // The parameter's own mapping with its unit (linear over 0..1 when the
     // parameter has none or is not bound here).
@@ -281,10 +287,6 @@ public:
     int mLoadedHeight = 0;
     int mCurrentParamIndex = 0;
     float mLastShownValue = -1.0f;
-    // While the slider writes its own value: the view update that the write
-    // brings back announces only the shown value; the write announces the
-    // value and its id after the scaled value (its index went out before).
-    bool mWritingOwnValue = false;
     int mDisplayMode = 0;
     int mCurrentParamId = -1;
     int mReleaseDistance = 4;
@@ -339,14 +341,13 @@ private:
     bool mUnboundedActive = false;
     // The current press came while learning: its drag and release edit nothing.
     bool mLearnPress = false;
-    // The features look at a press while a bound parameter learns: they pick
-    // the parameter it is for, and their edits are not applied.
+    // The features look at a press (and its release) while a bound parameter
+    // learns: they pick the parameter it is for, and their edits are not
+    // applied.
     bool mLearnProbe = false;
     // A press opened a gesture on the bound parameters that the release closes.
     bool mGestureOpen = false;
     juce::Time mLastWheelTime;
-    // The parameter whose mapping mCustomMapping copies; -1 when none.
-    int mMappedParamId = -1;
     ResetTimer mResetTimer{*this};
     HoverTimer mHoverTimer{*this};
     DeclarativeUI::SignalOf<void(double, double)> mValueScaledChanged;

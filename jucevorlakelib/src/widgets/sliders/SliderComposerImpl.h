@@ -252,6 +252,10 @@ SliderNewValue SliderComposer<View, Tag, Mixins...>::ComputeNewValue(float inVal
                 {
                     const SliderNewValue proposal =
                         static_cast<Mixins&>(*this).ComputeNewValue(inValue, inDelta, inParamId);
+                    // A value that is not a number would be written to the
+                    // parameter as it is (clamping keeps it not a number) and
+                    // stored with the preset; an infinite one becomes one
+                    // through "value-wrap". Either counts as no answer.
                     if (proposal.mValue != -1.0f && std::isfinite(proposal.mValue))
                         answer = proposal;
                 }

@@ -38,7 +38,7 @@ public:
     void GetParamsInfo(std::vector<DeclarativeUI::ParamTooltipInfo>& ioList) override;
 
     // The modulation manager's side.
-    void SetDestinationIndex(int /*inIndex*/) override {}
+    void SetDestinationIndex(std::uint64_t /*inIndex*/) override {}
     int GetAmountParamIndex() const override { return 1; }
     int GetActivatedParamIndex() const override { return -1; }
     int GetAssignedParamIndex() const override { return -1; }

@@ -455,7 +455,9 @@ void EQSpectrum::EndDragGesture()
 
 void EQSpectrum::Reset(int inId)
 {
-    if (inId != -1)
+    // Only a parameter that has a default to return to: one described as not
+    // resettable keeps the user's value.
+    if (inId != -1 && GetParameterController(inId).AcceptsReset())
         Write(inId, GetParameterController(inId).GetDefaultNormalizedValue());
 }
 

@@ -67,15 +67,6 @@ Tooltip::~Tooltip()
     setLookAndFeel(nullptr);
 }
 
-float Tooltip::ZoomOf(const juce::Component& inComponent)
-{
-    juce::AffineTransform transform;
-    for (const juce::Component* c = &inComponent; c != nullptr; c = c->getParentComponent())
-        transform = transform.followedBy(c->getTransform());
-    const float zoom = std::sqrt(std::abs(transform.getDeterminant()));
-    return zoom > 0.0f && std::isfinite(zoom) ? zoom : 1.0f;
-}
-
 void Tooltip::ShowAt(juce::Component* inComponent, const std::string& inText)
 {
     mText = inText;
@@ -93,26 +84,14 @@ void Tooltip::ShowAt(juce::Component* inComponent, const std::string& inText)
         mOpaqueWindow = !mCanShowThrough();
         setOpaque(mOpaqueWindow);
     }
-    const float zoom = inComponent != nullptr ? ZoomOf(*inComponent) : mZoom;
-    const bool zoomChanged = zoom != mZoom;
-    if (zoomChanged)
-    {
-        mZoom = zoom;
-        // The bubble is laid out at 100 % and drawn at the zoom: the
-        // placement next to the component works in those unzoomed units.
-        setTransform(zoom == 1.0f ? juce::AffineTransform() : juce::AffineTransform::scale(zoom));
-    }
     if (inComponent != nullptr)
     {
         if (juce::Component* editor = getParentComponent())
         {
-            // The bubble is placed in its own (unzoomed) units: the target and
-            // the editor's area are taken back into them, and the body kept
-            // inside the area whatever side the toolkit chose.
-            const juce::AffineTransform toBubble = getTransform().inverted();
-            const juce::Rectangle<int> target =
-                editor->getLocalArea(inComponent, inComponent->getLocalBounds()).transformedBy(toBubble);
-            const juce::Rectangle<int> area = editor->getLocalBounds().transformedBy(toBubble);
+            // The target as the editor shows it (zoomed or not), and the body
+            // kept inside the editor whatever side the toolkit chose.
+            const juce::Rectangle<int> target = editor->getLocalArea(inComponent, inComponent->getLocalBounds());
+            const juce::Rectangle<int> area = editor->getLocalBounds();
             setPosition(target, kPointerMargin, kPointerMargin - 5);
             setBounds(getBounds().reduced(kPointerMargin).constrainedWithin(area));
         }
@@ -126,9 +105,6 @@ void Tooltip::ShowAt(juce::Component* inComponent, const std::string& inText)
     toFront(false);
     if (mUseDesktop && !isOnDesktop())
         addToDesktop(kBubbleWindowFlags | (mOpaqueWindow ? 0 : juce::ComponentPeer::windowIsSemiTransparent));
-    else if (zoomChanged)
-        if (juce::ComponentPeer* peer = getPeer())
-            peer->updateBounds();
     setVisible(true);
     setAlpha(1.0f);
     repaint();
@@ -403,7 +379,7 @@ IViewControlled* ParamTooltipManager::BindingOf(SmartComponent* inComponent) con
 void ParamTooltipManager::UpdateControlledMessage(SmartComponent* inComponent)
 {
     IViewControlled* binding = BindingOf(inComponent);
-    if (binding == nullptr || !binding->ShowsParamTooltip())
+    if (binding == nullptr || !binding->mTooltipShown)
         return;
     mCurrent = inComponent;
     ShowTooltip(binding);
@@ -435,8 +411,6 @@ void ParamTooltipManager::OnMouseExit(SmartComponent* inComponent, const juce::M
     if (inComponent == nullptr || inComponent != mCurrent)
         return;
     IViewControlled* binding = BindingOf(inComponent);
-    // The exit clears the tooltip whatever the edit flag says: a drive that
-    // clears the flag before the exit must not leave the tooltip standing.
     if (binding == nullptr || !binding->mTooltipShown)
         return;
     mCurrent = nullptr;
@@ -479,7 +453,7 @@ void ParamTooltipManager::ShowTooltip(IViewControlled* inBinding)
     MessageManager* manager = GetEffectiveMessageManager();
     if (!mEnabled || manager == nullptr)
         return;
-    if (inBinding == nullptr || !inBinding->ShowsParamTooltip())
+    if (inBinding == nullptr || !inBinding->mTooltipShown)
     {
         manager->HideMessage();
         return;

@@ -28,9 +28,8 @@ namespace Vorlake::JuceVorlakeLib::DeclarativeUI
 class MessageManager;
 class MessageManagerControlled;
 
-// A small bubble window with one wrapped, centred text. It takes the zoom of
-// the component it describes: at 200 % the bubble, its text and its distance
-// from the component are twice as large.
+// A small bubble window with one wrapped, centred text at 14 points, placed
+// next to the component it describes (as the screen shows it, zoomed or not).
 //
 // A desktop that cannot show through a window (no compositing manager) would
 // show the bubble's window around its rounded body and pointer as a black
@@ -61,13 +60,8 @@ public:
     void paintContent(juce::Graphics& ioGraphics, int inWidth, int inHeight) override;
     void timerCallback() override;
 
-    // The scale of the last described component on its screen (1 unzoomed).
-    float GetZoom() const { return mZoom; }
     // Whether the window is the opaque body alone (see above).
     bool IsOpaqueWindow() const { return mOpaqueWindow; }
-    // The zoom of a component as its screen shows it: the transforms of the
-    // component and its parents together (a zoomed editor's content).
-    static float ZoomOf(const juce::Component& inComponent);
 
     double GetExpiryTime() const { return mExpiryTime; }
     const std::string& GetText() const { return mText; }
@@ -86,7 +80,6 @@ private:
     juce::TextLayout mTextLayout;
     std::string mText;
     double mExpiryTime = 0.0;
-    float mZoom = 1.0f;
     bool mOpaqueWindow = false;
     bool mWindowChosen = false;
     // The fade's snapshot window belongs to this bubble: a fade still running

@@ -163,6 +163,9 @@ KyvOriginalLevelScaling::KyvOriginalLevelScaling(const std::string& inName, IVie
                                                  const std::vector<int>& inParamIds)
     : SmartComponent(inName), IViewControlled(inGenerator, inParamIds, this), mParamIds(inParamIds)
 {
+    // Five parameters add the two depths: with the three alone the view drew
+    // every side at full depth, a shape that did not show the sound being
+    // made (a side at depth 0 plays flat). The editor's views pass five.
     if (mParamIds.size() != 3 && mParamIds.size() != 5)
         KYV_THROW("[KYV Orig Lvl Scl] Incorrect nb of parameters");
 }

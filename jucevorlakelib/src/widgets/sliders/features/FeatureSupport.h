@@ -44,13 +44,4 @@ inline ParamTooltipInfo TooltipLine(int inParamId, std::string inName, std::stri
     return line;
 }
 
-// Appends a feature's own tooltip line of a parameter. A slider switched to
-// that parameter already has its line from the binding: that one goes, so
-// the parameter is not listed twice.
-inline void AppendOwnLine(std::vector<ParamTooltipInfo>& ioEntries, ParamTooltipInfo inLine)
-{
-    std::erase_if(ioEntries, [&](const ParamTooltipInfo& inEntry) { return inEntry.mParamId == inLine.mParamId; });
-    ioEntries.push_back(std::move(inLine));
-}
-
 } // namespace Vorlake::JuceVorlakeLib::FeatureSupport

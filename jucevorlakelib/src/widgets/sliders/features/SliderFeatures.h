@@ -6,6 +6,7 @@
 
 #include "DeclarativeUI/AttributesTable.h"
 #include "DeclarativeUI/Builder/ViewControlled.h"
+#include "widgets/CallbackAdapters.h"
 #include "widgets/sliders/ISlider.h"
 
 #include <cstdint>
@@ -153,18 +154,37 @@ class WithAutoFoldFader : public WithFader
 {
 public:
     KYV_FEATURE_ROWS_AND_SET_ATTRIBUTES;
+    WithAutoFoldFader() = default;
+    WithAutoFoldFader(const WithAutoFoldFader&) = delete;
+    WithAutoFoldFader& operator=(const WithAutoFoldFader&) = delete;
+    ~WithAutoFoldFader();
 
-    class FoldAnimation;
-    // One step of the fold animation, as its timer would run it.
+    // One step of the fold animation, as its timer runs it.
     void StepFold();
     void Fold(bool inFold);
 
+    // Registered on the slider and its children: entering unfolds, leaving
+    // folds.
+    MouseListener mMouseListener;
+    Timer mAnimationTimer;
+    std::int64_t mAnimationStart = 0;
     // The paddings while folded and the length of the animation; the next
     // fold or unfold uses what the table last wrote.
     float mFoldHeight = 0.0f;
     float mFoldWidth = 0.0f;
+    float mUnfoldHeight = 0.0f;
+    float mUnfoldWidth = 0.0f;
+    float mTargetHeight = 0.0f;
+    float mTargetWidth = 0.0f;
+    float mStartHeight = 0.0f;
+    float mStartWidth = 0.0f;
     std::uint64_t mFoldDurationMs = 500;
-    std::shared_ptr<FoldAnimation> mFold;
+
+private:
+    // The slider the listener is on, kept to take it off again: the feature
+    // is destroyed before the slider's view, which would otherwise keep the
+    // freed listener and call it on the next mouse event of its teardown.
+    juce::Component* mListenedSlider = nullptr;
 };
 
 class WithMagnetism : public SliderFeature
@@ -243,7 +263,7 @@ private:
 class ModulationManagerDest
 {
 public:
-    virtual void SetDestinationIndex(int inIndex) = 0;
+    virtual void SetDestinationIndex(std::uint64_t inIndex) = 0;
     virtual int GetAmountParamIndex() const = 0;
     virtual int GetActivatedParamIndex() const = 0;
     virtual int GetAssignedParamIndex() const = 0;
@@ -265,7 +285,7 @@ public:
     float GetDragSensitivity(const juce::MouseEvent& inEvent, int inParamId);
     bool OnMouseEvent(int inKind, const juce::MouseEvent& inEvent, int& ioParamId);
 
-    void SetDestinationIndex(int inIndex) override;
+    void SetDestinationIndex(std::uint64_t inIndex) override;
     int GetAmountParamIndex() const override { return mAmountIndex; }
     int GetActivatedParamIndex() const override { return mActivatedIndex; }
     int GetAssignedParamIndex() const override { return mAssignedIndex; }
@@ -296,7 +316,6 @@ public:
     bool mBipolarAmount = false;
     float mLastAmount = 0.5f;
     bool mLastActivated = false;
-    int mDestinationIndex = -1;
     bool mShowWhenAssigning = false;
     DeclarativeUI::SignalOf<void(int)> mHasModulationSignal;
 

@@ -220,6 +220,8 @@ public:
         mFadingIn = true;
         mFadingOut = false;
         const float elapsedOut = static_cast<float>(now - mFadeOutStart) * 1e-6f;
+        // A fade-out of 0 ms has nothing left to reverse; dividing by it would
+        // put a not-a-number start time (and opacity) on the fade-in.
         const float left = mFadeOutMs > 0 ? 1.0f - elapsedOut / static_cast<float>(mFadeOutMs) : 0.0f;
         mFadeInStart = now - static_cast<std::int64_t>(left * static_cast<float>(mFadeInMs) * 1e6f);
         startTimer(kFadeTickMs);
@@ -230,19 +232,24 @@ public:
         if (mFadingIn)
         {
             const std::int64_t elapsed = (now - mFadeInStart) / kNsPerMs;
+            // A 0 ms fade ends at its first tick: 0 / 0 would hand the
+            // component a not-a-number opacity.
             if (elapsed <= mFadeInMs && mFadeInMs > 0)
                 SetOpacity(static_cast<float>(elapsed) / static_cast<float>(mFadeInMs));
             else
             {
                 mFadingIn = false;
                 SetOpacity(1.0f);
-                startTimer(static_cast<int>(std::max<std::int64_t>(1, mIdleMs)));
+                // 1 ms up to the longest period the toolkit takes: it stops a
+                // timer started with 0 (or an int wrapped negative), and the
+                // slider would then stay opaque for good.
+                startTimer(static_cast<int>(std::clamp<std::int64_t>(mIdleMs, 1, std::numeric_limits<int>::max())));
             }
         }
         else if (mFadingOut)
         {
             const std::int64_t elapsed = (now - mFadeOutStart) / kNsPerMs;
-            if (elapsed <= mFadeOutMs && mFadeOutMs > 0)
+            if (elapsed <= mFadeOutMs && mFadeOutMs > 0) // as the fade-in: no 0 / 0
                 SetOpacity(1.0f - static_cast<float>(elapsed) / static_cast<float>(mFadeOutMs));
             else
             {
@@ -279,8 +286,10 @@ void WithAutoFade::SetAttributes(const XmlNode& inNode, const std::string& /*inN
                                  const ParametersAttributes& /*inRecord*/)
 {
     const SliderReading::Reader r(inNode, ioShared);
+    // Unsigned as every count of a GUI file reads: a negative one wraps.
     const auto duration = [&](const char* inName, std::uint32_t inDefault) {
-        return static_cast<std::uint32_t>(std::clamp<double>(r.Double(inName, inDefault), 0.0, UINT32_MAX));
+        return XMLUtils::GetAttributeWithMax<unsigned>(inName, r.mNode, r.mStyle, inDefault,
+                                                       r.mShared.mDoubleConstants);
     };
     mFadeInMs = duration("fade-in-time-ms", mFadeInMs);
     mIdleMs = duration("idle-time-ms", mIdleMs);

@@ -455,6 +455,8 @@ bool WithFader::OnMouseEvent(int inKind, const juce::MouseEvent& inEvent, int& i
 float WithFader::GetDragSensitivity(const juce::MouseEvent& inEvent, int inParamId)
 {
     ISlider& slider = GetSlider();
+    // A fader with no height yet (hidden, not laid out) does not answer: its
+    // sensitivity would be a division by zero.
     if (inEvent.mods.isPopupMenu() || inEvent.mods.isCtrlDown() || !slider.HasController() ||
         !slider.IsParamDiscrete(inParamId) || slider.IsHorizontal() || slider.mFollowMouse || slider.getHeight() <= 0)
         return ISlider::kNoSensitivity;
@@ -481,49 +483,18 @@ namespace Vorlake::JuceVorlakeLib
 
 // -- Auto fold -----------------------------------------------------------------------------------
 
-// The fold animation of a fader: a timer that eases the paddings towards
-// their target, and the mouse listener on the slider and its children that
-// folds and unfolds them.
-class WithAutoFoldFader::FoldAnimation : public juce::Timer, public juce::MouseListener
+WithAutoFoldFader::~WithAutoFoldFader()
 {
-public:
-    FoldAnimation(WithAutoFoldFader& ioOwner, juce::Component& ioSlider) : mOwner(ioOwner), mSlider(ioSlider)
-    {
-        mSlider.addMouseListener(this, true);
-    }
-    // The listener leaves the slider with the animation: the slider's list
-    // would otherwise keep this freed object, and a mouse event the slider
-    // dispatched afterwards (during the rest of its teardown, or after a new
-    // reading of the attributes replaced the animation) would call freed
-    // memory. The mix-ins go before the view, so the slider is still there.
-    ~FoldAnimation() override
-    {
-        stopTimer();
-        mSlider.removeMouseListener(this);
-    }
-    void timerCallback() override { mOwner.StepFold(); }
-    void mouseEnter(const juce::MouseEvent& /*inEvent*/) override { mOwner.Fold(false); }
-    void mouseExit(const juce::MouseEvent& /*inEvent*/) override { mOwner.Fold(true); }
-
-    WithAutoFoldFader& mOwner;
-    juce::Component& mSlider;
-    std::int64_t mStart = 0;
-    float mUnfoldHeight = 0.0f;
-    float mUnfoldWidth = 0.0f;
-    float mTargetHeight = 0.0f;
-    float mTargetWidth = 0.0f;
-    float mStartHeight = 0.0f;
-    float mStartWidth = 0.0f;
-};
+    if (mListenedSlider != nullptr)
+        mListenedSlider->removeMouseListener(&mMouseListener);
+}
 
 void WithAutoFoldFader::SetAttributes(const XmlNode& inNode, const std::string& inName, SShared& ioShared,
                                       const ParametersAttributes& inRecord)
 {
     WithFader::SetAttributes(inNode, inName, ioShared, inRecord);
-    mFold = std::make_shared<FoldAnimation>(*this, GetSlider());
-    FoldAnimation& fold = *mFold;
-    fold.mUnfoldHeight = static_cast<float>(mPaddingHeight);
-    fold.mUnfoldWidth = static_cast<float>(mPaddingWidth);
+    mUnfoldHeight = static_cast<float>(mPaddingHeight);
+    mUnfoldWidth = static_cast<float>(mPaddingWidth);
     const SliderReading::Reader r(inNode, ioShared);
     mFoldHeight = r.Float("fader-padding-fold-height", mFoldHeight);
     mFoldWidth = r.Float("fader-padding-fold-width", mFoldWidth);
@@ -531,44 +502,48 @@ void WithAutoFoldFader::SetAttributes(const XmlNode& inNode, const std::string& 
         std::clamp(r.Float("fold-animation-duration-ms", static_cast<float>(mFoldDurationMs)), 0.0f, 1e12f));
     mPaddingHeight = static_cast<int>(mFoldHeight);
     mPaddingWidth = static_cast<int>(mFoldWidth);
+    mAnimationTimer.mCallback = [this] { StepFold(); };
+    mMouseListener.mOnMouseEnter = [this](const juce::MouseEvent&) { Fold(false); };
+    mMouseListener.mOnMouseExit = [this](const juce::MouseEvent&) { Fold(true); };
+    // Added once however often the attributes are read again.
+    mListenedSlider = &GetSlider();
+    mListenedSlider->removeMouseListener(&mMouseListener);
+    mListenedSlider->addMouseListener(&mMouseListener, true);
 }
 
 void WithAutoFoldFader::Fold(bool inFold)
 {
-    if (!mFold)
-        return;
-    FoldAnimation& fold = *mFold;
-    fold.mStartHeight = static_cast<float>(mPaddingHeight);
-    fold.mStartWidth = static_cast<float>(mPaddingWidth);
-    fold.mTargetHeight = inFold ? mFoldHeight : fold.mUnfoldHeight;
-    fold.mTargetWidth = inFold ? mFoldWidth : fold.mUnfoldWidth;
-    fold.mStart = SliderClockNowNs();
-    fold.startTimer(10);
+    mStartHeight = static_cast<float>(mPaddingHeight);
+    mStartWidth = static_cast<float>(mPaddingWidth);
+    mTargetHeight = inFold ? mFoldHeight : mUnfoldHeight;
+    mTargetWidth = inFold ? mFoldWidth : mUnfoldWidth;
+    mAnimationStart = SliderClockNowNs();
+    mAnimationTimer.startTimer(10);
 }
 
 void WithAutoFoldFader::StepFold()
 {
-    if (!mFold)
-        return;
-    FoldAnimation& fold = *mFold;
     const std::int64_t now = SliderClockNowNs();
     // Any duration the table takes stays clear of overflow in nanoseconds.
     const std::int64_t durationMs = static_cast<std::int64_t>(std::min<std::uint64_t>(mFoldDurationMs, 1000000000000));
-    if (now > fold.mStart + durationMs * 1000000)
+    if (now > mAnimationStart + durationMs * 1000000)
     {
-        mPaddingHeight = static_cast<int>(fold.mTargetHeight);
-        mPaddingWidth = static_cast<int>(fold.mTargetWidth);
-        fold.stopTimer();
+        mPaddingHeight = static_cast<int>(mTargetHeight);
+        mPaddingWidth = static_cast<int>(mTargetWidth);
+        mAnimationTimer.stopTimer();
     }
     else
     {
+        // A zero duration ticked at its start is at its end: 0 / 0 would make
+        // the paddings not a number, and their conversion to int undefined.
         const float e =
             durationMs > 0
-                ? std::clamp(static_cast<float>(now - fold.mStart) * 1e-6f / static_cast<float>(durationMs), 0.0f, 1.0f)
+                ? std::clamp(static_cast<float>(now - mAnimationStart) * 1e-6f / static_cast<float>(durationMs), 0.0f,
+                             1.0f)
                 : 1.0f;
         const float eased = e < 0.5f ? 2.0f * e * e : (4.0f - 2.0f * e) * e - 1.0f;
-        mPaddingHeight = static_cast<int>((fold.mTargetHeight - fold.mStartHeight) * eased + fold.mStartHeight);
-        mPaddingWidth = static_cast<int>((fold.mTargetWidth - fold.mStartWidth) * eased + fold.mStartWidth);
+        mPaddingHeight = static_cast<int>((mTargetHeight - mStartHeight) * eased + mStartHeight);
+        mPaddingWidth = static_cast<int>((mTargetWidth - mStartWidth) * eased + mStartWidth);
     }
     GetSlider().repaint();
 }

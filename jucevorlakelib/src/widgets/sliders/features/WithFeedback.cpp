@@ -386,18 +386,17 @@ void WithModulationDisplay::SetAmountBipolar(bool inBipolar)
         GetSlider().repaint();
 }
 
-void WithModulationDisplay::SetDestinationIndex(int inIndex)
+void WithModulationDisplay::SetDestinationIndex(std::uint64_t inIndex)
 {
-    mDestinationIndex = inIndex;
-    if (mDestIndexAsFeedbackOffset && inIndex >= 0)
+    if (mDestIndexAsFeedbackOffset)
     {
-        mReadOffset = mDataOffset + static_cast<std::uint64_t>(inIndex) * mDataSize;
+        mReadOffset = mDataOffset + inIndex * mDataSize;
         mHistory.clear();
         mRange.mFrom = mRange.mTo = mRange.mValue = -1.0f;
         if (mShown)
             GetSlider().repaint();
     }
-    mAssignByteIndex = static_cast<std::uint64_t>(std::max(inIndex, 0));
+    mAssignByteIndex = inIndex;
 }
 
 void WithModulationDisplay::SetModulationMode(bool inActive)
@@ -557,7 +556,7 @@ void WithModulationDisplay::GetTooltipEntries(std::vector<ParamTooltipInfo>& ioE
     ParamTooltipInfo line = FeatureSupport::TooltipLine(id, slider.GetParameterController(id).GetTitle(), text);
     // The popup writes the amount in the colour the amount is drawn in.
     line.mColour = mModColour.getARGB();
-    FeatureSupport::AppendOwnLine(ioEntries, std::move(line));
+    ioEntries.push_back(std::move(line));
 }
 
 void WithModulationDisplay::UpdateViewFromModel(int inParamId)

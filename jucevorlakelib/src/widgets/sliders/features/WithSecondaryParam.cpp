@@ -83,7 +83,7 @@ void WithSecondaryParam::GetTooltipEntries(std::vector<ParamTooltipInfo>& ioEntr
     IBoundParameterController& controller = slider.GetParameterController(id);
     ParamTooltipInfo line = FeatureSupport::TooltipLine(id, controller.GetTitle(), controller.GetValueText());
     line.mHighlighted = mSecondaryDragged;
-    FeatureSupport::AppendOwnLine(ioEntries, std::move(line));
+    ioEntries.push_back(std::move(line));
 }
 
 void WithSecondaryParam::UpdateViewFromModel(int inParamId)

@@ -89,7 +89,9 @@ bool WithSwitch::OnMouseEvent(int inKind, const juce::MouseEvent& inEvent, int& 
                 slider.GetParameterController(switchId).BeginEdit();
             return false;
         case ISlider::kMouseUp:
-            if (!inEvent.mouseWasDraggedSinceMouseDown())
+            // Held back for a learn click, which edits nothing: the switch
+            // would otherwise show off over a parameter still on.
+            if (ISlider::IsStillClick(inEvent) && !slider.IsLearnProbe())
             {
                 mSwitchOn = false;
                 slider.SnapToPrecision(mOffState, switchId, slider.GetMapperFor(switchId), false);

@@ -41,6 +41,9 @@ SliderNewValue WithDiscretization::ComputeNewValue(float inValue, float inDelta,
     const float hi = mapper.ToValue(1.0f);
     const float lo = mapper.ToValue(0.0f);
     const float step = (hi - lo) / static_cast<float>(mSteps - 1);
+    // An empty plain range, or one whose ends are not finite, makes no grid:
+    // the snapped value (a multiple of 0 times 1 / 0) is not a number, which
+    // would be written to the parameter. Not handled then.
     if (step == 0.0f || !std::isfinite(step))
         return {};
     const float p = mapper.ToValue(inValue + inDelta);

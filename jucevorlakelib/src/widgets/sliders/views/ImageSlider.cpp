@@ -367,25 +367,41 @@ ImageTextSlider::Display ImageTextSlider::ComputeDisplay()
     double f = GetParameterMapper(shown).ToValue(controller.GetNormalizedValue());
     if (!mSignedDigits)
         f = std::fabs(f);
-    const std::string formatted = FixedSix(f);
-    const std::size_t m = formatted.find('.');
-    const bool negative = f < 0.0;
+    const bool zero = f == 0.0;
+    // The digits of f, rounded to the places the display has. Rounding can
+    // carry into one more integer digit (9.96 on two places gives 10.0): the
+    // digits are then laid out again for the rounded value, or the display
+    // would show a tenth of it ("1.0").
     bool point = false;
     int a = 1;
-    if (m == std::string::npos || m >= mNbDigits)
-        a = m == std::string::npos ? 1 : static_cast<int>(m) - (negative ? 1 : 0);
-    else
+    int p = 0;
+    double t = 0.0;
+    std::string text;
+    for (int pass = 0; pass < 2; ++pass)
     {
-        point = true;
-        a = static_cast<int>(m) - (negative ? 1 : 0);
+        const std::string formatted = FixedSix(f);
+        const std::size_t m = formatted.find('.');
+        const bool negative = f < 0.0;
+        point = false;
+        a = 1;
+        if (m == std::string::npos || m >= mNbDigits)
+            a = m == std::string::npos ? 1 : static_cast<int>(m) - (negative ? 1 : 0);
+        else
+        {
+            point = true;
+            a = static_cast<int>(m) - (negative ? 1 : 0);
+        }
+        // A value with more integer digits than the display has places gets a
+        // negative p: it is rounded at the tens (or higher) and cut to a + p
+        // digits, so its leading digits are rounded, not truncated.
+        p = mFloatPrecision >= 1 ? mFloatPrecision : count - a;
+        const double scale = std::pow(10.0, p);
+        t = std::round(f * scale) / scale;
+        text = FixedSix(t);
+        if (text.find('.') == m)
+            break;
+        f = t;
     }
-    // A value with more integer digits than the display has places gets a
-    // negative p: it is rounded at the tens (or higher) and cut to a + p
-    // digits, so its leading digits are rounded, not truncated.
-    const int p = mFloatPrecision >= 1 ? mFloatPrecision : count - a;
-    const double scale = std::pow(10.0, p);
-    const double t = std::round(f * scale) / scale;
-    std::string text = FixedSix(t);
     if (point)
     {
         const std::size_t dot = text.find('.');
@@ -396,7 +412,7 @@ ImageTextSlider::Display ImageTextSlider::ComputeDisplay()
     text = t == 0.0 ? std::string(static_cast<std::size_t>(std::max(n, 0)), '0')
                     : text.substr(0, static_cast<std::size_t>(std::max(n, 0)));
     display.mText = text;
-    display.mZero = f == 0.0;
+    display.mZero = zero;
     if (a < count)
         display.mPointPosition = static_cast<int>(mNbDigits) - p;
     return display;

@@ -393,8 +393,7 @@ void TextSlider::mouseUp(const juce::MouseEvent& inEvent)
 {
     if (inEvent.eventComponent != this)
         return;
-    if (mShowTextEditorOnClick && mKbdEditable && !inEvent.mouseWasDraggedSinceMouseDown() &&
-        inEvent.getLengthOfMousePress() > 133)
+    if (mShowTextEditorOnClick && mKbdEditable && IsStillClick(inEvent) && inEvent.getLengthOfMousePress() > 133)
         textEditorTextChanged(Editor());
     ISlider::mouseUp(inEvent);
 }
