@@ -22,6 +22,11 @@ XMLReader::XMLReader(const std::filesystem::path& inPath)
     if (descriptor < 0)
     {
         CLog::Write("gui", kLogError, KYV_LOG_HERE, " File not found : ", PathToGenericUtf8(inPath));
+        // Something is there but was refused (a FIFO, a folder, no access):
+        // the user is told what, on a line of its own.
+        std::error_code error;
+        if (std::filesystem::symlink_status(inPath, error).type() != std::filesystem::file_type::not_found && !error)
+            CLog::Write("gui", kLogError, "  ", PathToGenericUtf8(inPath), " (", why, ")");
         return;
     }
     ::close(descriptor);

@@ -123,7 +123,9 @@ TEST_F(HardwareUiTest, AShownPresetReachesTheBrowserInsteadOfTheScreens)
     shown.mId.mFavorite = true;
     mManager.ShowPreset(shown, false, true);
     EXPECT_EQ(changed, 1);
-    EXPECT_EQ(log, (std::vector<std::string>{"LikeChanged(1)", "IsCurrentPresetHighlighted(0)",
+    // The shown copy is the loaded preset: the tree gets the loaded one, with
+    // its own like, whatever the copy says.
+    EXPECT_EQ(log, (std::vector<std::string>{"LikeChanged(0)", "IsCurrentPresetHighlighted(0)",
                                              "LoadedPresetName(Warm Pad)", "PresetMultiChanged(0)",
                                              "SetTextAddPartButton(ADD P2)", "ShowSlotControls(0)"}));
     // No generic preset screen: what goes out is the tree's.

@@ -951,10 +951,23 @@ TEST_F(PresetTreeTest, LikesMissingVariationsAndBanklessSavesSayWhatHappened)
     DebugOutput::SetEnabled(false);
 }
 
+// A manager whose sound-design mode the test switches (the manager without a
+// controller never enters it).
+class DesigningPresetManager : public Vorlake::JuceVorlakeLib::IPresetManager
+{
+public:
+    DesigningPresetManager() : IPresetManager(nullptr) {}
+    bool IsSoundDesignMode() override { return mDesigning; }
+    void SetSoundDesignMode(int inOn) override { mDesigning = inOn != 0; }
+
+private:
+    bool mDesigning = false;
+};
+
 TEST_F(PresetTreeTest, AFactoryPresetIsSavedAsAndOverwrittenOnlyInSoundDesign)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
-    BasicPresetManager& manager = *BasicPresetManager::GetInstance();
+    DesigningPresetManager manager;
     PresetBrowserController controller(File().string(), &manager, {"KYV V"});
     PresetDataId& current = manager.GetCurrentPresetForEdit().mId;
     const PresetDataId saved = current;
