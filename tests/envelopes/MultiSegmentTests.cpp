@@ -475,6 +475,15 @@ TEST_F(LoopableTest, LoopAndSustainParametersKeepTheOrder)
     EXPECT_EQ(editor.GetSustain(), 3);
     EXPECT_EQ(Index(Value("Sustain Point")), 3);
 
+    // A loop start on the last point the sustain can take (3 of 0..4): the
+    // sustain stops there and the loop start comes back one point before it,
+    // in the editor and in its parameter alike.
+    Set("Loop Start", 3.0f / 7.0f);
+    EXPECT_EQ(editor.GetSustain(), 3);
+    EXPECT_EQ(editor.GetLoopStart(), 2);
+    EXPECT_EQ(Index(Value("Loop Start")), 2);
+    EXPECT_EQ(Index(Value("Sustain Point")), 3);
+
     // A sustain beyond the last allowed point comes back to it, with a warning.
     Set("Loop Start", 1.0f / 7.0f);
     log.Take();

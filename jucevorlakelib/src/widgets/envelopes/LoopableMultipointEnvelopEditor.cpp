@@ -182,7 +182,14 @@ void LoopableMultipointEnvelopEditor::UpdateViewFromModel(int inParamId)
             // The pushed sustain stays on a point that can hold it.
             mSustain = std::min(k + Empty(), Last() - OnLast());
             if (mSustain < mLoopStart + Empty())
+            {
+                // The loop start moves back with it and is written: left
+                // unwritten, the stored loop start would differ from the one
+                // shown, and the next point inserted or removed would write
+                // one computed from the shown index over the user's value.
                 mLoopStart = std::max(0, mSustain - Empty());
+                WriteLoopStart(mLoopStart);
+            }
             WriteSustain(mSustain);
             PlaceEndPin();
         }
