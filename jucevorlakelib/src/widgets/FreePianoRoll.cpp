@@ -16,10 +16,10 @@
 
 #include <algorithm>
 #include <climits>
-#include <limits>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 
 namespace Vorlake::JuceVorlakeLib
 {
@@ -1776,7 +1776,6 @@ float VelocityTop(const FreePianoRollNote& inNote)
 {
     return 0.95f - 0.95f * static_cast<float>(inNote.mVelocity - 1) / 127.0f;
 }
-
 
 } // namespace
 
