@@ -238,7 +238,7 @@ protected:
     GLint mBlendSrc = 0;
 };
 
-TEST_F(BlurGlowTest, GlowKeepsTheLineColourAtItsBlurredCoverage)
+TEST_F(BlurGlowTest, GlowIsBlendedByItsAlphaInBothPasses)
 {
     // The programs come from the resource search path, as in the editor.
     Vorlake::Resources::GetInstance()->AddNewResourcesPath(KYV_RESOURCE_DIR);
@@ -248,7 +248,7 @@ TEST_F(BlurGlowTest, GlowKeepsTheLineColourAtItsBlurredCoverage)
         float glow;
     };
     // Opaque white, a hue (its channel ratios must survive), half-transparent
-    // white (straight alpha counted once), and a doubled glow.
+    // white, and a doubled glow.
     const Case cases[] = {{juce::Colour(0xFFFFFFFF), 1.0f},
                           {juce::Colour(0xFFFF8000), 1.0f},
                           {juce::Colour(0x80FFFFFF), 1.0f},
@@ -258,15 +258,19 @@ TEST_F(BlurGlowTest, GlowKeepsTheLineColourAtItsBlurredCoverage)
         SCOPED_TRACE(c.line.toDisplayString(true).toStdString() + " glow " + std::to_string(c.glow));
         const auto image = Glow(c.line, c.glow);
         ASSERT_EQ(mShaderError, "");
-        EXPECT_EQ(mBlendSrc, GL_SRC_ALPHA) << "the caller's blending is restored";
+        EXPECT_EQ(mBlendSrc, GL_SRC_ALPHA) << "the caller's blending is kept";
         for (const int row : {32, 34, 36})
         {
-            // Each of the two passes brightens by the glow factor; the buffer
-            // between them holds at most 1.
+            // The content lands premultiplied in the first buffer. Each pass
+            // brightens by the glow factor (each channel at most 1) and is
+            // blended by its own alpha: into the second buffer by the frame
+            // buffer pass, onto the black window by the caller's blending.
             const float coverage = BlurCoverage(2.0f, row - 32) * c.line.getFloatAlpha();
+            const float verticalAlpha = std::min(1.0f, coverage * c.glow);
+            const float horizontalAlpha = std::min(1.0f, verticalAlpha * c.glow);
             const auto expected = [&](juce::uint8 inChannel) {
-                const float vertical = std::min(1.0f, coverage * float(inChannel) / 255.0f * c.glow);
-                return std::min(255.0f, vertical * c.glow * 255.0f);
+                const float vertical = std::min(1.0f, coverage * float(inChannel) / 255.0f * c.glow) * verticalAlpha;
+                return std::min(1.0f, vertical * c.glow) * horizontalAlpha * 255.0f;
             };
             const auto pixel = image.getPixelAt(32, row);
             EXPECT_NEAR(pixel.getRed(), expected(c.line.getRed()), 4.0f) << "row " << row;

@@ -149,6 +149,16 @@ TEST_F(BankMenuTest, ImportedImageIsTheCentredSquareAndDeleteImageRemovesIt)
     EXPECT_EQ(FindEntry(mMenus.back(), "Delete image"), nullptr) << "offered only while the file exists";
 }
 
+// Without a shared folder a bank's entry has no picture, and the log says why.
+TEST_F(BankMenuTest, ABankImageThatCannotBeLookedForIsLogged)
+{
+    AddBank("Mine", false);
+    fs::remove_all(mShared);
+    ASSERT_TRUE(BuildBanks({"Mine"})) << Error();
+    EXPECT_EQ(mController.GetEntryImagePath("Mine"), "");
+    EXPECT_NE(mLog.Find("could not find bank image for : Mine. error : ERROR : unable to find Shared folder"), "");
+}
+
 TEST_F(BankMenuTest, FailedImageWriteKeepsTheOldImageAndLogsWhy)
 {
     AddBank("Mine", false);

@@ -137,33 +137,44 @@ TEST_F(FreePianoRollTest, CreatorsCheckRowsNotesAndLength)
     EXPECT_EQ(Get<Roll>("P").GetRows(), 128);
     EXPECT_EQ(Get<Roll>("P").GetMaxTrackLength(), 32);
 
-    // The velocity roll and the range strip find their roll; a length that
-    // every x is divided by must be positive, in all three.
+    // The velocity roll and the range strip find their roll. The lengths are
+    // expressions without the GUI's named constants: a constant name is not
+    // a number there.
     ASSERT_TRUE(Build(R"(<freepianoroll title="P" x="0" y="0" w="100" h="100">)" + Params() + R"(</freepianoroll>
-        <freevelocityroll title="V" x="0" y="100" w="100" h="40" track-max-length="STEPS" free-piano-roll="P">
+        <freevelocityroll title="V" x="0" y="100" w="100" h="40" track-max-length="8" free-piano-roll="P">
           <multiple_params param="Length" title="TrackLength"/></freevelocityroll>
-        <freepianoroll-rangedisplay title="R" x="100" y="0" w="10" h="100" track-max-length="STEPS * 2"
-          free-piano-roll="P"/>)",
-                      {}, R"(<double name="STEPS" value="8"/>)"))
+        <freepianoroll-rangedisplay title="R" x="100" y="0" w="10" h="100" track-max-length="8 * 2"
+          free-piano-roll="P"/>)"))
         << Error();
     EXPECT_EQ(Get<FreeVelocityRoll<1024>>("V").GetPianoRoll(), &Get<Roll>("P"));
     EXPECT_EQ(Get<FreePianoRollRangeDisplay<1024>>("R").GetRoll(), &Get<Roll>("P"));
-    // The lengths are expressions over the GUI's constants.
     EXPECT_EQ(Get<FreePianoRollRangeDisplay<1024>>("R").GetTrackLength(), 16);
-    const std::pair<std::string, const char*> zeroLengths[] = {
-        {R"(<freepianoroll title="P" x="0" y="0" w="100" h="100" track-max-length="0">)" + Params() +
-             "</freepianoroll>",
-         "Track length should be greater than 0"},
-        {R"(<freevelocityroll title="V" x="0" y="0" w="100" h="40" track-max-length="0"/>)",
-         "V: track-max-length should be greater than 0"},
-        {R"(<freepianoroll-rangedisplay title="R" x="0" y="0" w="10" h="100" track-max-length="-2"/>)",
-         "R: track-max-length should be greater than 0"},
+    const char* const constantLengths[] = {
+        R"(<freepianoroll title="P" x="0" y="0" w="100" h="100" rows-count="ROWS">)",
+        R"(<freepianoroll title="P" x="0" y="0" w="100" h="100" track-max-length="STEPS">)",
     };
-    for (const auto& [xml, message] : zeroLengths)
-    {
-        EXPECT_FALSE(Build(xml)) << xml;
-        EXPECT_NE(Error().find(message), std::string::npos) << Error();
-    }
+    for (const char* open : constantLengths)
+        EXPECT_FALSE(Build(open + Params() + "</freepianoroll>", {},
+                           R"(<double name="STEPS" value="8"/><double name="ROWS" value="8"/>)"))
+            << open;
+    EXPECT_FALSE(Build(R"(<freevelocityroll title="V" x="0" y="0" w="100" h="40" track-max-length="STEPS"/>)", {},
+                       R"(<double name="STEPS" value="8"/>)"));
+
+    // Only the piano roll refuses a negative length; a zero-length piano roll,
+    // and a velocity roll or range strip of any length, build and paint.
+    ASSERT_TRUE(Build(R"(<freepianoroll title="P" x="0" y="0" w="100" h="100" track-max-length="0">)" + Params() +
+                      R"(</freepianoroll>
+        <freevelocityroll title="V" x="0" y="100" w="100" h="40" track-max-length="0" free-piano-roll="P"/>
+        <freevelocityroll title="W" x="0" y="140" w="100" h="40" track-max-length="-1" free-piano-roll="P"/>
+        <freepianoroll-rangedisplay title="R" x="100" y="0" w="10" h="100" track-max-length="-2"
+          free-piano-roll="P"/>)"))
+        << Error();
+    EXPECT_EQ(Get<Roll>("P").GetMaxTrackLength(), 0);
+    EXPECT_EQ(Get<FreeVelocityRoll<1024>>("W").GetTrackLength(), -1);
+    EXPECT_EQ(Get<FreePianoRollRangeDisplay<1024>>("R").GetTrackLength(), -2);
+    for (const char* title : {"P", "V", "W", "R"})
+        EXPECT_TRUE(sctest::Paint(Get<SmartComponent>(title), std::string("free_piano_roll_length_") + title).isValid())
+            << title;
     // The range display's "nb-notes" is read as any number is (a text that is
     // none fails the build); whatever it says, the display is of 1024 notes.
     EXPECT_TRUE(Build(R"(<freepianoroll-rangedisplay title="R" x="0" y="0" w="10" h="100" nb-notes="16"/>)"))

@@ -87,9 +87,10 @@ std::string ExistingBankImagePath(const std::string& inBankName)
         if (std::filesystem::is_regular_file(packed, error))
             return packed.string();
     }
-    catch (const std::exception&)
+    catch (const std::exception& error)
     {
-        // No shared folder: no bank picture.
+        // No shared folder: no bank picture, and the log says why.
+        CLog::Write("preset", kLogError, "could not find bank image for : ", inBankName, ". error : ", error.what());
     }
     return {};
 }

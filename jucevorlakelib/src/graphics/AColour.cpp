@@ -135,14 +135,19 @@ juce::Colour AColour::GetOptionalColourAttribute(std::string_view inName, const 
 namespace
 {
 // A number written in a colour text ("50", "0.5x"): the leading number; a
-// text that does not start with one is refused with the stof message, and
-// "nan" reads as 0 so that clamping gives a defined result.
+// text that does not start with one, or whose number is beyond the float
+// range either way, is refused with the matching stof message, and "nan"
+// reads as 0 so that clamping gives a defined result.
 float ReadColourNumber(std::string_view inText)
 {
-    const std::optional<float> value = ReadLeadingFloat(inText);
-    if (!value)
+    float value = 0.0f;
+    std::size_t consumed = 0;
+    const std::errc read = NumberTextDetail::ReadFloating(inText, value, consumed);
+    if (read == std::errc::result_out_of_range)
+        throw std::out_of_range("stof argument out of range");
+    if (read != std::errc())
         throw std::invalid_argument("invalid stof argument");
-    return std::isnan(*value) ? 0.0f : *value;
+    return std::isnan(value) ? 0.0f : value;
 }
 } // namespace
 

@@ -36,7 +36,7 @@ juce::Path DrawableGeometry::ShapePath(juce::Rectangle<float> inBounds, float in
 juce::Path DrawableGeometry::BorderOutline(juce::Rectangle<float> inBounds, float inCornerSize, int inCorners,
                                            float inThickness)
 {
-    const float t = inThickness > 0 ? std::max(0.1f, inThickness) : inThickness;
+    const float t = inThickness;
     const juce::Rectangle<float> line(inBounds.getX() + t / 2, inBounds.getY() + t / 2,
                                       std::max(0.0f, inBounds.getWidth() - t),
                                       std::max(0.0f, inBounds.getHeight() - t));
@@ -58,7 +58,7 @@ void DrawableGeometry::PaintBackgroundAndBorder(juce::Graphics& ioGraphics, juce
     if (!borderVisible)
         return;
     ioGraphics.setColour(inBorder);
-    ioGraphics.strokePath(BorderOutline(inBounds, inCornerSize, inCorners, inThickness),
+    ioGraphics.strokePath(BorderOutline(inBounds, inCornerSize, inCorners, std::max(0.1f, inThickness)),
                           juce::PathStrokeType(inThickness));
 }
 

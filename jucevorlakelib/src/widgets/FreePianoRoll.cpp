@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 
 namespace Vorlake::JuceVorlakeLib
 {
@@ -76,12 +77,11 @@ juce::Colour ValueColour(juce::Colour inBase, float inValue, float inSaturationS
 
 namespace
 {
-// An integer attribute: the text evaluated as an expression over the
-// builder's constants, converted to int; the default when absent.
-int ReadIntAttribute(std::string_view inName, const XmlNode* inNode, const XmlNode* inStyle, int inDefault,
-                     const SShared& inShared)
+// An integer attribute: the text evaluated as an expression without named
+// constants, truncated; the default when absent.
+int ReadIntAttribute(std::string_view inName, const XmlNode* inNode, const XmlNode* inStyle, int inDefault)
 {
-    return XMLUtils::GetAttributeWithMax<int>(inName, inNode, inStyle, inDefault, inShared.mDoubleConstants);
+    return XMLUtils::GetIntAttributeWithMax(inName, inNode, inStyle, inDefault, std::numeric_limits<int>::max());
 }
 
 // Records past the count are written as zeros rather than left as they were:
@@ -146,14 +146,22 @@ int TrackLengthOf(IBoundParameterController& inController, int inMaximum)
                           : 1 + static_cast<int>(
                                     std::lround(inController.GetNormalizedValue() * static_cast<float>(inMaximum - 1)));
 }
+// The width of one step of a track. A length of zero or below (which the
+// velocity roll and the range strip accept) gives no width: dividing by it
+// would make every x infinite or NaN, and converting that to a pixel is
+// undefined.
+float StepWidthOf(float inWidth, int inTrackLength)
+{
+    return inTrackLength > 0 ? inWidth / static_cast<float>(inTrackLength) : 0.0f;
+}
+
 // A change of the playback line or of the track end repaints only the thin
 // strips the line leaves and enters (and the span the track end crosses),
 // not the whole widget on every position tick of a running transport.
 void RepaintStrip(SmartComponent& ioView, int inMaxTrackLength, float inSteps, float inExtraSteps = 0.0f)
 {
     const float s = ioView.GetRenderScale();
-    const float sw =
-        inMaxTrackLength > 0 ? static_cast<float>(ioView.getWidth()) / static_cast<float>(inMaxTrackLength) : 0.0f;
+    const float sw = StepWidthOf(static_cast<float>(ioView.getWidth()), inMaxTrackLength);
     ioView.repaint(static_cast<int>(sw * inSteps - 2.0f * s), 0, static_cast<int>(10.0f * s + sw * inExtraSteps),
                    ioView.getHeight());
 }
@@ -333,20 +341,17 @@ std::unique_ptr<SmartComponent> FreePianoRoll<N>::Create(UIBuilder& ioBuilder, c
     SShared& shared = ioBuilder.GetShared();
     const XmlNode* style = shared.GetStyleNode(&inNode);
     const ParametersAttributes record = ReadParametersAttributes(&inNode, inTitle, shared);
-    const int rows = ReadIntAttribute("rows-count", &inNode, style, 128, shared);
+    const int rows = ReadIntAttribute("rows-count", &inNode, style, 128);
     if (rows < 1 || rows > 128)
         KYV_THROW("Number of rows should be between 1 and 128 to be a valid piano roll");
-    const int minNote = ReadIntAttribute("min-midi-note", &inNode, style, 0, shared);
+    const int minNote = ReadIntAttribute("min-midi-note", &inNode, style, 0);
     if (static_cast<long long>(rows) + minNote > 128)
         KYV_THROW("Minimum midi note should be smaller than 128 - ", rows);
     if (minNote < 0)
         KYV_THROW("Minimum midi note should positive or null");
-    const int length = ReadIntAttribute("track-max-length", &inNode, style, 32, shared);
+    const int length = ReadIntAttribute("track-max-length", &inNode, style, 32);
     if (length < 0)
         KYV_THROW("Track length note should positive or null");
-    // Every position is a fraction of the track's length.
-    if (length == 0)
-        KYV_THROW("Track length should be greater than 0");
     auto roll = std::make_unique<FreePianoRoll<N>>(inTitle, &ioBuilder, record, rows, length, minNote);
     roll->GetFreePianoRollAttribute(&inNode, style, shared);
     return roll;
@@ -938,7 +943,7 @@ void FreePianoRoll<N>::EndNoteDrag()
 template <std::size_t N>
 float FreePianoRoll<N>::StepWidth() const
 {
-    return mMaxTrackLength > 0 ? static_cast<float>(getWidth()) / static_cast<float>(mMaxTrackLength) : 0.0f;
+    return StepWidthOf(static_cast<float>(getWidth()), mMaxTrackLength);
 }
 
 template <std::size_t N>
@@ -1772,15 +1777,6 @@ float VelocityTop(const FreePianoRollNote& inNote)
     return 0.95f - 0.95f * static_cast<float>(inNote.mVelocity - 1) / 127.0f;
 }
 
-int ReadTrackLength(const XmlNode& inNode, const XmlNode* inStyle, const std::string& inTitle, const SShared& inShared)
-{
-    const int length = ReadIntAttribute("track-max-length", &inNode, inStyle, 32, inShared);
-    // Every x is a fraction of the track's length.
-    if (length <= 0)
-        KYV_THROW(inTitle, ": track-max-length should be greater than 0");
-    return length;
-}
-
 } // namespace
 
 template <std::size_t N>
@@ -1810,7 +1806,7 @@ std::unique_ptr<SmartComponent> FreeVelocityRoll<N>::Create(UIBuilder& ioBuilder
     SShared& shared = ioBuilder.GetShared();
     const XmlNode* style = shared.GetStyleNode(&inNode);
     const ParametersAttributes record = ReadParametersAttributes(&inNode, inTitle, shared);
-    const int length = ReadTrackLength(inNode, style, inTitle, shared);
+    const int length = ReadIntAttribute("track-max-length", &inNode, style, 32);
     std::string rollTitle = shared.ExpandConstants(XMLUtils::GetStringAttribute("free-piano-roll", &inNode, style, ""));
     auto roll = std::make_unique<FreeVelocityRoll<N>>(inTitle, &ioBuilder, record, std::move(rollTitle), length);
     roll->GetFreeVelocityRollAttribute(&inNode, style, shared);
@@ -1872,7 +1868,7 @@ template <std::size_t N>
 void FreeVelocityRoll<N>::DrawVelocityBar(juce::Graphics& ioGraphics, const FreePianoRollNote& inNote, bool inSelected,
                                           bool inHovered) const
 {
-    const float c = static_cast<float>(getWidth()) / static_cast<float>(mMaxTrackLength);
+    const float c = StepWidthOf(static_cast<float>(getWidth()), mMaxTrackLength);
     const float h = static_cast<float>(getHeight());
     const float n = mNotesHeight * GetRenderScale();
     const float v = static_cast<float>(inNote.mVelocity - 1) / 127.0f;
@@ -1915,7 +1911,7 @@ void FreeVelocityRoll<N>::PaintContent(juce::Graphics& ioGraphics)
 {
     const float w = static_cast<float>(getWidth());
     const float h = static_cast<float>(getHeight());
-    const float c = w / static_cast<float>(mMaxTrackLength);
+    const float c = StepWidthOf(w, mMaxTrackLength);
     const int groups = mMaxTrackLength / 4;
     for (int g = 0; g < groups; ++g)
     {
@@ -1957,7 +1953,7 @@ void FreeVelocityRoll<N>::PaintContent(juce::Graphics& ioGraphics)
 template <std::size_t N>
 int FreeVelocityRoll<N>::HitTestBar(float inX, float inY) const
 {
-    const float c = static_cast<float>(getWidth()) / static_cast<float>(mMaxTrackLength);
+    const float c = StepWidthOf(static_cast<float>(getWidth()), mMaxTrackLength);
     const float h = static_cast<float>(getHeight());
     const Notes& table = mTables[0];
     int best = -1;
@@ -2171,11 +2167,12 @@ std::unique_ptr<SmartComponent> FreePianoRollRangeDisplay<N>::Create(UIBuilder& 
 {
     SShared& shared = ioBuilder.GetShared();
     const XmlNode* style = shared.GetStyleNode(&inNode);
-    const int length = ReadTrackLength(inNode, style, inTitle, shared);
+    const int length = ReadIntAttribute("track-max-length", &inNode, style, 32);
     std::string rollTitle = shared.ExpandConstants(XMLUtils::GetStringAttribute("free-piano-roll", &inNode, style, ""));
     // Read as every number is, so that a text that is none fails the build;
     // any value gives the one note capacity there is.
-    static_cast<void>(ReadIntAttribute("nb-notes", &inNode, style, static_cast<int>(N), shared));
+    static_cast<void>(
+        XMLUtils::GetAttributeWithMax<int>("nb-notes", &inNode, style, static_cast<int>(N), shared.mDoubleConstants));
     auto display = std::make_unique<FreePianoRollRangeDisplay<N>>(inTitle, std::move(rollTitle), length);
     display->ReadRangeDisplayAttributes(inNode, shared);
     return display;
@@ -2225,7 +2222,7 @@ void FreePianoRollRangeDisplay<N>::PaintContent(juce::Graphics& ioGraphics)
 {
     ioGraphics.setColour(GetBackground().GetColour());
     ioGraphics.fillRect(ioGraphics.getClipBounds());
-    const float c = static_cast<float>(getWidth()) / static_cast<float>(mTrackLength);
+    const float c = StepWidthOf(static_cast<float>(getWidth()), mTrackLength);
     const float s = GetRenderScale();
     const float h = static_cast<float>(getHeight());
     if (mRange.first != mRange.second)

@@ -482,7 +482,8 @@ TEST_F(UIBuilderTest, ResolutionsPickImagesAndStoreTheSize)
 // the root by their scale modes, and the shared look's menu font takes the
 // same scale. Nothing is zoomed.
 // The root's size for a name without a number, and for one the list lacks:
-// each said as what it is, the root left at its size.
+// each said as what it is, in a located line, the root left at its size; so
+// is selecting a name the list lacks, the empty one included.
 TEST_F(UIBuilderTest, ARootSizeForAnUnusableResolutionNameIsLogged)
 {
     ASSERT_TRUE(Build(R"(<resolutions><r name="50%" w="400" h="300"/><r name="100%" w="800" h="600"/>
@@ -493,17 +494,25 @@ TEST_F(UIBuilderTest, ARootSizeForAnUnusableResolutionNameIsLogged)
     {
         const char* mName;
         std::string mLine;
-        bool mLocated;
+        bool mSelect; // through SetResolution rather than a size update
     } cases[] = {
         {"big", "Resolution big Invalid name, should be of type 90% ", false},
+        {"%", "Resolution % Invalid name, should be of type 90% ", false},
+        {"75%", "Resolution 75% not found in UIBuilder", false},
         {"75%", "Resolution 75% not found in UIBuilder", true},
+        {"", "Resolution  not found in UIBuilder", true},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.mName);
-        mBuilder->GetShared().mCurrentResolution = c.mName;
         uitest::LogCapture log;
-        mBuilder->UpdateRootCompSize();
+        if (c.mSelect)
+            mBuilder->SetResolution(c.mName);
+        else
+        {
+            mBuilder->GetShared().mCurrentResolution = c.mName;
+            mBuilder->UpdateRootCompSize();
+        }
         std::vector<uitest::LogLine> found;
         for (auto& line : log.TakeLines())
             if (line.mText.find(c.mLine) != std::string::npos)
@@ -511,12 +520,26 @@ TEST_F(UIBuilderTest, ARootSizeForAnUnusableResolutionNameIsLogged)
         ASSERT_EQ(found.size(), 1u);
         EXPECT_EQ(found[0].mCategory, "gui");
         EXPECT_EQ(found[0].mLevel, "error");
-        if (c.mLocated)
-            EXPECT_NE(found[0].mText, c.mLine);
-        else
-            EXPECT_EQ(found[0].mText, c.mLine);
+        EXPECT_NE(found[0].mText.find("UIBuilder.cpp:"), std::string::npos) << found[0].mText;
         EXPECT_EQ(mRoot->getWidth(), 800);
     }
+}
+
+// A resolution's number is read as strtol reads it: white space and a sign
+// before it, and anything after it, are allowed.
+TEST_F(UIBuilderTest, AResolutionNumberIsReadUpToItsFirstNonDigit)
+{
+    ASSERT_TRUE(Build(R"(<resolutions><r name="50x%" w="400" h="300"/><r name=" +100%" w="800" h="600"/>
+        </resolutions><components><smartcomponent title="Panel" x="0" y="0" w="20" h="10"/></components>)"))
+        << Error();
+    mBuilder->SetResolution(" +100%");
+    EXPECT_EQ(mRoot->getWidth(), 800);
+    uitest::LogCapture log;
+    mBuilder->SetResolution("50x%");
+    for (const auto& line : log.TakeLines())
+        EXPECT_EQ(line.mText.find("Resolution"), std::string::npos) << line.mText;
+    EXPECT_EQ(mRoot->getWidth(), 400);
+    EXPECT_FLOAT_EQ(mBuilder->GetShared().mUIScale, 0.5f);
 }
 
 TEST_F(UIBuilderTest, AResolutionGivesTheWidgetsAndTheSharedLookTheUIScale)
@@ -655,6 +678,9 @@ TEST_F(UIBuilderTest, ResolutionErrorsAreFoundWhenTheFileIsRead)
         {R"(<resolutions><r name="100%" w="1" h="1"/><r name="big" w="2" h="2"/></resolutions>)",
          "Resolution big Invalid name, should be of type 90% "},
         {R"(<resolutions><r name="0%" w="1" h="1"/></resolutions>)", "Resolution 0% Invalid name"},
+        {R"(<resolutions><r name="-50%" w="1" h="1"/></resolutions>)", "Resolution -50% Invalid name"},
+        {R"(<resolutions><r name="2147483648%" w="1" h="1"/></resolutions>)", "Resolution 2147483648% Invalid name"},
+        {R"(<resolutions><r name="x90%" w="1" h="1"/></resolutions>)", "Resolution x90% Invalid name"},
         {R"(<resolutions><r name="100%" path="x" w="1" h="1"/></resolutions>)", "Resolution 100% Invalid path x"},
         {R"(<resolutions zoom="page"><r name="100%" w="1" h="1"/></resolutions>)",
          "Attribute (zoom) of resolutions has the unknown value \"page\""},

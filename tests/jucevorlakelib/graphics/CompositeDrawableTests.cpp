@@ -20,6 +20,26 @@ float CornerInset(float inRadius)
 
 using CompositeDrawable = DrawableTest;
 
+// A thickness passed in is used as it is, however thin; the drawable's own
+// thickness is raised to 0.1 (a thinner line would not show).
+TEST_F(CompositeDrawable, ABorderOutlineInsetsByHalfTheThicknessGiven)
+{
+    ADrawable drawable("box");
+    Read(drawable, R"(<w bg-color="red" border-thickness="0.02" border-color="white"/>)");
+    drawable.SetReferenceBounds({0, 0, 100, 40});
+    const struct
+    {
+        std::optional<float> mGiven;
+        float mInset;
+    } cases[] = {{0.04f, 0.02f}, {2.0f, 1.0f}, {std::nullopt, 0.05f}};
+    for (const auto& c : cases)
+    {
+        const juce::Rectangle<float> line = drawable.GetBorderOutline(std::nullopt, c.mGiven).ToPath().getBounds();
+        EXPECT_NEAR(line.getX(), c.mInset, 1e-4f) << c.mGiven.value_or(-1.0f);
+        EXPECT_NEAR(line.getRight(), 100.0f - c.mInset, 1e-4f) << c.mGiven.value_or(-1.0f);
+    }
+}
+
 TEST_F(CompositeDrawable, RoundedBackgroundFollowsTheOuterEdgeOfTheBorder)
 {
     ADrawable drawable("box");

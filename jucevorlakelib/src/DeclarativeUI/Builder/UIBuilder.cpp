@@ -38,9 +38,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -68,20 +70,47 @@ std::string_view Name(const XmlNode& inNode)
     return XmlName(&inNode);
 }
 
-// A resolution name or image folder: a positive whole number followed by one
-// character ("90%"). Anything else is refused when the file is read, so that
-// later zooming never meets a name it cannot scale by.
+// A resolution name or image folder ("90%"): the text before its last
+// character read as a base-10 integer the way strtol reads one (leading white
+// space and a sign accepted, anything after the digits ignored, so "90x%" is
+// 90). Nothing when no digit follows the white space and sign, or when the
+// value does not fit in 32 bits.
 std::optional<int> ResolutionNumber(std::string_view inName)
 {
-    if (inName.size() < 2)
+    if (inName.empty())
         return std::nullopt;
-    const std::string_view digits = inName.substr(0, inName.size() - 1);
-    if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }) || digits.size() > 9)
+    const std::string_view text = inName.substr(0, inName.size() - 1);
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
+        ++i;
+    const bool negative = i < text.size() && text[i] == '-';
+    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+        ++i;
+    const std::size_t first = i;
+    std::int64_t value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+    {
+        value = value * 10 + (text[i] - '0');
+        if (value > std::int64_t{std::numeric_limits<int>::max()} + 1)
+            return std::nullopt;
+    }
+    if (i == first)
         return std::nullopt;
-    const int value = std::atoi(std::string(digits).c_str());
-    if (value <= 0)
+    value = negative ? -value : value;
+    if (value > std::numeric_limits<int>::max() || value < std::numeric_limits<int>::min())
         return std::nullopt;
-    return value;
+    return static_cast<int>(value);
+}
+
+// A resolution whose number is zero or below is refused when the file is
+// read: every size of the editor is divided by the largest resolution's
+// number and multiplied by the current one, so zero would make them infinite
+// or zero and a negative number would turn them inside out (an editor of no
+// size the user cannot get back from).
+bool IsUsableResolution(std::string_view inName)
+{
+    const std::optional<int> number = ResolutionNumber(inName);
+    return number && *number > 0;
 }
 
 std::int64_t MicrosSince(std::chrono::steady_clock::time_point inStart)
@@ -1104,9 +1133,9 @@ bool UIBuilder::BuildResolutionsNode(const XmlNode* inNode)
         resolution.mName = XmlValue(name);
         const XmlAttribute* path = child->first_attribute("path");
         resolution.mPath = path ? std::string(XmlValue(path)) : resolution.mName;
-        if (!ResolutionNumber(resolution.mName))
+        if (!IsUsableResolution(resolution.mName))
             KYV_THROW("Resolution ", resolution.mName, " Invalid name, should be of type 90% ");
-        if (!ResolutionNumber(resolution.mPath))
+        if (!IsUsableResolution(resolution.mPath))
             KYV_THROW("Resolution ", resolution.mName, " Invalid path ", resolution.mPath, ", should be of type 100% ");
         for (const char* dimension : {"w", "h"})
         {
@@ -1178,8 +1207,7 @@ void UIBuilder::SetResolution(const std::string& inName)
         const auto it = std::find_if(list.begin(), list.end(), [&](const Resolution& r) { return r.mName == inName; });
         if (it == list.end())
         {
-            if (!inName.empty())
-                CLog::Write("gui", kLogError, KYV_LOG_HERE, "Resolution ", inName, " not found in UIBuilder");
+            CLog::Write("gui", kLogError, KYV_LOG_HERE, "Resolution ", inName, " not found in UIBuilder");
             if (!list.empty() && mRootComponent != nullptr)
                 mRootComponent->setSize(list.back().mWidth, list.back().mHeight);
             return;
@@ -1306,7 +1334,7 @@ void UIBuilder::UpdateRootCompSize()
     const std::optional<int> zoom = ResolutionNumber(mShared.mCurrentResolution);
     if (!zoom)
     {
-        CLog::Write("gui", kLogError, "Resolution ", mShared.mCurrentResolution,
+        CLog::Write("gui", kLogError, KYV_LOG_HERE, "Resolution ", mShared.mCurrentResolution,
                     " Invalid name, should be of type 90% ");
         return;
     }

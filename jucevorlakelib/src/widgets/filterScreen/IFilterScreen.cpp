@@ -84,10 +84,6 @@ void IFilterScreen::ApplyBlurGlow(BlurGlowEffect& ioEffect, RenderContext* inCon
     GLDraw::RenderToFrameBuffer(
         &ioEffect.secondTarget,
         [&] {
-            // The frame buffers hold premultiplied colour (content blended
-            // over transparent black); blending the blurred texels by their
-            // alpha again would darken the glow by the square of its coverage.
-            glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
             glOrtho(0, w, 0, h, -1, 1);
             inContext->LoadShaderProgram("common/ConvoBlurY");
             SetBlurUniforms(*inContext, ioEffect, "height", h);
@@ -96,16 +92,11 @@ void IFilterScreen::ApplyBlurGlow(BlurGlowEffect& ioEffect, RenderContext* inCon
         },
         juce::Colours::transparentBlack, true);
 
-    // The same premultiplied blending onto the screen; the caller's blending
-    // state is left as it was.
-    glPushAttrib(GL_COLOR_BUFFER_BIT | GL_ENABLE_BIT);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    // The horizontal pass draws with the caller's blending.
     inContext->LoadShaderProgram("common/ConvoBlurX");
     SetBlurUniforms(*inContext, ioEffect, "width", w);
     TexturedQuad(ioEffect.secondTarget.frameBuffer->getTextureID(), inBounds.getX(), inBounds.getY(), w, h);
     inContext->LoadShaderProgram("common/Default");
-    glPopAttrib();
     ioEffect.lastBounds = inBounds;
 }
 

@@ -324,8 +324,11 @@ void ATopLevelComponent::OnWatchedDeleted(SmartComponent* inComponent)
 void ATopLevelComponent::SetReferencePosition(const std::string& inName)
 {
     mReferencePosition.mReferenceName = inName;
-    // The computation starts from the coordinates as read, not from the
-    // fractions of the last placement.
+    // The computation starts from the coordinates as read. The last placement
+    // left fractions of the parent's size there; taken again as pixels they
+    // would count as an explicit position and the popup would open in the
+    // parent's top-left corner, away from the new reference, at every change
+    // after the first.
     mReferencePosition.mRelativeX = mXmlReferencePosition.mRelativeX;
     mReferencePosition.mRelativeY = mXmlReferencePosition.mRelativeY;
     mReferencePosition.mPlaced = mXmlReferencePosition.mPlaced;
