@@ -154,6 +154,7 @@ void PresetBrowser::ShowResultPanes(bool inShow)
     for (SmartComponent* button : mFilterButtons)
         if (button != nullptr)
             button->setVisible(inShow);
+    UpdateHeaderCounts();
 }
 
 void PresetBrowser::HandleTabSwitch(int inIndex)
