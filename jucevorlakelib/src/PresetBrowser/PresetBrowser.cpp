@@ -154,6 +154,9 @@ void PresetBrowser::ShowResultPanes(bool inShow)
     for (SmartComponent* button : mFilterButtons)
         if (button != nullptr)
             button->setVisible(inShow);
+    // The header follows what the panes show: left alone, the banks tab before
+    // a bank is chosen showed "20 presets" over an empty list, a count of
+    // presets the user cannot see.
     UpdateHeaderCounts();
 }
 
