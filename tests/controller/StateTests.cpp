@@ -724,11 +724,11 @@ TEST_F(ControllerStateTest, APresetLoadRepairsBrokenMacrosAndAHostStateComesBack
     EXPECT_EQ(second->GetPresetManager()->GetCurrentPreset().mId.mName, "Broken Macro");
     EXPECT_FLOAT_EQ(second->GetParamValueById(minimum), 0.0f);
     // Each of the four macros of the main part is walked, in order: the first
-    // is repaired, the three others have nothing to change and the last one
-    // walked stays the edited macro.
+    // is repaired, the three others have nothing to change, and the macro the
+    // user was editing is the edited one again.
     EXPECT_EQ(walk.Count("Unmap - remap parameter at idx 0"), 1u) << walk.All();
     EXPECT_EQ(walk.Count("No changes."), 3u) << walk.All();
-    EXPECT_EQ(second->GetParamMappingMgr().GetEditedMacroIndex(), 3);
+    EXPECT_EQ(second->GetParamMappingMgr().GetEditedMacroIndex(), 1);
     // Mapped again in place.
     EXPECT_EQ(second->GetParamMappingMgr().ReadStorageParam(static_cast<std::int32_t>(storage), 0),
               static_cast<std::int32_t>(target));

@@ -2919,6 +2919,21 @@ bool ParamMappingMgr::UnmapRemapParam(std::int32_t inSlot, std::int32_t inMacroI
     return true;
 }
 
+void ParamMappingMgr::RestoreEditedSelection(std::int32_t inSlot, std::int32_t inMacroIndex)
+{
+    if (!mReady || mBusy)
+        return;
+    Batch batch(*this);
+    if (inSlot >= 0 && inSlot < 3 && mCurrentSlot != inSlot)
+    {
+        mCurrentSlot = inSlot;
+        mLoadingSlot = inSlot;
+        LoadCurrentSlot(kOriginInternal, false, false, false, 0);
+    }
+    if (inMacroIndex >= 0 && GetEditedMacroIndex() != inMacroIndex)
+        SelectEditedMacro(inMacroIndex);
+}
+
 // -- Values ---------------------------------------------------------------------------------------
 
 float ParamMappingMgr::MappingContribution(const MappingEntry& inEntry, std::int32_t inTargetId) const

@@ -384,6 +384,9 @@ public:
     // Maps again the targets of a macro whose ranges left 0..1; true when
     // something was repaired.
     bool UnmapRemapParam(std::int32_t inSlot, std::int32_t inMacroIndex);
+    // Makes a slot and macro the edited ones again (after a walk over every
+    // macro, which leaves the last one walked selected).
+    void RestoreEditedSelection(std::int32_t inSlot, std::int32_t inMacroIndex);
     static std::string DefaultMacroName(std::size_t inMacroIndex);
     // The index of the macro an item of a list names ("Macro 2": 1), when the
     // main slot has such a macro.

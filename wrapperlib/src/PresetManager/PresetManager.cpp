@@ -364,6 +364,8 @@ bool PresetManager::RemapMacros()
     ParamMappingMgr& mappings = mController->GetParamMappingMgr();
     // The parts of a multi-part preset have macros of their own.
     const bool parts = mCurrentPreset.mId.mInstrumentId == kMultiPartHostInstrument;
+    const std::int32_t slot = mappings.GetCurrentSlot();
+    const std::int32_t edited = mappings.GetEditedMacroIndex();
     bool repaired = false;
     for (std::int32_t macro = 0; macro < 4; ++macro)
     {
@@ -374,6 +376,10 @@ bool PresetManager::RemapMacros()
         }
         repaired = mappings.UnmapRemapParam(0, macro) || repaired;
     }
+    // Each step of the walk selects the macro it walks: left so, every preset
+    // load would show the fourth macro's destinations in place of those of the
+    // macro the user was editing, whose row then reads as lost.
+    mappings.RestoreEditedSelection(slot, edited);
     return repaired;
 }
 
