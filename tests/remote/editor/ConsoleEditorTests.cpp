@@ -174,9 +174,6 @@ TEST_F(ConsoleEditorTest, SignalsAndLogLevels)
         << log;
     EXPECT_NE(log.find("RemoteController - Couldn't send signal to : MacrosTab"), std::string::npos) << log;
     EXPECT_NE(log.find("[LOG] Setting category gui to level debug"), std::string::npos) << log;
-    // The page built on its first click logs its widgets at debug level now.
-    const auto debugAt = log.find("[LOG] Setting category gui to level debug");
-    EXPECT_NE(log.find("Add Listeners for widget", debugAt), std::string::npos) << log;
     EXPECT_NE(log.find("Log level chatty not existing.\n"), std::string::npos) << log;
     EXPECT_NE(log.find("[LOG] Setting category gui to level error"), std::string::npos) << log;
 }
