@@ -510,7 +510,9 @@ void PerfMeasure::AddSample(std::size_t inColumn, std::int64_t inNanoseconds)
                     // 128-bit product: bars × span may exceed 64 bits.
                     const __int128 scaled = static_cast<__int128>(bars) * (static_cast<__int128>(inNanoseconds) - low) /
                                             (static_cast<__int128>(high) - low);
-                    bin = static_cast<std::size_t>(std::clamp<__int128>(scaled, 0, bars - 1));
+                    // With no bars every sample in range is bin 0 (a clamp to
+                    // bars - 1 would be undefined there).
+                    bin = static_cast<std::size_t>(bars > 0 ? std::clamp<__int128>(scaled, 0, bars - 1) : 0);
                 }
             }
         }
@@ -539,7 +541,7 @@ void PerfMeasure::AddSample(std::size_t inColumn, std::int64_t inNanoseconds)
                 {
                     const auto scaled =
                         static_cast<std::int64_t>((ratio - low) * static_cast<double>(bars) / (high - low));
-                    bin = static_cast<std::size_t>(std::clamp<std::int64_t>(scaled, 0, bars - 1));
+                    bin = static_cast<std::size_t>(bars > 0 ? std::clamp<std::int64_t>(scaled, 0, bars - 1) : 0);
                 }
             }
         }

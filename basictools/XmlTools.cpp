@@ -492,7 +492,8 @@ bool ReplaceTitledElementInFile(const std::filesystem::path& inPath, const XmlNo
         return false;
     }
     // The element's own line end goes too (the printed node brings its own);
-    // anything else after the element stays.
+    // anything else after the element stays: removed blindly, the character
+    // could be the '<' of the next element, and the file would no longer parse.
     std::size_t count = end - begin;
     if (end < text.size() && text[end] == '\n')
         count += 1;
