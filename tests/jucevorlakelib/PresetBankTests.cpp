@@ -242,6 +242,34 @@ TEST(PresetBankTest, ExportKeepsTheTargetUntilTheNewArchiveIsComplete)
     EXPECT_EQ(zip.mFiles.size(), 1u);
 }
 
+// Export and import agree on the largest bank: one over it is not written
+// (and says so), one at it exports and imports back.
+TEST(PresetBankTest, ABankTooLargeToImportAgainIsNotExported)
+{
+    BankFixture bank;
+    LogCapture log;
+    const auto sample = bank.folder.Path() / "source" / "big.wav";
+    WriteBytes(sample, std::string(3000, 'x'));
+    const auto callback = [&](PresetData&, std::vector<FileToExport>& ioFiles) {
+        ioFiles.push_back(FileToExport{sample, "Samples/Pack/big.wav", {}});
+    };
+    std::vector<PresetData> presets{MakePreset("Pack", "Lead")};
+    PresetBankFolders small = bank.folders;
+    small.maxBankBytes = 2000;
+    const auto [written, message] = Export(bank.archive, presets, callback, small);
+    EXPECT_FALSE(written);
+    EXPECT_NE(message.find("too large to be imported again"), std::string::npos) << message;
+    EXPECT_FALSE(std::filesystem::exists(bank.archive));
+    EXPECT_NE(log.Find("a bank may hold to be imported"), "");
+
+    small.maxBankBytes = 4000;
+    ASSERT_TRUE(Export(bank.archive, presets, callback, small).first);
+    std::vector<PresetData> imported;
+    std::vector<PresetDataId> refused;
+    Import(bank.archive, imported, refused, nullptr, small);
+    EXPECT_EQ(imported.size(), 1u);
+}
+
 TEST(PresetBankTest, SingleSlotCompanionPresetsAreExportedAsTheirSlot)
 {
     BankFixture bank;

@@ -166,6 +166,18 @@ std::pair<bool, std::string> Export(const std::filesystem::path& inArchivePath, 
         PRESET_LOG(kLogDebug, "No bank image found in path : ", imageName, ". error : ", failure.what());
     }
 
+    // A bank the import refuses is not written: exported and "saved", it would
+    // leave a user who moves machines with a file the product will not read.
+    std::uint64_t total = 0;
+    for (const auto& entry : archive.mFiles)
+        total += entry.second.size();
+    if (total > inFolders.maxBankBytes)
+    {
+        PRESET_LOG(kLogError, "Cannot export ", QuotePathForLog(inArchivePath), " : its contents take ", total,
+                   " bytes, more than the ", inFolders.maxBankBytes, " bytes a bank may hold to be imported");
+        return {false, "The bank is too large to be imported again (" + std::to_string(total) + " bytes, at most " +
+                           std::to_string(inFolders.maxBankBytes) + "): nothing was exported"};
+    }
     try
     {
         // Written beside the target and renamed over it: a failure keeps any previous file.
@@ -410,7 +422,9 @@ bool Import(const std::filesystem::path& inArchivePath, std::vector<PresetData>&
     };
     try
     {
-        zip::ZipFile().ReadArchiveEntries(inArchivePath, importEntry);
+        zip::ZipFile reader;
+        reader.SetMaxTotalSize(inFolders.maxBankBytes);
+        reader.ReadArchiveEntries(inArchivePath, importEntry);
     }
     catch (const std::exception& failure)
     {

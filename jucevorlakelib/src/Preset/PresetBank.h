@@ -12,6 +12,7 @@
 #include "Preset/PresetArchive.h"
 #include "Preset/PresetData.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
@@ -42,6 +43,10 @@ struct PresetBankFolders
     std::filesystem::path presetsRoot;
     // Pack images ("<pack>.png"); an imported image is written as "__Bank_Image".
     std::filesystem::path packImagesFolder;
+    // The largest bank, by the sum of its entries' contents, that an import
+    // reads and an export writes (the two agree, so every bank exported here
+    // imports again).
+    std::uint64_t maxBankBytes = 256ull * 1024 * 1024;
 
     // GetPresetsRootFolder() and GetPackImagesFolder() (empty when there is no
     // shared folder).
