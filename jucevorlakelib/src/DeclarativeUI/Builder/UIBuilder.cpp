@@ -261,6 +261,42 @@ struct UIBuilder::SavedCurrentFile
     std::string mSaved;
 };
 
+// Marks a GUI file as being read until its reading ends. A file that includes
+// itself, directly or through other files, would otherwise be read again inside
+// its own reading until the stack overflows and takes the host down.
+class UIBuilder::OpenFileGuard
+{
+public:
+    OpenFileGuard(UIBuilder& ioBuilder, const std::string& inPath, const std::string& inShownName)
+        : mBuilder(ioBuilder)
+    {
+        std::error_code error;
+        std::filesystem::path key = std::filesystem::weakly_canonical(std::filesystem::u8path(inPath), error);
+        if (error)
+            key = std::filesystem::u8path(inPath).lexically_normal();
+        std::vector<std::string>& open = mBuilder.mOpenFiles;
+        if (std::find(open.begin(), open.end(), key.string()) != open.end())
+        {
+            std::string chain;
+            for (const std::string& file : mBuilder.mOpenFileNames)
+                chain += file + " -> ";
+            KYV_THROW("Include cycle: ", chain, inShownName, " is already being read.");
+        }
+        open.push_back(key.string());
+        mBuilder.mOpenFileNames.push_back(inShownName);
+    }
+    ~OpenFileGuard()
+    {
+        mBuilder.mOpenFiles.pop_back();
+        mBuilder.mOpenFileNames.pop_back();
+    }
+    OpenFileGuard(const OpenFileGuard&) = delete;
+    OpenFileGuard& operator=(const OpenFileGuard&) = delete;
+
+private:
+    UIBuilder& mBuilder;
+};
+
 // Builds a deferred page when it is first shown; forgets it when it goes.
 class UIBuilder::PageShowWatcher : public juce::ComponentListener
 {
@@ -577,6 +613,7 @@ bool UIBuilder::BuildUIFromXML(const std::string& inPath, const XmlNode* inCompo
     try
     {
         mCurrentFile = inPath;
+        const OpenFileGuard open(*this, inPath, RelativeToResources(inPath));
         {
             const auto parseStart = std::chrono::steady_clock::now();
             document = GuiXmlCache::GetInstance().Get(std::filesystem::path(inPath));
@@ -800,15 +837,11 @@ std::string UIBuilder::FindGuiXmlFile(const std::string& inName)
     return folder.empty() ? inName : (std::filesystem::path(folder) / inName).string();
 }
 
-std::shared_ptr<const XmlDocument> UIBuilder::LoadGuiXmlFile(const std::string& inName)
-{
-    return ParseGuiXmlFileChecked(FindGuiXmlFile(inName));
-}
-
 void UIBuilder::LoadGuiXmlFileAndCall(const std::string& inName, const std::function<void(const XmlNode&)>& inCallback)
 {
     const std::string path = FindGuiXmlFile(inName);
     SavedCurrentFile saved(*this, path);
+    const OpenFileGuard open(*this, path, inName);
     const std::shared_ptr<const XmlDocument> document = ParseGuiXmlFileChecked(path);
     inCallback(*document->GetRoot());
     saved.Restore();
@@ -1487,7 +1520,9 @@ void UIBuilder::LoadPredefinedStylesFile(const XmlNode& inNode)
 {
     const std::string file = XMLUtils::GetRequiredAttribute(mShared, "filename", &inNode, nullptr);
     SavedCurrentFile saved(*this, file);
-    const std::shared_ptr<const XmlDocument>& document = mOwnedDocuments.emplace_back(LoadGuiXmlFile(file));
+    const std::string path = FindGuiXmlFile(file);
+    const OpenFileGuard open(*this, path, file);
+    const std::shared_ptr<const XmlDocument>& document = mOwnedDocuments.emplace_back(ParseGuiXmlFileChecked(path));
     const XmlNode* root = document->GetRoot();
     BuildConstantsAndMacrosNode(root->first_node("constants"), true);
     BuildPredefinedStylesNode(root->first_node("predefined-styles"));
@@ -1503,7 +1538,9 @@ void UIBuilder::LoadTemplateFileNamed(const std::string& inFile)
 {
     SavedCurrentFile saved(*this, inFile);
     // Templates point into their file's document, kept until the build ends.
-    const std::shared_ptr<const XmlDocument>& document = mTemplateDocuments.emplace_back(LoadGuiXmlFile(inFile));
+    const std::string path = FindGuiXmlFile(inFile);
+    const OpenFileGuard open(*this, path, inFile);
+    const std::shared_ptr<const XmlDocument>& document = mTemplateDocuments.emplace_back(ParseGuiXmlFileChecked(path));
     const XmlNode* root = document->GetRoot();
     BuildConstantsAndMacrosNode(root->first_node("constants"), true);
     const XmlNode* templates = root->first_node("templates");
