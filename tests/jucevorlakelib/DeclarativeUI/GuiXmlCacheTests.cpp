@@ -57,6 +57,33 @@ TEST_F(GuiXmlCacheTest, BuildersOfOneFileShareItsDocumentUntilItsBytesChange)
     firstRoot.reset();
 }
 
+// An included file is read for its own reading and not kept for the process;
+// a hidden page inside it still waits on the nodes it was read from, also
+// after the file changed on disk.
+TEST_F(GuiXmlCacheTest, AnIncludedFileIsNotKeptButItsWaitingPageIs)
+{
+    GuiXmlCache& cache = GuiXmlCache::GetInstance();
+    cache.Clear();
+    Write("part.xml", R"(<rootnode><components x="0" y="0" w="50" h="50">
+        <smartcomponent title="Inner" x="0" y="0" w="10" h="10" hide="1">
+        <probe title="Hidden" x="3" y="0" w="5" h="5"/></smartcomponent>
+        <probe title="Seen" x="20" y="0" w="5" h="5"/></components></rootnode>)");
+    Vorlake::Resources::GetInstance()->AddNewResourcesPath(mFolder.string() + "/");
+    ASSERT_TRUE(Build(R"(<components><xmlfile_component title="Part" filename="part.xml"/></components>)",
+                      BuildFlag::LazyHiddenPages))
+        << Error();
+    EXPECT_EQ(cache.GetFileCount(), 1u);
+    EXPECT_NE(mBuilder->FindComponent("Seen"), nullptr);
+    SmartComponent& page = Get("Inner");
+    ASSERT_TRUE(mBuilder->IsPageDeferred(&page));
+
+    Write("part.xml", R"(<rootnode><components x="0" y="0" w="50" h="50"/></rootnode>)");
+    page.setVisible(true);
+    EXPECT_FALSE(mBuilder->IsPageDeferred(&page));
+    ASSERT_NE(mBuilder->FindComponent("Hidden"), nullptr);
+    EXPECT_EQ(Get("Hidden").getX(), 3);
+}
+
 TEST_F(GuiXmlCacheTest, ABrokenFileIsReportedEachTimeAndNotKept)
 {
     const std::string path = Write("broken.xml", "<rootnode><components><probe title=\"X\"</components></rootnode>");

@@ -800,14 +800,19 @@ void UIBuilder::DumpUsedComponents()
 
 // -- Files ------------------------------------------------------------------------------
 
-std::shared_ptr<const XmlDocument> UIBuilder::ParseGuiXmlFile(const std::string& inPath, int& outVersion)
+std::shared_ptr<const XmlDocument> UIBuilder::ParseGuiXmlFile(const std::string& inPath, int& outVersion,
+                                                            bool inShared)
 {
     // A name whose letter case differs from the disk loads only where the
     // file system ignores case: reported when the check is on.
     if (VorlakeImageManager* images = VorlakeImageManager::GetInstance(); images->IsEnabled())
         images->CheckPathCase(inPath);
     const auto parseStart = std::chrono::steady_clock::now();
-    std::shared_ptr<const XmlDocument> document = GuiXmlCache::GetInstance().Get(std::filesystem::path(inPath));
+    std::shared_ptr<const XmlDocument> document;
+    if (inShared)
+        document = GuiXmlCache::GetInstance().Get(std::filesystem::path(inPath));
+    else if (std::string text = ReadFileToStringW(std::filesystem::path(inPath)); !text.empty())
+        document = ParseXmlString(std::move(text), false);
     mPhaseTimes.mParse += MicrosSince(parseStart);
     if (!document)
         KYV_THROW("Failed to read file ", inPath);
@@ -818,10 +823,10 @@ std::shared_ptr<const XmlDocument> UIBuilder::ParseGuiXmlFile(const std::string&
     return document;
 }
 
-std::shared_ptr<const XmlDocument> UIBuilder::ParseGuiXmlFileChecked(const std::string& inPath)
+std::shared_ptr<const XmlDocument> UIBuilder::ParseGuiXmlFileChecked(const std::string& inPath, bool inShared)
 {
     int version = 1;
-    std::shared_ptr<const XmlDocument> document = ParseGuiXmlFile(inPath, version);
+    std::shared_ptr<const XmlDocument> document = ParseGuiXmlFile(inPath, version, inShared);
     if (version != mMainSyntaxVersion)
         KYV_THROW("The file has an incompatible syntax version.\n  ", RelativeToResources(mGuiXmlPath),
                   " uses version ", mMainSyntaxVersion, ".\n  ", RelativeToResources(inPath), " uses version ", version,
@@ -842,8 +847,15 @@ void UIBuilder::LoadGuiXmlFileAndCall(const std::string& inName, const std::func
     const std::string path = FindGuiXmlFile(inName);
     SavedCurrentFile saved(*this, path);
     const OpenFileGuard open(*this, path, inName);
-    const std::shared_ptr<const XmlDocument> document = ParseGuiXmlFileChecked(path);
+    // Read for this call alone and freed when it returns, so that editors
+    // opened one after another hold no included file between them.
+    const std::shared_ptr<const XmlDocument> document = ParseGuiXmlFileChecked(path, false);
+    const std::size_t pagesBefore = mDeferredPages.size();
     inCallback(*document->GetRoot());
+    // Except where a hidden page of the file waits to be built from its nodes:
+    // freeing it then would have the page read freed memory when first shown.
+    if (mDeferredPages.size() != pagesBefore)
+        mOwnedDocuments.push_back(document);
     saved.Restore();
 }
 

@@ -362,9 +362,11 @@ private:
     class OpenFileGuard;
 
     // File loading
-    // Parsed documents come from the process's cache of GUI files, shared.
-    std::shared_ptr<const XmlDocument> ParseGuiXmlFile(const std::string& inPath, int& outVersion);
-    std::shared_ptr<const XmlDocument> ParseGuiXmlFileChecked(const std::string& inPath);
+    // Shared documents come from the process's cache of GUI files; the others
+    // are parsed for their reader alone.
+    std::shared_ptr<const XmlDocument> ParseGuiXmlFile(const std::string& inPath, int& outVersion,
+                                                       bool inShared = true);
+    std::shared_ptr<const XmlDocument> ParseGuiXmlFileChecked(const std::string& inPath, bool inShared = true);
     std::string FindGuiXmlFile(const std::string& inName);
     void LoadGuiXmlFileAndCall(const std::string& inName, const std::function<void(const XmlNode&)>& inCallback);
     std::string RelativeToResources(const std::string& inPath) const;
