@@ -267,8 +267,7 @@ struct UIBuilder::SavedCurrentFile
 class UIBuilder::OpenFileGuard
 {
 public:
-    OpenFileGuard(UIBuilder& ioBuilder, const std::string& inPath, const std::string& inShownName)
-        : mBuilder(ioBuilder)
+    OpenFileGuard(UIBuilder& ioBuilder, const std::string& inPath, const std::string& inShownName) : mBuilder(ioBuilder)
     {
         std::error_code error;
         std::filesystem::path key = std::filesystem::weakly_canonical(std::filesystem::u8path(inPath), error);
@@ -800,8 +799,7 @@ void UIBuilder::DumpUsedComponents()
 
 // -- Files ------------------------------------------------------------------------------
 
-std::shared_ptr<const XmlDocument> UIBuilder::ParseGuiXmlFile(const std::string& inPath, int& outVersion,
-                                                            bool inShared)
+std::shared_ptr<const XmlDocument> UIBuilder::ParseGuiXmlFile(const std::string& inPath, int& outVersion, bool inShared)
 {
     // A name whose letter case differs from the disk loads only where the
     // file system ignores case: reported when the check is on.
