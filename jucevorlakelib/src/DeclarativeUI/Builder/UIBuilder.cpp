@@ -138,14 +138,23 @@ std::mutex& CreatorsLock()
     static std::mutex lock;
     return lock;
 }
-std::unordered_map<std::string, UIBuilder::WidgetCreator>& WidgetCreators()
+// Looked up by the tag's own text: a build makes no string per component.
+struct TagHash
 {
-    static std::unordered_map<std::string, UIBuilder::WidgetCreator> creators;
+    using is_transparent = void;
+    std::size_t operator()(std::string_view inTag) const noexcept { return std::hash<std::string_view>{}(inTag); }
+};
+template <class Creator>
+using CreatorTable = std::unordered_map<std::string, Creator, TagHash, std::equal_to<>>;
+
+CreatorTable<UIBuilder::WidgetCreator>& WidgetCreators()
+{
+    static CreatorTable<UIBuilder::WidgetCreator> creators;
     return creators;
 }
-std::unordered_map<std::string, UIBuilder::ActionCreator>& ActionCreators()
+CreatorTable<UIBuilder::ActionCreator>& ActionCreators()
 {
-    static std::unordered_map<std::string, UIBuilder::ActionCreator> creators;
+    static CreatorTable<UIBuilder::ActionCreator> creators;
     return creators;
 }
 
@@ -2371,7 +2380,7 @@ std::unique_ptr<SmartComponent> UIBuilder::CreateBuiltInWidget(const FactoryTag&
         WidgetCreator creator;
         {
             const std::lock_guard guard(CreatorsLock());
-            const auto it = WidgetCreators().find(std::string(tag));
+            const auto it = WidgetCreators().find(tag);
             if (it != WidgetCreators().end())
                 creator = it->second;
         }
@@ -2626,7 +2635,7 @@ std::unique_ptr<ISmartComponentListener> UIBuilder::CreateBuiltInAction(const Fa
         ActionCreator creator;
         {
             const std::lock_guard guard(CreatorsLock());
-            const auto it = ActionCreators().find(std::string(tag));
+            const auto it = ActionCreators().find(tag);
             if (it != ActionCreators().end())
                 creator = it->second;
         }
