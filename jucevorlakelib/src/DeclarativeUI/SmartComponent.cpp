@@ -508,8 +508,11 @@ void SmartComponent::SetComponentWidth(int inWidth)
 
 int SmartComponent::GetAvailableHeight() const
 {
-    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForPoint(getScreenPosition());
-    if (display == nullptr)
+    // The toolkit answers the nearest display for a point outside all of
+    // them; only a display holding the top-left corner gives a height.
+    const juce::Point<int> corner = getScreenPosition();
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForPoint(corner);
+    if (display == nullptr || !display->totalArea.contains(corner))
         return INT_MAX;
     return display->userArea.getHeight() - getY();
 }
