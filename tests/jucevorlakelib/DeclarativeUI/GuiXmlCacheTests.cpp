@@ -5,6 +5,7 @@
 #include "UIBuilderFixture.h"
 
 #include "DeclarativeUI/Builder/GuiXmlCache.h"
+#include "basictools/Resources.h"
 
 #include <gtest/gtest.h>
 
