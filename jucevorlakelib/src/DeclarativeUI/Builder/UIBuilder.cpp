@@ -139,13 +139,13 @@ std::mutex& CreatorsLock()
     return lock;
 }
 // Looked up by the tag's own text: a build makes no string per component.
-struct TagHash
+struct CreatorTagHash
 {
     using is_transparent = void;
     std::size_t operator()(std::string_view inTag) const noexcept { return std::hash<std::string_view>{}(inTag); }
 };
 template <class Creator>
-using CreatorTable = std::unordered_map<std::string, Creator, TagHash, std::equal_to<>>;
+using CreatorTable = std::unordered_map<std::string, Creator, CreatorTagHash, std::equal_to<>>;
 
 CreatorTable<UIBuilder::WidgetCreator>& WidgetCreators()
 {
