@@ -59,9 +59,8 @@ TEST_F(GuiXmlCacheTest, BuildersOfOneFileShareItsDocumentUntilItsBytesChange)
 }
 
 // An included file is read for its own reading and not kept for the process;
-// a hidden page inside it still waits on the nodes it was read from, also
-// after the file changed on disk.
-TEST_F(GuiXmlCacheTest, AnIncludedFileIsNotKeptButItsWaitingPageIs)
+// a hidden page inside it is built at once, from the bytes it read.
+TEST_F(GuiXmlCacheTest, AnIncludedFileIsNotKeptAndItsHiddenPageIsBuiltAtOnce)
 {
     GuiXmlCache& cache = GuiXmlCache::GetInstance();
     cache.Clear();
@@ -75,12 +74,7 @@ TEST_F(GuiXmlCacheTest, AnIncludedFileIsNotKeptButItsWaitingPageIs)
         << Error();
     EXPECT_EQ(cache.GetFileCount(), 1u);
     EXPECT_NE(mBuilder->FindComponent("Seen"), nullptr);
-    SmartComponent& page = Get("Inner");
-    ASSERT_TRUE(mBuilder->IsPageDeferred(&page));
-
-    Write("part.xml", R"(<rootnode><components x="0" y="0" w="50" h="50"/></rootnode>)");
-    page.setVisible(true);
-    EXPECT_FALSE(mBuilder->IsPageDeferred(&page));
+    EXPECT_FALSE(mBuilder->IsPageDeferred(&Get("Inner")));
     ASSERT_NE(mBuilder->FindComponent("Hidden"), nullptr);
     EXPECT_EQ(Get("Hidden").getX(), 3);
 }

@@ -889,8 +889,7 @@ TEST_F(UIBuilderTest, AFileThatIncludesItselfFailsNamingTheChain)
     Write("tpl.xml", R"(<rootnode><templates><template-xml-file filename="tpl.xml"/></templates></rootnode>)");
     Write("main.xml", R"(<rootnode><components x="0" y="0" w="9" h="9">
         <xmlfile_component title="Main" filename="gui.xml"/></components></rootnode>)");
-    Write("leaf.xml", R"(<rootnode><components x="0" y="0" w="9" h="9">
-        <smartcomponent title="Leaf" x="0" y="0" w="1" h="1"/></components></rootnode>)");
+    Write("leaf.xml", R"(<rootnode><components x="0" y="0" w="9" h="9"/></rootnode>)");
     Vorlake::Resources::GetInstance()->AddNewResourcesPath(mFolder.string() + "/");
     const struct
     {

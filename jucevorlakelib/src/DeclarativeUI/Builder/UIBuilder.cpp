@@ -857,12 +857,8 @@ void UIBuilder::LoadGuiXmlFileAndCall(const std::string& inName, const std::func
     // Read for this call alone and freed when it returns, so that editors
     // opened one after another hold no included file between them.
     const std::shared_ptr<const XmlDocument> document = ParseGuiXmlFileChecked(path, false);
-    const std::size_t pagesBefore = mDeferredPages.size();
+    // (No page of it waits to be built later: see CanWait.)
     inCallback(*document->GetRoot());
-    // Except where a hidden page of the file waits to be built from its nodes:
-    // freeing it then would have the page read freed memory when first shown.
-    if (mDeferredPages.size() != pagesBefore)
-        mOwnedDocuments.push_back(document);
     saved.Restore();
 }
 
