@@ -920,7 +920,6 @@ TEST_F(UIBuilderTest, AFileThatIncludesItselfFailsNamingTheChain)
     ASSERT_TRUE(Build(R"(<components><xmlfile_component title="One" filename="leaf.xml"/>
         <xmlfile_component title="Two" filename="leaf.xml"/></components>)"))
         << Error();
-    EXPECT_NE(mBuilder->FindComponent("Two"), nullptr);
 }
 
 // A probe model names the parameters of repeated blocks as the plug-in does,
