@@ -30,8 +30,9 @@ bool FileHasSameContent(const std::filesystem::path& inPath, std::istream& ioCon
 {
     if (std::filesystem::file_size(inPath) != inSize)
         return false;
+    // A file that does not open reads as no bytes: it matches only an empty content.
     DataFileStream file(inPath, "preset", inSize);
-    return file.is_open() && MD5HexOfStream(ioContent) == MD5HexOfStream(file);
+    return MD5HexOfStream(ioContent) == MD5HexOfStream(file);
 }
 
 } // namespace Vorlake::JuceVorlakeLib

@@ -508,8 +508,11 @@ void SmartComponent::SetComponentWidth(int inWidth)
 
 int SmartComponent::GetAvailableHeight() const
 {
-    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForPoint(getScreenPosition());
-    if (display == nullptr)
+    // The toolkit answers the nearest display for a point outside all of
+    // them; only a display holding the top-left corner gives a height.
+    const juce::Point<int> corner = getScreenPosition();
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForPoint(corner);
+    if (display == nullptr || !display->totalArea.contains(corner))
         return INT_MAX;
     return display->userArea.getHeight() - getY();
 }
@@ -1009,17 +1012,22 @@ void SmartComponent::PaintContent(juce::Graphics& ioGraphics)
     {
         if (juce::Drawable* drawable = VorlakeImageManager::GetInstance()->GetDrawable(path))
         {
-            // A monochrome vector image takes the look's text colour (the
-            // cached drawable is put back after this paint). Without any text
-            // colour it keeps its own black rather than vanish.
-            const juce::Colour colour = GetLookColour(kTextColour, GetCurrentLookState());
+            // A monochrome vector image takes the look's text colour, transparent
+            // black when none is set. The colour goes into a copy: replacing it
+            // back in the shared cached drawable would also blacken any part
+            // that was drawn in that colour from the start.
+            juce::Colour colour = GetLookColour(kTextColour, GetCurrentLookState());
+            if (colour.getAlpha() == 0)
+                colour = juce::Colour(0x00000000u);
             const juce::Colour black(0xFF000000u);
-            const bool recolour = colour.getAlpha() != 0 && colour != black;
-            if (recolour)
-                drawable->replaceColour(black, colour);
-            drawable->drawWithin(ioGraphics, imageArea, juce::RectanglePlacement::centred, 1.0f);
-            if (recolour)
-                drawable->replaceColour(colour, black);
+            if (colour == black)
+                drawable->drawWithin(ioGraphics, imageArea, juce::RectanglePlacement::centred, 1.0f);
+            else
+            {
+                const std::unique_ptr<juce::Drawable> tinted = drawable->createCopy();
+                tinted->replaceColour(black, colour);
+                tinted->drawWithin(ioGraphics, imageArea, juce::RectanglePlacement::centred, 1.0f);
+            }
         }
     }
     else

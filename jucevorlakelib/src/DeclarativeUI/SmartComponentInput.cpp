@@ -1,6 +1,7 @@
 // Mouse, keyboard, focus and geometry events of SmartComponent: signals,
 // listener notifications and the "gui_event" log, plus the listener
-// registration and the guard that keeps exceptions out of the toolkit.
+// registration and the guard that keeps exceptions out of the toolkit (one
+// escaping a toolkit callback would terminate the host).
 #include "DeclarativeUI/SmartComponent.h"
 #include "actions/AccessibilityLayers.h"
 
@@ -107,6 +108,8 @@ void SmartComponent::NotifyListeners(const std::function<void(ISmartComponentLis
     }
 }
 
+// The toolkit's event loop has no handler above these entries: an exception
+// let through would end the host process and the user's unsaved session.
 void SmartComponent::Guarded(const char* inEntry, const std::function<void()>& inCall) noexcept
 {
     try

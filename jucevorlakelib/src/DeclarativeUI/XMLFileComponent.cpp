@@ -16,6 +16,9 @@ XmlNode* FindNodeByTitle(XmlNode* inNode, std::string_view inTitle, const BasicS
     if (inNode == nullptr)
         return nullptr;
     const XmlAttribute* title = FindXmlAttribute(inNode, "title");
+    // Lenient: the direct search meets titles made from loop variables before
+    // their loop runs; the strict form would throw there and refuse a valid file
+    // whose titled node lies inside a for loop.
     std::string text = title ? inShared.ExpandLenient(std::string(XmlValue(title))) : std::string();
     if (const std::size_t colon = text.find(':'); colon != std::string::npos)
         text.resize(colon);

@@ -72,8 +72,8 @@ struct AttributeNumber<double>
 template <>
 struct AttributeNumber<bool>
 {
-    // NaN reads as false, like 0.
-    static std::optional<bool> Convert(double inValue) { return inValue < 0.0 || inValue > 0.0; }
+    // Only 0 is false: NaN, not being 0, reads as true.
+    static std::optional<bool> Convert(double inValue) { return inValue != 0.0; }
     static std::string Format(bool inValue) { return inValue ? "1" : "0"; }
 };
 

@@ -154,6 +154,11 @@ TEST_F(BuilderSectionsTest, VectorAndRoundedBackgroundImages)
 {
     Write("mono.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="10" viewBox="0 0 20 10">)"
                       R"(<rect x="0" y="0" width="20" height="10" fill="#000000"/></svg>)");
+    // Black on the left, green on the right: a tint to green must not turn the
+    // green half black for the next widget drawing the same file.
+    Write("two.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="10" viewBox="0 0 20 10">)"
+                     R"(<rect x="0" y="0" width="10" height="10" fill="#000000"/>)"
+                     R"(<rect x="10" y="0" width="10" height="10" fill="#00FF00"/></svg>)");
     {
         juce::Image blue(juce::Image::ARGB, 20, 20, true);
         blue.clear(blue.getBounds(), juce::Colour(0xFF0000FFu));
@@ -165,6 +170,8 @@ TEST_F(BuilderSectionsTest, VectorAndRoundedBackgroundImages)
     ASSERT_TRUE(Build(R"(<components>
         <smartcomponent title="Tinted" x="0" y="0" bg-image="mono.svg" text-color="#FF00FF00"/>
         <smartcomponent title="Black" x="0" y="20" bg-image="mono.svg"/>
+        <smartcomponent title="TwoTint" x="50" y="0" bg-image="two.svg" text-color="#FF00FF00"/>
+        <smartcomponent title="TwoPlain" x="50" y="20" bg-image="two.svg"/>
         <smartcomponent title="Rounded" x="0" y="40" w="40" h="40" bg-image="blue.png" rounded-corners="1"
                         rounded-corners-size="12" bg-image-corners="1"/>
         <smartcomponent title="Square" x="50" y="40" w="40" h="40" bg-image="blue.png" rounded-corners="1"
@@ -174,6 +181,8 @@ TEST_F(BuilderSectionsTest, VectorAndRoundedBackgroundImages)
     EXPECT_EQ(Get("Tinted").getWidth(), 20);
     EXPECT_EQ(Get("Tinted").getHeight(), 10);
     const juce::Image image = actiontest::SnapshotToPng(*mRoot, {0, 0, 100, 90}, "builder_background_images.png");
+    const juce::uint32 background = image.getPixelAt(30, 25).getARGB();
+    ASSERT_NE(background, 0xFF000000u);
     struct Probe
     {
         int mX;
@@ -183,7 +192,10 @@ TEST_F(BuilderSectionsTest, VectorAndRoundedBackgroundImages)
     };
     const Probe probes[] = {
         {10, 5, 0xFF00FF00u, "a monochrome svg in the text colour"},
-        {10, 25, 0xFF000000u, "without a text colour it stays black"},
+        {10, 25, background, "without a text colour the black is transparent"},
+        {55, 5, 0xFF00FF00u, "the black half of a second svg tinted"},
+        {65, 25, 0xFF00FF00u, "its own green half stays green after another widget's tint"},
+        {55, 25, background, "its black half transparent without a text colour"},
         {20, 60, 0xFF0000FFu, "the image inside the rounded shape"},
         {50 + 1, 40 + 1, 0xFF0000FFu, "without bg-image-corners the corner is the image's"},
     };

@@ -5,6 +5,7 @@
 #include "UIBuilderFixture.h"
 
 #include "DeclarativeUI/Builder/GuiXmlCache.h"
+#include "basictools/Resources.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +56,27 @@ TEST_F(GuiXmlCacheTest, BuildersOfOneFileShareItsDocumentUntilItsBytesChange)
     EXPECT_EQ(firstBuilder->FindComponent("BBBB"), nullptr);
     firstBuilder.reset();
     firstRoot.reset();
+}
+
+// An included file is read for its own reading and not kept for the process;
+// a hidden page inside it is built at once, from the bytes it read.
+TEST_F(GuiXmlCacheTest, AnIncludedFileIsNotKeptAndItsHiddenPageIsBuiltAtOnce)
+{
+    GuiXmlCache& cache = GuiXmlCache::GetInstance();
+    cache.Clear();
+    Write("part.xml", R"(<rootnode><components x="0" y="0" w="50" h="50">
+        <smartcomponent title="Inner" x="0" y="0" w="10" h="10" hide="1">
+        <probe title="Hidden" x="3" y="0" w="5" h="5"/></smartcomponent>
+        <probe title="Seen" x="20" y="0" w="5" h="5"/></components></rootnode>)");
+    Vorlake::Resources::GetInstance()->AddNewResourcesPath(mFolder.string() + "/");
+    ASSERT_TRUE(Build(R"(<components><xmlfile_component title="Part" filename="part.xml"/></components>)",
+                      BuildFlag::LazyHiddenPages))
+        << Error();
+    EXPECT_EQ(cache.GetFileCount(), 1u);
+    EXPECT_NE(mBuilder->FindComponent("Seen"), nullptr);
+    EXPECT_FALSE(mBuilder->IsPageDeferred(&Get("Inner")));
+    ASSERT_NE(mBuilder->FindComponent("Hidden"), nullptr);
+    EXPECT_EQ(Get("Hidden").getX(), 3);
 }
 
 TEST_F(GuiXmlCacheTest, ABrokenFileIsReportedEachTimeAndNotKept)

@@ -897,6 +897,57 @@ TEST_F(UIBuilderTest, AnIncludedFilesComponentsNodeNeedsItsPosition)
     EXPECT_EQ(Get("Part").getBounds(), juce::Rectangle<int>(10, 20, 30, 40));
 }
 
+// A GUI file that includes itself, directly or through another file, by any
+// of the including elements fails the build with the chain of files named,
+// where it would recurse until the host's stack overflows. The same file
+// included twice side by side is no cycle and builds.
+TEST_F(UIBuilderTest, AFileThatIncludesItselfFailsNamingTheChain)
+{
+    Write("self.xml", R"(<rootnode><components x="0" y="0" w="9" h="9">
+        <xmlfile_component title="Again" filename="self.xml"/></components></rootnode>)");
+    Write("ping.xml", R"(<rootnode><components x="0" y="0" w="9" h="9">
+        <xmlfile_component title="Pong" filename="pong.xml"/></components></rootnode>)");
+    Write("pong.xml", R"(<rootnode><components x="0" y="0" w="9" h="9">
+        <xmlfile_component title="Ping" filename="ping.xml"/></components></rootnode>)");
+    Write("consts.xml", R"(<rootnode><constants><xmlfile filename="consts.xml"/></constants></rootnode>)");
+    Write("styles.xml", R"(<rootnode><predefined-styles><predef-xml-file filename="styles.xml"/>
+        </predefined-styles></rootnode>)");
+    Write("tpl.xml", R"(<rootnode><templates><template-xml-file filename="tpl.xml"/></templates></rootnode>)");
+    Write("main.xml", R"(<rootnode><components x="0" y="0" w="9" h="9">
+        <xmlfile_component title="Main" filename="gui.xml"/></components></rootnode>)");
+    Write("leaf.xml", R"(<rootnode><components x="0" y="0" w="9" h="9"/></rootnode>)");
+    Vorlake::Resources::GetInstance()->AddNewResourcesPath(mFolder.string() + "/");
+    const struct
+    {
+        const char* body;
+        const char* chain;
+    } cases[] = {
+        {R"(<components><xmlfile_component title="A" filename="self.xml"/></components>)",
+         "self.xml -> self.xml is already being read."},
+        {R"(<components><xmlfile_component title="A" filename="ping.xml"/></components>)",
+         "ping.xml -> pong.xml -> ping.xml is already being read."},
+        {R"(<constants><xmlfile filename="consts.xml"/></constants><components/>)",
+         "consts.xml -> consts.xml is already being read."},
+        {R"(<predefined-styles><predef-xml-file filename="styles.xml"/></predefined-styles><components/>)",
+         "styles.xml -> styles.xml is already being read."},
+        {R"(<templates><template-xml-file filename="tpl.xml"/></templates><components/>)",
+         "tpl.xml -> tpl.xml is already being read."},
+        {R"(<components><xmlfile_component title="A" filename="main.xml"/></components>)",
+         "main.xml -> gui.xml is already being read."},
+    };
+    for (const auto& item : cases)
+    {
+        NewRoot();
+        EXPECT_FALSE(Build(item.body)) << item.body;
+        EXPECT_NE(Error().find("Include cycle: "), std::string::npos) << Error();
+        EXPECT_NE(Error().find(item.chain), std::string::npos) << Error();
+    }
+    NewRoot();
+    ASSERT_TRUE(Build(R"(<components><xmlfile_component title="One" filename="leaf.xml"/>
+        <xmlfile_component title="Two" filename="leaf.xml"/></components>)"))
+        << Error();
+}
+
 // A probe model names the parameters of repeated blocks as the plug-in does,
 // so that a GUI file binds them by their real names.
 TEST(ParameterModelDescriptionTest, RepeatedBlocksAndItemListsReadAsThePlugInReadsThem)

@@ -106,7 +106,8 @@ TEST(XmlAttributes, NotANumberNeverReachesAnIntegerConversion)
         MessageOf([&] { XU::GetAttributeWithMax<int>("w", xml.Root(), nullptr, 0, ConstantTable()); });
     EXPECT_TRUE(message.starts_with("attribute w too big: ")) << message;
     EXPECT_TRUE(message.find("nan (max 2147483647)") != std::string::npos) << message;
-    EXPECT_FALSE(XU::GetAttributeWithMax<bool>("w", xml.Root(), nullptr, true, ConstantTable()));
+    // A bool is false only for 0: NaN is not 0.
+    EXPECT_TRUE(XU::GetAttributeWithMax<bool>("w", xml.Root(), nullptr, false, ConstantTable()));
 }
 
 TEST(XmlAttributes, IntWithMaxTruncatesAndHasNoLowerBound)

@@ -167,14 +167,23 @@ std::mutex& CreatorsLock()
     static std::mutex lock;
     return lock;
 }
-std::unordered_map<std::string, UIBuilder::WidgetCreator>& WidgetCreators()
+// Looked up by the tag's own text: a build makes no string per component.
+struct CreatorTagHash
 {
-    static std::unordered_map<std::string, UIBuilder::WidgetCreator> creators;
+    using is_transparent = void;
+    std::size_t operator()(std::string_view inTag) const noexcept { return std::hash<std::string_view>{}(inTag); }
+};
+template <class Creator>
+using CreatorTable = std::unordered_map<std::string, Creator, CreatorTagHash, std::equal_to<>>;
+
+CreatorTable<UIBuilder::WidgetCreator>& WidgetCreators()
+{
+    static CreatorTable<UIBuilder::WidgetCreator> creators;
     return creators;
 }
-std::unordered_map<std::string, UIBuilder::ActionCreator>& ActionCreators()
+CreatorTable<UIBuilder::ActionCreator>& ActionCreators()
 {
-    static std::unordered_map<std::string, UIBuilder::ActionCreator> creators;
+    static CreatorTable<UIBuilder::ActionCreator> creators;
     return creators;
 }
 
@@ -288,6 +297,41 @@ struct UIBuilder::SavedCurrentFile
     void Restore() { mBuilder.mCurrentFile = mSaved; }
     UIBuilder& mBuilder;
     std::string mSaved;
+};
+
+// Marks a GUI file as being read until its reading ends. A file that includes
+// itself, directly or through other files, would otherwise be read again inside
+// its own reading until the stack overflows and takes the host down.
+class UIBuilder::OpenFileGuard
+{
+public:
+    OpenFileGuard(UIBuilder& ioBuilder, const std::string& inPath, const std::string& inShownName) : mBuilder(ioBuilder)
+    {
+        std::error_code error;
+        std::filesystem::path key = std::filesystem::weakly_canonical(std::filesystem::u8path(inPath), error);
+        if (error)
+            key = std::filesystem::u8path(inPath).lexically_normal();
+        std::vector<std::string>& open = mBuilder.mOpenFiles;
+        if (std::find(open.begin(), open.end(), key.string()) != open.end())
+        {
+            std::string chain;
+            for (const std::string& file : mBuilder.mOpenFileNames)
+                chain += file + " -> ";
+            KYV_THROW("Include cycle: ", chain, inShownName, " is already being read.");
+        }
+        open.push_back(key.string());
+        mBuilder.mOpenFileNames.push_back(inShownName);
+    }
+    ~OpenFileGuard()
+    {
+        mBuilder.mOpenFiles.pop_back();
+        mBuilder.mOpenFileNames.pop_back();
+    }
+    OpenFileGuard(const OpenFileGuard&) = delete;
+    OpenFileGuard& operator=(const OpenFileGuard&) = delete;
+
+private:
+    UIBuilder& mBuilder;
 };
 
 // Builds a deferred page when it is first shown; forgets it when it goes.
@@ -606,6 +650,7 @@ bool UIBuilder::BuildUIFromXML(const std::string& inPath, const XmlNode* inCompo
     try
     {
         mCurrentFile = inPath;
+        const OpenFileGuard open(*this, inPath, RelativeToResources(inPath));
         {
             const auto parseStart = std::chrono::steady_clock::now();
             document = GuiXmlCache::GetInstance().Get(std::filesystem::path(inPath));
@@ -792,14 +837,18 @@ void UIBuilder::DumpUsedComponents()
 
 // -- Files ------------------------------------------------------------------------------
 
-std::shared_ptr<const XmlDocument> UIBuilder::ParseGuiXmlFile(const std::string& inPath, int& outVersion)
+std::shared_ptr<const XmlDocument> UIBuilder::ParseGuiXmlFile(const std::string& inPath, int& outVersion, bool inShared)
 {
     // A name whose letter case differs from the disk loads only where the
     // file system ignores case: reported when the check is on.
     if (VorlakeImageManager* images = VorlakeImageManager::GetInstance(); images->IsEnabled())
         images->CheckPathCase(inPath);
     const auto parseStart = std::chrono::steady_clock::now();
-    std::shared_ptr<const XmlDocument> document = GuiXmlCache::GetInstance().Get(std::filesystem::path(inPath));
+    std::shared_ptr<const XmlDocument> document;
+    if (inShared)
+        document = GuiXmlCache::GetInstance().Get(std::filesystem::path(inPath));
+    else if (std::string text = ReadFileToStringW(std::filesystem::path(inPath)); !text.empty())
+        document = ParseXmlString(std::move(text), false);
     mPhaseTimes.mParse += MicrosSince(parseStart);
     if (!document)
         KYV_THROW("Failed to read file ", inPath);
@@ -810,10 +859,10 @@ std::shared_ptr<const XmlDocument> UIBuilder::ParseGuiXmlFile(const std::string&
     return document;
 }
 
-std::shared_ptr<const XmlDocument> UIBuilder::ParseGuiXmlFileChecked(const std::string& inPath)
+std::shared_ptr<const XmlDocument> UIBuilder::ParseGuiXmlFileChecked(const std::string& inPath, bool inShared)
 {
     int version = 1;
-    std::shared_ptr<const XmlDocument> document = ParseGuiXmlFile(inPath, version);
+    std::shared_ptr<const XmlDocument> document = ParseGuiXmlFile(inPath, version, inShared);
     if (version != mMainSyntaxVersion)
         KYV_THROW("The file has an incompatible syntax version.\n  ", RelativeToResources(mGuiXmlPath),
                   " uses version ", mMainSyntaxVersion, ".\n  ", RelativeToResources(inPath), " uses version ", version,
@@ -829,16 +878,15 @@ std::string UIBuilder::FindGuiXmlFile(const std::string& inName)
     return folder.empty() ? inName : (std::filesystem::path(folder) / inName).string();
 }
 
-std::shared_ptr<const XmlDocument> UIBuilder::LoadGuiXmlFile(const std::string& inName)
-{
-    return ParseGuiXmlFileChecked(FindGuiXmlFile(inName));
-}
-
 void UIBuilder::LoadGuiXmlFileAndCall(const std::string& inName, const std::function<void(const XmlNode&)>& inCallback)
 {
     const std::string path = FindGuiXmlFile(inName);
     SavedCurrentFile saved(*this, path);
-    const std::shared_ptr<const XmlDocument> document = ParseGuiXmlFileChecked(path);
+    const OpenFileGuard open(*this, path, inName);
+    // Read for this call alone and freed when it returns, so that editors
+    // opened one after another hold no included file between them.
+    const std::shared_ptr<const XmlDocument> document = ParseGuiXmlFileChecked(path, false);
+    // (No page of it waits to be built later: see CanWait.)
     inCallback(*document->GetRoot());
     saved.Restore();
 }
@@ -1515,7 +1563,9 @@ void UIBuilder::LoadPredefinedStylesFile(const XmlNode& inNode)
 {
     const std::string file = XMLUtils::GetRequiredAttribute(mShared, "filename", &inNode, nullptr);
     SavedCurrentFile saved(*this, file);
-    const std::shared_ptr<const XmlDocument>& document = mOwnedDocuments.emplace_back(LoadGuiXmlFile(file));
+    const std::string path = FindGuiXmlFile(file);
+    const OpenFileGuard open(*this, path, file);
+    const std::shared_ptr<const XmlDocument>& document = mOwnedDocuments.emplace_back(ParseGuiXmlFileChecked(path));
     const XmlNode* root = document->GetRoot();
     BuildConstantsAndMacrosNode(root->first_node("constants"), true);
     BuildPredefinedStylesNode(root->first_node("predefined-styles"));
@@ -1531,7 +1581,9 @@ void UIBuilder::LoadTemplateFileNamed(const std::string& inFile)
 {
     SavedCurrentFile saved(*this, inFile);
     // Templates point into their file's document, kept until the build ends.
-    const std::shared_ptr<const XmlDocument>& document = mTemplateDocuments.emplace_back(LoadGuiXmlFile(inFile));
+    const std::string path = FindGuiXmlFile(inFile);
+    const OpenFileGuard open(*this, path, inFile);
+    const std::shared_ptr<const XmlDocument>& document = mTemplateDocuments.emplace_back(ParseGuiXmlFileChecked(path));
     const XmlNode* root = document->GetRoot();
     BuildConstantsAndMacrosNode(root->first_node("constants"), true);
     const XmlNode* templates = root->first_node("templates");
@@ -2352,7 +2404,7 @@ std::unique_ptr<SmartComponent> UIBuilder::CreateBuiltInWidget(const FactoryTag&
         WidgetCreator creator;
         {
             const std::lock_guard guard(CreatorsLock());
-            const auto it = WidgetCreators().find(std::string(tag));
+            const auto it = WidgetCreators().find(tag);
             if (it != WidgetCreators().end())
                 creator = it->second;
         }
@@ -2607,7 +2659,7 @@ std::unique_ptr<ISmartComponentListener> UIBuilder::CreateBuiltInAction(const Fa
         ActionCreator creator;
         {
             const std::lock_guard guard(CreatorsLock());
-            const auto it = ActionCreators().find(std::string(tag));
+            const auto it = ActionCreators().find(tag);
             if (it != ActionCreators().end())
                 creator = it->second;
         }

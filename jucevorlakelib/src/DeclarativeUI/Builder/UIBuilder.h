@@ -359,13 +359,15 @@ protected:
 
 private:
     struct SavedCurrentFile;
+    class OpenFileGuard;
 
     // File loading
-    // Parsed documents come from the process's cache of GUI files, shared.
-    std::shared_ptr<const XmlDocument> ParseGuiXmlFile(const std::string& inPath, int& outVersion);
-    std::shared_ptr<const XmlDocument> ParseGuiXmlFileChecked(const std::string& inPath);
+    // Shared documents come from the process's cache of GUI files; the others
+    // are parsed for their reader alone.
+    std::shared_ptr<const XmlDocument> ParseGuiXmlFile(const std::string& inPath, int& outVersion,
+                                                       bool inShared = true);
+    std::shared_ptr<const XmlDocument> ParseGuiXmlFileChecked(const std::string& inPath, bool inShared = true);
     std::string FindGuiXmlFile(const std::string& inName);
-    std::shared_ptr<const XmlDocument> LoadGuiXmlFile(const std::string& inName);
     void LoadGuiXmlFileAndCall(const std::string& inName, const std::function<void(const XmlNode&)>& inCallback);
     std::string RelativeToResources(const std::string& inPath) const;
 
@@ -453,6 +455,9 @@ private:
     std::string mInstrumentName;
     std::string mLastError;
     std::string mCurrentFile;
+    // The GUI files being read, outermost first (keys, and the names errors show).
+    std::vector<std::string> mOpenFiles;
+    std::vector<std::string> mOpenFileNames;
     SmartComponent* mRootComponent;
     BaseView* mView = nullptr;
     const IInstrumentCatalogue* mInstrumentCatalogue = nullptr;
