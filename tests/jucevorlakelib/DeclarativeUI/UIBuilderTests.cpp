@@ -536,8 +536,13 @@ TEST_F(UIBuilderTest, AResolutionNumberIsReadUpToItsFirstNonDigit)
     EXPECT_EQ(mRoot->getWidth(), 800);
     uitest::LogCapture log;
     mBuilder->SetResolution("50x%");
+    // No line of the resolution rules (the test's own folder name holds the
+    // word "Resolution", so the lines are told by their texts).
     for (const auto& line : log.TakeLines())
-        EXPECT_EQ(line.mText.find("Resolution"), std::string::npos) << line.mText;
+    {
+        EXPECT_EQ(line.mText.find("Invalid name"), std::string::npos) << line.mText;
+        EXPECT_EQ(line.mText.find("not found in UIBuilder"), std::string::npos) << line.mText;
+    }
     EXPECT_EQ(mRoot->getWidth(), 400);
     EXPECT_FLOAT_EQ(mBuilder->GetShared().mUIScale, 0.5f);
 }
