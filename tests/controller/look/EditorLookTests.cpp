@@ -101,7 +101,9 @@ TEST(EditorLookTest, APopupMenuOpenedInTheEditorHasTheGuiFilesLook)
         menu.addSeparator();
         menu.addItem(3, "Remove All Assignments");
         menu.showMenuAsync(juce::PopupMenu::Options().withParentComponent(&root).withTargetComponent(anchor));
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+        // The menu opens on a later message: wait for it, not for a time.
+        for (int turn = 0; turn < 2000 && root.getNumChildComponents() == before; ++turn)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
         ASSERT_EQ(root.getNumChildComponents(), before + 1) << "the menu opens inside the editor";
         juce::Component* window = root.getChildComponent(root.getNumChildComponents() - 1);
         ASSERT_GT(window->getWidth(), 40);
