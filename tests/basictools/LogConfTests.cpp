@@ -4,6 +4,7 @@
 #include "basictools/Log.h"
 #include "basictools/LogConf.h"
 #include "basictools/Resources.h"
+#include "tests/platform/win32/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -296,16 +297,12 @@ TEST_F(LogConfTest, LinesUpTo255CharactersAreEchoedWholeLongerOnesCut)
 
 TEST_F(LogConfTest, BareOutputFileWithoutADesktopOpensNothingAndSaysSo)
 {
-    const char* old = std::getenv("KYV_DESKTOP_DIR");
-    const std::string saved = old ? old : "";
-    ::setenv("KYV_DESKTOP_DIR", "", 1); // the system has no desktop folder
-    CLog* log = Start(WriteConf("OutputFile app.log\n"));
-    const std::string opened = log->GetOpenedFileName();
-    CLog::DestroyInstance();
-    if (old)
-        ::setenv("KYV_DESKTOP_DIR", saved.c_str(), 1);
-    else
-        ::unsetenv("KYV_DESKTOP_DIR");
+    std::string opened;
+    {
+        const Win32Test::ScopedEnv noDesktop("KYV_DESKTOP_DIR", std::string()); // the system has no desktop folder
+        opened = Start(WriteConf("OutputFile app.log\n"))->GetOpenedFileName();
+        CLog::DestroyInstance();
+    }
     EXPECT_EQ(opened, "");
     EXPECT_NE(mCout.Text().find("#### No desktop folder: log file app.log not opened.\n"), std::string::npos)
         << mCout.Text();
@@ -337,16 +334,12 @@ TEST_F(LogConfTest, BareOutputFileGoesToTheDesktopWithADateSuffix)
 {
     const fs::path desktop = mDir / "Desktop";
     fs::create_directories(desktop);
-    const char* old = std::getenv("KYV_DESKTOP_DIR");
-    const std::string saved = old ? old : "";
-    ::setenv("KYV_DESKTOP_DIR", desktop.c_str(), 1);
-    CLog* log = Start(WriteConf("OutputFile app.log\n"));
-    const std::string opened = log->GetOpenedFileName();
-    CLog::DestroyInstance();
-    if (old)
-        ::setenv("KYV_DESKTOP_DIR", saved.c_str(), 1);
-    else
-        ::unsetenv("KYV_DESKTOP_DIR");
+    std::string opened;
+    {
+        const Win32Test::ScopedEnv desktopFolder("KYV_DESKTOP_DIR", desktop.string());
+        opened = Start(WriteConf("OutputFile app.log\n"))->GetOpenedFileName();
+        CLog::DestroyInstance();
+    }
     EXPECT_TRUE(std::regex_match(
         opened, std::regex(std::regex_replace(desktop.string(), std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") +
                            R"(/app\.log_\d{4}_[A-Z][a-z]{2}_[_0-9]\d_\d\d-\d\d-\d\d)")))
@@ -356,16 +349,12 @@ TEST_F(LogConfTest, BareOutputFileGoesToTheDesktopWithADateSuffix)
 
 TEST_F(LogConfTest, DateSuffixFormat)
 {
-    const char* oldTz = std::getenv("TZ");
-    const std::string saved = oldTz ? oldTz : "";
-    ::setenv("TZ", "UTC", 1);
-    ::tzset();
-    EXPECT_EQ(LogDateSuffix(1797420516), "_2026_Dec_16_11-28-36");
-    EXPECT_EQ(LogDateSuffix(1796518923), "_2026_Dec__6_01-02-03");
-    if (oldTz)
-        ::setenv("TZ", saved.c_str(), 1);
-    else
-        ::unsetenv("TZ");
+    {
+        const Win32Test::ScopedEnv utc("TZ", std::string("UTC"));
+        ::tzset();
+        EXPECT_EQ(LogDateSuffix(1797420516), "_2026_Dec_16_11-28-36");
+        EXPECT_EQ(LogDateSuffix(1796518923), "_2026_Dec__6_01-02-03");
+    }
     ::tzset();
     EXPECT_EQ(LogRotationCounterFile("/a.b/app.log"), "/a.b/app_N.log");
     EXPECT_EQ(LogRotationCounterFile("/a.b/app"), "/a.b/app_N");

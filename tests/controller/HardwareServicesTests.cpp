@@ -198,6 +198,30 @@ protected:
         return 0;
     }
     float Value(std::uint32_t inId) { return mController->GetParamValueById(inId); }
+    // The state a host saves of the fixture's controller.
+    std::string SavedState()
+    {
+        auto saved = owned(new MemoryStream);
+        EXPECT_EQ(mController->getState(saved), kResultOk);
+        return std::string(saved->getData(), static_cast<std::size_t>(saved->getSize()));
+    }
+    // A second plug-in, started with controller parameter inId at inValue,
+    // given inState as a host reopening the project gives it.
+    IPtr<FixtureController> Reopen(std::uint32_t inId, float inValue, const std::string& inState,
+                                   const char* inChosenAtStart = nullptr)
+    {
+        auto reopened = owned(new FixtureController());
+        EXPECT_EQ(reopened->initialize(mHost->unknownCast()), kResultOk);
+        reopened->SetParamValue(kSourceInternal, inId, ParamValue(inValue));
+        if (inChosenAtStart != nullptr)
+        {
+            reopened->SelectHardwareControllerByName(inChosenAtStart);
+            EXPECT_EQ(reopened->GetPresetBrowserController()->mHardwareDeviceName, inChosenAtStart);
+        }
+        auto in = owned(new MemoryStream(inState.data(), static_cast<TSize>(inState.size())));
+        EXPECT_EQ(reopened->setState(in), kResultOk);
+        return reopened;
+    }
     // What the controller's screen shows: the bytes of its display parameter.
     std::string Shown()
     {
@@ -275,15 +299,7 @@ TEST_F(HardwareServicesTest, AProjectReopensWithTheControllerChosenInIt)
     const std::uint32_t id = MidiController();
     mController->SetParamValue(kSourceInternal, id, ParamValue(1.0f)); // "Spare"
     Pump(50);
-    auto saved = owned(new MemoryStream);
-    ASSERT_EQ(mController->getState(saved), kResultOk);
-    const std::string bytes(saved->getData(), static_cast<std::size_t>(saved->getSize()));
-
-    auto reopened = owned(new FixtureController());
-    ASSERT_EQ(reopened->initialize(mHost->unknownCast()), kResultOk);
-    reopened->SetParamValue(kSourceInternal, id, ParamValue(1.0f / 3.0f)); // "Other 10 Keys"
-    auto in = owned(new MemoryStream(bytes.data(), static_cast<TSize>(bytes.size())));
-    ASSERT_EQ(reopened->setState(in), kResultOk);
+    auto reopened = Reopen(id, 1.0f / 3.0f, SavedState()); // "Other 10 Keys" at start
     Pump(200);
     EXPECT_FLOAT_EQ(reopened->GetParamValueById(id), 1.0f);
     EXPECT_EQ(reopened->GetPresetBrowserController()->mHardwareDeviceName, "Spare");
@@ -309,17 +325,7 @@ TEST_F(HardwareServicesTest, AProjectSavedWithoutAControllerNameKeepsTheOneChose
     std::size_t kept = 0;
     const std::uint8_t* text = mController->FindParamInSlot(*nameId)->GetValue()->GetData(kept);
     ASSERT_TRUE(kept == 0 || text[0] == 0);
-    auto saved = owned(new MemoryStream);
-    ASSERT_EQ(mController->getState(saved), kResultOk);
-    const std::string bytes(saved->getData(), static_cast<std::size_t>(saved->getSize()));
-
-    auto reopened = owned(new FixtureController());
-    ASSERT_EQ(reopened->initialize(mHost->unknownCast()), kResultOk);
-    reopened->SetParamValue(kSourceInternal, id, ParamValue(1.0f / 3.0f)); // "Other 10 Keys"
-    reopened->SelectHardwareControllerByName("Other 10 Keys");
-    ASSERT_EQ(reopened->GetPresetBrowserController()->mHardwareDeviceName, "Other 10 Keys");
-    auto in = owned(new MemoryStream(bytes.data(), static_cast<TSize>(bytes.size())));
-    ASSERT_EQ(reopened->setState(in), kResultOk);
+    auto reopened = Reopen(id, 1.0f / 3.0f, SavedState(), "Other 10 Keys");
     EXPECT_FLOAT_EQ(reopened->GetParamValueById(id), 1.0f / 3.0f);
     EXPECT_EQ(reopened->GetPresetBrowserController()->mHardwareDeviceName, "Other 10 Keys");
     EXPECT_EQ(reopened->terminate(), kResultOk);

@@ -20,6 +20,19 @@ using namespace envtest;
 
 using displaytest::WritePng;
 
+bool IsBelow(const fs::path& inPath, const char* inRoot)
+{
+    if (inRoot == nullptr || *inRoot == '\0')
+        return false;
+    const std::string root = fs::weakly_canonical(inRoot).string() + "/";
+    return fs::weakly_canonical(inPath).string().rfind(root, 0) == 0;
+}
+
+bool InsideTestFolders(const fs::path& inPath)
+{
+    return IsBelow(inPath, std::getenv("KYV_TEST_TMP")) || IsBelow(inPath, std::getenv("XDG_DATA_HOME"));
+}
+
 class SmallDisplayWidgetTest : public envtest::EnvelopeTest
 {
 protected:
@@ -130,6 +143,11 @@ TEST_F(SmallDisplayWidgetTest, WebBrowserLogsAMissingRuntimeFolderOnce)
 {
     const fs::path folder = WebBrowser::GetExpectedWebViewFolder();
     ASSERT_NE(folder.string().find("webview2"), std::string::npos);
+    // The folder is removed and made again: only one below the test's own
+    // folders, never a runtime folder of the user's (a shell that exports a
+    // data folder of its own and runs this program by hand).
+    if (!InsideTestFolders(folder))
+        GTEST_SKIP() << folder << " is not inside this test's folders";
     std::error_code ignored;
     fs::remove_all(folder, ignored);
     {

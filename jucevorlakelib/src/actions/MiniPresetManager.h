@@ -96,6 +96,8 @@ public:
     bool mReversedUndo = true;
     // The message of the last error shown (also logged).
     const std::string& GetLastErrorMessage() const { return mLastErrorMessage; }
+    // The binding's per-parameter text stays reachable beside the preset's own.
+    using DeclarativeUI::IViewControlled::GetValueText;
 
 private:
     bool ConditionsHold(const MiniPresetParam& inParam);

@@ -2869,17 +2869,21 @@ std::int32_t ParamMappingMgr::FindHardwareDefaultTarget(std::int32_t inMacroInde
     return target;
 }
 
+void ParamMappingMgr::ShowSlot(std::int32_t inSlot)
+{
+    if (inSlot == mCurrentSlot)
+        return;
+    mCurrentSlot = inSlot;
+    mLoadingSlot = inSlot;
+    LoadCurrentSlot(kOriginInternal, false, false, false, 0);
+}
+
 bool ParamMappingMgr::UnmapRemapParam(std::int32_t inSlot, std::int32_t inMacroIndex)
 {
     if (inSlot < 0 || inSlot > 2 || mSlots[inSlot].mInstrumentId == 0)
         return false;
     Batch batch(*this);
-    if (inSlot != mCurrentSlot)
-    {
-        mCurrentSlot = inSlot;
-        mLoadingSlot = inSlot;
-        LoadCurrentSlot(kOriginInternal, false, false, false, 0);
-    }
+    ShowSlot(inSlot);
     SelectEditedMacro(inMacroIndex);
     const MappingFamily* family = mSlots[inSlot].FindMacroFamily(inMacroIndex);
     if (family == nullptr || family->mOwnerParamIds.empty())
@@ -2924,12 +2928,8 @@ void ParamMappingMgr::RestoreEditedSelection(std::int32_t inSlot, std::int32_t i
     if (!mReady || mBusy)
         return;
     Batch batch(*this);
-    if (inSlot >= 0 && inSlot < 3 && mCurrentSlot != inSlot)
-    {
-        mCurrentSlot = inSlot;
-        mLoadingSlot = inSlot;
-        LoadCurrentSlot(kOriginInternal, false, false, false, 0);
-    }
+    if (inSlot >= 0 && inSlot < 3)
+        ShowSlot(inSlot);
     if (inMacroIndex >= 0 && GetEditedMacroIndex() != inMacroIndex)
         SelectEditedMacro(inMacroIndex);
 }

@@ -387,6 +387,8 @@ public:
     // Makes a slot and macro the edited ones again (after a walk over every
     // macro, which leaves the last one walked selected).
     void RestoreEditedSelection(std::int32_t inSlot, std::int32_t inMacroIndex);
+    // Makes inSlot the current slot, its mappings loaded, unless it is already.
+    void ShowSlot(std::int32_t inSlot);
     static std::string DefaultMacroName(std::size_t inMacroIndex);
     // The index of the macro an item of a list names ("Macro 2": 1), when the
     // main slot has such a macro.
