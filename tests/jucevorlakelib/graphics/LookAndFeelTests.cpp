@@ -8,6 +8,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 using Vorlake::JuceVorlakeLib::BaseLookAndFeel;
@@ -100,43 +102,37 @@ TEST_F(LookAndFeelTest, Errors)
         BaseLookAndFeel look("x");
         EXPECT_EQ(Read(look, c.xml), c.message) << c.xml;
     }
-    // An unknown setting names the reader that refused it.
-    for (const char* xml : {R"(<lookandfeel><constants name="Foo" value="1"/></lookandfeel>)",
-                            R"(<lookandfeel><string name="Foo" value="1"/></lookandfeel>)"})
+    // An unknown setting names the reader that refused it; a missing
+    // attribute is placed in the look-and-feel reader, not in the generic
+    // attribute reader.
+    const std::string reader = "(Vorlake::JuceVorlakeLib::BaseLookAndFeel::InitFromXML:";
+    const std::string placed = "jucevorlakelib/src/ALookAndFeel.cpp:";
+    const struct
+    {
+        const char* xml;
+        std::vector<std::string> parts;
+    } located[] = {
+        {R"(<lookandfeel><constants name="Foo" value="1"/></lookandfeel>)", {reader}},
+        {R"(<lookandfeel><string name="Foo" value="1"/></lookandfeel>)", {reader}},
+        {R"(<lookandfeel><colour name="popupmenu-bg"/></lookandfeel>)", {"required not defined(", placed}},
+        {R"(<lookandfeel><constants value="1"/></lookandfeel>)", {"required not defined(", placed}},
+        {R"(<lookandfeel><string name="Foo"/></lookandfeel>)", {"required not defined(", placed}},
+        {R"(<lookandfeel><xmlfile/></lookandfeel>)", {"required not defined(", placed}},
+    };
+    for (const auto& c : located)
     {
         BaseLookAndFeel look("x");
-        Xml node(xml);
+        Xml node(c.xml);
         try
         {
             look.InitFromXML(node.Root(), mShared);
-            ADD_FAILURE() << "no error for " << xml;
-        }
-        catch (const std::exception& error)
-        {
-            EXPECT_NE(std::string(error.what()).find("(Vorlake::JuceVorlakeLib::BaseLookAndFeel::InitFromXML:"),
-                      std::string::npos)
-                << error.what();
-        }
-    }
-    // A missing attribute is placed in the look-and-feel reader, not in the
-    // generic attribute reader.
-    for (const char* xml :
-         {R"(<lookandfeel><colour name="popupmenu-bg"/></lookandfeel>)",
-          R"(<lookandfeel><constants value="1"/></lookandfeel>)", R"(<lookandfeel><string name="Foo"/></lookandfeel>)",
-          R"(<lookandfeel><xmlfile/></lookandfeel>)"})
-    {
-        BaseLookAndFeel look("x");
-        Xml node(xml);
-        try
-        {
-            look.InitFromXML(node.Root(), mShared);
-            ADD_FAILURE() << "no error for " << xml;
+            ADD_FAILURE() << "no error for " << c.xml;
         }
         catch (const std::exception& error)
         {
             const std::string text = error.what();
-            EXPECT_NE(text.find("required not defined("), std::string::npos) << text;
-            EXPECT_NE(text.find("jucevorlakelib/src/ALookAndFeel.cpp:"), std::string::npos) << text;
+            for (const std::string& part : c.parts)
+                EXPECT_NE(text.find(part), std::string::npos) << c.xml << ": " << text;
         }
     }
 }
