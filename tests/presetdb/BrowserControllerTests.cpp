@@ -106,8 +106,7 @@ TEST_F(BrowserControllerTest, TheFinishedTaskIsCollectedOnce)
 {
     auto controller = Make();
     controller->Initialize(true, true, false);
-    for (int i = 0; i < 2000 && !controller->IsPopulateTaskReady(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    AwaitPopulateTask(*controller);
     ASSERT_TRUE(controller->IsPopulateTaskReady());
     controller->WaitForPopulateTask();
     EXPECT_FALSE(controller->HasPopulateTask()) << "the future was taken";
@@ -115,6 +114,27 @@ TEST_F(BrowserControllerTest, TheFinishedTaskIsCollectedOnce)
     controller->WaitForPopulateTask();
     EXPECT_FALSE(controller->IsPopulatePending());
     EXPECT_FALSE(controller->IsPopulateInBackground());
+}
+
+// A browser opened after a pass has ended collects the whole pass: the tag
+// list holds the tags it wrote (the future is taken then, so no later tick
+// would read them again).
+TEST_F(BrowserControllerTest, ABrowserOpenedAfterAPassListsTheTagsThePassWrote)
+{
+    PresetBrowserController::SetPopulateBodyForTests([this](PresetBrowserController&) {
+        Database database(File().string());
+        database.execute("INSERT INTO Tags_V2 (name, display_name, idx) VALUES ('Mood', 'Mood', 9)");
+    });
+    auto controller = Make();
+    controller->Initialize(true, true, false);
+    AwaitPopulateTask(*controller);
+    ASSERT_TRUE(controller->IsPopulateTaskReady());
+    controller->SetBrowserOpen(true);
+    EXPECT_FALSE(controller->HasPopulateTask());
+    std::vector<std::string> names;
+    for (const auto& tag : controller->GetTagsList().mTags)
+        names.push_back(tag.name);
+    EXPECT_NE(std::find(names.begin(), names.end(), "Mood"), names.end()) << ::testing::PrintToString(names);
 }
 
 TEST_F(BrowserControllerTest, AStatusThatCannotBeReadStartsNoPopulation)
@@ -200,8 +220,7 @@ TEST_F(BrowserControllerTest, ThePresetManagerRefreshesAfterEachPopulation)
         }
         else
         {
-            for (int i = 0; i < 2000 && !controller->IsPopulateTaskReady(); ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            AwaitPopulateTask(*controller);
             ASSERT_TRUE(controller->IsPopulateTaskReady());
             if (end == End::Wait)
                 controller->WaitForPopulateTask();

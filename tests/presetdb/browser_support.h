@@ -9,6 +9,9 @@
 
 #include <juce_events/juce_events.h>
 
+#include <chrono>
+#include <thread>
+
 namespace presetdbtest
 {
 using Vorlake::JuceVorlakeLib::PresetBrowserController;
@@ -17,6 +20,14 @@ inline std::uint64_t NowSeconds()
 {
     return static_cast<std::uint64_t>(
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
+}
+
+// Until the controller's population task has ended, however long a loaded
+// machine takes (ctest's time limit stops a pass that never ends).
+inline void AwaitPopulateTask(PresetBrowserController& inController)
+{
+    while (inController.HasPopulateTask() && !inController.IsPopulateTaskReady())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 class BrowserFixture : public PresetDbTest

@@ -512,9 +512,11 @@ void PresetBrowserController::WaitForPopulateTask()
     if (mPopulateWaited)
         return;
     mPopulateWaited = true;
+    // The whole completion, as the timer runs it: the future is taken here,
+    // so no later tick would reread the tags, the playlists or the favourites.
     if (IsPopulateTaskReady())
     {
-        CompletePopulateTask();
+        FinishPopulation();
         return;
     }
     UpdateSmartFilledControllers(true, false);
