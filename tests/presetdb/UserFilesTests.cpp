@@ -1347,6 +1347,23 @@ TEST_F(UserFilesTest, ARenamedOrMovedPresetKeepsItsTagsInTheTagFiles)
     EXPECT_EQ(again.GetModel()->GetTagsOfPreset(again.GetPresetFilePathByKey(moved)), std::vector<std::string>{"Red"});
 }
 
+// An edit of a preset whose file has gone reaches the caller as an error
+// with its reason (a plain refusal reads as "the name is taken"); its row
+// keeps its name.
+TEST_F(UserFilesTest, EditingAPresetWhoseFileHasGoneIsAnError)
+{
+    const fs::path a = WritePreset("Mine", "Pad A");
+    PresetBrowserController& controller = Populate();
+    const std::string presetKey = controller.GetModel()->GetPresetKeyFromFilePath(NormalizePresetPath(a, true));
+    ASSERT_FALSE(presetKey.empty());
+    fs::remove(a);
+    PresetBrowserController::PresetInfoRecord record;
+    record.mName = "Pad B";
+    EXPECT_THROW(controller.ApplyPresetInfo(record, presetKey, false), fs::filesystem_error);
+    EXPECT_NE(controller.GetPresetFilePathByKey(presetKey).find("Pad A"), std::string::npos);
+    EXPECT_FALSE(fs::exists(a.parent_path() / "Pad B"));
+}
+
 // Renaming a user bank moves every file in it: the tag files follow each
 // preset (one write per tag), so the next start still finds them tagged.
 TEST_F(UserFilesTest, RenamingAUserBankKeepsItsPresetsTags)

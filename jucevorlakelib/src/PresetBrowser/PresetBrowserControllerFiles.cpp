@@ -180,13 +180,15 @@ bool PresetBrowserController::ApplyPresetInfo(const PresetInfoRecord& inRecord, 
     Database& database = model->GetDatabase();
     const PresetDataId stored = GetPresetInfoByKey(key);
     const std::string storedPath = GetPresetFilePathByKey(inKey);
-    std::error_code error;
-    const fs::path canonical = storedPath.empty() ? fs::path() : fs::canonical(PresetPathFromUtf8(storedPath), error);
-    if (storedPath.empty() || error)
+    if (storedPath.empty())
     {
         CLog::Write("Preset", kLogError, "Error Can't read preset File ", storedPath);
         return false;
     }
+    // A file that is no longer there is the caller's to report (it throws):
+    // a plain false would be read as a name taken in the bank.
+    const fs::path canonical = fs::canonical(PresetPathFromUtf8(storedPath));
+    std::error_code error;
     // The file is renamed and written at its own place: a linked bank folder
     // is followed, a link at the file's place is not (its target stays as it
     // was, the written file replaces the link).
@@ -250,13 +252,9 @@ bool PresetBrowserController::ApplyPresetInfo(const PresetInfoRecord& inRecord, 
                             " already exists: the preset keeps its name");
                 return false;
             }
-            fs::rename(working, *target, error);
-            if (error)
-            {
-                CLog::Write(kPresetCategory, kLogError, "[ApplyPresetInfo] cannot rename ", PresetPathToUtf8(working),
-                            ": ", error.message());
-                return false;
-            }
+            // A refused rename reaches the caller with its reason, the file and
+            // its row as they were (a false would say the name is taken).
+            fs::rename(working, *target);
             renamed = true;
         }
         working = *target;

@@ -448,7 +448,11 @@ bool PresetBrowserController::processPresetsFiles(const std::string& inFolder, P
         if (found != ioStamps.end())
         {
             const std::optional<std::uint64_t> stored = PresetBrowserModel::ParseSeconds(found->second.first);
-            // A row without a readable stamp counts as changed: it is read and stamped again.
+            // A row without a readable stamp counts as changed: it is read and
+            // stamped again. Skipped, such a row (a stamp lost to a failed
+            // write, or never written by an older version) would never follow
+            // its file again: a preset edited, renamed or retyped in its file
+            // would show its old name and type in the browser for good.
             if (stored && *stored == *stamp)
                 return true;
             ScannedPreset scanned{{}, found->second.second, *stamp, inFromPlaylists};

@@ -709,6 +709,7 @@ bool PresetInfoViewer::SaveInfo()
     }
 
     const std::map<std::string, bool> toggles = CollectToggles();
+    std::string failure;
     bool characteristicsWritten = false;
     if (!several || !toggles.empty())
     {
@@ -734,7 +735,20 @@ bool PresetInfoViewer::SaveInfo()
                     ? "1"
                     : "0";
         // The controller's edit moves the file and the tag files follow it.
-        if (!controller.ApplyPresetInfo(own, key, characteristicsWritten))
+        bool applied = false;
+        try
+        {
+            applied = controller.ApplyPresetInfo(own, key, characteristicsWritten);
+        }
+        catch (const std::exception& error)
+        {
+            // The file is gone or refuses its new name: that preset stays as it
+            // was and the user is told why; the presets changed before it are
+            // shown as they now are.
+            failure = std::string("The preset could not be changed: ") + error.what();
+            break;
+        }
+        if (!applied)
             if (mRecord.mKeys.size() == 1 && !record.mName.empty() && record.mName != mRecord.mName)
             {
                 ShowSaveRefusal("A preset named \"" + record.mName + "\" already exists in this bank.");
@@ -755,6 +769,11 @@ bool PresetInfoViewer::SaveInfo()
         mPresetManager->SetModified(true);
         if (mPresetManager->HasListeners())
             mPresetManager->AnnounceModification(mPresetManager->GetCurrentPreset().mId, 0, -1);
+    }
+    if (!failure.empty())
+    {
+        ShowSaveRefusal(failure);
+        return false;
     }
     if (hasKeyboardFocus(true))
         controller.FocusResultList();
