@@ -93,9 +93,9 @@ TEST(FilterListLayout, PagesAndFlowRows)
 
     EXPECT_FLOAT_EQ(layout::FlowGap(0, 1.0f), 1.0f);
     EXPECT_FLOAT_EQ(layout::FlowGap(4, 1.5f), 6.0f);
-    EXPECT_TRUE(layout::FlowWraps(60, 40, 1.0f, 100, 2));
-    EXPECT_FALSE(layout::FlowWraps(59, 40, 1.0f, 100, 2)) << "exactly the row's width still fits";
-    EXPECT_FALSE(layout::FlowWraps(0, 300, 1.0f, 100, 0)) << "a chip wider than the row starts no empty row";
+    EXPECT_TRUE(layout::FlowWraps(60, 40, 1.0f, 100));
+    EXPECT_FALSE(layout::FlowWraps(59, 40, 1.0f, 100)) << "exactly the row's width still fits";
+    EXPECT_TRUE(layout::FlowWraps(0, 300, 1.0f, 100)) << "a chip wider than the row starts a row of its own";
 }
 
 TEST(FilterListLayout, MiddleEllipsisKeepsWholeCharacters)

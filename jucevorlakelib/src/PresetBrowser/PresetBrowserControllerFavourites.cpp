@@ -378,8 +378,10 @@ void PresetBrowserController::LoadFirstResult()
 
 int PresetBrowserController::StepToNextPreset(bool inWrap)
 {
-    // In a playlist the next entry is loaded (none after the last); nothing
-    // is left for the caller to load.
+    // In a playlist the next entry is loaded (none after the last), not only
+    // selected: the step returns no row, so the caller loads nothing, and a
+    // selection alone would leave the next-preset button (or a host's or a
+    // controller's next) moving the highlight while the old preset plays on.
     if (IsPlaylistMode())
     {
         mPlaylistController->LoadNextEntry();
@@ -390,6 +392,7 @@ int PresetBrowserController::StepToNextPreset(bool inWrap)
 
 int PresetBrowserController::StepToPreviousPreset(bool inWrap)
 {
+    // Loaded, not only selected, as the next entry is.
     if (IsPlaylistMode())
     {
         LoadPreviousPlaylistEntry();

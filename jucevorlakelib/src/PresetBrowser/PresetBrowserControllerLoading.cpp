@@ -89,7 +89,9 @@ bool PresetBrowserController::LoadPresetFromPath(bool inAsync, int inPart, const
         return false;
     }
     std::string path = inPath;
-    // An empty path (a part emptied) stays empty.
+    // An empty path (a part emptied) stays empty: with the folder put in
+    // front, the request would load the presets folder itself as the part's
+    // preset, which fails, and the part the user emptied keeps playing.
     if (!path.empty() && NothingAt(path))
     {
         // A path relative to the presets folder: the database's, else the root.

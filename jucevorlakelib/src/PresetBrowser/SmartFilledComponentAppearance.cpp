@@ -436,7 +436,7 @@ std::int64_t SimpleFilledComponent::FlowLayout(int& outTotalWidth)
         const bool lastOfLastElement = s.mLastElement && i + 1 == mShownCount;
         if (s.mCross && !lastOfLastElement)
             w += Trunc(30.0f * mRenderScale);
-        if (!s.mAdaptToChildrenWidth && FilterListLayout::FlowWraps(x, w, gap, width, count))
+        if (!s.mAdaptToChildrenWidth && FilterListLayout::FlowWraps(x, w, gap, width))
         {
             ++rows;
             mRowLengths.push_back(count);

@@ -43,9 +43,9 @@ float FlowGap(int inPadding, float inScale)
     return std::max(static_cast<float>(inPadding) * inScale, 1.0f);
 }
 
-bool FlowWraps(int inX, int inWidth, float inGap, int inRowWidth, int inCountInRow)
+bool FlowWraps(int inX, int inWidth, float inGap, int inRowWidth)
 {
-    return inCountInRow > 0 && static_cast<float>(inX + inWidth) + inGap > static_cast<float>(inRowWidth);
+    return static_cast<float>(inX + inWidth) + inGap > static_cast<float>(inRowWidth);
 }
 
 int LastPageStart(int inPerRow, int inCount)

@@ -36,9 +36,9 @@ int ListHeight(std::int64_t inRows, int inItemHeight, int inPadding, bool inBott
 
 // The flow layout's gap between chips: max(padding x s, 1).
 float FlowGap(int inPadding, float inScale);
-// Whether a chip of inWidth at inX leaves the row of inRowWidth. A row that
-// holds nothing yet takes the chip whatever its width.
-bool FlowWraps(int inX, int inWidth, float inGap, int inRowWidth, int inCountInRow);
+// Whether a chip of inWidth at inX leaves the row of inRowWidth; a chip wider
+// than the row, first in it, starts a row of its own below.
+bool FlowWraps(int inX, int inWidth, float inGap, int inRowWidth);
 
 // The first shown entry after one page step: forward min(first + n - 1,
 // max(count - n, 0)); backward max(first - n + 1, 0). A page keeps one entry

@@ -78,7 +78,9 @@ private:
     const XmlNode* mStyle;
 };
 
-// A plain decimal integer (no expression); anything else is refused by name.
+// A plain decimal integer (no expression); anything else is refused by name:
+// read up to its first stray character, a mistyped "1O" or "2*5" would cut
+// every name the list shows to one or two characters without a word.
 int DecimalText(const SettingsReader& inReader, std::string_view inName, int inDefault)
 {
     if (!inReader.Has(inName))

@@ -85,7 +85,7 @@ struct SmartFilledSettings
     // then from its predefined style. Numbers are expressions over the
     // build's constants, strings have their constants expanded. Throws
     // CException: "Attribute (item-h) required not defined" when neither
-    // gives item-h; a given elem-by-row below 1 or a negative max-rows names
+    // gives item-h; a negative elem-by-row or max-rows names
     // the attribute and its value; the readers' own errors pass through.
     static SmartFilledSettings Read(const XmlNode& inNode, DeclarativeUI::SShared& ioShared);
 };
