@@ -214,13 +214,14 @@ void BrowserToolbarPreset::ExportPreset()
     const PresetData& current = mPresetManager->GetCurrentPreset();
     const auto [instrument, part] = current.GetPartInstrument();
     (void)part;
-    // Named like a bank's archive, after the instrument's full name: the two
-    // kinds of archive lie side by side in a folder.
-    const juce::File start =
-        DefaultExportFile(InstrumentCatalog::GetFullName(static_cast<std::uint32_t>(instrument), true) + "_Preset_" +
-                          current.mId.mName + "_" + GetTimeStamp());
+    const juce::File start = DefaultExportFile(InstrumentCatalog::GetName(static_cast<std::uint32_t>(instrument)) +
+                                               "_Preset_" + current.mId.mName + "_" + GetTimeStamp());
     std::vector<PresetData> presets{current};
     const std::string named = NamedPreset(current.mId);
+    // The waiting text and the title name the preset and its bank in words.
+    // The bare "Exporting , please wait . . ." showed a blank where the name
+    // belongs, and a "Factory\Bank\Name" title took its location from the
+    // current preset, so it could call a user bank a factory one.
     ShowWaitingPopup(kWaitKind, "Export Preset", "Exporting " + named + ", please wait . . .", false);
     const std::vector<std::string> chosen =
         ChooseFiles("Export Preset " + named, start, Controller().mPresetFileWildcard, true, false);
@@ -242,6 +243,9 @@ void BrowserToolbarPreset::ExportBank(const std::string& inBank)
         DefaultExportFile(InstrumentCatalog::GetFullName(static_cast<std::uint32_t>(kInstrumentId), true) + "_Bank_" +
                           inBank + "_" + GetTimeStamp());
     const std::string named = "\"" + inBank + "\"";
+    // Named in words as the preset export is: a title whose location came
+    // from the current preset called a user bank a factory one (and the
+    // reverse) while the user chose where to write it.
     ShowWaitingPopup(kWaitKind, "Export Bank", "Exporting the bank " + named + ", please wait . . .", false);
     const std::vector<std::string> chosen =
         ChooseFiles("Export Bank " + named, start, controller.mPresetFileWildcard, true, false);
@@ -316,7 +320,10 @@ void BrowserToolbarPreset::ExportPresets(const std::string& inPath, std::vector<
     }
     if (result.first)
     {
-        // Where the file went: the user moves it to another computer next.
+        // Said, with where the file went, rather than the popup closing
+        // without a word: the dialog may have moved to another folder, and
+        // the user, who takes the archive to another computer next, would
+        // have to search the disk for it, with no sign the export had ended.
         const std::string message = inNamed + " was exported to " + GenericPath(inPath) + ".\n" + behind;
         ShowMessage("Exported", message);
         MarkSuccess(message);
@@ -422,6 +429,9 @@ void BrowserToolbarPreset::OpenImportChooser(const std::string& inPatterns)
         mImportLoadToConfirm.reset();
         return;
     }
+    // Where the presets went (the banks they were put in, renamed when a
+    // bank of that name was there) and the notes of the import: without them
+    // a user whose bank came in as "Pads_1" would look for it under "Pads".
     std::string message = "Presets imported successfully.";
     if (const std::string where = DescribeImportedPresets(mImportedPresets); !where.empty())
         message += "\n" + where;
@@ -535,6 +545,8 @@ bool BrowserToolbarPreset::ImportVoiceFile(const std::string& inPath)
     }
     if (presets.empty())
     {
+        // The file and the reason under the message: the user cannot tell a
+        // file that is gone from one of another kind or a damaged one.
         ShowMessage("Error", "The Sysex file could not be converted.\n" + GenericPath(inPath) + ": " + reason);
         return false;
     }

@@ -1041,7 +1041,7 @@ TEST_F(BrowserPageTest, TheDefaultExportNameIsWrittenAndImportsIntoAUserBank)
     ASSERT_FALSE(fs::exists(home / "Documents"));
     Shoot("browser-export-default-name.png",
           MenuItems().ExportPreset() + "; click 650,699; key return; key return; wait 800; move 2,590; sync");
-    const std::vector<fs::path> written = FilesStartingWith(home, "KYV V_Preset_Default_");
+    const std::vector<fs::path> written = FilesStartingWith(home, "KYV_Preset_Default_");
     ASSERT_EQ(written.size(), 1u) << "no archive named after the preset in the home";
     EXPECT_EQ(written.front().extension(), ".kyvbank") << written.front();
     const hosttest::RunResult listed = hosttest::runProgram("/usr/bin/unzip", {"-l", written.front().string()});
