@@ -411,7 +411,10 @@ void PresetBrowserController::EnterSelected(int inMode, bool inApplyFilter)
         }
         return;
     }
-    // A list without entries (a type without subtypes) names its leaf after itself.
+    // A list without entries (a type without subtypes) names its leaf after
+    // itself: named after the empty entry, the leaf would blank the hardware
+    // screen's second line, and the player at the keyboard would no longer see
+    // which type's presets the encoder now steps through.
     if (node.listsFilterEntries)
         chosen.name = entry.empty() ? node.name : entry;
     mCurrentNode = &chosen;

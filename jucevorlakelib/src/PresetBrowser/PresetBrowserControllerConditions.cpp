@@ -63,6 +63,10 @@ void PresetBrowserController::BuildResultConditions(const std::string& inSearchT
                     "pt.tag_key ";
 }
 
+// "%", "_" and the escape character itself are escaped, with the ESCAPE
+// clause after the pattern: unescaped, a search for "Pad_2" would also find
+// "PadX2" and one for "50%" every name that holds "50", so the search would
+// list presets that do not hold what the user typed.
 std::string PresetBrowserController::MakeLikePattern(const std::string& inText)
 {
     std::string pattern = "'%";

@@ -239,6 +239,8 @@ int PresetBrowserController::addPresetFromFile(const PresetDataId& inId, const s
         const PresetRowKeys keys = KeysFromMaps(*model, inId, ioMaps);
         const int legacyType = KeyIn(ioMaps.mLegacyTypes, inId.mLegacyType);
         const int key = model->InsertOrReplacePreset(keys, inId, inPath, stamp, inHidden, legacyType);
+        // No key is no row: returned as one, the preset would count as added
+        // and its characteristics would be linked to a row that is not there.
         if (key <= 0)
             throw std::runtime_error("no row written for " + inPath);
         model->LinkPresetToCharacteristics(inId.mCharacteristics, key, ioMaps.mCharacteristics);
@@ -248,8 +250,9 @@ int PresetBrowserController::addPresetFromFile(const PresetDataId& inId, const s
     }
     catch (const std::exception& error)
     {
-        CLog::Write(kCategory, kLogError, "Error on addPresetFromFile ", inId.GetDebugDescription(), " (", error.what(),
-                    ")");
+        // The reason on a line of its own below the line itself.
+        CLog::Write(kCategory, kLogError, "Error on addPresetFromFile ", inId.GetDebugDescription(), "\n",
+                    error.what());
         return -1;
     }
 }
@@ -299,8 +302,8 @@ bool PresetBrowserController::updatePresetFromFile(const PresetDataId& inId, con
     }
     catch (const std::exception& error)
     {
-        CLog::Write(kCategory, kLogError, "Error on updatePresetFromFile ", inId.GetDebugDescription(), " (",
-                    error.what(), ")");
+        CLog::Write(kCategory, kLogError, "Error on updatePresetFromFile ", inId.GetDebugDescription(), "\n",
+                    error.what());
         return false;
     }
 }
@@ -353,7 +356,9 @@ void PresetBrowserController::RepairPresetRows()
     int count = 0;
     for (const Repair& repair : repairs)
     {
-        // A file that is gone or unreadable keeps its row as it is.
+        // A file that is gone or unreadable keeps its row as it is: updated
+        // from the default identity, the row would lose its bank, designer
+        // and like, which the file can no longer give back.
         const std::optional<std::uint64_t> stamp = WriteTimeOf(bfs::path(repair.mPath));
         if (repair.mRead && stamp)
             updatePresetFromFile(repair.mId, repair.mKey, maps, *stamp, repair.mHidden);
