@@ -121,6 +121,7 @@ TEST_F(BrowserListsTest, PresetListsFollowTheFeaturedOrderAndTheInstrumentSort)
                                                "Cold_Lead", "Deep Bass", "Fuzz Lead"};
     EXPECT_EQ(NamesOf(mController->GetPresets(2, 105)), featured);
     EXPECT_EQ(NamesOf(mController->GetPresets(2, 25)), featured);
+    EXPECT_FALSE(mController->LastListFailed());
     EXPECT_EQ(NamesOf(mController->GetPresetsByTypesAndPacks(2, "", 2, "Pad", 105, "", {}, true)),
               (std::vector<std::string>{"Echo Pad", "Alpha Pad"}));
     EXPECT_EQ(NamesOf(mController->GetPresetsByTypesAndPacks(2, "", 2, "", 25, "", {"Dark"}, false)),
@@ -137,7 +138,9 @@ TEST_F(BrowserListsTest, AFailingListQueryGivesAnEmptyList)
     DatabaseLog log;
     EXPECT_NO_THROW({
         EXPECT_TRUE(mController->GetPresets(2, 25).empty());
+        EXPECT_TRUE(mController->LastListFailed()) << "an empty list that is no answer";
         EXPECT_TRUE(mController->GetPresetsByTypesAndPacks(2, "A", 2, "", 25, "", {"Dark"}, false).empty());
+        EXPECT_TRUE(mController->LastListFailed());
         EXPECT_TRUE(mController->GetTypeNames(2, "", 2, 25).empty());
     });
     EXPECT_TRUE(log.Has("Types_V2")) << log.All();

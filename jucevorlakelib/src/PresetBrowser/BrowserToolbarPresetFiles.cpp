@@ -257,8 +257,17 @@ void BrowserToolbarPreset::ExportBank(const std::string& inBank)
     // A factory bank leaves the program only in the sound-design mode.
     const int origin = mPresetManager->IsSoundDesignMode() ? 2 : 1;
     std::vector<PresetData> presets;
-    for (const PresetDataId& id : controller.GetPresetsByTypesAndPacks(PresetBrowserController::kAnyMode, inBank,
-                                                                       origin, "", kInstrumentId, "", {}, false))
+    const std::vector<PresetDataId> ids = controller.GetPresetsByTypesAndPacks(PresetBrowserController::kAnyMode, inBank,
+                                                                               origin, "", kInstrumentId, "", {}, false);
+    // A library that could not be read is no empty bank: nothing is written,
+    // where an archive of "0 presets" would be reported as exported.
+    if (controller.LastListFailed())
+    {
+        ShowErrorPopup("The presets of the bank " + named + " could not be read from the preset library (" +
+                       controller.GetDatabasePath() + "): nothing was exported.");
+        return;
+    }
+    for (const PresetDataId& id : ids)
         if (IPresetManager::ReadForExportResult read = mPresetManager->ReadPresetForExport(id); read.mValid)
             presets.push_back(std::move(read.mPreset));
     const std::size_t count = presets.size();

@@ -330,7 +330,11 @@ public:
     bool SelectFirstResult();
 
     // Preset lists (PresetBrowserControllerQueries.cpp). A failing statement
-    // is logged and gives an empty list: nothing is thrown into the menus.
+    // is logged and gives an empty list rather than an exception: the lists
+    // are read from clicks, key presses and menu callbacks of the toolkit,
+    // where an exception would end the host and the user's unsaved session.
+    // A caller that must not take an empty list for the answer (an export,
+    // which would write an empty archive as done) asks LastListFailed().
     static constexpr int kAnyMode = 2;
     static constexpr std::int32_t kAnyInstrument = 105;
     static constexpr std::int32_t kInstrumentList = 60;
@@ -340,6 +344,9 @@ public:
                                                                 const std::vector<std::string>& inCharacteristics,
                                                                 bool inUseInstrumentList);
     virtual std::vector<PresetDataId> GetPresets(int inMode, std::int32_t inInstrumentId);
+    // Whether the last preset list read (GetPresets, GetPresetsByTypesAndPacks)
+    // failed, so that its empty list is no answer.
+    bool LastListFailed() const { return mLastListFailed; }
     virtual std::vector<std::string> GetTypeNames(int inMode, const std::string& inPack, int inPackKind,
                                                   std::int32_t inInstrumentId);
     virtual std::vector<std::string> GetPackNames(int inKind, int inMode, std::int32_t inInstrumentId);
@@ -424,6 +431,7 @@ protected:
     // Set by the plug-in right after Initialize, read by the pass on its thread.
     std::atomic<bool> mDatabaseExisted{true};
     std::unique_ptr<TagsListModel> mTagsList;
+    bool mLastListFailed = false;
     std::unique_ptr<PlaylistController> mPlaylistController;
     int mInstrumentId = kInstrumentId;
     PresetBrowser* mBrowser = nullptr;

@@ -53,14 +53,16 @@ std::string FactoryCondition(int inPackKind, const char* inPrefix)
 // whole join a second time): an identity is a large object, and a vector that
 // grows moves every one it holds. A list much shorter than the room gives the
 // rest back.
-static std::vector<PresetDataId> RunPresetList(Database& inDatabase, const std::string& inQuery, const char* inLabel)
+static std::vector<PresetDataId> RunPresetList(Database& inDatabase, const std::string& inQuery, const char* inLabel,
+                                               bool& outFailed)
 {
     std::vector<PresetDataId> presets;
     const int rows = inDatabase.executeInt("SELECT COUNT(*) FROM Preset_Id");
     if (rows > 0)
         presets.reserve(static_cast<std::size_t>(rows));
     CLog::Write(kCategory, kLogDebug, inLabel, inQuery);
-    if (inDatabase.execute(inQuery, &PresetBrowserModel::ReadPresetRow, &presets) != 0)
+    outFailed = inDatabase.execute(inQuery, &PresetBrowserModel::ReadPresetRow, &presets) != 0;
+    if (outFailed)
         presets.clear();
     if (presets.size() < presets.capacity() / 2)
         presets.shrink_to_fit();
@@ -72,6 +74,7 @@ std::vector<PresetDataId> PresetBrowserController::GetPresetsByTypesAndPacks(
     const std::string& inSubtype, const std::vector<std::string>& inCharacteristics, bool inUseInstrumentList)
 {
     Database* database = GetFilterDatabase();
+    mLastListFailed = database == nullptr;
     if (database == nullptr)
         return {};
     std::string prefix;
@@ -105,12 +108,13 @@ std::vector<PresetDataId> PresetBrowserController::GetPresetsByTypesAndPacks(
         PresetBrowserModel::BuildOrderByClause(s.mFavoritesFirst, s.mFeaturedOrder, s.mSortColumn, s.mSortDescending,
                                                s.mSecondarySortColumn, s.mSecondarySortDescending, false);
     return RunPresetList(*database, prefix + "SELECT " + PresetBrowserModel::kPresetSelectList + body + order,
-                         "[GetPresetsByTypesAndPacks] ");
+                         "[GetPresetsByTypesAndPacks] ", mLastListFailed);
 }
 
 std::vector<PresetDataId> PresetBrowserController::GetPresets(int inMode, std::int32_t inInstrumentId)
 {
     Database* database = GetFilterDatabase();
+    mLastListFailed = database == nullptr;
     if (database == nullptr)
         return {};
     std::string prefix;
@@ -131,7 +135,7 @@ std::vector<PresetDataId> PresetBrowserController::GetPresets(int inMode, std::i
         PresetBrowserModel::BuildOrderByClause(s.mFavoritesFirst, s.mFeaturedOrder, s.mSortColumn, s.mSortDescending,
                                                s.mSecondarySortColumn, s.mSecondarySortDescending, false);
     return RunPresetList(*database, prefix + "SELECT " + PresetBrowserModel::kPresetSelectList + body + order,
-                         "[GetPresets] ");
+                         "[GetPresets] ", mLastListFailed);
 }
 
 // Every non-NULL first-column value of the rows; empty after a failure.

@@ -35,8 +35,6 @@ const char* const PresetSavePopup::kExtendedCharacters =
 namespace
 {
 constexpr int kSaveKind = 0;
-// The designer of the user's last save, offered at the next.
-constexpr const char* kLastDesignerPreference = "LastSoundDesigner";
 
 std::string Trimmed(const std::string& inText)
 {
@@ -154,7 +152,7 @@ void PresetSavePopup::Show(const PresetDataId& inPreset, SavePopupListener* inLi
     mNameEditor->SetInputFilter(mId.mInstrumentId == 66 ? kShortNameMaxLength : kNameMaxLength, kFileNameCharacters);
     if (TextBox* packText = mPackSelector->GetTextBox())
         packText->SetInputFilter(kPackMaxLength, kFileNameCharacters);
-    mAuthorEditor->SetText(DesignerToOffer());
+    mAuthorEditor->SetText(mId.mSoundDesigner);
     if (mArtistEditor != nullptr)
         mArtistEditor->SetText(mId.mArtist);
 
@@ -272,28 +270,6 @@ PresetSavePopup::NameLists PresetSavePopup::GetCharacteristicsByCategory()
     return byCategory;
 }
 
-std::string PresetSavePopup::DesignerToOffer() const
-{
-    const bool soundDesign = mManager != nullptr && mManager->IsSoundDesignMode();
-    if (!Trimmed(mId.mSoundDesigner).empty() && (!mId.mFactory || soundDesign))
-        return mId.mSoundDesigner;
-    std::string last;
-    if (mManager != nullptr && mManager->GetSlotStringPreference(kLastDesignerPreference, last, 0) &&
-        !Trimmed(last).empty())
-        return last;
-    juce::String user = juce::SystemStats::getFullUserName().trim();
-    if (user.isEmpty())
-        user = juce::SystemStats::getLogonName().trim();
-    // Only the characters a designer may be typed with, at most its length.
-    std::string offered;
-    for (const char c : user.toStdString())
-        if (std::string_view(kFileNameCharacters).find(c) != std::string_view::npos &&
-            offered.size() < static_cast<std::size_t>(kAuthorMaxLength))
-            offered += c;
-    offered = Trimmed(offered);
-    return !offered.empty() ? offered : mId.mSoundDesigner;
-}
-
 // -- Ok -----------------------------------------------------------------------------------------
 
 PresetDataId PresetSavePopup::MakeIdToSave()
@@ -333,10 +309,7 @@ bool PresetSavePopup::RefuseSave(const PresetDataId& inId)
         return false;
     const IPresetManager::SaveCheckResult check = mManager->CheckPresetBeforeSave(inId);
     if (check.mOk)
-    {
-        mManager->SetSlotStringPreference(kLastDesignerPreference, inId.mSoundDesigner, false, 0);
         return false;
-    }
     ShowTextInPopup(check.mTitle, check.mMessage);
     return true;
 }
@@ -452,13 +425,25 @@ void PresetSavePopup::OnTextBoxStateChanged(SmartComponent* inComponent, bool in
 {
     if (!inValidated || !HasChildren())
         return;
+    // Return typed in a selector's own text saves as Return anywhere else in
+    // the form does; the selector's text kept when its box lost the focus.
+    const auto returnedIn = [](const BrowserCombobox* inSelector) {
+        const TextBox* box = inSelector != nullptr ? inSelector->GetTextBox() : nullptr;
+        return box != nullptr && box->IsValidatingByReturn();
+    };
     if (inComponent == mPackSelector)
     {
         mPackSelector->SetText(Trimmed(mPackSelector->GetTextBoxText()));
+        if (returnedIn(mPackSelector))
+            OnOk();
         return;
     }
     if (inComponent == mTypeSelector)
+    {
+        if (returnedIn(mTypeSelector))
+            OnReturnKey(mTypeSelector);
         return;
+    }
     for (TextBox* editor : {mNameEditor, mAuthorEditor, mArtistEditor})
         if (editor != nullptr && inComponent == editor)
             editor->SetText(Trimmed(editor->GetText()));

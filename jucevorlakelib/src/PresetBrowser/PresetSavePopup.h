@@ -109,11 +109,6 @@ private:
     bool TargetFileExistsIgnoringCase(const PresetDataId& inId) const;
     void AskOverwrite(const std::string& inText);
     void Watch(DeclarativeUI::SmartComponent* inComponent);
-    // The designer the form starts with: the preset's own for a user's
-    // preset (and in sound-design mode); for a factory sound or one without
-    // a designer, the name this user gave at their last save, else their
-    // account's name, so that a first save has the designer it needs.
-    std::string DesignerToOffer() const;
 
     IPresetManager* mManager;
     SavePopupListener* mListener = nullptr;

@@ -1838,45 +1838,25 @@ TEST_F(BrowserPageTest, TheTagsEditButtonReachesAllSevenTags)
     }
 }
 
-// A first Save As of a factory sound offers the user's own name as its
-// designer, not the factory's: Ok saves it as it is. The designer given at a
-// save is the one offered at the next Save As of a factory sound.
-TEST_F(BrowserPageTest, SaveAsOffersTheUsersDesignerSoThatAFirstSaveWorks)
+// A Save As offers the preset's own designer: a factory sound's is the
+// factory's, and Ok saves the copy with it. A designer typed in the form is
+// the one the saved preset carries.
+TEST_F(BrowserPageTest, SaveAsOffersThePresetsOwnDesigner)
 {
     Shoot("browser-save-as-first.png", SaveAsScript("First Sound", "My Bank"));
     const fs::path first = UserPreset("My Bank", "First Sound");
     ASSERT_TRUE(fs::is_regular_file(first)) << "the first Save As saved nothing";
-    EXPECT_EQ(ReadText(first).find("Vorlake Sound Design"), std::string::npos) << "the factory's designer was offered";
+    EXPECT_NE(ReadText(first).find("Vorlake Sound Design"), std::string::npos)
+        << "the preset's designer was not offered";
 
     const std::string designer = Click("PresetSavePopup Save Author Name Editor") + "; key ctrl+a; type Jo Smith";
-    // Each picture runs its script from the start on the same user folder, so
-    // each names its own preset: a name saved by the run before would stop at
-    // the overwrite question.
-    const auto named = [&](const std::string& inName) {
-        return MenuItems().SaveAs() + "; sync; type " + inName + "; " + designer + "; " +
-               Click("PresetSavePopup Save Pack Selector text") + "; key ctrl+a; type My Bank; sync; " +
-               Click("PresetSavePopup Save Buttons Ok") + "; sync; wait 300";
-    };
-    // A factory preset found and loaded in the library, then Save As without
-    // a word of the designer.
-    const Rect body = Layout().Get("PRL Body").mRect;
-    const std::string row = At(body.mX + 90, body.mY + kRowH / 2);
-    const std::string again = Click("Toolbar_Preset_Lib") + "; sync; " + Click("searchbar") +
-                              "; type Glass Tine; key return; sync; wait 300; click " + row + "; click " + row +
-                              "; sync; wait 500; " + Click("Toolbar_Preset_Lib") + "; sync; " + MenuItems().SaveAs() +
-                              "; sync; wait 200";
-    const Picture offered = Shoot("browser-save-as-designer.png", named("Named Sound") + "; " + again);
-    const Rect field = Layout().Get("PresetSavePopup Save Author Name Editor").mRect;
-    EXPECT_GT(InkWidth(offered, field, kValueText), 30) << "no designer offered";
-    Shoot("browser-save-as-second.png", named("Named Again") + "; " + again + "; type Second Sound; " +
-                                            Click("PresetSavePopup Save Pack Selector text") +
-                                            "; key ctrl+a; type My Bank; sync; " +
-                                            Click("PresetSavePopup Save Buttons Ok") + "; sync; wait 300");
-    ASSERT_TRUE(fs::is_regular_file(UserPreset("My Bank", "Named Sound")));
-    ASSERT_TRUE(fs::is_regular_file(UserPreset("My Bank", "Named Again")));
-    const fs::path second = UserPreset("My Bank", "Second Sound");
-    ASSERT_TRUE(fs::is_regular_file(second)) << "the second Save As saved nothing";
-    EXPECT_NE(ReadText(second).find("Jo Smith"), std::string::npos) << "the last designer was not offered";
+    Shoot("browser-save-as-designer.png", MenuItems().SaveAs() + "; sync; type Named Sound; " + designer + "; " +
+                                              Click("PresetSavePopup Save Pack Selector text") +
+                                              "; key ctrl+a; type My Bank; sync; " +
+                                              Click("PresetSavePopup Save Buttons Ok") + "; sync; wait 300");
+    const fs::path named = UserPreset("My Bank", "Named Sound");
+    ASSERT_TRUE(fs::is_regular_file(named)) << "the named Save As saved nothing";
+    EXPECT_NE(ReadText(named).find("Jo Smith"), std::string::npos) << "the typed designer was not saved";
 }
 
 // The list's header draws its labels whole above its bar, and a featured row
