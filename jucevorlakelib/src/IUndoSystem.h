@@ -33,15 +33,6 @@ public:
     // completed (false: ask again later).
     virtual void AddLambdaChange(const std::function<bool()>& inRedo, const std::function<bool()>& inUndo,
                                  const std::string& inName) = 0;
-    // Records an operation the user asked for just now (a click on a
-    // control): no echo of a restore or of an undo step, so it is kept also
-    // in the quiet times after a clear and after a step, and always as an
-    // entry of its own.
-    virtual void AddUserLambdaChange(const std::function<bool()>& inRedo, const std::function<bool()>& inUndo,
-                                     const std::string& inName)
-    {
-        AddLambdaChange(inRedo, inUndo, inName);
-    }
     virtual bool IsEnabled() const = 0;
     virtual void SetEnabled(bool inEnabled) = 0;
     // Number of applied transactions; those from it on form the redo tail.
@@ -71,6 +62,17 @@ public:
     // Whether a change recorded now would be accepted and open a new transaction.
     virtual bool WillStartNewTransaction() const = 0;
     virtual void SetTransactionUndoOrder(bool inUndoInReverse) = 0;
+    // The operations below follow the history's fixed ones, so that these
+    // keep their places in the table of virtual operations.
+    // Records an operation the user asked for just now (a click on a
+    // control): no echo of a restore or of an undo step, so it is kept also
+    // in the quiet times after a clear and after a step, and always as an
+    // entry of its own.
+    virtual void AddUserLambdaChange(const std::function<bool()>& inRedo, const std::function<bool()>& inUndo,
+                                     const std::string& inName)
+    {
+        AddLambdaChange(inRedo, inUndo, inName);
+    }
     // The place in the history where the current preset is as saved or
     // loaded: an undo or redo that comes back to it finds the preset
     // unmodified again. A history without one never reaches it.

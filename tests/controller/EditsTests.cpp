@@ -653,6 +653,52 @@ TEST_F(EditsTest, AnEditThatThrowsLeavesNoAutomationMark)
     mController->mHostCode = 0;
 }
 
+// An editor edit of the automated parameter made inside the host's own edit
+// (by a listener) belongs to that automation: the mark stays until the host's
+// edit ends, so another parameter's edit meanwhile still goes past the host.
+TEST_F(EditsTest, OnlyTheHostsEditEndsTheAutomationMark)
+{
+    const std::uint32_t automated = Id("Op 1 Freq Fine");
+    const std::uint32_t edited = Id("Op 1 EG Rate 1");
+    class Follower : public IParamListener
+    {
+    public:
+        Follower(EditsController& inController, std::uint32_t inAutomated, std::uint32_t inEdited)
+            : mController(inController), mAutomated(inAutomated), mEdited(inEdited)
+        {
+        }
+        void ParamChangedNotification(std::uint32_t, const ParamValue*, std::uint32_t inSource) override
+        {
+            if (inSource != BaseController::kSourceHost)
+                return;
+            mController.SetParamValue(BaseController::kSourceEditor, mAutomated, ParamValue(0.75f));
+            mMarkAfterNestedEdit = mController.GetParamIdAutomation();
+            mController.SetParamValue(BaseController::kSourceEditor, mEdited, ParamValue(0.5f));
+        }
+        EditsController& mController;
+        std::uint32_t mAutomated;
+        std::uint32_t mEdited;
+        std::uint32_t mMarkAfterNestedEdit = BaseController::kNoParamId;
+    };
+    Follower follower(*mController, automated, edited);
+    mController->RegisterParamListener(automated, &follower);
+    mController->mHostCode = BaseController::kHostProTools;
+    const std::size_t start = HandlerLines().size();
+    mController->setParamNormalized(automated, 0.25);
+    mController->UnregisterParamListener(automated, &follower);
+    mController->mHostCode = 0;
+
+    EXPECT_EQ(follower.mMarkAfterNestedEdit, automated);
+    EXPECT_EQ(mController->GetParamIdAutomation(), BaseController::kNoParamId) << "the host's edit ended it";
+    const std::vector<std::string> lines = HandlerLines();
+    EXPECT_EQ(std::find_if(lines.begin() + static_cast<std::ptrdiff_t>(start), lines.end(),
+                           [&](const std::string& inLine) {
+                               return inLine.rfind("performEdit " + std::to_string(edited) + " ", 0) == 0;
+                           }),
+              lines.end())
+        << "the other parameter goes to the processor during the automation";
+}
+
 TEST_F(EditsTest, MidiMappingAnswersHelpersFixedControllersAndRefusals)
 {
     Vst::ParamID first = 0;

@@ -296,7 +296,7 @@ TEST_F(ControllerStateTest, DebugDumpsNumberEachReceivedState)
     const std::filesystem::path folder = Vorlake::Resources::GetInstance()->GetResourcesFolder();
     auto removeDumps = [&] {
         for (const char* name : {"debug_setStateControllerIBStream", "debug_setStateController"})
-            for (int n = 1; n <= 3; ++n)
+            for (int n = 1; n <= 4; ++n)
                 std::filesystem::remove(folder / (name + std::to_string(n) + ".bin"));
         std::filesystem::remove(folder / "debug_getStateController.bin");
     };
@@ -313,12 +313,15 @@ TEST_F(ControllerStateTest, DebugDumpsNumberEachReceivedState)
     log->SetCategoryLevel("state", kLogDebug);
     const tresult second = Load(*controller, saved);
     const tresult third = Load(*controller, saved);
+    // A refused state is dumped whole too: it is the one someone reads the dumps for.
+    const tresult refused = Load(*controller, "not a state at all");
     Save(*controller);
     log->SetCategoryLevel("state", kLogError);
     log->SetLogInRelease(false, false);
     std::cout.rdbuf(previous);
     EXPECT_EQ(second, kResultOk);
     EXPECT_EQ(third, kResultOk);
+    EXPECT_NE(refused, kResultOk);
 
     // The first restore came before debug level: the counter still counted it.
     EXPECT_FALSE(std::filesystem::exists(folder / "debug_setStateControllerIBStream1.bin"));
@@ -326,6 +329,8 @@ TEST_F(ControllerStateTest, DebugDumpsNumberEachReceivedState)
     EXPECT_TRUE(std::filesystem::exists(folder / "debug_setStateController2.bin"));
     EXPECT_TRUE(std::filesystem::exists(folder / "debug_setStateControllerIBStream3.bin"));
     EXPECT_TRUE(std::filesystem::exists(folder / "debug_setStateController3.bin"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "debug_setStateControllerIBStream4.bin"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "debug_setStateController4.bin"));
     EXPECT_TRUE(std::filesystem::exists(folder / "debug_getStateController.bin"));
     EXPECT_EQ(std::filesystem::file_size(folder / "debug_setStateControllerIBStream2.bin"), saved.size());
     removeDumps();

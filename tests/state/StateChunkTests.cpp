@@ -355,7 +355,11 @@ TEST(StateChunk, DumpsOnlyAtDebugLevel)
         log->SetCategoryLevel("state", kLogDebug);
         WriteStateStreamDump(stream, "stream.bin");
         WriteStateArchiveDump(MakePreset("Lead", 0.2f), "archive.bin");
+        // An empty stream leaves its dump file, empty, beside the error line.
+        WriteStateStreamDump(StreamOf(""), "empty.bin");
     }
+    ASSERT_TRUE(std::filesystem::exists(folder / "empty.bin"));
+    EXPECT_EQ(std::filesystem::file_size(folder / "empty.bin"), 0u);
     std::ifstream dump(folder / "stream.bin", std::ios::binary);
     const std::string dumped((std::istreambuf_iterator<char>(dump)), std::istreambuf_iterator<char>());
     EXPECT_EQ(dumped, bytes.substr(200));

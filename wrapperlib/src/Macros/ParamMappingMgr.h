@@ -437,6 +437,9 @@ public:
     // While busy (a modal operation), slot selections wait: the last one asked
     // meanwhile is made when the flag drops.
     void SetBusy(bool inBusy);
+    // On hold while the manager puts a slot's mappings back: the values it
+    // writes then come from the preset or the defaults, not from the user.
+    bool IsOnHold() const { return mLoadingDepth > 0; }
     // The part buttons' transfer modes (a held part button copies to the other part).
     bool IsInPartTransferMode() const { return mPartTransferAssign[0] || mPartTransferAssign[1]; }
     bool mPartTransferAssign[2] = {false, false};

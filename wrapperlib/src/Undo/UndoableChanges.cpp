@@ -93,9 +93,11 @@ void ParameterUndoableChange::BuildName()
         mName = name + " modified";
         return;
     }
-    // The user reads this in the history and in the undo toast: written as
-    // "Name : 0.500000 > 0.700000" it was reported as telling them nothing
-    // about what Ctrl+Z would give back, hence "Name: 0.5 → 0.7".
+    // The user reads this in the history and in the undo toast. Written as
+    // "Name : 0.500000 > 0.700000" the entry gave the user no readable value:
+    // six decimals of the raw number, and no mark of which side Ctrl+Z gives
+    // back, so a user undoing a step could not tell what it would restore.
+    // Hence "Name: 0.5 → 0.7".
     mName = name + ": " + ValueText(mBefore.GetFloat()) + kUndoArrow + ValueText(mAfter.GetFloat());
 }
 

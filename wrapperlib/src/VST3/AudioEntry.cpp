@@ -616,8 +616,11 @@ Steinberg::tresult PLUGIN_API BaseController::setupProcessing(Vst::ProcessSetup&
                 }
     }
 
-    // The audio preview needs nothing here: it decodes into its own
-    // read-ahead buffer and adds its samples to whatever block size comes.
+    // The audio preview gets no work buffer sized here: a buffer of the
+    // announced maximum block would be overrun, on the audio thread, by a host
+    // whose blocks exceed what it announced (memory corrupted mid-render). The
+    // streamer decodes into its own read-ahead buffer and adds its samples to
+    // whatever block size comes, allocating nothing.
     const std::size_t blockSize =
         static_cast<std::size_t>(std::clamp<Steinberg::int32>(ioSetup.maxSamplesPerBlock, 0, kMaxBlockSamples));
     for (std::vector<float>& scratch : mAudio.mScratchInputs)

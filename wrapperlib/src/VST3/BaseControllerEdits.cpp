@@ -131,31 +131,35 @@ bool BaseController::performEdit(std::uint32_t inSource, std::uint32_t inParamId
         CLog::Write("parameters", kLogInfo, "Set mParamIdAutomation to ", inParamId);
         mParamIdAutomation = inParamId;
     }
-    // The automation mark of this parameter ends with the edit, also when a
-    // listener or a linked edit throws: a mark left behind would keep every
-    // later edit of another parameter from the host (sent past it to the
-    // processor) until the host automated this one again.
+    // The host's edit of the automated parameter ends its automation mark, also
+    // when a listener or a linked edit throws: a mark left behind would keep
+    // every later edit of another parameter from the host (sent past it to the
+    // processor) until the host automated this one again. Only the host's edit
+    // ends it: an edit of it from elsewhere nested in the host's (a listener)
+    // belongs to that automation.
     struct AutomationMarkEnd
     {
         BaseController& mController;
         std::uint32_t mParamId;
+        bool mFromHost;
         ~AutomationMarkEnd()
         {
-            if (mController.mParamIdAutomation != mParamId)
+            if (!mFromHost || mController.mParamIdAutomation != mParamId)
                 return;
             CLog::Write("parameters", kLogInfo, "Reset mParamIdAutomation to -1");
             mController.mParamIdAutomation = kNoParamId;
         }
-    } automationMarkEnd{*this, inParamId};
+    } automationMarkEnd{*this, inParamId, inSource == kSourceHost};
 
     // Only a real edit of a saved value marks the current preset modified: values
-    // being put back (state, preset) and the engine's own reports do not.
+    // being put back (state, preset, the macro mappings on hold) and the engine's
+    // own reports do not.
     bool marks = !quietSource;
     if (inSource == kSourceEngine && !descriptor.mUpdatePresetChangeFromEngine)
         marks = false;
     if (marks && (descriptor.mFlags & (kParamSavedInState | kParamSavedInPreset | kParamSavedInPrefFile)) != 0 &&
         (descriptor.mFlags & kParamNoPresetModified) == 0 && !IsPresetLoading() && !IsBusy() && !mSlotSelecting &&
-        previous != inValue)
+        !mParamMappingMgr.IsOnHold() && previous != inValue)
         MarkPresetModified(inParamId, inSlot, descriptor.mSingleId);
 
     // Values being put back reach no listener (they would echo the load); a

@@ -485,6 +485,10 @@ Steinberg::tresult PLUGIN_API BaseController::getMidiControllerAssignment(Steinb
     if (inController < 0 || inController > 129)
         return Steinberg::kResultFalse;
     const std::uint32_t firstHelper = GetFirstMIDICCHelperVstIndexOf(instrument);
+    // An instrument without helper parameters has no id to give: the sum
+    // below would start from the "none" mark, wrap, and hand the host an id
+    // of some other parameter (its automation then moved by the controller)
+    // or of none at all.
     if (firstHelper == kNoMidiHelper)
         return Steinberg::kResultFalse;
     outId = firstHelper + static_cast<std::uint32_t>(inChannel) * kMidiHelperControllers +

@@ -217,7 +217,9 @@ void BaseController::ParamChangedNotification(std::uint32_t inParamId, const Par
     }
     // The input channel filter, the takeover mode and the MPE zone change on
     // the calling thread: the host's next MIDI mapping query and the next
-    // learned controller read them at once.
+    // learned controller read them at once. They end here: none of them is a
+    // key-zone parameter, so the key-colour step that ends the others would
+    // send nothing for them.
     if (ApplyMidiServiceParam(inParamId))
         return;
     if (OnMessageThread())
@@ -228,7 +230,12 @@ void BaseController::ParamChangedNotification(std::uint32_t inParamId, const Par
         return;
     }
     // Engine and host threads: the reaction runs on the message thread, if
-    // the controller still lives then.
+    // the controller still lives then. Run on the setting thread, it would
+    // start and stop the controller's timers, repaint the editor and rewrite
+    // the browser's lists and the hardware screen tree while the message
+    // thread draws and walks them: a data race on the toolkit's components
+    // that crashes the host (the timers and components are not thread-safe).
+    // What must act at once is done above on this thread.
     std::weak_ptr<int> alive = mReactionsAlive;
     juce::MessageManager::callAsync([this, alive, inParamId, value, inSource] {
         if (alive.expired())
@@ -685,9 +692,10 @@ void BaseController::DispatchReservedParamChange(std::uint32_t inParamId, float 
             mPreviewStreamer->Play(false);
         return;
     }
-    // Data parameters (names, assignment records) carry no key colour.
-    if (mInitialised.load() && param != nullptr && param->GetValue()->IsFloat())
-        UpdateNksKeyColors(id);
+    // Every change ends with the key colours: only the key-zone parameters
+    // give keys a colour, so for any other id (a data parameter among them)
+    // nothing is sent.
+    UpdateNksKeyColors(id);
 }
 
 // -- Hardware controller choice and the parts tab ---------------------------------------------------

@@ -616,8 +616,12 @@ void BaseController::CommitSlotSwap(std::uint32_t inSlot, bool inSwapValues)
         std::swap(live.mInstrumentId, loading.mInstrumentId);
         std::swap(live.mEngineChanged, loading.mEngineChanged);
         std::swap(live.mMappingTablesChanged, loading.mMappingTablesChanged);
-        // A part that kept its instrument keeps its preference file; one that
-        // changed takes the file the new instrument's was pointed at.
+        // A part that changed instrument takes the record the new instrument's
+        // file was read into. One that kept its instrument keeps its own: the
+        // preference values edited in this session live only in that record
+        // until the part's next save (an instrument change, the controller's
+        // end), and the pending copy, read back from the file while the load
+        // was prepared, would throw every one of them away.
         if (inSlot != 0 && !sameInstrument)
             live.mPreferences = Preferences(loading.mPreferences);
         else if (inSlot == 0)

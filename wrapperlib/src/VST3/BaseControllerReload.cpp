@@ -46,9 +46,12 @@ std::int32_t MainProcessor()
 
 // The folder that names a part instrument's preferences: the instrument's own
 // data folder when it is installed, else the folder of its description. The
-// file itself lives in the user's folder of the instrument; nothing is made
-// here, since the description may lie inside the bundle, which stays as
-// shipped.
+// file itself lives in the user's folder of the instrument, and no "tmp"
+// folder is made beside the description: the description lies in the
+// installed bundle, which a system-wide install leaves read-only, and there
+// every save of the part's preferences would fail, so the user's settings of
+// the part were lost at each close. (The file a "tmp" folder there still
+// holds from earlier versions is read while the user's does not exist.)
 std::string PreferenceFolderOf(const std::string& inFullName, const std::string& inDescriptionPath)
 {
     namespace fs = std::filesystem;

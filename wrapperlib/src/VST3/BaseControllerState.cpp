@@ -442,10 +442,10 @@ Steinberg::tresult PLUGIN_API BaseController::getState(Steinberg::IBStream* ioSt
         }
         const std::shared_ptr<const PresetData> state = BuildStatePreset();
         CLog::Write("state", kLogInfo, "[getState] Bank:", state->mId.mPack, " Preset:", state->mId.mName);
+        WriteStateArchiveDump(*state, "debug_getStateController.bin");
         // A state the host could store only in part must not pass for a saved one.
         if (!WriteStateToStream(ioState, *state))
             return Steinberg::kResultFalse;
-        WriteStateArchiveDump(*state, "debug_getStateController.bin");
         return Steinberg::kResultOk;
     }
     catch (const std::exception& error)
@@ -485,6 +485,8 @@ Steinberg::tresult PLUGIN_API BaseController::setState(Steinberg::IBStream* inSt
         // Read aside: a state that is refused leaves the last good one untouched.
         PresetData received;
         const Steinberg::tresult result = readState(inState, received);
+        // Dumped before any refusal: a refused state is the one worth reading.
+        WriteStateArchiveDump(received, "debug_setStateController" + std::to_string(count) + ".bin");
         CLog::Write("state", kLogInfo, "[setState] Bank:", received.mId.mPack, " Preset:", received.mId.mName);
         if (result == Steinberg::kInvalidArgument)
         {
@@ -529,7 +531,6 @@ Steinberg::tresult PLUGIN_API BaseController::setState(Steinberg::IBStream* inSt
             }
         }
         mStateStore.mStateReceived.store(true);
-        WriteStateArchiveDump(received, "debug_setStateController" + std::to_string(count) + ".bin");
         {
             std::lock_guard<std::mutex> lock(mStateStore.mMutex);
             if (mStateStore.mComponentStateData.mId.mRuntimeFlag)

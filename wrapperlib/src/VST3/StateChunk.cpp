@@ -8,6 +8,8 @@
 #include "platform/vst3/vst2persistence.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <sstream>
 #include <vector>
@@ -364,9 +366,23 @@ bool IsStateDumpEnabled()
     return CLog::WouldWrite("state", kLogDebug);
 }
 
+namespace
+{
+// A dump goes into the resources folder; one that cannot be opened is skipped
+// without a word (a diagnostic must never trouble the state call).
+std::ofstream OpenStateDump(const std::string& inFileName)
+{
+    return std::ofstream(std::filesystem::u8path(Resources::GetInstance()->GetResourcesFolder() + "/" + inFileName),
+                         std::ios::binary | std::ios::trunc);
+}
+} // namespace
+
 void WriteStateStreamDump(IBStream* ioStream, const std::string& inFileName)
 {
     if (ioStream == nullptr || !IsStateDumpEnabled())
+        return;
+    std::ofstream file = OpenStateDump(inFileName);
+    if (!file)
         return;
     const int64 position = Tell(ioStream);
     int64 end = 0;
@@ -380,7 +396,7 @@ void WriteStateStreamDump(IBStream* ioStream, const std::string& inFileName)
     ioStream->seek(position, IBStream::kIBSeekSet, nullptr);
     const std::string bytes = ReadRest(ioStream);
     ioStream->seek(position, IBStream::kIBSeekSet, nullptr);
-    WriteFileAtomically(Resources::GetInstance()->GetResourcesFolder() + "/" + inFileName, bytes);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 void WriteStateArchiveDump(const PresetData& inPreset, const std::string& inFileName)
@@ -389,9 +405,9 @@ void WriteStateArchiveDump(const PresetData& inPreset, const std::string& inFile
         return;
     try
     {
-        std::ostringstream file(std::ios::binary);
-        JuceVorlakeLib::WritePresetDataToStream(file, inPreset);
-        WriteFileAtomically(Resources::GetInstance()->GetResourcesFolder() + "/" + inFileName, file.str());
+        std::ofstream file = OpenStateDump(inFileName);
+        if (file)
+            JuceVorlakeLib::WritePresetDataToStream(file, inPreset);
     }
     catch (const std::exception& error)
     {
