@@ -134,6 +134,42 @@ TEST(EditorLookTest, APopupMenuOpenedInTheEditorHasTheGuiFilesLook)
         << "the last instance gives the toolkit its own look back";
 }
 
+// A file laid out at its last size is built at that size, then shown at its
+// starting one. A build that fails on the way shows its error at the starting
+// size too: left at the last size (twice the starting one), the editor grew
+// past the screen, and its message with it. (No screen takes either size
+// here: the first one is the starting size.)
+TEST(EditorLookTest, AFailedBuildOfAFileLaidOutAtItsLastSizeKeepsTheStartingSize)
+{
+    const fs::path folder = TestFolder("failedbuild-size");
+    const fs::path path = folder / "Look_gui.xml";
+    std::ofstream(path) << R"(<?xml version="1.0" encoding="utf-8"?>
+<rootnode><resolutions>
+  <resolution name="100%" path="100%" w="3000" h="2000"/>
+  <resolution name="200%" path="200%" w="6000" h="4000"/>
+</resolutions>
+<components><smartcomponent title="Main Panel" x="0" y="0" w="6000" h="4000">
+  <smartcomponent title="No Place" y="20" w="100" h="20"/>
+</smartcomponent></components></rootnode>
+)";
+    IPtr<LookController> controller = owned(new LookController(path.string()));
+    IPtr<Vst::HostApplication> host = owned(new Vst::HostApplication("Test Host"));
+    ASSERT_EQ(controller->initialize(host->unknownCast()), kResultOk);
+    {
+        IPtr<IPlugView> view = owned(controller->createView(Vst::ViewType::kEditor));
+        ASSERT_TRUE(view);
+        auto* builder = controller->GetUIBuilder();
+        ASSERT_NE(builder, nullptr);
+        EXPECT_NE(builder->GetLastError().find("Attribute (x)"), std::string::npos) << builder->GetLastError();
+        EXPECT_EQ(builder->GetShared().mCurrentResolution, "100%");
+        EXPECT_EQ(controller->GetViewComp()->getWidth(), 3000);
+        ViewRect size;
+        ASSERT_EQ(view->getSize(&size), kResultOk);
+        EXPECT_EQ(size.getWidth(), 3000) << "the host is asked for the starting size";
+    }
+    EXPECT_EQ(controller->terminate(), kResultOk);
+}
+
 // The shared look's menus at every editor size: the GUI file's
 // "popupmenu-item-height" is the menu font's height at the last resolution,
 // scaled with the editor. A file laid out at its last size gives the look the

@@ -482,8 +482,10 @@ TEST_F(UIBuilderTest, ResolutionsPickImagesAndStoreTheSize)
 // the root by their scale modes, and the shared look's menu font takes the
 // same scale. Nothing is zoomed.
 // The root's size for a name without a number, and for one the list lacks:
-// each said as what it is, in a located line, the root left at its size; so
-// is selecting a name the list lacks, the empty one included.
+// each said as what it is, the root left at its size; so is selecting a name
+// the list lacks, the empty one included. A name the list lacks is said in a
+// located line; a name without a number in the plain line a support reader
+// searches for.
 TEST_F(UIBuilderTest, ARootSizeForAnUnusableResolutionNameIsLogged)
 {
     ASSERT_TRUE(Build(R"(<resolutions><r name="50%" w="400" h="300"/><r name="100%" w="800" h="600"/>
@@ -520,7 +522,8 @@ TEST_F(UIBuilderTest, ARootSizeForAnUnusableResolutionNameIsLogged)
         ASSERT_EQ(found.size(), 1u);
         EXPECT_EQ(found[0].mCategory, "gui");
         EXPECT_EQ(found[0].mLevel, "error");
-        EXPECT_NE(found[0].mText.find("UIBuilder.cpp:"), std::string::npos) << found[0].mText;
+        const bool located = c.mLine.find("not found") != std::string::npos;
+        EXPECT_EQ(found[0].mText.find("UIBuilder.cpp:") != std::string::npos, located) << found[0].mText;
         EXPECT_EQ(mRoot->getWidth(), 800);
     }
 }

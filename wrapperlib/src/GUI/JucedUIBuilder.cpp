@@ -325,7 +325,19 @@ bool JucedUIBuilder::BuildComponentsNode(const XmlNode* inNode, SmartComponent* 
         context->SetScaleFactor(1.0f);
     root->SetComponentSize(shared.mResolutions.back().mWidth, shared.mResolutions.back().mHeight);
     takeRootSize();
-    const bool built = UIBuilder::BuildComponentsNode(inNode, inParent, inDepth);
+    bool built = false;
+    try
+    {
+        built = UIBuilder::BuildComponentsNode(inNode, inParent, inDepth);
+    }
+    catch (...)
+    {
+        // A failed build shows its error in the editor at the starting size:
+        // left at the last resolution, the window outgrew the screen (at 200 %
+        // of an 800x600 file, 1600x1200) and the message could not be read.
+        UIBuilder::SetResolution(starting);
+        throw;
+    }
     UIBuilder::SetResolution(starting);
     return built;
 }

@@ -1382,12 +1382,13 @@ void UIBuilder::UpdateRootCompSize()
     const std::optional<int> zoom = ResolutionNumber(mShared.mCurrentResolution);
     if (!zoom)
     {
-        CLog::Write("gui", kLogError, KYV_LOG_HERE, "Resolution ", mShared.mCurrentResolution,
+        CLog::Write("gui", kLogError, "Resolution ", mShared.mCurrentResolution,
                     " Invalid name, should be of type 90% ");
         return;
     }
-    // A well-formed name the list does not hold has no size to give the
-    // root: said as such, rather than as a name of the wrong form.
+    // A well-formed name the list does not hold has no width and height to
+    // give the root: sizing it would read a resolution past the end of the
+    // list. Said as such, rather than as a name of the wrong form.
     if (it == list.end())
     {
         CLog::Write("gui", kLogError, KYV_LOG_HERE, "Resolution ", mShared.mCurrentResolution,
