@@ -257,8 +257,8 @@ void BrowserToolbarPreset::ExportBank(const std::string& inBank)
     // A factory bank leaves the program only in the sound-design mode.
     const int origin = mPresetManager->IsSoundDesignMode() ? 2 : 1;
     std::vector<PresetData> presets;
-    const std::vector<PresetDataId> ids = controller.GetPresetsByTypesAndPacks(PresetBrowserController::kAnyMode, inBank,
-                                                                               origin, "", kInstrumentId, "", {}, false);
+    const std::vector<PresetDataId> ids = controller.GetPresetsByTypesAndPacks(
+        PresetBrowserController::kAnyMode, inBank, origin, "", kInstrumentId, "", {}, false);
     // A library that could not be read is no empty bank: nothing is written,
     // where an archive of "0 presets" would be reported as exported.
     if (controller.LastListFailed())
