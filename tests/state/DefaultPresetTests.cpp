@@ -142,8 +142,9 @@ TEST_F(DefaultPresetTest, FailuresLeaveThePresetAsItWas)
         EXPECT_EQ(preset.mId.mName, "Kept") << c.mLabel;
         // The failure and the paths it concerns are one log entry.
         const std::vector<std::string> lines = log.Lines();
-        const auto entry = std::find_if(lines.begin(), lines.end(),
-                                        [&](const std::string& inLine) { return inLine.find(c.mLine) != std::string::npos; });
+        const auto entry = std::find_if(lines.begin(), lines.end(), [&](const std::string& inLine) {
+            return inLine.find(c.mLine) != std::string::npos;
+        });
         ASSERT_NE(entry, lines.end()) << c.mLabel << "\n" << log.All();
         if (c.mPaths)
         {
