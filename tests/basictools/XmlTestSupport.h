@@ -72,6 +72,12 @@ public:
                 return true;
         return false;
     }
+    // Every entry written, one per log call.
+    std::vector<std::string> Lines()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mLines;
+    }
     std::string All()
     {
         std::lock_guard<std::mutex> lock(mMutex);

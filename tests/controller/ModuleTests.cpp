@@ -200,6 +200,16 @@ TEST_F(ModuleTest, ProgramChangeUnitsAndParameterGroups)
     }
     for (const auto& param : instance.parameters())
         EXPECT_EQ(ids.count(param.unitId), 1u) << param.title;
+    // The groups are the NKS pages: the MIDI controller helpers, which no
+    // page shows, are in no group and stay at the root.
+    int helpers = 0;
+    for (const auto& param : instance.parameters())
+        if (param.title.rfind("MIDI CC helper", 0) == 0 || param.title.rfind("MPE_", 0) == 0)
+        {
+            ++helpers;
+            EXPECT_EQ(param.unitId, kRootUnitId) << param.title;
+        }
+    EXPECT_GT(helpers, 0);
 
     struct BusCase
     {

@@ -412,6 +412,27 @@ TEST_F(RestoreThroughHostTest, ADeepPreferenceFileIsSetAsideAndThePluginPlays)
     EXPECT_EQ(hosttest::readBytes((folder / "plugin.pref.xml.broken").string()).size(), nested.size());
 }
 
+// The preference file a run leaves holds every parameter of the instrument,
+// not only those kept in the preferences; the next start takes back only the
+// kept ones, so a preset parameter written there does not change the sound.
+TEST_F(RestoreThroughHostTest, ThePreferenceFileHoldsEveryParameterAndGivesBackOnlyTheKeptOnes)
+{
+    const std::filesystem::path file =
+        std::filesystem::path(controllertest::IsolatedHome()) / "userdata" / "Vorlake" / "KYV V" / "plugin.pref.xml";
+    const Sound first = Render("preferences-written", {});
+    const std::vector<char> bytes = hosttest::readBytes(file.string());
+    const std::string text(bytes.begin(), bytes.end());
+    EXPECT_NE(text.find("<param name=\"MIDI Channel\""), std::string::npos) << text.substr(0, 400);
+    const std::string algorithm = "<param name=\"Algorithm\" value=\"0.000000\"/>";
+    const std::size_t at = text.find(algorithm);
+    ASSERT_NE(at, std::string::npos) << text.substr(0, 400);
+
+    std::string changed = text;
+    changed.replace(at, algorithm.size(), "<param name=\"Algorithm\" value=\"0.500000\"/>");
+    hosttest::writeBytes(file.string(), std::vector<char>(changed.begin(), changed.end()));
+    ExpectSameSound(first, Render("preferences-read", {}));
+}
+
 // FNV-1a over the interleaved samples as 32-bit floats.
 std::uint64_t SampleHash(const kyvhost::WavData& inWav)
 {

@@ -15,6 +15,8 @@
 #include <fstream>
 #include <sstream>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace savingtest
 {
@@ -328,6 +330,49 @@ TEST_F(SavingTest, ImportingTwiceGivesTheSecondBankAUniqueName)
     EXPECT_EQ(mBrowser->mForcedSmartFilterUpdates, 3);
     EXPECT_EQ(mBrowser->mSmartFilterUpdates, 3);
     EXPECT_FALSE(mManager.IsSkipRefresh());
+}
+
+// A process that ends in the middle of an import (killed, or the host gone)
+// leaves every preset it had written with its row: the browser lists what is
+// on disk. The import's process is a child here, ended as the third preset is
+// about to be written.
+TEST_F(SavingTest, AnImportEndedMidwayLeavesEveryWrittenPresetListed)
+{
+    class EndingWrapper : public FakeWrapper
+    {
+    public:
+        EndingWrapper(IPresetManager* inManager, std::filesystem::path inBank)
+            : FakeWrapper(inManager), mBank(std::move(inBank))
+        {
+        }
+        std::string GetInstrumentVersion(std::int32_t inInstrumentId) override
+        {
+            if (std::filesystem::exists(mBank) && FilesUnder(mBank).size() == 2)
+                ::_exit(0);
+            return FakeWrapper::GetInstrumentVersion(inInstrumentId);
+        }
+
+    private:
+        std::filesystem::path mBank;
+    };
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        mManager.SetPresetParamWrapper(std::make_unique<EndingWrapper>(&mManager, UserFile("Pads", "")));
+        std::vector<PresetData> bank = {MakePreset("Pads", "Warm"), MakePreset("Pads", "Airy"),
+                                        MakePreset("Pads", "Deep"), MakePreset("Pads", "Wide")};
+        mManager.AddPresetsToDataBase(bank, false);
+        ::_exit(1); // the import was to end before its third preset
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+
+    EXPECT_EQ(FilesUnder(UserFile("Pads", "")), (std::vector<std::string>{"Airy", "Warm"}));
+    EXPECT_EQ(DatabaseRows("SELECT name FROM Preset_Id ORDER BY name"), (std::vector<std::string>{"Airy", "Warm"}));
 }
 
 // Files of the user's that the database does not list (put into the bank

@@ -1,11 +1,13 @@
 // Finding and reading the default preset of a bank in a presets folder made by
 // the test.
+#include "../basictools/XmlTestSupport.h"
 #include "Preset/PresetArchive.h"
 #include "VST3/DefaultPreset.h"
 #include "basictools/Resources.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -123,18 +125,32 @@ TEST_F(DefaultPresetTest, FailuresLeaveThePresetAsItWas)
     {
         const char* mLabel;
         std::string mPath;
+        std::string mLine;
+        bool mPaths;
     };
     const Case cases[] = {
-        {"empty path", ""},
-        {"missing file", "KYV V/Mono/Missing"},
-        {"broken file", "KYV V/Mono/Broken"},
+        {"empty path", "", "Load default preset failed - init preset path empty", false},
+        {"missing file", "KYV V/Mono/Missing", "Load preset failed [File not found] ", true},
+        {"broken file", "KYV V/Mono/Broken", "Read preset failed : ", true},
     };
     for (const Case& c : cases)
     {
+        xmltest::LogCapture log;
         PresetData preset;
         preset.mId.mName = "Kept";
         EXPECT_FALSE(LoadDefaultPresetFile(c.mPath, mRoot.string(), preset)) << c.mLabel;
         EXPECT_EQ(preset.mId.mName, "Kept") << c.mLabel;
+        // The failure and the paths it concerns are one log entry.
+        const std::vector<std::string> lines = log.Lines();
+        const auto entry = std::find_if(lines.begin(), lines.end(), [&](const std::string& inLine) {
+            return inLine.find(c.mLine) != std::string::npos;
+        });
+        ASSERT_NE(entry, lines.end()) << c.mLabel << "\n" << log.All();
+        if (c.mPaths)
+        {
+            EXPECT_NE(entry->find("\n[LOG] ## initPresetPath = " + c.mPath + "\n[LOG] ## path = "), std::string::npos)
+                << *entry;
+        }
     }
 }
 

@@ -26,12 +26,6 @@ public:
     // file (the current time when the file cannot be read). Returns the row's key.
     virtual std::int64_t AddPresetToDatabase(const PresetDataId& inId, const std::filesystem::path& inPath,
                                              std::int64_t inFileTime, bool inUseTransaction) = 0;
-    // Runs the steps 0 .. inCount - 1 in transactions of the database rather
-    // than one per row: each is committed after a fraction of a second (the
-    // writes of another instance wait no longer behind it), the last one at the
-    // end, also when a step throws (the rows written name files written). As
-    // they are when the database cannot be used.
-    virtual void RunInTransactions(std::size_t inCount, const std::function<void(std::size_t)>& inStep) = 0;
     // A pack (bank) of that name exists.
     virtual bool PackExists(const std::string& inName) = 0;
     // A visible preset with the id's name and instrument exists in a pack named

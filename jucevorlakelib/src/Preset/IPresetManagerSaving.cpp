@@ -287,7 +287,11 @@ IPresetManager::SaveFileResult IPresetManager::SavePresetFileAndUpdatePresetList
 
     if (mPresetDatabase != nullptr)
     {
-        mPresetDatabase->AddPresetToDatabase(copy.mId, path, 0, mImportLock == nullptr);
+        // Each preset's row in its own transaction, also during an import: a
+        // process killed in the middle of a bank would otherwise leave the
+        // presets already written on disk without their rows, and the user
+        // would not find them in the browser.
+        mPresetDatabase->AddPresetToDatabase(copy.mId, path, 0, true);
         bankLock.reset();
         if (!mSkipRefresh)
         {
@@ -377,8 +381,7 @@ std::vector<IPresetManager::ImportRefusal> IPresetManager::AddPresetsToDataBase(
     }
 
     // The bank's lock for the whole import, until its last row is committed: a
-    // rename of the bank comes before or after all of it. Its rows go in
-    // batches, so that a large bank does not wait on the disk once a preset.
+    // rename of the bank comes before or after all of it.
     std::optional<BankLock> lock;
     if (mPresetDatabase != nullptr && bankRefusal.empty())
         lock.emplace(mPresetDatabase->GetDatabaseFilePath(), std::vector<std::string>{bank});
@@ -422,11 +425,8 @@ std::vector<IPresetManager::ImportRefusal> IPresetManager::AddPresetsToDataBase(
             refused.push_back(ImportRefusal{index, preset.mId, "could not save to file: " + saved.mError});
         }
     };
-    if (mPresetDatabase != nullptr)
-        mPresetDatabase->RunInTransactions(ioPresets.size(), importOne);
-    else
-        for (std::size_t index = 0; index < ioPresets.size(); ++index)
-            importOne(index);
+    for (std::size_t index = 0; index < ioPresets.size(); ++index)
+        importOne(index);
     mSkipRefresh = false;
     if (mPresetDatabase != nullptr)
         mPresetDatabase->UpdateSmartFilledControllers(true);

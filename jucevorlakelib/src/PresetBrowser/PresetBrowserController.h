@@ -584,7 +584,6 @@ public:
     std::filesystem::path GetDatabaseFilePath() const override;
     std::int64_t AddPresetToDatabase(const PresetDataId& inId, const std::filesystem::path& inPath,
                                      std::int64_t inFileTime, bool inUseTransaction) override;
-    void RunInTransactions(std::size_t inCount, const std::function<void(std::size_t)>& inStep) override;
     bool PackExists(const std::string& inName) override;
     bool PresetExistsInBank(const PresetDataId& inId, bool inSameFactory) override;
     bool PresetNameExists(const std::string& inName) override;

@@ -76,37 +76,6 @@ std::int64_t PresetBrowserController::AddPresetToDatabase(const PresetDataId& in
     return key;
 }
 
-void PresetBrowserController::RunInTransactions(std::size_t inCount, const std::function<void(std::size_t)>& inStep)
-{
-    // Long enough that a bank of thousands of presets commits a few times, short
-    // against the second another connection waits for a locked file.
-    constexpr auto kCommitAfter = std::chrono::milliseconds(200);
-    std::optional<ScopedTransaction> transaction;
-    if (PresetBrowserModel* model = GetUsableModel())
-        transaction.emplace(model->GetDatabase());
-    auto begun = std::chrono::steady_clock::now();
-    try
-    {
-        for (std::size_t step = 0; step < inCount; ++step)
-        {
-            inStep(step);
-            if (transaction && std::chrono::steady_clock::now() - begun >= kCommitAfter)
-            {
-                transaction->CommitAndRestart();
-                begun = std::chrono::steady_clock::now();
-            }
-        }
-    }
-    catch (...)
-    {
-        if (transaction)
-            transaction->Commit();
-        throw;
-    }
-    if (transaction)
-        transaction->Commit();
-}
-
 std::vector<PresetDatabaseRow> PresetBrowserController::ReadPresetRows() const
 {
     std::vector<PresetDatabaseRow> rows;

@@ -105,9 +105,7 @@ void AsyncPresetLoader::Post(const PresetLoadRequest& inRequest)
     // Synchronous: the loader thread drops its queue first, then the request
     // loads here. The wait is bounded: a loader stuck in a long load does not
     // hold the caller for ever (the manager's load lock still orders the loads).
-    // Only a queue with requests, or one being loaded, has anything to drop:
-    // an idle loader is not woken and waited for.
-    if (IsRunning() && !mStopping.load() && (GetWaitingCount() > 0 || IsBusy()))
+    if (IsRunning() && !mStopping.load())
     {
         mSyncDrain.store(true);
         Wake();

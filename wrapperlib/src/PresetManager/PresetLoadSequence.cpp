@@ -137,7 +137,11 @@ bool PresetLoadSequence::LoadPresetData(PresetData& ioPreset, PresetLoader& ioLo
         return false;
     }
     const auto slot = static_cast<std::uint32_t>(request.mSlot < 0 ? 0 : request.mSlot);
-    // Step 2 follows on this thread when it is the message thread (or there is none).
+    // Step 2 follows on this thread when it is the message thread (or there is
+    // none). The slot then stays paused until step 2 ends: step 1 writes the
+    // new values into the live parameters here, and a slot playing on would
+    // hand the engine blocks with part of the old preset's values and part of
+    // the new one's, a burst of a sound neither preset makes.
     const bool step2Follows = onMessageThread || !HasMessageManager();
     mHooks.PrepareSlotForLoad(slot, step2Follows);
     struct PauseEnd

@@ -519,8 +519,11 @@ void PresetManager::SetPartTextValueCopy(const std::string& inKey, const std::st
 
 void PresetManager::SetSlotParamValueCache(std::uint32_t, float)
 {
-    // No per-slot value cache is kept: nothing would ever read it (the engine
-    // reads the parameters' own values), and no caller asks for one.
+    // No per-slot value cache is kept: no part of the plug-in or the engine
+    // host reads one (the engines take the parameters' own values through
+    // their bindings), so a copy written here would only be stored. The
+    // mapping manager, the one caller the operation is meant for, writes
+    // mapped values through the parameters instead.
 }
 
 // -- Forwarders -----------------------------------------------------------------------------------

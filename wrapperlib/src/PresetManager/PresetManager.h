@@ -173,7 +173,8 @@ public:
     virtual void RemoveSlot(int inSlot);
     virtual bool ProductQueryC();
 
-    // Writes a value into the engine host's per-slot cached value array.
+    // Does nothing: the engine host keeps no per-slot copy of the values (the
+    // engines read the parameters' own values), so there is nothing to write.
     void SetSlotParamValueCache(std::uint32_t inParamId, float inValue);
 
     // -- Banks (PresetManagerBanks.cpp) --------------------------------------------------------

@@ -141,6 +141,14 @@ public:
         if (slot == 0 && JuceVorlakeLib::IsMultiCapableInstrument(inRecord.mPreset.mId.mInstrumentId))
             for (std::uint32_t part = 1; part < BaseController::kSlotCount; ++part)
                 controller.CommitSlotSwap(part, false);
+        // Locked parameters get the user's values back over the preset's, and
+        // linked parameters follow the values now in place, before the samples
+        // are looked up again and the engines take every value in one binding.
+        const bool locked = controller.ApplyParamLocks(slot);
+        for (std::uint32_t linkedSlot = slot; linkedSlot < (slot == 0 ? BaseController::kSlotCount : slot + 1);
+             ++linkedSlot)
+            controller.RefreshLinkedParams(linkedSlot);
+        controller.ReloadSlotSamples(slot);
         bool result = true;
         if (IEngineHost* engines = controller.GetEngineHost())
             result = engines->BindParamsToEngines(controller, slot);
@@ -149,18 +157,13 @@ public:
         // was prepared with.
         result = controller.BindWaitingEngines(slot) && result;
         controller.BindPolyLimiters();
-        // Locked parameters get the user's values back over the preset's.
-        const bool locked = controller.ApplyParamLocks(slot);
-        controller.ReloadSlotSamples(slot);
-        // Linked parameters follow the values the exchanged engines start from.
-        for (std::uint32_t linkedSlot = slot; linkedSlot < (slot == 0 ? BaseController::kSlotCount : slot + 1);
-             ++linkedSlot)
-            controller.RefreshLinkedParams(linkedSlot);
         mManager.SetCurrentPreset(inRecord.mPreset, JuceVorlakeLib::PresetPathFromWide(inRecord.mRequest.mPath), slot);
         mManager.MarkPresetLoaded();
-        // The mapping manager keeps no list of pending mapped values or cache
-        // of them that a load would have to forget; SelectSlot makes the
-        // slot's mapping sets current again.
+        // The mapping manager's only copies of mapped values (the mapped ids
+        // and base values of its tables) are read again from the storage
+        // parameters by SelectSlot, as after any preset load: no value of the
+        // previous preset is left in them, and it keeps no other pending list
+        // or reload flag that a load would have to reset.
         controller.GetParamMappingMgr().SelectSlot(slot);
         // Presets from files may carry macro ranges outside 0..1; a host state
         // comes back as it was saved. The start-up preset of initialize is

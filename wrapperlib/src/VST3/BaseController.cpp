@@ -488,8 +488,11 @@ bool BaseController::InitializeSteps(Steinberg::FUnknown* inContext)
                 Steinberg::owned(static_cast<Steinberg::FUnknown*>(static_cast<nks::INKSHostCallback*>(callback)));
     }
 
-    // The working folder is the user's, never one inside the installed bundle
-    // (which hosts and package managers expect to stay as shipped).
+    // The working "tmp" folder is the user's (under the program-data folder),
+    // never one beside the bundle's resources: a bundle installed for all
+    // users is read-only, so that folder could not be made there, and every
+    // MIDI configuration and preference the user saves into it would fail to
+    // be written and be gone at the next start.
     if (const std::string userMidiConfig = GetUserMidiConfigPath(); !userMidiConfig.empty())
     {
         std::error_code error;

@@ -307,7 +307,11 @@ void BaseController::ReleaseGui()
     mIdlePages.reset();
     if (mPlugView != nullptr)
     {
-        // A view the host still holds keeps working as an empty window.
+        // A view the host still holds keeps working as an empty window. It is
+        // not released here: the only reference to it is the host's, so a
+        // release would destroy a view the host still uses, and its next call
+        // on it (removed, or its own release) would reach freed memory and end
+        // the host. The view clears mPlugView when the host destroys it.
         if (auto* view = dynamic_cast<JucedBaseView*>(mPlugView); view != nullptr && mViewComp)
             view->removeChildComponent(mViewComp.get());
     }

@@ -688,7 +688,10 @@ std::string BaseController::CurrentHardwareControllerName() const
 
 void BaseController::LoadMidiConfigurations()
 {
-    // Factory configurations beside the description; the user's files in the user folder.
+    // Factory configurations beside the description; the user's files,
+    // "controllers.prefmidi.xml" among them, in the user's "tmp" folder: one
+    // beside a read-only installed bundle could never be written, so the
+    // user's saved configurations would be lost (see initialize).
     const std::string resources = GetParentDirectory(mParamXML);
     const std::string userFile = GetUserMidiConfigPath();
     const std::string userFallback =

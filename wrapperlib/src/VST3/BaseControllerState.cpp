@@ -753,7 +753,9 @@ bool BaseController::setStateFromPresetData(PresetData& ioData, bool inApplyModi
     // A load that failed leaves the hardware showing what still plays.
     if (result && mOutputHWManager)
         mOutputHWManager->OnPresetDataLoaded(ioData);
-    if (result && markModified)
+    // The state's mark holds whatever the load gave: the preset it names was
+    // saved with edits, so the preset still current afterwards shows it too.
+    if (markModified)
     {
         manager->AnnounceModification(manager->GetCurrentPreset().mId, 0, -1);
         // The load made its start the history's clean place, but the sound

@@ -49,52 +49,29 @@ void BaseController::CreateProgramLists()
             addProgramList(list);
         }
 
-    // Parameter groups: one unit per parent group, and one per section when a
-    // group has two or more.
-    const InstrumentParamDesc* descriptors = FindInstrumentParamDesc(mSlots[0][0].mInstrumentId);
-    if (descriptors == nullptr)
-        return;
-    struct Group
-    {
-        std::string mName;
-        std::vector<std::pair<std::string, std::vector<std::uint32_t>>> mSections;
-    };
-    std::vector<Group> groups;
-    for (std::uint32_t index = 0; index < descriptors->mVstParamDescriptors.size(); ++index)
-    {
-        const ParamDescriptor& descriptor = descriptors->mVstParamDescriptors[index];
-        const std::string groupName = descriptor.mParentGroupName.empty() ? "Master" : descriptor.mParentGroupName;
-        const std::string sectionName = descriptor.mGroupName.empty() ? "Main" : descriptor.mGroupName;
-        auto group = std::find_if(groups.begin(), groups.end(), [&](const Group& g) { return g.mName == groupName; });
-        if (group == groups.end())
-            group = groups.insert(groups.end(), Group{groupName, {}});
-        auto section = std::find_if(group->mSections.begin(), group->mSections.end(),
-                                    [&](const auto& s) { return s.first == sectionName; });
-        if (section == group->mSections.end())
-            section = group->mSections.insert(group->mSections.end(), {sectionName, {}});
-        section->second.push_back(index);
-    }
+    // Parameter groups: the NKS pages (the same groups, sections and skipped
+    // parameters), one unit per group, and one per section when a group has
+    // two or more. Every parameter of a section goes into its unit.
     Vst::UnitID nextUnit = kFirstGroupUnitId;
-    for (const Group& group : groups)
+    for (const nks::metadata::v1::Group& group : GetNksPages())
     {
         const Vst::UnitID groupUnit = nextUnit++;
-        addUnit(new Vst::Unit(Utf16(group.mName).c_str(), groupUnit, Vst::kRootUnitId));
-        const bool split = group.mSections.size() >= 2;
-        for (const auto& [sectionName, indexes] : group.mSections)
+        addUnit(new Vst::Unit(Utf16(group.name).c_str(), groupUnit, Vst::kRootUnitId));
+        const bool split = group.sections.size() >= 2;
+        for (const nks::metadata::v1::Section& section : group.sections)
         {
             Vst::UnitID unit = groupUnit;
             if (split)
             {
                 unit = nextUnit++;
-                addUnit(new Vst::Unit(Utf16(sectionName).c_str(), unit, groupUnit));
+                addUnit(new Vst::Unit(Utf16(section.name).c_str(), unit, groupUnit));
             }
-            for (std::uint32_t index : indexes)
-                if (Vst::Parameter* param = parameters.getParameter(index))
-                    if (param->getInfo().unitId == Vst::kRootUnitId)
-                    {
-                        param->setUnitID(unit);
-                        NotePresentationEdit(index);
-                    }
+            for (const nks::metadata::v1::Parameter& entry : section.parameters)
+                if (Vst::Parameter* param = parameters.getParameter(entry.id))
+                {
+                    param->setUnitID(unit);
+                    NotePresentationEdit(entry.id);
+                }
         }
     }
 }
@@ -363,8 +340,7 @@ void BaseController::ApplySlotPreferences(std::uint32_t inSlot)
                 engine->SetData(descriptor.mEngineParamIdx, bytes, &length);
             }
         }
-        if (inValue.IsFloat())
-            UpdateMpeState(id);
+        UpdateMpeState(id);
         if (id == GetReservedInternalParamId(kReservedInternalMidiChannel, 0))
         {
             const ParamInterface* param = FindParamInSlot(id);
@@ -419,14 +395,13 @@ void BaseController::SaveSlotPreferences(std::uint32_t inSlot, std::optional<std
         store(*inParamId, GetDescriptorOfId(*inParamId), false);
         return;
     }
-    // Only the parameters kept in the preferences file are written: the
-    // others would be ignored when the file is applied, and would only grow
-    // the user's file with values that never come back.
-    for (const IdAndDescriptor& entry : descriptors->mPrefFileParams)
-    {
-        const std::uint32_t id = ParamId::FromFlaggedIndex(inSlot, entry.first).Raw();
-        store(id, *entry.second, true);
-    }
+    // Every parameter of the instrument, host-visible then internal; applying
+    // the file takes back only those kept in the preferences.
+    for (std::uint32_t index = 0; index < descriptors->mVstParamDescriptors.size(); ++index)
+        store(ParamId::FromFlaggedIndex(inSlot, index).Raw(), descriptors->mVstParamDescriptors[index], true);
+    for (std::uint32_t index = 0; index < descriptors->mInternalParamDescriptors.size(); ++index)
+        store(ParamId::FromFlaggedIndex(inSlot, index | kInternalParamFlag).Raw(),
+              descriptors->mInternalParamDescriptors[index], true);
     record.mPreferences.Save();
 }
 

@@ -71,10 +71,12 @@ std::string FindFeaturedPath(const fs::path& inFeaturedFile, const std::string& 
     return {};
 }
 
-void LogPaths(const std::string& inInitPresetPath, const std::string& inPath, const std::string& inPresetDBFolder)
+// One log entry: the failure, then a line per variable.
+void LogFailure(const std::string& inFailure, const std::string& inInitPresetPath, const std::string& inPath,
+                const std::string& inPresetDBFolder)
 {
-    CLog::Write("init", kLogError, "\n[LOG] ## initPresetPath = ", inInitPresetPath, "\n[LOG] ## path = ", inPath,
-                "\n[LOG] ## presetDBFolder = ", inPresetDBFolder);
+    CLog::Write("init", kLogError, inFailure, "\n[LOG] ## initPresetPath = ", inInitPresetPath,
+                "\n[LOG] ## path = ", inPath, "\n[LOG] ## presetDBFolder = ", inPresetDBFolder);
 }
 
 bool IsReadableFile(const std::string& inPath)
@@ -138,8 +140,7 @@ bool LoadDefaultPresetFile(const std::string& inInitPresetPath, const std::strin
             path = inPresetDBFolder + "/" + inInitPresetPath;
         if (!IsReadableFile(path))
         {
-            CLog::Write("init", kLogError, "Load preset failed [File not found] ");
-            LogPaths(inInitPresetPath, path, inPresetDBFolder);
+            LogFailure("Load preset failed [File not found] ", inInitPresetPath, path, inPresetDBFolder);
             return false;
         }
     }
@@ -163,8 +164,8 @@ bool LoadDefaultPresetFile(const std::string& inInitPresetPath, const std::strin
     }
     catch (const std::exception& error)
     {
-        CLog::Write("init", kLogError, "Read preset failed : ", JuceVorlakeLib::DescribeArchiveError(error));
-        LogPaths(inInitPresetPath, path, inPresetDBFolder);
+        LogFailure("Read preset failed : " + JuceVorlakeLib::DescribeArchiveError(error), inInitPresetPath, path,
+                   inPresetDBFolder);
     }
     return false;
 }

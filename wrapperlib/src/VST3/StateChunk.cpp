@@ -293,7 +293,11 @@ Steinberg::tresult ReadStateChunk(IBStream* ioStream, PresetData& outPreset)
                            DescribeByteLimit(kMaxStateBytes), " limit");
         return Steinberg::kResultFalse;
     };
-    // A stream that tells its size is refused before a byte is read.
+    // A state is read whole into memory before it is parsed: without a limit a
+    // damaged or hostile project (a size field of gigabytes, a stream without
+    // end) would take memory until the host runs out and is ended, losing the
+    // user's open session. States this plug-in writes stay far below it. A
+    // stream that tells its size is refused before a byte is read.
     int64 position = 0;
     int64 end = 0;
     std::size_t told = 0;
