@@ -97,8 +97,10 @@ TEST_F(PeltoBrowserTest, PartsOverviewRowsWrapRoundFour)
         int mSteps;
         int mRow;
     };
-    // Left from row 0 is row 3, right from 3 is 0; longer turns wrap as well.
-    const Turn turns[] = {{-1, 3}, {1, 0}, {6, 2}, {-7, 3}, {4, 3}};
+    // Left from row 0 is row 3, right from 3 is 0; a turn that goes above the
+    // first row lands on the last however far it went (3 by -5 is 3, not 2);
+    // a longer turn past the last wraps.
+    const Turn turns[] = {{-1, 3}, {1, 0}, {6, 2}, {-7, 3}, {4, 3}, {-5, 3}};
     for (const Turn& turn : turns)
     {
         EXPECT_TRUE(Browser().GetState().OnEncoderTurn(turn.mSteps, 0.0f));

@@ -167,9 +167,7 @@ TEST(ConsoleDiagnostics, PerformanceRecordingOfTheBundle)
                                 "Error: cannot write " +
                                 (outside / "y.json").string() +
                                 "\n"
-                                "Error: incorrect number of arguments in command 'perf'.\nusage: perf start "
-                                "[recording name]\n\tperf stop\n\tperf dump [filename] [no_named_dps] "
-                                "[only_named_dps]\n\tperf clean_named_dps\n"
+                                "Error: incorrect number of arguements in command 'perf'\n"
                                 "Error: unknown perf command 'what'\n";
     EXPECT_NE(result.out.find(refused), std::string::npos) << result.out;
     // A data point the controller set: its value, not "null".

@@ -11,6 +11,7 @@
 
 #include "Preset/IPresetManager.h"
 #include "SampleBrowser/NewSampleBrowser.h"
+#include "SampleBrowser/SampleBankIndex.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -606,6 +607,9 @@ TEST_F(NewSampleBrowserTest, TheIndexFileTakesOnlyFolderpathElementsAsEntries)
         << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
            "<rootnode><folderpath path=\"/kept\"/><note path=\"/mine\"/><folderpath/></rootnode>\n";
     const std::string before = ReadAll(index);
+    // The user bank list shows the entries only: a row for the note would
+    // come back after every removal.
+    EXPECT_EQ(Vorlake::JuceVorlakeLib::ReadBankIndexPaths(before), std::vector<std::string>{"/kept"});
 
     browser.RemoveFolderFromIndex("/mine");
     EXPECT_EQ(ReadAll(index), before);

@@ -158,7 +158,9 @@ TEST_F(SampleBrowserListTest, UserBankListReadsTheIndexFileAndSurvivesABrokenOne
     const fs::path index = mSamples / "folder_explorer_path.xml";
     std::ofstream(index) << R"(<rootnode><folderpath path="/a/One"/><other/><x path="/b/Two"/></rootnode>)";
     list.Refill(mSamples.string(), true, false, false);
-    EXPECT_EQ(Names(list), (std::vector<std::string>{"One", "Two"}));
+    // Only the "folderpath" entries are rows: the removal takes out only
+    // those, so a row for another element would come back after every removal.
+    EXPECT_EQ(Names(list), (std::vector<std::string>{"One"}));
     EXPECT_EQ(list.GetItems()[0]->GetItemName(), "/a/One");
     EXPECT_EQ(list.GetItems()[0]->GetLogo()->GetText(), SampleGlyphs::kFolder);
 

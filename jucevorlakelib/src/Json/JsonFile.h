@@ -67,7 +67,9 @@ void ReportDamagedFile(PresetBrowserController* inController, const char* inKind
 
 // The entries a file lists whose presets are gone, said in one line however
 // many there are: a library that lost a folder would otherwise log a line
-// for each of thousands.
+// for each of thousands (100,000 for as many), at every scan, so the log's
+// rotation would push out every earlier line (the ones a support request
+// needs) and the scan would spend its time writing them.
 class GoneEntries
 {
 public:

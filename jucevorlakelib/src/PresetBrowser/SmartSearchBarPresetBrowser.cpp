@@ -45,7 +45,9 @@ constexpr ProposalTable kSearched[] = {{1, "Types_V2", "type_v2", 3},
                                        {4, "Packs", "pack", 2}};
 
 // "%" + the text lowered (ASCII) with LIKE's '%', '_' and the escape '\'
-// escaped + "%": bound as a value, so a quote needs no doubling.
+// escaped + "%": bound as a value, so a quote needs no doubling. Left as
+// wildcards, "_" or "%" typed by the user would propose every name, and
+// "Pad_2" names that do not hold what was typed.
 std::string LikeValue(const std::string& inText)
 {
     std::string value = "%";
@@ -680,7 +682,9 @@ void SmartSearchBarPresetBrowser::textEditorFocusLost(juce::TextEditor& ioEditor
 {
     SmartSearchBar::textEditorFocusLost(ioEditor);
     // The proposals belong to the typing: focus that leaves for anything but
-    // the bar or the proposals closes them.
+    // the bar or the proposals closes them. Left open over the result list,
+    // they would take the click the user meant for a row under them and set
+    // a filter the user never chose.
     const juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
     if (mDialog != nullptr && mDialog->IsShown() && focused != this && !mDialog->Holds(focused))
         mDialog->Hide();

@@ -28,9 +28,12 @@ std::vector<std::string> ReadBankIndexPaths(std::string inText)
     const rapidxml::xml_node<char>* root = document.first_node("rootnode");
     if (root == nullptr)
         throw std::runtime_error("no rootnode");
+    // Only the "folderpath" entries, the ones a removal takes out of the file:
+    // a row for another element would come back after every removal the user
+    // confirmed.
     std::vector<std::string> paths;
     for (const rapidxml::xml_node<char>* node = root->first_node("folderpath"); node != nullptr;
-         node = node->next_sibling())
+         node = node->next_sibling("folderpath"))
         if (const rapidxml::xml_attribute<char>* path = node->first_attribute("path"))
             paths.emplace_back(path->value(), path->value_size());
     return paths;

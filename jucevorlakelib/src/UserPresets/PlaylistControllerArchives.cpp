@@ -307,6 +307,13 @@ bool PlaylistController::ImportInNewThread(const fs::path& inPath)
                     if (!file.UpdateUUID(song, oldId, newId))
                         return removePlaylist();
             file.Save(false);
+            // The entry folders were renamed on disk: a file left unwritten
+            // names the old folders, so its entries would load nothing.
+            if (!file.WasWritten())
+            {
+                CLog::Write(kCategory, kLogError, KYV_LOG_HERE, kImport, "Failed to write the playlist ", newName);
+                return removePlaylist();
+            }
         }
         catch (const std::exception& failure)
         {

@@ -32,7 +32,11 @@ constexpr std::uint16_t kIconChoose = 61;
 void SetPresetButtons(PeltoBrowser& ioBrowser, bool inOnlyIfChanged)
 {
     IOutputHWOwner& owner = ioBrowser.GetOwner();
-    // Before the preset browser controller exists the buttons show plain browsing.
+    // Before the preset browser controller exists the buttons show plain
+    // browsing. Its lookup throws until then, and the first display runs
+    // from this browser's constructor, inside the hardware manager's, while
+    // the plug-in starts: passed on, the error would end the plug-in's start
+    // and the host could not load it.
     IHardwareBrowser* browser = nullptr;
     try
     {
@@ -242,8 +246,13 @@ public:
             mBrowser.GetOwner().StepPartRange(manager.GetPartsRow(), inSteps);
         else
         {
-            // Any number of steps wraps round the four rows.
-            const int row = ((manager.GetPartsRow() + inSteps) % 4 + 4) % 4;
+            // Above the first row is the last and below the last the first,
+            // however far the turn went; a longer turn past the last wraps.
+            int row = manager.GetPartsRow() + inSteps;
+            if (row < 0)
+                row = 3;
+            else if (row > 3)
+                row %= 4;
             manager.SetPartsRow(row, false);
         }
         manager.RefreshPartsInfo();

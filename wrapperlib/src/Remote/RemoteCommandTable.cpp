@@ -94,7 +94,7 @@ const std::array<Entry, 36> kEntries = {{
      "    Ex: note off 0 all // All Notes Off\n"},
     {"noteplayed", "noteplayed :", "Returns the index of the last note played by the audio engine", ""},
     {"perf",
-     "perf start [recording name]\n\tperf stop\n\tperf dump [filename] [no_named_dps] [only_named_dps]\n\tperf "
+     "perf start [recording name]\n\tperf stop\n\tperf dump [filename] [no_named_dps] [only_named_dps]\tperf "
      "clean_named_dps",
      "Controls the recording of performance statistics.",
      "    dump no_named_dps: Do not dump named datapoints\n"

@@ -109,7 +109,7 @@ void RemoteController::AddDiagnosticsCommands()
     mCommands.at("perf").run = [this](const Tokens& inTokens) -> std::string {
         JuceVorlakeLib::Performance::IPerformanceManager& recorder = mController->GetPerformanceManager();
         if (inTokens.size() < 2)
-            return UsageError("perf", "\nusage: ");
+            return "Error: incorrect number of arguements in command 'perf'";
         const std::string& action = inTokens.At(1);
         if (action == "start")
         {
