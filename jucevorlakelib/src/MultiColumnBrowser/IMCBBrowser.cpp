@@ -1208,9 +1208,7 @@ void IMCBBrowser::UpdateViewFromModel(int inParamId)
     if (inParamId < 0 || position >= mParameterIds.size() || mParameterIds[position] != inParamId || mRoot == nullptr)
         return;
     IBoundParameterController& controller = GetParameterController(inParamId);
-    const bool on = controller.GetDiscreteValueCount() > 1 ? controller.GetDiscreteIndex() > 0
-                                                           : controller.GetNormalizedValue() > 0.5f;
-    mLegacyActivated = on;
+    mLegacyActivated = controller.GetNormalizedValue() > 0.5f;
     RebuildColumns();
 }
 

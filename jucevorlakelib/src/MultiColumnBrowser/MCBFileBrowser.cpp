@@ -187,7 +187,7 @@ std::unique_ptr<MCBTreeNode> MCBFileBrowser::CreateDataTree()
     std::error_code error;
     if (!fs::exists(mRootFolder, error) && mUserFolders.empty())
     {
-        CLog::Write("filesystem", kLogError, KYV_LOG_HERE, "Root folder ", Text(mRootFolder),
+        CLog::Write("filesystem", kLogError, KYV_LOG_HERE, "Root folder ", Text(mRootFolder) + "/",
                     "not found on disk. Cannot create data tree");
         // No tree: the listing shown so far stays (a drive unplugged for a
         // while must not empty the browser).
@@ -429,9 +429,7 @@ void MCBFileBrowser::EmitParameterSelectionSignals()
         EmitStringSignal("FirstColumnItemNameChanged", {});
         return;
     }
-    // The full path, as a click on the node announces it: a listener of
-    // "ItemPathChanged" gets one kind of text whatever moved the selection.
-    EmitStringSignal("ItemPathChanged", node->GetPath(false));
+    EmitStringSignal("ItemPathChanged", std::string(node->GetName()));
     EmitStringSignal("ItemNameChanged", node->GetDisplayName());
     if (node->mParent != nullptr)
         EmitStringSignal("ParentItemNameChanged", node->mParent->GetDisplayName());
