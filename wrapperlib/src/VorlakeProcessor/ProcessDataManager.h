@@ -278,10 +278,6 @@ private:
     IEngineSlots* mEngineHost = nullptr;
     std::unique_ptr<QueueBlock> mQueues;
     std::atomic<std::uint8_t> mOutputOverflow[kSlotCount] = {};
-    // Host events beyond the engine's list, counted on the audio thread and
-    // reported by the timer (message thread) the first time.
-    std::atomic<std::uint32_t> mDroppedMidiEvents{0};
-    bool mMidiOverflowReported = false;
     // The mapped values per slot, so that slots processed at once never share
     // them, and the mapping snapshot each slot's thread holds during a block.
     PDS::MappedTargetList mMappingTargets[kSlotCount];
