@@ -134,11 +134,13 @@ ProcessDataManager::ProcessDataManager() : mQueues(std::make_unique<QueueBlock>(
         for (auto& entry : mKeyboardEcho[slot])
             entry = KeyboardEcho{};
     }
+    startTimer(kTimerPeriodMs);
 }
 
 ProcessDataManager::~ProcessDataManager()
 {
     CLog::Write("exit", kLogDebug, "In : ", KYV_LOG_HERE);
+    stopTimer();
     for (std::uint32_t slot = 0; slot < kSlotCount; ++slot)
     {
         try

@@ -18,6 +18,7 @@
 #pragma once
 
 #include "Params/ParameterDescriptors.h"
+#include "basics/MessageThreadTimer.h"
 #include "VorlakeProcessor/ProcessDataManagerQueues.h"
 #include "VorlakeProcessor/ProcessDataManagerServices.h"
 #include "VorlakeProcessor/ProcessDataWithBuffers.h"
@@ -46,7 +47,9 @@ enum TransitionState : std::int32_t
     kTransitionNoteOffsOnly = 4,
 };
 
-class ProcessDataManager
+// Its own 20 ms timer on the message thread, from construction to destruction,
+// hands the engines' output back to the controller.
+class ProcessDataManager : public JuceVorlakeLib::MessageThreadTimer
 {
 public:
     static constexpr std::uint32_t kSlotCount = kQueueSlotCount;
@@ -180,7 +183,7 @@ public:
     // Processing threads: one value for the user interface.
     bool AddParameterPacketOnOutputQueue(const ParamOutputPacket& inPacket, std::uint32_t inSlot);
     // The 20 ms tick of the user-interface thread.
-    virtual void timerCallback();
+    void timerCallback() override;
     void FreeQueues(std::uint32_t inSlot, bool inIncludeMidi);
     void SetSlotBufferCount(std::uint32_t inSlot, std::uint32_t inCount, float inSampleRate);
 
