@@ -299,17 +299,6 @@ bool HasNameAndPack(const PresetDataId& inId)
     PRESET_LOG(kLogError, "can not save a preset that has no pack nor preset name : ", inId.GetDebugDescription());
     return false;
 }
-
-// Presets are saved under absolute folders only, never where the process
-// happens to run.
-bool IsAbsoluteFolder(const std::string& inPath, const char* inWhat)
-{
-    if (PresetPathFromUtf8(inPath).is_absolute())
-        return true;
-    PRESET_LOG(kLogError, "can not save a preset under a relative ", inWhat, " : ",
-               QuotePathForLog(PresetPathFromUtf8(inPath)));
-    return false;
-}
 } // namespace
 
 bool PresetData::SaveToFileFromFullPath(const std::string& inPath, std::string* outReason)
@@ -325,11 +314,6 @@ bool PresetData::SaveToFileFromFullPath(const std::string& inPath, std::string* 
         SetReason(outReason, "empty path");
         return false;
     }
-    if (!IsAbsoluteFolder(inPath, "path"))
-    {
-        SetReason(outReason, "relative path");
-        return false;
-    }
     return WritePresetFile(PresetPathFromUtf8(inPath), *this, outReason);
 }
 
@@ -340,11 +324,7 @@ bool PresetData::SaveToFile(const std::string& inRoot, std::string* outReason)
         SetReason(outReason, "the preset has no name or no bank");
         return false;
     }
-    if (!IsAbsoluteFolder(inRoot, "root folder"))
-    {
-        SetReason(outReason, "relative folder");
-        return false;
-    }
+    // An empty or relative root is taken from the current folder.
     return WritePresetFile(mId.GetFilePath(PresetPathFromUtf8(inRoot), mId.mFactory), *this, outReason);
 }
 
