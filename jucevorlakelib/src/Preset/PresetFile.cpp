@@ -27,9 +27,8 @@ namespace
 // the failure line, which keeps its fixed form ending with the message.
 void LogArchiveDetail(const std::filesystem::path& inPath, const std::exception& inError)
 {
-    if (const auto* archiveError = dynamic_cast<const PresetArchiveError*>(&inError);
-        archiveError != nullptr && !archiveError->GetDetail().empty())
-        PRESET_LOG(kLogError, "(", QuotePathForLog(inPath), ": ", archiveError->GetDetail(), ")");
+    if (const std::string line = ArchiveErrorDetailLine(QuotePathForLog(inPath), inError); !line.empty())
+        PRESET_LOG(kLogError, line);
 }
 
 void LogReadFailure(const std::filesystem::path& inPath, const std::exception* inError)
