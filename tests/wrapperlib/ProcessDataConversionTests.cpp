@@ -397,6 +397,27 @@ TEST_F(ProcessDataFixture, CyclicSingleMappingsStopInTheMirror)
     EXPECT_FLOAT_EQ(mManager->GetValueMirror().Get(kCutoff), 0.35f);
 }
 
+// A single mapping with an amount gives its target the value it takes (the
+// base added, here 0.2) and ends the walk; a direct link hands the value on.
+TEST_F(ProcessDataFixture, ASingleMappingWithAnAmountMirrorsItsTargetsValue)
+{
+    for (std::uint32_t index : {kVolume, kCutoff})
+    {
+        ParamDescriptor& descriptor = Instrument().GetDescriptor(index);
+        descriptor.mMappingFlags = kMappable;
+        descriptor.mNbMapping = 1;
+    }
+    mController.mMapping.AddMapping(kVolume, kCutoff, 0.2f);
+    mController.mMapping.AddMapping(kCutoff, kUnbound, 0.0f, true);
+    const float after = mManager->GetValueMirror().Get(kUnbound);
+    mManager->PropagateValueToMirror(kVolume, 0.35f, 0);
+    EXPECT_FLOAT_EQ(mManager->GetValueMirror().Get(kVolume), 0.35f);
+    EXPECT_FLOAT_EQ(mManager->GetValueMirror().Get(kCutoff), 0.55f);
+    EXPECT_FLOAT_EQ(mManager->GetValueMirror().Get(kUnbound), after) << "the walk ends at the mapped target";
+    mManager->PropagateValueToMirror(kVolume, 0.9f, 0);
+    EXPECT_FLOAT_EQ(mManager->GetValueMirror().Get(kCutoff), 1.0f) << "within 0..1";
+}
+
 // -- MIDI in -----------------------------------------------------------------------------------
 
 TEST(ProcessDataMidiConversion, HostEventsToEnginePackets)

@@ -53,6 +53,18 @@ bool IsArenaOnly(const ParamDescriptor& inDescriptor)
 {
     return inDescriptor.mCanLoseMessageFromProcessor;
 }
+// Whether the target follows the source as it is (an entry without amount):
+// a target without a record of its own counts as one.
+bool IsDirectLink(const Macros::MappingSnapshot& inMapping, std::int32_t inSourceId, std::int32_t inTargetId)
+{
+    const Macros::TargetRecord* target = inMapping.FindTarget(inTargetId);
+    if (target == nullptr)
+        return true;
+    for (std::uint32_t i = 0; i < target->mCount; ++i)
+        if (target->mEntries[i].mOwnerId == inSourceId)
+            return !target->mEntries[i].mHasAmount;
+    return true;
+}
 bool IsMappingSource(const ParamDescriptor& inDescriptor)
 {
     return (inDescriptor.mMappingFlags & kMappable) != 0;
@@ -779,17 +791,25 @@ void ProcessDataManager::PropagateValueToMirror(std::int32_t inParamId, float in
         const ParamDescriptor& descriptor = mController->GetParamDescriptorById(id);
         if (!IsMappingSource(descriptor))
             break;
-        // A single mapping always mirrors the same value onward: the mapping
-        // tables keep no per-parameter macro offset to add on the way (the
-        // value a target really takes comes from ComputeDependentValues when
-        // the block maps it).
+        // A single mapping: a direct link hands the same value on and the walk
+        // goes on from its target; a mapping with an amount gives its target
+        // the value it takes for this one (its offset added, within 0..1), and
+        // the walk ends there.
         if (descriptor.mNbMapping == 1)
         {
             const std::int32_t next = mapping->GetFirstDependent(static_cast<std::int32_t>(id));
             if (next == kNoParam)
                 break;
-            id = static_cast<std::uint32_t>(next);
-            continue;
+            if (IsDirectLink(*mapping, static_cast<std::int32_t>(id), next))
+            {
+                id = static_cast<std::uint32_t>(next);
+                continue;
+            }
+            const auto target = static_cast<std::uint32_t>(next);
+            if (GetSlotOfParamId(target) < kMirrorSlotCount)
+                mMirror.Set(target, mapping->ComputeMappedValue(static_cast<std::int32_t>(id), inValue, next,
+                                                                mMirrorReader));
+            break;
         }
         if (inSlot == 0 && GetSlotOfParamId(id) == 0 &&
             mController->GetSlotInstrumentInUse(0) == kMultiSlotMacroInstrumentId && descriptor.mNbMapping > 4)
