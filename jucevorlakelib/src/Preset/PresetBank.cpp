@@ -76,8 +76,7 @@ std::string ReadStreamToString(std::istream& ioStream)
     return content;
 }
 
-std::uint64_t AddFilesToStream(std::ostream& ioStream, const std::vector<FileToExport>& inFiles,
-                               std::uintmax_t inLimit)
+std::uint64_t AddFilesToStream(std::ostream& ioStream, const std::vector<FileToExport>& inFiles, std::uintmax_t inLimit)
 {
     std::vector<FileToImport> files;
     std::uint64_t tooLarge = 0;

@@ -807,8 +807,8 @@ void ProcessDataManager::PropagateValueToMirror(std::int32_t inParamId, float in
             }
             const auto target = static_cast<std::uint32_t>(next);
             if (GetSlotOfParamId(target) < kMirrorSlotCount)
-                mMirror.Set(target, mapping->ComputeMappedValue(static_cast<std::int32_t>(id), inValue, next,
-                                                                mMirrorReader));
+                mMirror.Set(target,
+                            mapping->ComputeMappedValue(static_cast<std::int32_t>(id), inValue, next, mMirrorReader));
             break;
         }
         if (inSlot == 0 && GetSlotOfParamId(id) == 0 &&

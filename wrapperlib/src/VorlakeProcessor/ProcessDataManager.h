@@ -18,10 +18,10 @@
 #pragma once
 
 #include "Params/ParameterDescriptors.h"
-#include "basics/MessageThreadTimer.h"
 #include "VorlakeProcessor/ProcessDataManagerQueues.h"
 #include "VorlakeProcessor/ProcessDataManagerServices.h"
 #include "VorlakeProcessor/ProcessDataWithBuffers.h"
+#include "basics/MessageThreadTimer.h"
 #include "platform/vst3/ivstaudioprocessor.h"
 #include "platform/vst3/ivstevents.h"
 #include "platform/vst3/ivstparameterchanges.h"
