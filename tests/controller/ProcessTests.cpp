@@ -1497,7 +1497,10 @@ TEST(PreviewProcess, AProductWithPreviewsMixesTheServedStreamIntoItsOutput)
     ASSERT_TRUE(play);
     controller->SetParamValue(kSourceHost, *play, ParamValue(1.0f));
     EXPECT_TRUE(streamer->IsNewStreamReady());
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Opening returns before decoding: the 60 blocks wait until they are decoded.
+    for (int poll = 0; poll < 3000 && streamer->GetBufferedSampleCount() < 60 * 512; ++poll)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_GE(streamer->GetBufferedSampleCount(), 60 * 512);
     std::vector<float> left, right;
     render(60, left, right);
     // Past the encoder's leading silence: the left tone (0.5) and the right (0.25).

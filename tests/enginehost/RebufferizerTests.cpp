@@ -3,6 +3,7 @@
 // stand-alone hosts, channel checks and output events.
 #include "EngineHostTestSupport.h"
 
+#include "VorlakeProcessor/MultiPlugInHandler.h"
 #include "VorlakeProcessor/ProcessorFactories.h"
 #include "engine/ParamTable.h"
 
@@ -412,6 +413,30 @@ TEST(Rebufferizer, EngineOutputEventsReachTheHost)
     ASSERT_TRUE(noisy.Handler().Process(host.mData));
     EXPECT_EQ(host.mData.mOutputMidiEventCount, WL::kMaxMidiEvents);
     EXPECT_EQ(log.Count("Failed to push Midi Output from engine, queue is full. 376 packets lost."), 1u);
+}
+
+// An engine behind an id offset (a pre-processor) hands out its messages
+// renamed: a flood beyond the prepared store keeps what fits, ids renamed, and
+// says how many went.
+TEST(Rebufferizer, RenamedEngineMessagesBeyondTheStoreAreLostWithALine)
+{
+    FixtureJournal journal;
+    FixtureConfig config;
+    config.mOutputMessages = 5000;
+    FixtureFactory factory("Fixture", config, &journal);
+    WL::PrePlugInHandler handler("Fixture", 25, &factory, nullptr);
+    handler.SetParameterIdOffset(100);
+    ASSERT_TRUE(handler.InitProcessor(false));
+    ASSERT_TRUE(handler.SetUpProcessing(&kRate));
+
+    LogLines log;
+    HostRecord host;
+    host.Begin(64);
+    ASSERT_TRUE(handler.Process(host.mData));
+    ASSERT_EQ(host.mData.mEngineOutputMessageCount, WL::kMaxOutputParameterChanges);
+    EXPECT_EQ(host.mData.mEngineOutputMessages[0].mIndex, 100);
+    EXPECT_EQ(host.mData.mEngineOutputMessages[4095].mIndex, 100 + 4095 % 3);
+    EXPECT_EQ(log.Count("Failed to rename output messages from engine, store is full. 904 messages lost."), 1u);
 }
 
 TEST(Rebufferizer, DataMessagesAndInvalidParameterIds)

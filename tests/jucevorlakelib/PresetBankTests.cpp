@@ -268,6 +268,20 @@ TEST(PresetBankTest, ABankTooLargeToImportAgainIsNotExported)
     std::vector<PresetDataId> refused;
     Import(bank.archive, imported, refused, nullptr, small);
     EXPECT_EQ(imported.size(), 1u);
+
+    // One sample larger than a whole bank may hold (a sparse file: no disk
+    // taken) is not read, and the bank is refused rather than exported without it.
+    const auto huge = bank.folder.Path() / "source" / "huge.wav";
+    WriteBytes(huge, "x");
+    std::filesystem::resize_file(huge, bank.folders.maxBankBytes + 1);
+    const auto withHuge = [&](PresetData&, std::vector<FileToExport>& ioFiles) {
+        ioFiles.push_back(FileToExport{huge, "Samples/Pack/huge.wav", {}});
+    };
+    const auto other = bank.folder.Path() / "huge.zip";
+    const auto [hugeWritten, hugeMessage] = Export(other, presets, withHuge, bank.folders);
+    EXPECT_FALSE(hugeWritten);
+    EXPECT_NE(hugeMessage.find("too large to be imported again"), std::string::npos) << hugeMessage;
+    EXPECT_FALSE(std::filesystem::exists(other));
 }
 
 TEST(PresetBankTest, SingleSlotCompanionPresetsAreExportedAsTheirSlot)
@@ -356,6 +370,12 @@ TEST(PresetBankTest, CraftedBanksAreRefusedAndWriteNothingOutsideTheRoot)
             continue;
         EXPECT_NE(log.Find("Couldn't import file: " + name + " With error : "), "") << name;
     }
+    // The line ends with the message; where the archive broke follows on its own.
+    const std::string cut = log.Find("Couldn't import file: KYV/User/Pack/g With error : ");
+    const std::string message = "With error : input stream error\n";
+    ASSERT_GE(cut.size(), message.size());
+    EXPECT_EQ(cut.substr(cut.size() - message.size()), message) << cut;
+    EXPECT_NE(log.Find("(KYV/User/Pack/g: "), "");
     // Nothing at all was written: no file appeared under the test folder.
     for (const auto& entry : std::filesystem::recursive_directory_iterator(bank.folder.Path()))
         EXPECT_TRUE(entry.path() == bank.archive || entry.is_directory()) << entry.path();

@@ -146,13 +146,20 @@ TEST(PresetFileTest, SavesUnderTheNameDerivedPath)
     EXPECT_FALSE(preset.SaveToFileFromFullPath(""));
     EXPECT_NE(log.Find("can not save a preset with an empty path"), "");
 
-    // Never relative to the working directory.
-    EXPECT_FALSE(preset.SaveToFile(""));
-    EXPECT_FALSE(preset.SaveToFile("relative/root"));
-    EXPECT_FALSE(preset.SaveToFileFromFullPath("relative/file"));
-    EXPECT_NE(log.Find("can not save a preset under a relative root folder : \"relative/root\""), "");
-    EXPECT_FALSE(std::filesystem::exists("relative"));
-    EXPECT_FALSE(std::filesystem::exists("User"));
+    // An empty or relative root or path is taken from the current folder.
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder.Path() / "elsewhere");
+    const bool empty = preset.SaveToFile("");
+    const bool relativeRoot = preset.SaveToFile("relative/root");
+    const bool relativePath = preset.SaveToFileFromFullPath("relative/file");
+    std::filesystem::current_path(previous);
+    EXPECT_TRUE(empty);
+    EXPECT_TRUE(relativeRoot);
+    EXPECT_TRUE(relativePath);
+    const auto here = folder.Path() / "elsewhere";
+    EXPECT_TRUE(std::filesystem::is_regular_file(here / "User" / "MyPack" / "Bass_1"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(here / "relative" / "root" / "User" / "MyPack" / "Bass_1"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(here / "relative" / "file"));
 }
 
 TEST(PresetFileTest, StoredNameAndPackFollowTheFilesPlace)

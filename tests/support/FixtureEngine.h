@@ -97,6 +97,7 @@ struct FixtureConfig
     bool mRefuseData = false;   // SetData is journalled, then refused
     int mOutputMidiEvents = 0;  // MIDI output events per block (note-ons at offset 0)
     int mOutputChanges = 0;     // output parameter changes per block
+    int mOutputMessages = 0;    // output messages (data blocks) handed out per block
     bool mNamedEntries = false; // journal entries start with "<engine name>:"
     // Fields of the Info_V6 of generations 6 to 9.
     int mSlotMidiOutputs = 0;
@@ -309,8 +310,11 @@ public:
     }
     bool GetOutputParameterChanges(const VP::OutputDataBlock** outEntries, int* outCount) override
     {
-        *outEntries = nullptr;
-        *outCount = 0;
+        mOutputMessages.assign(static_cast<std::size_t>(mConfig.mOutputMessages), VP::OutputDataBlock{});
+        for (std::size_t i = 0; i < mOutputMessages.size(); ++i)
+            mOutputMessages[i].mIndex = static_cast<int>(i % 3);
+        *outEntries = mOutputMessages.empty() ? nullptr : mOutputMessages.data();
+        *outCount = static_cast<int>(mOutputMessages.size());
         return true;
     }
     bool GetOutputMidiEvents(const VP::VorlakeMIDIPacket** outEvents, int* outCount) override
@@ -370,6 +374,7 @@ private:
     };
 
     std::vector<OutputChange> mOutputData;
+    std::vector<VP::OutputDataBlock> mOutputMessages;
     std::vector<VP::VorlakeMIDIPacket> mMidiOut;
     std::vector<VP::VorlakeMIDIPacket> mMidiOutHandedOut;
     unsigned mSamples = 0;

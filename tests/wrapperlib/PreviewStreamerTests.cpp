@@ -80,6 +80,21 @@ protected:
             }
     }
 
+    // Waits until the stream the next block plays has decoded inCount samples
+    // ahead: opening a preview returns before any audio is decoded.
+    static void WaitUntilBuffered(const AudioPreviewStreamer& inStreamer, int inCount)
+    {
+        WaitFor([&] { return inStreamer.GetBufferedSampleCount() >= inCount; });
+        ASSERT_GE(inStreamer.GetBufferedSampleCount(), inCount) << "the stream did not decode that far";
+    }
+    template <typename Condition>
+    static void WaitFor(Condition inCondition)
+    {
+        // The bound only ends a failing test; the wait ends on the condition.
+        for (int poll = 0; poll < 3000 && !inCondition(); ++poll)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+
     static void ExpectUntouched(const juce::AudioBuffer<float>& inOut)
     {
         juce::AudioBuffer<float> silence(2, inOut.getNumSamples());
@@ -115,6 +130,7 @@ TEST_F(PreviewStreamer, AddsTheServedPreviewToEachOutputLayout)
         streamer.Play(true);
         EXPECT_TRUE(streamer.IsNewStreamReady());
         EXPECT_FALSE(streamer.IsStopRequested());
+        WaitUntilBuffered(streamer, layout.mBlock * layout.mBlocks);
         for (int b = 0; b < layout.mBlocks; ++b)
             ExpectPreview(Block(streamer, layout.mChannels, layout.mBlock), reference, b * layout.mBlock, 1.0f);
         EXPECT_TRUE(streamer.IsPlaying());
@@ -136,9 +152,8 @@ TEST_F(PreviewStreamer, PlaysALongStreamToItsEndSampleForSample)
     constexpr int kBlock = 20000;
     for (int offset = 0; offset + kBlock <= reference.getNumSamples(); offset += kBlock)
     {
-        for (int wait = 0; wait < 1000 && streamer.GetBufferedSampleCount() < kBlock; ++wait)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_GE(streamer.GetBufferedSampleCount(), kBlock) << "the stream stopped at sample " << offset;
+        SCOPED_TRACE(offset);
+        WaitUntilBuffered(streamer, kBlock);
         ExpectPreview(Block(streamer, 2, kBlock), reference, offset, 1.0f);
     }
 }
@@ -168,6 +183,7 @@ TEST_F(PreviewStreamer, StopSilencesTheNextBlockAndTheHousekeepingReleasesTheStr
 
     // Playing again after the release starts from the beginning.
     streamer.Play(true);
+    WaitUntilBuffered(streamer, 256);
     ExpectPreview(Block(streamer, 2, 256), previewtest::DecodeMp3(sToneA), 0, 1.0f);
 }
 
@@ -179,15 +195,16 @@ TEST_F(PreviewStreamer, ReleasingAStoppedStreamClosesItsConnection)
     streamer.SetUrl(mServer.Url("/stall.mp3"));
     streamer.Play(true);
     ASSERT_TRUE(streamer.IsNewStreamReady());
+    WaitUntilBuffered(streamer, 512);
     ExpectPreview(Block(streamer, 2, 512), previewtest::DecodeMp3(sToneA), 0, 1.0f);
     streamer.Play(false);
     Block(streamer, 2, 512);
-    // Let the reader run into the silence.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The server has sent all it sends: the reader runs into the silence.
+    WaitFor([&] { return mServer.StallReached(); });
+    ASSERT_TRUE(mServer.StallReached());
     EXPECT_FALSE(streamer.ReleaseStreams());
     EXPECT_EQ(streamer.GetHeldStreamCount(), 0);
-    for (int wait = 0; wait < 200 && !mServer.StalledConnectionClosedByClient(); ++wait)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    WaitFor([&] { return mServer.StalledConnectionClosedByClient(); });
     EXPECT_TRUE(mServer.StalledConnectionClosedByClient());
 }
 
@@ -200,9 +217,11 @@ TEST_F(PreviewStreamer, ConnectionLostMidwayPlaysWhatArrivedThenSilence)
     streamer.SetUrl(mServer.Url("/cut.mp3"));
     streamer.Play(true);
     ASSERT_TRUE(streamer.IsNewStreamReady());
+    WaitUntilBuffered(streamer, 4096);
     ExpectPreview(Block(streamer, 2, 4096), reference, 0, 1.0f);
-    // Let the reader reach the cut; the rest of the second is silence.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The reader passes the cut (at 60 % of the second) and decodes the rest as
+    // silence.
+    WaitUntilBuffered(streamer, 9 * 4096);
     for (int b = 1; b < 9; ++b)
         Block(streamer, 2, 4096);
     ExpectUntouched(Block(streamer, 2, 4096));
@@ -223,6 +242,7 @@ TEST_F(PreviewStreamer, NewAddressWhilePlayingSwitchesAtOnceWithoutFade)
     streamer.SetUrl(mServer.Url("/a.mp3"));
     EXPECT_EQ(mServer.RequestCount("/a.mp3"), 0) << "setting an address does not open it while nothing plays";
     streamer.Play(true);
+    WaitUntilBuffered(streamer, 3 * 128);
     for (int b = 0; b < 3; ++b)
         ExpectPreview(Block(streamer, 2, 128), toneA, b * 128, 1.0f);
 
@@ -231,6 +251,7 @@ TEST_F(PreviewStreamer, NewAddressWhilePlayingSwitchesAtOnceWithoutFade)
     streamer.SetUrl(mServer.Url("/b.mp3"));
     EXPECT_EQ(mServer.RequestCount("/b.mp3"), 1);
     EXPECT_TRUE(streamer.IsNewStreamReady());
+    WaitUntilBuffered(streamer, 4 * 128);
     for (int b = 0; b < 3; ++b)
         ExpectPreview(Block(streamer, 2, 128), toneB, b * 128, 1.0f);
 
@@ -250,6 +271,7 @@ TEST_F(PreviewStreamer, SecondOpenBeforeTheSwitchReplacesTheFirst)
     streamer.SetUrl(mServer.Url("/b.mp3"));
     streamer.Play(true);
     EXPECT_EQ(streamer.GetHeldStreamCount(), 1) << "the stream that never played is deleted at once";
+    WaitUntilBuffered(streamer, 128);
     ExpectPreview(Block(streamer, 2, 128), previewtest::DecodeMp3(sToneB), 0, 1.0f);
 }
 

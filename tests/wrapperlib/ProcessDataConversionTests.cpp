@@ -260,6 +260,29 @@ TEST_F(ProcessDataFixture, AnotherSlotsParameterIsForwardedToItsThread)
     EXPECT_FLOAT_EQ(slot1Record.mParameterChanges[0].mValue, 0.8f);
 }
 
+// A main-slot-only parameter reaches slot 0's engine and never a part's.
+TEST_F(ProcessDataFixture, AMainSlotOnlyParameterStaysOutOfAPartsBlock)
+{
+    mController.mInstruments[1] = kInstrument;
+    mManager->InitSlot(1);
+    Instrument().GetDescriptor(kVolume).mSlot0Only = true;
+    FakeHandler slot1Handler;
+    auto run = [&](std::uint32_t inSlot, std::uint32_t inId) {
+        HostBlock host;
+        host.AddChange(inSlot * kSlotStride + inId, 0, 0.3);
+        ProcessDataWithBuffers record;
+        EXPECT_TRUE(mManager->SetUpVorlakeProcessData(host.mData, record, inSlot,
+                                                      inSlot == 0 ? &mHandler : &slot1Handler, true));
+        return Changes(record);
+    };
+    const float partBefore = mManager->GetValueMirror().Get(kSlotStride + kVolume);
+    EXPECT_EQ(run(0, kVolume).size(), 1u);
+    EXPECT_TRUE(run(1, kVolume).empty());
+    EXPECT_FLOAT_EQ(mManager->GetValueMirror().Get(kSlotStride + kVolume), partBefore) << "mirror left alone";
+    Instrument().GetDescriptor(kVolume).mSlot0Only = false;
+    EXPECT_EQ(run(1, kVolume).size(), 1u);
+}
+
 TEST_F(ProcessDataFixture, MidiControllerHelpersFollowTheirAssignments)
 {
     // Controller 7 on channel 2 drives the volume between 0.2 and 0.6.
@@ -288,6 +311,12 @@ TEST_F(ProcessDataFixture, MidiControllerHelpersFollowTheirAssignments)
     EXPECT_FLOAT_EQ(run(64.0 / 127.0)[0].second, kept);
     EXPECT_FLOAT_EQ(run(1.0)[0].second, kept + 63.0f / 127.0f * range);
     EXPECT_FLOAT_EQ(run(1.0)[0].second, max); // clamped to the maximum
+
+    // Relative in takeover mode 3: the mode reads the controller's two's
+    // complement step first, so 127 steps down by one.
+    SetMidiAssignment(mController.mMidiConfig, 7, 2, volume, 0.0f, 1.0f, 3, true);
+    const float before = mManager->GetValueMirror().Get(kVolume);
+    EXPECT_FLOAT_EQ(run(1.0)[0].second, before - 63.0f / 127.0f);
 
     // Pick-up: a value far from the current one is not applied, except offline.
     SetMidiAssignment(mController.mMidiConfig, 7, 2, volume, 0.2f, 0.6f, 1);
@@ -368,6 +397,27 @@ TEST_F(ProcessDataFixture, CyclicSingleMappingsStopInTheMirror)
     EXPECT_FLOAT_EQ(mManager->GetValueMirror().Get(kCutoff), 0.35f);
 }
 
+// A single mapping with an amount gives its target the value it takes (the
+// base added, here 0.2) and ends the walk; a direct link hands the value on.
+TEST_F(ProcessDataFixture, ASingleMappingWithAnAmountMirrorsItsTargetsValue)
+{
+    for (std::uint32_t index : {kVolume, kCutoff})
+    {
+        ParamDescriptor& descriptor = Instrument().GetDescriptor(index);
+        descriptor.mMappingFlags = kMappable;
+        descriptor.mNbMapping = 1;
+    }
+    mController.mMapping.AddMapping(kVolume, kCutoff, 0.2f);
+    mController.mMapping.AddMapping(kCutoff, kUnbound, 0.0f, true);
+    const float after = mManager->GetValueMirror().Get(kUnbound);
+    mManager->PropagateValueToMirror(kVolume, 0.35f, 0);
+    EXPECT_FLOAT_EQ(mManager->GetValueMirror().Get(kVolume), 0.35f);
+    EXPECT_FLOAT_EQ(mManager->GetValueMirror().Get(kCutoff), 0.55f);
+    EXPECT_FLOAT_EQ(mManager->GetValueMirror().Get(kUnbound), after) << "the walk ends at the mapped target";
+    mManager->PropagateValueToMirror(kVolume, 0.9f, 0);
+    EXPECT_FLOAT_EQ(mManager->GetValueMirror().Get(kCutoff), 1.0f) << "within 0..1";
+}
+
 // -- MIDI in -----------------------------------------------------------------------------------
 
 TEST(ProcessDataMidiConversion, HostEventsToEnginePackets)
@@ -435,9 +485,8 @@ TEST(ProcessDataMidiConversion, HostEventsToEnginePackets)
 }
 
 // More events in one block than the engine's list holds: no note-off is ever
-// dropped (the note would sound to the end), the surplus is reported once,
-// from the timer and never from the audio thread.
-TEST_F(ProcessDataFixture, TooManyHostEventsKeepEveryNoteOffAndAreReportedOnce)
+// dropped (the note would sound to the end), and the block says so once.
+TEST_F(ProcessDataFixture, TooManyHostEventsKeepEveryNoteOffAndEachBlockSaysSo)
 {
     struct Case
     {
@@ -474,7 +523,7 @@ TEST_F(ProcessDataFixture, TooManyHostEventsKeepEveryNoteOffAndAreReportedOnce)
         std::int32_t state = kTransitionNone;
         const std::size_t before = log.Count(report);
         mManager->SetUpMidi(host.mData, &mHandler, mRecord, 0, state);
-        EXPECT_EQ(log.Count(report), before) << "logged on the audio thread";
+        EXPECT_EQ(log.Count(report), before + (total > 1024 ? 1u : 0u));
         EXPECT_LE(mRecord.mMidiEventCount, 1024);
         if (c.mPressures == 0)
         {
@@ -497,10 +546,9 @@ TEST_F(ProcessDataFixture, TooManyHostEventsKeepEveryNoteOffAndAreReportedOnce)
         EXPECT_TRUE(sounding.empty()) << sounding.size() << " notes hang";
         for (int pitch = 20; pitch < 100; ++pitch)
             EXPECT_FALSE(mManager->IsNoteHeld(0, static_cast<std::uint8_t>(pitch))) << pitch;
-        mManager->timerCallback();
     }
-    // The first overflow is reported, the second is not.
-    EXPECT_EQ(log.Count(report), 1u);
+    EXPECT_EQ(log.Count(report), 2u);
+    EXPECT_EQ(log.Count(report + " ("), 0u) << "the line is the text alone";
 }
 
 TEST_F(ProcessDataFixture, MidiChannelParameterSelectsOneChannel)

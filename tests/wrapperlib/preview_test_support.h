@@ -157,6 +157,8 @@ public:
 
     // Whether the client closed a stalled connection while the server still held it.
     bool StalledConnectionClosedByClient() const { return mStallClosedByClient; }
+    // Whether a stalling answer has sent all it ever sends and now holds the connection.
+    bool StallReached() const { return mStallReached; }
 
 private:
     void Run()
@@ -208,6 +210,7 @@ private:
             body.resize(std::min(body.size(), static_cast<std::size_t>(answer.mCutAfter)));
         if (!SendAll(inConnection, head + body) || !answer.mStallHalfWay)
             return;
+        mStallReached = true;
         for (int held = 0; held < 500 && !mStop; ++held)
         {
             pollfd readable{inConnection, POLLIN, 0};
@@ -238,6 +241,7 @@ private:
     int mPort = 0;
     std::atomic<bool> mStop{false};
     std::atomic<bool> mStallClosedByClient{false};
+    std::atomic<bool> mStallReached{false};
     std::mutex mMutex;
     std::map<std::string, Answer> mAnswers;
     std::map<std::string, int> mRequests;

@@ -374,13 +374,6 @@ public:
     virtual bool QueryMidiAssignment() { return false; }
     virtual bool ProductQueryA() { return false; }
     virtual void ShowNksPages() {}
-    // The plug-in controller's selection hook, told of preset selections and
-    // steps with the caller's opaque arguments; a true answer means it took
-    // the selection over. This product's controller takes none.
-    virtual bool ForwardSelectionHook(const void* /*inFirst*/, const void* /*inSecond*/, const void* /*inThird*/)
-    {
-        return false;
-    }
     virtual OutputHWManager* GetOutputHWManager() { return nullptr; }
     virtual void SelectHardwareControllerByName(const std::string& /*inDeviceName*/) {}
     virtual bool ProductQueryB() { return false; }
@@ -415,6 +408,14 @@ public:
     virtual bool BeginPresetChange(std::int32_t /*inLoadArgument*/) { return false; }
     virtual void EndPresetChange() {}
     virtual void RestoreUndoRecording(bool /*inA*/, bool /*inB*/) {}
+    // The operations above keep their fixed order; those below follow them.
+    // The plug-in controller's selection hook, told of preset selections and
+    // steps with the caller's opaque arguments; a true answer means it took
+    // the selection over. This product's controller takes none.
+    virtual bool ForwardSelectionHook(const void* /*inFirst*/, const void* /*inSecond*/, const void* /*inThird*/)
+    {
+        return false;
+    }
     // True while a preset load is marked in progress or the controller applies
     // a loaded state: widgets that write defaults of their own keep still then.
     virtual bool IsLoadInProgress() { return IsLoadBusy(); }

@@ -31,6 +31,14 @@ std::string DescribeArchiveError(const std::exception& inError)
     return text;
 }
 
+std::string ArchiveErrorDetailLine(const std::string& inWhere, const std::exception& inError)
+{
+    const auto* archiveError = dynamic_cast<const PresetArchiveError*>(&inError);
+    if (archiveError == nullptr || archiveError->GetDetail().empty())
+        return {};
+    return "(" + inWhere + ": " + archiveError->GetDetail() + ")";
+}
+
 namespace
 {
 

@@ -63,6 +63,10 @@ private:
 // The message of an exception of the archive layer, with the detail of a
 // PresetArchiveError in parentheses after it.
 std::string DescribeArchiveError(const std::exception& inError);
+// Where an archive broke (the byte, the value), for a line of its own after a
+// failure line that keeps its fixed form ending with the exception's message:
+// "(" + where + ": " + detail + ")"; empty for an exception without detail.
+std::string ArchiveErrorDetailLine(const std::string& inWhere, const std::exception& inError);
 
 // -- Presets -------------------------------------------------------------------
 // Writes one complete archive of the preset at the stream's position. Writing

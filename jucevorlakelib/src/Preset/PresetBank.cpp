@@ -19,6 +19,15 @@ namespace Vorlake::JuceVorlakeLib
 
 #define PRESET_LOG(inLevel, ...) CLog::Write("preset", inLevel, KYV_LOG_HERE, __VA_ARGS__)
 
+namespace
+{
+void LogArchiveDetail(const std::string& inWhere, const std::exception& inError)
+{
+    if (const std::string line = ArchiveErrorDetailLine(inWhere, inError); !line.empty())
+        PRESET_LOG(kLogError, line);
+}
+} // namespace
+
 PresetBankFolders PresetBankFolders::Default()
 {
     PresetBankFolders folders;
@@ -67,9 +76,10 @@ std::string ReadStreamToString(std::istream& ioStream)
     return content;
 }
 
-void AddFilesToStream(std::ostream& ioStream, const std::vector<FileToExport>& inFiles)
+std::uint64_t AddFilesToStream(std::ostream& ioStream, const std::vector<FileToExport>& inFiles, std::uintmax_t inLimit)
 {
     std::vector<FileToImport> files;
+    std::uint64_t tooLarge = 0;
     for (const FileToExport& file : inFiles)
     {
         std::error_code error;
@@ -79,17 +89,23 @@ void AddFilesToStream(std::ostream& ioStream, const std::vector<FileToExport>& i
         // Read whole without blocking: a FIFO or a folder where a sample
         // belongs is a file that cannot be read, not a wait.
         std::string why;
-        std::optional<std::string> content = ReadRegularFile(file.source, kMaxDataFileBytes, why);
+        std::optional<std::string> content = ReadRegularFile(file.source, inLimit, why);
         if (!content)
         {
             if (present)
                 PRESET_LOG(kLogError, "Failed to read file for export: ", PresetPathToUtf8(file.source));
+            if (const std::uintmax_t size = std::filesystem::is_regular_file(file.source, error)
+                                                ? std::filesystem::file_size(file.source, error)
+                                                : 0;
+                !error && size > inLimit)
+                tooLarge += size;
             continue;
         }
         files.push_back(FileToImport{file.destination, std::move(*content)});
     }
     if (!files.empty())
         WriteFilesToImportToStream(ioStream, files);
+    return tooLarge;
 }
 
 std::pair<bool, std::string> Export(const std::filesystem::path& inArchivePath, std::vector<PresetData>& ioPresets,
@@ -113,6 +129,9 @@ std::pair<bool, std::string> Export(const std::filesystem::path& inArchivePath, 
     }
 
     zip::ZipFile archive;
+    // Files larger than a whole bank may hold are not read: they make the bank
+    // one the import refuses, whatever else it holds (below).
+    std::uint64_t unread = 0;
     for (PresetData& preset : ioPresets)
     {
         PresetDataId& id = preset.mId;
@@ -134,7 +153,7 @@ std::pair<bool, std::string> Export(const std::filesystem::path& inArchivePath, 
             inCallback(preset, files);
         std::ostringstream stream(std::ios::binary);
         WritePresetDataToStream(stream, preset);
-        AddFilesToStream(stream, files);
+        unread += AddFilesToStream(stream, files, inFolders.maxBankBytes);
 
         const bool alreadyPresent = archive.mFiles.count(entryName) != 0;
         if (!archive.AddFile(entryName, stream.str()))
@@ -147,6 +166,9 @@ std::pair<bool, std::string> Export(const std::filesystem::path& inArchivePath, 
         }
     }
 
+    // The pack's name comes from preset data: with a separator in it ("../x")
+    // the image would be read from outside the pack images folder into the
+    // bank, handing out whatever file that names.
     const std::string imageName = PresetPathComponent(ioPresets.front().mId.mPack) + ".png";
     try
     {
@@ -168,7 +190,7 @@ std::pair<bool, std::string> Export(const std::filesystem::path& inArchivePath, 
 
     // A bank the import refuses is not written: exported and "saved", it would
     // leave a user who moves machines with a file the product will not read.
-    std::uint64_t total = 0;
+    std::uint64_t total = unread;
     for (const auto& entry : archive.mFiles)
         total += entry.second.size();
     if (total > inFolders.maxBankBytes)
@@ -206,8 +228,8 @@ bool ReadBankImage(std::istream& ioStream, std::vector<FileToImport>& outFiles)
     }
     catch (const std::exception& failure)
     {
-        PRESET_LOG(kLogError,
-                   "Failed to read bank image in imported archive. With error : ", DescribeArchiveError(failure));
+        PRESET_LOG(kLogError, "Failed to read bank image in imported archive. With error : ", failure.what());
+        LogArchiveDetail("bank image", failure);
         return false;
     }
 }
@@ -305,6 +327,8 @@ void ImportBankImage(std::string inContent, const PresetBankFolders& inFolders)
     const std::filesystem::path folder = PackImagesFolder(inFolders);
     std::error_code error;
     std::filesystem::create_directories(folder, error);
+    // Reported, not passed over: every preset imported but the pack's image
+    // missing, the import would otherwise say it succeeded.
     if (!WriteFileAtomically(folder / kImportedBankImageName, files.back().content))
         throw std::runtime_error("the pack image cannot be written to " + PresetPathToUtf8(folder));
 }
@@ -407,7 +431,8 @@ bool Import(const std::filesystem::path& inArchivePath, std::vector<PresetData>&
             // The reason goes to the user too: the log alone would leave them
             // with "an error occured" and nothing to act on.
             const std::string reason = DescribeArchiveError(failure);
-            PRESET_LOG(kLogError, "Couldn't import file: ", inEntryName, " With error : ", reason);
+            PRESET_LOG(kLogError, "Couldn't import file: ", inEntryName, " With error : ", failure.what());
+            LogArchiveDetail(inEntryName, failure);
             result = false;
             if (outRefusedEntries != nullptr)
                 outRefusedEntries->push_back({inEntryName, reason});

@@ -11,6 +11,7 @@
 
 #include "Preset/PresetArchive.h"
 #include "Preset/PresetData.h"
+#include "basictools/RegularFile.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -93,8 +94,10 @@ bool Import(const std::filesystem::path& inArchivePath, std::vector<PresetData>&
             std::vector<std::string>* outRefusedFiles = nullptr);
 
 // Reads every listed file and appends one archive with their list to the
-// stream; writes nothing when none could be read.
-void AddFilesToStream(std::ostream& ioStream, const std::vector<FileToExport>& inFiles);
+// stream; writes nothing when none could be read. A file larger than the limit
+// is not read: the sum of the sizes of such files is returned.
+std::uint64_t AddFilesToStream(std::ostream& ioStream, const std::vector<FileToExport>& inFiles,
+                               std::uintmax_t inLimit = kMaxDataFileBytes);
 // Reads one archive holding a list of files; false (logged) when it cannot.
 bool ReadBankImage(std::istream& ioStream, std::vector<FileToImport>& outFiles);
 // Writes each file to its path (atomically, creating folders), never over

@@ -27,9 +27,8 @@ namespace
 // the failure line, which keeps its fixed form ending with the message.
 void LogArchiveDetail(const std::filesystem::path& inPath, const std::exception& inError)
 {
-    if (const auto* archiveError = dynamic_cast<const PresetArchiveError*>(&inError);
-        archiveError != nullptr && !archiveError->GetDetail().empty())
-        PRESET_LOG(kLogError, "(", QuotePathForLog(inPath), ": ", archiveError->GetDetail(), ")");
+    if (const std::string line = ArchiveErrorDetailLine(QuotePathForLog(inPath), inError); !line.empty())
+        PRESET_LOG(kLogError, line);
 }
 
 void LogReadFailure(const std::filesystem::path& inPath, const std::exception* inError)
@@ -299,17 +298,6 @@ bool HasNameAndPack(const PresetDataId& inId)
     PRESET_LOG(kLogError, "can not save a preset that has no pack nor preset name : ", inId.GetDebugDescription());
     return false;
 }
-
-// Presets are saved under absolute folders only, never where the process
-// happens to run.
-bool IsAbsoluteFolder(const std::string& inPath, const char* inWhat)
-{
-    if (PresetPathFromUtf8(inPath).is_absolute())
-        return true;
-    PRESET_LOG(kLogError, "can not save a preset under a relative ", inWhat, " : ",
-               QuotePathForLog(PresetPathFromUtf8(inPath)));
-    return false;
-}
 } // namespace
 
 bool PresetData::SaveToFileFromFullPath(const std::string& inPath, std::string* outReason)
@@ -325,11 +313,6 @@ bool PresetData::SaveToFileFromFullPath(const std::string& inPath, std::string* 
         SetReason(outReason, "empty path");
         return false;
     }
-    if (!IsAbsoluteFolder(inPath, "path"))
-    {
-        SetReason(outReason, "relative path");
-        return false;
-    }
     return WritePresetFile(PresetPathFromUtf8(inPath), *this, outReason);
 }
 
@@ -340,11 +323,7 @@ bool PresetData::SaveToFile(const std::string& inRoot, std::string* outReason)
         SetReason(outReason, "the preset has no name or no bank");
         return false;
     }
-    if (!IsAbsoluteFolder(inRoot, "root folder"))
-    {
-        SetReason(outReason, "relative folder");
-        return false;
-    }
+    // An empty or relative root is taken from the current folder.
     return WritePresetFile(mId.GetFilePath(PresetPathFromUtf8(inRoot), mId.mFactory), *this, outReason);
 }
 

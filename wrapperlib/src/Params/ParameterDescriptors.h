@@ -218,6 +218,9 @@ struct ParamDescriptor
     RelaxedAtomic<std::uint32_t> mTransmission{kSentToProcessor};
     bool mSendToPreproDuringTransition = false;
     bool mTriggerTransition = false;
+    // A parameter of the main slot's engine only: a part's block does not send
+    // it (no attribute of the description sets it; false for every parameter read).
+    bool mSlot0Only = false;
     bool mUpdatePresetChangeFromEngine = false;
     KeptOnLoad mKeptOnLoad = KeptOnLoad::kNo;
 

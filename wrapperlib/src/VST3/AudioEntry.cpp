@@ -779,6 +779,10 @@ void BaseController::CloseAudioEntry()
         // Deleting the engines now could pull them from under the audio
         // thread: they are left allocated instead.
         CLog::Write("exit", kLogError, "process still running at terminate: the engines are not released");
+        // Its timer would go on handing engine values to this controller
+        // after it is gone.
+        if (ProcessDataManager* data = mEngineHost ? mEngineHost->FindProcessDataManager() : nullptr)
+            data->stopTimer();
         (void)mEngineHost.release();
     }
     if (PlugInsMixer* mixer = mEngineHost ? mEngineHost->FindMixer() : nullptr)
@@ -977,9 +981,6 @@ void AudioEntry::RunTimer(bool inFullPeriod)
     if (audio.mNoteActivity.exchange(false) && audio.mMidiEventParamId >= 0)
         mController.SetParamValue(BaseController::kSourceMidiController,
                                   static_cast<std::uint32_t>(audio.mMidiEventParamId), ParamValue(1.0f));
-    const auto& engineHost = mController.mEngineHost;
-    if (ProcessDataManager* data = engineHost ? engineHost->FindProcessDataManager() : nullptr)
-        data->timerCallback();
     mController.ApplyEngineOutputs();
 }
 

@@ -205,25 +205,6 @@ public:
         return static_cast<int>(mWritten.load(std::memory_order_acquire) - mRead.load(std::memory_order_acquire));
     }
 
-    // Waits until a quarter second is decoded (or the whole stream, when shorter),
-    // so the first blocks play without a gap. Bounded by the connection time-out.
-    void Prefill()
-    {
-        std::int64_t wanted = std::max<std::int64_t>(1, static_cast<std::int64_t>(mSampleRate / 4.0));
-        if (mLength > 0)
-            wanted = std::min(wanted, mLength);
-        wanted = std::min<std::int64_t>(wanted, AudioPreviewStreamer::kReadAheadSamples);
-        const std::uint32_t start = juce::Time::getMillisecondCounter();
-        while (mWritten.load(std::memory_order_acquire) < wanted)
-        {
-            const std::uint32_t elapsed = juce::Time::getMillisecondCounter() - start;
-            if (elapsed >= static_cast<std::uint32_t>(AudioPreviewStreamer::kConnectionTimeoutMs))
-                return;
-            mThread.moveToFrontOfQueue(this);
-            mChunkReady.wait(std::min(50, AudioPreviewStreamer::kConnectionTimeoutMs - static_cast<int>(elapsed)));
-        }
-    }
-
     // Audio thread: adds up to inCount ready frames at gain inGain and consumes them.
     void AddTo(float* const* ioChannels, int inChannelCount, int inCount, float inGain) noexcept
     {
@@ -259,7 +240,6 @@ public:
         if (first < count)
             mSource.getNextAudioBlock(juce::AudioSourceChannelInfo(&mRing, 0, count - first));
         mWritten.store(written + count, std::memory_order_release);
-        mChunkReady.signal();
         return 0;
     }
 
@@ -299,7 +279,6 @@ private:
     // Frames published by the time-slice thread and consumed by the audio thread.
     std::atomic<std::int64_t> mWritten{0};
     std::atomic<std::int64_t> mRead{0};
-    juce::WaitableEvent mChunkReady;
 };
 
 // States of the hand-over of a new stream to the audio thread.
@@ -386,7 +365,6 @@ struct AudioPreviewStreamer::Impl
         juce::TimeSliceThread& thread = ThreadForNewStream();
         thread.startThread();
         auto stream = std::make_unique<PreviewStream>(reader, network, thread);
-        stream->Prefill();
         DeleteStream(mPending.exchange(stream.release(), std::memory_order_acq_rel));
         mNewStream.store(kNewStreamReady, std::memory_order_release);
         return true;
@@ -521,8 +499,10 @@ int AudioPreviewStreamer::GetHeldStreamCount() const
 
 int AudioPreviewStreamer::GetBufferedSampleCount() const
 {
-    const PreviewStream* active = mImpl->mActive.load(std::memory_order_acquire);
-    return active != nullptr ? active->GetReadyCount() : 0;
+    // Only this thread deletes streams: either pointer stays valid here.
+    const bool waiting = mImpl->mNewStream.load(std::memory_order_acquire) != kNoNewStream;
+    const PreviewStream* next = (waiting ? mImpl->mPending : mImpl->mActive).load(std::memory_order_acquire);
+    return next != nullptr ? next->GetReadyCount() : 0;
 }
 
 int AudioPreviewStreamer::GetRunningThreadCount() const

@@ -63,7 +63,8 @@ public:
     // Streams held (active, previous and finished) and stream threads running;
     // message thread.
     int GetHeldStreamCount() const;
-    // Samples of the active stream decoded and not yet played (0 without one);
+    // Samples decoded and not yet played of the stream the next block plays
+    // (the one waiting to be switched in, else the active one; 0 without one);
     // message thread.
     int GetBufferedSampleCount() const;
     int GetRunningThreadCount() const;

@@ -468,10 +468,18 @@ bool PlugInHandler::ProcessRebufferized(Rebufferizer& ioRebufferizer, VP::IProce
             {
                 // The engine's array stays untouched and renamed copies go out:
                 // renamed in place, an array the engine does not refill would
-                // get the offset added again on every host block.
+                // get the offset added again on every host block. The copies
+                // live in a store made before processing starts: grown here to
+                // whatever count the engine names, a damaged count would make
+                // the audio thread allocate without bound until the host runs
+                // out of memory. What does not fit is lost with a line saying
+                // how many (the slot forwards at most 512 a block in any case).
                 VP::OutputDataBlock* renamed = ioRebufferizer.OffsetMessageStorage();
                 const std::uint32_t copied =
                     std::min(static_cast<std::uint32_t>(count), ioRebufferizer.OffsetMessageCapacity());
+                if (copied < static_cast<std::uint32_t>(count))
+                    CLog::Write("process", kLogError, "Failed to rename output messages from engine, store is full. ",
+                                static_cast<std::uint32_t>(count) - copied, " messages lost.");
                 for (std::uint32_t i = 0; i < copied; ++i)
                 {
                     renamed[i] = messages[i];

@@ -53,6 +53,18 @@ bool IsArenaOnly(const ParamDescriptor& inDescriptor)
 {
     return inDescriptor.mCanLoseMessageFromProcessor;
 }
+// Whether the target follows the source as it is (an entry without amount):
+// a target without a record of its own counts as one.
+bool IsDirectLink(const Macros::MappingSnapshot& inMapping, std::int32_t inSourceId, std::int32_t inTargetId)
+{
+    const Macros::TargetRecord* target = inMapping.FindTarget(inTargetId);
+    if (target == nullptr)
+        return true;
+    for (std::uint32_t i = 0; i < target->mCount; ++i)
+        if (target->mEntries[i].mOwnerId == inSourceId)
+            return !target->mEntries[i].mHasAmount;
+    return true;
+}
 bool IsMappingSource(const ParamDescriptor& inDescriptor)
 {
     return (inDescriptor.mMappingFlags & kMappable) != 0;
@@ -134,11 +146,13 @@ ProcessDataManager::ProcessDataManager() : mQueues(std::make_unique<QueueBlock>(
         for (auto& entry : mKeyboardEcho[slot])
             entry = KeyboardEcho{};
     }
+    startTimer(kTimerPeriodMs);
 }
 
 ProcessDataManager::~ProcessDataManager()
 {
     CLog::Write("exit", kLogDebug, "In : ", KYV_LOG_HERE);
+    stopTimer();
     for (std::uint32_t slot = 0; slot < kSlotCount; ++slot)
     {
         try
@@ -515,7 +529,10 @@ bool ProcessDataManager::ProcessHostQueue(Steinberg::Vst::IParamValueQueue& inQu
 
     // A MIDI controller parameter of the main instrument (pitch bend, mod
     // wheel, sustain ...) also plays a part, through the part's parameter for
-    // the same controller row.
+    // the same controller row. Skipped as belonging to slot 0, the parts of a
+    // multi-part preset would ignore the host's pedal and wheels: their notes
+    // would end while the sustain pedal is held and stay unbent, with no sign
+    // of why, and every saved multi-part project would play differently.
     if (!assigned && inSlot != 0 && mController != nullptr && GetSlotOfParamId(hostId) == 0)
         if (const auto part = mController->GetPartControllerParamId(hostId, inSlot))
             target = *part;
@@ -578,21 +595,24 @@ bool ProcessDataManager::ProcessHostQueue(Steinberg::Vst::IParamValueQueue& inQu
         if (assigned)
         {
             value = assignment.mMin + rawScale * raw;
-            // A relative controller steps from the current value, whatever its mode.
-            if (assignment.mRelative)
-            {
-                const float current = mMirror.Get(target);
-                value =
-                    std::clamp(current + (raw - 64.0f / 127.0f) * rawScale, std::min(assignment.mMin, assignment.mMax),
-                               std::max(assignment.mMin, assignment.mMax));
-            }
-            else if (assignment.mTakeoverMode == 3)
+            // Takeover mode 3 turns the value into a 7-bit step first; a
+            // relative controller then steps from the current value by it (by
+            // the controller's own value in the other modes).
+            if (assignment.mTakeoverMode == 3)
             {
                 float adjusted = value;
                 midiConfig->ComputeTakeoverValue(1, controllerNumber, channel, 3, value, adjusted);
                 value = adjusted;
             }
-            else
+            if (assignment.mRelative)
+            {
+                const float step = assignment.mTakeoverMode == 3 ? value : raw;
+                const float current = mMirror.Get(target);
+                value =
+                    std::clamp(current + (step - 64.0f / 127.0f) * rawScale, std::min(assignment.mMin, assignment.mMax),
+                               std::max(assignment.mMin, assignment.mMax));
+            }
+            else if (assignment.mTakeoverMode != 3)
             {
                 float current = mMirror.Get(target);
                 if (!midiConfig->ComputeTakeoverValue(1, controllerNumber, channel, assignment.mTakeoverMode, value,
@@ -610,11 +630,13 @@ bool ProcessDataManager::ProcessHostQueue(Steinberg::Vst::IParamValueQueue& inQu
             value = 0.0f;
         }
 
-        // Every descriptor reaches the engine of its own slot here: no
-        // attribute of the description marks a parameter as one for the main
-        // slot only, so there is no such descriptor to hold back from a part.
-        SendParameterToEngine(ioRecord, static_cast<std::int32_t>(target), value, offset, inSlot, inHandler);
-        PropagateValueToMirror(static_cast<std::int32_t>(target), value, inSlot);
+        // A main-slot-only parameter stays out of a part's block; a
+        // controller-side one is never so limited.
+        if (!descriptor.mSlot0Only || inSlot == 0 || IsControllerSide(descriptor))
+        {
+            SendParameterToEngine(ioRecord, static_cast<std::int32_t>(target), value, offset, inSlot, inHandler);
+            PropagateValueToMirror(static_cast<std::int32_t>(target), value, inSlot);
+        }
 
         if (!mapThis || mappedOverflow)
             continue;
@@ -769,17 +791,25 @@ void ProcessDataManager::PropagateValueToMirror(std::int32_t inParamId, float in
         const ParamDescriptor& descriptor = mController->GetParamDescriptorById(id);
         if (!IsMappingSource(descriptor))
             break;
-        // A single mapping always mirrors the same value onward: the mapping
-        // tables keep no per-parameter macro offset to add on the way (the
-        // value a target really takes comes from ComputeDependentValues when
-        // the block maps it).
+        // A single mapping: a direct link hands the same value on and the walk
+        // goes on from its target; a mapping with an amount gives its target
+        // the value it takes for this one (its offset added, within 0..1), and
+        // the walk ends there.
         if (descriptor.mNbMapping == 1)
         {
             const std::int32_t next = mapping->GetFirstDependent(static_cast<std::int32_t>(id));
             if (next == kNoParam)
                 break;
-            id = static_cast<std::uint32_t>(next);
-            continue;
+            if (IsDirectLink(*mapping, static_cast<std::int32_t>(id), next))
+            {
+                id = static_cast<std::uint32_t>(next);
+                continue;
+            }
+            const auto target = static_cast<std::uint32_t>(next);
+            if (GetSlotOfParamId(target) < kMirrorSlotCount)
+                mMirror.Set(target,
+                            mapping->ComputeMappedValue(static_cast<std::int32_t>(id), inValue, next, mMirrorReader));
+            break;
         }
         if (inSlot == 0 && GetSlotOfParamId(id) == 0 &&
             mController->GetSlotInstrumentInUse(0) == kMultiSlotMacroInstrumentId && descriptor.mNbMapping > 4)
@@ -853,10 +883,11 @@ void ProcessDataManager::SetUpMidi(Steinberg::Vst::ProcessData& inHost, IEngineS
     const Steinberg::int32 count = events->getEventCount();
     // More events than the engine's list holds: every note-off is kept (a
     // dropped one leaves its note sounding to the end), the other events fill
-    // what room is left in their order. The message thread reports it.
+    // what room is left in their order.
     int othersAllowed = room;
     if (count > room)
     {
+        CLog::Write("process", kLogError, "too many midi messages in input, overflow, some message are ignored");
         int noteOffs = 0;
         for (Steinberg::int32 i = 0; i < count; ++i)
         {
@@ -866,7 +897,6 @@ void ProcessDataManager::SetUpMidi(Steinberg::Vst::ProcessData& inHost, IEngineS
                 ++noteOffs;
         }
         othersAllowed = std::max(0, room - noteOffs);
-        mDroppedMidiEvents.fetch_add(static_cast<std::uint32_t>(count - room), std::memory_order_relaxed);
     }
     const int selected = mMidiChannelParamId && mController != nullptr
                              ? static_cast<int>(mController->GetCurrentParamValue(*mMidiChannelParamId) * 16.0f)
@@ -1504,14 +1534,6 @@ void ProcessDataManager::timerCallback()
     CLog::Write("message", kLogDebug, KYV_LOG_HERE, "run ProcessDataManager::timerCallback");
     if (mController == nullptr)
         return;
-    if (mDroppedMidiEvents.exchange(0, std::memory_order_relaxed) != 0 && !mMidiOverflowReported)
-    {
-        // Once per instance: a host sending such blocks would otherwise fill the log.
-        mMidiOverflowReported = true;
-        CLog::Write("process", kLogError,
-                    "too many midi messages in input, overflow, some message are ignored (at most ", kMaxMidiEvents,
-                    " events in one block; note-offs are always kept)");
-    }
     // Slot 3's queues are never drained here.
     for (std::uint32_t slot = 0; slot < kMirrorSlotCount; ++slot)
     {

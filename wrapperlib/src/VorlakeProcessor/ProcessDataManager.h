@@ -21,6 +21,7 @@
 #include "VorlakeProcessor/ProcessDataManagerQueues.h"
 #include "VorlakeProcessor/ProcessDataManagerServices.h"
 #include "VorlakeProcessor/ProcessDataWithBuffers.h"
+#include "basics/MessageThreadTimer.h"
 #include "platform/vst3/ivstaudioprocessor.h"
 #include "platform/vst3/ivstevents.h"
 #include "platform/vst3/ivstparameterchanges.h"
@@ -46,7 +47,9 @@ enum TransitionState : std::int32_t
     kTransitionNoteOffsOnly = 4,
 };
 
-class ProcessDataManager
+// Its own 20 ms timer on the message thread, from construction to destruction,
+// hands the engines' output back to the controller.
+class ProcessDataManager : public JuceVorlakeLib::MessageThreadTimer
 {
 public:
     static constexpr std::uint32_t kSlotCount = kQueueSlotCount;
@@ -180,7 +183,7 @@ public:
     // Processing threads: one value for the user interface.
     bool AddParameterPacketOnOutputQueue(const ParamOutputPacket& inPacket, std::uint32_t inSlot);
     // The 20 ms tick of the user-interface thread.
-    virtual void timerCallback();
+    void timerCallback() override;
     void FreeQueues(std::uint32_t inSlot, bool inIncludeMidi);
     void SetSlotBufferCount(std::uint32_t inSlot, std::uint32_t inCount, float inSampleRate);
 
@@ -278,10 +281,6 @@ private:
     IEngineSlots* mEngineHost = nullptr;
     std::unique_ptr<QueueBlock> mQueues;
     std::atomic<std::uint8_t> mOutputOverflow[kSlotCount] = {};
-    // Host events beyond the engine's list, counted on the audio thread and
-    // reported by the timer (message thread) the first time.
-    std::atomic<std::uint32_t> mDroppedMidiEvents{0};
-    bool mMidiOverflowReported = false;
     // The mapped values per slot, so that slots processed at once never share
     // them, and the mapping snapshot each slot's thread holds during a block.
     PDS::MappedTargetList mMappingTargets[kSlotCount];
