@@ -426,8 +426,7 @@ float ISlider::GetEffectiveSensitivity(const juce::MouseEvent& inEvent, int inPa
         const int length = IsHorizontal() ? getWidth() : getHeight();
         s = length > 0 ? 1.0f / static_cast<float>(length) : mSensitivity;
     }
-    else if (mFineTune && (inEvent.mods.isCtrlDown() || inEvent.mods.isRightButtonDown() ||
-                           (mShiftFineTune && inEvent.mods.isShiftDown())))
+    else if (mFineTune && (inEvent.mods.isCtrlDown() || inEvent.mods.isRightButtonDown()))
     {
         s = mFineSensitivity;
         if (autoDiscrete)
