@@ -79,7 +79,8 @@ void ISlider::GetSliderAttribute(const XmlNode& inNode, SShared& ioShared, ISlid
     if (r.Has("mapping") || r.Has("mapping-min") || r.Has("mapping-max"))
     {
         outOptions.mHasCustomMapping = true;
-        const std::string name = r.Text("mapping", "linear");
+        const std::string name =
+            r.Has("mapping") ? XMLUtils::GetStringAttribute("mapping", r.mNode, r.mStyle, "") : std::string("linear");
         if (!r.Has("mapping-min"))
             KYV_THROW("Attribute (mapping-min) required not defined");
         const float min = ReadDecimal(r, "mapping-min");
