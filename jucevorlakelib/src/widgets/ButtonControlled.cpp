@@ -329,8 +329,10 @@ void ButtonControlled::ReleaseAfterLearnOffer(const juce::MouseEvent& inEvent)
         return;
     SendStateToParameter();
     // A choice (press and release write the same value, as a picture of a
-    // chooser does) stays lit while the parameter holds its value: the
-    // release that put the button off wrote nothing that would tell it.
+    // chooser does) reads its state back: a second click on the current
+    // choice puts the button off and writes nothing, so no change would come
+    // back, and the chooser would show no choice lit at all while the
+    // parameter still holds it (the user left without a sign of the choice).
     if (!mIsToggle && mStateOnValue == mStateOffValue)
         UpdateViewFromModel(-1);
 }
