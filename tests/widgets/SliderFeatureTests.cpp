@@ -172,6 +172,13 @@ TEST_F(SliderFeatureTest, FaderJumpsToAPressAwayFromItsHandle)
     reversed.mouseDown(MouseAt(reversed, 10, 0, juce::ModifierKeys::leftButtonModifier));
     reversed.mouseUp(MouseAt(reversed, 10, 0));
     EXPECT_FLOAT_EQ(Value("Second"), 0.0f) << "reversed: the top is the parameter's 0";
+    // Under an assignment mode's tint (here the mapping overlay) a press does not jump.
+    Set("Main", 0.2f);
+    fader.GetMidiAssignable()->mMappingOverlayOn = true;
+    fader.mouseDown(MouseAt(fader, 10, 0, juce::ModifierKeys::leftButtonModifier));
+    fader.mouseUp(MouseAt(fader, 10, 0));
+    EXPECT_FLOAT_EQ(Value("Main"), 0.2f) << "the press belongs to the mode";
+    fader.GetMidiAssignable()->mMappingOverlayOn = false;
 
     // The handle is painted at the value.
     Set("Main", 0.0f);
