@@ -548,7 +548,7 @@ void ParamEQ::PaintContent(juce::Graphics& g)
         DrawLevelGrid(g, s);
     }
     if (mAttributes.mDrawGlow)
-        ALookAndFeel::GetInstance()->StrokePathWithGlow(g, mCurve, 3.0f * s, 30.0f * s, mAttributes.mColour);
+        ALookAndFeel::GetInstance()->DrawPathWithGlow(g, mCurve, 3.0f * s, 30.0f * s, mAttributes.mColour);
     else
     {
         g.setColour(mAttributes.mColour);

@@ -266,7 +266,7 @@ void EnvelopeEditor::PaintContent(juce::Graphics& g)
     fill.closeSubPath();
 
     const juce::Colour colour = mAttributes.mLineColour;
-    ALookAndFeel::GetInstance()->StrokePathWithGlow(g, stroke, 0.007f * height, 0.03f * height, colour);
+    ALookAndFeel::GetInstance()->DrawPathWithGlow(g, stroke, 0.007f * height, 0.03f * height, colour);
     g.setGradientFill(juce::ColourGradient(colour.withAlpha(static_cast<juce::uint8>(33)), 0.0f, 0.0f,
                                            colour.withAlpha(static_cast<juce::uint8>(0)), 0.0f, height, false));
     g.fillPath(fill);

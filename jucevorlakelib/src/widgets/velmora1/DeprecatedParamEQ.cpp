@@ -285,7 +285,7 @@ void DeprecatedParamEQ::PaintContent(juce::Graphics& g)
                                static_cast<float>(mAxis.UsableHeight() - 1), 4.0f, 2.0f);
     }
     if (mAttributes.mDrawGlow)
-        ALookAndFeel::GetInstance()->StrokePathWithGlow(g, mCurve, 3.0f * s, 30.0f * s, colour);
+        ALookAndFeel::GetInstance()->DrawPathWithGlow(g, mCurve, 3.0f * s, 30.0f * s, colour);
     else
     {
         g.setColour(colour);
