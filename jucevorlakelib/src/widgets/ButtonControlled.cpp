@@ -168,9 +168,9 @@ float ButtonControlled::ReadDiscreteStateValue(const XmlNode& inNode, const XmlN
     {
         if (inOn)
             KYV_THROW("buttoncontrolled ", name, ": can't use state-on-discrete-value with non-discrete parameter.",
-                      controller.GetTitle());
+                      controller.GetName());
         KYV_THROW("buttoncontrolled ", name, ": can't use state-off-discrete-value with non-discrete parameter ",
-                  controller.GetTitle());
+                  controller.GetName());
     }
     // A negative index would store a negative value that reaches the host:
     // refused like one that is too large.
