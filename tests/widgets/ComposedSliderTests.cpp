@@ -481,6 +481,9 @@ TEST_F(ComposedSliderTest, BuildErrorsNameTheProblem)
               "K: ring-discrete needs ring-discrete-nb-values of 1 or more"},
              {R"(<imagetextslider title="K" w="40" h="40" param="Cont" image="plain.png" nb-digits="1"/>)",
               "K: nb-digits must be 2 or more, not 1"},
+             // No parameter: the missing one is named before any reader's own complaint.
+             {R"(<softbar title="K" w="40" h="40" margin-width="3" inner-width="20"/>)",
+              "An IViewControlled does not have its IParameterController param_id 4294967295"},
          })
     {
         EXPECT_FALSE(Build(c.mXml)) << c.mXml;

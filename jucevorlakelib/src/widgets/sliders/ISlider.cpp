@@ -29,7 +29,11 @@ ISlider::ISlider(const std::string& inName, const ISliderAttribute& inAttributes
     // parameter's plain units: its curve, range, precisions and unit.
     if (!mHasCustomMapping && main != -1)
         mCustomMapping = GetParameterMapper(main);
-    if (main != -1 && HasController())
+    // A slider with no parameter fails here, before any reader runs or any
+    // manager registers it: the lookup throws naming the missing id.
+    if (main == -1)
+        GetParameterController(main);
+    else if (HasController())
     {
         mDragStartValue = GetViewValue(main);
         mFineRemainder = TakeFineRemainder(main, mDragStartValue);
