@@ -381,12 +381,15 @@ TEST_F(WidgetTest, EffectsAndGlowFollowTheState)
     const auto glows = [](SmartComponent& inComponent) {
         return inComponent.GetLook(SmartComponent::kNormalLook).GetTextDrawable().GetGlow();
     };
-    // Off from the start: the effect of the off state is already gone.
-    EXPECT_FALSE(effectOn(button));
+    // The effects switch at changes of state only: built off, the effect
+    // stays as built until the first toggle.
+    EXPECT_TRUE(effectOn(button));
     EXPECT_FALSE(glows(button));
     Click(button);
     EXPECT_TRUE(effectOn(button));
     EXPECT_TRUE(glows(button));
+    Click(button);
+    EXPECT_FALSE(effectOn(button)) << "the off state's effect setting";
 
     auto& ibutton = Get<IButton>("I");
     EXPECT_FALSE(effectOn(ibutton));
