@@ -1156,15 +1156,6 @@ void CodeBox::SetCode(const std::string& inText)
     mEditor.setColour(juce::TextEditor::textColourId, juce::Colour(kTextColour));
 }
 
-// A text given in the GUI file is coloured as one set later by SetCode,
-// rather than shown in the plain text colour.
-void CodeBox::UpdateAfterChildrenLoading()
-{
-    TextBox::UpdateAfterChildrenLoading();
-    if (!GetText().empty())
-        SetCode(GetText());
-}
-
 void RegisterTextBoxWidget()
 {
     for (const char* tag : {"textbox", "textbox-param", "data_message_textbox"})
