@@ -53,7 +53,9 @@ Histogram::Histogram(const std::string& inName, IViewControllerGenerator* inGene
 {
     if (inBars != static_cast<int>(inParamIds.size()))
         KYV_THROW("Histogram: The number of bars is different from the number of parameters");
-    // Every bar is W / bars wide: a row without bars has no geometry.
+    // Every bar is W / bars wide: without bars a double click would read the
+    // parameter before the first one and painting would divide by zero (a
+    // crash either way), so such a row is refused.
     if (inBars < 1)
         KYV_THROW(inName, ": Histogram needs at least one bar (bars-count)");
     mValues.assign(At(inBars), mDefaultValue);
@@ -221,6 +223,7 @@ float Histogram::Shifted(float inValue, int inBar) const
 
 void Histogram::SetBar(int inBar, float inLevel)
 {
+    // A bar outside the row would write past the parameter list.
     if (inBar < 0 || inBar >= mBars || mRestricted[At(inBar)])
         return;
     const int id = mParamIds[At(inBar)];
@@ -247,6 +250,8 @@ void Histogram::SetBar(int inBar, float inLevel)
     mValues[At(inBar)] = shown;
 }
 
+// A widget of no size yet (hidden, not laid out) still answers: its width or
+// height of 0 would be an integer division by zero.
 int Histogram::BarAt(float inX) const
 {
     const int w = std::max(getWidth(), 1);
