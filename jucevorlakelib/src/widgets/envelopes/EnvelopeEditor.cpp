@@ -167,6 +167,8 @@ juce::Point<int> EnvelopeEditor::GetPointPixel(int inPoint) const
 
 juce::Point<float> EnvelopeEditor::PixelToValue(juce::Point<int> inAt) const
 {
+    // A widget of no size yet still maps: a 0 divisor would give an infinite
+    // or not-a-number value, written to the parameter.
     return {static_cast<float>(inAt.x) / static_cast<float>(std::max(getWidth(), 1)) * kTimeSpan + kTimeMin,
             kLevelMax - static_cast<float>(inAt.y) / static_cast<float>(std::max(getHeight(), 1)) * kLevelSpan};
 }
