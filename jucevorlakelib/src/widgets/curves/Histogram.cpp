@@ -109,11 +109,15 @@ std::unique_ptr<SmartComponent> Histogram::Create(UIBuilder& ioBuilder, const Xm
 {
     SShared& shared = ioBuilder.GetShared();
     const ParametersAttributes record = ReadParametersAttributes(&inNode, inName, shared);
+    // An attribute given empty is read as written (0 bars, a shift that is
+    // no number), not as absent.
+    const bool hasBars = FindXmlAttribute(&inNode, "bars-count") != nullptr;
+    const bool hasShift = FindXmlAttribute(&inNode, "shift") != nullptr;
     const std::string bars = NodeText(inNode, "bars-count");
     const std::string shift = NodeText(inNode, "shift");
     auto histogram = std::make_unique<Histogram>(
-        inName, &ioBuilder, record.mParamIds, bars.empty() ? 16 : std::atoi(bars.c_str()),
-        std::atoi(NodeText(inNode, "signed").c_str()) == 1, shift.empty() ? 0.0f : ParseFloatLikeStof(shift),
+        inName, &ioBuilder, record.mParamIds, hasBars ? std::atoi(bars.c_str()) : 16,
+        std::atoi(NodeText(inNode, "signed").c_str()) == 1, hasShift ? ParseFloatLikeStof(shift) : 0.0f,
         std::atoi(NodeText(inNode, "feedback-mode").c_str()) == 1);
     histogram->SetTooltipLabel(NodeText(inNode, "tooltip-text"));
     // The bars open on the parameters' current levels.
