@@ -138,6 +138,13 @@ public:
             this->mLevel[at] = level;
             this->SendPoint(i);
         }
+        // Linked ends stay level even when points were added after the
+        // snapshot, which leaves the last point out of the walk above.
+        if (this->mLinked && n > 0 && n < this->mNbPoints)
+        {
+            this->mLevel[static_cast<std::size_t>(this->mNbPoints - 1)] = this->mLevel[0];
+            this->SendPoint(this->mNbPoints - 1);
+        }
         for (int i = 0; i < this->mNbPoints; ++i)
             this->PlacePoint(i);
         this->PlaceSegmentsFrom(0);
