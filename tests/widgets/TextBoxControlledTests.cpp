@@ -214,8 +214,9 @@ TEST_F(TextBoxControlledTest, ATypedValueIsWrittenInsideOneGesture)
     const Case cases[] = {
         {"3", {"begin Sixteen@0", "end Sixteen@0.2"}},
         {"99", {"begin Sixteen@0", "end Sixteen@1"}},
-        // Not a number: the parameter is shown again and nothing is edited.
-        {"", {}},
+        // Not a number: the edit opens with the change, and the parameter is
+        // shown again unchanged.
+        {"", {"begin Sixteen@0", "end Sixteen@0"}},
     };
     for (const Case& c : cases)
     {

@@ -1072,10 +1072,13 @@ void TextBoxControlled::OnTextChanged()
         return;
     }
     const int n = controller.GetDiscreteValueCount();
-    // Ten characters or more may not fit: the parameter's value is shown again.
+    // The edit opens with the change, before the text is judged; ten
+    // characters or more may not fit: the parameter's value is shown again.
+    open();
     if (text.empty() || text.size() >= 10)
     {
         UpdateViewFromModel(GetParamIdFromIdx(0));
+        closeUnlessTyping();
         return;
     }
     const long long read = std::strtoll(text.c_str(), nullptr, mDataType == TextBoxDataType::kHex ? 16 : 10);
@@ -1087,7 +1090,6 @@ void TextBoxControlled::OnTextChanged()
         clamped = true;
     }
     const float normalized = NormalisedOfItem(std::max(value, 0LL), n);
-    open();
     SetActiveParamsValue(normalized, clamped || value < 0);
     closeUnlessTyping();
 }
