@@ -586,9 +586,8 @@ void Combobox::mouseDown(const juce::MouseEvent& inEvent)
 {
     const bool taken = OfferPressToController(inEvent.mods.isRightButtonDown());
     const IBoundParameterController* controller = MainController();
-    if (!IsEnabledForMouse() || (taken && (controller == nullptr || controller->BlocksHandledClick())))
-        return;
-    if (HasController() && !ItemNames().empty())
+    const bool reacts = IsEnabledForMouse() && !(taken && (controller == nullptr || controller->BlocksHandledClick()));
+    if (reacts && HasController() && !ItemNames().empty())
     {
         SmartComponent::mouseDown(inEvent);
         if (mShowPopup)
