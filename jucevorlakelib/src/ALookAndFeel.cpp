@@ -352,6 +352,13 @@ void BaseLookAndFeel::StrokePathWithGlow(juce::Graphics& g, const juce::Path& in
                        juce::PathStrokeType(inThickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
 }
 
+void BaseLookAndFeel::DrawPathWithGlow(juce::Graphics& g, const juce::Path& inPath, float inThickness, float inGlowSize,
+                                       juce::Colour inColour)
+{
+    StrokePathWithGlow(g, inPath, inGlowSize, inColour,
+                       juce::PathStrokeType(inThickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+}
+
 void BaseLookAndFeel::StrokePathWithGlow(juce::Graphics& g, const juce::Path& inPath, float inGlowSize,
                                          juce::Colour inColour, const juce::PathStrokeType& inStroke)
 {

@@ -56,6 +56,9 @@ public:
                                     const juce::ColourGradient& inGradient);
     virtual void StrokePathWithGlow(juce::Graphics& g, const juce::Path& inPath, float inGlowSize,
                                     juce::Colour inColour, const juce::PathStrokeType& inStroke);
+    // The same glow under a stroke with curved joints and rounded ends.
+    void DrawPathWithGlow(juce::Graphics& g, const juce::Path& inPath, float inThickness, float inGlowSize,
+                          juce::Colour inColour);
     virtual void FillPathWithGlow(juce::Graphics& g, const juce::Path& inPath, float inGlowSize, juce::Colour inColour);
     virtual void DrawGlow(juce::Graphics& g, const juce::Path& inPath, float inGlowSize, juce::Colour inColour);
     // The gradient form: the stops fade a little more with every pass, the

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -229,13 +230,17 @@ TEST_F(ProductBuilderTest, AClickOnAPictureChoosesItsAlgorithm)
     five->mouseUp(press);
     EXPECT_NEAR(mController->getParamNormalized(id), 4.0 / 31.0, 1e-6);
     // The views hear of the change from the message loop.
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!(five->GetToggleState() && !one->GetToggleState()) && std::chrono::steady_clock::now() < deadline)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
     EXPECT_TRUE(five->GetToggleState());
     EXPECT_FALSE(one->GetToggleState());
-    // A second click on the current one keeps it.
+    // A second click on the current one keeps it, and keeps it lit: the
+    // release writes nothing, so no change would come back to light it.
     five->mouseDown(press);
     five->mouseUp(press);
     EXPECT_NEAR(mController->getParamNormalized(id), 4.0 / 31.0, 1e-6);
+    EXPECT_TRUE(five->GetToggleState()) << "the chosen picture stays lit";
 }
 
 // An operator's frequency reads as a musician says it: the ratio coarse x

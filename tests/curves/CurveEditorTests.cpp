@@ -569,6 +569,35 @@ TEST_F(BrowsableTest, RowsRepaintInTheHighlightColourWhenHovered)
     }
 }
 
+// Curves in the "User" folder beside the factory ones are the user's rows too;
+// a saved curve of the same name is the one listed, loaded and deleted.
+TEST_F(BrowsableTest, CurvesOfTheInstalledUserFolderAreListedLoadedAndDeleted)
+{
+    BrowsableVelocityEditor& browser = BuildBrowser();
+    const fs::path installed = mFolder / "resources" / "vel_profiles" / "User";
+    fs::create_directories(installed);
+    fs::create_directories(UserFolder());
+    const auto write = [](const fs::path& inFile, const char* inY) {
+        std::ofstream(inFile) << "<rootnode><velocity-curve-point x=\"0\" y=\"" << inY
+                              << "\"/><velocity-curve-point x=\"1\" y=\"1\"/></rootnode>";
+    };
+    write(installed / "placed.vel", "0.25");
+    write(installed / "both.vel", "0.5");
+    write(UserFolder() / "both.vel", "0.75");
+    browser.RefreshCurveList();
+    EXPECT_EQ(browser.GetCurveNames(), (std::vector<std::string>{"Ramp", "both", "placed"}));
+    EXPECT_EQ(browser.GetUserFlags(), (std::vector<bool>{false, true, true}));
+    ASSERT_TRUE(browser.LoadProfile("placed", true, 2));
+    EXPECT_NEAR(browser.GetEditor()->GetPoints().at(0).y, 0.25f, 1e-4f);
+    ASSERT_TRUE(browser.LoadProfile("both", true, 1));
+    EXPECT_NEAR(browser.GetEditor()->GetPoints().at(0).y, 0.75f, 1e-4f) << "the saved one";
+    EXPECT_TRUE(browser.DeleteUserCurve("placed"));
+    EXPECT_FALSE(fs::exists(installed / "placed.vel"));
+    EXPECT_TRUE(browser.DeleteUserCurve("both"));
+    EXPECT_FALSE(fs::exists(UserFolder() / "both.vel"));
+    EXPECT_TRUE(fs::exists(installed / "both.vel"));
+}
+
 TEST_F(BrowsableTest, DeleteMarkOfAUserRowRemovesTheFileAndReopensTheMenu)
 {
     BrowsableVelocityEditor& browser = BuildBrowser();

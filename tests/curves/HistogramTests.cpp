@@ -54,6 +54,13 @@ TEST_F(HistogramTest, BuildErrorsNameTheFault)
         {"<histogram title=\"Histo\" x=\"0\" y=\"0\" w=\"160\" h=\"100\" bars-count=\"1\" shift=\"half\">" +
              ParamNodes(Bars(1), false) + "</histogram>",
          "invalid stof argument"},
+        // Given empty, an attribute is read as written, not taken as absent.
+        {"<histogram title=\"Histo\" x=\"0\" y=\"0\" w=\"160\" h=\"100\" bars-count=\"1\" shift=\"\">" +
+             ParamNodes(Bars(1), false) + "</histogram>",
+         "invalid stof argument"},
+        {"<histogram title=\"Histo\" x=\"0\" y=\"0\" w=\"160\" h=\"100\" bars-count=\"\">" +
+             ParamNodes(Bars(16), false) + "</histogram>",
+         "Histogram: The number of bars is different from the number of parameters"},
     };
     for (const auto& c : cases)
     {

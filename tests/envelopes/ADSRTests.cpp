@@ -87,6 +87,27 @@ TEST_F(ADSRTest, StatusSlotAndHitTest)
     EXPECT_FALSE(envelope.GetPoint(2).isVisible());
 }
 
+// Colour texts of the slots read as the standard unsigned conversion does.
+TEST_F(ADSRTest, SegmentColourTextsTakeBlanksAndAHexPrefix)
+{
+    Add("att_curve", 0, 0.5f);
+    std::vector<std::string> params = Stages();
+    params.push_back("att_curve");
+    ASSERT_TRUE(Build(Node("allow-curve-edition=\"1\"", params), 400, 200)) << Error();
+    ADSREnvelope& envelope = Get<ADSREnvelope>("E");
+    ASSERT_NE(envelope.GetSegment(0), nullptr);
+    for (const auto& [text, argb] : std::vector<std::pair<std::string, juce::uint32>>{{"FF00FF00", 0xFF00FF00u},
+                                                                                      {" FF00FF00", 0xFF00FF00u},
+                                                                                      {"0xFF0000FF", 0xFF0000FFu},
+                                                                                      {"FF112233zz", 0xFF112233u},
+                                                                                      {"green", 0x00FFFFFFu},
+                                                                                      {"1FFFFFFFF", 0x00FFFFFFu}})
+    {
+        sctest::CallSlot<void(const std::string&)>(envelope, "SetSegmentPointColor", text);
+        EXPECT_EQ(envelope.GetSegment(0)->mColour.getARGB(), argb) << "'" << text << "'";
+    }
+}
+
 TEST_F(ADSRTest, SoftwarePaintAtThePointPositions)
 {
     ADSREnvelope& envelope = BuildEnvelope("draw-glow=\"0\" fill-below=\"0\" line-thickness=\"4\"");

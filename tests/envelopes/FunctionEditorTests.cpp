@@ -282,6 +282,23 @@ TEST_F(FunctionEditorTest, EnvelopeModeNeedsTheSustainParameter)
     EXPECT_NO_THROW(bound.SetFunctionMode(1));
 }
 
+// Without its block the editor would take edits and store none: the build fails naming it.
+TEST_F(FunctionEditorTest, AnEditorWithoutItsDataParameterIsRefused)
+{
+    for (const auto& [params, message] : std::vector<std::pair<std::string, std::string>>{
+             {ParamNodes({"snap-to-grid"}),
+              "[FunctionEditor] Must declare parameter function-data to store the function"},
+             {R"(<multiple_params param="snap-to-grid" title="function-data"/>)",
+              "[FunctionEditor] Parameter function-data must be a data parameter"}})
+    {
+        EXPECT_FALSE(
+            Build("<functioneditor title=\"F\" x=\"0\" y=\"0\" w=\"440\" h=\"240\">" + params + "</functioneditor>",
+                  440, 240))
+            << params;
+        EXPECT_NE(Error().find(message), std::string::npos) << Error();
+    }
+}
+
 TEST_F(FunctionEditorTest, GridChoicesOfZeroAreRefused)
 {
     mModel.Find(mModel.FindId("horizontal-grid"))->mItems = {"0", "8"};
@@ -609,7 +626,8 @@ TEST_F(FunctionEditorTest, SnapTolerancesBeforeTheFirstLayout)
     EXPECT_FLOAT_EQ(editor.GetModel().mSnapToleranceX, 10.0f);
     EXPECT_FLOAT_EQ(editor.GetModel().mSnapToleranceY, 10.0f);
     editor.setSize(440, 240);
-    editor.UpdateAfterChildrenLoading();
+    // The layout step alone: this editor has no parameters to check.
+    editor.FunctionEditor::UpdateAfterChildrenLoading();
     EXPECT_FLOAT_EQ(editor.GetModel().mSnapToleranceX, 400.0f / 64.0f) << "the laid-out area takes over";
 }
 

@@ -225,6 +225,12 @@ TEST_F(RegenTest, LinkedEndFollowsTheFirstLevel)
         EXPECT_EQ(editor.GetModelLevel(last), editor.GetModelLevel(0)) << amount;
         EXPECT_FLOAT_EQ(Value("Y" + std::to_string(last + 1)), editor.GetModelLevel(0)) << amount;
     }
+    // A point added after the snapshot moves the last point out of the
+    // recorded ones; the ends stay linked.
+    editor.InsertPoint(150, 150, 0.5f, 0.5f, true);
+    ASSERT_EQ(editor.GetNumPoints(), last + 2);
+    Set("Regen Amount", 0.7f);
+    EXPECT_EQ(editor.GetModelLevel(last + 1), editor.GetModelLevel(0));
     // A right-button click without movement marks no band and removes nothing.
     const int before = editor.GetNumPoints();
     Drag(editor, {150.0f, 10.0f}, {150.0f, 10.0f}, juce::ModifierKeys::rightButtonModifier);

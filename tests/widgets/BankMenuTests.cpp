@@ -175,8 +175,8 @@ TEST_F(BankMenuTest, FailedImageWriteKeepsTheOldImageAndLogsWhy)
         ClickEntry("Mine", true);
     }
     EXPECT_EQ(Load(mPacks / "Mine.png").getPixelAt(0, 0), juce::Colours::blue);
-    const std::string line = mLog.Find("bank image of Mine not saved");
-    EXPECT_NE(line.find("Mine.png"), std::string::npos) << line;
+    const std::string line = mLog.Find("Mine.png. error : cannot replace");
+    EXPECT_NE(line.find("could not find bank image for : "), std::string::npos) << line;
 }
 
 TEST_F(BankMenuTest, BankNamesNeverReachOutsideThePacksFolder)

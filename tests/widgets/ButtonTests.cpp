@@ -39,6 +39,8 @@ protected:
         mModel.Add({"Wave", "Wave", {"Saw", "Square", "Sine"}, 0.0f, 0.0f});
         mModel.Add({"Five", "Five", {"a", "b", "c", "d", "e"}, 0.0f, 0.0f});
         mModel.Add({"Four", "Four", {"a", "b", "c", "d"}, 0.0f, 0.0f});
+        // Named otherwise than titled: errors name the parameter by its name.
+        mModel.Add({"Lvl", "Level", {}, 0.0f, 0.0f});
         mModel.AddChangeListener([this](int inId, float inValue) { mWrites.push_back({inId, inValue}); });
     }
     std::vector<float> TakeWrites()
@@ -379,12 +381,15 @@ TEST_F(WidgetTest, EffectsAndGlowFollowTheState)
     const auto glows = [](SmartComponent& inComponent) {
         return inComponent.GetLook(SmartComponent::kNormalLook).GetTextDrawable().GetGlow();
     };
-    // Off from the start: the effect of the off state is already gone.
-    EXPECT_FALSE(effectOn(button));
+    // The effects switch at changes of state only: built off, the effect
+    // stays as built until the first toggle.
+    EXPECT_TRUE(effectOn(button));
     EXPECT_FALSE(glows(button));
     Click(button);
     EXPECT_TRUE(effectOn(button));
     EXPECT_TRUE(glows(button));
+    Click(button);
+    EXPECT_FALSE(effectOn(button)) << "the off state's effect setting";
 
     auto& ibutton = Get<IButton>("I");
     EXPECT_FALSE(effectOn(ibutton));
@@ -692,10 +697,10 @@ TEST_F(WidgetTest, ControlledButtonBuildErrors)
         // A negative index would reach the host as a negative value.
         {R"(param="Five" state-off-discrete-value="-1")",
          "buttoncontrolled K: using state-off-discrete-value=\"-1\" but param has 5 discrete values."},
-        {R"(param="Cont" state-on-discrete-value="1")",
-         "buttoncontrolled K: can't use state-on-discrete-value with non-discrete parameter.Cont"},
-        {R"(param="Cont" state-off-discrete-value="0")",
-         "buttoncontrolled K: can't use state-off-discrete-value with non-discrete parameter Cont"},
+        {R"(param="Lvl" state-on-discrete-value="1")",
+         "buttoncontrolled K: can't use state-on-discrete-value with non-discrete parameter.Lvl"},
+        {R"(param="Lvl" state-off-discrete-value="0")",
+         "buttoncontrolled K: can't use state-off-discrete-value with non-discrete parameter Lvl"},
     };
     for (const Case& c : cases)
     {

@@ -606,6 +606,9 @@ TEST_F(ComboboxTest, BuildErrorsNameTheComponentAndWhatIsWrong)
          "attribute on component C not well formed (idxVstX_idxVstY_...)"},
         {R"(<combobox title="C" w="90" h="20" param="Six" display-order="0_x"/>)",
          "display-order 0_x attribute on component C not well formed"},
+        // A dash makes a range, and a range without its lower bound is not well formed.
+        {R"(<combobox title="C" w="90" h="20" param="Six" display-order="0_-1"/>)",
+         "display-order 0_-1 attribute on component C not well formed"},
         {R"(<combobox title="C" w="90" h="20" param="Six" display-order="0_9"/>)",
          "display-order attribute on component C out of order for indexParam 9"},
         {R"(<combobox title="C" w="90" h="20" param="Wave" display-order="0" exclude-elements="Saw"/>)",

@@ -236,6 +236,8 @@ TEST_F(ComposedSliderTest, DragsMoveByTheCoarseAndFineRates)
                          <slider title="S" x="0" y="0" w="40" h="200" param="Cont" sensitivity="0.005"
                                  fine-sensitivity="0.0005" shift-fine-tune="1"/>)"))
         << Error();
+    // "shift-fine-tune", which older GUI files carry, is no option: Shift keeps the coarse rate.
+    EXPECT_EQ(Slider("S").GetAttributes().Find("shift-fine-tune"), nullptr);
     struct Case
     {
         const char* mSlider;
@@ -255,7 +257,8 @@ TEST_F(ComposedSliderTest, DragsMoveByTheCoarseAndFineRates)
              {"W", "a", 0.9f, 150, 100, 0, 0.1f},                                    // wraps past 1
              {"V", "Cont", 0.1f, 150, 50, juce::ModifierKeys::shiftModifier, 0.5f},  // Shift: no fine steps
              {"S", "Cont", 0.1f, 150, 50, 0, 0.6f},                                  // the whole range in 200 px
-             {"S", "Cont", 0.1f, 150, 50, juce::ModifierKeys::shiftModifier, 0.15f}, // unless asked for
+             {"S", "Cont", 0.1f, 150, 50, juce::ModifierKeys::ctrlModifier, 0.15f},  // its own fine rate
+             {"S", "Cont", 0.1f, 150, 50, juce::ModifierKeys::shiftModifier, 0.6f},  // Shift is never fine
          })
     {
         mModel.SetValue(Id(c.mParam), c.mStart, true);
@@ -478,6 +481,9 @@ TEST_F(ComposedSliderTest, BuildErrorsNameTheProblem)
               "K: ring-discrete needs ring-discrete-nb-values of 1 or more"},
              {R"(<imagetextslider title="K" w="40" h="40" param="Cont" image="plain.png" nb-digits="1"/>)",
               "K: nb-digits must be 2 or more, not 1"},
+             // No parameter: the missing one is named before any reader's own complaint.
+             {R"(<softbar title="K" w="40" h="40" margin-width="3" inner-width="20"/>)",
+              "An IViewControlled does not have its IParameterController param_id 4294967295"},
          })
     {
         EXPECT_FALSE(Build(c.mXml)) << c.mXml;
@@ -687,7 +693,7 @@ TEST_F(ComposedSliderTest, OptionRowWritesRepaintOnlyWhereTheViewAsks)
     };
     for (const Case& c : std::vector<Case>{
              {"K", "reverse", AttributeValue(true), 0, 0},
-             {"K", "shift-fine-tune", AttributeValue(true), 0, 0},
+             {"K", "fine-tune", AttributeValue(false), 0, 0},
              {"K", "center-color", AttributeValue(juce::Colour(0xFF102030u)), 0, 0},
              {"K", "angle", AttributeValue(2.0), 1, 1},
              {"K", "center-value-min-color", AttributeValue(juce::Colour(0xFF102030u)), 1, 1},

@@ -629,6 +629,15 @@ TEST_F(FreePianoRollTest, PaintsTheRubberBandAndTheHeldEdge)
     roll.mouseUp(MouseEventAt(roll, 120.0f, 115.0f, {}, 40.0f, 55.0f));
     EXPECT_NE(sctest::Paint(roll, "free_piano_roll_band_done").getPixelAt(80, 56), juce::Colours::white)
         << "gone after the release";
+    // The notes changing under the band (a preset load) end its gesture; the
+    // release still takes the band away.
+    roll.mouseDown(MouseAt(roll, 40.0f, 55.0f, held));
+    roll.mouseDrag(MouseEventAt(roll, 120.0f, 115.0f, held, 40.0f, 55.0f));
+    roll.SetNotes(MakeNotes({MakeNote(12, 2, 60)}));
+    roll.mouseUp(MouseEventAt(roll, 120.0f, 115.0f, {}, 40.0f, 55.0f));
+    EXPECT_NE(sctest::Paint(roll, "free_piano_roll_band_interrupted").getPixelAt(80, 56), juce::Colours::white)
+        << "gone after the release";
+    roll.SetNotes(MakeNotes({MakeNote(10, 2, 60)}));
 
     // A move of the note: the bar at its start, 2 px until it snaps, then 4 px.
     const float y = (71 - 60) * 10.0f + 5.0f;

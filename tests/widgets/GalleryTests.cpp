@@ -81,6 +81,10 @@ TEST_F(GalleryTest, EveryWidgetIsBuiltAndPaintsItsState)
     auto& bar = dynamic_cast<Slider&>(*mBuilder->FindComponent("HBar"));
     sctest::CallSlot<void(double)>(bar, "SetSecondaryValue", 0.8);
 
+    // The code box colours what its SetCode slot is given (the file's text
+    // is plain until then).
+    auto& code = dynamic_cast<CodeBox&>(*mBuilder->FindComponent("Code"));
+    code.SetCode(code.GetText());
     const juce::Image image = sctest::Paint(mRoot, "gallery");
     // Buttons panel at (10, 10): the toggle off, the controlled button on
     // (its parameter defaults to 1), the switch knob on the left.
@@ -93,8 +97,8 @@ TEST_F(GalleryTest, EveryWidgetIsBuiltAndPaintsItsState)
     EXPECT_EQ(dynamic_cast<Combobox&>(*mBuilder->FindComponent("Combo")).GetText(), "Sine");
     EXPECT_EQ(image.getPixelAt(10 + 230 + 70, 10 + 160 + 1).getARGB(), 0xFF404850u) << "combo box";
     EXPECT_EQ(dynamic_cast<CodeBox&>(*mBuilder->FindComponent("Code")).GetText(), "<op ratio=\"1.5\"/>");
-    // Both text boxes show their text right after the build: the text box in
-    // its light text colour, the code box with its quoted value in orange.
+    // Both text boxes show their text: the text box in its light text colour,
+    // the code box with its quoted value in orange.
     const auto count = [&](juce::Rectangle<int> inArea, const std::function<bool(juce::Colour)>& inTest) {
         int n = 0;
         for (int y = inArea.getY(); y < inArea.getBottom(); ++y)

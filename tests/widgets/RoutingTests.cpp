@@ -305,24 +305,35 @@ TEST_F(CableTest, PluggedCablesHangBetweenTheirJacks)
     auto& manager = Get<CableManager>("CM");
     manager.GetSettings().fingerX = -1000.0;
     SetIndex("Route 1", 1);
-    // A second of simulation at the timer's pace.
+    // Only cables on screen are simulated: off the desktop the cable stays
+    // straight, on it a second at the timer's pace lets it hang.
     for (std::uint32_t t = 25; t <= 1000; t += 25)
         manager.Simulate(t);
+    const juce::Image straight = sctest::Paint(*mRoot, "routing_cable_straight");
+    mRoot->setVisible(true);
+    mRoot->addToDesktop(0);
+    for (std::uint32_t t = 1025; t <= 2000; t += 25)
+        manager.Simulate(t);
+    mRoot->removeFromDesktop();
     const juce::Image image = sctest::Paint(*mRoot, "routing_cable");
     // The straight line from the input (20, 160) to the output (120, 20)
     // crosses row 90 at x 70; the hanging cable bows out and down, below the
     // line: its red tube crosses row 150 well right of where the line would.
-    const auto red = [&](int inX, int inY) {
-        const juce::Colour c = image.getPixelAt(inX, inY);
+    const auto red = [](const juce::Image& inImage, int inX, int inY) {
+        const juce::Colour c = inImage.getPixelAt(inX, inY);
         return c.getRed() > 150 && c.getGreen() < 120 && c.getBlue() < 120;
     };
-    int lowest = 0;
-    for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 140; ++x)
-            if (red(x, y))
-                lowest = std::max(lowest, y);
-    EXPECT_GT(lowest, 165) << "the cable sags below the input's centre";
-    EXPECT_FALSE(red(70, 90)) << "nothing drawn on the straight line";
+    const auto lowest = [&](const juce::Image& inImage) {
+        int row = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 140; ++x)
+                if (red(inImage, x, y))
+                    row = std::max(row, y);
+        return row;
+    };
+    EXPECT_GT(lowest(image), 165) << "the cable sags below the input's centre";
+    EXPECT_FALSE(red(image, 70, 90)) << "nothing drawn on the straight line";
+    EXPECT_LE(lowest(straight), 165) << "not simulated while off screen";
 }
 
 TEST_F(CableTest, SimulationAttributesOverrideOnlyWhatTheyName)

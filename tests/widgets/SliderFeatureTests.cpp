@@ -172,6 +172,13 @@ TEST_F(SliderFeatureTest, FaderJumpsToAPressAwayFromItsHandle)
     reversed.mouseDown(MouseAt(reversed, 10, 0, juce::ModifierKeys::leftButtonModifier));
     reversed.mouseUp(MouseAt(reversed, 10, 0));
     EXPECT_FLOAT_EQ(Value("Second"), 0.0f) << "reversed: the top is the parameter's 0";
+    // Under an assignment mode's tint (here the mapping overlay) a press does not jump.
+    Set("Main", 0.2f);
+    fader.GetMidiAssignable()->mMappingOverlayOn = true;
+    fader.mouseDown(MouseAt(fader, 10, 0, juce::ModifierKeys::leftButtonModifier));
+    fader.mouseUp(MouseAt(fader, 10, 0));
+    EXPECT_FLOAT_EQ(Value("Main"), 0.2f) << "the press belongs to the mode";
+    fader.GetMidiAssignable()->mMappingOverlayOn = false;
 
     // The handle is painted at the value.
     Set("Main", 0.0f);
@@ -888,8 +895,10 @@ TEST_F(SliderFeatureTest, CustomResetUsesItsOwnValueUnlessSwitchedOff)
 
 TEST_F(SliderFeatureTest, SensitivityMappingConstraintsAndMouseNotifications)
 {
-    ASSERT_TRUE(Build(R"(<slider title="S" x="0" y="0" w="20" h="200" param="Main" type="mapped_sensitivity"
+    ASSERT_TRUE(Build(R"xml(<slider title="S" x="0" y="0" w="20" h="200" param="Main" type="mapped_sensitivity"
                                  min-sensitivity="0.001" max-sensitivity="0.01"/>
+                         <slider title="X" x="0" y="0" w="20" h="200" param="Main" type="mapped_sensitivity"
+                                 min-sensitivity="0.001" max-sensitivity="0.01" sensitivity-mapping="X(2)"/>
                          <slider title="C" x="0" y="0" w="20" h="200" param="Base" type="constrained"
                                  constrain-lower-margin="0.1">
                            <multiple_params param="Offset" title="constrain-upper"/>
@@ -897,7 +906,7 @@ TEST_F(SliderFeatureTest, SensitivityMappingConstraintsAndMouseNotifications)
                          <slider title="U" x="0" y="0" w="20" h="200" param="Second" type="mouseupnotifier">
                            <multiple_params param="Amount" title="secondary"/></slider>
                          <slider title="D" x="0" y="0" w="20" h="200" param="Assigned" type="mousedownparam">
-                           <multiple_params param="Sw" title="mouse-down-param"/></slider>)"))
+                           <multiple_params param="Sw" title="mouse-down-param"/></slider>)xml"))
         << Error();
     // The sensitivity follows the value: 0.5 of 0.001..0.01, a sixteenth with Ctrl.
     Set("Main", 0.5f);
@@ -905,6 +914,8 @@ TEST_F(SliderFeatureTest, SensitivityMappingConstraintsAndMouseNotifications)
     const auto fine = MouseAt(Slider("S"), 5, 5, juce::ModifierKeys::ctrlModifier);
     EXPECT_NEAR(Slider("S").GetEffectiveSensitivity(plain, Id("Main")), 0.0055f, 1e-7f);
     EXPECT_NEAR(Slider("S").GetEffectiveSensitivity(fine, Id("Main")), 0.00034375f, 1e-8f);
+    // Any parameter mapping names the curve: "X(2)" squares, 0.001 + 0.25 x 0.009.
+    EXPECT_NEAR(Slider("X").GetEffectiveSensitivity(MouseAt(Slider("X"), 5, 5), Id("Main")), 0.00325f, 1e-7f);
 
     // A lower parameter at 0.6 with margin 0.1 above an upper one at 0.5: every
     // proposal is the lower bound; the constraining parameters move freely.
@@ -933,6 +944,9 @@ TEST_F(SliderFeatureTest, SensitivityMappingConstraintsAndMouseNotifications)
 
     ExpectBuildError(R"(<slider title="K" w="20" h="200" param="Main" type="mapped_sensitivity" min-sensitivity="0"/>)",
                      "(K) WithMappedSensitivity: Invalid min sensitivity");
+    ExpectBuildError(R"(<slider title="K" w="20" h="200" param="Main" type="mapped_sensitivity"
+                                 sensitivity-mapping="log"/>)",
+                     "Potard Mapping not found log");
     ExpectBuildError(R"(<slider title="K" w="20" h="200" param="Main" type="constrained"/>)",
                      "(K) WithParamConstrainer requires at least a multiple-param with title \"constrain-upper\" or "
                      "\"constrain-lower\"");

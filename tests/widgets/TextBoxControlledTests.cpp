@@ -214,8 +214,9 @@ TEST_F(TextBoxControlledTest, ATypedValueIsWrittenInsideOneGesture)
     const Case cases[] = {
         {"3", {"begin Sixteen@0", "end Sixteen@0.2"}},
         {"99", {"begin Sixteen@0", "end Sixteen@1"}},
-        // Not a number: the parameter is shown again and nothing is edited.
-        {"", {}},
+        // Not a number: the edit opens with the change, and the parameter is
+        // shown again unchanged.
+        {"", {"begin Sixteen@0", "end Sixteen@0"}},
     };
     for (const Case& c : cases)
     {
@@ -263,11 +264,14 @@ TEST_F(TextBoxControlledTest, BuildErrorsAndPlainBoxes)
     ASSERT_TRUE(BuildData(R"(<textbox title="P" editable="1" x="0" y="0" w="80" h="20"/>
                              <textbox title="M" editable="1" x="0" y="60" w="80" h="20" data-type="dec">
                                <multiple_params param="Sixteen"/></textbox>
-                             <codebox title="C" x="0" y="30" w="80" h="20"/>)"))
+                             <codebox title="C" x="0" y="30" w="80" h="20" text="a=b"/>)"))
         << Error();
     EXPECT_EQ(dynamic_cast<TextBoxControlled*>(&Get<TextBox>("P")), nullptr);
     EXPECT_EQ(dynamic_cast<TextBoxControlled*>(&Get<TextBox>("M")), nullptr);
     EXPECT_NE(dynamic_cast<CodeBox*>(&Get<TextBox>("C")), nullptr);
+    // A code box is a text box until code is set: the file's text is plain.
+    EXPECT_TRUE(Get<CodeBox>("C").GetCodeRuns().empty());
+    EXPECT_EQ(Get<CodeBox>("C").GetText(), "a=b");
 }
 
 TEST_F(TextBoxControlledTest, CodeBoxColoursDelimitersAndQuotedValues)

@@ -338,7 +338,8 @@ bool ISmartFilledBank<T>::SetBankImage(const std::string& inBankName, const std:
             failure = "cannot replace " + path;
         if (!failure.empty())
         {
-            CLog::Write("gui", kLogError, "[ISmartFilledBank] bank image of ", inBankName, " not saved, ", failure);
+            // The line an import failure writes, whether the writer threw or refused.
+            CLog::Write("preset", kLogError, "could not find bank image for : ", path, ". error : ", failure);
             return false;
         }
     }

@@ -1030,9 +1030,6 @@ void Button::UpdateAfterChildrenLoading()
 void Button::InitAfterAllGUILoaded(SShared& ioShared)
 {
     SmartComponent::InitAfterAllGUILoaded(ioShared);
-    // The effects start as the initial state asks: an effect off in that
-    // state would otherwise show until the first change of state.
-    ApplyFxStates(mToggleState);
     if (mToggleStatus)
         (*mToggleStatus)(mToggleState ? 1 : 0);
     if (mToggleStatusInverted)

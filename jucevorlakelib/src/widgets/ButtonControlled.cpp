@@ -168,9 +168,9 @@ float ButtonControlled::ReadDiscreteStateValue(const XmlNode& inNode, const XmlN
     {
         if (inOn)
             KYV_THROW("buttoncontrolled ", name, ": can't use state-on-discrete-value with non-discrete parameter.",
-                      controller.GetTitle());
+                      controller.GetName());
         KYV_THROW("buttoncontrolled ", name, ": can't use state-off-discrete-value with non-discrete parameter ",
-                  controller.GetTitle());
+                  controller.GetName());
     }
     // A negative index would store a negative value that reaches the host:
     // refused like one that is too large.
@@ -329,8 +329,10 @@ void ButtonControlled::ReleaseAfterLearnOffer(const juce::MouseEvent& inEvent)
         return;
     SendStateToParameter();
     // A choice (press and release write the same value, as a picture of a
-    // chooser does) stays lit while the parameter holds its value: the
-    // release that put the button off wrote nothing that would tell it.
+    // chooser does) reads its state back: a second click on the current
+    // choice puts the button off and writes nothing, so no change would come
+    // back, and the chooser would show no choice lit at all while the
+    // parameter still holds it (the user left without a sign of the choice).
     if (!mIsToggle && mStateOnValue == mStateOffValue)
         UpdateViewFromModel(-1);
 }

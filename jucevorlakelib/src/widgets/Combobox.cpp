@@ -236,7 +236,9 @@ std::vector<std::string> Combobox::ExpandOrderTokens(const std::string& inText, 
     std::size_t i = 0;
     while (i < tokens.size())
     {
-        const std::size_t dash = tokens[i].find('-', 1);
+        // Every token with a dash is a range: "-1" has no lower bound and is
+        // refused as not well formed.
+        const std::size_t dash = tokens[i].find('-');
         if (dash == std::string::npos)
         {
             ++i;
@@ -264,7 +266,8 @@ std::vector<std::string> Combobox::ExpandOrderTokens(const std::string& inText, 
     if (static_cast<long long>(tokens.size()) > n)
         tooMany();
     // A token that is not a whole number is reported with the attribute and the
-    // component named, rather than as a bare conversion error without either.
+    // component named: a bare conversion error ("stoi") names neither, and
+    // leaves the GUI file's author no sign of where the file is wrong.
     for (const std::string& token : tokens)
         if (!ParseInteger(token))
             notWellFormed();
@@ -583,9 +586,8 @@ void Combobox::mouseDown(const juce::MouseEvent& inEvent)
 {
     const bool taken = OfferPressToController(inEvent.mods.isRightButtonDown());
     const IBoundParameterController* controller = MainController();
-    if (!IsEnabledForMouse() || (taken && (controller == nullptr || controller->BlocksHandledClick())))
-        return;
-    if (HasController() && !ItemNames().empty())
+    const bool reacts = IsEnabledForMouse() && !(taken && (controller == nullptr || controller->BlocksHandledClick()));
+    if (reacts && HasController() && !ItemNames().empty())
     {
         SmartComponent::mouseDown(inEvent);
         if (mShowPopup)

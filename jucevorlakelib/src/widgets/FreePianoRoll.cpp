@@ -1518,6 +1518,13 @@ void FreePianoRoll<N>::mouseUp(const juce::MouseEvent& inEvent)
             default:
                 break;
         }
+    // A change of the notes during the band's drag ended its gesture: the
+    // band still goes with the release rather than staying drawn.
+    if (mMode == kRubberBand)
+    {
+        mMode = kNoEdit;
+        mLasso = {};
+    }
     repaint();
     ResetDragState();
 }

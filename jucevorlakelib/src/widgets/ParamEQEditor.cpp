@@ -189,6 +189,8 @@ float Axis::FrequencyToX(double inFrequency) const
 
 double Axis::ColumnFrequency(int inX) const
 {
+    // No width or a minimum of 0 still gives a frequency: an integer division
+    // by zero would end the program.
     const double ratio = static_cast<double>(mMaxFrequency / std::max(mMinFrequency, 1));
     const int width = std::max(UsableWidth(), 1);
     return mMinFrequency * std::pow(10.0, std::log10(ratio) * (inX - mLeft) / width);
@@ -507,6 +509,8 @@ void ParamEQ::PointDragged(Envelopes::DraggablePoint& /*inPoint*/, int inIndex, 
                            const juce::MouseEvent& inEvent)
 {
     const auto b = static_cast<std::size_t>(inIndex);
+    // A widget of no size yet still maps: a 0 divisor would give an infinite
+    // or not-a-number value, written to the parameter.
     const auto u = static_cast<float>(std::max(mAxis.UsableHeight(), 1));
     if (inEvent.mods.isRightButtonDown())
     {
@@ -548,7 +552,7 @@ void ParamEQ::PaintContent(juce::Graphics& g)
         DrawLevelGrid(g, s);
     }
     if (mAttributes.mDrawGlow)
-        ALookAndFeel::GetInstance()->StrokePathWithGlow(g, mCurve, 3.0f * s, 30.0f * s, mAttributes.mColour);
+        ALookAndFeel::GetInstance()->DrawPathWithGlow(g, mCurve, 3.0f * s, 30.0f * s, mAttributes.mColour);
     else
     {
         g.setColour(mAttributes.mColour);

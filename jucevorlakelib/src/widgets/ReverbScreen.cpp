@@ -27,6 +27,8 @@ ReverbScreen::ReverbScreen(const std::string& inName, juce::Colour inColour, IVi
                            const std::vector<int>& inParamIds)
     : SmartComponent(inName), IViewControlled(inGenerator, inParamIds, this), mParamIds(inParamIds), mColour(inColour)
 {
+    // Both rectangles read their parameter by position: a shorter list would
+    // be read past its end (a crash).
     if (mParamIds.size() < 2 || mParamIds[0] == -1 || mParamIds[1] == -1)
         KYV_THROW("reverb-screen ", inName, ": needs two parameters (size and fill)");
     SetClickOnMouseDown(true);

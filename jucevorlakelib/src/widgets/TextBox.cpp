@@ -1072,10 +1072,13 @@ void TextBoxControlled::OnTextChanged()
         return;
     }
     const int n = controller.GetDiscreteValueCount();
-    // Ten characters or more may not fit: the parameter's value is shown again.
+    // The edit opens with the change, before the text is judged; ten
+    // characters or more may not fit: the parameter's value is shown again.
+    open();
     if (text.empty() || text.size() >= 10)
     {
         UpdateViewFromModel(GetParamIdFromIdx(0));
+        closeUnlessTyping();
         return;
     }
     const long long read = std::strtoll(text.c_str(), nullptr, mDataType == TextBoxDataType::kHex ? 16 : 10);
@@ -1087,7 +1090,6 @@ void TextBoxControlled::OnTextChanged()
         clamped = true;
     }
     const float normalized = NormalisedOfItem(std::max(value, 0LL), n);
-    open();
     SetActiveParamsValue(normalized, clamped || value < 0);
     closeUnlessTyping();
 }
@@ -1154,15 +1156,6 @@ void CodeBox::SetCode(const std::string& inText)
     InstallFilter();
     ADrawable::SetText(inText);
     mEditor.setColour(juce::TextEditor::textColourId, juce::Colour(kTextColour));
-}
-
-// A text given in the GUI file is coloured as one set later by SetCode,
-// rather than shown in the plain text colour.
-void CodeBox::UpdateAfterChildrenLoading()
-{
-    TextBox::UpdateAfterChildrenLoading();
-    if (!GetText().empty())
-        SetCode(GetText());
 }
 
 void RegisterTextBoxWidget()

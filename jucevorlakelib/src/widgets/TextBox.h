@@ -299,8 +299,6 @@ public:
     void SetCode(const std::string& inText);
     // The runs the last SetCode wrote, in order.
     const std::vector<std::pair<std::string, juce::Colour>>& GetCodeRuns() const { return mRuns; }
-    // The code given in the XML is shown highlighted.
-    void UpdateAfterChildrenLoading() override;
 
 private:
     std::string mDelimiters = "<>/=";

@@ -385,4 +385,21 @@ TEST_F(LookAndFeelTest, GlowIsFainterThanTheStroke)
     EXPECT_NEAR(outer, 13, 2);
     EXPECT_EQ(graded.getPixelAt(50, 27).getAlpha(), 0);
 }
+
+// The curves of the equaliser and envelope editors end round: past the line's
+// end by less than half its thickness the stroke itself shows, not only glow.
+TEST_F(LookAndFeelTest, TheRoundGlowingStrokeEndsRoundWhereThePlainOneEndsFlat)
+{
+    BaseLookAndFeel look("x");
+    const auto flat = StrokedLine([&](juce::Graphics& g, const juce::Path& inLine) {
+        look.StrokePathWithGlow(g, inLine, 8.0f, 12.0f, juce::Colours::white);
+    });
+    const auto round = StrokedLine([&](juce::Graphics& g, const juce::Path& inLine) {
+        look.DrawPathWithGlow(g, inLine, 8.0f, 12.0f, juce::Colours::white);
+    });
+    EXPECT_EQ(round.getPixelAt(50, 15).getAlpha(), 255);
+    EXPECT_LT(flat.getPixelAt(92, 15).getAlpha(), 80) << "a butt end: only glow past the end";
+    EXPECT_EQ(round.getPixelAt(92, 15).getAlpha(), 255) << "a round end";
+    EXPECT_LT(round.getPixelAt(92, 19).getAlpha(), 80) << "but not a square one";
+}
 } // namespace

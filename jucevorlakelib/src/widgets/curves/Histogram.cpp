@@ -53,7 +53,9 @@ Histogram::Histogram(const std::string& inName, IViewControllerGenerator* inGene
 {
     if (inBars != static_cast<int>(inParamIds.size()))
         KYV_THROW("Histogram: The number of bars is different from the number of parameters");
-    // Every bar is W / bars wide: a row without bars has no geometry.
+    // Every bar is W / bars wide: without bars a double click would read the
+    // parameter before the first one and painting would divide by zero (a
+    // crash either way), so such a row is refused.
     if (inBars < 1)
         KYV_THROW(inName, ": Histogram needs at least one bar (bars-count)");
     mValues.assign(At(inBars), mDefaultValue);
@@ -107,11 +109,15 @@ std::unique_ptr<SmartComponent> Histogram::Create(UIBuilder& ioBuilder, const Xm
 {
     SShared& shared = ioBuilder.GetShared();
     const ParametersAttributes record = ReadParametersAttributes(&inNode, inName, shared);
+    // An attribute given empty is read as written (0 bars, a shift that is
+    // no number), not as absent.
+    const bool hasBars = FindXmlAttribute(&inNode, "bars-count") != nullptr;
+    const bool hasShift = FindXmlAttribute(&inNode, "shift") != nullptr;
     const std::string bars = NodeText(inNode, "bars-count");
     const std::string shift = NodeText(inNode, "shift");
     auto histogram = std::make_unique<Histogram>(
-        inName, &ioBuilder, record.mParamIds, bars.empty() ? 16 : std::atoi(bars.c_str()),
-        std::atoi(NodeText(inNode, "signed").c_str()) == 1, shift.empty() ? 0.0f : ParseFloatLikeStof(shift),
+        inName, &ioBuilder, record.mParamIds, hasBars ? std::atoi(bars.c_str()) : 16,
+        std::atoi(NodeText(inNode, "signed").c_str()) == 1, hasShift ? ParseFloatLikeStof(shift) : 0.0f,
         std::atoi(NodeText(inNode, "feedback-mode").c_str()) == 1);
     histogram->SetTooltipLabel(NodeText(inNode, "tooltip-text"));
     // The bars open on the parameters' current levels.
@@ -221,6 +227,7 @@ float Histogram::Shifted(float inValue, int inBar) const
 
 void Histogram::SetBar(int inBar, float inLevel)
 {
+    // A bar outside the row would write past the parameter list.
     if (inBar < 0 || inBar >= mBars || mRestricted[At(inBar)])
         return;
     const int id = mParamIds[At(inBar)];
@@ -247,6 +254,8 @@ void Histogram::SetBar(int inBar, float inLevel)
     mValues[At(inBar)] = shown;
 }
 
+// A widget of no size yet (hidden, not laid out) still answers: its width or
+// height of 0 would be an integer division by zero.
 int Histogram::BarAt(float inX) const
 {
     const int w = std::max(getWidth(), 1);

@@ -228,6 +228,8 @@ int ModulationCurve::YToPixel(float inY) const
 
 juce::Point<float> ModulationCurve::ToValue(const juce::MouseEvent& inEvent) const
 {
+    // A widget of no size yet still maps: a 0 divisor would give an infinite
+    // or not-a-number value, written to the parameter.
     const float w = static_cast<float>(std::max(getWidth(), 1));
     const float h = static_cast<float>(std::max(getHeight(), 1));
     return {inEvent.position.x / w * kXSpan + kXMin, kYMax - inEvent.position.y / h * kYSpan};

@@ -97,10 +97,9 @@ void CurvePaths::Paint(juce::Graphics& g, float inScale, juce::Colour inColour, 
 {
     // The curve ends round and bends round over its glow, like the glow itself.
     if (!mCurve.isEmpty())
-        ALookAndFeel::GetInstance()->StrokePathWithGlow(
-            g, mCurve, 30.0f * inScale, inColour,
-            juce::PathStrokeType(3.0f * inScale, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
-    const auto halfAlpha = static_cast<juce::uint8>(std::min(255L, std::lround(inColour.getAlpha() * 0.5)));
+        ALookAndFeel::GetInstance()->DrawPathWithGlow(g, mCurve, 3.0f * inScale, 30.0f * inScale, inColour);
+    // Half of an odd alpha rounds to the even step, as every rounding here does.
+    const auto halfAlpha = static_cast<juce::uint8>(std::min(255L, std::lrint(inColour.getAlpha() * 0.5)));
     const juce::ColourGradient gradient(inColour.withAlpha(halfAlpha), 0.0f, 0.0f,
                                         inColour.withAlpha(static_cast<juce::uint8>(0)), 0.0f,
                                         static_cast<float>(inHeight), false);
@@ -410,6 +409,9 @@ void SendCurvePointsToParams(IViewControlled& ioView, const VelocityCurveIds& in
     const float count = pairs == 0 ? 0.0f : static_cast<float>(inNormalised.size()) / static_cast<float>(pairs);
     ioView.SetParamNormalizedValue(inIds.mCount, count, false);
     constexpr float r = 1.0f / 127.0f;
+    // Points beyond the bound pairs are not written: with 0 or 1 pairs the
+    // editor still holds its two reset points, and writing them would index
+    // parameters past the end of the list (a crash).
     for (int i = 0; i < static_cast<int>(inNormalised.size()) && i < pairs; ++i)
     {
         float x = inNormalised[At(i)].x;

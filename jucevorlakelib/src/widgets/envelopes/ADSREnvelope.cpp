@@ -749,7 +749,8 @@ void ADSREnvelope::enablementChanged()
 
 void ADSREnvelope::UpdateViewFromModel(int inParamId)
 {
-    if (inParamId < 0)
+    // Only -1 is no parameter: internal ones carry bit 31 and read negative.
+    if (inParamId == -1)
         return;
     for (int slot = 0; slot < kSlotCount; ++slot)
         if (SlotId(slot) == inParamId && UpdateSlotValue(slot))

@@ -146,7 +146,9 @@ void BasicMultiPointEnvelopEditor::ReadParamRoles()
         else if (name.rfind("RandX", 0) == 0 || (levels == 2 && name.rfind("RandY", 0) == 0))
         {
             // A name with no point number after the prefix is refused with the
-            // name in the message rather than a bare conversion error.
+            // name in the message: a bare conversion error ("stoi") names
+            // neither the editor nor the parameter, and leaves the GUI file's
+            // author no sign of which one to mend.
             int number = 0;
             try
             {

@@ -167,6 +167,8 @@ juce::Point<int> EnvelopeEditor::GetPointPixel(int inPoint) const
 
 juce::Point<float> EnvelopeEditor::PixelToValue(juce::Point<int> inAt) const
 {
+    // A widget of no size yet still maps: a 0 divisor would give an infinite
+    // or not-a-number value, written to the parameter.
     return {static_cast<float>(inAt.x) / static_cast<float>(std::max(getWidth(), 1)) * kTimeSpan + kTimeMin,
             kLevelMax - static_cast<float>(inAt.y) / static_cast<float>(std::max(getHeight(), 1)) * kLevelSpan};
 }
@@ -266,7 +268,7 @@ void EnvelopeEditor::PaintContent(juce::Graphics& g)
     fill.closeSubPath();
 
     const juce::Colour colour = mAttributes.mLineColour;
-    ALookAndFeel::GetInstance()->StrokePathWithGlow(g, stroke, 0.007f * height, 0.03f * height, colour);
+    ALookAndFeel::GetInstance()->DrawPathWithGlow(g, stroke, 0.007f * height, 0.03f * height, colour);
     g.setGradientFill(juce::ColourGradient(colour.withAlpha(static_cast<juce::uint8>(33)), 0.0f, 0.0f,
                                            colour.withAlpha(static_cast<juce::uint8>(0)), 0.0f, height, false));
     g.fillPath(fill);

@@ -152,14 +152,13 @@ juce::uint8 AlphaByte(float inFraction)
 
 juce::Colour ParseHexColour(const std::string& inText)
 {
+    // The standard unsigned conversion: leading blanks and "0x" are taken, and
+    // reading stops at the first character that is no hex digit.
     const char* text = inText.c_str();
-    if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
-        text += 2;
     char* end = nullptr;
     errno = 0;
     const unsigned long long value = std::strtoull(text, &end, 16);
-    if (end == text || errno != 0 || value > std::numeric_limits<std::uint32_t>::max() || *text == '-' ||
-        *text == '+' || *text == ' ')
+    if (end == text || errno != 0 || value > std::numeric_limits<std::uint32_t>::max())
         return juce::Colour(SmartComponent::kUnsetColour);
     return juce::Colour(static_cast<juce::uint32>(value));
 }

@@ -3,6 +3,7 @@
 
 #include "ALookAndFeel.h"
 #include "DeclarativeUI/Builder/BuilderShared.h"
+#include "DeclarativeUI/Builder/ControllerExtensions.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "Samples/ISamplesManager.h"
 #include "basictools/DiscreteValues.h"
@@ -1321,6 +1322,20 @@ std::unique_ptr<SmartComponent> ParamDataFunctionEditor::Create(UIBuilder& ioBui
                                                                 const std::string& inName)
 {
     return std::make_unique<ParamDataFunctionEditor>(inNode, inName, ioBuilder.GetShared(), &ioBuilder);
+}
+
+void ParamDataFunctionEditor::UpdateAfterChildrenLoading()
+{
+    FunctionEditor::UpdateAfterChildrenLoading();
+    // The block is where every edit is stored: without it (or with a parameter
+    // that holds no data) the editor would take edits, store none with the
+    // preset or the host's state, and show nothing wrong.
+    const int id = EntryId(kFunctionData);
+    if (id == -1)
+        KYV_THROW("[FunctionEditor] Must declare parameter ", "function-data", " to store the function");
+    const auto* data = dynamic_cast<IDataParameterController*>(FindController(*this, id));
+    if (data == nullptr || !data->IsDataParameter())
+        KYV_THROW("[FunctionEditor] Parameter ", "function-data", " must be a data parameter");
 }
 
 void ParamDataFunctionEditor::OnFunctionChanged()

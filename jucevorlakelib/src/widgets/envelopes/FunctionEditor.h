@@ -239,6 +239,7 @@ public:
                             DeclarativeUI::IViewControllerGenerator* inGenerator);
     static std::unique_ptr<DeclarativeUI::SmartComponent> Create(DeclarativeUI::UIBuilder& ioBuilder,
                                                                  const XmlNode& inNode, const std::string& inName);
+    void UpdateAfterChildrenLoading() override;
     void OnFunctionChanged() override;
     void UpdateViewFromModel(int inParamId) override;
 

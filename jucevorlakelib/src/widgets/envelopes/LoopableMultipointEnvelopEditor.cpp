@@ -160,12 +160,12 @@ void LoopableMultipointEnvelopEditor::LoopEndChanged()
 
 void LoopableMultipointEnvelopEditor::UpdateViewFromModel(int inParamId)
 {
-    if (inParamId >= 0 && inParamId == mSustainParam)
+    if (inParamId != -1 && inParamId == mSustainParam)
     {
         LoopEndChanged();
         return;
     }
-    if (inParamId >= 0 && inParamId == mLoopStartParam)
+    if (inParamId != -1 && inParamId == mLoopStartParam)
     {
         const int s = ReadIndex(mSustainParam);
         mSustain = s;
@@ -202,7 +202,7 @@ void LoopableMultipointEnvelopEditor::UpdateViewFromModel(int inParamId)
         PlaceStartPin();
         return;
     }
-    if (inParamId >= 0 && inParamId == mDisplayParam)
+    if (inParamId != -1 && inParamId == mDisplayParam)
     {
         IBoundParameterController* controller = FindController(*this, mDisplayParam);
         SetLoopDisplay(controller != nullptr && controller->GetNormalizedValue() > 0.0f);
@@ -413,13 +413,14 @@ void LoopableMultipointEnvelopEditor::UpdateAfterChildrenLoading()
         addChildComponent(pin);
         pin->toFront(false);
     }
-    // Unbound ids have nothing to tell; only bound ones are read.
+    // Unbound ids have nothing to tell; only bound ones are read. Only -1 is
+    // unbound: internal parameters carry bit 31 and read negative.
     for (int id : {mDisplayParam, mSustainParam, mLoopStartParam})
-        if (id >= 0)
+        if (id != -1)
             UpdateViewFromModel(id);
     // Without a display parameter nothing would ever hide the pins: they
     // would stand visible, and take clicks, over a loop that is not drawn.
-    if (mDisplayParam < 0)
+    if (mDisplayParam == -1)
         SetLoopDisplay(false);
 }
 

@@ -81,7 +81,7 @@ public:
         const int regenOn = this->GetParamIdFromIdx(mRegenOnPosition);
         const int regenAmount = this->GetParamIdFromIdx(mRegenAmountPosition);
         const int drawingTool = this->GetParamIdFromIdx(mDrawingToolPosition);
-        if (inParamId >= 0 && mRegenOnPosition >= 0 && inParamId == regenOn && this->isVisible())
+        if (inParamId != -1 && mRegenOnPosition >= 0 && inParamId == regenOn && this->isVisible())
         {
             const bool on = ValueOf(regenOn) > 0.5f;
             if (on && !mRegenOn)
@@ -89,12 +89,12 @@ public:
             mRegenOn = on;
             return;
         }
-        if (inParamId >= 0 && mRegenAmountPosition >= 0 && inParamId == regenAmount && mRegenOn && this->isVisible())
+        if (inParamId != -1 && mRegenAmountPosition >= 0 && inParamId == regenAmount && mRegenOn && this->isVisible())
         {
             ApplyRegenAmount(ValueOf(regenAmount));
             return;
         }
-        if (inParamId >= 0 && mDrawingToolPosition >= 0 && inParamId == drawingTool)
+        if (inParamId != -1 && mDrawingToolPosition >= 0 && inParamId == drawingTool)
         {
             DeclarativeUI::IBoundParameterController* controller = FindController(*this, drawingTool);
             mDrawingTool = controller != nullptr ? controller->GetDiscreteIndex() : 0;
@@ -137,6 +137,13 @@ public:
                 level = this->mLevel[0];
             this->mLevel[at] = level;
             this->SendPoint(i);
+        }
+        // Linked ends stay level even when points were added after the
+        // snapshot, which leaves the last point out of the walk above.
+        if (this->mLinked && n > 0 && n < this->mNbPoints)
+        {
+            this->mLevel[static_cast<std::size_t>(this->mNbPoints - 1)] = this->mLevel[0];
+            this->SendPoint(this->mNbPoints - 1);
         }
         for (int i = 0; i < this->mNbPoints; ++i)
             this->PlacePoint(i);

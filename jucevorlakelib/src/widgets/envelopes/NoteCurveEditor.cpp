@@ -215,7 +215,8 @@ void NoteCurveEditor::PointDragged(DraggablePoint& inPoint, int inIndex, juce::P
 
 void NoteCurveEditor::UpdateViewFromModel(int inParamId)
 {
-    if (inParamId < 0)
+    // Only -1 is no parameter: internal ones carry bit 31 and read negative.
+    if (inParamId == -1)
         return;
     if (inParamId == mBlockParam)
     {

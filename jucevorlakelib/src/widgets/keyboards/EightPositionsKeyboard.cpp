@@ -48,7 +48,8 @@ std::string WithSizeFolder(const std::string& inPath)
 
 // A number read as std::stoi reads it (a number prefix is enough), or nothing
 // when the text holds none or one that does not fit: the callers name the file
-// or attribute that is wrong instead of passing on a bare conversion error.
+// or attribute that is wrong, where a bare conversion error ("stoi") would
+// leave the author no sign of which key folder or attribute to mend.
 std::optional<int> ReadNumber(const std::string& inText)
 {
     try

@@ -186,6 +186,8 @@ void CableManager::AddInputSubMenu(const std::string& inTitle, const std::string
     CableSubMenu menu{inTitle, {}, true};
     for (const int value : values)
     {
+        // A negative position would later index the parameter list before its
+        // start when the menu is shown (a crash): refused like one too large.
         if (value < 0 || value >= static_cast<int>(mParamIds.size()))
             KYV_THROW(head, " out of order for indexParam ", value);
         menu.mEntries.push_back({value, true});
@@ -204,6 +206,7 @@ void CableManager::AddOutputSubMenu(const std::string& inTitle, const std::strin
     for (std::size_t position = 0; position < values.size(); ++position)
     {
         const int value = values[position];
+        // A negative output would index the targets before their start: refused.
         if (value < 0 || value >= items)
             KYV_THROW(head, " out of order for indexParam ", value);
         if (static_cast<int>(position) >= items)
@@ -585,7 +588,7 @@ void CableManager::Simulate(std::uint32_t inNowMs)
     mCurrentCable->Step(inNowMs);
     mCurrentCable->UpdateIfMoved();
     for (auto& cable : mCables)
-        if (cable != nullptr && cable->GetStyle().isVisible())
+        if (cable != nullptr && cable->GetStyle().isShowing())
         {
             cable->Step(inNowMs);
             cable->UpdateIfMoved();

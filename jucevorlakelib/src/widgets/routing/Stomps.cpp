@@ -102,7 +102,9 @@ void Stomps::UpdateAfterChildrenLoading()
     for (const int id : mSlotParams)
         mLastValues[id] = GetParameterController(id).GetNormalizedValue();
     mInitialised = true;
-    // The slots show what they hold from the start, not only after a change.
+    // The slots show what they hold from the start: otherwise every slot
+    // would stay empty until one changed, and the user would see no sign of
+    // the effects the rack holds.
     UpdateEffectsVisibility();
 }
 

@@ -29,7 +29,11 @@ ISlider::ISlider(const std::string& inName, const ISliderAttribute& inAttributes
     // parameter's plain units: its curve, range, precisions and unit.
     if (!mHasCustomMapping && main != -1)
         mCustomMapping = GetParameterMapper(main);
-    if (main != -1 && HasController())
+    // A slider with no parameter fails here, before any reader runs or any
+    // manager registers it: the lookup throws naming the missing id.
+    if (main == -1)
+        GetParameterController(main);
+    else if (HasController())
     {
         mDragStartValue = GetViewValue(main);
         mFineRemainder = TakeFineRemainder(main, mDragStartValue);
@@ -426,8 +430,7 @@ float ISlider::GetEffectiveSensitivity(const juce::MouseEvent& inEvent, int inPa
         const int length = IsHorizontal() ? getWidth() : getHeight();
         s = length > 0 ? 1.0f / static_cast<float>(length) : mSensitivity;
     }
-    else if (mFineTune && (inEvent.mods.isCtrlDown() || inEvent.mods.isRightButtonDown() ||
-                           (mShiftFineTune && inEvent.mods.isShiftDown())))
+    else if (mFineTune && (inEvent.mods.isCtrlDown() || inEvent.mods.isRightButtonDown()))
     {
         s = mFineSensitivity;
         if (autoDiscrete)

@@ -51,9 +51,6 @@ struct ISliderAttribute
     bool mHasCustomMapping = false;
     bool mHasCustomPrecision = false;
     bool mFineTune = true;
-    // Shift as well as Ctrl gives the fine steps: for editors where Shift
-    // has no other role on the slider (it edits a secondary parameter).
-    bool mShiftFineTune = false;
     float mSensitivity = 0.004f;
     float mFineSensitivity = 0.00025f;
     bool mDiscreteAutoSensitivity = true;

@@ -60,7 +60,6 @@ void ISlider::GetSliderAttribute(const XmlNode& inNode, SShared& ioShared, ISlid
         outOptions.mOrientation = r.Bool("horizontal", false) ? 1 : 0;
     outOptions.mReverse = r.Bool("reverse", outOptions.mReverse);
     outOptions.mFineTune = r.Bool("fine-tune", outOptions.mFineTune);
-    outOptions.mShiftFineTune = r.Bool("shift-fine-tune", outOptions.mShiftFineTune);
     outOptions.mFollowMouse = r.Bool("follow-mouse", outOptions.mFollowMouse);
     outOptions.mSensitivity = r.Float("sensitivity", 0.004f);
     outOptions.mFineSensitivity = r.Float("fine-sensitivity", outOptions.mSensitivity * 0.0625f);
@@ -80,7 +79,8 @@ void ISlider::GetSliderAttribute(const XmlNode& inNode, SShared& ioShared, ISlid
     if (r.Has("mapping") || r.Has("mapping-min") || r.Has("mapping-max"))
     {
         outOptions.mHasCustomMapping = true;
-        const std::string name = r.Text("mapping", "linear");
+        const std::string name =
+            r.Has("mapping") ? XMLUtils::GetStringAttribute("mapping", r.mNode, r.mStyle, "") : std::string("linear");
         if (!r.Has("mapping-min"))
             KYV_THROW("Attribute (mapping-min) required not defined");
         const float min = ReadDecimal(r, "mapping-min");
@@ -155,7 +155,6 @@ const AttributesTable& ISlider::GetAttributes() const
         KYV_SLIDER_STORE_ROW(ISlider, t, "reverse", K::Bool, bool, false, mReverse);
         KYV_SLIDER_STORE_ROW(ISlider, t, "mapping-precision-finetune", K::Int, int, -1, mMappingPrecisionFineTune);
         KYV_SLIDER_STORE_ROW(ISlider, t, "fine-tune", K::Bool, bool, true, mFineTune);
-        KYV_SLIDER_STORE_ROW(ISlider, t, "shift-fine-tune", K::Bool, bool, false, mShiftFineTune);
         KYV_SLIDER_STORE_ROW(ISlider, t, "show-standard-tooltip", K::String, std::string, std::string(),
                              mTooltipTemplate);
         KYV_SLIDER_STORE_ROW(ISlider, t, "follow-mouse", K::Bool, bool, false, mFollowMouse);

@@ -11,17 +11,14 @@
 namespace Vorlake::JuceVorlakeLib
 {
 
-PotardMapper PotardMapper::FromName(const std::string& inName, float inMin, float inMax)
+PotardMapper PotardMapper::FromName(std::string_view inName, float inMin, float inMax)
 {
-    if (inName == "linear")
-        return PotardMapper(kLinear, inMin, inMax, -1, -1);
-    if (inName == "log" || inName == "exp")
-    {
-        if (!(inMin > 0.0f) || !(inMax > 0.0f))
-            KYV_THROW("Mapping ", inName, " needs positive bounds, got ", inMin, " and ", inMax);
-        return PotardMapper(kLog, inMin, inMax, -1, -1);
-    }
-    KYV_THROW("Unknown mapping: ", inName);
+    MappingTools::ParamMapping mapping;
+    MappingTools::ParsePotardMapping(mapping.mStorage, inName);
+    mapping.mMin = inMin;
+    mapping.mMax = inMax;
+    mapping.RebindCurrent();
+    return FromParameter(mapping, {});
 }
 
 PotardMapper PotardMapper::FromParameter(const MappingTools::ParamMapping& inMapping, std::string inUnit)
@@ -38,8 +35,6 @@ float PotardMapper::ToValue(float inNormalized) const
     if (mCurve)
         return mCurve->ToValue(inNormalized);
     const float v = std::clamp(inNormalized, 0.0f, 1.0f);
-    if (mKind == kLog)
-        return mMin * std::pow(mMax / mMin, v);
     return mMin + (mMax - mMin) * v;
 }
 
@@ -52,11 +47,7 @@ float PotardMapper::ToNormalized(float inValue) const
     }
     if (mMax == mMin)
         return 0.0f;
-    float v = 0.0f;
-    if (mKind == kLog)
-        v = inValue > 0.0f ? std::log(inValue / mMin) / std::log(mMax / mMin) : 0.0f;
-    else
-        v = (inValue - mMin) / (mMax - mMin);
+    const float v = (inValue - mMin) / (mMax - mMin);
     return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f;
 }
 

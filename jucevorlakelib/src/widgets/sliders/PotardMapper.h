@@ -19,7 +19,6 @@ public:
     enum Kind
     {
         kLinear = 0,
-        kLog = 1,
         // The curve of a parameter's own mapping (mCurve).
         kParameter = 2,
     };
@@ -29,8 +28,9 @@ public:
         : mKind(inKind), mMin(inMin), mMax(inMax), mPrecision(inPrecision), mFinePrecision(inFinePrecision)
     {
     }
-    // "linear" or "log"; any other name throws naming it.
-    static PotardMapper FromName(const std::string& inName, float inMin, float inMax);
+    // Any parameter mapping text ("linear", "X(2)", "Exp(3)", "PotA", ...) over
+    // min..max; a name the parameter mappings do not know throws naming it.
+    static PotardMapper FromName(std::string_view inName, float inMin, float inMax);
     // A copy of a parameter's mapping: its curve, range, both display
     // precisions and reversed flag, with the parameter's unit.
     static PotardMapper FromParameter(const MappingTools::ParamMapping& inMapping, std::string inUnit);

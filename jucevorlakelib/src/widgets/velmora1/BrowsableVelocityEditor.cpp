@@ -172,11 +172,31 @@ fs::path BrowsableVelocityEditor::FactoryFolder()
 
 fs::path BrowsableVelocityEditor::UserFolder()
 {
-    // Installed resources are read-only: the user's curves live in the user's data folder.
+    // Installed resources are read-only: the user's curves are saved in the
+    // user's data folder, where a save cannot fail for want of rights.
     const std::string data = GetKnownFolderPath(FOLDERID_LocalAppData);
     if (data.empty())
         return {};
     return fs::path(data) / kMakerFolderName / "vel_profiles" / "User";
+}
+
+fs::path BrowsableVelocityEditor::InstalledUserFolder()
+{
+    const fs::path factory = FactoryFolder();
+    return factory.empty() ? fs::path() : factory.parent_path() / "User";
+}
+
+std::vector<fs::path> BrowsableVelocityEditor::UserCurveFiles()
+{
+    // Curves put in the "User" folder beside the factory ones are the user's
+    // too: listed, loaded and deleted like saved ones, or they would be out of
+    // reach. A saved curve of the same name comes first.
+    std::vector<fs::path> files = CurveFiles(UserFolder());
+    for (const fs::path& file : CurveFiles(InstalledUserFolder()))
+        if (std::none_of(files.begin(), files.end(),
+                         [&](const fs::path& inSaved) { return inSaved.stem() == file.stem(); }))
+            files.push_back(file);
+    return files;
 }
 
 bool BrowsableVelocityEditor::IsSafeCurveName(const std::string& inName)
@@ -211,7 +231,7 @@ void BrowsableVelocityEditor::RefreshCurveList()
     mUserFlags.clear();
     for (const bool user : {false, true})
     {
-        std::vector<fs::path> files = CurveFiles(user ? UserFolder() : FactoryFolder());
+        std::vector<fs::path> files = user ? UserCurveFiles() : CurveFiles(FactoryFolder());
         // A stable order whatever the file system lists first.
         std::sort(files.begin(), files.end());
         for (const fs::path& file : files)
@@ -284,10 +304,15 @@ void BrowsableVelocityEditor::ShowMenu()
 
 bool BrowsableVelocityEditor::DeleteUserCurve(const std::string& inName)
 {
-    if (!IsSafeCurveName(inName) || UserFolder().empty())
+    if (!IsSafeCurveName(inName))
         return false;
-    std::error_code error;
-    return fs::remove(UserFolder() / (inName + "." + kExtension), error);
+    for (const fs::path& file : UserCurveFiles())
+        if (file.filename() == inName + "." + kExtension)
+        {
+            std::error_code error;
+            return fs::remove(file, error);
+        }
+    return false;
 }
 
 void BrowsableVelocityEditor::ShowSaveAsDialog()
@@ -364,7 +389,7 @@ bool BrowsableVelocityEditor::LoadProfile(const std::string& inName, bool inUser
     // Only files with the curve extension are candidates: another file of the
     // same name (a "soft.bak" beside "soft.vel") is not read as the curve.
     fs::path file;
-    for (const fs::path& candidate : CurveFiles(inUser ? UserFolder() : FactoryFolder()))
+    for (const fs::path& candidate : inUser ? UserCurveFiles() : CurveFiles(FactoryFolder()))
         if (candidate.stem().string() == inName)
             file = candidate;
     if (file.empty())

@@ -36,9 +36,13 @@ public:
                                                                  const XmlNode& inNode, const std::string& inName);
 
     // The folders of the curves: "Factory" beside the resources, "User" in the
-    // per-user data folder (empty when the system has none).
+    // per-user data folder (empty when the system has none), where saves go,
+    // and the installed "User" beside "Factory", read as well.
     static std::filesystem::path FactoryFolder();
     static std::filesystem::path UserFolder();
+    static std::filesystem::path InstalledUserFolder();
+    // The user's curve files of both user folders, one per name.
+    static std::vector<std::filesystem::path> UserCurveFiles();
     // A name that stays a plain file name inside the user folder.
     static bool IsSafeCurveName(const std::string& inName);
 

@@ -227,6 +227,8 @@ void DeprecatedParamEQ::mouseDown(const juce::MouseEvent& inEvent)
         FrameEdit(true);
         mQAtPress = mBands[static_cast<std::size_t>(mSelectedBand - 1)].mQ;
         const bool right = inEvent.mods.isRightButtonDown();
+        // A widget of no size yet still maps: a 0 divisor would give an infinite
+        // or not-a-number value, written to the parameter.
         const auto u = static_cast<float>(std::max(mAxis.UsableHeight(), 1));
         const float frequency = std::clamp(
             mAxis.XToBandValue(mBands[static_cast<std::size_t>(mSelectedBand - 1)], static_cast<float>(at.x)), 0.0f,
@@ -246,6 +248,8 @@ void DeprecatedParamEQ::mouseDrag(const juce::MouseEvent& inEvent)
     {
         const juce::Point<int> at = inEvent.getPosition();
         const bool right = inEvent.mods.isRightButtonDown();
+        // A widget of no size yet still maps: a 0 divisor would give an infinite
+        // or not-a-number value, written to the parameter.
         const auto u = static_cast<float>(std::max(mAxis.UsableHeight(), 1));
         const float frequency = std::clamp(
             mAxis.XToBandValue(mBands[static_cast<std::size_t>(mSelectedBand - 1)], static_cast<float>(at.x)), 0.0f,
@@ -285,7 +289,7 @@ void DeprecatedParamEQ::PaintContent(juce::Graphics& g)
                                static_cast<float>(mAxis.UsableHeight() - 1), 4.0f, 2.0f);
     }
     if (mAttributes.mDrawGlow)
-        ALookAndFeel::GetInstance()->StrokePathWithGlow(g, mCurve, 3.0f * s, 30.0f * s, colour);
+        ALookAndFeel::GetInstance()->DrawPathWithGlow(g, mCurve, 3.0f * s, 30.0f * s, colour);
     else
     {
         g.setColour(colour);

@@ -370,6 +370,9 @@ void WithFader::DrawArrows(juce::Graphics& ioGraphics, juce::Rectangle<float> in
 {
     ISlider& slider = GetSlider();
     const float s = slider.GetRenderScale();
+    // The row's reset value -1 means "the default size": taken as it is, it
+    // would ask the toolkit for a font of negative height, whose glyph sizes
+    // are undefined.
     const juce::Font font = mArrowsFont.withHeight(s * (mArrowsSize < 0.0f ? 15.0f : mArrowsSize));
     const juce::String next = juce::String::fromUTF8(mArrowNextIcon.c_str());
     const juce::String prev = juce::String::fromUTF8(mArrowPrevIcon.c_str());
@@ -437,8 +440,10 @@ bool WithFader::OnMouseEvent(int inKind, const juce::MouseEvent& inEvent, int& i
             slider.repaint();
         return false;
     }
+    // While an assignment mode tints the slider, a press belongs to that mode
+    // (learning, the mapping overlay), not to a jump of the value.
     if (inKind != ISlider::kMouseDown || !mJumpToMouse || !slider.HasController() ||
-        ioParamId != slider.GetShownParamId())
+        ioParamId != slider.GetShownParamId() || !slider.GetAssignOverlayColour(ioParamId).isTransparent())
         return false;
     const float main = std::clamp(slider.GetViewValue(slider.GetMainParamId()), 0.0f, 1.0f);
     const juce::Rectangle<float> handle = slider.GetMarkerBounds(main, HeightRatio() * (mHitBoxExpand + mFaderSize));

@@ -172,6 +172,8 @@ float WithMappedSensitivity::GetDragSensitivity(const juce::MouseEvent& inEvent,
     if (mBipolarSensitivity && slider.AcceptsReset(inParamId))
     {
         const float c = slider.GetParamDefaultValue(inParamId);
+        // A default at either end gives 0 there, not 0 / 0: a NaN sensitivity
+        // would make every drag step, and the value written, not a number.
         if (c <= v)
             v = c < 1.0f ? (v - c) / (1.0f - c) : 0.0f;
         else
