@@ -55,7 +55,9 @@ Oscilloscope::Oscilloscope(const std::string& inName, IViewControllerGenerator* 
     GetTextDrawable().SetTextColour(juce::Colour(0xFFAAAAAAu));
     const std::size_t bytes = Envelopes::GetParamDataSize(*this, mFrequenciesParamId);
     if (bytes == 0)
-        KYV_THROW("[Oscilloscope] Paremeter used for frequencies data is not a data.");
+        // Reported from the same place on every build, for a GUI-file author.
+        throw CException("[Oscilloscope] Paremeter used for frequencies data is not a data.",
+                         "jucevorlakelib/src/widgets/Oscilloscope", 31);
     mFrequencies.assign(bytes / sizeof(float), 0.0f);
 }
 

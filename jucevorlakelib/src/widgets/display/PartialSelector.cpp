@@ -58,7 +58,9 @@ std::unique_ptr<SmartComponent> PartialSelector::Create(UIBuilder& ioBuilder, co
     {
         const std::optional<std::string> defaultImage = r.Text("partial-default-img");
         if (!defaultImage)
-            KYV_THROW("Partial Editor - Missing default image suffix");
+            // Reported from the same place on every build, for a GUI-file author.
+            throw CException("Partial Editor - Missing default image suffix",
+                             "jucevorlakelib/src/widgets/PartialSelector", 403);
         selector->mImageFolder = *folder;
         selector->mDefaultImage = *defaultImage;
         selector->mSelectedImage = r.Text("partial-selected-img", *defaultImage);
