@@ -37,10 +37,7 @@ std::unique_ptr<SmartComponent> CreateBound(UIBuilder& ioBuilder, const XmlNode&
 {
     SShared& shared = ioBuilder.GetShared();
     const ParametersAttributes record = ReadParametersAttributes(&inNode, inName, shared);
-    std::unique_ptr<VuMeter> meter = inMake(shared, record.mParamId);
-    if (record.mParamId != -1)
-        meter->UpdateViewFromModel(record.mParamId);
-    return meter;
+    return inMake(shared, record.mParamId);
 }
 } // namespace
 
