@@ -81,24 +81,20 @@ void SndfileApi::BindEntry(Entry& ioEntry)
 SndfileApi::SndfileApi()
 {
     const std::optional<std::string>& searchFolder = Holder().mSearchFolder;
-    // The system's copy first: it is the one the distribution keeps up to date.
-    if (!searchFolder && mLibrary.LoadLib(kSystemLibrary))
-        mLoadedFrom = kSystemLibrary;
-    else
+    // The shared folder's copy, else (GetDyLibFullPath) the system's, which
+    // the bundle does not replace.
+    std::string path;
+    if (searchFolder)
     {
-        std::string path;
-        if (searchFolder)
-        {
-            path = Win32Layer::JoinPath(Win32Layer::JoinPath(*searchFolder, "x64"), SharedFolderFileName());
-            if (!Win32Layer::PathExists(path))
-                throw std::runtime_error(FolderError());
-        }
-        else
-            path = GetDyLibFolder(kLibraryName) + "/" + SharedFolderFileName();
-        if (!mLibrary.LoadLib(path))
-            throw std::runtime_error("ERROR : unable to load libsndfile at " + path + ": " + mLibrary.GetErrorText());
-        mLoadedFrom = path;
+        path = Win32Layer::JoinPath(Win32Layer::JoinPath(*searchFolder, "x64"), SharedFolderFileName());
+        if (!Win32Layer::PathExists(path))
+            throw std::runtime_error(FolderError());
     }
+    else
+        path = GetDyLibFullPath(kLibraryName);
+    if (!mLibrary.LoadLib(path))
+        throw std::runtime_error("ERROR : unable to load libsndfile at " + path + ": " + mLibrary.GetErrorText());
+    mLoadedFrom = path;
 
     BindEntry(sf_open);
     if (void* wide = mLibrary.GetSymbol(sf_wchar_open.GetName()))
@@ -197,6 +193,7 @@ bool SndfileWrapper::OpenWide(const std::u16string& inPath)
         !IsReadableDataFile(path, kCategory))
     {
         Close();
+        mRefusal = "The path is not a file that can be read.";
         return false;
     }
     const auto open = GetApi().sf_wchar_open;
@@ -207,6 +204,7 @@ template <typename Char, typename Open>
 bool SndfileWrapper::open_impl(const Char* inPath, const Open& inOpen)
 {
     Close();
+    mRefusal.clear();
     if (inPath == nullptr || inPath[0] == 0)
         return true;
     mInfo = SF_INFO{};
@@ -234,6 +232,11 @@ const char* SndfileWrapper::LastErrorString()
 {
     const char* text = GetApi().sf_strerror(nullptr);
     return text != nullptr ? text : "";
+}
+
+std::string SndfileWrapper::ErrorText() const
+{
+    return mRefusal.empty() ? std::string(LastErrorString()) : mRefusal;
 }
 
 sf_count_t SndfileWrapper::ReadFloatFrames(float* outBuffer, sf_count_t inFrames)
