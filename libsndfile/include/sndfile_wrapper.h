@@ -146,8 +146,8 @@ public:
     sf_count_t ReadFloatFrames(float* outBuffer, sf_count_t inFrames);
     // Reads the first inMaxLengthMs milliseconds (0: all) de-interleaved:
     // mono into outLeft, stereo into outLeft and outRight, in blocks of at
-    // most kBlockFrames frames. Other channel counts read nothing. True when
-    // every asked frame was read.
+    // most kBlockFrames frames. Other channel counts read nothing. The vectors
+    // end with the frames read; true when every asked frame was read.
     bool ReadFrames(std::vector<float>& outLeft, std::vector<float>& outRight, std::uint64_t inMaxLengthMs);
     // The frames ReadFrames asks for: all, or the smaller of all and the rate
     // times the length in milliseconds.

@@ -263,7 +263,9 @@ bool SndfileWrapper::ReadFrames(std::vector<float>& outLeft, std::vector<float>&
     {
         outLeft.resize(n);
         const sf_count_t read = ReadFloatFrames(outLeft.data(), static_cast<sf_count_t>(outLeft.size()));
-        return read >= 0 && static_cast<std::uint64_t>(read) == outLeft.size();
+        const std::uint64_t got = read > 0 ? std::min<std::uint64_t>(static_cast<std::uint64_t>(read), n) : 0;
+        outLeft.resize(got);
+        return got == n;
     }
     if (mInfo.channels != 2)
         return false;
@@ -286,7 +288,10 @@ bool SndfileWrapper::ReadFrames(std::vector<float>& outLeft, std::vector<float>&
         }
         pos += count;
     }
-    return pos == outLeft.size();
+    const bool complete = pos == n;
+    outLeft.resize(pos);
+    outRight.resize(pos);
+    return complete;
 }
 
 } // namespace Vorlake
