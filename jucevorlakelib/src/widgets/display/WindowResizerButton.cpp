@@ -48,10 +48,7 @@ void IWindowResizer::Resize(bool inOn)
         startTimer(kPollMs);
         return;
     }
-    // The amounts are in the units of the GUI file: a zoomed view (a
-    // resolution other than 100 %) scales them with its content.
-    const float zoom = view->GetContentScale() > 0.0f ? view->GetContentScale() : 1.0f;
-    const float scale = mOwner.GetRenderScale() * zoom;
+    const float scale = mOwner.GetRenderScale();
     const int dw = static_cast<int>(std::floor(static_cast<float>(mWidth) * scale));
     const int dh = static_cast<int>(std::floor(static_cast<float>(mHeight) * scale));
     const int sign = inOn ? 1 : -1;
