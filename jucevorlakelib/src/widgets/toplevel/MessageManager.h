@@ -145,6 +145,8 @@ public:
 
 private:
     IBoundParameterController* OwnController(std::size_t inIndex) const;
+    // The request to the engine: the hovered id as the value of ioRequest.
+    void SendHoveredId(IBoundParameterController& ioRequest) const;
     // The hovered widget as a component: its binding is already gone when
     // its deletion is announced.
     SmartComponent* HoveredComponent() const { return mHoveredComponent; }
