@@ -84,7 +84,8 @@ void Shadower::UpdateAfterChildrenLoading()
     child->AddListener(this);
     // From the child's state now, not only from its next notification: a
     // child loaded hidden, or a button loaded on in mode 1, would otherwise
-    // carry a shadow until it first changes.
+    // carry a shadow until it first changes: a shadow of a control that is
+    // not there, or that shows it pressed when it is not.
     mShadowVisible = ComputeShadowVisible(*child);
 }
 
