@@ -265,9 +265,9 @@ TEST(JucedBaseViewTest, UndoMessagesAreCutAt150Characters)
         std::string mExpected;
     };
     for (const Case& c :
-         {Case{200, false, "\"" + std::string(146, 'a') + "...\" Undone!"},
-          Case{149, false, "\"" + std::string(149, 'a') + "\" Undone!"},
-          Case{150, true, "\"" + std::string(146, 'a') + "...\" Redone!"}, Case{0, true, "\"\" Redone!"}})
+         {Case{200, false, "\"" + std::string(146, 'a') + "...\" Undone !"},
+          Case{149, false, "\"" + std::string(149, 'a') + "\" Undone !"},
+          Case{150, true, "\"" + std::string(146, 'a') + "...\" Redone !"}, Case{0, true, "\"\" Redone !"}})
     {
         const std::string message = JucedBaseView::MakeUndoMessage(std::string(c.mLength, 'a'), c.mRedo);
         EXPECT_EQ(message, c.mExpected) << c.mLength;

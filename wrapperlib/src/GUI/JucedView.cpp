@@ -471,6 +471,9 @@ void JucedBaseView::ReleaseRootOpenGL()
 
 Steinberg::tresult PLUGIN_API JucedBaseView::isPlatformTypeSupported(Steinberg::FIDString inType)
 {
+    // The X11 window id alone: this build embeds into X windows only, and a
+    // handle of another kind taken as one would make the toolkit reparent
+    // into a window that does not exist, which ends the host.
     return inType != nullptr && std::strcmp(inType, kPlatformType) == 0 ? Steinberg::kResultTrue
                                                                         : Steinberg::kResultFalse;
 }
@@ -782,7 +785,7 @@ std::string JucedBaseView::MakeUndoMessage(const std::string& inDescription, boo
     std::string text = "\"" + inDescription;
     if (text.size() > kMaxUndoMessage)
         text = text.substr(0, kMaxUndoMessage - 3) + "...";
-    return text + (inRedo ? "\" Redone!" : "\" Undone!");
+    return text + (inRedo ? "\" Redone !" : "\" Undone !");
 }
 
 void JucedBaseView::OpenAboutBox()
