@@ -85,14 +85,10 @@ JucedViewComp::JucedViewComp() : ViewComp(kName)
     });
     RegisterSlot<void()>("Automap", [this] {
         // The macros and mappings of the edited slot are made again from its
-        // parameters. The automatic mapping is the mapping panel's: it runs
-        // only while a panel is registered with the mapping manager.
+        // parameters.
         JucedBaseView* view = HostingView();
-        if (view == nullptr || view->GetController() == nullptr)
-            return;
-        ParamMappingMgr& mapping = view->GetController()->GetParamMappingMgr();
-        if (mapping.GetMacroPanel() != nullptr)
-            mapping.LoadCurrentSlot(2, true, true, false, 0);
+        if (view != nullptr && view->GetController() != nullptr)
+            view->GetController()->GetParamMappingMgr().LoadCurrentSlot(2, true, true, false, 0);
     });
     RegisterSlot<void()>("FocusSearchBar", [this] {
         // As if the user typed Ctrl+F: the preset browser opens on its search
