@@ -35,24 +35,7 @@ bool HasTwoParameters(const std::vector<int>& inParamIds)
     return inParamIds.size() == 2;
 }
 
-// Relative luminance and contrast ratio as readability guides define them.
-double Luminance(juce::Colour inColour)
-{
-    const auto channel = [](juce::uint8 inByte) {
-        const double c = inByte / 255.0;
-        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(inColour.getRed()) + 0.7152 * channel(inColour.getGreen()) +
-           0.0722 * channel(inColour.getBlue());
-}
 } // namespace
-
-double Operator::ContrastRatio(juce::Colour inA, juce::Colour inB)
-{
-    const double a = Luminance(inA);
-    const double b = Luminance(inB);
-    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
-}
 
 // -- Operator -------------------------------------------------------------------------------------
 
@@ -115,14 +98,10 @@ void Operator::UpdateViewFromModel(int inParamId)
     const juce::Colour grey(kGrey);
     juce::Colour background;
     juce::Colour border;
-    // The number stays readable in every state: the box and its border
-    // dim, the text does not.
-    juce::Colour text = mBaseText;
     if (GetParameterController(mOnOffId).GetNormalizedValue() == 0.0f)
     {
         background = grey.withMultipliedBrightness(0.5f);
         border = grey;
-        text = juce::Colour(kOffText);
     }
     else
     {
@@ -130,13 +109,11 @@ void Operator::UpdateViewFromModel(int inParamId)
         const juce::Colour tint = mBaseBorder.withMultipliedSaturation(0.5f);
         background = mBaseBackground.interpolatedWith(tint, f * 0.4f);
         border = mBaseText.interpolatedWith(grey, f * 0.6666667f);
-        // A quiet box turns light: the text that stands out more on it.
-        if (ContrastRatio(juce::Colour(kDarkText), background) > ContrastRatio(mBaseText, background))
-            text = juce::Colour(kDarkText);
     }
+    // The number takes the border's colour: it dims with the box.
     SetLookColour(kBackgroundColour, kNormalLook, background);
     SetLookColour(kBorderColour, kNormalLook, border);
-    SetLookColour(kTextColour, kNormalLook, text);
+    SetLookColour(kTextColour, kNormalLook, border);
     NotifyListeners([this](ISmartComponentListener& ioListener) { ioListener.OnListenerEvent18(this); });
     repaint();
 }
@@ -310,8 +287,9 @@ void AlgorithmViewer::PlaceOperators()
     float shift = mColumnWidth * (carriers % 2 != 0 ? -0.25f : 0.25f);
     // The quarter-column shift centres the carriers over the output, but a
     // wide routing (six carriers) then runs past the right edge with its last
-    // box and the feedback loop beside it: such a routing is centred in the
-    // view instead.
+    // box and the feedback loop beside it, so that the picture leaves out an
+    // operator of the routing it names: such a routing is centred in the view
+    // instead.
     {
         const float loop = GetStrokeThickness() + 1.0f;
         float low = static_cast<float>(W);
@@ -367,7 +345,9 @@ void AlgorithmViewer::PlaceOperators()
 void AlgorithmViewer::PlaceUnrouted(float inOutputTop, float inShift)
 {
     // Boxes the output does not reach through the matrix have no grid place;
-    // left where the XML put them they would pile up on each other. They go
+    // left where the XML put them they would pile up on each other, one
+    // operator hiding another, and the picture would show fewer operators
+    // than the sound has. They go
     // to the first free cell of the rows, top row first and left to right,
     // on the routed boxes' columns, where they cover no other box.
     const int W = getWidth();
