@@ -170,12 +170,8 @@ std::unique_ptr<LocalPresetManager> LocalPresetManager::Create(UIBuilder& ioBuil
         },
         0);
 
-    std::vector<int> uniqueBound;
-    for (const int id : bound)
-        if (id != -1 && std::find(uniqueBound.begin(), uniqueBound.end(), id) == uniqueBound.end())
-            uniqueBound.push_back(id);
     IPresetManager& presetManager = GetBuilderPresetManager(ioBuilder);
-    auto manager = std::make_unique<LocalPresetManager>(inTitle, &ioBuilder, uniqueBound,
+    auto manager = std::make_unique<LocalPresetManager>(inTitle, &ioBuilder, bound,
                                                         dynamic_cast<IUndoSystemGetter*>(&ioBuilder), &presetManager);
     manager->mBlocks = std::move(blocks);
     manager->mNameParamIds = std::move(nameIds);
