@@ -505,7 +505,10 @@ bool ParamMappingMgr::InitializeSlot(std::int32_t inSlot, std::uint32_t inInstru
             if (config == nullptr)
             {
                 // The log keeps the family's own name; the message that
-                // reaches the user names the file and what it lacks.
+                // reaches the user names the file and what it lacks. The
+                // plug-in cannot start, and the family's name alone would
+                // leave the user no sign of which file is missing or damaged
+                // and needs a reinstall.
                 CLog::Write("parameters", kLogError, KYV_LOG_HERE, "Can't find mapping family ", inFamily,
                             " in the mapping file ", mConfigPath);
                 throw std::runtime_error(DescribeMissingMapping(mConfigPath, mConfigFileState, inFamily));
