@@ -1475,7 +1475,8 @@ void ParamMappingMgr::LoadCurrentSlot(std::uint32_t inOrigin, bool inLoadHardwar
             // The knobs' storage is left to their own defaults above: their
             // configuration names no default macro, and applying one would
             // clear every knob mapping a preset load has just put back.
-            if (name != "__Mapped__" && name != "__HW_Mapped__" &&
+            // "__Mapped__" takes its default only when a macro index is asked for.
+            if (name != "__HW_Mapped__" && (name != "__Mapped__" || inMacroIndex) &&
                 (inLoadMacroDefaults || (inMacroIndex && *inMacroIndex == config->mMacroIndex)))
             {
                 ApplyDefaultMacroMapping(family, *config, i, loaded);
