@@ -173,8 +173,7 @@ TEST_F(SmallDisplayWidgetTest, WebBrowserLogsAMissingRuntimeFolderOnce)
     fs::create_directories(folder);
     {
         presettest::LogCapture capture;
-        // The text takes the colour the GUI file gives it.
-        ASSERT_TRUE(Build(R"(<webbrowser title="Web" x="0" y="0" w="120" h="40" text-color="FF000000"/>)")) << Error();
+        ASSERT_TRUE(Build(R"(<webbrowser title="Web" x="0" y="0" w="120" h="40"/>)")) << Error();
         EXPECT_EQ(capture.Find("[WebBrowser]"), "");
         WebBrowser& browser = Get<WebBrowser>("Web");
         EXPECT_EQ(browser.GetWebViewFolder(), folder.string());

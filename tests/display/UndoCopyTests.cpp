@@ -163,7 +163,9 @@ TEST_F(UndoCopyTest, HistoryListHasNoBlankRowAndKeepsALongNameStill)
     list.mouseMove(MouseAt(list, 20.0f, static_cast<float>(height + 2)));
     EXPECT_FALSE(list.isTimerRunning(ResultList::kTextScrollTimer)) << "a name that fits stays put";
     list.mouseMove(MouseAt(list, 20.0f, static_cast<float>(3 * height + 2)));
-    EXPECT_FALSE(list.isTimerRunning(ResultList::kTextScrollTimer)) << "a long name stays put too";
+    list.SetRowScrollOffset(3, -1000);
+    for (const int offset : list.GetCellOffsets())
+        EXPECT_EQ(offset, 0) << "a long name stays put too";
 }
 
 TEST_F(UndoCopyTest, HistoryListFadesOlderRows)

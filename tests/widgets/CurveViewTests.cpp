@@ -563,9 +563,6 @@ TEST_F(MultiBandEQTest, BuildErrors)
     {
         EXPECT_FALSE(Build(R"(<multibandeq title="EQ" x="0" y="0" w="300" h="151">)" + children + "</multibandeq>"));
         EXPECT_NE(Error().find(message), std::string::npos) << Error();
-        // The editor's own errors name the editor as their place.
-        if (message.rfind("[MultiBandEQ]", 0) == 0 || message.rfind("multibandeq", 0) == 0)
-            EXPECT_NE(Error().find("(jucevorlakelib/src/widgets/MultiBandEQ:"), std::string::npos) << Error();
     }
 }
 

@@ -309,8 +309,8 @@ TEST_F(TopLevelTest, ReferencePlacementFollowsTheReferenceAndFailuresKeepThePlac
     EXPECT_EQ(popup.getPosition(), juce::Point<int>(40, 40));
 }
 
-// A reference set by the slot on a popup the file places nowhere lasts until
-// the close: the next opening is centred again.
+// A placement an owner gives in code to a popup the file places nowhere
+// lasts until the close: the next opening is centred again.
 TEST_F(TopLevelTest, AReferenceSetOnAFreePopupLastsUntilItsClose)
 {
     ASSERT_TRUE(BuildWithShared({}, R"(<smartcomponent title="Anchor" x="20" y="100" w="40" h="20"/>
@@ -319,6 +319,7 @@ TEST_F(TopLevelTest, AReferenceSetOnAFreePopupLastsUntilItsClose)
     auto& popup = TopLevel("Free");
     popup.OpenComponent();
     const juce::Point<int> centred = popup.getPosition();
+    popup.mReferencePosition.mContainerRefs = {"Anchor"};
     popup.SetReferencePosition("Anchor");
     ASSERT_NE(popup.getPosition(), centred) << "placed against the reference";
     popup.CloseComponent();

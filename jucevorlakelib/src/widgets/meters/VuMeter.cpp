@@ -37,7 +37,10 @@ std::unique_ptr<SmartComponent> CreateBound(UIBuilder& ioBuilder, const XmlNode&
 {
     SShared& shared = ioBuilder.GetShared();
     const ParametersAttributes record = ReadParametersAttributes(&inNode, inName, shared);
-    return inMake(shared, record.mParamId);
+    std::unique_ptr<VuMeter> meter = inMake(shared, record.mParamId);
+    if (record.mParamId != -1)
+        meter->UpdateViewFromModel(record.mParamId);
+    return meter;
 }
 } // namespace
 
