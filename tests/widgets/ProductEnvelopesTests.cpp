@@ -501,40 +501,36 @@ TEST_F(LevelScalingTest, ShapesAndLineScale)
     EXPECT_FLOAT_EQ(view.GetLineScale(), 8.0f);
 }
 
-// The view lies on its section, with or without the depths: only the axes
-// and the shape outlines take the background colour, nothing fills the space
-// between them; the break point's value text is the view's text, centred at
-// the top.
-TEST_F(LevelScalingTest, GuidesInTheBackgroundColourAndTheBreakPointsText)
+// The three-parameter view lies on its section: only the axes and the shape
+// outlines take the background colour, nothing fills the space between them.
+TEST_F(LevelScalingTest, ClassicViewDrawsItsGuidesInTheBackgroundColour)
 {
-    for (const std::vector<std::string>& params :
-         {std::vector<std::string>{"Break Point", "Left Curve", "Right Curve"},
-          std::vector<std::string>{"Break Point", "Left Curve", "Right Curve", "Left Depth", "Right Depth"}})
-    {
-        SCOPED_TRACE(params.size());
-        ASSERT_TRUE(BuildProduct(Node(params), 200, 200)) << Error();
-        auto& view = Get<KyvOriginalLevelScaling>("Scaling");
-        Set("Left Depth", 1.0f);
-        Set("Right Depth", 1.0f);
-        const juce::Image image = sctest::Paint(view, "product_level_scaling_guides");
-        // (20, 20): between the upper outline arc and the closing diagonal, far from the curve's glow.
-        EXPECT_EQ(PixelAt(image, 20, 20).getAlpha(), 0) << "nothing under the guides";
-        // (100, 97): on the vertical axis only.
-        const juce::Colour axis = PixelAt(image, 100, 97);
-        EXPECT_GT(axis.getAlpha(), 200);
-        EXPECT_NEAR(axis.getRed(), 0x40, 8);
-        EXPECT_NEAR(axis.getGreen(), 0x40, 8);
-        EXPECT_NEAR(axis.getBlue(), 0x40, 8) << "the axis is the background colour, not the curve's";
-
-        Set("Break Point", 0.5f);
-        EXPECT_EQ(view.GetText(), mModel.Find(mModel.FindId("Break Point"))->mItems[50]);
-        EXPECT_EQ(view.GetTextDrawable().GetJustification(), juce::Justification::centredTop);
-    }
+    ASSERT_TRUE(BuildProduct(Node({"Break Point", "Left Curve", "Right Curve"}), 200, 200)) << Error();
+    auto& view = Get<KyvOriginalLevelScaling>("Scaling");
+    const juce::Image image = sctest::Paint(view, "product_level_scaling_guides");
+    // (20, 20): between the upper outline arc and the closing diagonal, far from the curve's glow.
+    EXPECT_EQ(PixelAt(image, 20, 20).getAlpha(), 0) << "nothing under the guides";
+    // (100, 97): on the vertical axis only.
+    const juce::Colour axis = PixelAt(image, 100, 97);
+    EXPECT_GT(axis.getAlpha(), 200);
+    EXPECT_NEAR(axis.getRed(), 0x40, 8);
+    EXPECT_NEAR(axis.getGreen(), 0x40, 8);
+    EXPECT_NEAR(axis.getBlue(), 0x40, 8) << "the axis is the background colour, not the curve's";
 }
 
-// With the depths, the curve is the sound's: flat at depth 0, each side as
-// deep as its depth.
-TEST_F(LevelScalingTest, WithTheDepthsTheCurveIsTheSounds)
+// The break point's note is the view's text, centred at the top.
+TEST_F(LevelScalingTest, BreakPointText)
+{
+    ASSERT_TRUE(BuildProduct(Node({"Break Point", "Left Curve", "Right Curve"}), 200, 200)) << Error();
+    auto& view = Get<KyvOriginalLevelScaling>("Scaling");
+    Set("Break Point", 0.5f);
+    EXPECT_EQ(view.GetText(), mModel.Find(mModel.FindId("Break Point"))->mItems[50]);
+    EXPECT_EQ(view.GetTextDrawable().GetJustification(), juce::Justification::centredTop);
+}
+
+// With the depths, the picture is the sound's: flat at depth 0, each side as
+// deep as its depth, and the break point named as a note.
+TEST_F(LevelScalingTest, WithTheDepthsThePictureIsTheTrueOne)
 {
     ASSERT_TRUE(BuildProduct(Node({"Break Point", "Left Curve", "Right Curve", "Left Depth", "Right Depth"}), 200, 200))
         << Error();
@@ -555,6 +551,18 @@ TEST_F(LevelScalingTest, WithTheDepthsTheCurveIsTheSounds)
     EXPECT_TRUE(lit(deep, 50, 75)) << "the left side falls all the way";
     EXPECT_FALSE(lit(deep, 20, 50));
     EXPECT_FALSE(lit(deep, 199, 0)) << "the right side rises half way only";
+
+    struct Case
+    {
+        int mBreakPoint;
+        const char* mNote;
+    };
+    for (const Case& c : {Case{0, "A-1"}, Case{39, "C3"}, Case{40, "C#3"}, Case{99, "C8"}})
+    {
+        Set("Break Point", static_cast<float>(c.mBreakPoint) / 99.0f);
+        EXPECT_EQ(view.GetText(), c.mNote) << c.mBreakPoint;
+        EXPECT_EQ(KyvOriginalLevelScaling::BreakPointNote(c.mBreakPoint), c.mNote);
+    }
 }
 
 // -- Classic envelope ------------------------------------------------------------------------------

@@ -314,8 +314,6 @@ TEST_F(AlgorithmViewerTest, OperatorStateColoursTheBoxAndEveryRouteLeavingIt)
     EXPECT_EQ(six.GetLookColour(SmartComponent::kBackgroundColour, SmartComponent::kNormalLook).getARGB(), 0xFF404040u)
         << "grey at half brightness";
     EXPECT_EQ(six.GetLookColour(SmartComponent::kBorderColour, SmartComponent::kNormalLook).getARGB(), Operator::kGrey);
-    EXPECT_EQ(six.GetLookColour(SmartComponent::kTextColour, SmartComponent::kNormalLook).getARGB(), Operator::kGrey)
-        << "the number is grey too";
     // Routes leaving 6 (6 > 5 and 6 > 6) turn grey at once; the others stay.
     const juce::Image image = sctest::Paint(viewer, "algorithm_viewer_op6_off");
     EXPECT_EQ(image.getPixelAt(198, 30).getARGB(), Operator::kGrey);
@@ -328,8 +326,6 @@ TEST_F(AlgorithmViewerTest, OperatorStateColoursTheBoxAndEveryRouteLeavingIt)
     EXPECT_NE(faded.getARGB(), kBoxText);
     EXPECT_LT(faded.getRed(), 0xFF);
     EXPECT_GT(faded.getRed(), 0x80);
-    EXPECT_EQ(six.GetLookColour(SmartComponent::kTextColour, SmartComponent::kNormalLook), faded)
-        << "the number fades with its border";
 }
 
 TEST_F(AlgorithmViewerTest, RightClickTogglesTheOperatorAndOnlyLeftClicksAreAnnounced)

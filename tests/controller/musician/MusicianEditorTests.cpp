@@ -797,7 +797,8 @@ TEST_F(MusicianEditorTest, TheHomeRatioIsDraggedTypedAndExplained)
     EXPECT_GE(Glyphs(shown, coarse, kValueText).size(), 2u) << "the coarse field reads no \"x 1\"";
 }
 
-// The operator page's break point field names its note ("C3" for 39): "C#3" and "A-1" have three glyphs where the stored numbers
+// The operator page's break point field names the note its picture names
+// ("C3" for 39): "C#3" and "A-1" have three glyphs where the stored numbers
 // ("40", "0") show one or two. A note name or a number typed into it stores
 // the same item as before (41 of 0..99 for "D3").
 TEST_F(MusicianEditorTest, TheBreakPointFieldReadsAndTakesANoteName)

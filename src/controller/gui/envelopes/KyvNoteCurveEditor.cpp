@@ -197,7 +197,8 @@ void KyvOriginalLevelScaling::UpdateViewFromModel(int inParamId)
     if (inParamId == mParamIds[0])
     {
         TextDrawable& text = GetTextDrawable();
-        SetText(controller->GetValueText());
+        const int breakPoint = controller->GetDiscreteIndex();
+        SetText(withDepths && breakPoint >= 0 ? BreakPointNote(breakPoint) : controller->GetValueText());
         if (text.GetJustification() != juce::Justification::centredTop)
             text.SetJustification(juce::Justification::centredTop);
     }
@@ -211,6 +212,11 @@ void KyvOriginalLevelScaling::UpdateViewFromModel(int inParamId)
         (inParamId == mParamIds[3] ? mLeftDepth : mRightDepth) =
             std::clamp(controller->GetNormalizedValue(), 0.0f, 1.0f);
     repaint();
+}
+
+std::string KyvOriginalLevelScaling::BreakPointNote(int inBreakPoint)
+{
+    return std::string(MidiNoteName(std::clamp(inBreakPoint, 0, 99) + kBreakPointNoteOffset));
 }
 
 juce::Path KyvOriginalLevelScaling::CurvePath(int inLeft, int inRight, float inLeftDepth, float inRightDepth,
@@ -288,20 +294,46 @@ void KyvOriginalLevelScaling::PaintContent(juce::Graphics& g)
     const float pi = juce::MathConstants<float>::pi;
     const float t = mLineScale;
     const ADrawable& look = GetCurrentDrawable();
-    // The view lies on its section: axes and outlines in the background
-    // colour, nothing under them.
-    g.setColour(look.GetBackground().GetColour());
+    const bool withDepths = mParamIds.size() == 5;
+    if (withDepths)
+    {
+        // On its own background, as the envelope views: the guides are the
+        // line's colour, faint.
+        g.setColour(look.GetBackground().GetColour());
+        g.fillRect(getLocalBounds());
+        g.setColour(look.GetForeground().GetColour().withMultipliedAlpha(0.3f));
+    }
+    else
+    {
+        // The classic view lies on its section: axes and outlines in the
+        // background colour, nothing under them.
+        g.setColour(look.GetBackground().GetColour());
+    }
     g.drawLine(0.0f, cy, W, cy, 0.7f * t);
     g.drawLine(cx, H, cx, 0.15f * H, 0.7f * t);
-    juce::Path outlines;
-    outlines.startNewSubPath(0.0f, 0.0f);
-    outlines.addCentredArc(cx, 0.0f, cx, cy, 0.0f, 1.5f * pi, 0.5f * pi);
-    outlines.lineTo(0.0f, H);
-    outlines.addCentredArc(cx, H, cx, cy, 0.0f, 1.5f * pi, 2.5f * pi);
-    outlines.closeSubPath();
-    g.strokePath(outlines, juce::PathStrokeType(0.7f * t, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
 
-    const bool withDepths = mParamIds.size() == 5;
+    if (withDepths)
+    {
+        // Behind the curve, faint: each side's chosen shape at full depth,
+        // where the curve goes as that depth rises. A side at depth 0 gets
+        // none: under a flat line the guides read as lines crossing it.
+        const float leftGuide = mLeftDepth > 0.0f ? 1.0f : 0.0f;
+        const float rightGuide = mRightDepth > 0.0f ? 1.0f : 0.0f;
+        g.strokePath(CurvePath(mLeft, mRight, leftGuide, rightGuide, W, H),
+                     juce::PathStrokeType(0.7f * t, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+    }
+    else
+    {
+        juce::Path outlines;
+        outlines.startNewSubPath(0.0f, 0.0f);
+        outlines.addCentredArc(cx, 0.0f, cx, cy, 0.0f, 1.5f * pi, 0.5f * pi);
+        outlines.lineTo(0.0f, H);
+        outlines.addCentredArc(cx, H, cx, cy, 0.0f, 1.5f * pi, 2.5f * pi);
+        outlines.closeSubPath();
+        g.strokePath(outlines,
+                     juce::PathStrokeType(0.7f * t, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+    }
+
     const juce::Path curve =
         withDepths ? CurvePath(mLeft, mRight, mLeftDepth, mRightDepth, W, H) : CurvePath(mLeft, mRight, W, H);
     ALookAndFeel::GetInstance()->StrokePathWithGlow(g, curve, t, 8.0f * t, look.GetForeground().GetColour());

@@ -35,7 +35,24 @@ bool HasTwoParameters(const std::vector<int>& inParamIds)
     return inParamIds.size() == 2;
 }
 
+// Relative luminance and contrast ratio as readability guides define them.
+double Luminance(juce::Colour inColour)
+{
+    const auto channel = [](juce::uint8 inByte) {
+        const double c = inByte / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(inColour.getRed()) + 0.7152 * channel(inColour.getGreen()) +
+           0.0722 * channel(inColour.getBlue());
+}
 } // namespace
+
+double Operator::ContrastRatio(juce::Colour inA, juce::Colour inB)
+{
+    const double a = Luminance(inA);
+    const double b = Luminance(inB);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
 
 // -- Operator -------------------------------------------------------------------------------------
 
@@ -98,10 +115,16 @@ void Operator::UpdateViewFromModel(int inParamId)
     const juce::Colour grey(kGrey);
     juce::Colour background;
     juce::Colour border;
+    // The number stays readable in every state: the box and its border
+    // dim, the text does not. In the border's colour a box at a low level
+    // shows its number at under 2:1 against its fill, and a user can no
+    // longer tell which operator it is.
+    juce::Colour text = mBaseText;
     if (GetParameterController(mOnOffId).GetNormalizedValue() == 0.0f)
     {
         background = grey.withMultipliedBrightness(0.5f);
         border = grey;
+        text = juce::Colour(kOffText);
     }
     else
     {
@@ -109,11 +132,13 @@ void Operator::UpdateViewFromModel(int inParamId)
         const juce::Colour tint = mBaseBorder.withMultipliedSaturation(0.5f);
         background = mBaseBackground.interpolatedWith(tint, f * 0.4f);
         border = mBaseText.interpolatedWith(grey, f * 0.6666667f);
+        // A quiet box turns light: the text that stands out more on it.
+        if (ContrastRatio(juce::Colour(kDarkText), background) > ContrastRatio(mBaseText, background))
+            text = juce::Colour(kDarkText);
     }
-    // The number takes the border's colour: it dims with the box.
     SetLookColour(kBackgroundColour, kNormalLook, background);
     SetLookColour(kBorderColour, kNormalLook, border);
-    SetLookColour(kTextColour, kNormalLook, border);
+    SetLookColour(kTextColour, kNormalLook, text);
     NotifyListeners([this](ISmartComponentListener& ioListener) { ioListener.OnListenerEvent18(this); });
     repaint();
 }

@@ -33,6 +33,11 @@ class Operator : public JuceVorlakeLib::Button, public JuceVorlakeLib::Declarati
 {
 public:
     static constexpr juce::uint32 kGrey = 0xFF808080u;
+    // The number on a box switched off (on its dark grey), and on a light box.
+    static constexpr juce::uint32 kOffText = 0xFFD0D0D0u;
+    static constexpr juce::uint32 kDarkText = 0xFF000000u;
+    // How much brighter the lighter colour is (1 to 21).
+    static double ContrastRatio(juce::Colour inA, juce::Colour inB);
 
     Operator(const std::string& inName, bool inIsToggle,
              JuceVorlakeLib::DeclarativeUI::IViewControllerGenerator* inGenerator, const std::vector<int>& inParamIds);
