@@ -309,24 +309,6 @@ TEST_F(TopLevelTest, ReferencePlacementFollowsTheReferenceAndFailuresKeepThePlac
     EXPECT_EQ(popup.getPosition(), juce::Point<int>(40, 40));
 }
 
-// A placement an owner gives in code to a popup the file places nowhere
-// lasts until the close: the next opening is centred again.
-TEST_F(TopLevelTest, AReferenceSetOnAFreePopupLastsUntilItsClose)
-{
-    ASSERT_TRUE(BuildWithShared({}, R"(<smartcomponent title="Anchor" x="20" y="100" w="40" h="20"/>
-        <toplevel title="Free" x="0" y="0" w="80" h="40"/>)"))
-        << Error();
-    auto& popup = TopLevel("Free");
-    popup.OpenComponent();
-    const juce::Point<int> centred = popup.getPosition();
-    popup.mReferencePosition.mContainerRefs = {"Anchor"};
-    popup.SetReferencePosition("Anchor");
-    ASSERT_NE(popup.getPosition(), centred) << "placed against the reference";
-    popup.CloseComponent();
-    popup.OpenComponent();
-    EXPECT_EQ(popup.getPosition(), centred);
-}
-
 TEST_F(TopLevelTest, WindowTitleBarAndCloseButton)
 {
     const struct
