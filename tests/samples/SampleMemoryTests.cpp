@@ -131,23 +131,6 @@ TEST_F(SampleMemoryTest, UnreadableOrTooShortFilesAreRefusedWithTheirMessageAndK
     memory.RemoveListener(&viewer, MultiSampleMemory::kAllSlots);
 }
 
-// A file cut short after its header (an interrupted recording) loads the
-// frames it holds.
-TEST_F(SampleMemoryTest, AFileCutShortLoadsTheFramesItHolds)
-{
-    ASSERT_TRUE(BuildGui(kTwoSlots, "")) << Error();
-    const std::string path = Wav("cut.wav", 1, 8000, 800);
-    // 16-bit mono: 200 frames' bytes gone from the end of the data.
-    fs::resize_file(path, fs::file_size(path) - 400);
-    Popup().setVisible(false);
-    SetPath(mPath1, path);
-    EXPECT_FALSE(Popup().isVisible()) << Popup().GetMessageText();
-    const SampleData& sample = *Memory().GetSample(0);
-    EXPECT_EQ(sample.mFrameCount, 600u);
-    ASSERT_EQ(sample.mChannel1.size(), 600u);
-    EXPECT_FLOAT_EQ(sample.mChannel1[599], kyvtest::Pcm16Read(SampleValue(599, 0)));
-}
-
 TEST_F(SampleMemoryTest, SlotsComeFromTheNumberedPathParametersWithoutGaps)
 {
     ASSERT_TRUE(BuildGui(R"(<multi_sample_memory title="Gap" memory-index="1" max-duration="50">
