@@ -59,12 +59,11 @@ def components(emit, a, depth, width, height, panel_bg, value_bg, value_text, ta
     emit(depth, "</smartcomponent>")
     # The list of tutorials, opened from the preset toolbar and by the first
     # start's "Yes": a window with its title and close button, which Escape
-    # and a click beside it close too; that click also reaches what it was
-    # on (a page tab switches the page as the list goes).
+    # and a click beside it close too.
     emit(depth, "<window %s>" % a(title="Tutorial List", x=250, y=150, w=300, h=300, bg_color=panel_bg,
                                    window_title="Tutorials", title_height=LIST_TITLE_H, title_bg_color=value_bg,
                                    title_text_color="#FF9900", close_button_size=LIST_TITLE_H - 4,
-                                   close_on_escape=1, close_on_click=1, pass_closing_click=1, hide=1))
+                                   close_on_escape=1, close_on_click=1, hide=1))
     emit(depth + 1, "<tuto-list %s>" % a(title="Tuto_List", x=12, y=LIST_TITLE_H + 8, w=276,
                                           h=300 - LIST_TITLE_H - 20, bg_color=panel_bg))
     styles(emit, a, depth + 2, True)

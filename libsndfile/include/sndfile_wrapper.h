@@ -139,11 +139,15 @@ public:
     bool IsOpen() const { return mHandle != nullptr; }
     // The library's text of the last failed open of any file.
     static const char* LastErrorString();
+    // Why this wrapper's last open failed: its own refusal of a path the
+    // library never saw, else the library's text. The library's alone would
+    // give the reason of another file that failed before.
+    std::string ErrorText() const;
     sf_count_t ReadFloatFrames(float* outBuffer, sf_count_t inFrames);
     // Reads the first inMaxLengthMs milliseconds (0: all) de-interleaved:
     // mono into outLeft, stereo into outLeft and outRight, in blocks of at
-    // most kBlockFrames frames. Other channel counts read nothing. True when
-    // every asked frame was read.
+    // most kBlockFrames frames. Other channel counts read nothing. The vectors
+    // end with the frames read; true when every asked frame was read.
     bool ReadFrames(std::vector<float>& outLeft, std::vector<float>& outRight, std::uint64_t inMaxLengthMs);
     // The frames ReadFrames asks for: all, or the smaller of all and the rate
     // times the length in milliseconds.
@@ -160,6 +164,7 @@ private:
 
     SNDFILE* mHandle = nullptr;
     SF_INFO mInfo{};
+    std::string mRefusal;
 };
 
 } // namespace Vorlake

@@ -81,24 +81,20 @@ void SndfileApi::BindEntry(Entry& ioEntry)
 SndfileApi::SndfileApi()
 {
     const std::optional<std::string>& searchFolder = Holder().mSearchFolder;
-    // The system's copy first: it is the one the distribution keeps up to date.
-    if (!searchFolder && mLibrary.LoadLib(kSystemLibrary))
-        mLoadedFrom = kSystemLibrary;
-    else
+    // The shared folder's copy, else (GetDyLibFullPath) the system's, which
+    // the bundle does not replace.
+    std::string path;
+    if (searchFolder)
     {
-        std::string path;
-        if (searchFolder)
-        {
-            path = Win32Layer::JoinPath(Win32Layer::JoinPath(*searchFolder, "x64"), SharedFolderFileName());
-            if (!Win32Layer::PathExists(path))
-                throw std::runtime_error(FolderError());
-        }
-        else
-            path = GetDyLibFolder(kLibraryName) + "/" + SharedFolderFileName();
-        if (!mLibrary.LoadLib(path))
-            throw std::runtime_error("ERROR : unable to load libsndfile at " + path + ": " + mLibrary.GetErrorText());
-        mLoadedFrom = path;
+        path = Win32Layer::JoinPath(Win32Layer::JoinPath(*searchFolder, "x64"), SharedFolderFileName());
+        if (!Win32Layer::PathExists(path))
+            throw std::runtime_error(FolderError());
     }
+    else
+        path = GetDyLibFullPath(kLibraryName);
+    if (!mLibrary.LoadLib(path))
+        throw std::runtime_error("ERROR : unable to load libsndfile at " + path + ": " + mLibrary.GetErrorText());
+    mLoadedFrom = path;
 
     BindEntry(sf_open);
     if (void* wide = mLibrary.GetSymbol(sf_wchar_open.GetName()))
@@ -197,6 +193,7 @@ bool SndfileWrapper::OpenWide(const std::u16string& inPath)
         !IsReadableDataFile(path, kCategory))
     {
         Close();
+        mRefusal = "The path is not a file that can be read.";
         return false;
     }
     const auto open = GetApi().sf_wchar_open;
@@ -207,6 +204,7 @@ template <typename Char, typename Open>
 bool SndfileWrapper::open_impl(const Char* inPath, const Open& inOpen)
 {
     Close();
+    mRefusal.clear();
     if (inPath == nullptr || inPath[0] == 0)
         return true;
     mInfo = SF_INFO{};
@@ -236,6 +234,11 @@ const char* SndfileWrapper::LastErrorString()
     return text != nullptr ? text : "";
 }
 
+std::string SndfileWrapper::ErrorText() const
+{
+    return mRefusal.empty() ? std::string(LastErrorString()) : mRefusal;
+}
+
 sf_count_t SndfileWrapper::ReadFloatFrames(float* outBuffer, sf_count_t inFrames)
 {
     return GetApi().sf_readf_float(mHandle, outBuffer, inFrames);
@@ -260,7 +263,9 @@ bool SndfileWrapper::ReadFrames(std::vector<float>& outLeft, std::vector<float>&
     {
         outLeft.resize(n);
         const sf_count_t read = ReadFloatFrames(outLeft.data(), static_cast<sf_count_t>(outLeft.size()));
-        return read >= 0 && static_cast<std::uint64_t>(read) == outLeft.size();
+        const std::uint64_t got = read > 0 ? std::min<std::uint64_t>(static_cast<std::uint64_t>(read), n) : 0;
+        outLeft.resize(got);
+        return got == n;
     }
     if (mInfo.channels != 2)
         return false;
@@ -283,7 +288,10 @@ bool SndfileWrapper::ReadFrames(std::vector<float>& outLeft, std::vector<float>&
         }
         pos += count;
     }
-    return pos == outLeft.size();
+    const bool complete = pos == n;
+    outLeft.resize(pos);
+    outRight.resize(pos);
+    return complete;
 }
 
 } // namespace Vorlake

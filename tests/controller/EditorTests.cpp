@@ -265,9 +265,9 @@ TEST(JucedBaseViewTest, UndoMessagesAreCutAt150Characters)
         std::string mExpected;
     };
     for (const Case& c :
-         {Case{200, false, "\"" + std::string(146, 'a') + "...\" Undone!"},
-          Case{149, false, "\"" + std::string(149, 'a') + "\" Undone!"},
-          Case{150, true, "\"" + std::string(146, 'a') + "...\" Redone!"}, Case{0, true, "\"\" Redone!"}})
+         {Case{200, false, "\"" + std::string(146, 'a') + "...\" Undone !"},
+          Case{149, false, "\"" + std::string(149, 'a') + "\" Undone !"},
+          Case{150, true, "\"" + std::string(146, 'a') + "...\" Redone !"}, Case{0, true, "\"\" Redone !"}})
     {
         const std::string message = JucedBaseView::MakeUndoMessage(std::string(c.mLength, 'a'), c.mRedo);
         EXPECT_EQ(message, c.mExpected) << c.mLength;
@@ -1974,17 +1974,9 @@ TEST_F(EditorTest, RootSlotsActInTheViewThatHostsTheRoot)
     CallSlot(root, "OptimizeSize");
     EXPECT_EQ(root.getHeight(), 600);
     EXPECT_GE(root.GetMaxHeight(), 1150);
-    // The automatic mapping is the mapping panel's: the shipped GUI has none,
-    // and the slot waits for one to be registered.
-    ASSERT_EQ(mController->GetParamMappingMgr().GetMacroPanel(), nullptr);
+    // Hosted, the slot maps again, with or without a mapping panel.
     CallSlot(root, "Automap");
-    EXPECT_EQ(automaps(), 0);
-    {
-        Vorlake::JuceVorlakeLib::MacroContentPanel panel("Macro Panel", mController->GetMacroWidgetBridge());
-        ASSERT_EQ(mController->GetParamMappingMgr().GetMacroPanel(), &panel);
-        CallSlot(root, "Automap");
-        EXPECT_EQ(automaps(), 1);
-    }
+    EXPECT_EQ(automaps(), 1);
     // Hosted, the zoom slots step through the resolutions.
     CallSlot(root, "ZoomIn");
     EXPECT_NE(mController->GetUIBuilder()->GetShared().mCurrentResolution, resolution);

@@ -130,17 +130,27 @@ TEST_F(DispersionPanelTest, ExportedFileImportsBackToTheSameValues)
     EXPECT_NEAR(Floats("Spread")[0], 0.1f, 5e-7f);
 }
 
+// A file refused at a line changes no target, also those of the lines
+// before it; a target named without values is refused, not set to zeros.
 TEST_F(DispersionPanelTest, ImportStopsAtALineThatIsNoNumber)
 {
     DispersionPanel& panel = BuildPanel(kParams);
     SetFloats("Detune", {7.0f, 7.0f, 7.0f});
+    SetFloats("Spread", {0.5f, 0.5f, 0.5f});
     std::string error;
     EXPECT_FALSE(panel.ImportText("Other : 1, 2\nSpread : 1.000000, 2.000000, 3.000000\n"
                                   "Detune : 4.0, oops, 6\nSpread : 5, 5, 5\n",
                                   error));
     EXPECT_EQ(error, "line 3: 'oops' is not a number");
-    EXPECT_EQ(Floats("Spread"), (std::vector<float>{1.0f, 2.0f, 3.0f}));
+    EXPECT_EQ(Floats("Spread"), (std::vector<float>{0.5f, 0.5f, 0.5f}));
     EXPECT_EQ(Floats("Detune"), (std::vector<float>{7.0f, 7.0f, 7.0f}));
+    for (const char* empty : {"Detune", "Detune : "})
+    {
+        EXPECT_FALSE(panel.ImportText(std::string("Spread : 1, 2, 3\n") + empty + "\n", error)) << empty;
+        EXPECT_EQ(error, "line 2: no values for Detune");
+        EXPECT_EQ(Floats("Detune"), (std::vector<float>{7.0f, 7.0f, 7.0f}));
+        EXPECT_EQ(Floats("Spread"), (std::vector<float>{0.5f, 0.5f, 0.5f}));
+    }
     for (const char* bad : {"Spread : 1e99", "Spread : 1,, 2", "Spread : nan", "Spread : 1.0x"})
         EXPECT_FALSE(panel.ImportText(bad, error)) << bad;
     const fs::path file = mFolder / "bad.txt";

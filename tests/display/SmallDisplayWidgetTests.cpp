@@ -47,6 +47,18 @@ protected:
     }
 };
 
+// Until the copy selector first tells it a status the icon keeps the colours
+// its node gives it.
+TEST_F(SmallDisplayWidgetTest, CopyIconKeepsItsOwnColoursUntilItHasAStatus)
+{
+    CopyIcon& icon = BuildIcon(R"(bg-color="FF00A000")");
+    const juce::Image idle = icon.createComponentSnapshot(icon.getLocalBounds());
+    EXPECT_EQ(idle.getPixelAt(20, 20), juce::Colour(0xFF00A000u)) << "the disc is the node's colour";
+    icon.UpdateStatus(2, CopyIcon::kIdle);
+    const juce::Image driven = icon.createComponentSnapshot(icon.getLocalBounds());
+    EXPECT_EQ(driven.getPixelAt(20, 20), juce::Colour(0xFF404040u)) << "the default circle colour";
+}
+
 TEST_F(SmallDisplayWidgetTest, CopyIconColoursFollowTheStatusOfItsOwnItem)
 {
     CopyIcon& icon = BuildIcon("");

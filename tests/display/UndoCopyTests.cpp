@@ -147,9 +147,9 @@ TEST_F(UndoCopyTest, HistoryListFollowsAndMovesTheHistory)
     EXPECT_EQ(list.GetRowCount(), 4u);
 }
 
-// The history list is as tall as its states, and a change name too long for
-// it scrolls when hovered rather than being cut.
-TEST_F(UndoCopyTest, HistoryListHasNoBlankRowAndScrollsALongName)
+// The history list is as tall as its states; a change name too long for it
+// stays where it is under the mouse.
+TEST_F(UndoCopyTest, HistoryListHasNoBlankRowAndKeepsALongNameStill)
 {
     ASSERT_TRUE(BuildWithHistory(R"(<undosystemdisplaylist title="L" x="0" y="0" w="120" h="200"/>)")) << mLastError;
     auto& list = Find<UndoSystemDisplayList>("L");
@@ -163,11 +163,9 @@ TEST_F(UndoCopyTest, HistoryListHasNoBlankRowAndScrollsALongName)
     list.mouseMove(MouseAt(list, 20.0f, static_cast<float>(height + 2)));
     EXPECT_FALSE(list.isTimerRunning(ResultList::kTextScrollTimer)) << "a name that fits stays put";
     list.mouseMove(MouseAt(list, 20.0f, static_cast<float>(3 * height + 2)));
-    EXPECT_TRUE(list.isTimerRunning(ResultList::kTextScrollTimer));
     list.SetRowScrollOffset(3, -1000);
-    ASSERT_EQ(list.GetCellOffsets().size(), 1u);
-    EXPECT_LT(list.GetCellOffsets()[0], 0) << "the long name moves into view";
-    EXPECT_GT(list.GetCellOffsets()[0], -1000) << "by no more than its overflow";
+    for (const int offset : list.GetCellOffsets())
+        EXPECT_EQ(offset, 0) << "a long name stays put too";
 }
 
 TEST_F(UndoCopyTest, HistoryListFadesOlderRows)

@@ -439,6 +439,19 @@ TEST_F(LocalPresetManagerTest, AWriteThatFailsIsNotReportedAsSaved)
     EXPECT_EQ(Manager().GetPresetNames(), std::vector<std::string>{""});
 }
 
+// A file that cannot be made at all (a folder stands at its path) is one that
+// could not be created, not one that could not be written.
+TEST_F(LocalPresetManagerTest, AFileThatCannotBeMadeIsNotCreated)
+{
+    ASSERT_TRUE(BuildManager(R"(<controlled-block><controlled param="P0"/></controlled-block>)")) << Error();
+    fs::create_directory(mPresets / "User" / "Taken.lpr");
+    uitest::LogCapture log;
+    EXPECT_FALSE(Manager().SavePreset("Taken", 0, false));
+    EXPECT_EQ(Manager().GetErrorText(), "Could not create file.");
+    EXPECT_NE(log.Find("]  Failed to save preset "), "");
+    EXPECT_TRUE(fs::is_directory(mPresets / "User" / "Taken.lpr")) << "what stood there is left";
+}
+
 // A link planted where the preset is saved is replaced by the preset: the
 // file it led to (a decoy in the test's folder) keeps its bytes.
 TEST_F(LocalPresetManagerTest, ASaveReplacesALinkAndLeavesItsTarget)

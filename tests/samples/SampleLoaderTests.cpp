@@ -92,6 +92,21 @@ TEST_F(SampleLoaderTest, DurationLimitsDecideWhatLoads)
     }
 }
 
+// A folder given as a sample never reaches the sound-file library: the
+// message gives that reason, not the library's text of the file that failed
+// before it.
+TEST_F(SampleLoaderTest, ARefusedPathGivesItsOwnReason)
+{
+    ASSERT_TRUE(BuildLoader("")) << Error();
+    EXPECT_FALSE(Loader().LoadSample((mFolder / "none.wav").string()));
+    const std::string missing = Popup().GetMessageText();
+    fs::create_directory(mFolder / "folder.wav");
+    EXPECT_FALSE(Loader().LoadSample((mFolder / "folder.wav").string()));
+    EXPECT_EQ(Popup().GetMessageText(),
+              "An error happened while opening the sample. The path is not a file that can be read.")
+        << "after: " << missing;
+}
+
 TEST_F(SampleLoaderTest, SlotsLoadClearAndAnnounce)
 {
     ASSERT_TRUE(BuildLoader(R"(max-duration="10")")) << Error();

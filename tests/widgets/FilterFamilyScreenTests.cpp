@@ -284,12 +284,13 @@ TEST_F(FilterFamilyTest, MultiModeFamilySlopeAndSlotOnlyMode)
     EXPECT_EQ(screen.GetSlope(), 2);
     EXPECT_EQ(screen.GetMode(), 2);
 
-    // A one-pole mode keeps drawing its magnitude whatever the family says.
+    // The all-pass family is drawn on the phase axis, also under a one-pole
+    // mode, whose response is still its magnitude.
     Set("Seven", 0.0f); // "eLP6"
     Set("Fam", 1.0f);   // all-pass
     EXPECT_EQ(screen.GetFamily(), 4);
     EXPECT_NEAR(At(screen, screen.GetCutoff()), -3.01f, 0.01f);
-    EXPECT_FALSE(screen.IsPhaseMode());
+    EXPECT_TRUE(screen.IsPhaseMode());
 
     ASSERT_TRUE(Build(R"(<filterscreen_multimode title="S" x="0" y="0" w="100" h="60" slotModeOnly="1">
                            <multiple_params param="Cut" title="Cutoff"/><multiple_params param="Res" title="Resonance"/>

@@ -776,11 +776,13 @@ TEST_F(AssignmentListTest, RangeSlidersShowTheParametersValueAndUnit)
     mModel.SetUnit(Id("Cutoff"), " Hz");
     mManager.Assign(Id("Cutoff"), 7, 0);
     mManager.Assign(Id("Reso"), 8, 0, false, Entry{-1, 0, 127});
-    // A stepped level, shown 0 to 99 on its page.
-    std::vector<std::string> steps;
-    for (int i = 0; i < 100; ++i)
-        steps.push_back(std::to_string(i));
-    mManager.Assign(mModel.Add({"Stepped Level", "Stepped Level", steps, 0.0f, 0.0f}), 9, 0);
+    // A stepped parameter named by its items: the range shows its mapped
+    // value, not the item's name.
+    const auto stepped = mModel.Add({"Stepped Depth", "Stepped Depth", {"Off", "Low", "Mid", "High"}, 0.0f, 0.0f});
+    ParamMapping steps(0.0f, 3.0f, kMappingLinear, 0.0f);
+    steps.mPrecision = 0;
+    mModel.SetMapping(stepped, steps);
+    mManager.Assign(stepped, 9, 0);
     auto& list = BuildList();
     ASSERT_EQ(list.GetRowCount(), 3u);
     const auto text = [](const MidiMinMaxSlider& inSlider) { return inSlider.GetTextDrawable().GetText(); };
@@ -798,11 +800,10 @@ TEST_F(AssignmentListTest, RangeSlidersShowTheParametersValueAndUnit)
     EXPECT_EQ(text(*cutoff.mMinSlider), "10089 Hz");
     // Without a mapping the position itself is shown, without a unit.
     EXPECT_EQ(text(*rowOf(8).mMaxSlider), "1.00");
-    // A stepped parameter shows its items, as its page does.
     EXPECT_EQ(text(*rowOf(9).mMinSlider), "0");
-    EXPECT_EQ(text(*rowOf(9).mMaxSlider), "99");
+    EXPECT_EQ(text(*rowOf(9).mMaxSlider), "3");
     rowOf(9).mMaxSlider->SetValue(0.5f);
-    EXPECT_EQ(text(*rowOf(9).mMaxSlider), "50");
+    EXPECT_EQ(text(*rowOf(9).mMaxSlider), "2");
 }
 
 TEST_F(AssignmentListTest, HidingEndsLearnAndTheListNeedsItsAssignButton)

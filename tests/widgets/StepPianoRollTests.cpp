@@ -303,6 +303,32 @@ TEST_F(StepPianoRollTest, EdgeDragsKeepNotesInsideTheGridAndShortenTheNotesTheyR
     EXPECT_EQ(row0(), (std::vector<float>{2, 0, 0, 0, 0, 0, 0, 0}));
 }
 
+// The roll scrolled under a still mouse during a drag: the toolkit gives the
+// drag (and the press) in the roll's new place, and the edit stays where the
+// mouse pressed, for a move and for a right-drag erase alike.
+TEST_F(StepPianoRollTest, AScrollDuringADragDoesNotMoveTheEdit)
+{
+    PianoRoll& roll = BuildRoll();
+    const juce::Point<int> home = roll.getPosition();
+    for (const bool erase : {false, true})
+    {
+        SCOPED_TRACE(erase ? "erase" : "move");
+        roll.setTopLeftPosition(home);
+        SetNotes({{2, 5, 1.0f}, {2, 1, 1.0f}});
+        const juce::ModifierKeys mods = erase ? kRight : kLeft;
+        const juce::Point<float> down = Body(2, 5);
+        roll.mouseDown(MouseEventAt(roll, down.x, down.y, mods, down.x, down.y));
+        roll.setTopLeftPosition(home + juce::Point<int>(40, 0));
+        const juce::Point<float> now = down - juce::Point<float>(40.0f, 0.0f);
+        roll.mouseDrag(MouseEventAt(roll, now.x, now.y, mods, now.x, now.y));
+        roll.mouseUp(MouseEventAt(roll, now.x, now.y, mods, now.x, now.y));
+        EXPECT_FLOAT_EQ(NoteIn("Notes", 2, 5), erase ? 0.0f : 1.0f) << "the pressed note";
+        EXPECT_FLOAT_EQ(NoteIn("Notes", 2, 1), 1.0f) << "a note two scrolls away";
+        EXPECT_FLOAT_EQ(NoteIn("Notes", 2, 3), 0.0f);
+    }
+    roll.setTopLeftPosition(home);
+}
+
 TEST_F(StepPianoRollTest, MovesShortenOrReplaceNotesAndAltCopiesWithTheValues)
 {
     PianoRoll& roll = BuildRoll();

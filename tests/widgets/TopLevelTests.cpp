@@ -926,6 +926,39 @@ TEST_F(EngineHelpTest, TheEngineIsAskedForTheHoveredParameterAndItsAnswerShows)
     EXPECT_EQ(Description(), "");
 }
 
+// The request carries the hovered id as the parameter's value, past 1 too:
+// through its mapping, or as an item of a stepped parameter; one that cannot
+// hold the id is left alone rather than asking about another parameter.
+TEST_F(EngineHelpTest, TheRequestCarriesIdsPastOne)
+{
+    const int far = mModel.Add({"Far", "Far", {}, 0.0f, 0.0f});
+    ASSERT_GT(far, 1);
+    const int hoverId = mModel.FindId("HoverId");
+    struct Case
+    {
+        const char* mWhat;
+        bool mMapped;
+        float mExpected;
+    } cases[] = {{"plain", false, 0.25f}, {"mapped 0..100", true, static_cast<float>(far) / 100.0f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        if (c.mMapped)
+            mModel.SetMapping(hoverId, Vorlake::MappingTools::ParamMapping(
+                                           0.0f, 100.0f, Vorlake::MappingTools::kMappingLinear, 0.0f));
+        ASSERT_TRUE(BuildHelp(R"(<messagemanager><multiple_params param="HoverId"/><multiple_params param="Answer"/>)"
+                              "</messagemanager>",
+                              R"(<cursor title="F" x="10" y="10" w="60" h="20" param="Far"/>)"))
+            << Error();
+        mModel.SetValue(hoverId, 0.25f, false);
+        auto& widget = Get<SmartComponent>("F");
+        widget.mouseEnter(MouseAt(widget, 5.0f, 5.0f));
+        Controlled().timerCallback(MessageManager::kPollTimer);
+        EXPECT_FLOAT_EQ(Value("HoverId"), c.mExpected);
+        widget.mouseExit(MouseAt(widget, 5.0f, 5.0f));
+    }
+}
+
 // Deleted while the engine is asked about it: the manager forgets the widget
 // and its binding, and later answers and polls touch neither.
 TEST_F(EngineHelpTest, AHoveredWidgetDeletedMidExchangeIsForgotten)

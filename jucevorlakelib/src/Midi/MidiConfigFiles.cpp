@@ -535,7 +535,9 @@ bool MidiConfigManager::SaveMidiConfigToFile(MidiAssignmentIndex& ioRecord, cons
     const MidiConfigKey key = ioRecord.GetKey();
     const bool existed = MidiConfigExists(key, inFallbackList);
     AddOrReplaceMidiConfig(key, ioRecord, inFallbackList);
-    // The file is written from the list the record went into.
+    // The file is written from the list the record went into: written from
+    // the main list, a record saved into the fallback list would not reach
+    // the file, and the save would be reported as done.
     if (inFallbackList)
     {
         SetCurrentFallbackMidiConfigName(key.mName);

@@ -172,6 +172,11 @@ bool Database::LoadSqlite()
         CLog::Write(kCategory, kLogError, "The loader says: ", mSharedSQLite.GetErrorText());
         return false;
     }
+    // Every entry point the statements use is required, the binders and
+    // column readers too: the library's values are bound, never spliced into
+    // the statement text, where a name with a quote in it would break it or
+    // change what it does. A library without one is not loaded (and says
+    // which it lacks) rather than left half bound.
     std::vector<std::string> missing;
     Bind(mApi.close, "sqlite3_close", missing);
     Bind(mApi.open, "sqlite3_open", missing);

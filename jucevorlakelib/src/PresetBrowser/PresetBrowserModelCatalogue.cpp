@@ -5,6 +5,7 @@
 
 #include "Preset/InstrumentCatalog.h"
 #include "Preset/PresetTaxonomy.h"
+#include "basictools/Log.h"
 
 #include <algorithm>
 #include <cctype>
@@ -78,6 +79,9 @@ SqlValue PresetBrowserModel::KeyValue(const std::string& inKey)
     }
     catch (const std::exception&)
     {
+        // Bound as NULL it matches no row, as the text spliced in would fail
+        // its statement; the error line is the one that statement would log.
+        CLog::Write("database", kLogError, "[SQL] not a key: ", inKey);
         return {};
     }
 }

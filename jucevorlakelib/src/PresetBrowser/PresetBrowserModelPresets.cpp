@@ -111,6 +111,8 @@ int PresetBrowserModel::InsertOrReplacePreset(const PresetRowKeys& inKeys, const
          inId.mInstVersionPart2,
          inId.mFavorite,
          inHidden});
+    // A failed write answers no key: the row found by its path would be the
+    // old one, and the write would be taken as done.
     if (result != 0)
         return 0;
     const int key = mDatabase->executeInt("SELECT key_id FROM Preset_Id WHERE file_path = ?", {path});
@@ -192,8 +194,10 @@ bool PresetBrowserModel::LinkPresetToCharacteristics(
             const int characteristic = ioKeys[{name, type}];
             if (characteristic == 0)
             {
-                CLog::WriteConditionFailed("characteristic key != 0", __LINE__, __FILE__, kCategory);
-                CLog::Write(kCategory, kLogError, "Some characteristics are missing in the database");
+                // One failed-condition line that carries the reason.
+                CLog::Write(kCategory, kLogError, "Condition failed  => characteristic key != 0\n",
+                            "in file : ", __FILE__, ":", __LINE__, "\n",
+                            "Some characteristics are missing in the database");
                 return false;
             }
             rows.push_back({inKey, characteristic});

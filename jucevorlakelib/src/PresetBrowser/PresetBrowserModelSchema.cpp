@@ -567,12 +567,14 @@ bool PresetBrowserModel::CreateTables()
             CLog::Write(kCategory, kLogError, "Tables not created: index ", index.mName, " failed in ", mDatabasePath);
             return false;
         }
+    // Raised, never lowered: a library a newer release made would be stamped
+    // older, and that release would run its upgrades again over its rows.
     if (mDatabase->executeInt("PRAGMA user_version") < kSchemaVersion &&
         mDatabase->execute("PRAGMA user_version = " + std::to_string(kSchemaVersion)) != 0)
         return false;
     if (!transaction.Commit())
     {
-        CLog::Write(kCategory, kLogError, "Tables not created correctly :( ", mDatabasePath);
+        CLog::Write(kCategory, kLogError, "Tables not created correctly :(");
         return false;
     }
     return true;

@@ -80,7 +80,9 @@ protected:
     // top-left point.
     void StackChildren(std::int32_t inTotal,
                        const std::function<void(DeclarativeUI::SmartComponent&, int, int)>& inPlace);
-    // Hides the children whose hiding waited for a motion, when none runs.
+    // Hides the children whose hiding waited for a motion, when none runs: a
+    // resize with no motion to end would otherwise leave a child shown that
+    // its page hid, for good.
     void ReleaseHeldBackWhenIdle();
 
     std::int32_t mDeferredWidth = -1;

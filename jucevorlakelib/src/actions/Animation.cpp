@@ -231,6 +231,8 @@ void Animation::Step()
         return;
     const std::int32_t steps = mSettings.mSteps;
     std::int32_t step = mCurrentStep;
+    // A real-time animation of no duration counts its ticks: the elapsed
+    // share of 0 ms is infinite, and its conversion to a step undefined.
     if (mSettings.mRealTime && mSettings.mTimeMs > 0)
     {
         step = static_cast<std::int32_t>(static_cast<float>(ElapsedMs()) / static_cast<float>(mSettings.mTimeMs) *

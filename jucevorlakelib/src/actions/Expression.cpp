@@ -215,7 +215,9 @@ Expression::Expression(const std::string& inTitle, IViewControllerGenerator* inG
     for (auto& [name, argument] : mParameters)
     {
         auto* data = dynamic_cast<IDataParameterController*>(&GetParameterController(argument.mParam));
-        const bool isData = data != nullptr && data->GetDataSize() > 0;
+        // By the parameter's kind: a data parameter whose block is still
+        // empty is a data all the same.
+        const bool isData = data != nullptr && data->IsDataParameter();
         if (argument.mKind == 2 && !isData)
             KYV_THROW("[Expression] Parameter ", name, " has been defined as a data but is not actually a data.");
         if (argument.mKind != 2 && isData)
@@ -340,6 +342,9 @@ void Expression::RefreshParameterArguments(int inParamId)
             std::string text;
             if (data != nullptr)
             {
+                // Up to the first zero byte: the blocks are padded with zeros
+                // to their size, and a text with the padding would never equal
+                // the name it holds.
                 const std::vector<std::uint8_t> block = data->GetData();
                 text.assign(block.begin(), std::find(block.begin(), block.end(), std::uint8_t{0}));
             }

@@ -51,7 +51,7 @@ FilePathFormatter::FilePathFormatter(const std::string& inTitle, IViewController
         // is a data parameter all the same: its size is not the test.
         const auto* data = dynamic_cast<const IDataParameterController*>(&controller);
         if (data == nullptr || !data->IsDataParameter())
-            KYV_THROW("[FilePathFormatter] Parameter ", controller.GetTitle(), " is not a data.");
+            KYV_THROW("[FilePathFormatter] Parameter ", GetDisplayName(-1), " is not a data.");
     }
     else
         RegisterSlot<void(const std::string&)>("FormatFilePath", [this](const std::string& inPath) { Format(inPath); });
@@ -89,7 +89,8 @@ void FilePathFormatter::FormatParameter()
     if (data == nullptr)
         return;
     const std::vector<std::uint8_t> bytes = data->GetData();
-    // The block is a zero-padded text.
+    // The block is a zero-padded text: with its padding the path would fail
+    // to resolve and no path would be shown for a file that exists.
     const auto end = std::find(bytes.begin(), bytes.end(), std::uint8_t{0});
     Format(std::string(bytes.begin(), end));
 }

@@ -66,7 +66,12 @@ std::unique_ptr<FunctionGenerator> FunctionGenerator::Create(const XmlNode& inNo
                                                              SShared& ioShared, IViewControllerGenerator* inGenerator)
 {
     const ParametersAttributes record = ReadParametersAttributes(&inNode, inTitle, ioShared);
-    return std::make_unique<FunctionGenerator>(inTitle, ReadSettings(inNode), inGenerator, record.IdsWithMainFirst());
+    std::vector<int> ids = record.IdsWithMainFirst();
+    // The driven parameter is required: without it the generator would run
+    // and drive nothing, and the GUI file's author would get no sign.
+    if (ids.empty() || ids.front() == -1)
+        KYV_THROW(inTitle, ": Missing required parameter ", ".");
+    return std::make_unique<FunctionGenerator>(inTitle, ReadSettings(inNode), inGenerator, std::move(ids));
 }
 
 FunctionGenerator::FunctionGenerator(const std::string& inTitle, const Settings& inSettings,

@@ -170,12 +170,8 @@ std::unique_ptr<LocalPresetManager> LocalPresetManager::Create(UIBuilder& ioBuil
         },
         0);
 
-    std::vector<int> uniqueBound;
-    for (const int id : bound)
-        if (id != -1 && std::find(uniqueBound.begin(), uniqueBound.end(), id) == uniqueBound.end())
-            uniqueBound.push_back(id);
     IPresetManager& presetManager = GetBuilderPresetManager(ioBuilder);
-    auto manager = std::make_unique<LocalPresetManager>(inTitle, &ioBuilder, uniqueBound,
+    auto manager = std::make_unique<LocalPresetManager>(inTitle, &ioBuilder, bound,
                                                         dynamic_cast<IUndoSystemGetter*>(&ioBuilder), &presetManager);
     manager->mBlocks = std::move(blocks);
     manager->mNameParamIds = std::move(nameIds);
@@ -723,13 +719,18 @@ bool LocalPresetManager::SavePreset(const std::string& inName, std::uint64_t inT
         mLastError = kCouldNotCreate;
         return false;
     }
-    if (!WriteFileAtomically(file, text))
+    std::string reason;
+    if (!WriteFileAtomically(file, text, &reason))
     {
-        // A full disk, a lost device or a folder that refuses the file: the
-        // atomic writer does not tell them apart, and "could not write" is
-        // true of each (the old file, if any, is kept whole).
-        CLog::Write(kLogCategory, kLogError, KYV_LOG_HERE, " Failed to write preset ", file.string());
-        mLastError = kCouldNotWrite;
+        // A file that cannot be made (a folder refusing it, a folder standing
+        // at its path) is one that could not be created. Bytes that do not all
+        // reach the disk (a full disk, a lost device) get their own code: the
+        // save would otherwise be reported as done while the file is cut
+        // short, and the old file, if any, is kept whole instead.
+        const bool notMade = reason.rfind("cannot create", 0) == 0 || reason.rfind("rename failed", 0) == 0;
+        CLog::Write(kLogCategory, kLogError, KYV_LOG_HERE,
+                    notMade ? " Failed to save preset " : " Failed to write preset ", file.string());
+        mLastError = notMade ? kCouldNotCreate : kCouldNotWrite;
         ScanPresets();
         return false;
     }

@@ -83,7 +83,8 @@ private:
     std::vector<float> mCopiedValues;
     std::vector<DataEntry> mCopiedData;
     std::int32_t mCopiedCount = 0;
-    // Nothing is pasted before a first copy: the buffer would only hold zeros.
+    // Nothing is pasted before a first copy: the buffer holds only zeros, and
+    // pasting them would wipe the values of every selected block.
     bool mHasCopied = false;
     DeclarativeUI::SignalOf<void(int)> mCopySignal;
     DeclarativeUI::SignalOf<void(int)> mPasteSignal;

@@ -33,7 +33,8 @@ SmartComponent* RequireComponent(SShared& ioShared, const std::string& inName, c
 
 // The position along one axis: the edge, else the centre minus half the
 // length, else where the component is now; as a fraction of the parent's
-// length (0 for a parent of no length, which has no fractions to give).
+// length (0 for a parent of no length: the division would give an infinite
+// fraction, whose conversion to a position is undefined).
 float ReadFraction(const XmlNode& inNode, const char* inEdge, const char* inCentre, int inCurrent, int inLength,
                    int inParentLength, const ConstantTable& inConstants)
 {
@@ -47,7 +48,8 @@ float ReadFraction(const XmlNode& inNode, const char* inEdge, const char* inCent
     return static_cast<float>(position) / static_cast<float>(inParentLength);
 }
 
-// trunc(length * fraction) taken in float, kept inside the int range.
+// trunc(length * fraction) taken in float, kept inside the int range: the
+// conversion of a product beyond it, or of no number, is undefined.
 int PlaceAlong(int inParentLength, float inFraction)
 {
     const float product = static_cast<float>(inParentLength) * inFraction;
@@ -293,6 +295,9 @@ RelativePositionner::RelativePositionner(const std::string& inTitle, SmartCompon
 
 void RelativePositionner::Reposition()
 {
+    // A reposition asked from inside one (a shown-change of a target this
+    // one makes visible) would walk the entries again while they are being
+    // placed, without end when two targets show each other.
     if (mRepositioning)
         return;
     const juce::ScopedValueSetter<bool> guard(mRepositioning, true);

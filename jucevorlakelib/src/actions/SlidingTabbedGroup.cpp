@@ -249,13 +249,15 @@ void BlurableComponent::RenderOpenGLContent()
     const auto w = static_cast<float>(frame.mWidth);
     const auto h = static_cast<float>(frame.mHeight);
     GLuint texture = mSourceTexture.getTextureID();
-    // The blur size is in component units and the shaders step in texels of
-    // the capture, which is taken at the display scale: the size is scaled
-    // by the capture's pixels per unit so a page blurs alike on any display.
+    // The shaders step in fractions of the size they are given: the
+    // component's, so the blur size counts in its units on any display.
+    const float ppu = frame.mPixelsPerUnit > 0.0f ? frame.mPixelsPerUnit : 1.0f;
+    const float componentW = w / ppu;
+    const float componentH = h / ppu;
     if (frame.mMode == kBothAxesBlur)
     {
         context->LoadShaderProgram("common/BlurX");
-        SetPassUniforms(*context, "width", w, frame.mSize * frame.mPixelsPerUnit * 0.5f + 1.0f);
+        SetPassUniforms(*context, "width", componentW, frame.mSize * 0.5f + 1.0f);
         glActiveTexture(GL_TEXTURE0);
         if (mPassFramebuffer == 0)
         {
@@ -280,7 +282,8 @@ void BlurableComponent::RenderOpenGLContent()
         glViewport(0, 0, frame.mWidth, frame.mHeight);
         glDisable(GL_BLEND);
         // Both the source texture and the pass target keep their rows
-        // bottom-up, so the pass copies without reversing them.
+        // bottom-up: the pass copies without reversing them, and a reversed
+        // copy would show the page upside down after the second pass.
         DrawBlurQuad(texture, w, h, false, true);
         if (blend)
             glEnable(GL_BLEND);
@@ -295,8 +298,7 @@ void BlurableComponent::RenderOpenGLContent()
         context->LoadShaderProgram(frame.mMode == kVerticalBlur ? "common/BlurY" : "common/BlurX");
     const bool vertical = frame.mMode == kVerticalBlur || frame.mMode == kBothAxesBlur;
     glActiveTexture(GL_TEXTURE0);
-    SetPassUniforms(*context, vertical ? "height" : "width", vertical ? h : w,
-                    frame.mSize * frame.mPixelsPerUnit + 1.0f);
+    SetPassUniforms(*context, vertical ? "height" : "width", vertical ? componentH : componentW, frame.mSize + 1.0f);
     DrawBlurQuad(texture, w, h, false, false);
     context->LoadShaderProgram("common/Default");
 }

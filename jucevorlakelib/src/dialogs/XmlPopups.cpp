@@ -43,8 +43,7 @@ int ReadTopLevelOptions(const XmlNode& inNode, const XmlNode* inStyleNode, int i
                                                  {"close-on-escape", ATopLevelComponent::kCloseOnEscape},
                                                  {"darkening-parent", ATopLevelComponent::kDarkeningParent},
                                                  {"center-on-opening", ATopLevelComponent::kCenterOnOpening},
-                                                 {"capture-all-keys", ATopLevelComponent::kCaptureAllKeys},
-                                                 {"pass-closing-click", ATopLevelComponent::kPassClosingClick}};
+                                                 {"capture-all-keys", ATopLevelComponent::kCaptureAllKeys}};
     for (const auto& [name, bit] : flags)
     {
         if (inNode.first_attribute(name) == nullptr &&

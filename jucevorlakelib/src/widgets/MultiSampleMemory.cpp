@@ -196,12 +196,12 @@ bool MultiSampleMemory::LoadSampleFile(const std::string& inPath, SampleData& ou
             // length it does not have, and the user could not tell why.
             outError = "The sample " + inPath + " has " + std::to_string(info.channels) +
                        " channels: only mono and stereo samples can be loaded.";
-        else if (!mSoundFile.ReadFrames(data.mChannel1, data.mChannel2, mMaxDuration))
-            // The file holds fewer frames than its header announces.
-            outError = "An error occured when trying to load the sample " + inPath +
-                       ". The file may be missing or is not a valid audio file.";
         else
         {
+            // A file cut short (an interrupted recording) holds fewer frames
+            // than its header announces: the frames it holds are the sample,
+            // and its length decides below.
+            mSoundFile.ReadFrames(data.mChannel1, data.mChannel2, mMaxDuration);
             data.mChannelCount = info.channels;
             data.mSampleRate = static_cast<float>(info.samplerate);
             data.mFrameCount = data.mChannel1.size();

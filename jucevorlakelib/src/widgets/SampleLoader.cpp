@@ -113,7 +113,7 @@ bool ISampleLoader::LoadSample(const std::string& inPath)
             ShowError("Sample is longer than " + std::to_string(mMaxDuration / 1000) + " seconds ");
         return false;
     }
-    ShowError(std::string("An error happened while opening the sample. ") + SndfileWrapper::LastErrorString());
+    ShowError("An error happened while opening the sample. " + mSoundFile.ErrorText());
     return false;
 }
 

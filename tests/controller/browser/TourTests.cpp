@@ -288,7 +288,7 @@ TEST_F(TourTest, AHighlightedPageShownDuringAStepIsBrightAndTakesItsClicks)
 // titled "Tutorials" with its close button; Escape, a click beside it and the
 // close button each close it, so a user who does not want a tutorial now is
 // never left with the list over the editor. A click on a page tab beside it
-// closes it and shows that page, as the click means.
+// only closes it: the click does not reach the tab under the list's overlay.
 TEST_F(TourTest, TheTutorialListIsATitledWindowThatEscapeAClickBesideAndItsButtonClose)
 {
     const Rect list = Layout().Get("Tutorial List").mRect;
@@ -320,9 +320,8 @@ TEST_F(TourTest, TheTutorialListIsATitledWindowThatEscapeAClickBesideAndItsButto
         // tells whether the window is still there.
         EXPECT_LT(closed.Count(bar.mX, bar.mY, bar.mW, bar.mH, 0x0A141E, 6), bar.mW * bar.mH / 4)
             << "the list is still open";
-        // The click on a page tab also shows that page: its tab is lit.
         const bool lit = closed.Count(tab.mX, tab.mY, tab.mW, tab.mH, 0xFF9900, 30) > tab.mW * tab.mH / 2;
-        EXPECT_EQ(lit, std::string(way.mPng) == "tour-list-closed-tab.png") << "the Op 1 tab";
+        EXPECT_FALSE(lit) << "the click beside the list reached the Op 1 tab";
     }
 }
 

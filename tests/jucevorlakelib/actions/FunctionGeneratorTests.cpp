@@ -103,6 +103,9 @@ TEST_F(FunctionGeneratorTest, BuildErrors)
     EXPECT_NE(Error().find("Too many parameters attached to this function, only 2 parameters can be used"),
               std::string::npos)
         << Error();
+    // No driven parameter: the generator would drive nothing.
+    EXPECT_FALSE(BuildGenerator(R"(increment-time="10" function-time="100" function-type="sine")", ""));
+    EXPECT_NE(Error().find("F: Missing required parameter ."), std::string::npos) << Error();
 }
 
 } // namespace

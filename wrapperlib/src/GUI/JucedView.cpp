@@ -85,14 +85,10 @@ JucedViewComp::JucedViewComp() : ViewComp(kName)
     });
     RegisterSlot<void()>("Automap", [this] {
         // The macros and mappings of the edited slot are made again from its
-        // parameters. The automatic mapping is the mapping panel's: it runs
-        // only while a panel is registered with the mapping manager.
+        // parameters.
         JucedBaseView* view = HostingView();
-        if (view == nullptr || view->GetController() == nullptr)
-            return;
-        ParamMappingMgr& mapping = view->GetController()->GetParamMappingMgr();
-        if (mapping.GetMacroPanel() != nullptr)
-            mapping.LoadCurrentSlot(2, true, true, false, 0);
+        if (view != nullptr && view->GetController() != nullptr)
+            view->GetController()->GetParamMappingMgr().LoadCurrentSlot(2, true, true, false, 0);
     });
     RegisterSlot<void()>("FocusSearchBar", [this] {
         // As if the user typed Ctrl+F: the preset browser opens on its search
@@ -471,6 +467,9 @@ void JucedBaseView::ReleaseRootOpenGL()
 
 Steinberg::tresult PLUGIN_API JucedBaseView::isPlatformTypeSupported(Steinberg::FIDString inType)
 {
+    // The X11 window id alone: this build embeds into X windows only, and a
+    // handle of another kind taken as one would make the toolkit reparent
+    // into a window that does not exist, which ends the host.
     return inType != nullptr && std::strcmp(inType, kPlatformType) == 0 ? Steinberg::kResultTrue
                                                                         : Steinberg::kResultFalse;
 }
@@ -782,7 +781,7 @@ std::string JucedBaseView::MakeUndoMessage(const std::string& inDescription, boo
     std::string text = "\"" + inDescription;
     if (text.size() > kMaxUndoMessage)
         text = text.substr(0, kMaxUndoMessage - 3) + "...";
-    return text + (inRedo ? "\" Redone!" : "\" Undone!");
+    return text + (inRedo ? "\" Redone !" : "\" Undone !");
 }
 
 void JucedBaseView::OpenAboutBox()

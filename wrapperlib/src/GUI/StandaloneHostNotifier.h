@@ -90,8 +90,10 @@ public:
     virtual void DetachStandaloneHost() { mListener = nullptr; }
     // The audio rates the host may offer, in Hz: message 17 with the minimum,
     // then message 18 with the maximum. Message 17 carries the maximum too,
-    // after the minimum: a host that reads the whole range from message 17
-    // reads 8 bytes, and one that reads only the minimum reads the first 4.
+    // after the minimum: messages come without their size, and a host that
+    // reads the whole range from message 17 (8 bytes, as kyv-host does)
+    // would read past a payload of the minimum alone; one that reads only
+    // the minimum reads the first 4.
     void PostSampleRateRange(std::int32_t inMinimum, std::int32_t inMaximum);
 
     IStandaloneHostListener* GetStandaloneHostListener() const { return mListener; }

@@ -424,8 +424,10 @@ bool ParamMappingInstrumentData::LoadDefaultMappingMacros(const XmlNode* inEleme
                                                           std::vector<InstrumentMappingInfo>& ioInfos,
                                                           std::uint32_t inIndex)
 {
+    // An index past the list has no macros to hold: nothing is read (a write
+    // there would run past the list), and the read is no failure.
     if (inIndex >= ioMacros.size())
-        return false;
+        return true;
     ioMacros[inIndex].clear();
     if (inElement == nullptr)
         return true;

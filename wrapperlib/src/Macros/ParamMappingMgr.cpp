@@ -411,7 +411,7 @@ bool ParamMappingMgr::SetPresetManager(void* inPresetManager, std::uint32_t inIn
         mBackupSlots[0].InitMacroParams(0, *descriptors, MacroSteps());
     const bool read = LoadConfig();
     if (const InstrumentParamDesc* descriptors = mHost.GetSlotDescriptors(0))
-        InitMappableParameters(mBackupSlots[0], 0, *descriptors);
+        InitMappableParameters(mBackupSlots[0], 0, inInstrumentId, *descriptors);
     for (const char* name : {"MIDI Assign", "MidiControllerName", "MapAssignModeOn", "MapControllerTab", "Macro Edited",
                              "CurrentMapAssignTargetParamId"})
         if (const auto id = mHost.FindReservedParam(name))
@@ -430,7 +430,7 @@ bool ParamMappingMgr::SetPresetManager(void* inPresetManager, std::uint32_t inIn
     return read;
 }
 
-void ParamMappingMgr::InitMappableParameters(SlotMappings& ioTables, std::int32_t inSlot,
+void ParamMappingMgr::InitMappableParameters(SlotMappings& ioTables, std::int32_t inSlot, std::uint32_t inInstrumentId,
                                              const InstrumentParamDesc& inDescriptors)
 {
     ioTables.mMappableParams.clear();
@@ -444,7 +444,7 @@ void ParamMappingMgr::InitMappableParameters(SlotMappings& ioTables, std::int32_
         {
             CLog::Write("parameters", kLogError, "Couldn't find parameter ", key,
                         " in the list of mapped parameters for instrument ",
-                        JuceVorlakeLib::InstrumentCatalog::GetName(ioTables.mInstrumentId), ".");
+                        JuceVorlakeLib::InstrumentCatalog::GetName(inInstrumentId), ".");
             return;
         }
         any = true;
@@ -453,7 +453,7 @@ void ParamMappingMgr::InitMappableParameters(SlotMappings& ioTables, std::int32_
                                                               inSlot != 0 ? inSlot : inDescriptor.mMappedSlot};
     });
     // An effect has no macros: nothing to report.
-    if (!any && !JuceVorlakeLib::InstrumentCatalog::IsEffect(ioTables.mInstrumentId))
+    if (!any && !JuceVorlakeLib::InstrumentCatalog::IsEffect(inInstrumentId))
         CLog::Write("parameters", kLogNotice, "InitMappableParameters : Couldn't find any mappable parameters.");
 }
 
@@ -480,7 +480,8 @@ bool ParamMappingMgr::InitializeSlot(std::int32_t inSlot, std::uint32_t inInstru
         if (inSlot != 0)
         {
             result = tables.InitMacroParams(inSlot, *descriptors, MacroSteps());
-            InitMappableParameters(tables, inSlot, *descriptors);
+            // The instrument being set up: the tables name it only once they are built.
+            InitMappableParameters(tables, inSlot, inInstrumentId, *descriptors);
         }
         // The owner of a storage or companion parameter: in this slot's tables first, then the others'.
         auto findOwner = [&](auto&& inMatches) -> std::pair<std::int32_t, const MappableParamInfo*> {
@@ -504,7 +505,10 @@ bool ParamMappingMgr::InitializeSlot(std::int32_t inSlot, std::uint32_t inInstru
             if (config == nullptr)
             {
                 // The log keeps the family's own name; the message that
-                // reaches the user names the file and what it lacks.
+                // reaches the user names the file and what it lacks. The
+                // plug-in cannot start, and the family's name alone would
+                // leave the user no sign of which file is missing or damaged
+                // and needs a reinstall.
                 CLog::Write("parameters", kLogError, KYV_LOG_HERE, "Can't find mapping family ", inFamily,
                             " in the mapping file ", mConfigPath);
                 throw std::runtime_error(DescribeMissingMapping(mConfigPath, mConfigFileState, inFamily));
@@ -1471,7 +1475,8 @@ void ParamMappingMgr::LoadCurrentSlot(std::uint32_t inOrigin, bool inLoadHardwar
             // The knobs' storage is left to their own defaults above: their
             // configuration names no default macro, and applying one would
             // clear every knob mapping a preset load has just put back.
-            if (name != "__Mapped__" && name != "__HW_Mapped__" &&
+            // "__Mapped__" takes its default only when a macro index is asked for.
+            if (name != "__HW_Mapped__" && (name != "__Mapped__" || inMacroIndex) &&
                 (inLoadMacroDefaults || (inMacroIndex && *inMacroIndex == config->mMacroIndex)))
             {
                 ApplyDefaultMacroMapping(family, *config, i, loaded);

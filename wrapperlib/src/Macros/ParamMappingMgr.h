@@ -499,7 +499,8 @@ private:
     float Value(std::int32_t inId) const;
     void Write(std::uint32_t inOrigin, std::int32_t inId, float inValue);
     void ListenToMappedParam(std::int32_t inParamId);
-    void InitMappableParameters(SlotMappings& ioTables, std::int32_t inSlot, const InstrumentParamDesc& inDescriptors);
+    void InitMappableParameters(SlotMappings& ioTables, std::int32_t inSlot, std::uint32_t inInstrumentId,
+                                const InstrumentParamDesc& inDescriptors);
     std::size_t CountMappingsOf(std::int32_t inTargetId) const;
     void ApplyDefaultMacroMapping(MappingFamily& ioFamily, const MappingConfig& inConfig, std::size_t inIndex,
                                   std::vector<LoadedMapping>& ioLoaded);

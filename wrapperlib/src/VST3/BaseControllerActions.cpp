@@ -49,12 +49,13 @@ void BaseController::LoadActionsXml(const SlotData& inSlotData, const std::strin
     if (slot == 1 || slot == 2)
     {
         // Every behaviour of the instrument the part held goes, its polyphony
-        // limiter and engine cache too: the limiter's overrides name ids of
-        // that instrument, which another one's parameters would take (and a
-        // kept limiter would shut out the new file's, the first one winning).
-        // A part's engine cache is never handed to the engine host (only the
-        // main slot's is), so it may as well follow the new file.
+        // limiter too: the limiter's overrides name ids of that instrument,
+        // which another one's parameters would take (and a kept limiter would
+        // shut out the new file's, the first one winning). The engine cache
+        // stays until the new file gives one.
+        std::unique_ptr<ISlotAction> cache = std::move(actions.mEngineCache);
         actions.Clear();
+        actions.mEngineCache = std::move(cache);
         std::string folder;
         const std::string file = inInstrumentName + "_actions.xml";
         if (!inInstrumentName.empty() && Resources::GetInstance()->FindFile(file, folder, false))

@@ -29,7 +29,8 @@ constexpr const char* kTag = "poly_limiter";
 
 std::string TextAttribute(const XmlNode* inNode, std::string_view inName, const ActionBuildContext& inContext)
 {
-    const XmlAttribute* attribute = XMLUtils::GetAttribute(inName, inNode, nullptr);
+    // The element's own attribute, else its style's.
+    const XmlAttribute* attribute = XMLUtils::GetAttribute(inName, inNode, inContext.mShared.GetStyleNode(inNode));
     return attribute != nullptr ? inContext.ExpandText(std::string(XmlValue(attribute))) : std::string();
 }
 

@@ -18,6 +18,10 @@ using namespace DeclarativeUI;
 
 namespace
 {
+// Where a declaration error is reported from, the same on every build.
+constexpr const char* kShadowerSource = "jucevorlakelib/src/widgets/Shadower";
+constexpr const char* kGlowerSource = "jucevorlakelib/src/widgets/Glower";
+
 constexpr float kNoLimit = std::numeric_limits<float>::max();
 
 // The one SmartComponent child of a wrapper, or null when it has none or several.
@@ -75,11 +79,13 @@ void Shadower::UpdateAfterChildrenLoading()
     }
     SmartComponent* child = OnlyChild(*this);
     if (child == nullptr)
-        KYV_THROW("Shadower component ", getName().toStdString(), " must have only one child.");
+        throw CException(MakeMessage("Shadower component ", getName().toStdString(), " must have only one child."),
+                         kShadowerSource, __LINE__);
     child->AddListener(this);
     // From the child's state now, not only from its next notification: a
     // child loaded hidden, or a button loaded on in mode 1, would otherwise
-    // carry a shadow until it first changes.
+    // carry a shadow until it first changes: a shadow of a control that is
+    // not there, or that shows it pressed when it is not.
     mShadowVisible = ComputeShadowVisible(*child);
 }
 
@@ -168,7 +174,8 @@ void Glower::UpdateAfterChildrenLoading()
     if (h > 0.0f)
         mGlowThickness /= h;
     if (OnlyChild(*this) == nullptr)
-        KYV_THROW("Glower component ", getName().toStdString(), " must have only one child.");
+        throw CException(MakeMessage("Glower component ", getName().toStdString(), " must have only one child."),
+                         kGlowerSource, __LINE__);
 }
 
 juce::Path Glower::GetGlowOutline() const

@@ -22,6 +22,10 @@ using namespace DeclarativeUI;
 
 namespace
 {
+// Where a declaration error is reported from, the same on every build.
+constexpr const char* kOverlaySource = "jucevorlakelib/src/widgets/HighlightOverlay";
+constexpr const char* kContainerSource = "jucevorlakelib/src/widgets/HighlightContainer";
+
 constexpr int kDefaultEditBounds[4] = {6, 6, 24, 34};
 constexpr float kNoRegion = -1.0f;
 
@@ -71,7 +75,7 @@ std::unique_ptr<SmartComponent> HighlightOverlay::Create(UIBuilder& ioBuilder, c
                                                          const std::string& inName)
 {
     if (inName != kName)
-        KYV_THROW("highlight_overlay", ": must be named ", kName);
+        throw CException(MakeMessage("highlight_overlay", ": must be named ", kName), kOverlaySource, __LINE__);
     SShared& shared = ioBuilder.GetShared();
     auto overlay = std::make_unique<HighlightOverlay>(inName);
     const std::string leds =
@@ -221,7 +225,7 @@ void HighlightContainer::InitFromXml(const XmlNode& inNode, const XmlNode* inSty
     else if (method == "none")
         mHighlightMethod = Method::kNone;
     else
-        KYV_THROW(inName, ": highlight-method unknown: ", method);
+        throw CException(MakeMessage(inName, ": highlight-method unknown: ", method), kContainerSource, __LINE__);
     const std::string labelMethod = word("label-highlight-method");
     if (labelMethod.empty() || labelMethod == "text-colour")
         mLabelHighlightMethod = LabelMethod::kTextColour;
@@ -230,7 +234,7 @@ void HighlightContainer::InitFromXml(const XmlNode& inNode, const XmlNode* inSty
     else if (labelMethod == "open-close")
         mLabelHighlightMethod = LabelMethod::kOpenClose;
     else
-        KYV_THROW(inName, ": highlight-method unknown: ", labelMethod);
+        throw CException(MakeMessage(inName, ": highlight-method unknown: ", labelMethod), kContainerSource, __LINE__);
     mHoverOnly =
         XMLUtils::GetBoolAttributeOrConstant("hover-only", &inNode, inStyleNode, false, ioShared.mDoubleConstants);
     const auto bound = [&](const char* inAttribute) {
@@ -244,11 +248,14 @@ void HighlightContainer::InitFromXml(const XmlNode& inNode, const XmlNode* inSty
         if (const auto it = ioShared.mComponents.find(name); found == nullptr && it != ioShared.mComponents.end())
             found = it->second;
     if (found == nullptr)
-        KYV_THROW("highlightcontainer", ": can't find component ", "\"", HighlightOverlay::kName, "\"");
+        throw CException(
+            MakeMessage("highlightcontainer", ": can't find component ", "\"", HighlightOverlay::kName, "\""),
+            kContainerSource, __LINE__);
     auto* overlay = dynamic_cast<HighlightOverlay*>(found);
     if (overlay == nullptr)
-        KYV_THROW("highlightcontainer", ": component ", "\"", HighlightOverlay::kName, "\"",
-                  " doesn't have the right type.");
+        throw CException(MakeMessage("highlightcontainer", ": component ", "\"", HighlightOverlay::kName, "\"",
+                                     " doesn't have the right type."),
+                         kContainerSource, __LINE__);
     mOverlay = overlay;
     mOverlay->AddContainer(this);
 }
@@ -469,12 +476,14 @@ void HighlightContainer::UpdateAfterChildrenLoading()
 {
     mComp = FindChild(mCompName, true);
     if (mComp == nullptr)
-        KYV_THROW("HighlightContainer: can't find component '", mCompName, "'");
+        throw CException(MakeMessage("HighlightContainer: can't find component '", mCompName, "'"), kContainerSource,
+                         __LINE__);
     if (mHighlightMethod == Method::kKnob)
     {
         mHighlightable = dynamic_cast<Highlightable*>(mComp);
         if (mHighlightable == nullptr)
-            KYV_THROW("HighlightContainer: comp '", mCompName, "' is not highlightable.");
+            throw CException(MakeMessage("HighlightContainer: comp '", mCompName, "' is not highlightable."),
+                             kContainerSource, __LINE__);
         std::vector<int> ids(mParameterIds.begin(), mParameterIds.end());
         ids.resize(RoleNames().size(), -1);
         ids[kRegion] = mHighlightable->GetHighlightParamId();

@@ -48,6 +48,9 @@ double AnalogMagnitude(int inType, double inA, double inW2, double inQ)
 
 namespace
 {
+// Where a declaration error is reported from, the same on every build.
+constexpr const char* kSource = "jucevorlakelib/src/widgets/MultiBandEQ";
+
 constexpr const char* kRoleNames[Band::kRoleCount] = {"Freq", "Gain", "Q", "Active", "FreqControl"};
 constexpr juce::uint32 kForegroundMarker = 0x00FFFFFFu;
 
@@ -55,7 +58,7 @@ constexpr juce::uint32 kForegroundMarker = 0x00FFFFFFu;
 std::array<int, Band::kRoleCount> RolesOf(const std::vector<int>& inIds, const std::vector<std::string>& inNames)
 {
     if (inIds.size() > Band::kRoleCount)
-        KYV_THROW("[MultiBandEQ] Too many parameters for a band.");
+        throw CException(MakeMessage("[MultiBandEQ] Too many parameters for a band."), kSource, __LINE__);
     std::array<int, Band::kRoleCount> roles;
     roles.fill(-1);
     for (std::size_t i = 0; i < inIds.size() && i < inNames.size(); ++i)
@@ -63,9 +66,9 @@ std::array<int, Band::kRoleCount> RolesOf(const std::vector<int>& inIds, const s
             if (inNames[i] == kRoleNames[r])
                 roles[r] = inIds[i];
     if (roles[Band::kFreq] == -1)
-        KYV_THROW("[MultiBandEQ] Unable to find mandatory parameter(s) : Freq.");
+        throw CException(MakeMessage("[MultiBandEQ] Unable to find mandatory parameter(s) : Freq."), kSource, __LINE__);
     if (roles[Band::kGain] == -1)
-        KYV_THROW("[MultiBandEQ] Unable to find mandatory parameter(s) : Gain.");
+        throw CException(MakeMessage("[MultiBandEQ] Unable to find mandatory parameter(s) : Gain."), kSource, __LINE__);
     if (roles[Band::kFreqControl] == -1)
         roles[Band::kFreqControl] = roles[Band::kFreq];
     return roles;
@@ -253,7 +256,7 @@ void MultiBandEQ::ReadBands(const XmlNode& inNode, const std::string& inName, SS
         else if (typeText == "Peak")
             type = Band::kPeak;
         else
-            KYV_THROW("[MultiBandEQ] Unknown band type : ", typeText, ".");
+            throw CException(MakeMessage("[MultiBandEQ] Unknown band type : ", typeText, "."), kSource, __LINE__);
         mBands.push_back(std::make_unique<Band>(type, this, index, mGenerator, record.mParamIds, record.mTitles,
                                                 OwnFlag(*child, "default-freq-mapping", ioShared),
                                                 OwnFlag(*child, "default-gain-mapping", ioShared),
@@ -269,8 +272,9 @@ void MultiBandEQ::ReadBands(const XmlNode& inNode, const std::string& inName, SS
     {
         const int values = GetParameterController(edited).GetDiscreteValueCount();
         if (values != static_cast<int>(mBands.size()))
-            KYV_THROW("multibandeq ", inName, ": the number of bands (", mBands.size(),
-                      ") must match the number of values in the EditedBand param (", values, ").");
+            throw CException(MakeMessage("multibandeq ", inName, ": the number of bands (", mBands.size(),
+                                         ") must match the number of values in the EditedBand param (", values, ")."),
+                             kSource, __LINE__);
     }
     for (const auto& band : mBands)
         band->Refresh();

@@ -16,6 +16,8 @@ using namespace DeclarativeUI;
 
 namespace
 {
+// Where a declaration error is reported from, the same on every build.
+constexpr const char* kSource = "jucevorlakelib/src/widgets/SyncedTimeRuler";
 constexpr float kLineAlphaOfLevel[5] = {0.5f, 0.4f, 0.3f, 0.25f, 0.2f};
 
 int EvaluateInt(const XmlAttribute* inAttribute, SShared& ioShared)
@@ -38,11 +40,11 @@ std::unique_ptr<SmartComponent> SyncedTimeRuler::Create(UIBuilder& ioBuilder, co
     const XmlNode* style = shared.GetStyleNode(inNode);
     const XmlAttribute* heightAttribute = XMLUtils::GetAttribute("ruler_height", &inNode, style);
     if (heightAttribute == nullptr)
-        KYV_THROW("Time Ruler - undefined ruler height");
+        throw CException(MakeMessage("Time Ruler - undefined ruler height"), kSource, __LINE__);
     const int height = EvaluateInt(heightAttribute, shared);
     const XmlAttribute* lengthAttribute = XMLUtils::GetAttribute("length", &inNode, style);
     if (lengthAttribute == nullptr)
-        KYV_THROW("Synced Time Ruler - undefined length");
+        throw CException(MakeMessage("Synced Time Ruler - undefined length"), kSource, __LINE__);
     const int length = EvaluateInt(lengthAttribute, shared);
     const bool hasParams = HasParameterAttributes(&inNode, shared);
     ParametersAttributes record;
@@ -56,13 +58,15 @@ std::unique_ptr<SmartComponent> SyncedTimeRuler::Create(UIBuilder& ioBuilder, co
     // level rules would divide by zero): only the parameter-controlled ruler,
     // which takes its resolution from its parameter, may go without.
     if (resolutionAttribute == nullptr && !controlled)
-        KYV_THROW("Synced Time Ruler - undefined resolution");
+        throw CException(MakeMessage("Synced Time Ruler - undefined resolution"), kSource, __LINE__);
     const int resolution = resolutionAttribute != nullptr ? EvaluateInt(resolutionAttribute, shared) : 0;
     // Any other count of ticks per bar has no labels, and below 4 no beats
     // for the level rules to divide by: a clear error rather than a ruler
     // that silently shows no musical time.
     if (!controlled && !IsSupportedResolution(resolution))
-        KYV_THROW("Synced Time Ruler - unsupported resolution ", resolution, " (4, 6, 8, 12, 16, 24 or 32)");
+        throw CException(
+            MakeMessage("Synced Time Ruler - unsupported resolution ", resolution, " (4, 6, 8, 12, 16, 24 or 32)"),
+            kSource, __LINE__);
 
     std::unique_ptr<SyncedTimeRuler> ruler;
     if (!hasParams)
@@ -87,7 +91,8 @@ std::unique_ptr<SmartComponent> SyncedTimeRuler::Create(UIBuilder& ioBuilder, co
     if (auto* withParameter = dynamic_cast<SyncedTimeRulerControlled*>(ruler.get()))
         withParameter->UpdateViewFromModel(-1);
     // The switch as it stands when the editor opens: started unsynced, a
-    // ruler over a synced setting showed seconds until the setting changed.
+    // ruler over a synced setting showed seconds until the setting changed,
+    // a scale the sound is not timed in.
     if (auto* syncable = dynamic_cast<SyncableTimeRuler*>(ruler.get());
         syncable != nullptr && !record.mParamIds.empty())
         syncable->UpdateViewFromModel(record.mParamIds.front());

@@ -48,7 +48,6 @@ std::unique_ptr<SmartComponent> CopyIcon::Create(UIBuilder& ioBuilder, const Xml
         icon->mPasteTooltip = paste;
         icon->mTooltip = copy;
     }
-    icon->UpdateColours();
     return icon;
 }
 
@@ -156,7 +155,7 @@ void CopyIcon::PaintContent(juce::Graphics& ioGraphics)
     }
     const auto w = static_cast<float>(getWidth());
     const auto h = static_cast<float>(getHeight());
-    ioGraphics.setColour(mShownBackground);
+    ioGraphics.setColour(GetBackground().GetColour());
     ioGraphics.fillEllipse(0.125f * w, 0.125f * h, 0.75f * w, 0.75f * h);
     GetCurrentDrawable().PaintForeground(ioGraphics);
     GetCurrentDrawable().PaintText(ioGraphics);

@@ -283,6 +283,9 @@ std::string DispersionPanel::ExportText()
 
 bool DispersionPanel::ImportText(const std::string& inText, std::string& outError)
 {
+    // Every line is read before any target is written: a file refused at a
+    // line leaves all the targets as they were.
+    std::vector<std::pair<int, std::vector<float>>> writes;
     int number = 0;
     for (const std::string& text : DispersionText::SplitLines(inText))
     {
@@ -301,8 +304,16 @@ bool DispersionPanel::ImportText(const std::string& inText, std::string& outErro
             outError = "line " + std::to_string(number) + ": " + error;
             return false;
         }
-        WriteTarget(static_cast<int>(found - mParamNames.begin()), line->mValues);
+        // A target named without values would be set to zeros for every voice.
+        if (line->mValues.empty())
+        {
+            outError = "line " + std::to_string(number) + ": no values for " + line->mName;
+            return false;
+        }
+        writes.emplace_back(static_cast<int>(found - mParamNames.begin()), line->mValues);
     }
+    for (const auto& [target, values] : writes)
+        WriteTarget(target, values);
     outError.clear();
     return true;
 }

@@ -104,6 +104,8 @@ void LoggerOutputView::DrainQueue()
         if (line.empty() || line.back() != '\n')
             text += "\n";
     }
+    // At the end, not at the caret: a click in the view moves the caret, and
+    // lines written there would come out of order in the log.
     mDocument.insertText(mDocument.getNumCharacters(), text);
     // The last line of the document is the empty one after the final new line.
     const int excess = mDocument.getNumLines() - 1 - kMaxLines;

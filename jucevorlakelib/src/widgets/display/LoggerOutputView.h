@@ -24,6 +24,9 @@ namespace Vorlake::JuceVorlakeLib::DeclarativeUI
 class LoggerOutputView : public SmartComponent, private juce::AsyncUpdater
 {
 public:
+    // The lines kept: a view left open over a long session (verbose logging
+    // writes thousands of lines a minute) would otherwise grow without bound
+    // and take the host's memory with it.
     static constexpr int kMaxLines = 10000;
 
     // One token per line, typed by the highest log level name the line holds;

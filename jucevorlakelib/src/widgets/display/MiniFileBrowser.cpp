@@ -269,8 +269,10 @@ void MiniFileBrowser::InitAfterAllGUILoaded(SShared& ioShared)
     if (mMessagePopup == nullptr && has(kDelete))
         KYV_THROW("Mandatory component MessagePopup not found");
     RescanFiles();
-    // The empty-selection text until a file is chosen: shown, never written
-    // (the controlled variant's name parameter keeps what a preset stored).
+    // The empty-selection text until a file is chosen: a closed box showing
+    // nothing gives the user no sign that nothing is chosen, nor where to
+    // click. Shown, never written (the controlled variant's name parameter
+    // keeps what a preset stored).
     if (mCurrentFile.empty())
         MiniFileBrowser::ShowFileName("");
 }
@@ -624,7 +626,9 @@ void MiniFileBrowserControlled::ShowFileName(const std::string& inText)
 void MiniFileBrowserControlled::InitAfterAllGUILoaded(SShared& ioShared)
 {
     MiniFileBrowser::InitAfterAllGUILoaded(ioShared);
-    // The box shows the stored name, not the empty-selection text over it.
+    // The box shows the stored name, not the empty-selection text over it:
+    // otherwise the editor would claim no file is chosen while the preset
+    // uses one.
     if (mNameParam >= 0)
         UpdateViewFromModel(mNameParam);
 }

@@ -98,11 +98,10 @@ void OpenGLSlider::RenderOpenGLContent()
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glOrtho(0, width, 0, height, -10, 10);
-    DrawFace(GetFace(), width, height, mDiscColour, mBipolar, GetOpenGLPixelScale());
+    DrawFace(GetFace(), width, height, mDiscColour, mBipolar);
 }
 
-void OpenGLSlider::DrawFace(const Face& inFace, float inWidth, float inHeight, juce::Colour inDisc, bool inBipolar,
-                            float inPixelScale)
+void OpenGLSlider::DrawFace(const Face& inFace, float inWidth, float inHeight, juce::Colour inDisc, bool inBipolar)
 {
     using namespace juce::gl;
     const float v = inFace.mValue;
@@ -148,9 +147,7 @@ void OpenGLSlider::DrawFace(const Face& inFace, float inWidth, float inHeight, j
     GLDraw::DrawArcBand(2, c, r5, disc, r2, disc, a - v * 0.12566371f, a + (1.0f - v) * 0.12566371f);
     if (inFace.mFrame)
     {
-        // The line width is in device pixels: scaled, the frame stays four
-        // of the editor's pixels wide on a scaled display.
-        glLineWidth(4.0f * inPixelScale);
+        glLineWidth(4.0f);
         glColor4f(0.0f, 0.0f, 0.0f, 1.0f);
         glBegin(GL_LINE_LOOP);
         glVertex2f(0.0f, 0.0f);

@@ -38,9 +38,7 @@ public:
     void RenderOpenGLContent() override;
 
     // Draws a face into a W x H projection (y upward); the OpenGL context is current.
-    // inPixelScale: output pixels per unit, for the frame's line width.
-    static void DrawFace(const Face& inFace, float inWidth, float inHeight, juce::Colour inDisc, bool inBipolar,
-                         float inPixelScale = 1.0f);
+    static void DrawFace(const Face& inFace, float inWidth, float inHeight, juce::Colour inDisc, bool inBipolar);
     Face GetFace() const;
     juce::Colour GetDiscColour() const { return mDiscColour; }
     bool IsBipolar() const { return mBipolar; }

@@ -55,7 +55,9 @@ Oscilloscope::Oscilloscope(const std::string& inName, IViewControllerGenerator* 
     GetTextDrawable().SetTextColour(juce::Colour(0xFFAAAAAAu));
     const std::size_t bytes = Envelopes::GetParamDataSize(*this, mFrequenciesParamId);
     if (bytes == 0)
-        KYV_THROW("[Oscilloscope] Paremeter used for frequencies data is not a data.");
+        // Reported from the same place on every build, for a GUI-file author.
+        throw CException("[Oscilloscope] Paremeter used for frequencies data is not a data.",
+                         "jucevorlakelib/src/widgets/Oscilloscope", 31);
     mFrequencies.assign(bytes / sizeof(float), 0.0f);
 }
 
@@ -201,7 +203,6 @@ void Oscilloscope::PublishDisplayPoints()
     const std::lock_guard guard(mRenderLock);
     mRenderCopy.mPoints = mDisplayPoints;
     mRenderCopy.mZoom = mZoom;
-    mRenderCopy.mFit = mFit;
     mRenderCopy.mWidth = getWidth();
     mRenderCopy.mHeight = getHeight();
 }
@@ -233,11 +234,7 @@ void Oscilloscope::timerCallback()
         const std::size_t count = mSamples.size();
         if (count <= static_cast<std::size_t>(std::max(0, mMinimumSamples)))
             return;
-        // Once the shown voice has ended (every frequency 0) its trace goes,
-        // though the stream may still carry other voices' tails: drawn from
-        // the stream alone, a released note kept the trace moving.
-        const bool silent =
-            !IsVoiceSounding() || std::all_of(mSamples.begin(), mSamples.end(), [](float s) { return s == 0.0f; });
+        const bool silent = std::all_of(mSamples.begin(), mSamples.end(), [](float s) { return s == 0.0f; });
         if (isShowing())
         {
             mTriggerPosition = FindTrigger(mSamples, mSearchStart);
@@ -269,34 +266,12 @@ void Oscilloscope::timerCallback()
     });
 }
 
-bool Oscilloscope::IsVoiceSounding() const
-{
-    return std::any_of(mFrequencies.begin(), mFrequencies.end(), [](float f) { return f > 0.0f; });
-}
-
 void Oscilloscope::UpdateDisplayPoints(bool inSilent)
 {
     if (inSilent)
-    {
         std::fill(mDisplayPoints.begin(), mDisplayPoints.end(), 0.0f);
-        // The next note is fitted afresh, not against this one's level.
-        mFitLevel = 0.0f;
-        mFitTime = 0;
-        return;
-    }
-    ResampleCycle(mSamples, mTriggerPosition, mPeriodSamples, mDisplayPoints);
-    if (mFrequencies != mFitFrequencies)
-    {
-        mFitFrequencies = mFrequencies;
-        mFitLevel = 0.0f;
-    }
-    float peak = 0.0f;
-    for (float point : mDisplayPoints)
-        peak = std::max(peak, std::fabs(point));
-    const std::int64_t now = mClock();
-    const float seconds = mFitTime != 0 ? static_cast<float>(now - mFitTime) * 1e-9f : 0.0f;
-    mFitTime = now;
-    mFit = FitGain(peak, seconds, mFitLevel);
+    else
+        ResampleCycle(mSamples, mTriggerPosition, mPeriodSamples, mDisplayPoints);
 }
 
 void Oscilloscope::PullSamples()
@@ -436,16 +411,6 @@ void Oscilloscope::ResampleCycle(const std::vector<float>& inSamples, float inTr
     }
 }
 
-float Oscilloscope::FitGain(float inPeak, float inSeconds, float& ioLevel)
-{
-    const float peak = std::isfinite(inPeak) ? std::fabs(inPeak) : 0.0f;
-    if (!(ioLevel >= 0.0f) || !std::isfinite(ioLevel) || peak >= ioLevel)
-        ioLevel = peak;
-    else if (inSeconds > 0.0f)
-        ioLevel = std::max(peak, ioLevel * std::pow(kFitFallPerSecond, inSeconds));
-    return kFitFill / std::max(ioLevel, kFitFloor);
-}
-
 // -- Software painting ----------------------------------------------------------------------------
 
 void Oscilloscope::PaintContent(juce::Graphics& ioGraphics)
@@ -562,9 +527,9 @@ void OpenGLOscilloscope::RenderOpenGLContent()
 {
     using namespace juce::gl;
     const RenderCopy copy = TakeRenderCopy();
-    const RenderContext* context = GetRenderContext();
-    const float lineFactor = context != nullptr ? context->TakeRenderCopy().mRenderScale : 1.0f;
-    const GlowBands bands = BuildGlowBands(copy.mPoints, copy.mWidth, copy.mHeight, copy.mZoom * copy.mFit, lineFactor);
+    // The glow's line factor: no view sets one, so it is 1 at every scale.
+    constexpr float kLineFactor = 1.0f;
+    const GlowBands bands = BuildGlowBands(copy.mPoints, copy.mWidth, copy.mHeight, copy.mZoom, kLineFactor);
     if (bands.mCentre.empty())
         return;
     glMatrixMode(GL_PROJECTION);

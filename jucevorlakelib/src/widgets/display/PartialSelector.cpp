@@ -58,7 +58,9 @@ std::unique_ptr<SmartComponent> PartialSelector::Create(UIBuilder& ioBuilder, co
     {
         const std::optional<std::string> defaultImage = r.Text("partial-default-img");
         if (!defaultImage)
-            KYV_THROW("Partial Editor - Missing default image suffix");
+            // Reported from the same place on every build, for a GUI-file author.
+            throw CException("Partial Editor - Missing default image suffix",
+                             "jucevorlakelib/src/widgets/PartialSelector", 403);
         selector->mImageFolder = *folder;
         selector->mDefaultImage = *defaultImage;
         selector->mSelectedImage = r.Text("partial-selected-img", *defaultImage);
@@ -160,6 +162,8 @@ void PartialSelector::InitAfterAllGUILoaded(SShared& /*ioShared*/)
     const int active = ActiveDiscrete();
     SelectItem(active - 1, false);
     SelectLastActive(active - 1);
+    // A preset loaded with a solo on: without this every other partial would
+    // look playable, though silent, until the next mute or solo change.
     RecomputeSoloPresent();
     for (int i = 0; i < mItemCount; ++i)
         UpdateItem(i);
@@ -209,7 +213,8 @@ void PartialSelector::OnMouseExit(SmartComponent* inComponent, const juce::Mouse
 void PartialSelector::SelectLastActive(int inItem)
 {
     // A negative item (no active partial yet) names no partial: announcing it
-    // would hand listeners -1 as an item number.
+    // would hand listeners -1 as an item number, which they index their items
+    // with (a read before the first).
     if (inItem >= mItemCount || inItem < 0)
         return;
     mLastActive(inItem);

@@ -143,10 +143,8 @@ UndoSystemDisplayList::UndoSystemDisplayList(const std::string& inName, const Re
     if (mUndo != nullptr)
         mUndo->AddUndoListener(this);
     SetColumn(1.0f, 0.005f, juce::Justification::centredLeft);
-    // One row per state and no blank row after the newest; a change name too
-    // long for the list slides into view under the mouse instead of being cut.
+    // One row per state and no blank row after the newest.
     mExtraRows = 0;
-    mTextScrolling = true;
 }
 
 UndoSystemDisplayList::~UndoSystemDisplayList()

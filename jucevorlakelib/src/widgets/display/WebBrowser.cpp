@@ -17,7 +17,8 @@ WebBrowser::WebBrowser(const std::string& inName, std::string inWebViewFolder)
     RegisterSignal<void(const std::string&)>("newurl", &mNewUrl);
     RegisterSignal<void(const std::string&)>("newurlfinished", &mNewUrlFinished);
     SetBackgroundColour(juce::Colour(0xFFFFFFFFu));
-    // Readable on the white background unless the GUI file sets a colour.
+    // Black unless the GUI file sets a colour: the drawables' default text
+    // colour is transparent, and "Loading..." would not show at all.
     SetTextColour(juce::Colour(0xFF000000u));
     SetText("Loading...");
 }

@@ -49,7 +49,10 @@ void IWindowResizer::Resize(bool inOn)
         return;
     }
     // The amounts are in the units of the GUI file: a zoomed view (a
-    // resolution other than 100 %) scales them with its content.
+    // resolution other than 100 %) scales them with its content. Taken as
+    // pixels, the window would grow by more or less than the part it shows,
+    // leaving an empty strip or cutting the part off, and a resolution
+    // change would not keep the size.
     const float zoom = view->GetContentScale() > 0.0f ? view->GetContentScale() : 1.0f;
     const float scale = mOwner.GetRenderScale() * zoom;
     const int dw = static_cast<int>(std::floor(static_cast<float>(mWidth) * scale));

@@ -104,10 +104,7 @@ void MultiModeBiquadScreen::OnScreenParamChanged(int inParamId, bool& ioChanged)
 
 void MultiModeBiquadScreen::ComputeResponse(const std::vector<float>& inFrequencies, std::vector<float>& outValues)
 {
-    // The one-pole modes always draw a magnitude: a "Family" parameter set to
-    // the all-pass family while one of them is chosen would otherwise put
-    // their dB curve on the phase axis.
-    mPhaseMode = mFamily == 4 && mMode != 0 && mMode != 4;
+    mPhaseMode = mFamily == 4;
     const float mappedQ = mQMapping.ToValue(mResonanceMapping.ToNormalized(mResonance));
     const float q = mFamily == 4 || !mWithQ ? mappedQ : mResonance;
     const float k = mSlope == 0 ? 10.0f : mSlope == 1 ? 20.0f : 30.0f;

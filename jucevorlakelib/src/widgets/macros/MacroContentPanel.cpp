@@ -369,9 +369,11 @@ void MacroContentPanel::QuitAssignMode()
 void MacroContentPanel::NotifyShownChanged(bool inShown)
 {
     SmartComponent::NotifyShownChanged(inShown);
-    // The controls to assign lie on the other pages: leaving this one keeps
-    // the assign mode (the banner shows it there), until a control is
-    // assigned, the button is clicked again or Esc is pressed.
+    // The controls to assign lie on the other pages: ending the assign mode
+    // when this page is left would end it before any could be clicked, and
+    // "Add destination" could never assign anything. The mode stays (the
+    // banner shows it on every page) until a control is assigned, the button
+    // is clicked again or Esc is pressed.
     if (inShown)
         UpdateMacroViews();
 }
@@ -559,8 +561,10 @@ void MacroContentPanel::OnMouseDown(SmartComponent* inComponent, const juce::Mou
     if (row < 0)
         return;
     // The range and the curve are the panel's own parameters, which the host
-    // does not know: what it hears of a drag is the destination moving, once
-    // per drag, so the gesture is opened on the destination.
+    // does not know; what it hears of a drag is the destination moving. A
+    // gesture on the minimum would leave those moves outside any gesture of
+    // the host's, which a host recording touch automation drops or writes as
+    // stray points: the gesture is opened on the destination, once per drag.
     std::int32_t target = -1;
     if (mGestureTarget != -1 ||
         !mModel.GetMappingTarget(params[static_cast<std::size_t>(row)].mOwner, static_cast<std::size_t>(row), target) ||

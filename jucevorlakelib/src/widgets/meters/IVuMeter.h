@@ -9,8 +9,11 @@
 
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -53,8 +56,17 @@ public:
     // One step of the ballistics (the timer's tick).
     void Tick();
 
-    // Milliseconds to ticks, truncated: 430 ms is 10 ticks, 30 ms is none.
-    static int TicksOf(double inMs) { return static_cast<int>(inMs * 0.025); }
+    // Milliseconds to ticks, truncated: 430 ms is 10 ticks, 30 ms is none. A
+    // time past the int range is held at its end (and no number gives 0):
+    // the conversion of such a value is undefined.
+    static int TicksOf(double inMs)
+    {
+        const double ticks = inMs * 0.025;
+        if (std::isnan(ticks))
+            return 0;
+        return static_cast<int>(std::clamp(ticks, static_cast<double>(std::numeric_limits<int>::min()),
+                                           static_cast<double>(std::numeric_limits<int>::max())));
+    }
     // The parameter value as a scale position under the meter's mapping.
     float MapValue(float inValue) const;
 

@@ -202,16 +202,8 @@ std::string MidiMinMaxSlider::ValueText() const
     if (mParameter == nullptr)
         return {};
     const MappingTools::ParamMapping* mapping = mParameter->GetMapping();
-    // A stepped parameter reads as its pages show it: the item there (a
-    // level's 0 to 99), not the normalised end.
-    const int count = mParameter->GetDiscreteValueCount();
-    if (count > 0)
-    {
-        const std::vector<std::string> names = mParameter->GetDiscreteValueNames();
-        const int index = ItemOfNormalised(count, mValue);
-        if (static_cast<std::size_t>(index) < names.size())
-            return names[static_cast<std::size_t>(index)] + mParameter->GetUnit();
-    }
+    // A parameter without a value mapping (none to dereference) shows the
+    // normalised end.
     if (mapping == nullptr)
         return MappingTools::FormatParamValue(mValue, -1) + mParameter->GetUnit();
     return MappingTools::FormatParamValue(mapping->ToValue(mValue), mapping->mPrecision) + mParameter->GetUnit();

@@ -89,6 +89,9 @@ std::string MidiAssignmentRows::GetRecordText(const MidiAssignmentRow& inRow, in
         {
             if (inRow.mParamController == nullptr)
                 return {};
+            // With its take-over mode: a controller that waits to pass the
+            // value (or meets it gradually) seems to do nothing at first, and
+            // without the mode in its row a user has no sign of why.
             const std::string name = inRow.mParamController->GetFullTitle();
             return inRow.mTakeover.empty() ? name : name + " \xc2\xb7 take-over " + inRow.mTakeover;
         }
@@ -305,9 +308,9 @@ void MidiAssignmentResultList::PlaceCells(MidiAssignementChannel& ioChannel, Mid
     // top-left number sat above the row's other texts.
     editor.setJustification(juce::Justification::centred);
     ioController.SetInputFilter(3, "0123456789");
-    // The cell paints the shade; the editor over it stays clear, or the shade
-    // doubles and the controller's number fades on it.
-    editor.setColour(juce::TextEditor::backgroundColourId, juce::Colour(0x00FFFFFFu));
+    // A faint white field marks the number as the one text of the row that
+    // can be typed into.
+    editor.setColour(juce::TextEditor::backgroundColourId, juce::Colour(0x16FFFFFFu));
     if (editable)
     {
         ioController.setMouseCursor(juce::MouseCursor::IBeamCursor);
@@ -587,6 +590,9 @@ void MidiAssignmentResultList::HandleItemMouseEvent(int inClickType, int inRow, 
         menu.addItem(4, "Change Parameter");
     // How a controller takes its parameter over: at once, once it passes the
     // value, or by meeting it gradually; or as the global pick-up mode says.
+    // The mode a configuration file gives an assignment is shown in its row;
+    // without these items a user could not change it from the editor, and a
+    // controller left waiting for its value would stay so.
     constexpr int kTakeoverItems = 10;
     const int takeover = hasController ? mManager->GetEntry(row.mController, row.mChannel, mode).mTakeoverMode : -1;
     const std::string global =

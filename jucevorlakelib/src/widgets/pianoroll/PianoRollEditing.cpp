@@ -568,8 +568,11 @@ void PianoRoll::DragEdge(int inStep, float inPositionStep, bool inLeft)
 void PianoRoll::mouseDrag(const juce::MouseEvent& inEvent)
 {
     SmartComponent::mouseDrag(inEvent);
+    // The toolkit gives the drag in the roll's place of now: a roll scrolled
+    // by d since the press reads the still mouse d back, and adding d gives
+    // the place it pressed, so a scroll does not move the edit.
     const juce::Point<int> moved = getScreenPosition() - mDownOrigin;
-    const juce::Point<float> position = inEvent.position - moved.toFloat();
+    const juce::Point<float> position = inEvent.position + moved.toFloat();
     const Cell cell = CellAt(position.x, position.y);
     if (inEvent.mods.isRightButtonDown())
     {
@@ -579,8 +582,8 @@ void PianoRoll::mouseDrag(const juce::MouseEvent& inEvent)
         // press that only cleared a selection), and a line from there would
         // erase notes the mouse never crossed.
         const bool first = mLastErased.mRow < 0;
-        const Cell from = first ? CellAt(static_cast<float>(inEvent.getMouseDownX() - moved.x),
-                                         static_cast<float>(inEvent.getMouseDownY() - moved.y))
+        const Cell from = first ? CellAt(static_cast<float>(inEvent.getMouseDownX() + moved.x),
+                                         static_cast<float>(inEvent.getMouseDownY() + moved.y))
                                 : mLastErased;
         const int count = std::max(std::abs(cell.mRow - from.mRow), std::abs(cell.mStep - from.mStep));
         bool erased = false;

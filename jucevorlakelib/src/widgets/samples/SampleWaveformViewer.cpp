@@ -197,7 +197,7 @@ bool SampleWaveformViewer::LoadFile(const std::u16string& inPath)
     // A file refused for its channel count is closed at once, not left open
     // until the next load.
     mFile.Close();
-    if (const char* text = SndfileWrapper::LastErrorString(); text != nullptr && *text != '\0')
+    if (const std::string text = mFile.ErrorText(); !text.empty())
         CLog::Write("internal", kLogError, "Failed to read file ", ToUtf8(inPath), " with error: ", text);
     const std::lock_guard guard(mLock);
     mSamples.clear();

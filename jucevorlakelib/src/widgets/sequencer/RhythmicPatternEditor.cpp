@@ -16,6 +16,9 @@ using namespace DeclarativeUI;
 
 namespace
 {
+// Where the editor's declaration errors are reported from.
+constexpr const char* kConstructor = "Vorlake::JuceVorlakeLib::RhythmicPatternEditor::RhythmicPatternEditor";
+
 enum : int
 {
     kPattern = 0,
@@ -41,16 +44,21 @@ RhythmicPatternEditor::RhythmicPatternEditor(const std::string& inName, IViewCon
 {
     CheckRequiredParameter(kPattern);
     if (Envelopes::GetParamDataSize(*this, GetParamIdFromIdx(kPattern)) == 0)
-        KYV_THROW("[RhythmicPatternEditor] ", inName, ": needs to have a data parameter");
+        throw CException(MakeMessage("[RhythmicPatternEditor] ", inName, ": needs to have a data parameter"),
+                         kConstructor, __LINE__);
     const int lengthId = GetParamIdFromIdx(kLength);
     IBoundParameterController* length = lengthId == -1 ? nullptr : Envelopes::FindController(*this, lengthId);
     if (length == nullptr || !length->IsDiscrete())
-        KYV_THROW("[RhythmicPatternEditor] ", inName, ": needs to have a discrete parameter for the pattern length");
+        throw CException(MakeMessage("[RhythmicPatternEditor] ", inName,
+                                     ": needs to have a discrete parameter for the pattern length"),
+                         kConstructor, __LINE__);
     for (const std::string& name : length->GetDiscreteValueNames())
     {
         const std::optional<long long> value = ParseInteger(name);
         if (!value)
-            KYV_THROW("[RhythmicPatternEditor] ", inName, ": the length parameter must have integer discrete values");
+            throw CException(MakeMessage("[RhythmicPatternEditor] ", inName,
+                                         ": the length parameter must have integer discrete values"),
+                             kConstructor, __LINE__);
         mLengthChoices.push_back(static_cast<std::uint8_t>(*value));
     }
 }

@@ -358,11 +358,12 @@ void StepSequencer::HandleStroke(SmartComponent* inStep, const juce::MouseEvent&
     int x = inStep->getX() + juce::roundToInt(inEvent.getMouseDownPosition().x);
     if (!inPress)
         x += juce::roundToInt(inEvent.position.x - inEvent.getMouseDownPosition().x);
-    const int y = inStep->getY() + juce::roundToInt(inEvent.position.y);
+    // The height is not rounded: a value lies between pixel rows.
+    const float y = static_cast<float>(inStep->getY()) + inEvent.position.y;
     const float h = static_cast<float>(getHeight());
     if (inPress)
     {
-        if (x < 0 || y < 0)
+        if (x < 0 || y < 0.0f)
             return;
         if (inEvent.mods.isRightButtonDown() && mTool == kSet)
         {
@@ -371,7 +372,7 @@ void StepSequencer::HandleStroke(SmartComponent* inStep, const juce::MouseEvent&
         }
         mPressedStep = inStep;
         mCurrentIndex = mStrokeStart = std::min(StepIndexAt(x), mStepCount - 1);
-        mStrokeStartValue = h > 0.0f ? (h - static_cast<float>(y)) / h : 0.0f;
+        mStrokeStartValue = h > 0.0f ? (h - y) / h : 0.0f;
     }
     else
     {
@@ -426,12 +427,12 @@ void StepSequencer::OnMouseUp(SmartComponent* inComponent, const juce::MouseEven
     CloseGestures();
 }
 
-void StepSequencer::ApplyTool(int inX, int inY)
+void StepSequencer::ApplyTool(int inX, float inY)
 {
     if (inX < 0)
         return;
     const float h = static_cast<float>(getHeight());
-    mCurrentValue = h > 0.0f ? std::clamp((h - static_cast<float>(inY)) / h, 0.0f, 1.0f) : 0.0f;
+    mCurrentValue = h > 0.0f ? std::clamp((h - inY) / h, 0.0f, 1.0f) : 0.0f;
     switch (mTool)
     {
         case kSet:
@@ -488,7 +489,9 @@ void StepSequencer::SetStepValue(std::size_t inIndex, float inValue)
     else if (auto* islider = dynamic_cast<ISlider*>(step); islider != nullptr && islider->HasController())
         islider->SnapToPrecision(v, islider->GetShownParamId(), islider->GetMapperFor(islider->GetShownParamId()),
                                  false);
-    // Edits outside a stroke (the slots) are one gesture per step.
+    // Edits outside a stroke (the slots) are one gesture per step: left open
+    // until a stroke's release, the host would hold the parameters as touched
+    // (its automation of them stopped) until the user next drew a step.
     if (mPressedStep == nullptr)
         CloseGestures();
 }

@@ -91,7 +91,7 @@ private:
     // The link and accent values of the blocks the list holds.
     void ReadFlagBlocks();
     void UpdateStepVisuals();
-    void ApplyTool(int inX, int inY);
+    void ApplyTool(int inX, float inY);
     void SetStepMode(bool inSequencer);
     void ReadChoiceList(unsigned inIndex, std::vector<std::uint8_t>& outChoices);
     float ParamValue(unsigned inIndex);

@@ -412,8 +412,15 @@ void Spectrum::RenderOpenGLContent()
         colours = mColours;
         outlines = mOutlineColours;
     }
+    // Only the streams drawn below: a transparent one builds no curve, so it
+    // does not widen the auto range of the others.
     for (std::size_t i = 0; i < hasData.size(); ++i)
-        curves.push_back(hasData[i] && mAnalysis.IsDisplayed(i) ? CurveOf(i) : std::vector<float>{});
+    {
+        const bool eligible =
+            hasData[i] && mAnalysis.IsDisplayed(i) &&
+            (mDisplayMode == kPlainCurveOutlined || i >= colours.size() || colours[i].getAlpha() != 0);
+        curves.push_back(eligible ? CurveOf(i) : std::vector<float>{});
+    }
 
     const float width = static_cast<float>(getWidth());
     const float height = static_cast<float>(getHeight());

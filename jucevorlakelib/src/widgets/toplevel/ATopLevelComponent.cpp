@@ -250,10 +250,9 @@ void ATopLevelComponent::CloseComponent()
             first->grabKeyboardFocus();
     }
     setVisible(false);
-    // The file's placement is in force again; a placement given in code by
-    // the owner (a component without one in its file) stays.
-    if (!mXmlReferencePosition.mContainerRefs.empty())
-        mReferencePosition = mXmlReferencePosition;
+    // The file's placement is in force again: an owner that places the
+    // component in code does so at every opening.
+    mReferencePosition = mXmlReferencePosition;
 }
 
 void ATopLevelComponent::LayoutChildren()
@@ -284,25 +283,13 @@ bool ATopLevelComponent::keyPressed(const juce::KeyPress& inKey)
     return (mOptions & kCaptureAllKeys) != 0 || used;
 }
 
-void ATopLevelComponent::OnWatchedClicked(SmartComponent* inComponent, const juce::MouseEvent& inEvent)
+void ATopLevelComponent::OnWatchedClicked(SmartComponent* inComponent, const juce::MouseEvent&)
 {
     if (inComponent != mTransparentPanel.get())
         return;
     CLog::Write("gui", kLogInfo, "Click on transparent panel ", mTransparentPanel->getName().toStdString());
-    if ((mOptions & kCloseOnClick) == 0)
-        return;
-    juce::Component* parent = mTransparentPanel->getParentComponent();
-    const juce::Point<int> at = inEvent.getEventRelativeTo(parent != nullptr ? parent : inComponent).getPosition();
-    CloseComponent();
-    if ((mOptions & kPassClosingClick) == 0 || parent == nullptr || mTransparentPanel->isVisible())
-        return;
-    // The panel is gone: the press and its release go to what lies under it.
-    juce::Component* target = parent->getComponentAt(at);
-    if (target == nullptr || target == parent || !target->isEnabled())
-        return;
-    const juce::MouseEvent pressed = inEvent.getEventRelativeTo(target);
-    target->mouseDown(pressed);
-    target->mouseUp(pressed);
+    if ((mOptions & kCloseOnClick) != 0)
+        CloseComponent();
 }
 
 void ATopLevelComponent::OnWatchedResized(SmartComponent* inComponent)

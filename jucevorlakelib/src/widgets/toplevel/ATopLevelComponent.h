@@ -36,9 +36,6 @@ public:
     static constexpr int kDarkeningParent = 8;
     static constexpr int kCenterOnOpening = 16;
     static constexpr int kCaptureAllKeys = 32;
-    // With close-on-click: the press that closes also reaches the control
-    // under it (a list that a click on a page tab both closes and leaves).
-    static constexpr int kPassClosingClick = 64;
 
     ATopLevelComponent(const std::string& inTitle, int inOptions);
     ~ATopLevelComponent() override;

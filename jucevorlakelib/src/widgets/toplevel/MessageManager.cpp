@@ -79,12 +79,12 @@ void MessageManager::ReadManagerAttributes(const XmlNode& inNode, SShared& ioSha
     mTextPopupActive = XMLUtils::GetBoolAttribute("text-popup-active", &inNode, nullptr, false);
     mPopupBgColour =
         AColour::GetOptionalColourAttribute("popup-bg-color", &inNode, style, juce::Colour(0xFF000000u), ioShared);
+    // A manager without a text colour writes its help in white: the
+    // drawables' own default is transparent, and help in it is invisible.
     juce::Colour text = GetTextDrawable().GetTextColour();
     if (text.getARGB() == kUnsetColour)
         text = juce::Colours::white;
     mPopupTextColour = AColour::GetOptionalColourAttribute("popup-text-color", &inNode, style, text, ioShared);
-    mPopupFrameColour =
-        AColour::GetOptionalColourAttribute("popup-border-color", &inNode, style, juce::Colour(0x00000000u), ioShared);
     if (const XmlAttribute* root = XMLUtils::GetAttribute("tooltip-root", &inNode, style))
         mTooltipRootName = ioShared.ExpandConstants(std::string(XmlValue(root)));
 }
@@ -111,7 +111,6 @@ void MessageManager::UpdateAfterChildrenLoading()
     mPopup.SetRenderContext(GetRenderContext());
     mPopup.mBackgroundColour = mPopupBgColour;
     mPopup.mTextColour = mPopupTextColour;
-    mPopup.mFrameColour = mPopupFrameColour;
     mPopup.SetBackgroundColour(mPopupBgColour);
     mPopup.SetTextColour(mPopupTextColour);
     const int justification = GetTextDrawable().GetJustification();
@@ -370,11 +369,29 @@ void MessageManagerControlled::timerCallback(int inTimerId)
                 std::snprintf(text, sizeof(text), "%f", static_cast<double>(shown->GetNormalizedValue()));
                 mHoveredNumericText = text;
             }
-        if (OwnController(0) != nullptr && mHoveredParamId >= 0)
-            OwnController(0)->SetNormalizedValue(static_cast<float>(mHoveredParamId), true);
+        if (IBoundParameterController* request = OwnController(0); request != nullptr && mHoveredParamId >= 0)
+            SendHoveredId(*request);
         return;
     }
     MessageManager::timerCallback(inTimerId);
+}
+
+void MessageManagerControlled::SendHoveredId(IBoundParameterController& ioRequest) const
+{
+    // The id is the parameter's value, not its normalised position: written
+    // as a position it was cut to 0..1, and the engine answered for
+    // parameter 1 under the name of the hovered one. A parameter that cannot
+    // hold the id is not written: no answer beats a wrong one.
+    const auto id = static_cast<float>(mHoveredParamId);
+    float normalized = -1.0f;
+    if (const MappingTools::ParamMapping* mapping = ioRequest.GetMapping())
+        normalized = mapping->ToNormalized(id);
+    else if (const int count = ioRequest.GetDiscreteValueCount(); count > 1)
+        normalized = id / static_cast<float>(count - 1);
+    else if (mHoveredParamId <= 1)
+        normalized = id;
+    if (normalized >= 0.0f && normalized <= 1.0f)
+        ioRequest.SetNormalizedValue(normalized, true);
 }
 
 void MessageManagerControlled::UpdateViewFromModel(int inParamId)

@@ -81,7 +81,6 @@ public:
     int mShowDescription = 0;
     juce::Colour mPopupBgColour{0xFF000000u};
     juce::Colour mPopupTextColour{0xFFFFFFFFu};
-    juce::Colour mPopupFrameColour{0x00000000u};
     std::string mTooltipRootName;
     bool mEarlyPopupContext = false;
     // Milliseconds; tests step it by hand.
@@ -146,6 +145,8 @@ public:
 
 private:
     IBoundParameterController* OwnController(std::size_t inIndex) const;
+    // The request to the engine: the hovered id as the value of ioRequest.
+    void SendHoveredId(IBoundParameterController& ioRequest) const;
     // The hovered widget as a component: its binding is already gone when
     // its deletion is announced.
     SmartComponent* HoveredComponent() const { return mHoveredComponent; }

@@ -1,5 +1,5 @@
 // The motion blur of sliding pages: a triangle-weighted average along the
-// vertical axis whose half-width is blurSize pixels (1 leaves the content as it is),
+// vertical axis whose half-width is blurSize steps of 1 / the size given (1 leaves the content as it is),
 // the result scaled by bloom to brighten what moves.
 #version 120
 uniform sampler2D texture0;

@@ -35,7 +35,9 @@ public:
 
 protected:
     // Half a point and a pixel: the first point, at time 0, and a last point
-    // at the end are drawn whole inside the view.
+    // at the end are drawn whole inside the view. On the edge itself half of
+    // each lies outside, where the mouse cannot take it: the first and last
+    // points could not be dragged from their outer half.
     int EdgeInset() const override;
     // The width the durations share: the view less the insets.
     int Span() const;

@@ -163,9 +163,11 @@ KyvOriginalLevelScaling::KyvOriginalLevelScaling(const std::string& inName, IVie
                                                  const std::vector<int>& inParamIds)
     : SmartComponent(inName), IViewControlled(inGenerator, inParamIds, this), mParamIds(inParamIds)
 {
-    // Five parameters add the two depths: with the three alone the view drew
-    // every side at full depth, a shape that did not show the sound being
-    // made (a side at depth 0 plays flat). The editor's views pass five.
+    // Five parameters add the two depths. With the three alone the curve
+    // shows every side scaling the level at full depth, also a side whose
+    // depth is 0 and plays flat: the editor would show a level scaling the
+    // operator does not have, a wrong picture of the sound that has a user
+    // turning shapes that change nothing. The editor's views pass five.
     if (mParamIds.size() != 3 && mParamIds.size() != 5)
         KYV_THROW("[KYV Orig Lvl Scl] Incorrect nb of parameters");
 }

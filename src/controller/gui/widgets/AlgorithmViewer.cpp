@@ -116,7 +116,9 @@ void Operator::UpdateViewFromModel(int inParamId)
     juce::Colour background;
     juce::Colour border;
     // The number stays readable in every state: the box and its border
-    // dim, the text does not.
+    // dim, the text does not. In the border's colour a box at a low level
+    // shows its number at under 2:1 against its fill, and a user can no
+    // longer tell which operator it is.
     juce::Colour text = mBaseText;
     if (GetParameterController(mOnOffId).GetNormalizedValue() == 0.0f)
     {
@@ -310,8 +312,9 @@ void AlgorithmViewer::PlaceOperators()
     float shift = mColumnWidth * (carriers % 2 != 0 ? -0.25f : 0.25f);
     // The quarter-column shift centres the carriers over the output, but a
     // wide routing (six carriers) then runs past the right edge with its last
-    // box and the feedback loop beside it: such a routing is centred in the
-    // view instead.
+    // box and the feedback loop beside it, so that the picture leaves out an
+    // operator of the routing it names: such a routing is centred in the view
+    // instead.
     {
         const float loop = GetStrokeThickness() + 1.0f;
         float low = static_cast<float>(W);
@@ -367,7 +370,9 @@ void AlgorithmViewer::PlaceOperators()
 void AlgorithmViewer::PlaceUnrouted(float inOutputTop, float inShift)
 {
     // Boxes the output does not reach through the matrix have no grid place;
-    // left where the XML put them they would pile up on each other. They go
+    // left where the XML put them they would pile up on each other, one
+    // operator hiding another, and the picture would show fewer operators
+    // than the sound has. They go
     // to the first free cell of the rows, top row first and left to right,
     // on the routed boxes' columns, where they cover no other box.
     const int W = getWidth();
