@@ -1,5 +1,6 @@
 // Every test of a controller test program starts with the instrument
-// descriptions unread, as a freshly loaded module has them.
+// descriptions unread and the resource folders unknown, as a freshly loaded
+// module has them.
 //
 // The instruments' descriptor sets, the engine processors a description
 // declares and the record of the descriptions read are process-wide: the
@@ -9,11 +10,14 @@
 // read: a test that reads another description of the instrument (an edited
 // copy, an installed bundle) after the shipped one, or the shipped one after
 // such a copy, has its reading refused ("Duplicate processor name") and its
-// controller's initialize fails.
+// controller's initialize fails. The resource folders hold the program-data
+// folder as the first test's home named it: a test's own home (see
+// IsolatedHome) is found only by a fresh set.
 #include "Params/ParameterDescriptors.h"
 #include "Params/ProcessorDescriptors.h"
 #include "VST3/BaseController.h"
 #include "basictools/MultiThreadLoader.h"
+#include "basictools/Resources.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +35,7 @@ class FreshDescriptions : public ::testing::EmptyTestEventListener
         Vorlake::WrapperLib::InstrumentParamDescArray::DestroyInstance();
         Vorlake::WrapperLib::ProcessorDescriptors::DestroyInstance();
         Vorlake::MultiThreadLoader::ReleaseRegistry();
+        Vorlake::Resources::DestroyInstance();
     }
 };
 
