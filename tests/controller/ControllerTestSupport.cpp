@@ -5,30 +5,48 @@
 
 #include <dlfcn.h>
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <mutex>
 
 namespace controllertest
 {
 
 const std::string& IsolatedHome()
 {
-    static const std::string home = [] {
-        const std::string folder = hosttest::tempDir();
-        std::filesystem::create_directories(folder + "/programdata");
-        std::filesystem::create_directories(folder + "/userdata");
-        std::filesystem::create_directories(folder + "/localdata");
-        setenv("HOME", folder.c_str(), 1);
-        setenv("KYV_PROGRAMDATA_DIR", (folder + "/programdata").c_str(), 1);
-        // The preference files too: test programs running side by side (and the
-        // kyv-host processes they start) must not hand each other a MIDI channel
-        // or any other preference.
-        setenv("KYV_USERDATA_DIR", (folder + "/userdata").c_str(), 1);
-        testsupport::PreAnswerWelcomePrompt(folder + "/userdata");
-        setenv("KYV_LOCALDATA_DIR", (folder + "/localdata").c_str(), 1);
+    // One folder per test, made when the test first asks: a program running
+    // several tests in one process (a filter with a pattern, a stress run)
+    // would otherwise hand a test the preferences, default preset and
+    // catalogue an earlier test saved, and its controller would start from
+    // them instead of from a first start.
+    static std::mutex mutex;
+    static std::map<std::string, std::string> homes;
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    // (Its start time tells the runs of a repeated test apart.)
+    const std::string key = test != nullptr ? std::string(test->test_suite_name()) + "." + test->name() + "@" +
+                                                  std::to_string(test->result()->start_timestamp())
+                                            : std::string();
+    std::lock_guard<std::mutex> lock(mutex);
+    auto [entry, made] = homes.try_emplace(key);
+    std::string& folder = entry->second;
+    if (!made)
         return folder;
-    }();
-    return home;
+    folder = hosttest::tempDir();
+    std::filesystem::create_directories(folder + "/programdata");
+    std::filesystem::create_directories(folder + "/userdata");
+    std::filesystem::create_directories(folder + "/localdata");
+    setenv("HOME", folder.c_str(), 1);
+    setenv("KYV_PROGRAMDATA_DIR", (folder + "/programdata").c_str(), 1);
+    // The preference files too: test programs running side by side (and the
+    // kyv-host processes they start) must not hand each other a MIDI channel
+    // or any other preference.
+    setenv("KYV_USERDATA_DIR", (folder + "/userdata").c_str(), 1);
+    testsupport::PreAnswerWelcomePrompt(folder + "/userdata");
+    setenv("KYV_LOCALDATA_DIR", (folder + "/localdata").c_str(), 1);
+    return folder;
 }
 
 int ThreadCount()

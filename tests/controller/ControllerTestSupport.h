@@ -12,7 +12,7 @@ namespace controllertest
 {
 
 // Points HOME and the program-data, user-data and local-data folders at a
-// fresh folder of the test run (once per process) and returns it.
+// fresh folder (once per test, at its first call) and returns it.
 const std::string& IsolatedHome();
 
 // Number of threads of this process.

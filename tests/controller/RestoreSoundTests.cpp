@@ -710,7 +710,13 @@ protected:
         EXPECT_TRUE(controller->SetParamValue(BaseController::kSourceInternal, matrix, matrixValue));
         const std::uint32_t curve = IdOf("Op 3 Level Scaling Data");
         std::vector<std::uint8_t> points(ControllerData(*controller, curve).size(), 0);
-        EXPECT_EQ(points.size(), 384u);
+        if (points.size() != 384u)
+        {
+            // (The points below are written into it.)
+            ADD_FAILURE() << "the curve holds " << points.size() << " bytes, not 384";
+            controller->terminate();
+            return {};
+        }
         const std::uint32_t count = 2;
         const float xs[2] = {10.0f, 90.0f};
         const float ys[2] = {-3.0f, 6.0f};
