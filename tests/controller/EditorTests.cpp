@@ -779,6 +779,37 @@ TEST_F(EditorTest, WithoutAnInstrumentGuiFileTheModulesOneIsBuilt)
     fs::remove_all(folder);
 }
 
+// Every page the GUI file hides at start is built with the file: an error
+// that only building such a page finds (a height that comes out null from
+// its parent's) fails the open instead of letting it report success.
+TEST_F(EditorTest, AHiddenPageThatCannotBeBuiltFailsTheOpen)
+{
+    namespace fs = std::filesystem;
+    ASSERT_TRUE(mController->LoadGui());
+    EXPECT_EQ(mController->GetUIBuilder()->GetDeferredPageCount(), 0u) << "the shipped file's hidden pages";
+
+    const fs::path folder = fs::path(controllertest::IsolatedHome()) / "broken-page-gui";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    std::ifstream in(std::string(KYV_BUNDLE_RESOURCES) + "/KYV V_gui.xml");
+    std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto end = xml.find("</components>");
+    ASSERT_NE(end, std::string::npos);
+    xml.insert(end, R"(<smartcomponent title="Broken Page" x="0" y="0" w="100" h="50" hide="1">
+        <smartcomponent title="Fine" x="0" y="0" w="5" h="5"/>
+        <smartcomponent title="Bad" x="0" y="0" w="5" h="PH-50"/></smartcomponent>)");
+    std::ofstream(folder / "KYV V_gui.xml") << xml;
+    fs::copy_file(std::string(KYV_BUNDLE_RESOURCES) + "/KYV V_product.json", folder / "KYV V_product.json");
+    mController->UseGuiFile((folder / "KYV V_gui.xml").string());
+    Lines lines;
+    EXPECT_FALSE(mController->LoadGui());
+    EXPECT_FALSE(mController->IsGuiLoaded());
+    const std::string error = mController->GetUIBuilder()->GetLastError();
+    EXPECT_NE(error.find("Height is negative or null for component Bad"), std::string::npos) << error;
+    EXPECT_EQ(lines.Count("Could not build the GUI file " + (folder / "KYV V_gui.xml").string()), 1);
+    fs::remove_all(folder);
+}
+
 TEST_F(EditorTest, TheShippedResourcesMatchTheInstrumentAndOpenWithoutWarning)
 {
     Lines lines;
