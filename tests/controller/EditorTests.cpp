@@ -2005,9 +2005,11 @@ TEST_F(EditorTest, RootSlotsActInTheViewThatHostsTheRoot)
     CallSlot(root, "OptimizeSize");
     EXPECT_EQ(root.getHeight(), 600);
     EXPECT_GE(root.GetMaxHeight(), 1150);
-    // The automatic mapping is the mapping panel's: the shipped GUI has none,
-    // and the slot waits for one to be registered.
-    ASSERT_EQ(mController->GetParamMappingMgr().GetMacroPanel(), nullptr);
+    // The automatic mapping is the mapping panel's: the shipped GUI's Macros
+    // page holds one, built with the file. Without one the slot waits for a
+    // panel to be registered.
+    ASSERT_NE(mController->GetParamMappingMgr().GetMacroPanel(), nullptr);
+    mController->GetMacroWidgetBridge().SetMacroPanel(nullptr);
     CallSlot(root, "Automap");
     EXPECT_EQ(automaps(), 0);
     {
