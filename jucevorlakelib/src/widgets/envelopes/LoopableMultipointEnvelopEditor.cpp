@@ -160,12 +160,16 @@ void LoopableMultipointEnvelopEditor::LoopEndChanged()
 
 void LoopableMultipointEnvelopEditor::UpdateViewFromModel(int inParamId)
 {
-    if (inParamId >= 0 && inParamId == mSustainParam)
+    // Only -1 is "none": an internal parameter carries bit 31 and reads
+    // negative, and a role bound to one is as much the editor's as any other.
+    if (inParamId == -1)
+        return;
+    if (inParamId == mSustainParam)
     {
         LoopEndChanged();
         return;
     }
-    if (inParamId >= 0 && inParamId == mLoopStartParam)
+    if (inParamId == mLoopStartParam)
     {
         const int s = ReadIndex(mSustainParam);
         mSustain = s;
@@ -202,7 +206,7 @@ void LoopableMultipointEnvelopEditor::UpdateViewFromModel(int inParamId)
         PlaceStartPin();
         return;
     }
-    if (inParamId >= 0 && inParamId == mDisplayParam)
+    if (inParamId == mDisplayParam)
     {
         IBoundParameterController* controller = FindController(*this, mDisplayParam);
         SetLoopDisplay(controller != nullptr && controller->GetNormalizedValue() > 0.0f);
@@ -413,13 +417,13 @@ void LoopableMultipointEnvelopEditor::UpdateAfterChildrenLoading()
         addChildComponent(pin);
         pin->toFront(false);
     }
-    // Unbound ids have nothing to tell; only bound ones are read.
+    // Unbound ids (-1) have nothing to tell; only bound ones are read.
     for (int id : {mDisplayParam, mSustainParam, mLoopStartParam})
-        if (id >= 0)
+        if (id != -1)
             UpdateViewFromModel(id);
     // Without a display parameter nothing would ever hide the pins: they
     // would stand visible, and take clicks, over a loop that is not drawn.
-    if (mDisplayParam < 0)
+    if (mDisplayParam == -1)
         SetLoopDisplay(false);
 }
 
