@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <limits>
 #include <system_error>
 
 namespace
@@ -31,15 +32,20 @@ std::optional<std::string> ReadDataFile(const std::filesystem::path& inPath, std
     return text;
 }
 
-bool IsReadableDataFile(const std::filesystem::path& inPath, std::string_view inCategory)
+int OpenDataFile(const std::filesystem::path& inPath, std::string_view inCategory, std::uintmax_t inLimit)
 {
     std::string why;
-    const int fd = OpenRegularFileForReading(inPath, why);
+    const int fd = OpenRegularFileWithin(inPath, inLimit, why);
     if (fd < 0)
-    {
         LogRefusal(inPath, inCategory, why);
+    return fd;
+}
+
+bool IsReadableDataFile(const std::filesystem::path& inPath, std::string_view inCategory)
+{
+    const int fd = OpenDataFile(inPath, inCategory, std::numeric_limits<std::uintmax_t>::max());
+    if (fd < 0)
         return false;
-    }
     ::close(fd);
     return true;
 }

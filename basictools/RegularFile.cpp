@@ -41,6 +41,34 @@ int OpenRegularFileForReading(const std::filesystem::path& inPath, std::string& 
     return OpenRegularFileWith(inPath, O_RDONLY, outWhy);
 }
 
+std::optional<std::uintmax_t> SizeWithin(int inFd, std::uintmax_t inLimit, std::string& outWhy)
+{
+    struct stat info;
+    if (::fstat(inFd, &info) != 0)
+    {
+        outWhy = std::strerror(errno);
+        return std::nullopt;
+    }
+    if (static_cast<std::uintmax_t>(info.st_size) > inLimit)
+    {
+        outWhy = "larger than the limit of " + std::to_string(inLimit) + " bytes (" + std::to_string(info.st_size) +
+                 " bytes)";
+        return std::nullopt;
+    }
+    return static_cast<std::uintmax_t>(info.st_size);
+}
+
+int OpenRegularFileWithin(const std::filesystem::path& inPath, std::uintmax_t inLimit, std::string& outWhy)
+{
+    const int fd = OpenRegularFileForReading(inPath, outWhy);
+    if (fd >= 0 && !SizeWithin(fd, inLimit, outWhy))
+    {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 std::optional<std::string> ReadRegularFile(const std::filesystem::path& inPath, std::uintmax_t inLimit,
                                            std::string& outWhy, bool* outOpened)
 {
@@ -49,16 +77,10 @@ std::optional<std::string> ReadRegularFile(const std::filesystem::path& inPath, 
         *outOpened = fd >= 0;
     if (fd < 0)
         return std::nullopt;
-    struct stat info;
     std::optional<std::string> text;
-    if (::fstat(fd, &info) != 0)
-        outWhy = std::strerror(errno);
-    else if (static_cast<std::uintmax_t>(info.st_size) > inLimit)
-        outWhy = "larger than the limit of " + std::to_string(inLimit) + " bytes (" + std::to_string(info.st_size) +
-                 " bytes)";
-    else
+    if (const std::optional<std::uintmax_t> size = SizeWithin(fd, inLimit, outWhy))
     {
-        text.emplace(static_cast<std::size_t>(info.st_size), '\0');
+        text.emplace(static_cast<std::size_t>(*size), '\0');
         std::size_t got = 0;
         while (got < text->size())
         {

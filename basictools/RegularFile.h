@@ -22,6 +22,12 @@ int OpenRegularFileWith(const std::filesystem::path& inPath, int inFlags, std::s
 // is a regular file. The descriptor (blocking again), or -1 with
 // the reason in outWhy ("not a regular file", or the system's own).
 int OpenRegularFileForReading(const std::filesystem::path& inPath, std::string& outWhy);
+// The size of the open file inFd when it is at most inLimit bytes; nullopt
+// with the reason in outWhy otherwise.
+std::optional<std::uintmax_t> SizeWithin(int inFd, std::uintmax_t inLimit, std::string& outWhy);
+// OpenRegularFileForReading that also refuses a file larger than inLimit
+// bytes (the reason as SizeWithin gives it).
+int OpenRegularFileWithin(const std::filesystem::path& inPath, std::uintmax_t inLimit, std::string& outWhy);
 // The whole regular file, read no further than inLimit bytes; nullopt with the
 // reason in outWhy when it cannot be opened or read, is not a regular file or
 // is larger than the limit. outOpened, when given, says whether the file was
@@ -34,6 +40,10 @@ std::optional<std::string> ReadRegularFile(const std::filesystem::path& inPath, 
 // logged in the category as "File refused: PATH (reason)".
 std::optional<std::string> ReadDataFile(const std::filesystem::path& inPath, std::uintmax_t inLimit,
                                         std::string_view inCategory);
+// OpenRegularFileForReading for a user's or data file read in parts: the
+// descriptor, or -1 when the file is missing (nothing said), or refused or
+// larger than inLimit, then logged as ReadDataFile does. The caller closes it.
+int OpenDataFile(const std::filesystem::path& inPath, std::string_view inCategory, std::uintmax_t inLimit);
 // Whether the path holds a regular file that opens for reading, found out
 // without blocking: for a file whose presence is what counts. Anything there
 // other than such a file is logged as ReadDataFile does.

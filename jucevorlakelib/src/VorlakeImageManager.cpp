@@ -11,6 +11,9 @@
 #include <exception>
 #include <filesystem>
 #include <limits>
+#include <vector>
+
+#include <unistd.h>
 
 namespace Vorlake::JuceVorlakeLib
 {
@@ -44,6 +47,102 @@ std::optional<std::string> ReadImageBytes(const std::string& inPath)
 {
     return ReadDataFile(fs::u8path(inPath), kMaxDataFileBytes, "gui");
 }
+
+// An image file read in parts where it is asked, over a descriptor of the
+// regular-file opener (a FIFO among the images would hold the editor for
+// ever): a header or a strip frame costs the bytes it needs, not a read of
+// the whole file. It serves the header readers (through Reader()) and the
+// toolkit's decoder (as a stream). Reads go through a window of the file, so
+// a reader walking a file in small steps makes no system call for each.
+class ImageFileInput : public juce::InputStream
+{
+public:
+    // Takes the descriptor (-1: nothing to read) and closes it.
+    explicit ImageFileInput(int inFd) : mFd(inFd)
+    {
+        std::string why;
+        if (mFd >= 0)
+            mSize = SizeWithin(mFd, std::numeric_limits<std::uintmax_t>::max(), why).value_or(0);
+    }
+    ~ImageFileInput() override
+    {
+        if (mFd >= 0)
+            ::close(mFd);
+    }
+    ImageFileInput(const ImageFileInput&) = delete;
+    ImageFileInput& operator=(const ImageFileInput&) = delete;
+
+    bool IsOpen() const { return mFd >= 0; }
+    ImageByteReader Reader()
+    {
+        return [this](std::uint64_t inAt, unsigned char* outBytes, std::size_t inCount) {
+            return ReadAt(inAt, outBytes, inCount);
+        };
+    }
+
+    juce::int64 getTotalLength() override { return static_cast<juce::int64>(mSize); }
+    bool isExhausted() override { return mPosition >= mSize; }
+    int read(void* outBytes, int inCount) override
+    {
+        if (inCount <= 0)
+            return 0;
+        const std::size_t got =
+            ReadAt(mPosition, static_cast<unsigned char*>(outBytes), static_cast<std::size_t>(inCount));
+        mPosition += got;
+        return static_cast<int>(got);
+    }
+    juce::int64 getPosition() override { return static_cast<juce::int64>(mPosition); }
+    bool setPosition(juce::int64 inPosition) override
+    {
+        mPosition = std::min<std::uint64_t>(static_cast<std::uint64_t>(std::max<juce::int64>(0, inPosition)), mSize);
+        return true;
+    }
+
+private:
+    std::size_t ReadAt(std::uint64_t inAt, unsigned char* outBytes, std::size_t inCount)
+    {
+        std::size_t done = 0;
+        while (done < inCount && inAt + done < mSize)
+        {
+            const std::uint64_t at = inAt + done;
+            if (at < mWindowStart || at >= mWindowStart + mWindow.size())
+                if (!Fill(at))
+                    break;
+            const std::size_t offset = static_cast<std::size_t>(at - mWindowStart);
+            const std::size_t count = std::min(inCount - done, mWindow.size() - offset);
+            std::copy_n(mWindow.data() + offset, count, outBytes + done);
+            done += count;
+        }
+        return done;
+    }
+    // The window from inAt on; false when nothing could be read there (a
+    // file that shrank, or a read error: the caller sees a short read).
+    bool Fill(std::uint64_t inAt)
+    {
+        mWindow.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kWindowBytes, mSize - inAt)));
+        std::size_t got = 0;
+        while (got < mWindow.size())
+        {
+            const ssize_t read =
+                ::pread(mFd, mWindow.data() + got, mWindow.size() - got, static_cast<off_t>(inAt + got));
+            if (read < 0 && errno == EINTR)
+                continue;
+            if (read <= 0)
+                break;
+            got += static_cast<std::size_t>(read);
+        }
+        mWindow.resize(got);
+        mWindowStart = inAt;
+        return got > 0;
+    }
+
+    static constexpr std::size_t kWindowBytes = 64 * 1024;
+    int mFd = -1;
+    std::uint64_t mSize = 0;
+    std::uint64_t mPosition = 0;
+    std::uint64_t mWindowStart = 0;
+    std::vector<unsigned char> mWindow;
+};
 
 juce::Image DecodeImageFile(const std::string& inPath)
 {
@@ -391,13 +490,13 @@ juce::Image VorlakeImageManager::LoadImageFromStrip(const std::string& inPath, u
 juce::Image VorlakeImageManager::ReadImageStrip(const std::string& inPath, uint32_t inIndex)
 {
     std::string why;
-    const std::optional<std::string> bytes = ReadRegularFile(fs::u8path(inPath), kMaxDataFileBytes, why);
-    if (!bytes)
+    ImageFileInput file(OpenRegularFileWithin(fs::u8path(inPath), kMaxDataFileBytes, why));
+    if (!file.IsOpen())
     {
         CLog::Write("gui", kLogError, "Failed to read image strip file '", inPath, "': ", why);
         return {};
     }
-    const StripFrameLookup lookup = FindStripFrame(*bytes, inIndex);
+    const StripFrameLookup lookup = FindStripFrame(file.Reader(), inIndex);
     switch (lookup.mResult)
     {
         case StripFrameLookup::Result::kNotAStrip:
@@ -414,21 +513,21 @@ juce::Image VorlakeImageManager::ReadImageStrip(const std::string& inPath, uint3
     }
     // The decoder finds the frame's format from its first bytes and stops by
     // itself: frames carry no end offset.
-    if (lookup.mOffset >= bytes->size())
+    if (lookup.mOffset >= static_cast<std::uint64_t>(file.getTotalLength()))
         return {};
-    juce::MemoryInputStream stream(bytes->data() + lookup.mOffset, bytes->size() - lookup.mOffset, false);
-    juce::ImageFileFormat* format = juce::ImageFileFormat::findImageFormatForStream(stream);
+    file.setPosition(lookup.mOffset);
+    juce::ImageFileFormat* format = juce::ImageFileFormat::findImageFormatForStream(file);
     if (format == nullptr)
         return {};
-    return format->decodeImage(stream);
+    return format->decodeImage(file);
 }
 
 ImageHeaderSize VorlakeImageManager::ReadImageHeaderSize(const std::string& inPath)
 {
     if (inPath.size() >= 4 && inPath.compare(inPath.size() - 4, 4, ".svg") == 0)
         return {};
-    const std::optional<std::string> bytes = ReadImageBytes(inPath);
-    return bytes ? ReadImageHeaderSizeFrom(*bytes) : ImageHeaderSize();
+    ImageFileInput file(OpenDataFile(fs::u8path(inPath), "gui", kMaxDataFileBytes));
+    return file.IsOpen() ? ReadImageHeaderSizeFrom(file.Reader()) : ImageHeaderSize();
 }
 
 void VorlakeImageManager::ReloadImage(const std::string& inName)

@@ -187,6 +187,22 @@ protected:
         return 0;
     }
 
+    // The shipped GUI file with inComponents put last among its components,
+    // written with the product file into inFolder, where the controller is
+    // told to take it from.
+    void UseShippedGuiWith(const std::filesystem::path& inFolder, const std::string& inComponents)
+    {
+        std::ifstream in(std::string(KYV_BUNDLE_RESOURCES) + "/KYV V_gui.xml");
+        std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const auto end = xml.find("</components>");
+        ASSERT_NE(end, std::string::npos);
+        xml.insert(end, inComponents);
+        std::ofstream(inFolder / "KYV V_gui.xml") << xml;
+        std::filesystem::copy_file(std::string(KYV_BUNDLE_RESOURCES) + "/KYV V_product.json",
+                                   inFolder / "KYV V_product.json");
+        mController->UseGuiFile((inFolder / "KYV V_gui.xml").string());
+    }
+
     IPtr<EditorController> mController;
     IPtr<Vst::HostApplication> mHost;
     std::string mHostName = "Test Host";
@@ -776,6 +792,32 @@ TEST_F(EditorTest, WithoutAnInstrumentGuiFileTheModulesOneIsBuilt)
     EXPECT_TRUE(mController->IsGuiLoaded());
     EXPECT_NE(mController->GetUIBuilder()->FindComponent("Module Panel"), nullptr);
     EXPECT_EQ(lines.Count("[XML] File not found " + name), 1);
+    fs::remove_all(folder);
+}
+
+// Every page the GUI file hides at start is built with the file: an error
+// that only building such a page finds (a height that comes out null from
+// its parent's) fails the open instead of letting it report success.
+TEST_F(EditorTest, AHiddenPageThatCannotBeBuiltFailsTheOpen)
+{
+    namespace fs = std::filesystem;
+    ASSERT_TRUE(mController->LoadGui());
+    EXPECT_EQ(mController->GetUIBuilder()->GetDeferredPageCount(), 0u) << "the shipped file's hidden pages";
+
+    const fs::path folder = fs::path(controllertest::IsolatedHome()) / "broken-page-gui";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    UseShippedGuiWith(folder, R"(<smartcomponent title="Broken Page" x="0" y="0" w="100" h="50" hide="1">
+        <smartcomponent title="Fine" x="0" y="0" w="5" h="5"/>
+        <smartcomponent title="Bad" x="0" y="0" w="5" h="PH-50"/></smartcomponent>)");
+    if (HasFatalFailure())
+        return;
+    Lines lines;
+    EXPECT_FALSE(mController->LoadGui());
+    EXPECT_FALSE(mController->IsGuiLoaded());
+    const std::string error = mController->GetUIBuilder()->GetLastError();
+    EXPECT_NE(error.find("Height is negative or null for component Bad"), std::string::npos) << error;
+    EXPECT_EQ(lines.Count("Could not build the GUI file " + (folder / "KYV V_gui.xml").string()), 1);
     fs::remove_all(folder);
 }
 
@@ -1676,15 +1718,10 @@ TEST_F(EditorTest, ATooltipLineOfAWidgetWithItsOwnValueTextShowsThatText)
     const fs::path folder = fs::path(controllertest::IsolatedHome()) / "own-value-text";
     fs::remove_all(folder);
     fs::create_directories(folder);
-    std::ifstream in(std::string(KYV_BUNDLE_RESOURCES) + "/KYV V_gui.xml");
-    std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const auto end = xml.find("</components>");
-    ASSERT_NE(end, std::string::npos);
-    xml.insert(end, R"(<knob title="Own Text Knob" x="0" y="0" w="20" h="20" param="MasterVol" mapping-min="0" )"
-                    R"(mapping-max="100" mapping-precision="1"/>)");
-    std::ofstream(folder / "KYV V_gui.xml") << xml;
-    fs::copy_file(std::string(KYV_BUNDLE_RESOURCES) + "/KYV V_product.json", folder / "KYV V_product.json");
-    mController->UseGuiFile((folder / "KYV V_gui.xml").string());
+    UseShippedGuiWith(folder, R"(<knob title="Own Text Knob" x="0" y="0" w="20" h="20" param="MasterVol" )"
+                              R"(mapping-min="0" mapping-max="100" mapping-precision="1"/>)");
+    if (HasFatalFailure())
+        return;
     const auto [volume, found] = FindSlotParamIdByName(BaseController::kMainInstrumentId, 0, "MasterVol");
     ASSERT_TRUE(found);
     ASSERT_EQ(mController->setParamNormalized(volume, 0.25), kResultOk);
@@ -1723,16 +1760,11 @@ TEST_F(EditorTest, ARebuildDrawsAChangedImageAndShowsTheValuesAtOnce)
         ASSERT_TRUE(juce::PNGImageFormat().writeImageToStream(image, stream));
     };
     // The shipped GUI with a swatch on top, read from the scratch folder.
-    std::ifstream in(std::string(KYV_BUNDLE_RESOURCES) + "/KYV V_gui.xml");
-    std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const auto end = xml.find("</components>");
-    ASSERT_NE(end, std::string::npos);
-    xml.insert(end,
-               R"(<smartcomponent title="Swatch" x="0" y="0" w="24" h="24" bg-image=")" + swatch.string() + R"("/>)");
-    std::ofstream(folder / "KYV V_gui.xml") << xml;
-    fs::copy_file(std::string(KYV_BUNDLE_RESOURCES) + "/KYV V_product.json", folder / "KYV V_product.json");
+    UseShippedGuiWith(folder, R"(<smartcomponent title="Swatch" x="0" y="0" w="24" h="24" bg-image=")" +
+                                  swatch.string() + R"("/>)");
+    if (HasFatalFailure())
+        return;
     paint(0xFF0000FFu);
-    mController->UseGuiFile((folder / "KYV V_gui.xml").string());
 
     IPtr<IPlugView> view = Open();
     ASSERT_TRUE(view);
@@ -1974,7 +2006,10 @@ TEST_F(EditorTest, RootSlotsActInTheViewThatHostsTheRoot)
     CallSlot(root, "OptimizeSize");
     EXPECT_EQ(root.getHeight(), 600);
     EXPECT_GE(root.GetMaxHeight(), 1150);
-    // Hosted, the slot maps again, with or without a mapping panel.
+    // Hosted, the slot maps again, with or without a mapping panel: the
+    // shipped Macros page holds one, built with the file, and it is taken away.
+    ASSERT_NE(mController->GetParamMappingMgr().GetMacroPanel(), nullptr);
+    mController->GetMacroWidgetBridge().SetMacroPanel(nullptr);
     CallSlot(root, "Automap");
     EXPECT_EQ(automaps(), 1);
     // Hosted, the zoom slots step through the resolutions.

@@ -1,11 +1,12 @@
 #!/bin/sh
 # One GUI file, the shipped one with a knob left without its x (and, in a
 # second run, a knob whose background image is not there) in the Op 1 page
-# (hidden at start, so the plug-in builds it lazily), fails the same way
-# in kyvui's build of the whole file and in the plug-in's editor: kyvui exits
-# 2, the plug-in's open logs "Could not build the GUI file", both with the
-# same message after the file's name, and kyv-host's picture of the editor
-# shows the failed-build screen with that message where the editor was.
+# (hidden at start; the plug-in builds it with the rest of the file at
+# open), fails the same way in kyvui's build of the whole file and in the
+# plug-in's editor: kyvui exits 2, the plug-in's open logs "Could not build
+# the GUI file", both with the same message after the file's name, and
+# kyv-host's picture of the editor shows the failed-build screen with that
+# message where the editor was.
 # hidden_page_error.sh KYVUI KYV-HOST BUNDLE XVFB.SH WORKDIR
 set -e
 kyvui="$1"; host="$2"; bundle="$3"; xvfb="$4"; work="$5"

@@ -87,7 +87,7 @@ std::string Gui()
         R"(<zoomablecomponent title="Playlist Content Viewport" x="450" y="0" w="150" h="300" )"
         R"(attached_comp="Live Playlist Component">)"
         R"(<liveplaylistcomponent title="Live Playlist Component" x="0" y="0" w="150" h="10" item-height="30" item-text-color-active="FF000000" )"
-        R"(item-text-color-inactive="FFE0E0E0" )"
+        R"(item-text-color-inactive="FFE0E0E0" item-hover-color="FF405060" )"
         R"(check-bounds="0" item-bg-color-active="FF20C040" bg-color="FF181818" text-color="FFFFFFFF"/>)"
         R"(</zoomablecomponent>)";
     xml += R"(<button title="Stage Choose Playlist Menu Button" x="300" y="300" w="100" h="20" text="Choose"/>)";
@@ -630,9 +630,15 @@ TEST_F(PlaylistEditorTest, TheStageFollowsTheLoadedEntryAndSteps)
     mStage->ShowSongAndEntry(2, 0);
     EXPECT_FALSE(mStage->IsSelectionPending());
     ASSERT_EQ(mStage->GetPresetList()->GetButtons().size(), 1u);
+    // It wears the preset list's hover colour, or its active one once it is
+    // the loaded entry: the preset list's colours, never the song list's.
     PresetLiveComponent& c1 = *mStage->GetPresetList()->GetButtons()[0];
-    EXPECT_EQ(c1.GetLookColour(SmartComponent::kBackgroundColour, SmartComponent::kNormalLook).getARGB(),
-              c1.GetToggleState() ? 0xFF2080FFu : 0xFF303030u);
+    ASSERT_FALSE(c1.GetToggleState());
+    EXPECT_EQ(c1.GetLookColour(SmartComponent::kBackgroundColour, SmartComponent::kNormalLook).getARGB(), 0xFF405060u);
+    Playlists().LoadEntry(5, true);
+    ASSERT_TRUE(c1.GetToggleState());
+    Playlists().SelectEntry(5, false);
+    EXPECT_EQ(c1.GetLookColour(SmartComponent::kBackgroundColour, SmartComponent::kNormalLook).getARGB(), 0xFF20C040u);
 
     // An entry without a name gets no button; the others are found by their stored index.
     PlaylistLiveComponent& list = *mStage->GetPresetList();

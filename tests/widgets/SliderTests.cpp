@@ -123,6 +123,16 @@ TEST_F(SliderTest, BuildErrorsAndUnknownStyle)
     EXPECT_FALSE(Build(R"(<knob title="K" x="0" y="0" w="32" h="32" param="Cont" image="knob.png" image-nb="px"/>)"));
     EXPECT_NE(Error().find("Attribute (image-nb) is not a number: px"), std::string::npos) << Error();
 
+    // A slider whose parameter is missing or misspelt fails the build: it
+    // would stand on screen moving nothing.
+    for (const std::string param : {"", R"( param="Cnt")"})
+    {
+        EXPECT_FALSE(Build(R"(<knob title="K" x="0" y="0" w="32" h="32")" + param + "/>")) << param;
+        EXPECT_NE(Error().find("An IViewControlled does not have its IParameterController param_id 4294967295"),
+                  std::string::npos)
+            << param << ": " << Error();
+    }
+
     // A fader takes a single image without a count.
     EXPECT_TRUE(
         Build(R"(<fader title="F" x="0" y="0" w="20" h="100" param="Cont" style="kVerticalFader" image="knob.png"/>)"))

@@ -412,11 +412,17 @@ void PlaylistLivePanel::OnEntrySelected(int inElement)
         mSelectionPending = true;
         return;
     }
+    // A preset button's own colours are the preset list's, not the song
+    // list's: painted with this panel's, a selection that reached the loaded
+    // entry after the Stage page was built (the library's playlist view
+    // selects it when the editor opens) lit it in the shown song's colour,
+    // and the Stage showed the playing preset as not the loaded one.
     if (PresetLiveComponent* button = mPresetList->FindButton(entry))
     {
-        const std::uint32_t colour = button->GetToggleState()
-                                         ? activeBackgroundColour
-                                         : (hoverColour != kNoHoverColour ? hoverColour : kNoHoverColour);
+        // A list without a hover colour (transparent white) lets its own
+        // background show through the selected button.
+        const PlaylistLiveItemAttributes& look = *mPresetList;
+        const std::uint32_t colour = button->GetToggleState() ? look.activeBackgroundColour : look.hoverColour;
         button->SetLookColour(kBackgroundColour, kNormalLook, juce::Colour(colour));
         button->repaint();
     }

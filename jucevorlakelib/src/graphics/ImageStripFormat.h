@@ -7,7 +7,9 @@
 // (frame 0 first); each frame is a complete image file starting at its offset.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 namespace Vorlake::JuceVorlakeLib
@@ -33,11 +35,18 @@ struct StripFrameLookup
     uint32_t mOffset = 0;
 };
 
-// Where frame inIndex (from 0) of the strip file inBytes starts.
+// The bytes of a file where the readers below ask for them: up to inCount
+// bytes at offset inAt copied to outBytes, answering how many (fewer only at
+// the end of the file). The readers take only what they need, never the file.
+using ImageByteReader = std::function<std::size_t(std::uint64_t inAt, unsigned char* outBytes, std::size_t inCount)>;
+
+// Where frame inIndex (from 0) of the strip file starts.
+StripFrameLookup FindStripFrame(const ImageByteReader& inRead, uint32_t inIndex);
 StripFrameLookup FindStripFrame(std::string_view inBytes, uint32_t inIndex);
 
 // Width and height from the first bytes of a PNG, GIF or strip file, or from
 // the start-of-frame segment of a JPEG file; not valid for anything shorter
 // than 24 bytes or of another kind.
+ImageHeaderSize ReadImageHeaderSizeFrom(const ImageByteReader& inRead);
 ImageHeaderSize ReadImageHeaderSizeFrom(std::string_view inBytes);
 } // namespace Vorlake::JuceVorlakeLib

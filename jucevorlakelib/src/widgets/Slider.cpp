@@ -276,12 +276,17 @@ Slider::Slider(const std::string& inName, const SSliderAttribute& inAttributes, 
     });
     RegisterSlot<void(double)>("SetSecondaryValue",
                                [this](double inValue) { SetSecondaryValue(static_cast<float>(inValue)); });
+    // A slider edits its parameter: one whose "param" is missing or misspelt
+    // fails the build with the view's own error rather than stand on screen
+    // moving nothing, with no sign of why.
     IBoundParameterController* controller = Controller();
-    if (controller != nullptr && controller->IsDiscrete())
+    if (controller == nullptr)
+        GetParameterController(-1);
+    if (controller->IsDiscrete())
         mNbValues = controller->GetDiscreteValueCount();
     else if (mDiscreteValueOffset != 0)
         KYV_THROW("The slider attribute discrete-value-offset can be used only for discrete parameters.");
-    if (controller != nullptr && controller->GetMapping() != nullptr)
+    if (controller->GetMapping() != nullptr)
         mMapper = *controller->GetMapping();
     mGuiOldValueNormalized = GetViewValue();
     mFineResidue = FineResidue(mMapper.ToValue(mGuiOldValueNormalized));

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+
 namespace fs = std::filesystem;
 using Vorlake::JuceVorlakeLib::VorlakeImageManager;
 
@@ -239,6 +241,51 @@ TEST_F(ImageStripTest, SharedFolderTokenFollowsTheResourcesFolder)
     manager->InitResourceRoots();
     EXPECT_EQ(manager->GetSharedFolder(), (mDir / "data" / "resources").string() + "/../Shared");
     resources->SetResourcesFolder(saved);
+}
+
+// The files are read in parts where the readers ask: a JPEG whose frame
+// header lies past segments longer than the read window, and a strip frame
+// stored far into its file, read as from the whole file; a FIFO in place of
+// an image is refused without waiting for a writer.
+TEST_F(ImageStripTest, FilesAreReadInPartsFarIntoThem)
+{
+    std::string jpeg("\xFF\xD8", 2);
+    for (int i = 0; i < 3; ++i)
+        jpeg += std::string("\xFF\xE1\xFF\xFF", 4) + std::string(0xFFFF - 2, '\0');
+    jpeg += std::string("\xFF\xC0\x00\x11\x08\x01\x2C\x00\xC8", 9) + std::string(10, '\0');
+    const auto size = VorlakeImageManager::ReadImageHeaderSize(Write("far.jpg", jpeg));
+    EXPECT_TRUE(size.valid);
+    EXPECT_EQ(juce::Point<int>(size.width, size.height), juce::Point<int>(200, 300));
+    // Cut inside its last segment, the walk leaves the file: no size.
+    EXPECT_FALSE(VorlakeImageManager::ReadImageHeaderSize(Write("cut.jpg", jpeg.substr(0, 150000))).valid);
+
+    // A frame of noise, larger than the window once compressed, so that the
+    // decoder reads on across it.
+    juce::Image noise(juce::Image::ARGB, 160, 120, true);
+    juce::Random random(7);
+    for (int y = 0; y < noise.getHeight(); ++y)
+        for (int x = 0; x < noise.getWidth(); ++x)
+            noise.setPixelAt(x, y, juce::Colour(random.nextInt() | 0xFF000000));
+    juce::MemoryOutputStream png;
+    juce::PNGImageFormat().writeImageToStream(noise, png);
+    ASSERT_GT(png.getDataSize(), 65536u);
+    const uint32_t offset = 300000;
+    std::string strip = "QSTR";
+    for (const uint32_t word : {1u, 1u, 160u, 120u, offset})
+        PutU32(strip, word);
+    strip.resize(offset, '\0');
+    strip.append(static_cast<const char*>(png.getData()), png.getDataSize());
+    const juce::Image frame = VorlakeImageManager::ReadImageStrip(Write("far.qstr", strip), 0);
+    ASSERT_TRUE(frame.isValid());
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{80, 60}, std::pair{159, 119}})
+        EXPECT_EQ(frame.getPixelAt(x, y).getARGB(), noise.getPixelAt(x, y).getARGB()) << x << "," << y;
+
+    const fs::path fifo = mDir / "pipe.png";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(VorlakeImageManager::ReadImageHeaderSize(fifo.string()).valid);
+    EXPECT_NE(mLog.Find("File refused: " + fifo.string() + " (not a regular file)"), "");
+    EXPECT_FALSE(VorlakeImageManager::ReadImageStrip(fifo.string(), 0).isValid());
+    EXPECT_NE(mLog.Find("Failed to read image strip file '" + fifo.string() + "': not a regular file"), "");
 }
 
 TEST_F(ImageStripTest, SizesWithoutDecodingAndTheCache)

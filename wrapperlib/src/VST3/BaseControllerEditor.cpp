@@ -175,18 +175,14 @@ bool BaseController::LoadGui(bool inReload)
     mUIBuilder = CreateUIBuilder(0, *mViewComp);
     mViewComp->SetBuilder(mUIBuilder.get());
     // A widget naming a parameter the instrument lacks is an error of the GUI
-    // file. A reload records no used component tags (flag 4): that record is written
+    // file. Every page, the hidden ones too, is built with the file: an error
+    // that only building a hidden page finds must fail the open, not let it
+    // report success and break when the user first opens that page.
+    // A reload records no used component tags (flag 4): that record is written
     // beside the GUI file, into the installed plug-in's resources, and a
     // rebuild the user asks for from the browser must not change the
     // installation (a read-only one would fail at each rebuild).
-    // The pages hidden at start are built when first shown. Built with the
-    // file at open, the playlist Stage page (hidden at start) took its loaded
-    // entry before a reopened project's state marked it: the Stage showed the
-    // playing preset as not the loaded one. A hidden page's error that the
-    // pre-check cannot judge is then met when the page is first shown, and
-    // shown as a failed build there.
-    mUIBuilder->SetBuildFlags(JuceVorlakeLib::DeclarativeUI::BuildFlag::StrictParameters |
-                              JuceVorlakeLib::DeclarativeUI::BuildFlag::LazyHiddenPages);
+    mUIBuilder->SetBuildFlags(JuceVorlakeLib::DeclarativeUI::BuildFlag::StrictParameters);
     mUIBuilder->SetNksHost(mNksNotifier.IsNKSHost());
     // The browser toolbar offers the stand-alone host's own menu entries.
     mUIBuilder->GetShared().mStandalone = IsStandaloneWrapper();

@@ -43,7 +43,10 @@ constexpr int StrictParameters = 2;
 constexpr int RecordUsedComponents = 4;
 // The children of a plain container that the main file hides at start (a
 // page of a tab group) are built when it is first shown, or when one of them
-// is looked up; the actions that name them wait with them.
+// is looked up; the actions that name them wait with them. A build with it
+// reports success for a file whose waiting page fails in a way the check made
+// at the build cannot see: that error shows only once the page is built. A
+// caller that must know whether its file opens leaves the flag out.
 constexpr int LazyHiddenPages = 8;
 } // namespace BuildFlag
 
