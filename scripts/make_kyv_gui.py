@@ -384,12 +384,12 @@ def param_tooltip_templates(depth):
 
 # One drag law for every continuous control, whatever its number of steps:
 # the whole range in DRAG_RANGE_PX pixels of the 100 % layout (twice as many
-# screen pixels at 200 %), ten times finer with Shift.
+# screen pixels at 200 %), ten times finer with Ctrl (or the right button).
 DRAG_RANGE_PX = 200
 DRAG = dict(sensitivity="%g" % (1.0 / DRAG_RANGE_PX), fine_sensitivity="%g" % (0.1 / DRAG_RANGE_PX),
-            discrete_auto_sensitivity="0", shift_fine_tune="1")
-VALUE_HELP = ". Drag up or down (Shift: finer); click and type a value"
-KNOB_HELP = ". Drag up or down (Shift: finer); double-click: default"
+            discrete_auto_sensitivity="0")
+VALUE_HELP = ". Drag up or down (Ctrl: finer); click and type a value"
+KNOB_HELP = ". Drag up or down (Ctrl: finer); double-click: default"
 
 
 def is_list(param, most=200):

@@ -790,6 +790,12 @@ TEST_F(ComboboxCustomTest, AClickOpensTheWindowBelowTheBoxWithTheCurrentItemOn)
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(window.getPosition(), juce::Point<int>(40, 60));
     EXPECT_EQ(ToggleStates(), (std::vector<int>{0, 1, 0}));
+    // The open window was given the box's placement: its own copy.
+    auto& handler = dynamic_cast<ReferencePositionHandler&>(window);
+    EXPECT_EQ(handler.mReferencePosition.mReferenceName, "C");
+    handler.mReferencePosition.mReferenceName = "Other";
+    EXPECT_EQ(box.mReferencePosition.mReferenceName, "C");
+    handler.mReferencePosition.mReferenceName = "C";
 
     SignalTrace trace;
     trace.WatchInt(box, "ClickOnItem");
@@ -799,11 +805,8 @@ TEST_F(ComboboxCustomTest, AClickOpensTheWindowBelowTheBoxWithTheCurrentItemOn)
     EXPECT_FALSE(box.IsOpen());
     EXPECT_EQ(trace.Take(), std::vector<std::string>{"ClickOnItem(2)"});
     EXPECT_EQ(box.GetText(), "Sine");
-    // The window was given the box's placement: its own copy.
-    auto& handler = dynamic_cast<ReferencePositionHandler&>(window);
-    EXPECT_EQ(handler.mReferencePosition.mReferenceName, "C");
-    handler.mReferencePosition.mReferenceName = "Other";
-    EXPECT_EQ(box.mReferencePosition.mReferenceName, "C");
+    // Closed, the window has its own placement from the file back.
+    EXPECT_EQ(handler.mReferencePosition.mReferenceName, "");
 
     // The close button closes; a click on the background closes by default.
     Click(box);

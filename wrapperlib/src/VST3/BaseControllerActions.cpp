@@ -53,9 +53,7 @@ void BaseController::LoadActionsXml(const SlotData& inSlotData, const std::strin
         // which another one's parameters would take (and a kept limiter would
         // shut out the new file's, the first one winning). The engine cache
         // stays until the new file gives one.
-        std::unique_ptr<ISlotAction> cache = std::move(actions.mEngineCache);
-        actions.Clear();
-        actions.mEngineCache = std::move(cache);
+        actions.ClearKeepingEngineCache();
         std::string folder;
         const std::string file = inInstrumentName + "_actions.xml";
         if (!inInstrumentName.empty() && Resources::GetInstance()->FindFile(file, folder, false))

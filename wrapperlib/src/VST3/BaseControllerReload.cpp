@@ -106,8 +106,9 @@ void BaseController::ReloadProcessorAndParams(std::uint32_t inSlot, std::uint32_
     SlotActions& actions = mSlotActions[inSlot];
     if (fullName.empty())
     {
-        // No instrument: the slot keeps no behaviour of the one it held.
-        actions.Clear();
+        // No instrument: the slot keeps no behaviour of the one it held (its
+        // engine cache stays until an actions file gives another).
+        actions.ClearKeepingEngineCache();
         if (swapEngine)
             mEngineHost->PrepareSlotEngine(*this, inSlot, -1, 0, false);
     }
@@ -179,11 +180,11 @@ void BaseController::SwapSlotParamObjects(std::uint32_t inSlot)
     // The slot's behaviours belong to the instrument it held: they go, and the
     // actions file of the next one builds its own (one list per slot, so
     // there is no prepared list to exchange them with).
-    // A part drops its samples manager, polyphony limiter and engine cache
-    // with them.
+    // A part drops its samples manager and polyphony limiter with them; its
+    // engine cache stays until the next actions file gives one.
     SlotActions& actions = mSlotActions[inSlot];
     if (inSlot == 1 || inSlot == 2)
-        actions.Clear();
+        actions.ClearKeepingEngineCache();
     else
     {
         actions.mActions.clear();

@@ -151,6 +151,14 @@ struct SlotActions
         mPolyLimiter.reset();
         mEngineCache.reset();
     }
+    // Every behaviour but the engine cache, which stays until a new actions
+    // file gives one.
+    void ClearKeepingEngineCache()
+    {
+        std::unique_ptr<ISlotAction> cache = std::move(mEngineCache);
+        Clear();
+        mEngineCache = std::move(cache);
+    }
 };
 
 } // namespace Vorlake::WrapperLib
