@@ -332,6 +332,25 @@ TEST_F(TutoEditorTest, StepsKeepUniqueIdsAndTheDocumentInStep)
     EXPECT_EQ(screens, 1) << "only the unreadable step's element is left";
 }
 
+// Zones drawn on the current step and not yet stored stay when another row
+// is removed (reloading the picker from the step would put its older zones
+// back in their place).
+TEST_F(TutoEditorTest, RemovingAnotherRowKeepsTheZonesDrawnOnTheCurrentStep)
+{
+    WriteTutorial("T", R"(<screen cond="next" title="A"/><screen cond="next" title="B"/>)");
+    Open();
+    mController->LoadTutoFromPath((mTutorials / "T.xml").string());
+    ASSERT_EQ(Ids(), (std::vector<int>{0, 1}));
+    mController->SelectStep(1);
+    TutoZone drawn;
+    drawn.mArea = {10, 20, 30, 40};
+    Picker().SetZones({drawn});
+    mController->DeleteStep(0);
+    ASSERT_EQ(Current().GetId(), 1);
+    ASSERT_EQ(Picker().GetZones().size(), 1u) << "the drawn zone was thrown away";
+    EXPECT_EQ(Picker().GetZones().front().mArea, drawn.mArea);
+}
+
 TEST_F(TutoEditorTest, PickingComponentsAndSwitchesByClicking)
 {
     WriteTutorial(

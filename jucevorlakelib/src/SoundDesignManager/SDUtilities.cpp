@@ -189,8 +189,11 @@ bool SoundDesignerModeController::ReplacePreset(const std::string& inOldPath, co
     }
     PresetBrowserController& browser = GetBrowserController();
     return WithMessageThreadLock([this, &browser, &inOldPath, &inPreset]() {
+        // The preset keeps the version texts it was made with: they say which
+        // instrument version its values belong to, and the running build's
+        // would have them read under another version at the next load.
         const IPresetManager::SaveFileResult saved =
-            mPresetManager->SavePresetFileAndUpdatePresetList(inPreset, 0, false, false);
+            mPresetManager->SavePresetFileAndUpdatePresetList(inPreset, 0, true, false);
         if (!saved.mOk)
         {
             CLog::Write("common", kLogError, "[SoundDesign] could not save ", inPreset.mId.mName, "; ", inOldPath,

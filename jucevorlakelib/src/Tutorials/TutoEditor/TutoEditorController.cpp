@@ -263,6 +263,10 @@ void TutoEditorController::DeleteStep(int inId)
     const auto found = FindStep(inId);
     if (found == mSteps.end())
         return;
+    // Zones drawn on the current step stay with it when another row is
+    // removed: reloading the picker would put its older zones in their place.
+    if (found != mCurrentStep)
+        StoreZonesFromPicker();
     if (mRoot != nullptr && found->GetElement()->parent() == mRoot)
         mRoot->remove_node(found->GetElement());
     if (found == mCurrentStep)
