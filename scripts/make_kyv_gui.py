@@ -71,8 +71,6 @@ COMBO_ARROW = "#FF9900"
 # The arrow's glyph size: smaller than a box, so that items keep their room.
 COMBO_ARROW_SIZE = 11
 TAB_BG = "#22344A"
-# The help bubble: lighter than the sections, tabs and heads it covers.
-BUBBLE_BG = "#2E4A66"
 TAB_ACTIVE = "#FF9900"
 # Heads of the groups inside a section.
 HEAD_BG = "#1C3044"
@@ -2237,10 +2235,11 @@ def write(params):
     emit(1, "<sharedcomponents>")
     # The popup goes into the main panel, which the editor zooms, so that it
     # is zoomed with the control it describes.
-    # The text help is an unframed bubble, so its fill is lighter than every
-    # panel it lies over: on the panels' own colour it read as loose text.
+    # The text help is a framed box of the value fields' dark colour, as the
+    # parameter panels are: on the panels' own colour it read as loose text.
     emit(2, "<messagemanager %s/>" % a(title="Message Manager", popup_active=1, text_popup_active=1,
-                                        popup_bg_color=BUBBLE_BG, popup_text_color=VALUE_TEXT,
+                                        popup_bg_color=VALUE_BG, popup_border_color=LABEL_TEXT,
+                                        popup_text_color=VALUE_TEXT,
                                         text_fontsize=BUBBLE_TEXT_SIZE, tooltip_root="Main Panel"))
     emit(1, "</sharedcomponents>")
     emit(1, "<components>")

@@ -123,6 +123,40 @@ TEST(OscilloscopeSteps, ResampledCycleFollowsTheWave)
     EXPECT_TRUE(none.empty());
 }
 
+// The drawing gain brings the level to the fill share at once for a louder
+// signal, lets it fall slowly for a softer one, and never blows up a signal
+// below the floor.
+TEST(OscilloscopeSteps, FitGainFollowsTheLevel)
+{
+    struct Case
+    {
+        const char* mWhat;
+        float mLevel;
+        float mPeak;
+        float mSeconds;
+        float mLevelAfter;
+    };
+    const float fall = Oscilloscope::kFitFallPerSecond;
+    const Case cases[] = {
+        {"first loud fit", 0.0f, 0.5f, 0.0f, 0.5f},
+        {"first quiet fit", 0.0f, 0.03f, 0.0f, 0.03f},
+        {"louder: at once", 0.05f, 0.4f, 0.02f, 0.4f},
+        {"softer: slowly", 0.5f, 0.05f, 1.0f, 0.5f * fall},
+        {"softer: not below the peak", 0.5f, 0.4f, 1.0f, 0.4f},
+        {"softer in no time", 0.5f, 0.05f, 0.0f, 0.5f},
+        {"below the floor", 0.0f, 0.001f, 0.0f, 0.001f},
+        {"not a number", 0.2f, std::nanf(""), 10.0f, 0.2f * std::pow(fall, 10.0f)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        float level = c.mLevel;
+        const float gain = Oscilloscope::FitGain(c.mPeak, c.mSeconds, level);
+        EXPECT_NEAR(level, c.mLevelAfter, 1e-5f);
+        EXPECT_NEAR(gain, Oscilloscope::kFitFill / std::max(c.mLevelAfter, Oscilloscope::kFitFloor), 1e-3f);
+    }
+}
+
 class OscilloscopeTest : public envtest::EnvelopeTest
 {
 protected:
@@ -303,16 +337,15 @@ TEST_F(OscilloscopeTest, SilenceIsDrawnOnceThenLeftAlone)
     mRoot->removeFromDesktop();
 }
 
-// A note is drawn at its own level times the zoom, a quiet one as quiet;
-// while the stream still carries sound the trace follows it, also after the
-// shown voice has ended (every frequency 0), and only a silent stream lies
-// flat.
-TEST_F(OscilloscopeTest, TheTraceIsTheStreamsLevelTimesTheZoom)
+// A quiet note fills the scope as far as a loud one; when its voice ends
+// (every frequency 0) the trace lies flat though the stream still carries
+// other sound, and the next note is fitted afresh.
+TEST_F(OscilloscopeTest, AQuietNoteIsFittedAndItsEndLeavesTheTraceFlat)
 {
     ASSERT_TRUE(BuildScope("oscilloscope")) << Error();
     mRoot->addToDesktop(0);
     mRoot->setVisible(true);
-    float amplitude = 0.3f;
+    float amplitude = 0.03f;
     mStream.mSignal = [&amplitude](std::int64_t i) {
         return amplitude * std::sin(kTwoPi * 220.0f * static_cast<float>(i) / 48000.0f);
     };
@@ -328,22 +361,41 @@ TEST_F(OscilloscopeTest, TheTraceIsTheStreamsLevelTimesTheZoom)
     for (int i = 0; i < 5; ++i)
         Tick();
     ASSERT_GT(mScope->GetRedrawCount(), 0);
-    EXPECT_NEAR(drawnPeak(), 0.3f * mScope->GetZoom(), 0.02f);
-    amplitude = 0.03f;
-    for (int i = 0; i < 3; ++i)
-        Tick();
-    EXPECT_NEAR(drawnPeak(), 0.03f * mScope->GetZoom(), 0.005f) << "a quiet note is drawn quiet";
+    EXPECT_NEAR(drawnPeak(), Oscilloscope::kFitFill, 0.05f);
+    const juce::Image picture = mScope->createComponentSnapshot(mScope->getLocalBounds());
+    int top = 100, bottom = -1;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 20; x < 200; ++x)
+        {
+            const juce::Colour pixel = picture.getPixelAt(x, y);
+            if (pixel.getAlpha() > 200 && std::abs(pixel.getGreen() - 0xDD) < 30 &&
+                std::abs(pixel.getRed() - 0x21) < 30)
+            {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    EXPECT_GT(bottom - top, 70) << "the quiet wave is not drawn across the height";
 
     SetFrequencies({0.0f});
-    for (int i = 0; i < 3; ++i)
-        Tick();
-    EXPECT_NEAR(drawnPeak(), 0.03f * mScope->GetZoom(), 0.005f) << "the stream's tail is still drawn";
-
-    amplitude = 0.0f;
-    for (int i = 0; i < 3; ++i)
-        Tick();
+    Tick();
+    const int redraws = mScope->GetRedrawCount();
     for (float point : mScope->GetDisplayPoints())
         ASSERT_EQ(point, 0.0f);
+    for (int i = 0; i < 4; ++i)
+        Tick();
+    EXPECT_EQ(mScope->GetRedrawCount(), redraws) << "the flat line is drawn again and again";
+
+    // A much softer next note is not drawn against the ended one's level.
+    amplitude = 0.3f;
+    SetFrequencies({220.0f});
+    for (int i = 0; i < 3; ++i)
+        Tick();
+    amplitude = 0.02f;
+    SetFrequencies({330.0f});
+    for (int i = 0; i < 3; ++i)
+        Tick();
+    EXPECT_NEAR(drawnPeak(), Oscilloscope::kFitFill, 0.1f);
     mRoot->removeFromDesktop();
 }
 

@@ -169,10 +169,10 @@ TEST_F(TooltipTest, BubbleGoesLeftAtTheRightEdgeAndStaysThereForItsAnchor)
     EXPECT_EQ(tooltip.getPosition(), juce::Point<int>(27, 43));
 }
 
-// A tooltip stays level with its anchor even where that puts part of it
-// outside its parent: a bubble or panel moved inside would point beside the
-// control it describes.
-TEST_F(TooltipTest, AnAnchorAtAnEdgeKeepsTheTooltipLevelWithIt)
+// Centred on its anchor, a tooltip of an anchor at the parent's top or bottom
+// edge would leave the parent: it stays inside, bubble and panel alike, and
+// one taller than the parent keeps its centred place.
+TEST_F(TooltipTest, AnAnchorAtAnEdgeKeepsTheTooltipInsideItsParent)
 {
     TooltipComponent& tooltip = MakeTooltip();
     auto* panel = new SmartComponent("Panel");
@@ -183,11 +183,11 @@ TEST_F(TooltipTest, AnAnchorAtAnEdgeKeepsTheTooltipLevelWithIt)
         const char* mWhat;
         int mAnchorY, mAnchorH, mPanelH;
         int mY;
-    } cases[] = {{"bubble, top", 0, 10, 0, 5 - 15},
-                 {"bubble, bottom", 195, 5, 0, 195 + 2 - 15},
+    } cases[] = {{"bubble, top", 0, 10, 0, 0},
+                 {"bubble, bottom", 195, 5, 0, 200 - 30},
                  {"bubble, room", 40, 20, 0, 40 + 10 - 15},
-                 {"panel, top", 2, 20, 60, 2 + 10 - 30},
-                 {"panel, bottom", 180, 20, 60, 180 + 10 - 30},
+                 {"panel, top", 2, 20, 60, 0},
+                 {"panel, bottom", 180, 20, 60, 200 - 60},
                  {"panel, room", 80, 20, 60, 80 + 10 - 30},
                  {"panel taller than the parent", 0, 20, 260, 10 - 130}};
     for (const Case& c : cases)
@@ -206,14 +206,6 @@ TEST_F(TooltipTest, AnAnchorAtAnEdgeKeepsTheTooltipLevelWithIt)
         EXPECT_EQ(tooltip.getY(), c.mY);
         EXPECT_EQ(tooltip.getX(), 20 + 50 + 5) << "still beside the anchor";
     }
-    // A popup position past the parent's left edge is kept too.
-    tooltip.SetTemplate(nullptr);
-    tooltip.setSize(10, 30);
-    mAnchor.setBounds(20, 40, 50, 20);
-    mAnchor.mPopupPosition = {-40, 0};
-    tooltip.SetAnchor(&mAnchor);
-    tooltip.ShowMessages({Message("short")});
-    EXPECT_EQ(tooltip.getPosition(), juce::Point<int>(20 - 40, 40));
 }
 
 TEST_F(TooltipTest, BubblePaintsItsPointerTowardsTheAnchor)

@@ -1,7 +1,8 @@
 // The editor driven from the keyboard through the real bundle and kyv-host
 // snapshot: Tab keeps what was typed into a field and moves a focus that is
 // drawn, the arrow keys move a focused knob, and a double-click puts a knob
-// back to its default; a label's hover help is a bubble beside it. The PNGs stay beside the test program for a look.
+// back to its default; a label's hover help is a framed box above or below
+// it. The PNGs stay beside the test program for a look.
 #include "PageScripts.h"
 
 #include <gtest/gtest.h>
@@ -218,23 +219,27 @@ TEST_F(KeyboardFocusTest, ADoubleClickResetsAKnobToItsDefault)
     }
 }
 
-// A label's hover help is the message manager's bubble: its fill, with no
-// frame around it.
-TEST_F(KeyboardFocusTest, ALabelsHelpIsAnUnframedBubble)
+// A label's hover help is a box with a frame, not loose text on the panel
+// it covers, and it stays inside the window.
+TEST_F(KeyboardFocusTest, ALabelsHelpIsAFramedBox)
 {
-    constexpr unsigned kBubble = 0x2E4A66;
     constexpr unsigned kFrame = 0x9FB3C8;
     const Rect label = Layout().Get("Feedback Label").mRect;
-    ASSERT_FALSE(Run("move " + std::to_string(label.CentreX()) + "," + std::to_string(label.CentreY()) +
-                         "; await 0,0,800,600 #2E4A66; sync",
+    const std::string settle = "move 2,2; sync; wait 300; ";
+    ASSERT_FALSE(Run(settle + "sync", "keyboard-label-help-before.png").empty());
+    ASSERT_FALSE(Run(settle + "move " + std::to_string(label.CentreX()) + "," + std::to_string(label.CentreY()) +
+                         "; wait 1200; sync",
                      "keyboard-label-help.png")
                      .empty());
+    const Picture before = editorshots::ReadPng(PngPath("keyboard-label-help-before.png"));
     const Picture help = editorshots::ReadPng(PngPath("keyboard-label-help.png"));
-    const Rect bubble = editorshots::ColourBox(help, kBubble, 8);
-    ASSERT_GT(bubble.mW, 20) << "no help shown";
-    EXPECT_GT(help.Count(bubble.mX, bubble.mY, bubble.mW, 1, kBubble, 8), bubble.mW / 2) << "the fill reaches its top";
-    for (const int y : {bubble.mY - 1, bubble.mY + bubble.mH})
-        EXPECT_LT(help.Count(bubble.mX, y, bubble.mW, 1, kFrame, 24), bubble.mW / 4) << "a frame at row " << y;
+    const Rect changed = editorshots::Differences(before, help);
+    ASSERT_GT(changed.mW, 20) << "no help shown";
+    // Framed: the top and bottom rows of the box are the frame's colour.
+    const int top = help.Count(changed.mX, changed.mY, changed.mW, 1, kFrame, 24);
+    const int bottom = help.Count(changed.mX, changed.mY + changed.mH - 1, changed.mW, 1, kFrame, 24);
+    EXPECT_GT(top, changed.mW / 2) << "no frame along the top";
+    EXPECT_GT(bottom, changed.mW / 2) << "no frame along the bottom";
 }
 
 } // namespace

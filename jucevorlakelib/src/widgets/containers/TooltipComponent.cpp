@@ -177,6 +177,12 @@ void TooltipComponent::Reposition()
             mOnLeft = true;
         x = mOnLeft ? q.x - kSideGap + Truncate(mOffsetXLeft) - w : right;
     }
+    // Level with its anchor, but inside the parent where it fits: the help of
+    // a control at the window's edge would be cut off.
+    if (h <= parent->getHeight())
+        y = std::clamp(y, 0, parent->getHeight() - h);
+    if (w <= parent->getWidth())
+        x = std::clamp(x, 0, parent->getWidth() - w);
     setTopLeftPosition(x, y);
 }
 
@@ -202,6 +208,14 @@ void TooltipComponent::PaintContent(juce::Graphics& ioGraphics)
     path.addRoundedRectangle(box, corner);
     ioGraphics.setColour(GetBackground().GetColour());
     ioGraphics.fillPath(path);
+    // A frame sets the help apart from the panels it lies over.
+    if (mFrameColour.getAlpha() > 0)
+    {
+        juce::Path frame;
+        frame.addRoundedRectangle(box.reduced(0.5f), corner);
+        ioGraphics.setColour(mFrameColour);
+        ioGraphics.strokePath(frame, juce::PathStrokeType(1.0f));
+    }
     ioGraphics.setColour(GetTextDrawable().GetTextColour());
     ioGraphics.setFont(GetTextFont());
     ioGraphics.drawText(juce::String::fromUTF8(ADrawable::GetText().c_str()), box, juce::Justification::centred, true);

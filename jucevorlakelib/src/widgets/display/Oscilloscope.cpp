@@ -203,6 +203,7 @@ void Oscilloscope::PublishDisplayPoints()
     const std::lock_guard guard(mRenderLock);
     mRenderCopy.mPoints = mDisplayPoints;
     mRenderCopy.mZoom = mZoom;
+    mRenderCopy.mFit = mFit;
     mRenderCopy.mWidth = getWidth();
     mRenderCopy.mHeight = getHeight();
 }
@@ -234,7 +235,11 @@ void Oscilloscope::timerCallback()
         const std::size_t count = mSamples.size();
         if (count <= static_cast<std::size_t>(std::max(0, mMinimumSamples)))
             return;
-        const bool silent = std::all_of(mSamples.begin(), mSamples.end(), [](float s) { return s == 0.0f; });
+        // Once the shown voice has ended (every frequency 0) its trace goes,
+        // though the stream may still carry other voices' tails: drawn from
+        // the stream alone, a released note kept the trace moving.
+        const bool silent =
+            !IsVoiceSounding() || std::all_of(mSamples.begin(), mSamples.end(), [](float s) { return s == 0.0f; });
         if (isShowing())
         {
             mTriggerPosition = FindTrigger(mSamples, mSearchStart);
@@ -266,12 +271,34 @@ void Oscilloscope::timerCallback()
     });
 }
 
+bool Oscilloscope::IsVoiceSounding() const
+{
+    return std::any_of(mFrequencies.begin(), mFrequencies.end(), [](float f) { return f > 0.0f; });
+}
+
 void Oscilloscope::UpdateDisplayPoints(bool inSilent)
 {
     if (inSilent)
+    {
         std::fill(mDisplayPoints.begin(), mDisplayPoints.end(), 0.0f);
-    else
-        ResampleCycle(mSamples, mTriggerPosition, mPeriodSamples, mDisplayPoints);
+        // The next note is fitted afresh, not against this one's level.
+        mFitLevel = 0.0f;
+        mFitTime = 0;
+        return;
+    }
+    ResampleCycle(mSamples, mTriggerPosition, mPeriodSamples, mDisplayPoints);
+    if (mFrequencies != mFitFrequencies)
+    {
+        mFitFrequencies = mFrequencies;
+        mFitLevel = 0.0f;
+    }
+    float peak = 0.0f;
+    for (float point : mDisplayPoints)
+        peak = std::max(peak, std::fabs(point));
+    const std::int64_t now = mClock();
+    const float seconds = mFitTime != 0 ? static_cast<float>(now - mFitTime) * 1e-9f : 0.0f;
+    mFitTime = now;
+    mFit = FitGain(peak, seconds, mFitLevel);
 }
 
 void Oscilloscope::PullSamples()
@@ -411,6 +438,16 @@ void Oscilloscope::ResampleCycle(const std::vector<float>& inSamples, float inTr
     }
 }
 
+float Oscilloscope::FitGain(float inPeak, float inSeconds, float& ioLevel)
+{
+    const float peak = std::isfinite(inPeak) ? std::fabs(inPeak) : 0.0f;
+    if (!(ioLevel >= 0.0f) || !std::isfinite(ioLevel) || peak >= ioLevel)
+        ioLevel = peak;
+    else if (inSeconds > 0.0f)
+        ioLevel = std::max(peak, ioLevel * std::pow(kFitFallPerSecond, inSeconds));
+    return kFitFill / std::max(ioLevel, kFitFloor);
+}
+
 // -- Software painting ----------------------------------------------------------------------------
 
 void Oscilloscope::PaintContent(juce::Graphics& ioGraphics)
@@ -527,9 +564,9 @@ void OpenGLOscilloscope::RenderOpenGLContent()
 {
     using namespace juce::gl;
     const RenderCopy copy = TakeRenderCopy();
-    // The glow's line factor: no view sets one, so it is 1 at every scale.
-    constexpr float kLineFactor = 1.0f;
-    const GlowBands bands = BuildGlowBands(copy.mPoints, copy.mWidth, copy.mHeight, copy.mZoom, kLineFactor);
+    const RenderContext* context = GetRenderContext();
+    const float lineFactor = context != nullptr ? context->TakeRenderCopy().mRenderScale : 1.0f;
+    const GlowBands bands = BuildGlowBands(copy.mPoints, copy.mWidth, copy.mHeight, copy.mZoom * copy.mFit, lineFactor);
     if (bands.mCentre.empty())
         return;
     glMatrixMode(GL_PROJECTION);

@@ -85,6 +85,8 @@ void MessageManager::ReadManagerAttributes(const XmlNode& inNode, SShared& ioSha
     if (text.getARGB() == kUnsetColour)
         text = juce::Colours::white;
     mPopupTextColour = AColour::GetOptionalColourAttribute("popup-text-color", &inNode, style, text, ioShared);
+    mPopupFrameColour =
+        AColour::GetOptionalColourAttribute("popup-border-color", &inNode, style, juce::Colour(0x00000000u), ioShared);
     if (const XmlAttribute* root = XMLUtils::GetAttribute("tooltip-root", &inNode, style))
         mTooltipRootName = ioShared.ExpandConstants(std::string(XmlValue(root)));
 }
@@ -111,6 +113,7 @@ void MessageManager::UpdateAfterChildrenLoading()
     mPopup.SetRenderContext(GetRenderContext());
     mPopup.mBackgroundColour = mPopupBgColour;
     mPopup.mTextColour = mPopupTextColour;
+    mPopup.mFrameColour = mPopupFrameColour;
     mPopup.SetBackgroundColour(mPopupBgColour);
     mPopup.SetTextColour(mPopupTextColour);
     const int justification = GetTextDrawable().GetJustification();
