@@ -157,6 +157,14 @@ protected:
             lines.push_back(call.describe());
         return lines;
     }
+    // Whether an edit of inId reached the host since the handler's inFrom-th call.
+    bool HostGotEditSince(std::size_t inFrom, std::uint32_t inId)
+    {
+        const std::vector<std::string> lines = HandlerLines();
+        const std::string prefix = "performEdit " + std::to_string(inId) + " ";
+        return std::any_of(lines.begin() + static_cast<std::ptrdiff_t>(std::min(inFrom, lines.size())), lines.end(),
+                           [&](const std::string& inLine) { return inLine.rfind(prefix, 0) == 0; });
+    }
 
     IPtr<EditsController> mController;
     IPtr<Vst::HostApplication> mHost;
@@ -643,13 +651,7 @@ TEST_F(EditsTest, AnEditThatThrowsLeavesNoAutomationMark)
 
     const std::size_t start = HandlerLines().size();
     EXPECT_TRUE(mController->SetParamValue(BaseController::kSourceEditor, edited, ParamValue(0.5f)));
-    const std::vector<std::string> lines = HandlerLines();
-    EXPECT_NE(std::find_if(lines.begin() + static_cast<std::ptrdiff_t>(start), lines.end(),
-                           [&](const std::string& inLine) {
-                               return inLine.rfind("performEdit " + std::to_string(edited) + " ", 0) == 0;
-                           }),
-              lines.end())
-        << "the editor's edit reaches the host";
+    EXPECT_TRUE(HostGotEditSince(start, edited)) << "the editor's edit reaches the host";
     mController->mHostCode = 0;
 }
 
@@ -690,13 +692,7 @@ TEST_F(EditsTest, OnlyTheHostsEditEndsTheAutomationMark)
 
     EXPECT_EQ(follower.mMarkAfterNestedEdit, automated);
     EXPECT_EQ(mController->GetParamIdAutomation(), BaseController::kNoParamId) << "the host's edit ended it";
-    const std::vector<std::string> lines = HandlerLines();
-    EXPECT_EQ(std::find_if(lines.begin() + static_cast<std::ptrdiff_t>(start), lines.end(),
-                           [&](const std::string& inLine) {
-                               return inLine.rfind("performEdit " + std::to_string(edited) + " ", 0) == 0;
-                           }),
-              lines.end())
-        << "the other parameter goes to the processor during the automation";
+    EXPECT_FALSE(HostGotEditSince(start, edited)) << "the other parameter goes to the processor during the automation";
 }
 
 TEST_F(EditsTest, MidiMappingAnswersHelpersFixedControllersAndRefusals)
