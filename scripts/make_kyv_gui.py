@@ -45,9 +45,20 @@ OUTPUT = os.path.join(ROOT, "resources", "KYV V_gui.xml")
 # -- Look ------------------------------------------------------------------------------------
 # One palette and one set of sizes for every page.
 WIDTH, HEIGHT = 800, 600
-# The sizes the editor offers: (name, image folder, zoom of the 100 % layout).
-# The whole content is zoomed; the sizes above 100 % take the 200 % images.
+# The sizes the editor offers: (name, image folder, size against the 100 %
+# layout); the sizes above 100 % take the 200 % images.
 RESOLUTIONS = [("100%", "100%", 1.0), ("125%", "200%", 1.25), ("150%", "200%", 1.5), ("200%", "200%", 2.0)]
+# The pages are designed (and checked) in the pixels of the 100 % size, and
+# the file states every length at its last size: the editor draws the root
+# at each size's share of the last one, its widgets measure their lines,
+# margins and texts by that share, and its children follow the root.
+FILE_SCALE = RESOLUTIONS[-1][2]
+# The attributes that hold lengths in pixels ("popup-position" a pair).
+LENGTH_ATTRIBUTES = {"x", "y", "w", "h", "border-thickness", "close-button-size", "column-x", "column-step",
+                     "column-w", "drop-down-size", "featured-icon-middle-offset-x", "fontsize", "fontsize-title",
+                     "item-h", "item-height", "item-text-x-pos", "padding", "proposal-height", "row-height",
+                     "scrollbar-width", "search-result-width", "tag-icon-x", "text-fontsize", "text-x", "text-y",
+                     "title-height", "popup-position", "widgets-scale"}
 MAIN_BG = "#0F1D2A"
 HEADER_BG = "#FF9900"
 METER_BG = "#008FF7"
@@ -381,8 +392,9 @@ def param_tooltip_templates(depth):
 
 
 # One drag law for every continuous control, whatever its number of steps:
-# the whole range in DRAG_RANGE_PX pixels of the 100 % layout (twice as many
-# screen pixels at 200 %), ten times finer with Ctrl (or the right button).
+# the whole range in DRAG_RANGE_PX screen pixels at every editor size (a
+# slider counts its drag in its own pixels), ten times finer with Ctrl (or
+# the right button).
 DRAG_RANGE_PX = 200
 DRAG = dict(sensitivity="%g" % (1.0 / DRAG_RANGE_PX), fine_sensitivity="%g" % (0.1 / DRAG_RANGE_PX),
             discrete_auto_sensitivity="0")
@@ -2223,18 +2235,15 @@ def write(params):
     emit(1, "<constants>")
     emit(2, "<double %s/>" % a(name="IS_USING_PLAYLISTS", value=1))
     emit(1, "</constants>")
-    # The layout is written at 100 %, not at the last size: the editor zooms
-    # its content by each resolution's number (drawn at the UI scale instead,
-    # every text and line would be half its size at 100 %).
-    emit(1, "<resolutions %s>" % a(zoom="content"))
+    emit(1, "<resolutions>")
     for name, path, scale in RESOLUTIONS:
         emit(2, "<resolution %s/>" % a(name=name, path=path, w=round(WIDTH * scale), h=round(HEIGHT * scale)))
     emit(1, "</resolutions>")
     # Hover help: a bound control shows its parameter and value beside it,
     # every other element its text.
     emit(1, "<sharedcomponents>")
-    # The popup goes into the main panel, which the editor zooms, so that it
-    # is zoomed with the control it describes.
+    # The popup goes into the main panel, so that it is drawn at the size of
+    # the control it describes.
     # The text help is a framed box of the value fields' dark colour, as the
     # parameter panels are: on the panels' own colour it read as loose text.
     emit(2, "<messagemanager %s/>" % a(title="Message Manager", popup_active=1, text_popup_active=1,
@@ -2324,24 +2333,64 @@ def keep_text_help_of_child_bound_elements():
                 break
 
 
+ATTRIBUTE = re.compile(r' ([a-z-]+)="([^"]*)"')
+# The size the editor gives a text that states none, in the file's pixels:
+# such texts state it at the 100 % size, so that they keep it (they would be
+# drawn at half size at 100 %).
+DEFAULT_TEXT_SIZE = 14
+
+
+def at_file_scale(text):
+    """The 100 % layout with every length at the last size. A length that is
+    not a number stops the script: it would be drawn at the wrong size."""
+    def scaled(number, where):
+        try:
+            value = float(number) * FILE_SCALE
+        except ValueError:
+            sys.exit("make_kyv_gui.py: %s: the length \"%s\" is not a number" % (where, number))
+        return "%d" % value if value == int(value) else ("%.4f" % value).rstrip("0")
+
+    def line_at_scale(line):
+        body = line.lstrip()
+        # The resolutions state the sizes themselves.
+        if body.startswith("<resolution "):
+            return line
+
+        tag = body.split(" ", 1)[0]
+        if (" text-color=" in line or " text=" in line) and " text-fontsize=" not in line and \
+                " fontsize=" not in line and tag != "<resolution":
+            end = line.rindex("/>") if line.rstrip().endswith("/>") else line.rindex(">")
+            line = line[:end] + ' text-fontsize="%d"' % DEFAULT_TEXT_SIZE + line[end:]
+
+        def attribute(match):
+            name, value = match.group(1), match.group(2)
+            if name not in LENGTH_ATTRIBUTES:
+                return match.group(0)
+            where = "%s of %s" % (name, body.split(" ", 1)[0])
+            return ' %s="%s"' % (name, ",".join(scaled(part, where) for part in value.split(",")))
+        return ATTRIBUTE.sub(attribute, line) if body.startswith("<") else line
+    return "\n".join(line_at_scale(line) for line in text.split("\n"))
+
+
 def main():
-    text = write(read_description(DESCRIPTION))
-    overflows = text_overflows(text)
+    layout = write(read_description(DESCRIPTION))
+    overflows = text_overflows(layout)
     if overflows:
         sys.exit("make_kyv_gui.py: texts wider than their boxes (give them a short name):\n" +
                  "\n".join("  %s: \"%s\" is %.1f px in %d px" % o for o in overflows))
-    unreadable = text_problems(text)
+    unreadable = text_problems(layout)
     if unreadable:
         sys.exit("make_kyv_gui.py: texts too small or too faint:\n" +
                  "\n".join("  %s: %s" % o for o in unreadable))
-    outside = outside_window(text)
+    outside = outside_window(layout)
     if outside:
         sys.exit("make_kyv_gui.py: elements that leave the %dx%d window:\n" % (WIDTH, HEIGHT) +
                  "\n".join("  %s at %d,%d, %dx%d" % o for o in outside))
-    covered = overlaps(text)
+    covered = overlaps(layout)
     if covered:
         sys.exit("make_kyv_gui.py: elements that cover each other:\n" +
                  "\n".join("  in %s: %s and %s" % o for o in covered))
+    text = at_file_scale(layout)
     if "--check" in sys.argv[1:]:
         with open(OUTPUT, encoding="utf-8") as f:
             if f.read() != text:

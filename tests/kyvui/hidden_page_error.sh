@@ -20,7 +20,7 @@ check() {
   cp -al "$bundle" "$work/KYV V.vst3"
   resources="$work/KYV V.vst3/Contents/Resources"
   gui="$resources/KYV V_gui.xml"
-  page='<smartcomponent title="Op 1 Page" x="8" y="122" w="784" h="472" hide="1">'
+  page='<smartcomponent title="Op 1 Page" x="16" y="244" w="1568" h="944" hide="1">'
   grep -qF "$page" "$gui" || { echo "no Op 1 page in the GUI file"; exit 1; }
   sed "s|$page|&$widget|" "$gui" >"$work/gui.xml"
   rm "$gui"; mv "$work/gui.xml" "$gui"

@@ -33,7 +33,9 @@ rm -rf "$work/home"; mkdir -p "$work/home"; due
 probe "$work/tour.png" 100,5 9B5D00 "header darkened with black at alpha 100"
 probe "$work/tour.png" 600,200 0D1720 "operators darkened"
 probe "$work/tour.png" 200,300 787793 "algorithm zone left bright"
-probe "$work/tour.png" 12,90 FFFF00 "badge of zone 1, above the zone's corner"
+# The badge is 40 px at the GUI file's size (its last resolution, 200 %):
+# 20 px at 100 %, 3 px above the zone's top at 122.
+probe "$work/tour.png" 12,105 FFFF00 "badge of zone 1, above the zone's corner"
 # The prompt is not shown again: its Yes button's place shows the editor.
 "$xvfb" private "$host" snapshot "$bundle" --out "$work/second.png" --settle 500 >/dev/null
 probe "$work/second.png" 300,320 0A141E "no second prompt: the editor where its message stands"

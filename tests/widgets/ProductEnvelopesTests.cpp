@@ -496,9 +496,10 @@ TEST_F(LevelScalingTest, ShapesAndLineScale)
     EXPECT_FALSE(lit(50, 75));
     EXPECT_FALSE(lit(150, 25));
 
-    EXPECT_FLOAT_EQ(view.GetLineScale(), 4.0f);
-    view.setSize(200, 200);
+    // 8 px at the size the file gives it (its last resolution), in step with it.
     EXPECT_FLOAT_EQ(view.GetLineScale(), 8.0f);
+    view.setSize(200, 200);
+    EXPECT_FLOAT_EQ(view.GetLineScale(), 16.0f);
 }
 
 // The three-parameter view lies on its section: only the axes and the shape

@@ -75,9 +75,17 @@ void IMessagePopup::FindParts()
 
 void IMessagePopup::MeasureExtraHeight()
 {
-    mExtraHeight = GetComponent().getHeight() - (mMessage != nullptr ? mMessage->getHeight() : 0);
+    // Kept as lengths at render scale 1 (the GUI file's size): measured at one
+    // editor size and applied at another, a message grew the popup by the
+    // ratio of the two (twice its height at 100 % of a file at 200 %), and
+    // its buttons left the place the user sees them at.
+    const float scale = GetComponent().GetRenderScale() > 0.0f ? GetComponent().GetRenderScale() : 1.0f;
+    const auto unscaled = [scale](int inLength) {
+        return static_cast<int>(std::lround(static_cast<float>(inLength) / scale));
+    };
+    mExtraHeight = unscaled(GetComponent().getHeight() - (mMessage != nullptr ? mMessage->getHeight() : 0));
     if (mDeclaredMessageHeight < 0 && mMessage != nullptr)
-        mDeclaredMessageHeight = mMessage->getHeight();
+        mDeclaredMessageHeight = unscaled(mMessage->getHeight());
 }
 
 void IMessagePopup::SetButtonSlot(int inIndex, const std::string& inText,
@@ -200,9 +208,12 @@ void IMessagePopup::SetMessageText(const std::string& inText)
     text.setJustification(juce::Justification(justification));
     juce::TextLayout layout;
     layout.createLayout(text, static_cast<float>(std::max(1, mMessage->getWidth())));
-    int messageHeight = static_cast<int>(0.15f * static_cast<float>(mExtraHeight) + layout.getHeight());
+    const float scale = popup.GetRenderScale() > 0.0f ? popup.GetRenderScale() : 1.0f;
+    const int extraHeight = static_cast<int>(std::lround(static_cast<float>(mExtraHeight) * scale));
+    int messageHeight = static_cast<int>(0.15f * static_cast<float>(extraHeight) + layout.getHeight());
     if (mGrowOnly)
-        messageHeight = std::max(messageHeight, mDeclaredMessageHeight);
+        messageHeight =
+            std::max(messageHeight, static_cast<int>(std::lround(static_cast<float>(mDeclaredMessageHeight) * scale)));
     // The font needs no second application: the text drawable reads it at
     // paint time, whatever the message's size.
     mMessage->setSize(mMessage->getWidth(), messageHeight);
@@ -211,7 +222,7 @@ void IMessagePopup::SetMessageText(const std::string& inText)
     for (std::size_t i = 0; i < mButtons.size(); ++i)
         if (mButtons[i].mButton != nullptr)
             fromBottom[i] = popup.getHeight() - mButtons[i].mButton->getY();
-    popup.SetComponentHeight(messageHeight + mExtraHeight);
+    popup.SetComponentHeight(messageHeight + extraHeight);
     // A popup placed by its references or centred in its parent places
     // itself again for its new height.
     if (auto* topLevel = dynamic_cast<DeclarativeUI::ATopLevelComponent*>(&popup))

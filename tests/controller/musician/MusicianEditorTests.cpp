@@ -141,8 +141,8 @@ TEST_F(MusicianEditorTest, TheFirstClickAndASyncAfterADragReachTheEditor)
     }
 }
 
-// Every continuous control moves through its whole range in 200 px at 100 %
-// (400 screen pixels at 200 %), half of it in half the distance, whatever its
+// Every continuous control moves through its whole range in 200 screen
+// pixels at every editor size, half of it in half the distance, whatever its
 // number of steps; a short drag on a control of few steps still sends a value.
 TEST_F(MusicianEditorTest, EveryContinuousControlFollowsOneDragLaw)
 {
@@ -174,7 +174,7 @@ TEST_F(MusicianEditorTest, EveryContinuousControlFollowsOneDragLaw)
             if (scale == 2.0)
                 options.insert(options.end(), {"--resolution", "200%"});
             const std::string script = "param " + c.mParam + "=0; " + ShowPage(PageTabbed("Op1Tab"), scale) + "; " +
-                                       DragUp(Layout().Get(c.mControl).mRect, c.mPixels, scale) + "; sync";
+                                       DragUp(Layout().Get(c.mControl).mRect, int(c.mPixels / scale), scale) + "; sync";
             const auto values = RunForParams(script, "musician-drag.png", options);
             ASSERT_EQ(values.count(c.mParam), 1u);
             EXPECT_NEAR(values.at(c.mParam).mController, c.mExpected, c.mTolerance);

@@ -10,6 +10,7 @@
 #include <rapidxml/rapidxml.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -200,6 +201,10 @@ public:
             for (const auto* r = resolutions->first_node("resolution"); r != nullptr; r = r->next_sibling("resolution"))
                 mResolutions.push_back(
                     {Attribute(r, "name"), std::atoi(Attribute(r, "w").c_str()), std::atoi(Attribute(r, "h").c_str())});
+        // The file states its lengths at its last resolution; the window at
+        // 100 % has them at 100 / that resolution's number.
+        if (!mResolutions.empty() && std::atoi(mResolutions.back().mName.c_str()) > 0)
+            mTo100 = 100.0 / std::atoi(mResolutions.back().mName.c_str());
         if (const auto* components = root->first_node("components"))
             for (const auto* node = components->first_node(); node != nullptr; node = node->next_sibling())
                 Place(node, -1, 0, 0);
@@ -311,6 +316,9 @@ private:
         return true;
     }
 
+    // A length of the file in window pixels at 100 %.
+    int At100(const std::string& inLength) const { return int(std::lround(std::atof(inLength.c_str()) * mTo100)); }
+
     void Place(const rapidxml::xml_node<char>* inNode, int inParent, int inX, int inY)
     {
         if (inNode->type() != rapidxml::node_element || Attribute(inNode, "title").empty())
@@ -324,9 +332,8 @@ private:
         element.mHasBg = Colour(Attribute(inNode, "bg-color"), element.mBg);
         element.mHasBgActive = Colour(Attribute(inNode, "bg-active-color"), element.mBgActive);
         element.mHidden = Attribute(inNode, "hide") == "1";
-        element.mRect = {inX + std::atoi(Attribute(inNode, "x").c_str()),
-                         inY + std::atoi(Attribute(inNode, "y").c_str()), std::atoi(Attribute(inNode, "w").c_str()),
-                         std::atoi(Attribute(inNode, "h").c_str())};
+        element.mRect = {inX + At100(Attribute(inNode, "x")), inY + At100(Attribute(inNode, "y")),
+                         At100(Attribute(inNode, "w")), At100(Attribute(inNode, "h"))};
         element.mParent = inParent;
         const int index = int(mElements.size());
         mElements.push_back(element);
@@ -343,6 +350,7 @@ private:
     std::vector<std::string> mTexts;
     std::vector<GuiPage> mPages;
     std::vector<GuiResolution> mResolutions;
+    double mTo100 = 1.0;
 };
 
 #ifdef KYV_XVFB_SCRIPT

@@ -471,7 +471,9 @@ void Oscilloscope::PaintContent(juce::Graphics& ioGraphics)
                     static_cast<float>(half - static_cast<int>(static_cast<float>(half) *
                                                                mDisplayPoints[static_cast<std::size_t>(i)] * gain)));
     ioGraphics.setColour(juce::Colour(kWaveColour));
-    ioGraphics.strokePath(wave, juce::PathStrokeType(2.0f));
+    // 4 px at the GUI file's size (its last resolution): the line keeps its
+    // share of the view at every size.
+    ioGraphics.strokePath(wave, juce::PathStrokeType(4.0f * GetRenderScale()));
 }
 
 // -- OpenGL ---------------------------------------------------------------------------------------

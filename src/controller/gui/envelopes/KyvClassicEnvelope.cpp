@@ -54,15 +54,23 @@ void KyvClassicEnvelope::Write(int inId, float inValue)
     SetParamNormalizedValue(inId, inValue, true);
 }
 
+// Lengths are those of the GUI file's size (its last resolution), drawn at
+// the render scale: at every size the handles, lines and margins keep their
+// share of the view, as its texts do.
+float KyvClassicEnvelope::Pixels(float inFileLength) const
+{
+    return inFileLength * GetRenderScale();
+}
+
 float KyvClassicEnvelope::GetHandleRadius() const
 {
-    return std::clamp(static_cast<float>(getHeight()) / 16.0f, 2.0f, 5.0f);
+    return std::clamp(static_cast<float>(getHeight()) / 16.0f, Pixels(4.0f), Pixels(10.0f));
 }
 
 float KyvClassicEnvelope::Margin() const
 {
     // The handles and the line's width stay inside the view.
-    return GetHandleRadius() + 1.5f;
+    return GetHandleRadius() + Pixels(3.0f);
 }
 
 float KyvClassicEnvelope::LevelY(float inLevel) const
@@ -78,7 +86,7 @@ void KyvClassicEnvelope::Layout()
     const float slot = std::max(static_cast<float>(getWidth()) - 2.0f * m, 0.0f) / kSlots;
     // Fast stages (rates near 99 take next to no time) still get a handle's
     // width and a gap, so that each handle is seen and grabbed on its own.
-    const float least = 2.0f * GetHandleRadius() + 4.0f;
+    const float least = 2.0f * GetHandleRadius() + Pixels(8.0f);
     float x = m;
     mPoints[0] = {x, LevelY(Read(mLevels[3]))};
     for (int k = 0; k < kStages; ++k)
@@ -107,7 +115,7 @@ juce::Point<float> KyvClassicEnvelope::GetKeyUp() const
 int KyvClassicEnvelope::HandleAt(juce::Point<float> inPoint) const
 {
     // The nearest handle within reach, so that handles close together stay apart.
-    const float reach = GetHandleRadius() + 4.0f;
+    const float reach = GetHandleRadius() + Pixels(8.0f);
     int found = -1;
     float best = reach;
     for (int k = 1; k <= kStages; ++k)
@@ -190,9 +198,10 @@ void KyvClassicEnvelope::PaintContent(juce::Graphics& ioGraphics)
 
     // Where the key goes up.
     ioGraphics.setColour(line.withMultipliedAlpha(0.45f));
-    ioGraphics.drawVerticalLine(static_cast<int>(mKeyUp.x), Margin(), bottom);
+    ioGraphics.fillRect(juce::Rectangle<float>(std::floor(mKeyUp.x), Margin(), std::max(Pixels(2.0f), 1.0f),
+                                               std::max(bottom - Margin(), 0.0f)));
 
-    const float thickness = getHeight() >= 60 ? 2.0f : 1.5f;
+    const float thickness = static_cast<float>(getHeight()) >= Pixels(120.0f) ? Pixels(4.0f) : Pixels(3.0f);
     ioGraphics.setColour(line);
     ioGraphics.strokePath(path, juce::PathStrokeType(thickness));
     const float r = GetHandleRadius();

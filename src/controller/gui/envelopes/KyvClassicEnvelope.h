@@ -57,6 +57,7 @@ private:
     float Read(int inId);
     void Write(int inId, float inValue);
     void Layout();
+    float Pixels(float inFileLength) const;
     float Margin() const;
     float LevelY(float inLevel) const;
 

@@ -183,9 +183,10 @@ void KyvOriginalLevelScaling::UpdateAfterChildrenLoading()
 void KyvOriginalLevelScaling::LayoutChildren()
 {
     SmartComponent::LayoutChildren();
-    // The lines grow with the widget.
+    // The lines grow with the widget: 8 px at the height it has in the GUI
+    // file, which states its lengths at the last resolution.
     if (mReferenceHeight > 0.0f)
-        mLineScale = static_cast<float>(getHeight()) * 4.0f / mReferenceHeight;
+        mLineScale = static_cast<float>(getHeight()) * 8.0f / mReferenceHeight;
 }
 
 void KyvOriginalLevelScaling::UpdateViewFromModel(int inParamId)

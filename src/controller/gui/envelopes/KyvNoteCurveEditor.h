@@ -83,7 +83,7 @@ private:
     int mRight = 0;
     float mLeftDepth = 1.0f;
     float mRightDepth = 1.0f;
-    float mLineScale = 4.0f;
+    float mLineScale = 8.0f;
     float mReferenceHeight = 0.0f;
 };
 

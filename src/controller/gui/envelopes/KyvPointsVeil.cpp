@@ -4,6 +4,7 @@
 #include "widgets/envelopes/EnvelopeSupport.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Vorlake::KYV
 {
@@ -56,8 +57,16 @@ void KyvPointsVeil::UpdateViewFromModel(int inParamId)
 void KyvPointsVeil::PaintContent(juce::Graphics& ioGraphics)
 {
     ioGraphics.setColour(mVeil);
+    // The columns are lengths of the GUI file (at its last resolution): at
+    // the render scale, rounded as the cells under them are placed, each
+    // covers its cells at every size.
+    const float scale = GetRenderScale();
+    const auto at = [scale](int inFileX) { return static_cast<int>(std::lround(static_cast<float>(inFileX) * scale)); };
     for (int column = std::max(mUsed, 0); column < mColumns; ++column)
-        ioGraphics.fillRect(mColumnX + column * mColumnStep, 0, mColumnW, getHeight());
+    {
+        const int left = mColumnX + column * mColumnStep;
+        ioGraphics.fillRect(at(left), 0, at(left + mColumnW) - at(left), getHeight());
+    }
 }
 
 } // namespace Vorlake::KYV
