@@ -57,8 +57,8 @@ FILE_SCALE = RESOLUTIONS[-1][2]
 LENGTH_ATTRIBUTES = {"x", "y", "w", "h", "border-thickness", "close-button-size", "column-x", "column-step",
                      "column-w", "drop-down-size", "featured-icon-middle-offset-x", "fontsize", "fontsize-title",
                      "item-h", "item-height", "item-text-x-pos", "padding", "proposal-height", "row-height",
-                     "scrollbar-width", "search-result-width", "tag-icon-x", "text-fontsize", "text-x", "text-y",
-                     "title-height", "popup-position", "widgets-scale"}
+                     "scrollbar-width", "search-result-width", "segment-thickness", "tag-icon-x", "text-fontsize",
+                     "text-x", "text-y", "title-height", "popup-position", "widgets-scale"}
 MAIN_BG = "#0F1D2A"
 HEADER_BG = "#FF9900"
 METER_BG = "#008FF7"
@@ -1242,7 +1242,7 @@ class PointsViews:
             emit(depth + 1, "<%s %s>" % (tag, a(title="%s %s View" % (self.key, label), x=x, y=SECTION_TITLE_H,
                                                   w=editor_w, h=self.h - SECTION_TITLE_H - SECTION_PAD,
                                                   max_points=16, segment_color=colour, bg_color=VALUE_BG,
-                                                  widgets_scale="0.25",
+                                                  widgets_scale="0.25", segment_thickness=SEGMENT_THICKNESS,
                                                   tooltip="%s envelope: drag the points, drag a segment to bend it"
                                                   % label)))
             for role, param in params:
@@ -1389,10 +1389,17 @@ def dadsr_view(depth, env, title, x, y, w, h, tooltip, index=None, mouse=True):
     emit(depth, "</kyvdadsr>")
 
 
+# The multi-segment editors' line in pixels at 100 %. Stated, because the
+# editor's default of 3 counts in the file's pixels: the line came out 1.5 px
+# wide at 100 %, half of what the pages were designed with.
+SEGMENT_THICKNESS = 3
+
+
 def segments_view(depth, env, title, x, y, w, h, tooltip):
     tag, _, params, colour = env.editor(False)
     emit(depth, "<%s %s>" % (tag, a(title=title, x=x, y=y, w=w, h=h, max_points=16, segment_color=colour,
-                                    bg_color=VALUE_BG, widgets_scale="0.15", intercept_mouse="0", tooltip=tooltip)))
+                                    segment_thickness=SEGMENT_THICKNESS, bg_color=VALUE_BG, widgets_scale="0.15",
+                                    intercept_mouse="0", tooltip=tooltip)))
     for role, param in params:
         emit(depth + 1, "<multiple_params %s/>" % a(param=param.name, title=role))
     emit(depth, "</%s>" % tag)
@@ -1722,6 +1729,7 @@ def macro_panel_sections(macros, rows=8):
             emit(depth + 2, "<multisegment %s>" % a(title="Macro Envelope %d Editor" % n, x=button_w + 68, y=y,
                                                      w=inner_w - button_w - 68, h=row_h - 4, segment_color="FF40C0FF",
                                                      max_points=2, widgets_scale=0.3, bg_color=VALUE_BG,
+                                                     segment_thickness=SEGMENT_THICKNESS,
                                                      tooltip="How %s follows the macro: drag the points" % slot))
             for point in (0, 1):
                 for axis in ("X", "Y"):

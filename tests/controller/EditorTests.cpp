@@ -1759,8 +1759,10 @@ TEST_F(EditorTest, ARebuildDrawsAChangedImageAndShowsTheValuesAtOnce)
         juce::FileOutputStream stream(file);
         ASSERT_TRUE(juce::PNGImageFormat().writeImageToStream(image, stream));
     };
-    // The shipped GUI with a swatch on top, read from the scratch folder.
-    UseShippedGuiWith(folder, R"(<smartcomponent title="Swatch" x="0" y="0" w="24" h="24" bg-image=")" +
+    // The shipped GUI with a swatch on top, read from the scratch folder; the
+    // file counts in the pixels of its last size (200 %), so the swatch
+    // covers 24 x 24 of the editor at 100 %.
+    UseShippedGuiWith(folder, R"(<smartcomponent title="Swatch" x="0" y="0" w="48" h="48" bg-image=")" +
                                   swatch.string() + R"("/>)");
     if (HasFatalFailure())
         return;
@@ -2904,7 +2906,12 @@ TEST_F(EditorTest, AChosenSizeComesBackWhenTheEditorIsBuiltAgain)
             EXPECT_EQ(size.getWidth(), c.mWidth);
             EXPECT_EQ(size.getHeight(), c.mHeight);
             EXPECT_EQ(mController->GetUIBuilder()->GetShared().mCurrentResolution, c.mResolution);
-            EXPECT_FLOAT_EQ(mController->GetViewComp()->GetContentScale(), float(c.mWidth) / 800.0f);
+            // The file is laid out at its last size (1600 px wide): the
+            // widgets and the menus' font measure by the size's share of it.
+            EXPECT_FLOAT_EQ(mController->GetViewComp()->GetRenderScale(), float(c.mWidth) / 1600.0f);
+            auto* look = Vorlake::JuceVorlakeLib::ALookAndFeel::GetInstance();
+            EXPECT_FLOAT_EQ(look->getPopupMenuFont().getHeight() / look->GetDefaultFont().getHeight(),
+                            float(c.mWidth) / 1600.0f);
             EXPECT_EQ(mController->GetChosenResolution(), c.mResolution);
             if (round == 0)
             {

@@ -260,13 +260,15 @@ TEST_F(TourTest, AHighlightedPageShownDuringAStepIsBrightAndTakesItsClicks)
     fs::create_directories(copy.parent_path());
     hosttest::copyBundle(KYV_BUNDLE, copy.string());
     mBundle = copy.string();
+    // The tutorial's zones count in the GUI file's pixels.
     const Rect lib = Layout().Get("Toolbar_Preset_Lib").mRect;
+    const Rect zone = Rect{lib.mX - 2, lib.mY - 2, lib.mW + 4, lib.mH + 4}.Scaled(Layout().FileScale());
     std::ofstream(copy / "Contents" / "Resources" / "gui_xml" / "tutorials" / "01_Overview.xml")
         << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rootnode>\n"
            "  <screen cond=\"next\" title=\"The library\" components=\"Smart_preset_browser\">\n"
            "    <body style=\"body\" text=\"Open the library.\"/>\n"
-        << "    <zone x=\"" << lib.mX - 2 << "\" y=\"" << lib.mY - 2 << "\" w=\"" << lib.mW + 4 << "\" h=\""
-        << lib.mH + 4 << "\"/>\n  </screen>\n</rootnode>\n";
+        << "    <zone x=\"" << zone.mX << "\" y=\"" << zone.mY << "\" w=\"" << zone.mW << "\" h=\"" << zone.mH
+        << "\"/>\n  </screen>\n</rootnode>\n";
     const std::string step = "sync; click " + At(YesX(), YesY(), 1.0) + "; wait 300; click " +
                              At(lib.CentreX(), lib.CentreY(), 1.0) + "; sync; wait 300";
     const Rect page = Layout().Get("Smart_preset_browser").mRect;

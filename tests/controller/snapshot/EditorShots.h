@@ -238,6 +238,10 @@ public:
     const GuiElement& At(int inIndex) const { return mElements.at(std::size_t(inIndex)); }
     const std::vector<GuiPage>& Pages() const { return mPages; }
     const std::vector<GuiResolution>& Resolutions() const { return mResolutions; }
+    // The size the file states its lengths at, against the window at 100 %
+    // (2 for a file laid out at 200 %): what a length of the window at 100 %
+    // is multiplied by to be written into a file of the same kind.
+    double FileScale() const { return 1.0 / mTo100; }
     const GuiResolution* Resolution(const std::string& inName) const
     {
         for (const GuiResolution& r : mResolutions)

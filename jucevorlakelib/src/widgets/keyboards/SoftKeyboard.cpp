@@ -177,10 +177,12 @@ void SoftKeyboard::UpdateAfterChildrenLoading()
         CopyKeyLook(black ? *mBlackTemplate : *mWhiteTemplate, *button);
         button->mMonostable = true;
         button->AddListener(this);
-        // The key keeps the render context it took from its template instead
-        // of clearing it: the keys container carries none and a drawable does
-        // not inherit through component parents, so a cleared key would draw
-        // at scale 1 in a scaled editor.
+        // The keys are built at the keyboard's first size and follow later
+        // ones through the container's transform, which already scales what
+        // they draw: with the template's render context as well, their
+        // borders and texts were scaled twice (a half-pixel border at 100 %
+        // of a file laid out at 200 %).
+        button->SetRenderContext(nullptr);
         button->setBounds(black ? blackX : whiteX, button->getY(), button->getWidth() + (wide ? 1 : 0),
                           button->getHeight());
         mKeys[button] = j;
