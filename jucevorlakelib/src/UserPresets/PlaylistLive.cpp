@@ -65,14 +65,7 @@ void FitToButtons(SmartComponent& ioList, int inBottom)
     }
     else
     {
-        // The list keeps the width its viewport's layout has just given it;
-        // the parent's is taken only while it has none. The viewport's
-        // content is sized after its children are laid out, so at a new
-        // editor size the parent still had the old width: an empty list
-        // took it, and the songs shown next were drawn at that width (half
-        // the column after a change from 100 % to 200 %).
-        const int width = ioList.getWidth() <= 0 && ioList.getParentComponent() != nullptr ? ioList.getParentWidth()
-                                                                                           : ioList.getWidth();
+        const int width = ioList.getParentComponent() != nullptr ? ioList.getParentWidth() : ioList.getWidth();
         ioList.setBounds(0, 0, width, 1);
         ioList.setVisible(false);
     }

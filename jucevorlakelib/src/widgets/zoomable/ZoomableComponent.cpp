@@ -247,14 +247,18 @@ void ZoomableComponent::SetViewPositionProportionately(double inX, double inY)
 void ZoomableComponent::LayoutChildren()
 {
     const float scale = GetRenderScale();
+    const int w = getWidth();
+    const int h = getHeight();
+    // The viewport takes the new size before the children are laid out: an
+    // attached list that sizes itself by its parent (an emptied stage list)
+    // or scrolls to its chosen row read the old size, and at 200 % after
+    // 100 % its buttons were drawn half the column wide.
+    mViewport->setBounds(0, 0, w, h);
     if (!(mResizeOnlyOnScaleChange && scale == mLastRenderScale))
         SmartComponent::LayoutChildren();
     mLastRenderScale = scale;
     // The own look follows every resize, also when the children keep theirs.
     UpdateReferenceBounds();
-    const int w = getWidth();
-    const int h = getHeight();
-    mViewport->setBounds(0, 0, w, h);
     const int thickness = static_cast<int>(scale * mUnscaledScrollbarWidth);
     mViewport->setScrollBarThickness(thickness > 0 ? thickness : getLookAndFeel().getDefaultScrollbarWidth());
     if (mForceScrollToEnd)
