@@ -1454,9 +1454,11 @@ TEST_F(BrowserPageTest, AFilterChosenInTypesShowsAChipThatAClickRemoves)
     EXPECT_EQ(ReadRows(filtered, 1.0).mNamed, (std::vector<int>{0, 1})) << "rows left by the filter";
     const std::vector<std::pair<int, int>> spans = ChipSpans(filtered);
     ASSERT_EQ(spans.size(), 2u) << "the chip and \"Clear all\"";
-    // The chip names its type, in the list's text colour, and shows its cross.
+    // The chip names its type, in the list's text colour, and shows its
+    // cross: "Bass" alone is about 30 px of ink at 100 %, the cross stands
+    // 15 px (30 at the file's 200 %) beyond it.
     const Rect chip = {spans[0].first, chipY - 8, spans[0].second - spans[0].first + 1, 16};
-    EXPECT_GT(InkWidth(filtered, chip, kValueText, 60), 40) << "the chip's name and cross";
+    EXPECT_GT(InkWidth(filtered, chip, kValueText, 60), 36) << "the chip's name and cross";
     EXPECT_GT(InkWidth(filtered, {spans[1].first, chipY - 8, spans[1].second - spans[1].first + 1, 16}, kValueText, 60),
               35)
         << "\"Clear all\"";

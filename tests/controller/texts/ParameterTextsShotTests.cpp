@@ -107,7 +107,9 @@ TEST(ParameterTextsShotTest, TheRetuningHelpSaysWhereTheScaleComesFromAndWhether
     const Rect r = control.mRect;
     // Right of the switch, inside the panel once it shows: the page's own
     // background shows there between its controls until the panel covers it.
-    const Rect beside = {r.mX + r.mW + 16, r.CentreY() - 3, 120, 6};
+    // Four rows high: the panel's second text row starts just below, and an
+    // edge pixel of its glyphs comes near the page's colour.
+    const Rect beside = {r.mX + r.mW + 16, r.CentreY() - 3, 120, 4};
     const std::string page = pagescripts::ShowPage(pagescripts::PageTabbed("VoiceTab"));
     const std::string bare = PngPath("retuning-page.png");
     hosttest::RunResult run = Shoot(bare, page);
