@@ -68,6 +68,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -80,6 +81,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -2861,6 +2863,45 @@ TEST_F(EditorTest, DisplayWidgetsOfTheShippedGuiBindTheEnginesInternalParameters
 // controller, and an editor built again (a rebuild with or without an open
 // view) opens at it, content zoomed with it; the first build and a builder
 // choosing its starting size record nothing.
+// The shipped file states its lengths at its last size (200 %): at each size
+// the editor gives its widgets and the menus' font that size's share of it,
+// so a section title's text and box are half their file size at 100 %, as
+// the page was designed, and the file's size at 200 %.
+TEST_F(EditorTest, EveryShippedSizeGivesTheWidgetsAndTheMenusItsShareOfTheFileSize)
+{
+    IPtr<IPlugView> view = Open();
+    ASSERT_TRUE(view);
+    const auto& resolutions = mController->GetUIBuilder()->GetShared().mResolutions;
+    ASSERT_EQ(resolutions.size(), 4u);
+    ASSERT_EQ(resolutions.back().mName, "200%");
+    auto* title = dynamic_cast<Vorlake::JuceVorlakeLib::DeclarativeUI::SmartComponent*>(
+        mController->GetUIBuilder()->FindComponent("Algorithm Algorithm Title"));
+    ASSERT_NE(title, nullptr);
+    auto* look = Vorlake::JuceVorlakeLib::ALookAndFeel::GetInstance();
+    std::vector<float> fontAtFileSize;
+    for (const auto& [name, width, height] : std::vector<std::tuple<std::string, int, int>>{
+             {"100%", 800, 600}, {"125%", 1000, 750}, {"150%", 1200, 900}, {"200%", 1600, 1200}})
+    {
+        SCOPED_TRACE(name);
+        mController->GetUIBuilder()->SetResolution(name);
+        const float share = float(std::stoi(name)) / 200.0f;
+        ViewRect size;
+        ASSERT_EQ(view->getSize(&size), kResultOk);
+        EXPECT_EQ(size.getWidth(), width);
+        EXPECT_EQ(size.getHeight(), height);
+        EXPECT_FLOAT_EQ(mController->GetUIBuilder()->GetShared().mUIScale, share);
+        EXPECT_FLOAT_EQ(mController->GetViewComp()->GetRenderScale(), share);
+        EXPECT_FLOAT_EQ(title->GetRenderScale(), share);
+        EXPECT_FLOAT_EQ(look->getPopupMenuFont().getHeight() / look->GetDefaultFont().getHeight(), share);
+        // The font at the size's share of its height at 200 %.
+        fontAtFileSize.push_back(title->GetTextFont().getHeight() / share);
+        EXPECT_EQ(title->getHeight(), int(std::lround(28 * share))) << "the title's box follows the root";
+    }
+    ASSERT_EQ(fontAtFileSize.size(), 4u);
+    for (const float height : fontAtFileSize)
+        EXPECT_NEAR(height, fontAtFileSize.back(), 0.01f);
+}
+
 TEST_F(EditorTest, AChosenSizeComesBackWhenTheEditorIsBuiltAgain)
 {
     IPtr<IPlugView> view = Open();

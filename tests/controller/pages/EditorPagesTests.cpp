@@ -653,6 +653,53 @@ TEST_F(EditorPagesTest, AFifoInPlaceOfAShaderFileIsRefusedAndTheEditorStillDraws
     fs::remove_all(folder);
 }
 
+// The editor at each of its sizes draws the home page's section title at the
+// size's share of the file, which states it at 200 %: the glyphs of
+// "Algorithm" stand as many rows high and columns wide as the pages were
+// designed with at 100 % and in step with it (12 x 56 px at 100 %, 14 x 70,
+// 18 x 85 and 23 x 113, from the top of the "A" to the foot of the "g").
+TEST_F(EditorPagesTest, TheShippedEditorDrawsItsTextsAtTheirSizeAtEverySize)
+{
+    const GuiLayout& layout = Layout();
+    const Rect title = layout.Get("Algorithm Algorithm Title").mRect;
+    struct Size
+    {
+        const char* mName;
+        double mScale;
+        int mRows;
+        int mColumns;
+    };
+    const editorshots::LargeScreen screen;
+    ASSERT_FALSE(screen.Display().empty());
+    for (const Size& size :
+         {Size{"100%", 1.0, 12, 56}, Size{"125%", 1.25, 14, 70}, Size{"150%", 1.5, 18, 85}, Size{"200%", 2.0, 23, 113}})
+    {
+        SCOPED_TRACE(size.mName);
+        const std::string png = PngPath(std::string("text-size-") + std::to_string(int(size.mScale * 100)) + ".png");
+        ASSERT_EQ(Shoot(png, "move 2,2; sync", {"--resolution", size.mName}, screen.Display()).exitCode, 0);
+        const Picture picture = editorshots::ReadPng(png);
+        ASSERT_EQ(picture.mWidth, int(std::lround(800 * size.mScale)));
+        ASSERT_EQ(picture.mHeight, int(std::lround(600 * size.mScale)));
+        // The title's box with a margin, and across the centre of the
+        // section, where the centred word stands.
+        const Rect box = title.Scaled(size.mScale);
+        const int half = int(70 * size.mScale);
+        int top = -1, bottom = -1, left = -1, right = -1;
+        for (int y = box.mY - 2; y < box.mY + box.mH + 2; ++y)
+            for (int x = box.CentreX() - half; x < box.CentreX() + half; ++x)
+                if (editorshots::Picture::Near(picture.Pixel(x, y), 0xFF9900u, 60))
+                {
+                    top = top < 0 ? y : top;
+                    bottom = y;
+                    left = left < 0 ? x : std::min(left, x);
+                    right = std::max(right, x);
+                }
+        ASSERT_GE(top, 0) << "no title drawn";
+        EXPECT_EQ(bottom - top + 1, size.mRows) << "rows of ink";
+        EXPECT_NEAR(right - left + 1, size.mColumns, 1) << "columns of ink";
+    }
+}
+
 TEST_F(EditorPagesTest, AnOpenGLCurveViewAt200PercentIsThe100PercentViewAtTwiceTheCoordinates)
 {
     const GuiLayout& layout = Layout();
