@@ -267,7 +267,12 @@ TEST_F(BrowserPageTest, TheLibraryButtonShowsTheFactoryPresetsWithTheirHearts)
                                       options);
         ASSERT_EQ(picture.mWidth, int(800 * scale));
         const ListRows rows = ReadRows(picture, scale);
-        EXPECT_EQ(rows.mNamed.size(), 18u) << "rows with a name in view";
+        // The list holds one empty row below the 18 presets. At 200 % the
+        // editor is laid out again after the opening preset was chosen, and
+        // the layout brings the chosen (last) row into view with three rows
+        // of margin: the view then ends at the empty row, the first preset
+        // above it.
+        EXPECT_EQ(rows.mNamed.size(), scale == 1.0 ? 18u : 17u) << "rows with a name in view";
         ASSERT_EQ(rows.mHearts.size(), 1u) << "rows with a heart";
         EXPECT_NE(std::find(rows.mNamed.begin(), rows.mNamed.end(), rows.mHearts.front()), rows.mNamed.end());
         // The page lies over the home page: its algorithm view is gone.
