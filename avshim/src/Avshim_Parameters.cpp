@@ -425,17 +425,22 @@ AAX_Result Avshim_Parameters::GetChunkSize(AAX_CTypeID inID, std::uint32_t* outS
         return AAX_CEffectParameters::GetChunkSize(inID, outSize);
     // Without a plug-in the chunk is listed, but empty.
     std::int32_t size = 0;
+    bool given = true;
     try
     {
         if (mFakeHost)
-            mFakeHost->GetState(size, nullptr);
+            given = mFakeHost->GetState(size, nullptr);
     }
     catch (...)
+    {
+        LogException("Avshim_Parameters::GetChunkSize");
+        given = false;
+    }
+    if (!given)
     {
         // A plug-in that could not tell its state's size has no state to
         // save: an empty chunk reported as success would be stored in the
         // host's project in place of the plug-in's state.
-        LogException("Avshim_Parameters::GetChunkSize");
         mPluginChunkSize = 0;
         *outSize = 0;
         return AAX_ERROR_PLUGIN_FAILED;
@@ -460,7 +465,8 @@ AAX_Result Avshim_Parameters::GetChunk(AAX_CTypeID inID, AAX_SPlugInChunk* outCh
         // The host made room for the size it was told: a state that has grown
         // since is not written past it.
         std::int32_t written = static_cast<std::int32_t>(mPluginChunkSize);
-        mFakeHost->GetState(written, reinterpret_cast<unsigned char*>(outChunk->fData));
+        if (!mFakeHost->GetState(written, reinterpret_cast<unsigned char*>(outChunk->fData)))
+            return AAX_ERROR_PLUGIN_FAILED;
         if (mPluginChunkSize == 0 || written > static_cast<std::int32_t>(mPluginChunkSize))
         {
             CLog::Write(kCategory, kLogError, "Avshim_Parameters::GetChunk", " the state needs ", written,

@@ -53,8 +53,10 @@ public:
     // The plug-in state for the effect's own chunk: with null data only the
     // size (the state's bytes plus 60). With data, ioSize is the room the
     // chunk has (its size field): a state that needs more is not written, and
-    // ioSize then tells what it needs.
-    virtual void GetState(std::int32_t& ioSize, unsigned char* outData) = 0;
+    // ioSize then tells what it needs. False, with the reason logged and
+    // nothing written, when the plug-in's state cannot be given whole: the
+    // host must not save an empty chunk in its project as the plug-in's state.
+    virtual bool GetState(std::int32_t& ioSize, unsigned char* outData) = 0;
     // Applies a state GetState gave, inSize counting the same 60 bytes more;
     // false, with the reason logged and the plug-in's state unchanged, for a
     // block that does not hold what it declares.

@@ -13,8 +13,10 @@
 // AAX shell that hands it its host. Switched on by the environment:
 // $KYV_RECORDING_TIME records each block's musical time and transport state,
 // $KYV_RECORDING_KEEP_VIEW keeps a reference of every view it makes (a view
-// that outlives its editor), and $KYV_RECORDING_ODD_ID adds an eleventh
-// parameter whose id (100) is not its index.
+// that outlives its editor), $KYV_RECORDING_ODD_ID adds an eleventh
+// parameter whose id (100) is not its index, and $KYV_RECORDING_STATE_SIZE
+// makes its state that many bytes long (a seek past the end, then one byte).
+// Its view's removal and the controller's termination are recorded too.
 #include "platform/vst3/iaaxhost.h"
 #include "platform/vst3/ivstevents.h"
 #include "platform/vst3/ivstmidimapping.h"
@@ -106,6 +108,11 @@ public:
         Record("createView");
     }
     ~RecordingView() override { Record("view destroyed"); }
+    tresult PLUGIN_API removed() override
+    {
+        Record("view removed");
+        return CPluginView::removed();
+    }
     tresult PLUGIN_API attached(void* parent, FIDString type) override
     {
         const tresult result = CPluginView::attached(parent, type);
@@ -169,6 +176,7 @@ public:
 
     tresult PLUGIN_API terminate() override
     {
+        Record("terminate");
         if (mRunLoop && mTick)
             mRunLoop->unregisterTimer(mTick);
         mTick = nullptr;
@@ -244,7 +252,14 @@ public:
         if (const char* pad = std::getenv("KYV_RECORDING_STATE_PAD"))
             bytes.resize(bytes.size() + static_cast<std::size_t>(std::atoi(pad)), 'p');
         int32 written = 0;
-        return state->write(bytes.data(), static_cast<int32>(bytes.size()), &written);
+        const tresult result = state->write(bytes.data(), static_cast<int32>(bytes.size()), &written);
+        if (const char* size = std::getenv("KYV_RECORDING_STATE_SIZE"); size != nullptr && result == kResultOk)
+        {
+            char last = 'z';
+            state->seek(std::atoll(size) - 1, IBStream::kIBSeekSet, nullptr);
+            return state->write(&last, 1, &written);
+        }
+        return result;
     }
 
     // Takes a while, so that a block running meanwhile would be seen.

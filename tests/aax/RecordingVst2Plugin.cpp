@@ -1,7 +1,9 @@
 // A VST 2 instrument for the AAX shell's tests, exporting VSTPluginMain: vendor
 // "Vorlake", vendor version 0x010203, two parameters, a 300x200 editor, a
-// chunk of $KYV_RECORDING_VST2_CHUNK bytes (16 by default). Each process call
-// asks the host for the time info and sends one MIDI event of byteSize 32;
+// chunk of $KYV_RECORDING_VST2_CHUNK bytes (16 by default; a negative count is
+// answered as that length, a count followed by "null" with no bytes). Each
+// process call asks the host for the time info and sends one MIDI event of
+// byteSize 32;
 // what it sees is kept in a record the tests read (KyvRecordingVst2Record).
 // A vendor string of $KYV_RECORDING_VST2_LONG_VENDOR fills the whole buffer
 // the host gave with no terminating zero (the host must stay inside it).
@@ -88,8 +90,13 @@ VstIntPtr Dispatcher(AEffect* inEffect, VstInt32 inOpcode, VstInt32 inIndex, Vst
         case effGetChunk:
         {
             const char* size = std::getenv("KYV_RECORDING_VST2_CHUNK");
-            plugin->mChunk.assign(size != nullptr ? std::atoi(size) : 16, 'c');
-            *static_cast<void**>(inPtr) = plugin->mChunk.data();
+            const long length = size != nullptr ? std::atol(size) : 16;
+            if (length < 0)
+                return static_cast<VstIntPtr>(length);
+            plugin->mChunk.assign(static_cast<std::size_t>(length), 'c');
+            *static_cast<void**>(inPtr) = std::strstr(size != nullptr ? size : "", "null") != nullptr
+                                              ? nullptr
+                                              : plugin->mChunk.data();
             return static_cast<VstIntPtr>(plugin->mChunk.size());
         }
         case effSetChunk:

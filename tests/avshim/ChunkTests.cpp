@@ -3,6 +3,7 @@
 // declare more than they hold are refused before the plug-in sees them; and
 // restores while another thread renders never meet a running block.
 #include "FakeHostDouble.h"
+#include "LogLevelScope.h"
 #include "RecordingSession.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include <vector>
 
 using avshimtest::kBlock;
+using avshimtest::LogLevelScope;
 using avshimtest::RecordingLog;
 using avshimtest::RecordingSession;
 
@@ -121,6 +123,34 @@ TEST(AvshimChunks, AStateThatGrewSinceItsSizeWasAskedIsNotWritten)
     ::unsetenv("KYV_RECORDING_STATE_PAD");
     EXPECT_EQ(chunk.Data()[0], 0x5A);
     EXPECT_EQ(chunk.Get()->fSize, static_cast<std::int32_t>(size));
+}
+
+// A controller state the chunk's 32-bit size cannot hold is a failure, never
+// an empty state the host would save in its project as the plug-in's. (The
+// plug-in's state takes 2 GiB for the length of each call.)
+TEST(AvshimChunks, AStateTooLargeForTheChunkIsAFailureNotAnEmptyState)
+{
+    RecordingSession session;
+    std::uint32_t size = 0;
+    ASSERT_EQ(session.Parameters().GetChunkSize(kKyv1, &size), AAX_SUCCESS);
+    Chunk chunk(size);
+    chunk.Data()[0] = 0x5A;
+    LogLevelScope level("fakehost", kLogError);
+    ::setenv("KYV_RECORDING_STATE_SIZE", std::to_string(0x7FFFFFFF - 60 + 1).c_str(), 1);
+    const AAX_Result written = session.Parameters().GetChunk(kKyv1, chunk.Get());
+    std::uint32_t told = 7;
+    const AAX_Result sized = session.Parameters().GetChunkSize(kKyv1, &told);
+    ::unsetenv("KYV_RECORDING_STATE_SIZE");
+    EXPECT_EQ(written, AAX_ERROR_PLUGIN_FAILED);
+    EXPECT_EQ(chunk.Data()[0], 0x5A) << "nothing is written";
+    EXPECT_EQ(chunk.Get()->fSize, static_cast<std::int32_t>(size));
+    EXPECT_EQ(sized, AAX_ERROR_PLUGIN_FAILED);
+    EXPECT_EQ(told, 0u);
+    EXPECT_TRUE(level.mLog.Contains("GetState: the controller's state of 2147483588 bytes is refused"))
+        << level.mLog.All();
+    // A state that fits again is saved again.
+    EXPECT_EQ(session.Parameters().GetChunkSize(kKyv1, &told), AAX_SUCCESS);
+    EXPECT_EQ(told, size);
 }
 
 TEST(AvshimChunks, ARestoredChunkGivesThePluginItsValuesBack)

@@ -157,6 +157,26 @@ TEST(AvshimEditorWrapper, AViewLeftAliveAfterItsEditorClosedFailsItsCheck)
     host.CloseGUI();
 }
 
+// A host that ends the effect before its editor: the view is removed and
+// released while the controller that made it still runs.
+TEST(AvshimEditorWrapper, EndingTheEffectWithItsEditorOpenClosesTheViewBeforeTheController)
+{
+    RecordingSession session;
+    RecordingLog log("avshim_quit_open");
+    IFakeHost& host = session.Host();
+    RecordingContainer container;
+    host.CreateGUI(&container);
+    host.Quit();
+    std::vector<std::string> order;
+    for (const std::string& line : log.Lines(""))
+        if (line == "view removed" || line == "view destroyed" || line == "terminate")
+            order.push_back(line);
+    EXPECT_EQ(order, (std::vector<std::string>{"view removed", "view destroyed", "terminate"}));
+    float width = -1.0f, height = -1.0f;
+    host.GetViewSize(width, height);
+    EXPECT_EQ(width, -1.0f) << "the editor is still open";
+}
+
 TEST(AvshimEditorWrapper, WithoutAPluginEveryGuiCallSucceedsAndShowsNothing)
 {
     auto* parameters = new Avshim_Parameters([](Avshim_Parameters&) { return std::unique_ptr<IFakeHost>(); });

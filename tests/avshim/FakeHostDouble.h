@@ -92,11 +92,12 @@ public:
         outWidth = 800.0f;
         outHeight = 600.0f;
     }
-    void GetState(std::int32_t& ioSize, unsigned char* outData) override
+    bool GetState(std::int32_t& ioSize, unsigned char* outData) override
     {
         if (outData == nullptr ? mOptions.mSizeThrows : mOptions.mStateThrows)
             throw std::runtime_error("the plug-in's state failed");
         ioSize = 60;
+        return true;
     }
     bool SetState(std::uint32_t, const unsigned char*) override { return true; }
     std::int32_t GetChannelLayout() override { return mRecord->mChannelLayout; }

@@ -30,7 +30,10 @@ bool Has(const std::string& inText, const std::string& inPart)
 std::vector<std::string> Recorded(const ProbeFolder& inFolder)
 {
     std::vector<std::string> lines = Lines(avshimtest::ReadText(inFolder.Root() / "recording.log"));
-    std::erase_if(lines, [](const std::string& inLine) { return inLine.rfind("run loop", 0) == 0; });
+    // The plug-in's life cycle, not what it was given.
+    std::erase_if(lines, [](const std::string& inLine) {
+        return inLine.rfind("run loop", 0) == 0 || inLine == "terminate";
+    });
     return lines;
 }
 

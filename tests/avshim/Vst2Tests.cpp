@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+using avshimtest::LogLevelScope;
+
 namespace
 {
 // What the recording plug-in keeps (its Record, in the same order).
@@ -283,6 +285,34 @@ TEST(AvshimVst2, TheStateIsTheChunkWith60BytesCountedAround)
     std::vector<unsigned char> small(64, 0);
     EXPECT_FALSE(session.Host().SetState(59, small.data()));
     EXPECT_EQ(Recorded().mLastSetChunkSize, 100);
+}
+
+// A chunk the host cannot take (a negative length, or bytes that are not
+// there) is a failure, never an empty state the host would save in its
+// project as the plug-in's.
+TEST(AvshimVst2, AChunkTheHostCannotTakeIsAFailureNotAnEmptyState)
+{
+    for (const char* chunk : {"-1", "16 null"})
+    {
+        Vst2Session session;
+        LogLevelScope level("fakehost", kLogError);
+        std::uint32_t size = 0;
+        ASSERT_EQ(session.Parameters().GetChunkSize(AAX_FourCC("Kyv1"), &size), AAX_SUCCESS) << chunk;
+        std::vector<unsigned char> record(size, 0x5A);
+        auto* saved = reinterpret_cast<AAX_SPlugInChunk*>(record.data());
+        saved->fSize = static_cast<std::int32_t>(size);
+        ::setenv("KYV_RECORDING_VST2_CHUNK", chunk, 1);
+        const AAX_Result written = session.Parameters().GetChunk(AAX_FourCC("Kyv1"), saved);
+        std::uint32_t told = 7;
+        const AAX_Result sized = session.Parameters().GetChunkSize(AAX_FourCC("Kyv1"), &told);
+        ::unsetenv("KYV_RECORDING_VST2_CHUNK");
+        EXPECT_EQ(written, AAX_ERROR_PLUGIN_FAILED) << chunk;
+        EXPECT_EQ(saved->fSize, static_cast<std::int32_t>(size)) << chunk;
+        EXPECT_EQ(record[kAAX_ChunkHeaderSize], 0x5A) << chunk << ": nothing is written";
+        EXPECT_EQ(sized, AAX_ERROR_PLUGIN_FAILED) << chunk;
+        EXPECT_EQ(told, 0u) << chunk;
+        EXPECT_TRUE(level.mLog.Contains("GetState: the plug-in's chunk of ")) << chunk << "\n" << level.mLog.All();
+    }
 }
 
 TEST(AvshimVst2, AVendorStringWithoutItsZeroStaysInsideItsBuffer)

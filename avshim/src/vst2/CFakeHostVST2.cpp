@@ -414,23 +414,26 @@ std::int32_t CFakeHostVST2::TimerWakeup()
     return 0;
 }
 
-void CFakeHostVST2::GetState(std::int32_t& ioSize, unsigned char* outData)
+bool CFakeHostVST2::GetState(std::int32_t& ioSize, unsigned char* outData)
 {
     if (mEffect == nullptr)
-        return;
+        return true;
     void* chunk = nullptr;
     const VstIntPtr length = Dispatch(effGetChunk, 0, 0, &chunk);
+    // A length the chunk's 32-bit size cannot hold, or bytes that are not
+    // there: the state cannot be saved, and saying so keeps the host from
+    // storing an empty one in its project.
     if (length < 0 || length > 0x7FFFFFFF - kStateOverhead || (length > 0 && chunk == nullptr))
     {
         CLog::Write(kCategory, kLogError, "GetState: the plug-in's chunk of ", length, " bytes is refused");
-        ioSize = kStateOverhead;
-        return;
+        return false;
     }
     const std::int32_t needed = static_cast<std::int32_t>(length) + kStateOverhead;
     // The room the chunk has: a state grown since its size was asked is not written.
     if (outData != nullptr && needed <= ioSize && length > 0)
         std::memcpy(outData, chunk, static_cast<std::size_t>(length));
     ioSize = needed;
+    return true;
 }
 
 bool CFakeHostVST2::SetState(std::uint32_t inSize, const unsigned char* inData)

@@ -34,7 +34,7 @@ public:
     void CreateGUI(AAX_IViewContainer* inContainer) override;
     void GetViewSize(float& outWidth, float& outHeight) override;
     std::int32_t TimerWakeup() override;
-    void GetState(std::int32_t& ioSize, unsigned char* outData) override;
+    bool GetState(std::int32_t& ioSize, unsigned char* outData) override;
     bool SetState(std::uint32_t inSize, const unsigned char* inData) override;
 
     // The version text of a VST 2 vendor version: "V" and its bytes from the

@@ -133,18 +133,7 @@ CFakeHostVST3::~CFakeHostVST3()
     CLog::Write(kCategory, kLogInfo, KYV_LOG_HERE);
     // An editor still open goes before its controller; the module goes last:
     // nothing of it may be used after it is unloaded.
-    if (mPlugFrame)
-    {
-        // A view left alive fails its check, which throws when the log asks
-        // failed checks to: not out of a destructor.
-        try
-        {
-            CloseGUI();
-        }
-        catch (const std::exception&)
-        {
-        }
-    }
+    CloseOpenEditor();
     mView = nullptr;
     mVst3Loader.reset();
     mFactory = nullptr;
@@ -171,7 +160,26 @@ void CFakeHostVST3::Setup()
 void CFakeHostVST3::Quit()
 {
     CLog::Write(kCategory, kLogInfo, KYV_LOG_HERE);
+    // A host may end the effect before its editor: the view, made by the
+    // controller, would otherwise be removed and released after the
+    // controller was terminated, a crash inside the plug-in.
+    CloseOpenEditor();
     mVst3Loader.reset();
+}
+
+void CFakeHostVST3::CloseOpenEditor() noexcept
+{
+    if (!mView)
+        return;
+    // A view left alive fails its check, which throws when the log asks
+    // failed checks to: not out of a destructor or a release.
+    try
+    {
+        CloseGUI();
+    }
+    catch (...)
+    {
+    }
 }
 
 std::string CFakeHostVST3::GetVendor()
@@ -382,7 +390,7 @@ std::int32_t CFakeHostVST3::TimerWakeup()
     return 0;
 }
 
-void CFakeHostVST3::GetState(std::int32_t& ioSize, unsigned char* outData)
+bool CFakeHostVST3::GetState(std::int32_t& ioSize, unsigned char* outData)
 {
     std::int32_t length = 0;
     IEditController* controller = mVst3Loader ? mVst3Loader->controller() : nullptr;
@@ -393,7 +401,14 @@ void CFakeHostVST3::GetState(std::int32_t& ioSize, unsigned char* outData)
         auto stream = owned(new MemoryStream());
         controller->getState(stream);
         const TSize size = stream->getSize();
-        length = size > 0 && size < 0x7FFFFFFF - kStateOverhead ? static_cast<std::int32_t>(size) : 0;
+        // A state the chunk's 32-bit size cannot hold cannot be saved: saying
+        // so keeps the host from storing an empty one in its project.
+        if (size > 0x7FFFFFFF - kStateOverhead)
+        {
+            CLog::Write(kCategory, kLogError, "GetState: the controller's state of ", size, " bytes is refused");
+            return false;
+        }
+        length = static_cast<std::int32_t>(size);
         // The room the chunk has: a state grown since its size was asked is not written.
         if (outData != nullptr && length + kStateOverhead <= ioSize)
         {
@@ -405,6 +420,7 @@ void CFakeHostVST3::GetState(std::int32_t& ioSize, unsigned char* outData)
     }
     ioSize = length + kStateOverhead;
     CLog::Write(kCategory, kLogDebug, "GetState \n[LOG] ## controller_size = ", length);
+    return true;
 }
 
 bool CFakeHostVST3::SetState(std::uint32_t inSize, const unsigned char* inData)

@@ -42,7 +42,7 @@ public:
     void CreateGUI(AAX_IViewContainer* inContainer) override;
     void GetViewSize(float& outWidth, float& outHeight) override;
     std::int32_t TimerWakeup() override;
-    void GetState(std::int32_t& ioSize, unsigned char* outData) override;
+    bool GetState(std::int32_t& ioSize, unsigned char* outData) override;
     bool SetState(std::uint32_t inSize, const unsigned char* inData) override;
     std::int32_t GetChannelLayout() override;
     std::int32_t GetBypassParameterID() override;
@@ -59,6 +59,8 @@ public:
     CVST3Loader* Loader() const { return mVst3Loader.get(); }
 
 private:
+    // Closes the editor when one is open, swallowing a failed check.
+    void CloseOpenEditor() noexcept;
     std::unique_ptr<Vorlake::SharedLibrary> mLibrary;
     Steinberg::IPtr<Steinberg::IPluginFactory> mFactory;
     std::unique_ptr<CVST3Loader> mVst3Loader;
