@@ -25,6 +25,7 @@
 #include <limits>
 #include <set>
 #include <sstream>
+#include <thread>
 
 using namespace Vorlake::JuceVorlakeLib;
 using namespace Vorlake::JuceVorlakeLib::SoundDesignManager;
@@ -278,6 +279,54 @@ TEST(SoundDesignEffects, VariationConversion)
             ->GetPresetsByTypesAndPacks(PresetBrowserController::kAnyMode, "MonoToStereo", 2, "", kEffect, "", {}, true)
             .size(),
         3u);
+}
+
+// A cancel that comes while a save waits for the message thread refuses the
+// save: the effect-bus copy then ends with no end status and the conversion
+// with its cancel warning and counts, neither with an error.
+TEST(SoundDesignEffects, ACancelDuringASaveIsReportedAsTheCancel)
+{
+    // This thread is the message thread; the task runs on another, as it
+    // does from the tab.
+    const juce::ScopedJuceInitialiser_GUI toolkit;
+    const auto runCancellingAtTheFirstPreset = [](SoundDesignerModeController& ioController,
+                                                  const std::function<void()>& inTask) {
+        ioController.SetItemHook([&ioController](std::size_t inIndex) {
+            if (inIndex == 0)
+                ioController.RequestCancel();
+        });
+        std::thread([&ioController, &inTask]() { ioController.RunTask(inTask, false); }).join();
+        ioController.SetItemHook(nullptr);
+    };
+
+    constexpr std::int32_t kEffect = 86;
+    Library effects("variationcancel", kEffect);
+    for (const char* name : {"Room", "Hall"})
+    {
+        PresetData preset = sounddesigntest::MakePreset("Src", name, "An effect preset for the tests.");
+        preset.mId.mInstrumentId = kEffect;
+        effects.Save(preset);
+    }
+    EffectController converter(&effects.mManager, kEffect, fs::path());
+    converter.SelectPack("Src");
+    runCancellingAtTheFirstPreset(converter, [&converter]() { converter.ConvertToVariation("MonoToStereo"); });
+    EXPECT_EQ(converter.GetStatus(), std::make_pair(std::string("Convertion cancelled (Presets :0 created, 0 replaced, "
+                                                                "2 left)"),
+                                                    int(StatusKind::Warning)));
+    EXPECT_FALSE(fs::exists(effects.mFolder / InstrumentCatalog::GetFullName(kEffect, true) / "Factory" /
+                            "MonoToStereo"));
+
+    Library buses("fxcancel");
+    buses.Save(MultiPreset("Bus", "Another"));
+    PresetData base = MultiPreset("Bus", "Base");
+    base.mValues["FXBus1_Mix"] = 0.75f;
+    buses.Save(base);
+    SoundDesignerModeController copier(&buses.mManager, 60, fs::path());
+    copier.SelectPack("Bus");
+    ASSERT_NE(copier.GetSelectedPresets().front().mName, "Base") << "the first preset is the one saved";
+    runCancellingAtTheFirstPreset(copier, [&copier]() { copier.DuplicateFx("Base"); });
+    EXPECT_EQ(copier.GetStatus(), std::make_pair(std::string("Duplicate FX from Base"), int(StatusKind::Warning)));
+    EXPECT_FALSE(buses.Read("Bus", "Another", 60).mValues.contains("FXBus1_Mix"));
 }
 
 TEST(SoundDesignEffects, TheUtilitiesTabOffersTheVariationRowToEffectsOnly)

@@ -685,10 +685,12 @@ void SoundDesignerModeController::DuplicateFx(const std::string& inBaseName)
     SetStatus("Duplicate FX from " + inBaseName, StatusKind::Warning);
     const ResultRefresh refresh(*this);
     const double step = 1.0 / static_cast<double>(list.size());
-    for (const PresetDataId& id : list)
+    for (std::size_t item = 0; item < list.size(); ++item)
     {
         if (IsCancelRequested())
             return;
+        ReportItem(item);
+        const PresetDataId& id = list[item];
         if (id.mName == inBaseName)
             continue;
         const fs::path path = PresetPathOf(GetBrowserController(), id);
@@ -756,15 +758,18 @@ void SoundDesignerModeController::ConvertToVariation(const std::string& inVariat
     };
     const fs::path folder =
         PresetPathFromUtf8(mErrors.rootFolder) / PresetPathFromUtf8(InstrumentCatalog::GetFullName(product, true));
+    const auto cancelled = [&]() { SetStatus("Convertion cancelled " + report(), StatusKind::Warning); };
     SetStatus("Converting to variation " + inVariation, StatusKind::Warning);
     const double step = list.empty() ? 0.0 : 1.0 / static_cast<double>(list.size());
-    for (const PresetDataId& id : list)
+    for (std::size_t item = 0; item < list.size(); ++item)
     {
         if (IsCancelRequested())
         {
-            SetStatus("Convertion cancelled " + report(), StatusKind::Warning);
+            cancelled();
             return;
         }
+        ReportItem(item);
+        const PresetDataId& id = list[item];
         const fs::path path = PresetPathOf(GetBrowserController(), id);
         PresetData preset;
         if (path.empty() || !PresetData::ReadPresetFile(path, preset, PresetData::kReadUpgrade))
@@ -782,7 +787,12 @@ void SoundDesignerModeController::ConvertToVariation(const std::string& inVariat
         // follows the path), so a failed save leaves it as it was.
         if (!SavePresetFromTask(preset))
         {
-            SetStatus("Error when saving preset " + preset.mId.mName + ". " + report(), StatusKind::Error);
+            // A cancel that came while the save waited for the message thread
+            // refused the save: the user asked for it, so it is no error.
+            if (IsCancelRequested())
+                cancelled();
+            else
+                SetStatus("Error when saving preset " + preset.mId.mName + ". " + report(), StatusKind::Error);
             return;
         }
         ++(exists ? replaced : created);
