@@ -186,6 +186,22 @@ bool WriteFileAtomically(const std::filesystem::path& inPath, std::string_view i
     return WriteThroughTemporary(inPath, inBytes, Placing::Replace, outReason) == NewFileResult::Written;
 }
 
+bool WriteTextFileAtomically(const std::filesystem::path& inPath, std::string_view inText, std::string* outReason)
+{
+    if (kTextLineEnding == "\n")
+        return WriteFileAtomically(inPath, inText, outReason);
+    std::string text;
+    text.reserve(inText.size() + inText.size() / 16);
+    for (const char c : inText)
+    {
+        if (c == '\n')
+            text += kTextLineEnding;
+        else
+            text += c;
+    }
+    return WriteFileAtomically(inPath, text, outReason);
+}
+
 NewFileResult WriteNewFileAtomically(const std::filesystem::path& inPath, std::string_view inBytes)
 {
     return WriteThroughTemporary(inPath, inBytes, Placing::KeepExisting, nullptr);

@@ -19,6 +19,19 @@ inline constexpr std::size_t kAtomicTemporarySuffixBytes = 25;
 bool WriteFileAtomically(const std::filesystem::path& inPath, std::string_view inBytes,
                          std::string* outReason = nullptr);
 
+// The line ending of a file written in text mode on this platform: CR LF on
+// Windows, LF elsewhere.
+#ifdef _WIN32
+inline constexpr std::string_view kTextLineEnding = "\r\n";
+#else
+inline constexpr std::string_view kTextLineEnding = "\n";
+#endif
+// WriteFileAtomically for a text whose line breaks are "\n": each is written
+// as kTextLineEnding, as a file opened in text mode writes it, so the file
+// reads as text where it is used.
+bool WriteTextFileAtomically(const std::filesystem::path& inPath, std::string_view inText,
+                             std::string* outReason = nullptr);
+
 enum class NewFileResult
 {
     Written,

@@ -436,7 +436,7 @@ void SoundDesignerModeController::ExportSelectionCsv(const std::string& inFile, 
     }
     // Written beside the target and renamed over it: a failed write leaves the
     // old file whole, and is reported rather than announced as done.
-    if (!WriteFileAtomically(PresetPathFromUtf8(inFile), BuildSelectionCsv(presets, inCompare, *manager)))
+    if (!WriteTextFileAtomically(PresetPathFromUtf8(inFile), BuildSelectionCsv(presets, inCompare, *manager)))
     {
         SetStatus("Error when trying to write " + inFile, StatusKind::Error);
         return;

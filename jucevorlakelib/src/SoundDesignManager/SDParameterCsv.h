@@ -68,7 +68,9 @@ void MoveIncompleteRows(std::map<Key, DiffCells>& ioRows, std::map<Key, DiffCell
 // double quotes with its double quotes doubled.
 std::string QuoteCsvCell(const std::optional<std::string>& inCell);
 // A row name or title: kept as it is unless it holds a quote, a comma or a
-// line break, then quoted as a cell.
+// line break, then quoted as a cell. Written bare, a display name with a
+// comma would move every cell of its row one column right, under another
+// preset's name, and a line break would split the row in two.
 std::string QuoteCsvNameIfNeeded(const std::string& inName);
 
 // The text of a string parameter value (mappings, sample records, binary data, text).
