@@ -63,6 +63,7 @@ inline void MakeUtilitiesFixture(Tool& ioTool)
         else
             preset.mValues = {{"Cutoff", cutoff}};
         preset.mValues["Volume"] = 0.5f;
+        preset.mValues["Drive+"] = 0.5f;
         save(preset, true);
     }
     for (int i = 0; i < 10; ++i)

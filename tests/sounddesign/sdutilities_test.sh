@@ -108,6 +108,9 @@ expect "$out" "results: 4" "a preset without the parameter is never listed"
 expect_no "$out" "result: F5 " "F5 has no Cutoff"
 sd select Filter filter-param Cutoff ">" 0.9 results || fail "no match ran"
 expect "$out" "status: Warning No preset match" "no match"
+# A key that is a plain file name names the file as it is.
+sd export-folder "$folder" select Filter filter-param "Drive+" "==" 0.5 || fail "plain key ran"
+[ -f "$folder/Drive+.csv" ] || fail "the filter file of Drive+: $(ls "$folder")"
 # A parameter key that names a path stays a file of the export folder.
 sd export-folder "$folder" select Filter filter-param "../../Cutoff" "<" 0.5 || fail "path key ran"
 [ ! -e "$scratch/Cutoff.csv" ] && [ ! -e "$folder/../../Cutoff.csv" ] || fail "the filter file left the folder"

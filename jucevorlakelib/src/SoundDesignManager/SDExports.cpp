@@ -26,13 +26,10 @@ namespace fs = std::filesystem;
 
 constexpr const char* kOpenError = "Error when trying to open file";
 
-// The export's file in the folder; a name that would not stay one entry of
-// the folder is made plain first.
+// The export's file in the folder.
 fs::path ExportFileOf(const std::string& inFolder, const std::string& inName)
 {
-    const std::string name =
-        IsUnsafePathName(inName) || inName.find("..") != std::string::npos ? ParameterFileName(inName) : inName;
-    return PresetPathFromUtf8(inFolder) / PresetPathFromUtf8(name);
+    return PresetPathFromUtf8(inFolder) / PresetPathFromUtf8(FolderFileName(inName));
 }
 
 bool IsFolder(const std::string& inFolder)

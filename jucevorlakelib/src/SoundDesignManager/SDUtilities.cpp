@@ -176,6 +176,12 @@ std::string ParameterFileName(const std::string& inKey)
     return name;
 }
 
+std::string FolderFileName(const std::string& inName)
+{
+    const bool plain = !inName.empty() && !IsUnsafePathName(inName) && inName.find("..") == std::string::npos;
+    return plain ? inName : ParameterFileName(inName);
+}
+
 // -- The replace helper --------------------------------------------------------------------------
 
 bool SoundDesignerModeController::ReplacePreset(const std::string& inOldPath, const PresetData& inPreset)
@@ -611,9 +617,9 @@ void SoundDesignerModeController::FilterByParameter(const std::string& inName, i
         text += line.str();
     }
     const fs::path file =
-        PresetPathFromUtf8(RefreshExportFolder()) / PresetPathFromUtf8(ParameterFileName(key) + ".csv");
+        PresetPathFromUtf8(RefreshExportFolder()) / PresetPathFromUtf8(FolderFileName(key) + ".csv");
     WithMessageThreadLock([&]() {
-        if (!WriteFileAtomically(file, text))
+        if (!WriteTextFileAtomically(file, text))
             CLog::Write("common", kLogError, "[SoundDesign] could not write ", PresetPathToUtf8(file));
         ShowMatches(rows);
         return true;

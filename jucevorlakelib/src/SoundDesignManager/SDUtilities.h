@@ -50,6 +50,11 @@ std::string QuotedCsvField(const std::string& inText);
 // letters, digits and " ._-()" become "_", dots and blanks at the ends go;
 // a name left empty (or one the system reserves) becomes "parameter".
 std::string ParameterFileName(const std::string& inKey);
+// The name as a file of a folder: kept as it is, unless it would not stay
+// one plain entry of that folder (empty, a separator or ":", a control
+// character, ".." or dots alone), a name that would write outside the folder
+// or over another stream; that one is made plain by ParameterFileName.
+std::string FolderFileName(const std::string& inName);
 
 struct MisspelledWord
 {
