@@ -21,9 +21,18 @@ constexpr const char* kCategory = "fakehost";
 
 std::string FileExtension()
 {
-    // The VST 2 kind's module is the plug-in's shared library: "dll" on Windows, "so" here.
     const std::string kind = cWrapper_PluginKind;
-    return kind == "vst" ? "so" : kind;
+    if (kind != "vst")
+        return kind;
+    // The VST 2 kind's module is the plug-in's shared library. Its Windows
+    // name ".dll" names no module here: the search would find none, the shell
+    // would load no plug-in, and the user would get silence from it with only
+    // a log line to tell why.
+#ifdef _WIN32
+    return "dll";
+#else
+    return "so";
+#endif
 }
 
 // A bundle folder, or a module file taken only when it is a regular file (a
