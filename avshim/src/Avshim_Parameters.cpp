@@ -64,6 +64,9 @@ AAX_IEffectParameters* Avshim_Parameters::Create()
     }
     catch (...)
     {
+        // The host calls this through the description's C entry: an exception
+        // let through would end the host, a crash of the whole session, where
+        // a null object only leaves this instance out.
         LogException("Avshim_Parameters::Create");
         return nullptr;
     }
@@ -221,7 +224,10 @@ std::int32_t Avshim_Parameters::ParameterIndex(std::string_view inIdentifier) co
     const auto [stop, error] = std::from_chars(inIdentifier.data(), end, index);
     if (inIdentifier.empty() || error != std::errc() || stop != end || index < 0)
         return -1;
-    // "02" or "-0" name no published parameter: only the text "%d" writes does.
+    // "02" or "-0" name no published parameter: only the text "%d" writes
+    // does. Read as numbers, "02" or "2x" from a host would move parameter 2,
+    // one the host never named, and an index past the published ones would
+    // reach the plug-in as a parameter it does not have.
     if (std::to_string(index) != inIdentifier || index >= mFakeHost->GetParameterCount())
         return -1;
     return index;
@@ -491,6 +497,10 @@ AAX_Result Avshim_Parameters::SetPluginChunk(const AAX_SPlugInChunk& inChunk)
 {
     if (!mFakeHost)
         return AAX_SUCCESS;
+    // A chunk that does not hold what it declares is refused, and the host
+    // is told: applying it would read its length's bytes past the end of the
+    // host's chunk, and a success would say the project's state was restored
+    // while the plug-in kept its old one.
     if (inChunk.fSize < kChunkOverhead)
     {
         CLog::Write(kCategory, kLogError, "Avshim_Parameters::SetChunk", " refused: its size ", inChunk.fSize,

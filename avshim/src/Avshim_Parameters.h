@@ -19,7 +19,8 @@ public:
     using FakeHostMaker = std::function<std::unique_ptr<IFakeHost>(Avshim_Parameters&)>;
 
     // The parameters factory the description registers (procedure 0). Null,
-    // after logging why, when the object cannot be made.
+    // after logging why, when the object cannot be made: no exception crosses
+    // into the host.
     static AAX_IEffectParameters* Create();
 
     Avshim_Parameters();
