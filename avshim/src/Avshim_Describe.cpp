@@ -192,7 +192,13 @@ void Avshim_RenderCallback(void* const inInstancesBegin[], const void* inInstanc
         }
         catch (...)
         {
-            // Logged once per instance, not for every block; the others go on.
+            // Every exception stops here: one let out of the callback would
+            // cross into the host's audio thread and end the host. The
+            // instances after this one still render, or the host would play
+            // whatever their buffers held before as their sound; this one is
+            // silent. Logged once per instance: a plug-in that fails every
+            // block would otherwise write a line hundreds of times a second
+            // from the audio thread, with dropouts and a log without end.
             parameters->ReportRenderFailure();
             ClearOutputs(*context, parameters, samples);
         }
