@@ -340,6 +340,28 @@ TEST(AvshimVst2, ParametersArePublishedAndAutomationReachesTheHost)
     EXPECT_DOUBLE_EQ(value, 0.25);
 }
 
+// A change of an index the effect does not have never reaches it: the
+// plug-in would index its parameter array with it.
+TEST(AvshimVst2, AChangeOfAnIndexTheEffectLacksNeverReachesIt)
+{
+    Vst2Session session;
+    const auto value = [&session](std::int32_t inIndex) {
+        std::string name;
+        float current = -1.0f;
+        bool automatable = false;
+        session.Host().GetParameterInfo(inIndex, name, current, automatable);
+        return current;
+    };
+    for (const std::uint32_t id : {2u, 0x80000000u, 0xFFFFFFFFu})
+    {
+        session.Host().AddInputChangeForProcessing(id, 0.875);
+        EXPECT_FLOAT_EQ(value(0), 0.25f) << id;
+        EXPECT_FLOAT_EQ(value(1), 0.5f) << id;
+    }
+    session.Host().AddInputChangeForProcessing(1, 0.875);
+    EXPECT_FLOAT_EQ(value(1), 0.875f);
+}
+
 TEST(AvshimVst2, AnIndexOutsideTheParametersIsAnAssertionThatThrowsWhenTheLogAsksForIt)
 {
     Vst2Session session;

@@ -298,7 +298,10 @@ void CFakeHostVST2::PushInputMidi(AAX_IMIDINode* inNode)
     for (std::uint32_t i = 0; i < stream->mBufferSize; ++i)
     {
         const AAX_CMidiPacket& packet = stream->mBuffer[i];
-        // Once per packet on the audio thread: debug only, so no log I/O there by default.
+        // Once per packet on the audio thread: debug only. At error, any log
+        // on at its default level would write a line for every packet from
+        // the audio thread, where a file write that stalls makes the block
+        // late (an audible dropout), and the log would grow with every note.
         CLog::Write("midi", kLogDebug, "VST2 > Push Input Event... NdNode = ", stream->mBufferSize);
         VstMidiEvent& event = *mMidiEvent;
         event.type = kVstMidiType;
@@ -340,7 +343,10 @@ void CFakeHostVST2::AddInputChangeForProcessing(std::uint32_t inParamID, double 
     if (mEffect == nullptr)
         return;
     CLog::Write("process", kLogDebug, "VST2> AddInputChangeForProcessing... ", inParamID, " ", inValue);
-    if (static_cast<std::int32_t>(inParamID) < mEffect->numParams)
+    // Only an index the effect has: a plug-in indexes its own parameter
+    // array with it, and one past its end (or an id of 2^31 or more, negative
+    // as the effect's int) would have it write outside that array.
+    if (mEffect->numParams > 0 && inParamID < static_cast<std::uint32_t>(mEffect->numParams))
         mEffect->setParameter(mEffect, static_cast<VstInt32>(inParamID), static_cast<float>(inValue));
 }
 
