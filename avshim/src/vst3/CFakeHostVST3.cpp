@@ -148,7 +148,7 @@ void CFakeHostVST3::Init()
     mFactory->addRef();
     mVst3Loader = std::make_unique<CVST3Loader>(mFactory.get(), mClassInfo.cid, GetOwner());
     if (!mVst3Loader)
-        CLog::Write("bundle", kLogError, "assert fail  => mVst3Loader!=0");
+        CLog::WriteAssertFailIn("bundle", "mVst3Loader!=0", __LINE__, LogFileBaseName(__FILE__), "");
 }
 
 void CFakeHostVST3::Setup()
@@ -214,6 +214,9 @@ bool CFakeHostVST3::GetParameterInfo(std::int32_t inParamIndex, std::string& out
     if (controller->getParameterInfo(inParamIndex, info) != kResultOk)
         return false;
     outValue = static_cast<float>(controller->getParamNormalized(info.id));
+    // UTF-8, this platform's narrow text: a code page of one byte per
+    // character would turn every letter outside it into "?", and the host
+    // would show the parameter under a name it does not have.
     outName = VST3::StringConvert::convert(info.title, 128);
     if (inParamIndex != static_cast<int>(info.id))
         CLog::WriteAssertFailIn(kCategory, "inParamIndex == (int)info.id", __LINE__, LogFileBaseName(__FILE__),
@@ -291,15 +294,21 @@ void CFakeHostVST3::CreateGUI(AAX_IViewContainer* inContainer)
 {
     mViewContainer = inContainer;
     IEditController* controller = mVst3Loader ? mVst3Loader->controller() : nullptr;
-    // The editor embeds in an X11 window only: the other container types
-    // (HWND, NSView, HIView) belong to platforms this build does not run on.
-    if (inContainer == nullptr || inContainer->GetType() != AAX_IViewContainer::kType_X11Window)
+    // The editor embeds in an X11 window only: handed as another platform's
+    // type (HWND, NSView, HIView), the view would take the X11 window id for
+    // a pointer to a native object of that kind, a crash inside the plug-in.
+    const std::int32_t type = inContainer != nullptr ? inContainer->GetType() : AAX_IViewContainer::kType_NULL;
+    if (type != AAX_IViewContainer::kType_X11Window)
     {
-        CLog::Write("gui", kLogError, KYV_LOG_HERE, "no X11 window to open the editor in");
+        CLog::Write(type == AAX_IViewContainer::kType_NULL ? "gui" : kCategory, kLogError, KYV_LOG_HERE,
+                    "no X11 window to open the editor in");
         return;
     }
     CLog::Write("gui", kLogDebug, KYV_LOG_HERE, "X11EmbedWindowID");
     // A second container without a close in between: the editor moves there.
+    // Attached again without being removed, the view would stay embedded in
+    // the first window too, which the host may then destroy under it (its
+    // next paint or resize a crash inside the plug-in).
     if (mPlugFrame)
         CloseGUI();
     if (!mView && controller != nullptr)
