@@ -608,8 +608,8 @@ tresult PLUGIN_API CVST3Loader::restartComponent(int32 inFlags)
     }
     if ((inFlags & kParamValuesChanged) && mOwner != nullptr)
     {
-        // Every published parameter whose value moved goes to the host (a
-        // state restore reports thousands, most of them unchanged).
+        // Every published parameter goes to the host with the controller's
+        // value (an index that was not published names no host parameter).
         if (IEditController* controller = this->controller())
         {
             const int32 count = controller->getParameterCount();
@@ -621,8 +621,7 @@ tresult PLUGIN_API CVST3Loader::restartComponent(int32 inFlags)
                 if (parameter == nullptr)
                     continue;
                 const float value = static_cast<float>(controller->getParamNormalized(static_cast<ParamID>(i)));
-                if (static_cast<float>(parameter->GetNormalizedValue()) != value)
-                    mOwner->SetParameterNormalizedValue(identifier.c_str(), value);
+                mOwner->SetParameterNormalizedValue(identifier.c_str(), value);
             }
         }
         handled = true;
