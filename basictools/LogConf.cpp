@@ -210,8 +210,10 @@ std::string ExpandLogOutputVariable(const std::string& inValue, const std::strin
     const std::size_t open = inValue.find("${");
     if (open == std::string::npos)
         return inValue;
-    const std::size_t close = inValue.find('}', open);
-    if (close == std::string::npos)
+    // The first "}" of the value closes the reference: one before the "${"
+    // leaves no variable to read.
+    const std::size_t close = inValue.find('}');
+    if (close == std::string::npos || close < open)
         return inValue;
     const std::string variable = inValue.substr(open, close - open + 1);
     std::string folder;

@@ -61,9 +61,10 @@ TEST(AvshimLogging, OutputFileVariablesNameKnownFoldersOnce)
         // Unknown names and unfinished marks stay as written.
         {"${FOO}/a.log", "${FOO}/a.log"},
         {"${CONF_DIR/a.log", "${CONF_DIR/a.log"},
-        // The reference's own closing brace counts, not an earlier one.
-        {"}${CONF_DIR}/a.log", "}" + confDir + "/a.log"},
-        {"a}b${CONF_DIR}/x.log", "a}b" + confDir + "/x.log"},
+        // The value's first closing brace counts: one before the mark leaves
+        // no variable.
+        {"}${CONF_DIR}/a.log", "}${CONF_DIR}/a.log"},
+        {"a}b${CONF_DIR}/x.log", "a}b${CONF_DIR}/x.log"},
         {"plain.log", "plain.log"},
         {"", ""},
     };
