@@ -329,6 +329,26 @@ TEST_F(FunctionEditorTest, LassoSelectsAndDeleteRemoves)
     EXPECT_EQ(count, 2u);
 }
 
+// The loop pins show from the start, whether or not the file ever sets a
+// mode; a mode without a loop hides them and the loopable mode shows them.
+TEST_F(FunctionEditorTest, LoopPinsShowUntilAModeWithoutALoopHidesThem)
+{
+    Add("loopstart-point", 32);
+    ParamDataFunctionEditor& editor = BuildEditor("", {"sustain-point", "loopstart-point"});
+    std::vector<LooperPin*> pins;
+    for (juce::Component* child : editor.getChildren())
+        if (auto* pin = dynamic_cast<LooperPin*>(child))
+            pins.push_back(pin);
+    ASSERT_EQ(pins.size(), 2u);
+    for (const auto& [mode, shown] : std::vector<std::pair<int, bool>>{{-1, true}, {0, false}, {1, false}, {2, true}})
+    {
+        if (mode >= 0)
+            sctest::CallSlot<void(int)>(editor, "SetFunctionMode", mode);
+        for (const LooperPin* pin : pins)
+            EXPECT_EQ(pin->isVisible(), shown) << "mode " << mode;
+    }
+}
+
 // Five points at pixel x 60, 140, 220, 300 and 380 with the loop from point 1
 // to point 3: a dragged pin goes to the nearest point (a tie to the later
 // one) and stays within the loop's rules.

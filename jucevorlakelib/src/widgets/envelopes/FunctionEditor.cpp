@@ -138,7 +138,10 @@ FunctionEditor::FunctionEditor(const XmlNode& inNode, const std::string& inName,
           return ReadParametersAttributes(&inNode, inName, ioShared);
       }())
 {
-    // Points smaller than a pixel or a limit of no point leave nothing to edit.
+    // Points or segment handles smaller than a pixel can be neither seen nor
+    // grabbed, and a limit of no point refuses every new one: the editor
+    // would show a curve nobody can edit, with no sign why. The GUI file's
+    // author gets this error, naming the widget, instead.
     if (mPointSize < 1 || mSegmentHandleSize < 1 || mPointsLimit < 1)
         KYV_THROW(inName, ": point-size, segment-handle-size and points-limit must be at least 1");
     // The stored block holds 72 records: points beyond them could not be kept.
@@ -349,9 +352,8 @@ void FunctionEditor::UpdateAfterChildrenLoading()
     for (LooperPin* pin : {mStartPin.get(), mEndPin.get()})
     {
         pin->setSize(side, side);
-        // Shown only in the loopable mode: a plain function or an envelope
-        // has no loop to mark, and the mode slot may never be called.
-        pin->setVisible(mFunctionMode == 2);
+        // Shown until a mode without a loop hides them (SetFunctionMode).
+        pin->setVisible(true);
         addChildComponent(pin);
         pin->toBack();
     }
