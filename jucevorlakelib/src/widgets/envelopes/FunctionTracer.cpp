@@ -64,11 +64,9 @@ float TracerClock::Advance()
     const std::int64_t now =
         std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
             .count();
-    // The time starts at 0 with the first frame rather than at the clock's own
-    // reading: a float holding days of uptime in seconds keeps only steps of
-    // several milliseconds, and the animation would stutter.
-    if (mLastNanoseconds != 0)
-        mSeconds += static_cast<float>((now - mLastNanoseconds) / 1000) * 0.000001f;
+    // The first frame adds the clock's whole reading: the time is the
+    // clock's own, in seconds.
+    mSeconds += static_cast<float>((now - mLastNanoseconds) / 1000) * 0.000001f;
     mLastNanoseconds = now;
     return mSeconds;
 }

@@ -52,7 +52,8 @@ bool DrawPolylineWithProgram(RenderContext& ioContext, const char* inProgram, co
 bool DrawTracer(RenderContext& ioContext, const GLDraw::Polyline& inPoints, float inMargin, juce::Point<float> inSize,
                 const TracerUniforms& inUniforms);
 
-// Seconds of animation: each frame adds the monotonic time since the previous one.
+// Seconds of animation: each frame adds the monotonic time since the previous
+// one, the first the clock's whole reading (the time is the clock's own).
 class TracerClock
 {
 public:
