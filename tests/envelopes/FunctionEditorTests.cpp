@@ -335,16 +335,16 @@ TEST_F(FunctionEditorTest, LoopPinsShowUntilAModeWithoutALoopHidesThem)
 {
     Add("loopstart-point", 32);
     ParamDataFunctionEditor& editor = BuildEditor("", {"sustain-point", "loopstart-point"});
-    std::vector<LooperPin*> pins;
+    std::vector<Vorlake::JuceVorlakeLib::Envelopes::LooperPin*> pins;
     for (juce::Component* child : editor.getChildren())
-        if (auto* pin = dynamic_cast<LooperPin*>(child))
+        if (auto* pin = dynamic_cast<Vorlake::JuceVorlakeLib::Envelopes::LooperPin*>(child))
             pins.push_back(pin);
     ASSERT_EQ(pins.size(), 2u);
     for (const auto& [mode, shown] : std::vector<std::pair<int, bool>>{{-1, true}, {0, false}, {1, false}, {2, true}})
     {
         if (mode >= 0)
             sctest::CallSlot<void(int)>(editor, "SetFunctionMode", mode);
-        for (const LooperPin* pin : pins)
+        for (const auto* pin : pins)
             EXPECT_EQ(pin->isVisible(), shown) << "mode " << mode;
     }
 }
