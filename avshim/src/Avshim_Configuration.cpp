@@ -19,20 +19,20 @@ namespace
 {
 constexpr const char* kCategory = "fakehost";
 
+// The VST 2 kind's module is the plug-in's shared library. Its Windows name
+// ".dll" names no module here: the search would find none, the shell would
+// load no plug-in, and the user would get silence from it with only a log
+// line to tell why.
+#ifdef _WIN32
+constexpr const char* kSharedLibraryExtension = "dll";
+#else
+constexpr const char* kSharedLibraryExtension = "so";
+#endif
+
 std::string FileExtension()
 {
     const std::string kind = cWrapper_PluginKind;
-    if (kind != "vst")
-        return kind;
-    // The VST 2 kind's module is the plug-in's shared library. Its Windows
-    // name ".dll" names no module here: the search would find none, the shell
-    // would load no plug-in, and the user would get silence from it with only
-    // a log line to tell why.
-#ifdef _WIN32
-    return "dll";
-#else
-    return "so";
-#endif
+    return kind == "vst" ? kSharedLibraryExtension : kind;
 }
 
 // A bundle folder, or a module file taken only when it is a regular file (a

@@ -94,9 +94,8 @@ VstIntPtr Dispatcher(AEffect* inEffect, VstInt32 inOpcode, VstInt32 inIndex, Vst
             if (length < 0)
                 return static_cast<VstIntPtr>(length);
             plugin->mChunk.assign(static_cast<std::size_t>(length), 'c');
-            *static_cast<void**>(inPtr) = std::strstr(size != nullptr ? size : "", "null") != nullptr
-                                              ? nullptr
-                                              : plugin->mChunk.data();
+            *static_cast<void**>(inPtr) =
+                std::strstr(size != nullptr ? size : "", "null") != nullptr ? nullptr : plugin->mChunk.data();
             return static_cast<VstIntPtr>(plugin->mChunk.size());
         }
         case effSetChunk:

@@ -31,9 +31,8 @@ std::vector<std::string> Recorded(const ProbeFolder& inFolder)
 {
     std::vector<std::string> lines = Lines(avshimtest::ReadText(inFolder.Root() / "recording.log"));
     // The plug-in's life cycle, not what it was given.
-    std::erase_if(lines, [](const std::string& inLine) {
-        return inLine.rfind("run loop", 0) == 0 || inLine == "terminate";
-    });
+    std::erase_if(lines,
+                  [](const std::string& inLine) { return inLine.rfind("run loop", 0) == 0 || inLine == "terminate"; });
     return lines;
 }
 

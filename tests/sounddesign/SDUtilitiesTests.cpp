@@ -313,8 +313,8 @@ TEST(SoundDesignEffects, ACancelDuringASaveIsReportedAsTheCancel)
     EXPECT_EQ(converter.GetStatus(), std::make_pair(std::string("Convertion cancelled (Presets :0 created, 0 replaced, "
                                                                 "2 left)"),
                                                     int(StatusKind::Warning)));
-    EXPECT_FALSE(fs::exists(effects.mFolder / InstrumentCatalog::GetFullName(kEffect, true) / "Factory" /
-                            "MonoToStereo"));
+    EXPECT_FALSE(
+        fs::exists(effects.mFolder / InstrumentCatalog::GetFullName(kEffect, true) / "Factory" / "MonoToStereo"));
 
     Library buses("fxcancel");
     buses.Save(MultiPreset("Bus", "Another"));

@@ -616,8 +616,7 @@ void SoundDesignerModeController::FilterByParameter(const std::string& inName, i
         line << QuotedCsvField(rows[i].mPath) << "," << values[i] << "\n";
         text += line.str();
     }
-    const fs::path file =
-        PresetPathFromUtf8(RefreshExportFolder()) / PresetPathFromUtf8(FolderFileName(key) + ".csv");
+    const fs::path file = PresetPathFromUtf8(RefreshExportFolder()) / PresetPathFromUtf8(FolderFileName(key) + ".csv");
     WithMessageThreadLock([&]() {
         if (!WriteTextFileAtomically(file, text))
             CLog::Write("common", kLogError, "[SoundDesign] could not write ", PresetPathToUtf8(file));
