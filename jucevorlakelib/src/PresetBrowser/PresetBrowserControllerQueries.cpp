@@ -8,7 +8,9 @@
 #include "basictools/Log.h"
 #include "basictools/StringUtils.h"
 
+#include <charconv>
 #include <sstream>
+#include <string_view>
 
 namespace Vorlake::JuceVorlakeLib
 {
@@ -48,24 +50,32 @@ std::string FactoryCondition(int inPackKind, const char* inPrefix)
 }
 } // namespace
 
-// Runs the list. The room is reserved for every preset row of the file, which
-// the table's own count gives at once (a count of the listing itself was its
-// whole join a second time): an identity is a large object, and a vector that
-// grows moves every one it holds. A list much shorter than the room gives the
-// rest back.
-static std::vector<PresetDataId> RunPresetList(Database& inDatabase, const std::string& inQuery, const char* inLabel,
-                                               bool& outFailed)
+// Runs the count query, then the list. A count of one column reserves room
+// for the rows it counts (an identity is a large object, and a vector that
+// grows moves every one it holds); a count grouped by preset (the
+// characteristics case) has two columns and reserves nothing. The count runs
+// the list's own joins and conditions, so a count that fails fails the list.
+static std::vector<PresetDataId> RunPresetList(Database& inDatabase, const std::string& inCountQuery,
+                                               const std::string& inQuery, const char* inLabel, bool& outFailed)
 {
     std::vector<PresetDataId> presets;
-    const int rows = inDatabase.executeInt("SELECT COUNT(*) FROM Preset_Id");
-    if (rows > 0)
-        presets.reserve(static_cast<std::size_t>(rows));
+    std::size_t room = 0;
+    outFailed = inDatabase.query(inCountQuery, {}, [&room](int inCount, char** inValues, char**) {
+        if (inCount != 1 || inValues[0] == nullptr)
+            return;
+        const std::string_view text(inValues[0]);
+        unsigned long long value = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (error == std::errc() && end == text.data() + text.size())
+            room = static_cast<std::size_t>(value);
+    }) != 0;
+    if (outFailed)
+        return presets;
+    presets.reserve(room);
     CLog::Write(kCategory, kLogDebug, inLabel, inQuery);
     outFailed = inDatabase.execute(inQuery, &PresetBrowserModel::ReadPresetRow, &presets) != 0;
     if (outFailed)
         presets.clear();
-    if (presets.size() < presets.capacity() / 2)
-        presets.shrink_to_fit();
     return presets;
 }
 
@@ -107,7 +117,8 @@ std::vector<PresetDataId> PresetBrowserController::GetPresetsByTypesAndPacks(
     const std::string order =
         PresetBrowserModel::BuildOrderByClause(s.mFavoritesFirst, s.mFeaturedOrder, s.mSortColumn, s.mSortDescending,
                                                s.mSecondarySortColumn, s.mSecondarySortDescending, false);
-    return RunPresetList(*database, prefix + "SELECT " + PresetBrowserModel::kPresetSelectList + body + order,
+    return RunPresetList(*database, prefix + "SELECT COUNT(pi.key_id) " + body,
+                         prefix + "SELECT " + PresetBrowserModel::kPresetSelectList + body + order,
                          "[GetPresetsByTypesAndPacks] ", mLastListFailed);
 }
 
@@ -134,8 +145,9 @@ std::vector<PresetDataId> PresetBrowserController::GetPresets(int inMode, std::i
     const std::string order =
         PresetBrowserModel::BuildOrderByClause(s.mFavoritesFirst, s.mFeaturedOrder, s.mSortColumn, s.mSortDescending,
                                                s.mSecondarySortColumn, s.mSecondarySortDescending, false);
-    return RunPresetList(*database, prefix + "SELECT " + PresetBrowserModel::kPresetSelectList + body + order,
-                         "[GetPresets] ", mLastListFailed);
+    return RunPresetList(*database, prefix + "SELECT COUNT(pi.key_id) " + body,
+                         prefix + "SELECT " + PresetBrowserModel::kPresetSelectList + body + order, "[GetPresets] ",
+                         mLastListFailed);
 }
 
 // Every non-NULL first-column value of the rows; empty after a failure.
