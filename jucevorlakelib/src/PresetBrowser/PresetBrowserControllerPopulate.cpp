@@ -153,7 +153,7 @@ PresetRowKeys KeysFromMaps(PresetBrowserModel& ioModel, const PresetDataId& inId
     PresetRowKeys keys;
     keys.mPack = ioMaps.mBanks.try_emplace({inId.mPack, inId.mFactory}, 0).first->second;
     keys.mSoundDesigner = KeyIn(ioMaps.mSoundDesigners, inId.mSoundDesigner);
-    keys.mArtist = inId.mArtist.empty() ? 0 : KeyIn(ioMaps.mArtists, inId.mArtist);
+    keys.mArtist = KeyIn(ioMaps.mArtists, inId.mArtist);
     keys.mType = KeyIn(ioMaps.mTypes, inId.mType);
     keys.mSubtype = ioMaps.mSubtypes.try_emplace({inId.mSubtype, keys.mType}, 0).first->second;
     keys.mVariation = ioModel.GetOrAddVariation(inId.mVariation, static_cast<std::uint32_t>(inId.mInstrumentId), true);
