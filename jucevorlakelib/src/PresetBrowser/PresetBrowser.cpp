@@ -74,6 +74,11 @@ void PresetBrowser::UpdateAfterChildrenLoading()
     for (const char* name : {"filter_button", "sort_button"})
         if (SmartComponent* child = FindChild(name, true))
             child->AddListener(this);
+    PresetBrowserController* controller = Controller();
+    // A second page while the controller is still bound to another binds
+    // nothing: it stays empty and takes none of the controller's events.
+    if (mStrictBinding && !mBound && controller != nullptr && controller->IsBrowserReady())
+        return;
     mResultPane = FindChild("PRL Body", true);
     mResultList = dynamic_cast<PresetBrowserResultList*>(mResultPane);
     if (mStrictBinding && mResultList == nullptr)
@@ -94,8 +99,6 @@ void PresetBrowser::UpdateAfterChildrenLoading()
     if (mResultHeader != nullptr)
         mResultHeader->AddPresetHeaderListener(this);
     BindOptionalChildren();
-    PresetBrowserController* controller = Controller();
-    // A second page while the controller is still bound to another binds nothing.
     if (controller != nullptr && mStrictBinding && !controller->IsBrowserReady())
     {
         controller->setBrowserComponent(this);
@@ -559,7 +562,7 @@ void PresetBrowser::RestoreResultListHeaderPrefs()
 void PresetBrowser::ClearSearchAndChips()
 {
     if (mPresetSearchBar != nullptr)
-        mPresetSearchBar->SetText({});
+        mPresetSearchBar->EmptyText();
     if (PresetBrowserController* controller = Controller())
         controller->UpdateActiveFilters();
 }

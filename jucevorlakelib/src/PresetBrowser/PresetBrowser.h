@@ -211,8 +211,6 @@ private:
     Button* mClearSearchButton = nullptr;
     Button* mMessageButton = nullptr;
     DeclarativeUI::SmartComponent* mTagTitle = nullptr;
-    // The title the GUI gives the tag panel, shown while no tag is chosen.
-    std::string mTagTitleWithoutTag;
     DeclarativeUI::SmartComponent* mStatusLabel = nullptr;
     DeclarativeUI::SmartComponent* mGridFilterPanel = nullptr;
     DeclarativeUI::SmartComponent* mAnimatedFilterPanel = nullptr;

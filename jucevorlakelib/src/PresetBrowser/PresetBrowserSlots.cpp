@@ -64,6 +64,9 @@ void PresetBrowser::RegisterPageSlots()
             ioController.ResetFilters(true);
             ioController.SelectAndLoadResult(inRow);
         }));
+    // The tag a list is narrowed to shows as a chip beside the others:
+    // without leaving its scope, "Clear all" would announce every filter
+    // cleared while the list still holds only that tag's presets.
     RegisterSlot<void()>("ClearAllFilters", withController([this](PresetBrowserController& ioController) {
                              ioController.LeaveTagScope();
                              ioController.ResetFilters(false);
@@ -173,8 +176,6 @@ void PresetBrowser::BindOptionalChildren()
     mHomePanel = FindChild("Home Panel", true);
     mUserFilterButton = button("User Filter Button");
     mTagTitle = FindChild("Browse Panel Title Current Tag", true);
-    if (mTagTitle != nullptr && mTagTitleWithoutTag.empty())
-        mTagTitleWithoutTag = mTagTitle->GetText();
     mStatusLabel = FindChild("Browser Status", true);
     mGridFilterPanel = listened(FindChild("Grid Filter Panel", true));
     mAnimatedFilterPanel = listened(FindChild("Animated Filter Panel", true));
@@ -402,10 +403,7 @@ void PresetBrowser::SetCurrentTag(const std::string& inTag)
 {
     if (mTagTitle == nullptr)
         return;
-    // No tag chosen any more (its filter cleared): the panel's own title again.
-    mTagTitle->SetText(inTag.empty()                    ? mTagTitleWithoutTag
-                       : inTag == TagsListModel::kLiked ? inTag + " Presets"
-                                                        : inTag);
+    mTagTitle->SetText(inTag == TagsListModel::kLiked ? inTag + " Presets" : inTag);
     mTagTitle->repaint();
     PresetBrowserController* controller = Controller();
     if (controller == nullptr)

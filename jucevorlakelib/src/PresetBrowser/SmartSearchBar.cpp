@@ -85,6 +85,14 @@ bool SmartSearchBar::keyPressed(const juce::KeyPress& inKey, juce::Component* in
     return keyPressed(inKey);
 }
 
+void SmartSearchBar::EmptyText()
+{
+    const bool wasEmpty = GetText().empty();
+    SetText({});
+    if (wasEmpty)
+        mIsEmpty(1);
+}
+
 void SmartSearchBar::ClearSearchBar()
 {
     mClearing = true;

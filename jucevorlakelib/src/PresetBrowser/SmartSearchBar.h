@@ -34,6 +34,9 @@ public:
     void SetSearchDelay(int inMilliseconds) { mSearchDelay = inMilliseconds; }
     // Empties the field and publishes the empty search after the delay (slot "ClearSearchBar").
     void ClearSearchBar();
+    // Empties the field; "IsEmpty" fires with 1 even when it was empty
+    // already, so that whatever follows it shows the search cleared.
+    void EmptyText();
 
     // Hooks of the browser's own search bar, after the search signals and
     // after Return: nothing here.

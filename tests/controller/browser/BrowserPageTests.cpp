@@ -2190,8 +2190,8 @@ TEST_F(BrowserPageTest, ARenamedMacroKeepsItsNameInThePresetAndTheProject)
 
 } // namespace
 
-// The tag panel follows what the list shows: its title goes back to "Tags"
-// once a tag's chip is removed; Ctrl+Alt+4 names no tag while the panel shows
+// The tag panel follows what the list shows: its title names no tag once a
+// tag's chip is removed; Ctrl+Alt+4 names no tag while the panel shows
 // three (the empty ones are hidden), so the list of every preset stays and a
 // notice tells why; and
 // Ctrl+Alt+L shows no help bubble of the Liked tab in the header, over the
@@ -2212,7 +2212,8 @@ TEST_F(BrowserPageTest, TheTagPanelFollowsTheListAndItsShortcutsShowNoStrayBubbl
         Shoot("browser-tag-title-cleared.png",
               open + red + "; click " + At(spans[0].first + 12, chipY) + "; sync; wait 400; move 2,590; sync");
     EXPECT_EQ(ChipSpans(cleared).size(), 0u) << "the tag's chip is still there";
-    EXPECT_EQ(editorshots::Differences(start, cleared, title), 0) << "the panel keeps the cleared tag's title";
+    EXPECT_GT(InkWidth(start, title, 0xFF9900, 60), 10) << "the panel's own title before any tag";
+    EXPECT_EQ(InkWidth(cleared, title, 0xFF9900, 60), 0) << "the panel keeps a title for the cleared tag";
 
     // The key says why it chose nothing: the editor's notice at the bottom
     // of the window, white on its dark box, over the page as it was.
