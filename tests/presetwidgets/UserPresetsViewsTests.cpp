@@ -432,10 +432,12 @@ TEST_F(UserPresetsViewsTest, TwoPresetsShowTheirCommonValuesAndASaveKeepsEachOwn
     EXPECT_EQ(PresetInfoViewer::GetPlaceholder(*mViewer->GetNameEditor()), "");
     EXPECT_EQ(mViewer->GetNameEditor()->GetText(), "Pad 1");
     EXPECT_EQ(mViewer->GetRecord().mKeys.size(), 1u);
-    // An edit of the current preset shows the change marker after its name.
+    // An edit of the current preset shows its name as it is, without the
+    // change marker: the marker is no part of the name a save writes.
     mManager2.SetModified(true);
+    mViewer->GetNameEditor()->SetText("other");
     mViewer->OnPresetModified(mIds.at("Pad 1"), 0, -1);
-    EXPECT_EQ(mViewer->GetNameEditor()->GetText(), "Pad 1*");
+    EXPECT_EQ(mViewer->GetNameEditor()->GetText(), "Pad 1");
     mManager2.SetModified(false);
 }
 

@@ -323,8 +323,9 @@ void PresetInfoViewer::SetInfoAndFindKey(const PresetInfoRecord& inRecord)
                                    {mRecord.mFilePath, mRecord.mName});
     else
         key = database.executeText(
-            "SELECT pi.key_id FROM Preset_Id pi INNER JOIN Packs p ON p.key_id = pi.pack WHERE p.name = ? AND "
-            "(pi.instrument_key = ? OR pi.instrument_key_part1 = ? OR pi.instrument_key_part2 = ?) AND pi.name = ? "
+            "SELECT pi.key_id FROM Preset_Id pi INNER JOIN Packs p ON p.key_id = pi.pack INNER JOIN Instruments i ON "
+            "i.key_id = pi.instrument_key WHERE p.name = ? AND (i.key_id = ? OR pi.instrument_key_part1 = ? OR "
+            "pi.instrument_key_part2 = ?) AND pi.name = ? "
             "AND p.factory = ? AND pi.hide_in_browser = ?",
             {mRecord.mPackName, std::atoll(mRecord.mInstrumentKey.c_str()), std::atoll(mRecord.mInstrumentKey.c_str()),
              std::atoll(mRecord.mInstrumentKey.c_str()), mRecord.mName, mRecord.mFactory ? 1 : 0,
@@ -872,7 +873,7 @@ void PresetInfoViewer::OnPresetModified(const PresetDataId& inId, int /*inPart*/
     if (SelectedRowCount() > 1 || mNameEditor == nullptr)
         return;
     mNameEditor->SetInputFilter(inId.mInstrumentId == kCompactInstrument ? 14 : 33, std::string(kBaseCharacters) + "*");
-    mNameEditor->SetText(mPresetManager->GetCurrentPreset().mId.mName + mPresetManager->GetModifiedMarker());
+    mNameEditor->SetText(mPresetManager->GetCurrentPreset().mId.mName);
     mNameEditor->repaint();
 }
 
