@@ -55,6 +55,7 @@ class MessagePopup;
 }
 class IPresetManager;
 class PresetBrowser;
+class ActiveFiltersComponent;
 class PresetBrowserController;
 class BrowserToolbarPreset;
 
@@ -721,6 +722,9 @@ public:
     bool IsBrowserReady() const { return mBrowserReady; }
     // Detaches the browser when it is the attached one.
     void ClearBrowserComponent(const PresetBrowser* inBrowser);
+    // The chip row of the bound browser that shows this controller's active
+    // filters; null without a bound browser or chip row.
+    ActiveFiltersComponent* GetActiveFiltersComponent() const;
     bool mBrowserReady = false;
     // The page's browse modes: 0 all presets, 1 liked, 2 the current tag, 3
     // the user's own. Nothing for the current mode; liked and tag views start

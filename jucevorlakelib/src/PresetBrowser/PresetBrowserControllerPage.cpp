@@ -40,6 +40,14 @@ void PresetBrowserController::ClearBrowserComponent(const PresetBrowser* inBrows
     mBrowser = nullptr;
 }
 
+ActiveFiltersComponent* PresetBrowserController::GetActiveFiltersComponent() const
+{
+    if (mBrowser == nullptr)
+        return nullptr;
+    auto* chips = dynamic_cast<ActiveFiltersComponent*>(mBrowser->FindChild("Active Filters", true));
+    return chips != nullptr && chips->GetModel() == &mActiveFilters ? chips : nullptr;
+}
+
 void PresetBrowserController::SetBrowsingMode(int inMode, bool inClearFilters)
 {
     if (mModel == nullptr || inMode < 0 || inMode > 3)

@@ -444,6 +444,8 @@ void SearchResultDialog::SelectNextCategory()
         return;
     }
     const int zone = ZoneOf(mResults[static_cast<std::size_t>(mSelected)]->GetProposal().mCode);
+    if (zone == kZoneCount - 1)
+        return;
     for (int i = mSelected + 1; i < static_cast<int>(mResults.size()); ++i)
         if (ZoneOf(mResults[static_cast<std::size_t>(i)]->GetProposal().mCode) > zone)
         {
@@ -579,12 +581,6 @@ void SmartSearchBarPresetBrowser::InitAfterAllGUILoaded(SShared& ioShared)
 {
     SmartSearchBar::InitAfterAllGUILoaded(ioShared);
     mDialog = &ioShared.GetRequiredComponentAs<SearchResultDialog>("SearchResultDialog", "", "");
-    for (const auto& [name, component] : ioShared.mComponents)
-        if (auto* chips = dynamic_cast<ActiveFiltersComponent*>(component))
-        {
-            mActiveFilters = chips;
-            break;
-        }
     // The proposals lie over the whole editor: the dialog goes to its top
     // component (it stays owned where the GUI file put it).
     if (auto* shared = dynamic_cast<BuilderShared*>(&ioShared); shared != nullptr &&
@@ -596,11 +592,17 @@ void SmartSearchBarPresetBrowser::InitAfterAllGUILoaded(SShared& ioShared)
     UpdateAccessibleDescription();
 }
 
+ActiveFiltersComponent* SmartSearchBarPresetBrowser::ActiveFilters() const
+{
+    return mController != nullptr ? mController->GetActiveFiltersComponent() : nullptr;
+}
+
 std::string SmartSearchBarPresetBrowser::GetActiveFiltersDescription() const
 {
-    if (mActiveFilters == nullptr)
+    const ActiveFiltersComponent* chips = ActiveFilters();
+    if (chips == nullptr)
         return "Currently no active filters.";
-    const std::set<std::string> names = mActiveFilters->GetVisibleNames();
+    const std::set<std::string> names = chips->GetVisibleNames();
     if (names.empty())
         return "Currently  no active filters.";
     std::string text = "Currently " + std::to_string(names.size()) + " Active filters : ";
@@ -640,8 +642,8 @@ void SmartSearchBarPresetBrowser::Announce(const std::string& inText)
 
 void SmartSearchBarPresetBrowser::MoveIntoActiveFilters(bool inFirst)
 {
-    if (mActiveFilters != nullptr && !mActiveFilters->GetVisibleNames().empty())
-        mActiveFilters->FocusEdgeElement(inFirst);
+    if (ActiveFiltersComponent* chips = ActiveFilters(); chips != nullptr && !chips->GetVisibleNames().empty())
+        chips->FocusEdgeElement(inFirst);
     else
         Announce("No active filter");
 }
@@ -739,10 +741,17 @@ bool SmartSearchBarPresetBrowser::SelectResult(int inIndex)
     mFilterValidated(1);
     mFilterValidated(0);
     mFilterValidatedVoid();
-    if (mController != nullptr)
-        if (SmartFilledController* filter =
-                mController->GetFilterController(static_cast<SearchFilters::FiltersCategories>(proposal.mCode)))
-            filter->ToggleSelectedName(proposal.mName, true, true);
+    // A proposal of a kind no filter takes is dropped with a line, not
+    // thrown: this runs inside the toolkit's mouse and key callbacks, which
+    // an exception would leave and end the host with.
+    SmartFilledController* filter =
+        mController != nullptr
+            ? mController->GetFilterController(static_cast<SearchFilters::FiltersCategories>(proposal.mCode))
+            : nullptr;
+    if (filter != nullptr)
+        filter->ToggleSelectedName(proposal.mName, true, true);
+    else if (mController != nullptr)
+        CLog::Write("gui", kLogError, "[SmartSearchBarPresetBrowser] Filter callback not found: ", proposal.mCode);
     SetText({});
     // The empty search goes out now, not after the delay.
     stopTimer(kSearchTimer);

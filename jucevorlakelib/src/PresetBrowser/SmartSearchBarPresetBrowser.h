@@ -170,6 +170,8 @@ public:
 
     // "Currently ..." : the active filters as a screen reader reads them.
     std::string GetActiveFiltersDescription() const;
+    // The chip row the browser controller shows its active filters in.
+    ActiveFiltersComponent* ActiveFilters() const;
     // The editor's accessible title for the current text.
     void UpdateAccessibleDescription();
     // The editor takes the focus with the whole text selected.
@@ -185,7 +187,6 @@ private:
 
     PresetBrowserController* mController;
     SearchResultDialog* mDialog = nullptr;
-    ActiveFiltersComponent* mActiveFilters = nullptr;
     std::string mLastAnnouncement;
     DeclarativeUI::SignalOf<void()> mFilterValidatedVoid;
     DeclarativeUI::SignalOf<void(int)> mFilterValidated;
