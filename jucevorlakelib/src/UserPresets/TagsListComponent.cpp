@@ -219,11 +219,8 @@ void TagsListComponent::LayoutChildren()
         if (row == nullptr || !row->isVisible())
             continue;
         row->setBounds(0, y, getWidth(), h);
-        if (textX > 0.f)
-        {
-            auto& text = row->GetLook(kNormalLook).GetTextDrawable();
-            text.SetBounds(text.GetDrawBounds().withX(textX));
-        }
+        auto& text = row->GetLook(kNormalLook).GetTextDrawable();
+        text.SetBounds(text.GetDrawBounds().withX(textX));
         row->selected = row->name == mModel->mSelectedTag;
         row->iconX = static_cast<int>(scale * static_cast<float>(mTagIconX));
         row->switchColour = mSwitchColour;
@@ -326,11 +323,9 @@ void TagsListComponent::onSmartComponentClicked(SmartComponent* inComponent, con
     const RowEventScope scope(*this, inComponent);
     if (index == -1 && inComponent != mLikedButton)
         return;
-    if (inEvent.mods.isRightButtonDown() || inEvent.mods.isPopupMenu())
-    {
-        if (auto* row = dynamic_cast<Button*>(inComponent); row != nullptr && index >= 0)
-            ShowItemMenu(row);
-    }
+    auto* row = dynamic_cast<Button*>(inComponent);
+    if ((inEvent.mods.isRightButtonDown() || inEvent.mods.isPopupMenu()) && row != nullptr && index >= 0)
+        ShowItemMenu(row);
     else if (!inEvent.mouseWasDraggedSinceMouseDown())
         SelectItem(index);
     mNavigationIndex.reset();
