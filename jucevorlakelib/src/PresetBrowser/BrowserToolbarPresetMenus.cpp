@@ -261,28 +261,21 @@ void BrowserToolbarPreset::AddTutorialsItem(ToolbarMenu& ioMenu)
 
 void BrowserToolbarPreset::AddHelpMenu(ToolbarMenu& ioMenu)
 {
-    // A page comes from the GUI's constants, else from the product
-    // information; the first key that names one is opened. "User Manual"
-    // opens the manual shipped with the product ("UserManualUrl") before the
-    // resources page on the web ("ResourcesUrl", also the reinstall page), so
-    // that the manual opens where no web site answers.
+    // A page comes from the product information; the first key that names
+    // one is opened, none without. "User Manual" opens the manual shipped
+    // with the product ("UserManualUrl") before the resources page on the web
+    // ("ResourcesUrl", also the reinstall page): that address names no site
+    // that answers, and a user asking for the manual would get an error page
+    // and no manual.
     const auto open = [this](std::initializer_list<const char*> inKeys) {
         if (mUIBuilder == nullptr)
             return;
-        const auto& constants = mUIBuilder->GetShared().mStringConstants;
         for (const char* key : inKeys)
-        {
-            std::string url;
-            if (const auto it = constants.find(key); it != constants.end())
-                url = it->second;
-            if (url.empty())
-                url = mUIBuilder->GetProductPageUrl(key);
-            if (!url.empty())
+            if (const std::string url = mUIBuilder->GetProductPageUrl(key); !url.empty())
             {
                 mUIBuilder->OpenUrl(url);
                 return;
             }
-        }
         CLog::Write(kGuiCategory, kLogWarning, "The product information names no page for ", *inKeys.begin());
     };
     ToolbarMenu help = ToolbarMenu::SubMenuOf(ioMenu);
