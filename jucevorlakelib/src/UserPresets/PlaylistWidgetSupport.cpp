@@ -7,10 +7,12 @@
 #include "UserPresets/IPlaylistController.h"
 #include "dialogs/PopupsHelper.h"
 #include "dialogs/XmlPopups.h"
+#include "graphics/TextDrawable.h"
 #include "widgets/TextBox.h"
 #include "widgets/zoomable/VorlakeViewport.h"
 #include "widgets/zoomable/ZoomableComponent.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace Vorlake::JuceVorlakeLib
@@ -62,6 +64,12 @@ void StepToPreviousEntry(IPlaylistController& ioController)
         ioController.LoadPreviousEntry();
     else
         ioController.LoadEntry(current - 1, false);
+}
+
+void PlaceRowTextAt(TextDrawable& ioText, float inX)
+{
+    const juce::Rectangle<float> area = ioText.GetDrawBounds();
+    ioText.SetBounds(area.withX(inX).withWidth(std::max(0.0f, area.getRight() - inX)));
 }
 
 TextInputPopup* PrepareNameDialog(PopupsHelper& ioHelper, const std::string& inTitle, const std::string& inText,

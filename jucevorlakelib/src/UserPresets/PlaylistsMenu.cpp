@@ -170,11 +170,7 @@ void PlaylistsMenu::LayoutChildren()
         first = false;
         row->GetLook(kNormalLook).SetFont(GetTextFont(), true);
         row->setBounds(0, y, getWidth(), h);
-        if (textX > 0.f)
-            row->GetLook(kNormalLook)
-                .GetTextDrawable()
-                .SetBounds(
-                    {textX, 0.f, std::max(0.f, static_cast<float>(getWidth()) - 2.f * textX), static_cast<float>(h)});
+        PlaceRowTextAt(row->GetLook(kNormalLook).GetTextDrawable(), textX);
         row->repaint();
         y += h;
     }
