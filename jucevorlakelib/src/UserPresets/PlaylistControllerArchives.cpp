@@ -157,7 +157,9 @@ bool PlaylistController::ImportInNewThread(const fs::path& inPath)
         fs::create_directories(playlists, error);
     std::string name = inPath.stem().generic_string();
     const fs::path tmp = playlists / kPlaylistImportFolder;
-    // A temporary folder left by an interrupted import holds nothing of value.
+    // A temporary folder left by an interrupted import holds nothing of value,
+    // and unpacked into, its files would join this archive's: the import
+    // would take the other playlist's entries for this one's.
     RemoveFolder(tmp);
 
     std::vector<std::string> entries;
@@ -207,6 +209,9 @@ bool PlaylistController::ImportInNewThread(const fs::path& inPath)
             return result;
         }
     }
+    // The name is the playlist's folder under the playlists folder: a name
+    // such as ".." or one the file system cannot take would write the
+    // playlist outside it.
     if (!IsPlaylistName(name))
     {
         CLog::Write(kCategory, kLogError, KYV_LOG_HERE, kImport,
@@ -371,6 +376,7 @@ bool PlaylistController::ImportLegacy(const std::string& inName, const std::stri
         return false;
     }
     std::string uniqueName = inName;
+    // The name becomes a folder, as in Import: ".." would write outside.
     if (!IsPlaylistName(uniqueName))
     {
         CLog::Write(kCategory, kLogError, KYV_LOG_HERE,
@@ -415,6 +421,9 @@ bool PlaylistController::ImportLegacy(const std::string& inName, const std::stri
                 (*self)->ReloadPlaylists();
             reloaded->set_value();
         });
+        // Bounded: a message thread that waits on this import's thread (a
+        // host closing the plug-in) would never run the refresh, and an
+        // unbounded wait would hang both.
         if (done.wait_for(std::chrono::seconds(30)) != std::future_status::ready)
             CLog::Write(kCategory, kLogWarning, LOG_IN_OPERATION("ImportLegacy"),
                         "[PlaylistController::ImportLegacy] the playlist list was not "
@@ -435,6 +444,8 @@ void PlaylistController::SaveLegacyPlaylists(const Legacy::LegacyPlaylistMap& in
             {
                 if (playlist.presets.empty())
                     continue;
+                // A song's name is the folder of its entries: ".." or a
+                // separator would put them outside the playlist's folder.
                 if (!IsPlaylistName(playlist.name))
                 {
                     CLog::Write(kCategory, kLogWarning, KYV_LOG_HERE,
@@ -454,7 +465,9 @@ void PlaylistController::SaveLegacyPlaylists(const Legacy::LegacyPlaylistMap& in
                 for (const Legacy::LegacyPresetEntry& entry : playlist.presets)
                 {
                     // Entries that were not copied keep their relative path
-                    // and name no copy of this playlist.
+                    // and name no copy of this playlist: written, they would
+                    // be rows naming files that do not exist, in a playlist
+                    // whose import reported success.
                     const std::string path = NormalizePresetPath(fs::path(entry.path), false);
                     if (path.rfind(root, 0) != 0)
                         continue;
@@ -486,6 +499,8 @@ bool PlaylistController::Export(const std::string& inName, const std::string& in
             SafeJoinUnder(fs::path(mModel->GetDatabaseFolder()) / mInstrumentName / "Playlists", inName);
         if (!folder || !fs::is_directory(*folder))
             throw std::runtime_error("no playlist folder " + inName);
+        // The archive's top folder is the playlist's folder at its import:
+        // a name such as ".." would unpack it outside the playlists folder.
         if (!IsPlaylistName(inArchiveName))
             throw std::runtime_error("the archive's folder name \"" + inArchiveName + "\" is not allowed");
         PlaylistFile file = OpenFile(inName);
