@@ -45,7 +45,7 @@ private:
 };
 
 // Opens a named playlist's file, changes it, writes rows then file; a
-// refused name or failing disk ends the call with a log line.
+// refused name or failing disk ends the call with a log line, and false.
 template <typename Change>
 bool EditFile(const char* inWhat, Change inChange)
 {
@@ -94,6 +94,8 @@ void PlaylistController::UpdateHardwarePlaylist(int inA, int inB, int inC)
         mBrowserController->SyncHardwareBrowsing(inA, inB, inC);
     // ...and a connected controller's own screens show the entry it steps
     // from (SetCurrentPlaylist posts the opening: playlist mode is on by then).
+    // The line alone leaves the device's screens naming the previous
+    // playlist's entry while the plug-in plays from the new one.
     Post([this](IPlaylistController&) {
         if (IPlaylistHardwareOutput* hardware = GetHardware())
             hardware->SyncBrowsing();
@@ -223,7 +225,7 @@ void PlaylistController::AddFirstSongIfNone(PlaylistFile& ioFile)
 
 void PlaylistController::AddPresetsToPlaylist(const std::vector<std::string>& inPaths, const std::string& inPlaylist)
 {
-    EditFile("AddPresetsToPlaylist", [&] {
+    const bool written = EditFile("AddPresetsToPlaylist", [&] {
         PlaylistFile file = OpenFile(inPlaylist);
         for (const std::string& path : inPaths)
         {
@@ -232,32 +234,35 @@ void PlaylistController::AddPresetsToPlaylist(const std::vector<std::string>& in
         }
         WritePlaylist(file, true);
     });
-    NotifyPlaylistChanged(inPlaylist);
+    if (written)
+        NotifyPlaylistChanged(inPlaylist);
 }
 
 void PlaylistController::AddPresetToSong(const std::string& inPath, const std::string& inPlaylist,
                                          const std::string& inSong)
 {
-    EditFile("AddPresetToSong", [&] {
+    const bool written = EditFile("AddPresetToSong", [&] {
         PlaylistFile file = OpenFile(inPlaylist);
         AddFirstSongIfNone(file);
         file.AddPresetToSong(inPath, inSong, -1);
         WritePlaylist(file, true);
     });
-    NotifyPlaylistChanged(inPlaylist);
+    if (written)
+        NotifyPlaylistChanged(inPlaylist);
 }
 
 void PlaylistController::InsertPresetsInSong(const std::vector<std::pair<std::string, int>>& inPresets,
                                              const std::string& inPlaylist, const std::string& inSong)
 {
-    EditFile("InsertPresetsInSong", [&] {
+    const bool written = EditFile("InsertPresetsInSong", [&] {
         PlaylistFile file = OpenFile(inPlaylist);
         AddFirstSongIfNone(file);
         for (const auto& [path, index] : inPresets)
             file.AddPresetToSong(path, inSong, index);
         WritePlaylist(file, true);
     });
-    NotifyPlaylistChanged(inPlaylist);
+    if (written)
+        NotifyPlaylistChanged(inPlaylist);
 }
 
 void PlaylistController::RemovePresetsFromPlaylist(const std::string& inPlaylist,
