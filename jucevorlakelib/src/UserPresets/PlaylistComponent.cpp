@@ -186,9 +186,7 @@ void PlaylistComponent::LayoutChildren()
         else
             row->GetLook(kNormalLook).SetFont(font, true);
         row->setBounds(0, y, getWidth(), h);
-        if (textX > 0.f)
-            text.SetBounds(
-                {textX, 0.f, std::max(0.f, static_cast<float>(getWidth()) - 2.f * textX), static_cast<float>(h)});
+        PlaceRowTextAt(text, textX);
         row->repaint();
         y += h;
     }
