@@ -109,13 +109,7 @@ void PlaylistLiveItemAttributes::ApplyTo(Button& ioButton, float inScale) const
     look.SetBorderEnabled(false);
     // The text's own box inside the button (its "text-x"): the button's
     // box is handed down again at every resize and would take the offset back.
-    // The box keeps its right edge rather than its width: moved whole, it
-    // would reach past the button by the offset, and a long name would be
-    // cut at the button's edge instead of shortened to fit.
-    TextDrawable& text = look.GetTextDrawable();
-    const float x = static_cast<float>(textX) * inScale;
-    const juce::Rectangle<float> area = text.GetDrawBounds();
-    text.SetBounds(area.withX(x).withWidth(std::max(0.0f, area.getRight() - x)));
+    PlaceRowTextAt(look.GetTextDrawable(), static_cast<float>(textX) * inScale);
 }
 
 // -- Preset list ------------------------------------------------------------------------------------
@@ -265,7 +259,9 @@ void PlaylistLivePanel::InitAfterAllGUILoaded(SShared& ioShared)
     if (mController != nullptr)
     {
         mController->AddView(this);
-        // A view built after an entry was loaded opens on that entry's song.
+        // A view built after an entry was loaded opens on that entry's song:
+        // opened mid-set on the first song, it would show another song's
+        // buttons while this one plays, none of them lit for what sounds.
         if (const int song = mController->GetSongOfElement(mController->GetCurrentIndex()).index; song >= 0)
             mShownSong = song;
     }
@@ -339,7 +335,10 @@ void PlaylistLivePanel::Rebuild()
     }
     OnCurrentEntryChanged(mController->GetCurrentIndex());
     FitToButtons(*this, y);
-    // The menu button names the playlist it chose, as a list names its value.
+    // The menu button names the playlist it chose, as a list names its value:
+    // reading "Choose playlist" whatever plays, the page would never show
+    // which playlist a player chose, and a wrong one would go unseen until
+    // its sounds played.
     if (mMenuButton != nullptr)
     {
         const std::string current = mController->GetCurrentPlaylist();
