@@ -55,7 +55,10 @@ class PlaylistComponent : public UserPresetsViewBase, public IPlaylistController
 {
 public:
     static constexpr int kDragThreshold = 7;
-    // A select-all drag paints at most this much of the selection.
+    // A select-all drag paints at most this much of the selection: an image
+    // as tall as every selected row of a long playlist (thousands of rows at
+    // the editor's scale) would take hundreds of megabytes, and its
+    // allocation could fail in the middle of the drag.
     static constexpr int kMaxDragImageHeight = 2048;
     static constexpr int kMinimumHeight = 10;
 
