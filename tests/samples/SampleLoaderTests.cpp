@@ -182,7 +182,7 @@ TEST_F(SampleLoaderTest, AReplacedManagerIsLetGoEvenForNone)
 {
     ASSERT_TRUE(BuildLoader("")) << Error();
     const auto listens = [this](const FakeSamplesManager& inManager) {
-        const auto& listeners = inManager.mListeners;
+        const auto& listeners = inManager.GetListeners();
         return std::find(listeners.begin(), listeners.end(), &Loader()) != listeners.end();
     };
     FakeSamplesManager next;

@@ -28,12 +28,6 @@ using namespace widgettest;
 class FakeSamplesManager : public ISamplesManager
 {
 public:
-    ~FakeSamplesManager() override
-    {
-        const std::vector<IListener*> listeners = mListeners;
-        for (IListener* listener : listeners)
-            listener->SamplesManagerDeleted(this);
-    }
     int SetSamplePath(const std::string& inPath, int inParamId, bool /*inNotify*/) override
     {
         mSet.emplace_back(inParamId, inPath);
@@ -43,15 +37,6 @@ public:
     }
     std::vector<int> GetSampleParamIds() const override { return mIds; }
     std::vector<std::string> GetSampleFilePatterns() const override { return {"*.wav"}; }
-    void AddListener(IListener* inListener) override
-    {
-        if (std::find(mListeners.begin(), mListeners.end(), inListener) == mListeners.end())
-            mListeners.push_back(inListener);
-    }
-    void RemoveListener(IListener* inListener) override
-    {
-        mListeners.erase(std::remove(mListeners.begin(), mListeners.end(), inListener), mListeners.end());
-    }
     std::vector<std::string> GetUserSampleFolders() const override { return {}; }
     std::string GetSamplePath(int inParamId) const override
     {
@@ -61,7 +46,6 @@ public:
 
     std::vector<int> mIds;
     std::map<int, std::string> mPaths;
-    std::vector<IListener*> mListeners;
     std::vector<std::pair<int, std::string>> mSet;
     int mAnswer = kSuccess;
 };

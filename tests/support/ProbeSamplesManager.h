@@ -16,20 +16,12 @@ namespace kyvtest
 class ProbeSamplesManager : public Vorlake::JuceVorlakeLib::ISamplesManager
 {
 public:
-    ~ProbeSamplesManager() override
-    {
-        const std::vector<IListener*> listeners = mListeners;
-        for (IListener* listener : listeners)
-            listener->SamplesManagerDeleted(this);
-    }
     int SetSamplePath(const std::string& inPath, int inParamId, bool inNotify) override
     {
         mPaths[inParamId] = inPath;
         const int code = inPath.empty() ? kEmptySample : kSuccess;
         if (inNotify)
-            for (IListener* listener : std::vector<IListener*>(mListeners))
-                listener->SampleResolved(static_cast<std::uint32_t>(inParamId), static_cast<std::uint32_t>(code),
-                                         inPath);
+            NotifySampleResolved(static_cast<std::uint32_t>(inParamId), static_cast<std::uint32_t>(code), inPath);
         return code;
     }
     std::vector<int> GetSampleParamIds() const override
@@ -40,15 +32,6 @@ public:
         return ids;
     }
     std::vector<std::string> GetSampleFilePatterns() const override { return {"*.wav", "*.aif", "*.aiff"}; }
-    void AddListener(IListener* inListener) override
-    {
-        if (std::find(mListeners.begin(), mListeners.end(), inListener) == mListeners.end())
-            mListeners.push_back(inListener);
-    }
-    void RemoveListener(IListener* inListener) override
-    {
-        mListeners.erase(std::remove(mListeners.begin(), mListeners.end(), inListener), mListeners.end());
-    }
     std::vector<std::string> GetUserSampleFolders() const override { return {}; }
     // The instrument's samples folder as the probe is told it (kyvui --samples-root).
     std::string GetSamplesFolder() const override { return mSamplesFolder; }
@@ -61,7 +44,6 @@ public:
 
 private:
     std::map<int, std::string> mPaths;
-    std::vector<IListener*> mListeners;
 };
 
 } // namespace kyvtest

@@ -45,7 +45,8 @@ T ReadLittleEndian(std::string_view inBytes, std::size_t inAt)
 
 // The form earlier builds wrote: "KYVSMP", a 2-byte version, the path length
 // (8 bytes), the path bytes, then the kind and the folder index (4 bytes
-// each), little-endian.
+// each), little-endian. Read as a failed archive, every sample of a preset
+// or project saved by those builds would be lost at its load.
 AudioSampleReadResult ReadLegacy(std::string_view inBytes)
 {
     AudioSampleReadResult result;
@@ -178,12 +179,6 @@ AudioSampleReadResult ReadAudioSampleArchive(std::string_view inBytes, unsigned 
         result.mFailure = AudioSampleReadResult::Failure::kOther;
     }
     CutLengthToPath(result);
-    if (result.mFailure == AudioSampleReadResult::Failure::kNone)
-    {
-        // A complete record keeps nothing after its text.
-        FixedString256& path = result.mSample.mPath;
-        std::memset(path.mText + path.mLength, 0, sizeof(path.mText) - static_cast<std::size_t>(path.mLength));
-    }
     return result;
 }
 

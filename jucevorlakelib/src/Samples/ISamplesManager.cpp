@@ -25,6 +25,34 @@ std::string ISamplesManager::SerializeAudioSample(const AudioSample& inSample)
     return WriteAudioSampleArchive(inSample);
 }
 
+ISamplesManager::~ISamplesManager()
+{
+    const std::set<IListener*> listeners = std::move(mListeners);
+    mListeners.clear();
+    for (IListener* listener : listeners)
+        listener->SamplesManagerDeleted(this);
+}
+
+void ISamplesManager::AddListener(IListener* inListener)
+{
+    if (inListener != nullptr)
+        mListeners.insert(inListener);
+}
+
+void ISamplesManager::RemoveListener(IListener* inListener)
+{
+    mListeners.erase(inListener);
+}
+
+void ISamplesManager::NotifySampleResolved(std::uint32_t inParamId, std::uint32_t inResultCode,
+                                           const std::string& inFullPath)
+{
+    const std::set<IListener*> listeners = mListeners;
+    for (IListener* listener : listeners)
+        if (mListeners.count(listener) != 0)
+            listener->SampleResolved(inParamId, inResultCode, inFullPath);
+}
+
 ISamplesManager::AudioSample ISamplesManager::DeserializeAudioSample(std::string_view inBytes)
 {
     AudioSampleReadResult result = ReadAudioSampleArchive(inBytes);

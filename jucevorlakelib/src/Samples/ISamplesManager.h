@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -16,8 +17,9 @@
 namespace Vorlake::JuceVorlakeLib
 {
 
-// A text of at most 255 characters in a fixed, zero-padded buffer: every byte
-// after the text is 0.
+// A text of at most 255 characters in a fixed buffer: assigned, every byte
+// after the text is 0; read from a stored record, the bytes are the stored
+// ones (the last always 0).
 struct FixedString256
 {
     FixedString256() = default;
@@ -83,7 +85,8 @@ public:
         std::int32_t mFolderIndex = -1;
     };
 
-    virtual ~ISamplesManager() = default;
+    // Tells each listener still registered that the manager goes.
+    virtual ~ISamplesManager();
 
     // The record as one portable binary archive (290 bytes with one-byte values).
     static std::string SerializeAudioSample(const AudioSample& inSample);
@@ -160,9 +163,10 @@ public:
     virtual std::vector<int> GetSampleParamIds() const = 0;
     // "*.wav" and the like.
     virtual std::vector<std::string> GetSampleFilePatterns() const = 0;
-    // Ordered, without duplicates.
-    virtual void AddListener(IListener* inListener) = 0;
-    virtual void RemoveListener(IListener* inListener) = 0;
+    // Ordered, without duplicates; null is ignored.
+    void AddListener(IListener* inListener);
+    void RemoveListener(IListener* inListener);
+    const std::set<IListener*>& GetListeners() const { return mListeners; }
     // The user's sample folders: the only places where the editor may create
     // folders or write sample files (a path read from a preset must not make
     // the editor write outside the user's folders).
@@ -202,11 +206,21 @@ public:
                                                  "Path to sample file is too long"};
         return inResultCode >= 0 && inResultCode <= kPathTooLong ? kTexts[inResultCode] : "";
     }
+
+protected:
+    // SampleResolved to each listener still registered when its turn comes
+    // (a listener may leave while another one is told).
+    void NotifySampleResolved(std::uint32_t inParamId, std::uint32_t inResultCode, const std::string& inFullPath);
+
+private:
+    std::set<IListener*> mListeners;
 };
 
 // A panel that browses the samples folder of a samples manager. When the
 // actions file gives the editor's slot a new manager, the controller attaches
-// every such panel of the open editor to it.
+// every such panel of the open editor to it: left on the old manager's
+// folder, a panel would offer samples the new one cannot resolve, and each
+// sample chosen there would come back as a missing sample.
 class ISamplesManagerClient
 {
 public:

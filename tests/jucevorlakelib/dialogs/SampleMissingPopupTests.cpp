@@ -38,37 +38,19 @@ public:
         : mIds(std::move(inIds)), mUserFolders(std::move(inUserFolders))
     {
     }
-    ~FakeManager() override
-    {
-        const std::vector<IListener*> listeners = mListeners;
-        for (IListener* listener : listeners)
-            listener->SamplesManagerDeleted(this);
-    }
     int SetSamplePath(const std::string& inPath, int inParamId, bool /*inNotify*/) override
     {
         mSet.emplace_back(inParamId, inPath);
         if (mReportDuringSet)
-            for (IListener* listener : mListeners)
-                listener->SampleResolved(static_cast<std::uint32_t>(inParamId), static_cast<std::uint32_t>(mAnswer),
-                                         inPath);
+            NotifySampleResolved(static_cast<std::uint32_t>(inParamId), static_cast<std::uint32_t>(mAnswer), inPath);
         return mAnswer;
     }
     std::vector<int> GetSampleParamIds() const override { return mIds; }
     std::vector<std::string> GetSampleFilePatterns() const override { return {"*.wav", "*.aif"}; }
-    void AddListener(IListener* inListener) override
-    {
-        if (std::find(mListeners.begin(), mListeners.end(), inListener) == mListeners.end())
-            mListeners.push_back(inListener);
-    }
-    void RemoveListener(IListener* inListener) override
-    {
-        mListeners.erase(std::remove(mListeners.begin(), mListeners.end(), inListener), mListeners.end());
-    }
     std::vector<std::string> GetUserSampleFolders() const override { return mUserFolders; }
 
     std::vector<int> mIds;
     std::vector<std::string> mUserFolders;
-    std::vector<IListener*> mListeners;
     std::vector<std::pair<int, std::string>> mSet;
     int mAnswer = ISamplesManager::kSuccess;
     bool mReportDuringSet = false;
@@ -167,7 +149,7 @@ TEST_F(SampleMissing, RowsFollowStatusesAndAreLaidOutByWidth)
     FakeManager manager({11, 12, 13});
     popup.AddSamplesManager(&manager);
     popup.AddSamplesManager(&manager);
-    EXPECT_EQ(manager.mListeners.size(), 1u);
+    EXPECT_EQ(manager.GetListeners().size(), 1u);
 
     popup.OnSampleStatus(11, ISamplesManager::kSuccess, "/s/none.wav");
     EXPECT_TRUE(popup.GetRows().empty());
@@ -228,8 +210,8 @@ TEST_F(SampleMissing, RowsGoWithTheirManager)
     FakeManager replacement({1});
     popup.SamplesManagerReplaced(&kept, &replacement);
     EXPECT_TRUE(popup.GetRows().empty());
-    EXPECT_TRUE(kept.mListeners.empty());
-    EXPECT_EQ(replacement.mListeners.size(), 1u);
+    EXPECT_TRUE(kept.GetListeners().empty());
+    EXPECT_EQ(replacement.GetListeners().size(), 1u);
 }
 
 TEST_F(SampleMissing, LocatingRepathsEveryRowOfThatFile)

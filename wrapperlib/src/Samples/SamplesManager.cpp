@@ -218,13 +218,7 @@ SamplesManager::SamplesManager(std::shared_ptr<ISamplesManagerHost> inHost, std:
     mIndexer->AddPath(mSamplesRoot, slot);
 }
 
-SamplesManager::~SamplesManager()
-{
-    const std::set<IListener*> listeners = std::move(mListeners);
-    mListeners.clear();
-    for (IListener* listener : listeners)
-        listener->SamplesManagerDeleted(this);
-}
+SamplesManager::~SamplesManager() = default;
 
 const std::string& SamplesManager::GetKind() const
 {
@@ -478,16 +472,7 @@ void SamplesManager::LoadAndReport(std::uint32_t inSampleParamId)
     const int code = LoadSample(sample, inSampleParamId, false, fullPath);
     if (code != Codes::kSuccess && code != Codes::kEmptySample && !fullPath.empty())
         CLog::Write("preset", kLogError, "Missing sample: ", fullPath, ": ", FilePathIndexer::GetErrorText(code));
-    NotifyResolved(inSampleParamId, code, fullPath);
-}
-
-void SamplesManager::NotifyResolved(std::uint32_t inSampleParamId, int inCode, const std::string& inFullPath)
-{
-    // A listener may leave while another one is told.
-    const std::set<IListener*> listeners = mListeners;
-    for (IListener* listener : listeners)
-        if (mListeners.count(listener) != 0)
-            listener->SampleResolved(inSampleParamId, static_cast<std::uint32_t>(inCode), inFullPath);
+    NotifySampleResolved(inSampleParamId, static_cast<std::uint32_t>(code), fullPath);
 }
 
 void SamplesManager::ReportSampleStatuses()
@@ -496,7 +481,7 @@ void SamplesManager::ReportSampleStatuses()
     {
         std::string fullPath;
         const int code = GetSampleFullPath(GetAudioSample(id), fullPath);
-        NotifyResolved(id, code, fullPath);
+        NotifySampleResolved(id, static_cast<std::uint32_t>(code), fullPath);
     }
 }
 
@@ -581,17 +566,6 @@ std::vector<std::string> SamplesManager::GetSampleFilePatterns() const
     for (const std::string& extension : mSettings.mExtensions)
         patterns.push_back("*" + extension);
     return patterns;
-}
-
-void SamplesManager::AddListener(IListener* inListener)
-{
-    if (inListener != nullptr)
-        mListeners.insert(inListener);
-}
-
-void SamplesManager::RemoveListener(IListener* inListener)
-{
-    mListeners.erase(inListener);
 }
 
 std::vector<std::string> SamplesManager::GetUserSampleFolders() const

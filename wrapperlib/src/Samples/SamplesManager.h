@@ -157,8 +157,6 @@ public:
     int SetSamplePath(const std::string& inPath, int inParamId, bool inNotify) override;
     std::vector<int> GetSampleParamIds() const override;
     std::vector<std::string> GetSampleFilePatterns() const override;
-    void AddListener(IListener* inListener) override;
-    void RemoveListener(IListener* inListener) override;
     std::vector<std::string> GetUserSampleFolders() const override;
     std::string GetSamplePath(int inParamId) const override;
     int FindSample(const std::string& inStoredPath, std::string& outResolvedPath) const override;
@@ -166,7 +164,6 @@ public:
 private:
     int IndexOfSample(std::uint32_t inParamId) const;
     void LoadAndReport(std::uint32_t inSampleParamId);
-    void NotifyResolved(std::uint32_t inSampleParamId, int inCode, const std::string& inFullPath);
     void OnProcessorParam(std::size_t inIndex);
 
     std::shared_ptr<ISamplesManagerHost> mHost;
@@ -176,7 +173,6 @@ private:
     std::string mSamplesRoot;
     std::uint32_t mInstrumentId = 0;
     bool mBusy = false;
-    std::set<IListener*> mListeners;
 };
 
 } // namespace Vorlake::WrapperLib
