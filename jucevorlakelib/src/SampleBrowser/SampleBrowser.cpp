@@ -97,6 +97,8 @@ SampleBrowser::SampleBrowser(const std::string& inName, IViewControllerGenerator
     for (int i = firstPath; i <= lastPath; ++i)
     {
         IDataParameterController* data = DataAt(i);
+        // A data parameter of no size holds no path: every sample chosen
+        // would be dropped while the list showed it chosen.
         if (data == nullptr || data->GetDataSize() == 0)
             KYV_THROW("SampleBrowser : Sample path param must be a data.");
     }
