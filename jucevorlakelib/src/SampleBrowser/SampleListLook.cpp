@@ -31,6 +31,9 @@ void AskToRemove(DeclarativeUI::MessagePopup& ioPopup, const std::string& inQues
 
 void GrabFocusSaving(juce::Component& ioComponent, bool& ioSaved)
 {
+    // Already focused, the saved setting is the one from before the first
+    // grab: saved again, it would become that grab's "true", and the list
+    // would keep taking the keyboard focus its GUI file refused it.
     if (ioComponent.hasKeyboardFocus(false))
         return;
     ioSaved = ioComponent.getWantsKeyboardFocus();
