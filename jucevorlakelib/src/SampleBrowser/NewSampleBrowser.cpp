@@ -117,6 +117,8 @@ NewSampleBrowser::NewSampleBrowser(const std::string& inName, IViewControllerGen
     for (const int id : mSamplePathParams)
     {
         const auto* data = dynamic_cast<const IDataParameterController*>(Envelopes::FindController(*this, id));
+        // A data parameter of no size holds no path: every sample chosen
+        // would be dropped while the list showed it chosen.
         if (data == nullptr || data->GetDataSize() == 0)
             KYV_THROW("SampleBrowser : Sample path param must be a data.");
     }
@@ -203,6 +205,9 @@ void NewSampleBrowser::InitAfterAllGUILoaded(SShared& ioShared)
 
 // -- Slots and signals ---------------------------------------------------------------
 
+// A slot runs inside the toolkit's mouse and key callbacks and the host's
+// parameter calls: an exception left to pass (a folder that cannot be
+// listed or written) would end the host, so it is logged and shown.
 template <class F>
 void NewSampleBrowser::Guarded(const char* inWhat, F&& inWork)
 {
@@ -802,6 +807,8 @@ void NewSampleBrowser::ImportFolder(const std::string& inPath, bool inRefresh)
         return;
     }
     // The folder's own name, also for a path ending in a separator or "..".
+    // It becomes the copy's folder under the user banks: a name that is not
+    // plain would put the copy outside them.
     const fs::path resolved = fs::canonical(source, error);
     const fs::path name = (error ? source.lexically_normal() : resolved).filename();
     if (name.empty() || !SampleFiles::IsPlainName(name.string()))
