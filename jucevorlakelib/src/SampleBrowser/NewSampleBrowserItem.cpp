@@ -190,7 +190,8 @@ void NewSampleBrowserItem::LayoutTextArea()
     const float x = static_cast<float>(mTextIndent) + offset;
     const float width =
         std::max(0.0f, static_cast<float>(getWidth()) - offset - removeWidth - static_cast<float>(mTextIndent));
-    GetTextDrawable().SetBounds({x, 0.0f, width, h});
+    const juce::Rectangle<float> area = GetTextDrawable().GetDrawBounds();
+    GetTextDrawable().SetBounds({x, area.getY(), width, area.getHeight()});
 }
 
 void NewSampleBrowserItem::GroupEntered(const juce::MouseEvent& /*inEvent*/)

@@ -99,7 +99,8 @@ std::int64_t NewSampleBrowserList::IndexOfName(const std::string& inName) const
 
 void NewSampleBrowserList::ReadListAttributes(const XmlNode& inNode, SShared& ioShared)
 {
-    const XmlNode* style = ioShared.GetStyleNode(inNode);
+    // The list's own node only: a style does not set these.
+    const XmlNode* style = nullptr;
     auto colour = [&](const char* inName, juce::Colour& ioTarget) {
         if (const std::optional<juce::Colour> value = DrawableReading::ReadColour(inName, "", &inNode, style, ioShared))
             ioTarget = *value;
@@ -383,7 +384,7 @@ std::unique_ptr<SmartComponent> NewSampleBankList::Create(UIBuilder& ioBuilder, 
                                                           const std::string& inName)
 {
     SShared& shared = ioBuilder.GetShared();
-    const XmlNode* style = shared.GetStyleNode(inNode);
+    const XmlNode* style = nullptr; // the node's own attributes only
     auto list = std::make_unique<NewSampleBankList>(inName);
     const std::string ignored =
         DrawableReading::ReadText("ignore-banks", "", &inNode, style, shared).value_or(std::string());
@@ -558,7 +559,7 @@ std::vector<std::string> NewSampleList::ExtensionsFromWildcard(const std::string
 
 void NewSampleList::ReadSampleListAttributes(const XmlNode& inNode, SShared& ioShared)
 {
-    const XmlNode* style = ioShared.GetStyleNode(inNode);
+    const XmlNode* style = nullptr; // the node's own attributes only
     const std::string wildcard = DrawableReading::ReadText("wildcard", "", &inNode, style, ioShared).value_or("*.wav");
     mUseCueItem = XMLUtils::GetBoolAttribute("use-cue-item", &inNode, style, false);
     mHighlightLastLine = XMLUtils::GetBoolAttribute("highlight-last-line", &inNode, style, true);
