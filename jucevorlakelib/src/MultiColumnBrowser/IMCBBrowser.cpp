@@ -478,7 +478,11 @@ void IMCBBrowser::RemovePendingLists()
         if (inRow || column->IsDeclared())
         {
             // Still a column of the row (or declared in the GUI file): it
-            // stays in the container, hidden until it is filled again.
+            // stays in the container, hidden until it is filled again. Taken
+            // out, a column of the row would never show again (asked for
+            // again, it is handed back as it is, not added), and a declared
+            // one is registered by name with the build: destroyed, that
+            // registration would point at freed memory.
             column->Close();
             continue;
         }
@@ -523,10 +527,6 @@ void IMCBBrowser::ScrollToList(std::uint64_t inIndex)
         target = std::min(xOf(column), xOf(next) + next->getWidth() - w);
     else
         target = std::min(xOf(column), xOf(column) + column->getWidth() - w);
-    // Kept within what the view can reach, so that the animation ends where it aims.
-    const int reach =
-        content != nullptr ? std::max(0, content->getWidth() - mZoomable->GetViewport().getViewWidth()) : 0;
-    target = std::clamp(target, 0, reach);
     if (mAnimationDurationMs == 0)
     {
         SetViewX(target);
