@@ -40,7 +40,8 @@ std::filesystem::path FromText(const std::string& inText)
 } // namespace
 
 // Empty folders met while skipping them during one walk: each is passed at
-// most once, so that a ring of empty folders (with rotation) ends.
+// most once. With rotation, a tree whose only folders are empty would
+// otherwise be walked round for ever and hang the message thread.
 struct MCBTreeNode::WalkGuard
 {
     std::unordered_set<const MCBTreeNode*> mSkipped;
@@ -131,8 +132,8 @@ void MCBTreeNode::AddChild(Ptr inChild)
     {
         // A failed assertion: reported, and thrown only when "gui" asks for
         // exceptions; otherwise the child is kept (a dropped child would be
-        // destroyed with whatever it holds). The walks that build and reshape
-        // trees never add to a leaf.
+        // destroyed with whatever it holds). Of the walks that build and
+        // reshape trees, only a destination path through a leaf adds to one.
         CLog::WriteAssertFailIn("gui", "!IsLeaf()", __LINE__, "MCBTreeNode",
                                 "MCBTreeNode::AddChild: node cannot be a leaf (dangles the unique_ptr)");
     }
@@ -222,9 +223,6 @@ MCBTreeNode* MCBTreeNode::FindOrCreateChildByPath(std::string_view inPath)
         MCBTreeNode* next = node->FindChildByName(inComponent);
         if (next == nullptr)
         {
-            // A leaf holds no folders: the walk ends on it.
-            if (node->IsLeaf())
-                return false;
             auto created = std::make_unique<MCBTreeNode>(std::string(inComponent), std::string(), false);
             next = created.get();
             node->AddChild(std::move(created));

@@ -374,10 +374,16 @@ TEST(MCBTreeNode, AddingToALeafIsReportedAndKeepsTheChild)
     EXPECT_NE(log.Text().find("assert fail  => !IsLeaf()\nat file : MCBTreeNode:"), std::string::npos) << log.Text();
     EXPECT_NE(log.Text().find("MCBTreeNode::AddChild: node cannot be a leaf (dangles the unique_ptr)"),
               std::string::npos);
-    // A path through a leaf creates nothing below it.
+    // A path through a leaf creates its folder there too, reported the same
+    // way: a destination is never left out.
     auto root = Tree("a");
-    EXPECT_EQ(root->FindOrCreateChildByPath("a/b"), root->FindChildByPath("a"));
-    EXPECT_TRUE(root->FindChildByPath("a")->mChildren.empty());
+    MCBTreeNode* a = root->FindChildByPath("a");
+    MCBTreeNode* b = root->FindOrCreateChildByPath("a/b");
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(a->mChildren.size(), 1u);
+    EXPECT_EQ(a->mChildren.front().get(), b);
+    EXPECT_EQ(b->mParent, a);
+    EXPECT_FALSE(b->IsLeaf());
 }
 
 TEST(MCBTreeNode, LeafAssertionThrowsAtExceptLevel)
