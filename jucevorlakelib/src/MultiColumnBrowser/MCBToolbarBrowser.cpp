@@ -127,12 +127,14 @@ void MCBToolbarBrowser::UpdateAfterChildrenLoading()
 void MCBToolbarBrowser::OpenComponent()
 {
     // Opened by a dispatcher or a slot: a missing controller is logged there
-    // and the browser keeps what it shows.
+    // and the browser keeps what it shows. Thrown, the error would leave the
+    // toolkit's callback or the host's parameter call and end the host.
     Guarded("OpenComponent", [this] { IMCBBrowser::OpenComponent(); });
 }
 
 void MCBToolbarBrowser::UpdateViewFromModel(int inParamId)
 {
+    // The same for the host's parameter changes.
     Guarded("UpdateViewFromModel", [this, inParamId] { IMCBBrowser::UpdateViewFromModel(inParamId); });
 }
 
@@ -192,7 +194,9 @@ std::unique_ptr<MCBTreeNode> MCBToolbarBrowser::CreateDataTree()
     root->mDepth = MCBTreeNode::kRootDepth;
     if (mBuilding && (mPresetManager == nullptr || mPresetManager->FindPresetBrowserController() == nullptr))
     {
-        // A GUI built before the browser controller exists: nothing to show yet.
+        // A GUI built before the browser controller exists: nothing to show
+        // yet. Thrown, the error would fail the whole editor's build, and the
+        // editor would not open at all.
         CLog::Write("gui", kLogError, getName().toStdString(), ": ", kNoController);
         return root;
     }
