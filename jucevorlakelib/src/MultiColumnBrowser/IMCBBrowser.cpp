@@ -324,7 +324,8 @@ void IMCBBrowser::InitAfterAllGUILoaded(SShared& ioShared)
             mWatchedRoot = builderShared->mRootComponent;
             mWatchedRoot->AddListener(this);
         }
-    // A browser shown from the start shows its selection at once.
+    // A browser shown from the start shows its selection at once: it gets no
+    // opening that would fill it, and would stay empty until a key or click.
     if (IsShownInEditor())
         ShowSelectionPath();
 }
@@ -796,7 +797,9 @@ void IMCBBrowser::ShowSelectionPath()
         walk = node;
     }
     // A selected group shows its children in the next column, so that the
-    // user can go on from it.
+    // user can go on from it: left as it was, that column would still list
+    // what it held before (another group's children after a rebuild or a
+    // removal), entries that are not the selected group's.
     if (walk == mSelectedNode && ChildWithIndex(walk, 0) != nullptr)
     {
         MCBBrowserListContainer* next = GetOrCreateList(walk->mDepth + 1);
@@ -1030,7 +1033,9 @@ void IMCBBrowser::SelectRandom()
     MCBTreeNode* drawn = leaves[static_cast<std::size_t>(std::rand()) % leaves.size()];
     ShowNode(drawn, false);
     ValidateSelection(false);
-    // The columns along the drawn leaf's path show its branch.
+    // The columns along the drawn leaf's path show its branch: left alone,
+    // the columns before it would still show the old branch, the drawn leaf
+    // under a parent that does not hold it.
     ShowSelectionPath();
 }
 
