@@ -431,8 +431,8 @@ MCBBrowserListContainer* IMCBBrowser::GetOrCreateList(std::uint64_t inIndex)
         column->SetBrowser(this);
         column->SetRenderContext(GetRenderContext());
         column->SetColumnIndex(k);
-        column->UpdateAfterChildrenLoading();
         column->SetItemCount(0);
+        column->UpdateAfterChildrenLoading();
         MCBBrowserListContainer* raw = column.get();
         if (mListContainer != nullptr)
         {
