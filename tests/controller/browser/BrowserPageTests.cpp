@@ -2327,7 +2327,7 @@ TEST_F(BrowserPageTest, AnEmptyListsCountReadsInThePlural)
 }
 
 // The tag panel's title names the liked presets while the Liked tab lists
-// them, and goes back to "Tags" once All (or Banks) lists other presets.
+// them, and names nothing once All (or Banks) lists other presets.
 TEST_F(BrowserPageTest, AllAfterTheLikedPresetsTakesTheirTitleAway)
 {
     for (const double scale : kLibraryScales)
@@ -2348,7 +2348,7 @@ TEST_F(BrowserPageTest, AllAfterTheLikedPresetsTakesTheirTitleAway)
             const Picture left =
                 Shoot("browser-liked-title-then-" + std::string(tab[0] == 'A' ? "all" : "banks") + "-" + size + ".png",
                       open + liked + "; " + Click(tab, scale) + "; sync; wait 400" + end, options);
-            EXPECT_EQ(editorshots::Differences(start, left, title), 0) << "the liked presets' title stays";
+            EXPECT_EQ(InkWidth(left, title, 0xFF9900, 60), 0) << "the liked presets' title stays";
         }
     }
 }
