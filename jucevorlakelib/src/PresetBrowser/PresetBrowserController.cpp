@@ -338,12 +338,15 @@ void PresetBrowserController::StopPopulateTask()
 {
     if (mPopulateTask.valid() || mSweepTask.valid())
     {
-        // The tasks never wait on this thread, so these waits end.
+        // The tasks never wait on this thread, so these waits end. The sweep
+        // runs to its end first (it only walks the library's folders): stopped
+        // by a close that follows the start at once, as a host's scan of its
+        // plug-ins does, it would leave a killed save's files at every start.
+        if (mSweepTask.valid())
+            mSweepTask.wait();
         mAbortPopulate = true;
         if (mPopulateTask.valid())
             mPopulateTask.wait();
-        if (mSweepTask.valid())
-            mSweepTask.wait();
     }
 }
 

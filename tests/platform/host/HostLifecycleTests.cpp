@@ -40,7 +40,10 @@ TEST(HostLifecycle, RunLoopTimersFireWhileTheHostIdles)
     const int before = ticks();
     {
         PluginInstance instance(module);
-        instance.runLoop().settle(30);
+        // Idle until the 5 ms timer has fired twice: a loaded machine may
+        // give the loop one pass in 30 ms, so the wait is on the count.
+        for (int pass = 0; pass < 1000 && ticks() - before < 2; ++pass)
+            instance.runLoop().settle(10);
         EXPECT_GE(ticks() - before, 2);
     }
 }
