@@ -1305,6 +1305,12 @@ TEST_F(FilterListTest, PicturesSitInsideTheEntryAndUnreadableFilesShowNone)
     // The entry shows another name: the old name's picture goes.
     pictures.Fill({"Plain"});
     EXPECT_EQ(pictures.GetElement(0).FindChild("W image Alpha", false), nullptr);
+    // Every other named child of the entry goes with it, not only pictures.
+    pictures.GetElement(0).AddSmartChild(new SmartComponent("Badge"));
+    pictures.Fill({"Alpha"});
+    EXPECT_EQ(pictures.GetElement(0).FindChild("Badge", false), nullptr) << "a named child kept";
+    EXPECT_NE(pictures.GetElement(0).FindChild("W image Alpha", false), nullptr);
+    pictures.Fill({"Plain"});
     // An unreadable file shows no picture.
     controller.mPath = broken.string();
     pictures.Fill({"Alpha"});
