@@ -47,8 +47,6 @@ std::unique_ptr<SmartComponent> SmartSearchBar::Create(UIBuilder& ioBuilder, con
 void SmartSearchBar::OnTextChanged()
 {
     TextBox::OnTextChanged();
-    if (mClearing)
-        return;
     // Every keystroke starts the delay again.
     stopTimer(kSearchTimer);
     startTimer(kSearchTimer, mSearchDelay);
@@ -87,11 +85,8 @@ bool SmartSearchBar::keyPressed(const juce::KeyPress& inKey, juce::Component* in
 
 void SmartSearchBar::ClearSearchBar()
 {
-    mClearing = true;
     SetText({});
-    mClearing = false;
     mIsEmpty(1);
-    stopTimer(kSearchTimer);
     startTimer(kSearchTimer, mSearchDelay);
 }
 
