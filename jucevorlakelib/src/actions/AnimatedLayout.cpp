@@ -331,7 +331,7 @@ std::unique_ptr<AnimatedLayout> AnimatedLayout::Create(const XmlNode& inNode, co
 {
     SShared& shared = ioBuilder.GetShared();
     auto layout =
-        std::make_unique<AnimatedLayout>(inTitle, Layout::ReadConfig(inNode, shared, ioBuilder.GetRootComponent()));
+        std::make_unique<AnimatedLayout>(inTitle, Layout::ReadConfig(inNode, shared, ioBuilder.GetShared().mCurrentComponent));
     ReadMotion(inNode, shared, *layout, nullptr);
     return layout;
 }
@@ -379,7 +379,7 @@ std::unique_ptr<ComponentAnimator> ComponentAnimator::Create(const XmlNode& inNo
             KYV_THROW("[ComponentAnimator] Unknown node ", name);
     }
     auto animator =
-        std::make_unique<ComponentAnimator>(inTitle, Layout::ReadConfig(inNode, shared, ioBuilder.GetRootComponent()));
+        std::make_unique<ComponentAnimator>(inTitle, Layout::ReadConfig(inNode, shared, ioBuilder.GetShared().mCurrentComponent));
     ReadMotion(inNode, shared, *animator, animator.get());
     return animator;
 }

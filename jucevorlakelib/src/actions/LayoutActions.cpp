@@ -30,7 +30,7 @@ void RegisterLayoutActions()
         UIBuilder::RegisterActionCreator(
             "layout", [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle) {
                 return std::make_unique<Layout>(
-                    inTitle, Layout::ReadConfig(inNode, ioBuilder.GetShared(), ioBuilder.GetRootComponent()));
+                    inTitle, Layout::ReadConfig(inNode, ioBuilder.GetShared(), ioBuilder.GetShared().mCurrentComponent));
             });
         UIBuilder::RegisterActionCreator("signal_dispatcher",
                                          [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle) {
