@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <set>
@@ -3690,13 +3691,18 @@ bool ParamMappingMgr::LoadConfig()
         std::string text;
         if (!LoadXmlDocument(path, document, text))
         {
+            // A file that opens but holds nothing does not parse: it is a
+            // damaged file, not an absent one.
+            std::error_code regular;
+            if (std::filesystem::is_regular_file(path, regular) && std::ifstream(path, std::ios::binary).is_open())
+                KYV_THROW("Error on opening mapping XML file : ", path);
             // An instrument without macros needs no file: only a family its
             // description names makes the absence an error, reported then.
             std::error_code error;
             mConfigFileState =
                 std::filesystem::symlink_status(path, error).type() == std::filesystem::file_type::not_found
                     ? "is missing"
-                    : "is empty or cannot be read";
+                    : "cannot be read";
             CLog::Write("parameters", kLogInfo, KYV_LOG_HERE, " No param mapping file : ", path);
             return true;
         }
