@@ -480,7 +480,8 @@ TEST_F(ResultsTest, TheToolAddsAPresetFileAndListsTheSearchResults)
     RunResult result = RunTool(mFolder, {"result", db, "--search", "pad"});
     ASSERT_EQ(result.mExitCode, 0) << result.mErr;
     EXPECT_EQ(names(result.mOut), (std::vector<std::string>{"Pad Two:1", "It's:2"})) << result.mOut;
-    EXPECT_NE(result.mOut.find("sql SELECT DISTINCT(pi.key_id), pi.name AS pName, t.name AS typeName,"), std::string::npos);
+    EXPECT_NE(result.mOut.find("sql SELECT DISTINCT(pi.key_id), pi.name AS pName, t.name AS typeName,"),
+              std::string::npos);
     EXPECT_NE(result.mOut.find("\nvalue %pad%\nvalue %pad%\n"), std::string::npos) << result.mOut;
     EXPECT_NE(result.mOut.find("rows 2\n"), std::string::npos);
     result = RunTool(mFolder, {"result", db, "--search", "_"});

@@ -816,7 +816,8 @@ TEST_F(FilterListTest, DisabledBackgroundAndTheWidthOfACutName)
     {
         SimpleFilledComponent& list = List(c.mList);
         list.Fill({"Bass"});
-        EXPECT_EQ(list.GetElement(0).GetLookColour(SmartComponent::kBackgroundColour, SmartComponent::kDisabledLook)
+        EXPECT_EQ(list.GetElement(0)
+                      .GetLookColour(SmartComponent::kBackgroundColour, SmartComponent::kDisabledLook)
                       .getARGB(),
                   c.mDisabled)
             << c.mList;

@@ -517,9 +517,9 @@ TEST_F(ModulationManagerTest, ASignalDeclaredTwiceIsReportedByTheRegistry)
     uitest::LogCapture log;
     ASSERT_TRUE(BuildWith(Widgets(), Manager({}, "", {}, children))) << Error();
     const std::vector<std::string> texts = log.TakeTexts();
-    EXPECT_EQ(std::count(texts.begin(), texts.end(),
-                         "[RegisterSignal] signal is registered for the second time : AnyShown"),
-              1);
+    EXPECT_EQ(
+        std::count(texts.begin(), texts.end(), "[RegisterSignal] signal is registered for the second time : AnyShown"),
+        1);
 }
 
 TEST_F(ModulationManagerTest, DeclarationErrorsNameTheProblem)

@@ -424,9 +424,8 @@ BoundSql PresetBrowserModel::BuildResultQuery(const ResultQuerySettings& inSetti
     const bool search = !inSettings.mSearchText.empty();
     AppendSqlCondition(conditions, search ? " search_found " : "");
     BoundSql query;
-    query.mSql = with + BuildResultSelect(inSettings.mSearchText) + ResultJoins() +
-                 std::to_string(inInstrumentKey) + conditions.str() + BuildResultOrder(inSettings) +
-                 (inSettings.mFirstMatchOnly ? " LIMIT 1 " : "");
+    query.mSql = with + BuildResultSelect(inSettings.mSearchText) + ResultJoins() + std::to_string(inInstrumentKey) +
+                 conditions.str() + BuildResultOrder(inSettings) + (inSettings.mFirstMatchOnly ? " LIMIT 1 " : "");
     query.mValues = SearchPatternValues(inSettings.mSearchText);
     return query;
 }

@@ -516,8 +516,7 @@ std::int64_t SimpleFilledComponent::GridLayout()
         if (s.mDynamicWidth)
         {
             width = cornerWidth +
-                    static_cast<int>(std::ceil(element.GetTextFont().getStringWidthFloat(element.GetText()))) +
-                    10;
+                    static_cast<int>(std::ceil(element.GetTextFont().getStringWidthFloat(element.GetText()))) + 10;
             if (i + 1 == end && mLastElementWidth != 0 && element.GetToggleState())
                 width = mLastElementWidth;
             width = std::min(width, grid.mCell);
