@@ -286,19 +286,25 @@ TEST_F(ResultsTest, PresetsOfOneNameFollowTheirDesignersInEveryDirection)
 
 TEST_F(ResultsTest, RowReadersTakeTheirColumnsAndIgnoreOtherShapes)
 {
-    // Rows of the result columns' shape, given as literals: 22 columns, or
-    // one fewer (not a result row), with the value forms a file may hold.
+    // Rows of the result columns' shape, given as literals: 26 columns (the
+    // repeated key, bank and instrument name included), 29 (a search rank and
+    // two more), or 25 and 30 (not result rows), with the value forms a file
+    // may hold.
     const auto add = [this](const std::string& inColumns) {
         return Db().queryPrepared("SELECT " + inColumns, {}, [this](const Vorlake::JuceVorlakeLib::SqlRow& inRow) {
             mModel->AddResultRow(inRow);
         });
     };
-    const std::string tail = "'Bank', '/p', 'Ann', NULL, 25, '1', 'true', '1', NULL, 2, 0, 0, NULL, 3, '1.2', '', '', "
-                             "1.0, NULL";
-    ASSERT_EQ(add("7, 'N', 'Keys', " + tail), 0);
-    ASSERT_EQ(add("8, 'Short', " + tail), 0);
-    ASSERT_EQ(add("9, 'Long', 'Keys', " + tail + ", 1, 2, 3, 4, 5"), 0);
-    ASSERT_EQ(mModel->GetResults().size(), 1u) << "rows of 21 or 27 columns are not result rows";
+    const std::string tail = "'/p', 'Ann', 'Bank again', NULL, 'Inst', 99, 25, '1', 'true', '1', NULL, 2, 0, 0, NULL, "
+                             "3, '1.2', '', '', 1.0, NULL";
+    ASSERT_EQ(add("0, 'N', 'Keys', 'Bank', 7, " + tail), 0);
+    ASSERT_EQ(add("0, 'Short', 'Keys', 8, " + tail), 0);
+    ASSERT_EQ(add("0, 'Ranked', 'Keys', 'Bank', 9, " + tail + ", 1, 2, 3"), 0);
+    ASSERT_EQ(add("0, 'Long', 'Keys', 'Bank', 10, " + tail + ", 1, 2, 3, 4"), 0);
+    ASSERT_EQ(mModel->GetResults().size(), 2u) << "rows of 25 or 30 columns are not result rows";
+    EXPECT_EQ(mModel->GetResults()[1].mId.mName, "Ranked");
+    EXPECT_EQ(mModel->GetResults()[1].mPresetKey, 9);
+    EXPECT_EQ(mModel->GetResults()[0].mId.mPack, "Bank") << "the bank of column 3, not the repeat of column 7";
     const ResultEntry& entry = mModel->GetResults()[0];
     EXPECT_EQ(entry.mPresetKey, 7);
     EXPECT_EQ(entry.mId.mName, "N");
@@ -474,7 +480,8 @@ TEST_F(ResultsTest, TheToolAddsAPresetFileAndListsTheSearchResults)
     RunResult result = RunTool(mFolder, {"result", db, "--search", "pad"});
     ASSERT_EQ(result.mExitCode, 0) << result.mErr;
     EXPECT_EQ(names(result.mOut), (std::vector<std::string>{"Pad Two:1", "It's:2"})) << result.mOut;
-    EXPECT_NE(result.mOut.find("sql SELECT pi.key_id, pi.name, t.name,"), std::string::npos);
+    EXPECT_NE(result.mOut.find("sql SELECT DISTINCT(pi.key_id), pi.name AS pName, t.name AS typeName,"),
+              std::string::npos);
     EXPECT_NE(result.mOut.find("\nvalue %pad%\nvalue %pad%\n"), std::string::npos) << result.mOut;
     EXPECT_NE(result.mOut.find("rows 2\n"), std::string::npos);
     result = RunTool(mFolder, {"result", db, "--search", "_"});

@@ -792,6 +792,45 @@ TEST_F(FilterListTest, BorderedListColoursTitleButtonsAndFollowsTheActiveTextCol
               0xFF00FF00u);
 }
 
+// A disabled entry takes item-bg-disable-color over item-disable-color when
+// both are set, either alone otherwise; and a flow list sizes a cut name by
+// its whole text (the same width as a list that does not cut it).
+TEST_F(FilterListTest, DisabledBackgroundAndTheWidthOfACutName)
+{
+    ASSERT_TRUE(BuildLists(R"(<simplefilledcomponent title="B" x="0" y="0" w="300" item-h="20"
+                                 item-disable-color="FF111111" item-bg-disable-color="FF222222"/>
+                               <simplefilledcomponent title="D" x="0" y="30" w="300" item-h="20"
+                                 item-disable-color="FF111111"/>
+                               <simplefilledcomponent title="G" x="0" y="60" w="300" item-h="20"
+                                 item-bg-disable-color="FF222222"/>
+                               <simplefilledcomponent title="Cut" x="0" y="90" w="390" item-h="20"
+                                 nb-char-before-ellipsize="4"/>
+                               <simplefilledcomponent title="Whole" x="0" y="120" w="390" item-h="20"/>)"))
+        << Error();
+    const struct
+    {
+        const char* mList;
+        juce::uint32 mDisabled;
+    } cases[] = {{"B", 0xFF222222u}, {"D", 0xFF111111u}, {"G", 0xFF222222u}};
+    for (const auto& c : cases)
+    {
+        SimpleFilledComponent& list = List(c.mList);
+        list.Fill({"Bass"});
+        EXPECT_EQ(list.GetElement(0)
+                      .GetLookColour(SmartComponent::kBackgroundColour, SmartComponent::kDisabledLook)
+                      .getARGB(),
+                  c.mDisabled)
+            << c.mList;
+    }
+    const std::string name = "Electric Pianos Vintage";
+    SimpleFilledComponent& cut = List("Cut");
+    SimpleFilledComponent& whole = List("Whole");
+    cut.Fill({name});
+    whole.Fill({name});
+    ASSERT_NE(cut.GetElement(0).GetDisplayedText(), name) << "the name is not cut";
+    EXPECT_EQ(cut.GetElement(0).getWidth(), whole.GetElement(0).getWidth());
+}
+
 TEST(FilterListModes, NotMatchingEntriesObscuredOrHidden)
 {
     for (const NotMatchingMode mode : {NotMatchingMode::kObscure, NotMatchingMode::kHide})
@@ -1305,6 +1344,12 @@ TEST_F(FilterListTest, PicturesSitInsideTheEntryAndUnreadableFilesShowNone)
     // The entry shows another name: the old name's picture goes.
     pictures.Fill({"Plain"});
     EXPECT_EQ(pictures.GetElement(0).FindChild("W image Alpha", false), nullptr);
+    // Every other named child of the entry goes with it, not only pictures.
+    pictures.GetElement(0).AddSmartChild(new SmartComponent("Badge"));
+    pictures.Fill({"Alpha"});
+    EXPECT_EQ(pictures.GetElement(0).FindChild("Badge", false), nullptr) << "a named child kept";
+    EXPECT_NE(pictures.GetElement(0).FindChild("W image Alpha", false), nullptr);
+    pictures.Fill({"Plain"});
     // An unreadable file shows no picture.
     controller.mPath = broken.string();
     pictures.Fill({"Alpha"});

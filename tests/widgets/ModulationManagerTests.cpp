@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 
@@ -503,6 +504,22 @@ TEST_F(ModulationManagerTest, DeclaredSlotsReachGroupMembersAndDeclaredSignalsCo
     d0.setVisible(false);
     EXPECT_EQ(mEvents,
               (std::vector<std::string>{"AnyShown 0", "AllShown 0", "AnyShown 1", "AllShown 1", "AllShown 0"}));
+}
+
+// A signal declared twice keeps its first signal, and the signal registry
+// reports the second declaration as it does for any name registered twice.
+TEST_F(ModulationManagerTest, ASignalDeclaredTwiceIsReportedByTheRegistry)
+{
+    SetUpModel(2, 2);
+    const std::string children =
+        "<signal title=\"AnyShown\" from-group=\"0\" signal=\"VisibilityChanged\" type=\"int\" combine=\"Or\"/>"
+        "<signal title=\"AnyShown\" from-group=\"0\" signal=\"VisibilityChanged\" type=\"int\" combine=\"And\"/>";
+    uitest::LogCapture log;
+    ASSERT_TRUE(BuildWith(Widgets(), Manager({}, "", {}, children))) << Error();
+    const std::vector<std::string> texts = log.TakeTexts();
+    EXPECT_EQ(
+        std::count(texts.begin(), texts.end(), "[RegisterSignal] signal is registered for the second time : AnyShown"),
+        1);
 }
 
 TEST_F(ModulationManagerTest, DeclarationErrorsNameTheProblem)

@@ -530,8 +530,9 @@ TEST_F(LevelScalingTest, BreakPointText)
 }
 
 // With the depths, the picture is the sound's: flat at depth 0, each side as
-// deep as its depth, and the break point named as a note.
-TEST_F(LevelScalingTest, WithTheDepthsThePictureIsTheTrueOne)
+// deep as its depth; the break point shows its parameter's value text, with
+// the depths as without them.
+TEST_F(LevelScalingTest, WithTheDepthsEachSideIsAsDeepAsItsDepth)
 {
     ASSERT_TRUE(BuildProduct(Node({"Break Point", "Left Curve", "Right Curve", "Left Depth", "Right Depth"}), 200, 200))
         << Error();
@@ -553,16 +554,11 @@ TEST_F(LevelScalingTest, WithTheDepthsThePictureIsTheTrueOne)
     EXPECT_FALSE(lit(deep, 20, 50));
     EXPECT_FALSE(lit(deep, 199, 0)) << "the right side rises half way only";
 
-    struct Case
+    const auto& items = mModel.Find(mModel.FindId("Break Point"))->mItems;
+    for (const int breakPoint : {0, 39, 99})
     {
-        int mBreakPoint;
-        const char* mNote;
-    };
-    for (const Case& c : {Case{0, "A-1"}, Case{39, "C3"}, Case{40, "C#3"}, Case{99, "C8"}})
-    {
-        Set("Break Point", static_cast<float>(c.mBreakPoint) / 99.0f);
-        EXPECT_EQ(view.GetText(), c.mNote) << c.mBreakPoint;
-        EXPECT_EQ(KyvOriginalLevelScaling::BreakPointNote(c.mBreakPoint), c.mNote);
+        Set("Break Point", static_cast<float>(breakPoint) / 99.0f);
+        EXPECT_EQ(view.GetText(), items[static_cast<std::size_t>(breakPoint)]) << breakPoint;
     }
 }
 

@@ -103,6 +103,8 @@ TEST(MacroConfigFile, BadFilesFailTheReadWithTheirMessage)
         // A slot page without any destination.
         {R"(<rootnode><param name="P" dest_slot="0"><slot id="0"><dest name="Level"/></slot><slot id="1"/></param></rootnode>)",
          "Load mapped parameter failed on file"},
+        // A file that opens but holds nothing is damaged, not absent.
+        {"", "Error on opening mapping XML file : "},
     };
     for (const auto& c : cases)
     {

@@ -345,11 +345,12 @@ TEST_F(PreferencesFile, TheDeepFileOfTheFuzzCorpusIsSetAsideWithItsReason)
     log->SetOutputListener(nullptr);
     log->SetLogInRelease(false, false);
     EXPECT_FALSE(loaded);
-    EXPECT_NE(lines.mText.find("[XML] Error on parse preferences file " + mPath), std::string::npos) << lines.mText;
-    EXPECT_NE(lines.mText.find("nested too deep (more than 256 levels)"), std::string::npos) << lines.mText;
-    // Located like every other line of the preferences, at the function that
-    // read the file (the set-aside line names its own).
-    EXPECT_NE(lines.mText.find("[Load] "), std::string::npos) << lines.mText;
+    // The message, the path, " : " and the exception's text, and no source
+    // location after it.
+    const std::size_t start = lines.mText.find("[XML] Error on parse preferences file " + mPath + " : ");
+    ASSERT_NE(start, std::string::npos) << lines.mText;
+    EXPECT_NE(lines.mText.find("nested too deep (more than 256 levels)", start), std::string::npos) << lines.mText;
+    EXPECT_EQ(lines.mText.find("[Load]", start), std::string::npos) << lines.mText.substr(start);
     EXPECT_EQ(ReadFile(mPath + ".broken"), deep);
 }
 

@@ -41,6 +41,9 @@ bool Contains(const std::vector<std::string>& inNames, const std::string& inName
 
 // The selection of a filter whose lists are views linked by name (the browser
 // page's): no entry list of its own to read, so the chips read the filter.
+// Reading nothing there would leave the shipped page's chip row empty while
+// its filters narrow the results: a user would see fewer presets with no
+// filter named and no chip or "Clear all" to lift them.
 class FilterSelection : public IFilterEntryList
 {
 public:
@@ -113,6 +116,9 @@ void ActiveFiltersModel::Remove(int inIndex, bool inInvoke)
     }
 }
 
+// Update runs from clicks and list refreshes on the message thread: an
+// exception let out of it would reach the toolkit's event loop, which ends
+// the host. The chips are left as they were and the reason is logged.
 void ActiveFiltersModel::LogFailure(const std::exception& inError)
 {
     CLog::Write("gui", kLogError, "[ActiveFiltersModel] the active filters were left as they were: ", inError.what());
@@ -175,6 +181,9 @@ void ActiveFiltersModel::Update()
         mComponent->Fill(GetNames());
 }
 
+// The tag the list shows has a chip like the other filters: without it the
+// results narrowed to one tag would show no filter in the chip row, a user
+// seeing fewer presets with no filter named and no chip to lift it.
 void ActiveFiltersModel::UpdateTagChip()
 {
     const std::string tag = mController->GetShownTag();

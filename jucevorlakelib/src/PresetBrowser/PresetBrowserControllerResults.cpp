@@ -68,7 +68,7 @@ BoundSql PresetBrowserController::BuildFilterQuery()
         conditions << " GROUP BY pi.key_id HAVING COUNT(pi.key_id) = " << characteristics << " ";
     const std::string order = PresetBrowserModel::BuildResultOrder(settings);
     const std::string whereText = conditions.str();
-    query.mSql = c.mWith + PresetBrowserModel::BuildResultSelect(settings.mSearchText, !c.mJoins.empty()) +
+    query.mSql = c.mWith + PresetBrowserModel::BuildResultSelect(settings.mSearchText) +
                  PresetBrowserModel::ResultJoins() + std::to_string(mInstrumentId) + c.mJoins + whereText + order +
                  (single ? " LIMIT 1 " : "");
     // The '?' in the order they stand: the search rank column's, then the conditions'.

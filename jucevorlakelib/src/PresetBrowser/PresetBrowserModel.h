@@ -321,16 +321,12 @@ public:
     // The joins every result query has, closed by the instrument key of the featured join.
     static const std::string& ResultJoins();
 
-    // "SELECT [DISTINCT] pi.key_id, <21 columns><search rank> FROM Preset_Id pi ",
-    // the columns AddResultRow reads: each value once, without the repeated
-    // key, bank and instrument-name columns no reader takes (every row of a
-    // large library carries them otherwise, and the sort keys name tables,
-    // not column aliases). ResultJoins meet one row of each table
-    // (or one featured rank) per preset: only further joins, which may meet
-    // several, need the DISTINCT and the temporary index it builds.
-    static std::string BuildResultSelect(const std::string& inSearchText, bool inDistinct);
+    // "SELECT DISTINCT(pi.key_id), <25 columns><search rank> FROM Preset_Id pi ",
+    // the columns AddResultRow reads by number (the bank, key and instrument
+    // name among them twice or unread).
+    static std::string BuildResultSelect(const std::string& inSearchText);
     // The columns of that select before its search rank, which comes next.
-    static constexpr int kResultColumnCount = 22;
+    static constexpr int kResultColumnCount = 26;
     // Empty without a search text; else the search_found column: 1 for a name
     // match, 2 for a comment-only match, NULL otherwise. Its two '?' take
     // SearchPatternValues of the same text.
@@ -360,7 +356,7 @@ public:
     // the next ones; nothing for an empty condition.
     static void AppendSqlCondition(std::ostringstream& ioStream, const std::string& inCondition);
     // A row of BuildResultSelect appended to the results (a row of fewer
-    // columns, or of more than four beyond them, is not one); the result
+    // columns, or of more than three beyond them, is not one); the result
     // statement run, its rows appended.
     void AddResultRow(const SqlRow& inRow);
     int ReadResults(const BoundSql& inQuery);

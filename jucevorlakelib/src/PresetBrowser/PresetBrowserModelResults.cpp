@@ -17,16 +17,22 @@ namespace Vorlake::JuceVorlakeLib
 
 namespace
 {
-// The columns of a result row, in their order: the preset's key first.
+// The columns of a result row, in their order: the DISTINCT(pi.key_id) of
+// the head first. The bank, key and instrument name appear twice or stand
+// unread (7, 9, 10), as the browser's own column order has them.
 enum ResultColumn : int
 {
-    kKey,
+    kDistinctKey,
     kName,
     kType,
     kPack,
+    kKey,
     kPath,
     kDesigner,
+    kPackAgain,
     kSubtype,
+    kInstrumentName,
+    kKeyAgain,
     kInstrument,
     kFavorite,
     kFactory,
@@ -45,14 +51,18 @@ enum ResultColumn : int
     kColumnCount
 };
 static_assert(kColumnCount == PresetBrowserModel::kResultColumnCount);
-constexpr const char* kResultColumns[kColumnCount] = {
-    "pi.key_id",
-    "pi.name",
-    "t.name",
-    "p.name",
-    "pi.file_path",
-    "sd.name",
-    "st.name",
+// Columns 1 onwards; column 0 is the head's DISTINCT(pi.key_id).
+constexpr const char* kResultColumns[kColumnCount - 1] = {
+    "pi.name AS pName",
+    "t.name AS typeName",
+    "p.name AS pkName",
+    "pi.key_id AS pKey",
+    "pi.file_path AS pPath",
+    "sd.name AS sdName",
+    "p.name AS packName",
+    "st.name AS subtypeName",
+    "i.name AS iName",
+    "pi.key_id AS pID",
     "pi.instrument_key",
     "pi.favorite",
     "p.factory",
@@ -67,7 +77,7 @@ constexpr const char* kResultColumns[kColumnCount] = {
     "pi.instrument_version_part1",
     "pi.instrument_version_part2",
     "pi.meridox_factory",
-    "a.name",
+    "a.name AS artistName",
 };
 
 // Row values: NULL reads as the empty text, numbers with atoi rules, a flag is
@@ -121,9 +131,9 @@ const std::string& PresetBrowserModel::ResultJoins()
     return joins;
 }
 
-std::string PresetBrowserModel::BuildResultSelect(const std::string& inSearchText, bool inDistinct)
+std::string PresetBrowserModel::BuildResultSelect(const std::string& inSearchText)
 {
-    std::string sql = inDistinct ? "SELECT DISTINCT" : "SELECT";
+    std::string sql = "SELECT DISTINCT(pi.key_id),";
     bool first = true;
     for (const char* column : kResultColumns)
     {
@@ -138,8 +148,11 @@ std::string PresetBrowserModel::BuildSearchRankColumn(const std::string& inSearc
 {
     if (inSearchText.empty())
         return {};
-    // The pattern is bound, and LIKE's own wildcards in it are escaped: the
-    // text typed is looked for as it stands.
+    // The pattern is bound, not written into the text: a quote typed into the
+    // search field would end the literal and run the rest as SQL against the
+    // user's database. LIKE's own wildcards in it are escaped: a typed "_" or
+    // "%" would match every name, listing presets that do not hold the text
+    // as found.
     return ", CASE WHEN LOWER(pi.name) LIKE ? ESCAPE '\\' THEN 1 WHEN LOWER(pi.comment) LIKE ? ESCAPE '\\' THEN 2 "
            "END search_found ";
 }
@@ -324,9 +337,9 @@ void PresetBrowserModel::AppendSqlCondition(std::ostringstream& ioStream, const 
 
 void PresetBrowserModel::AddResultRow(const SqlRow& inRow)
 {
-    // The select's columns, its search rank and room for three more; a row of
+    // The select's columns, its search rank and room for two more; a row of
     // another shape is not a result row, whatever its columns would read as.
-    if (inRow.GetCount() < kResultColumnCount || inRow.GetCount() > kResultColumnCount + 4)
+    if (inRow.GetCount() < kResultColumnCount || inRow.GetCount() > kResultColumnCount + 3)
         return;
     // Reserved at the first row rather than with the model: a model whose
     // queries find nothing (no database, an empty one) keeps no megabytes.
@@ -411,9 +424,8 @@ BoundSql PresetBrowserModel::BuildResultQuery(const ResultQuerySettings& inSetti
     const bool search = !inSettings.mSearchText.empty();
     AppendSqlCondition(conditions, search ? " search_found " : "");
     BoundSql query;
-    query.mSql = with + BuildResultSelect(inSettings.mSearchText, false) + ResultJoins() +
-                 std::to_string(inInstrumentKey) + conditions.str() + BuildResultOrder(inSettings) +
-                 (inSettings.mFirstMatchOnly ? " LIMIT 1 " : "");
+    query.mSql = with + BuildResultSelect(inSettings.mSearchText) + ResultJoins() + std::to_string(inInstrumentKey) +
+                 conditions.str() + BuildResultOrder(inSettings) + (inSettings.mFirstMatchOnly ? " LIMIT 1 " : "");
     query.mValues = SearchPatternValues(inSettings.mSearchText);
     return query;
 }

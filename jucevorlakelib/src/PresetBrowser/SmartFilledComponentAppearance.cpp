@@ -124,7 +124,9 @@ void SimpleFilledComponent::ApplyElementColours(Button& ioButton, bool inWithIma
         ioButton.SetLookColour(kBackgroundColour, kHoverLook, juce::Colour(s.mItemHoverColour));
         ioButton.SetRepaintOnMouseActivity(true);
     }
-    const juce::uint32 disabled = OrElse(s.mItemDisableColour, s.mItemBgDisableColour);
+    // The disabled drawable's own background is given last, so it wins over
+    // the element's disabled background when both are set.
+    const juce::uint32 disabled = OrElse(s.mItemBgDisableColour, s.mItemDisableColour);
     if (disabled != kUnsetArgb)
         ioButton.SetLookColour(kBackgroundColour, kDisabledLook, juce::Colour(disabled));
     if (s.mItemBorderDisableColour != kUnsetArgb)
@@ -416,7 +418,8 @@ std::int64_t SimpleFilledComponent::FlowLayout(int& outTotalWidth)
     {
         EditableButton& element = *mElements[i];
         element.setSize(element.getWidth(), Trunc(h));
-        const std::string text = element.GetDisplayedText();
+        // The whole name is measured, also where the element shows it cut.
+        const std::string text = element.GetText();
         if (text.empty())
         {
             ShowElement(i, false);
@@ -513,8 +516,7 @@ std::int64_t SimpleFilledComponent::GridLayout()
         if (s.mDynamicWidth)
         {
             width = cornerWidth +
-                    static_cast<int>(std::ceil(element.GetTextFont().getStringWidthFloat(element.GetDisplayedText()))) +
-                    10;
+                    static_cast<int>(std::ceil(element.GetTextFont().getStringWidthFloat(element.GetText()))) + 10;
             if (i + 1 == end && mLastElementWidth != 0 && element.GetToggleState())
                 width = mLastElementWidth;
             width = std::min(width, grid.mCell);

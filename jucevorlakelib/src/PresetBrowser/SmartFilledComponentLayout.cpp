@@ -57,7 +57,9 @@ int PageStep(int inFirst, int inPerRow, int inCount, bool inForward)
 {
     if (inPerRow < 1)
         return inFirst;
-    // One entry per row still moves by one.
+    // One entry per row still moves by one: a step of n - 1 would be 0 there,
+    // and the paging buttons of a one-column list would stay lit and do
+    // nothing at a click, leaving the user on its first page without a sign.
     const int step = std::max(inPerRow - 1, 1);
     if (inForward)
         return std::min(inFirst + step, LastPageStart(inPerRow, inCount));

@@ -56,7 +56,9 @@ void SimpleFilledComponent::ClearSelection(bool /*inRefilter*/)
 void SimpleFilledComponent::OnEntryToggled(bool inSelected, const std::string& inName, bool /*inCommandHeld*/,
                                            bool inNotify)
 {
-    // " + " and the appended last entry are no names of the category.
+    // " + " and the appended last entry are no names of the category: sent on
+    // as a selected name, "Clear all" would become a filter on a bank or type
+    // of that name, and the results would go empty.
     if (inName.empty() || IsSpecialName(inName))
         return;
     if (inNotify)
@@ -73,7 +75,8 @@ void SimpleFilledComponent::OnEntriesToggled(const std::vector<std::string>& inN
 void SimpleFilledComponent::AddEntry(const std::string& inName)
 {
     std::vector<std::string> names = GetAllNames();
-    // Fill appends the last-element entry again.
+    // Fill appends the last-element entry again: kept here, it would stand
+    // twice, the first one an entry that toggles as a name of the category.
     if (mSettings.mLastElement && !names.empty() && names.back() == mSettings.mLastElementName)
         names.pop_back();
     for (const auto& element : mElements)
@@ -97,7 +100,10 @@ void SimpleFilledComponent::AddEntry(const std::string& inName)
 
 void SimpleFilledComponent::onSmartComponentClicked(SmartComponent* inComponent, const juce::MouseEvent& inEvent)
 {
-    // The right button is the menus' (elements do not toggle for it).
+    // The right button is the menus' (elements do not toggle for it): a right
+    // click that opens a user bank's menu would otherwise also select or drop
+    // that bank as a filter, changing the results the user never asked to
+    // change before Rename, Export or Delete is even chosen.
     if (inEvent.mods.isRightButtonDown())
         return;
     const std::optional<std::size_t> index = IndexOf(inComponent);
@@ -254,6 +260,9 @@ void SimpleFilledComponent::HighlightElement(std::size_t inIndex)
     element.mForcedHover = true;
     element.mouseEnter(MakeSyntheticMouseEvent(element));
     element.repaint();
+    // The element highlighted before loses its highlight only when it is
+    // another one: cleared after being set, the same element would end
+    // unhighlighted, and the keyboard focus would show on no entry.
     if (mHighlighted && *mHighlighted != inIndex && *mHighlighted < mElements.size())
     {
         EditableButton& previous = *mElements[*mHighlighted];

@@ -104,6 +104,8 @@ void SmartFilledIcon::OnElementUpdated(EditableButton& ioElement, const std::str
     if (!inName.empty() && ioElement.GetNamedImagePath("bg-image") == inName)
         return;
     // A missing or unreadable file is no picture: the entry shows its text.
+    // An unreadable file taken as an image would fit the entry to no image,
+    // a width of 0: the entry would vanish from the list, beyond any click.
     if (!IsExistingFile(inName) || !ioElement.LoadNamedImage("bg-image", inName, false))
     {
         ioElement.RemoveNamedImage("bg-image");
@@ -175,26 +177,22 @@ void SmartFilledWithImage::OnElementUpdated(EditableButton& ioElement, const std
     text.SetBounds({0.0f, 0.375f * h, static_cast<float>(ioElement.getWidth()), 0.625f * h});
     text.SetLayoutMode(TextDrawable::kMultiLine);
 
-    // The element showed another name before: that name's picture goes.
-    const std::string prefix = getName().toStdString() + " image ";
+    // The element showed another name before: every named child but this
+    // name's picture goes.
     const std::string own = PictureName(inName);
     for (int i = ioElement.GetNumNamedChildren() - 1; i >= 0; --i)
         if (SmartComponent* child = ioElement.GetNamedChildAt(i))
         {
             const std::string name = child->getName().toStdString();
-            if (name != own && name.rfind(prefix, 0) == 0)
+            if (name != own)
                 ioElement.DetachChild(name, false);
         }
 
     SmartFilledController* controller = GetController();
     const std::string path = controller != nullptr ? controller->GetEntryImagePath(inName) : std::string();
-    SmartComponent* picture = ioElement.FindChild(own, false);
     if (path.empty())
-    {
-        if (picture != nullptr)
-            picture->setVisible(false);
         return;
-    }
+    SmartComponent* picture = ioElement.FindChild(own, false);
     if (picture == nullptr)
     {
         auto created = std::make_unique<SmartComponent>(own);

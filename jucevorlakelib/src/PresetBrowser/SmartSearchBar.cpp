@@ -47,8 +47,6 @@ std::unique_ptr<SmartComponent> SmartSearchBar::Create(UIBuilder& ioBuilder, con
 void SmartSearchBar::OnTextChanged()
 {
     TextBox::OnTextChanged();
-    if (mClearing)
-        return;
     // Every keystroke starts the delay again.
     stopTimer(kSearchTimer);
     startTimer(kSearchTimer, mSearchDelay);
@@ -95,11 +93,8 @@ void SmartSearchBar::EmptyText()
 
 void SmartSearchBar::ClearSearchBar()
 {
-    mClearing = true;
     SetText({});
-    mClearing = false;
     mIsEmpty(1);
-    stopTimer(kSearchTimer);
     startTimer(kSearchTimer, mSearchDelay);
 }
 

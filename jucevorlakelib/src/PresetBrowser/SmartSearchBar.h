@@ -52,8 +52,6 @@ public:
 
 private:
     int mSearchDelay = kDefaultSearchDelayMs;
-    // Set while the field is emptied by ClearSearchBar, which publishes itself.
-    bool mClearing = false;
     DeclarativeUI::SignalOf<void()> mSearchChanged;
     DeclarativeUI::SignalOf<void(const std::string&)> mSearchChangedString;
     DeclarativeUI::SignalOf<void(int)> mIsEmpty;

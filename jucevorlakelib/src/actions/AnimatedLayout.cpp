@@ -330,8 +330,8 @@ std::unique_ptr<AnimatedLayout> AnimatedLayout::Create(const XmlNode& inNode, co
                                                        UIBuilder& ioBuilder)
 {
     SShared& shared = ioBuilder.GetShared();
-    auto layout =
-        std::make_unique<AnimatedLayout>(inTitle, Layout::ReadConfig(inNode, shared, ioBuilder.GetRootComponent()));
+    auto layout = std::make_unique<AnimatedLayout>(
+        inTitle, Layout::ReadConfig(inNode, shared, ioBuilder.GetShared().mCurrentComponent));
     ReadMotion(inNode, shared, *layout, nullptr);
     return layout;
 }
@@ -378,8 +378,8 @@ std::unique_ptr<ComponentAnimator> ComponentAnimator::Create(const XmlNode& inNo
         if (child->type() == rapidxml::node_element && name != "smartcomponent" && name != "group" && name != "replace")
             KYV_THROW("[ComponentAnimator] Unknown node ", name);
     }
-    auto animator =
-        std::make_unique<ComponentAnimator>(inTitle, Layout::ReadConfig(inNode, shared, ioBuilder.GetRootComponent()));
+    auto animator = std::make_unique<ComponentAnimator>(
+        inTitle, Layout::ReadConfig(inNode, shared, ioBuilder.GetShared().mCurrentComponent));
     ReadMotion(inNode, shared, *animator, animator.get());
     return animator;
 }

@@ -29,8 +29,8 @@ void RegisterLayoutActions()
     std::call_once(once, [] {
         UIBuilder::RegisterActionCreator(
             "layout", [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle) {
-                return std::make_unique<Layout>(
-                    inTitle, Layout::ReadConfig(inNode, ioBuilder.GetShared(), ioBuilder.GetRootComponent()));
+                return std::make_unique<Layout>(inTitle, Layout::ReadConfig(inNode, ioBuilder.GetShared(),
+                                                                            ioBuilder.GetShared().mCurrentComponent));
             });
         UIBuilder::RegisterActionCreator("signal_dispatcher",
                                          [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle) {

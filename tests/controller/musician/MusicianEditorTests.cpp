@@ -585,7 +585,7 @@ TEST_F(MusicianEditorTest, TheMeterAndTheScopeMoveWhileNotesSound)
 // The level-scaling picture follows the depths: flat across the keyboard with
 // both depths at 0 (the default), falling on the left with a left depth, with
 // the chosen shape's full-depth guide behind a side whose depth is above 0
-// only; the break point is named as a note, at 100 % and 200 %.
+// only, at 100 % and 200 %.
 TEST_F(MusicianEditorTest, TheLevelScalingPictureFollowsItsDepths)
 {
     constexpr unsigned kCurve = 0x40C0FF;
@@ -797,8 +797,7 @@ TEST_F(MusicianEditorTest, TheHomeRatioIsDraggedTypedAndExplained)
     EXPECT_GE(Glyphs(shown, coarse, kValueText).size(), 2u) << "the coarse field reads no \"x 1\"";
 }
 
-// The operator page's break point field names the note its picture names
-// ("C3" for 39): "C#3" and "A-1" have three glyphs where the stored numbers
+// The operator page's break point field names the note ("C3" for 39): "C#3" and "A-1" have three glyphs where the stored numbers
 // ("40", "0") show one or two. A note name or a number typed into it stores
 // the same item as before (41 of 0..99 for "D3").
 TEST_F(MusicianEditorTest, TheBreakPointFieldReadsAndTakesANoteName)

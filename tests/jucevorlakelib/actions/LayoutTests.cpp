@@ -2,6 +2,7 @@
 #include "../DeclarativeUI/UIBuilderFixture.h"
 
 #include "actions/Layout.h"
+#include "basictools/Resources.h"
 
 namespace
 {
@@ -59,6 +60,21 @@ TEST_F(LayoutTest, VerticalLayoutWrapsItsVisibleChildren)
     Get("A").setSize(50, 60);
     EXPECT_EQ(Get("B").getY(), 60);
     EXPECT_EQ(container.getHeight(), 140);
+}
+
+// A layout without "component" lays out the component it is built for: in
+// an included file's actions, that file's component, not the editor's root.
+TEST_F(LayoutTest, AnIncludedFilesLayoutLaysOutTheFilesComponent)
+{
+    Write("part.xml", R"(<rootnode><components x="0" y="0" w="200" h="300">)" + Box("A", 50, 40) + Box("B", 50, 40) +
+                          R"(</components>
+        <actions><layout title="L"><smartcomponent title="A"/><smartcomponent title="B"/></layout></actions>
+        </rootnode>)");
+    Vorlake::Resources::GetInstance()->AddNewResourcesPath(mFolder.string() + "/");
+    ASSERT_TRUE(Build(R"(<components><xmlfile_component title="Part" filename="part.xml"/></components>)")) << Error();
+    EXPECT_EQ(Get("Part").getHeight(), 80) << "the file's component is not the one laid out";
+    EXPECT_EQ(Get("B").getY(), 40);
+    EXPECT_EQ(mRoot->getHeight(), 600) << "the editor's root was laid out";
 }
 
 TEST_F(LayoutTest, FixedWidthSharesTheLengthByWeight)

@@ -88,6 +88,13 @@ float MappingSnapshot::ComputeMappedValue(std::int32_t inSourceId, float inSourc
                                           const TargetRecord* target, const IMappingValueReader& inReader,
                                           float* outBase) const
 {
+    // The base resolved here is not stored: the snapshot is shared read-only
+    // with the message thread, which owns the base values and publishes a
+    // new snapshot when they change. A write from the audio thread would race
+    // that thread's reads and its swap of the snapshot (a torn or lost base,
+    // or a write into a freed table), and a lock to prevent it would stall
+    // the audio thread. The message thread gives a target its base when it
+    // maps it, loads it or sets its base value.
     const bool hasBase = target != nullptr ? target->mHasBase : FindBase(inTargetId) != nullptr;
     float base = hasBase ? (target != nullptr ? target->mBase : FindBase(inTargetId)->mValue)
                          : inReader.GetMappingValue(inTargetId);

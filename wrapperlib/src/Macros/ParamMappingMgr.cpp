@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <set>
@@ -2988,17 +2989,16 @@ bool ParamMappingMgr::IsBaseValueTracked(std::int32_t inParamId) const
     return mSelecting || mSlots[std::clamp(mCurrentSlot, 0, 2)].mListenedParams.count(inParamId) > 0;
 }
 
-void ParamMappingMgr::UpdateEntryCompanions(const std::vector<MappingEntry>& inEntries, float inBase, float inTotal)
+void ParamMappingMgr::UpdateEntryCompanions(const std::vector<MappingEntry>& inEntries, std::int32_t inTargetId,
+                                            float inBase, float inTotal)
 {
-    // The target itself is written once, not once per entry: SetMappedBaseValue
-    // writes its total after this, and the edit that reaches
-    // OnMappableParamChanged already gave it its value.
     for (const MappingEntry& entry : inEntries)
     {
         if (entry.mOwner == kNone || entry.mAmountParam == kNone)
             continue;
         Write(kOriginComputed, entry.mBaseValueParam, inBase);
         Write(kOriginComputed, entry.mTotalValueParam, inTotal);
+        Write(kOriginComputed, inTargetId, inTotal);
         Write(kOriginComputed, entry.mMinParam, inBase);
         Write(kOriginComputed, entry.mMaxParam, inBase + (Value(entry.mAmountParam) - 0.5f) * 2.0f);
     }
@@ -3024,9 +3024,7 @@ void ParamMappingMgr::PropagateToOwners(const std::vector<MappingEntry>& inEntri
         UpdateMappedLabels(entry.mOwner, inTargetId, 0);
         NotifyMappingChain(entry.mOwner);
     }
-    // The target already holding its total (the edit that got here) is not told again.
-    if (Value(inTargetId) != inTotal)
-        Write(kOriginComputed, inTargetId, inTotal);
+    Write(kOriginComputed, inTargetId, inTotal);
 }
 
 bool ParamMappingMgr::IsPartMacro(std::int32_t inId) const
@@ -3055,7 +3053,7 @@ void ParamMappingMgr::SetMappedBaseValue(std::uint32_t inOrigin, std::int32_t in
     const float total = std::clamp(inBase + SumMappingContributions(entries, inTargetId), 0.0f, 1.0f);
     SetBaseValue(inTargetId, inBase);
     PropagateToOwners(entries, inTargetId, inBase, total);
-    UpdateEntryCompanions(entries, inBase, total);
+    UpdateEntryCompanions(entries, inTargetId, inBase, total);
     // The target holds its new total also when neither the owners (not
     // tracked) nor a companion slot (knob links only) wrote it.
     Write(kOriginComputed, inTargetId, total);
@@ -3075,6 +3073,8 @@ void ParamMappingMgr::SetMappedBaseValue(std::uint32_t inOrigin, std::int32_t in
             mHost.EndEdit(inTargetId);
     }
     // A macro of a part that drives several targets takes them along.
+    // A part macro stored as its own target is skipped: it would call this
+    // again for itself without end, until the stack overflows.
     if (IsPartMacro(inTargetId))
         if (const MappableParamInfo* info = FindMappable(inTargetId))
             for (std::size_t i = 0; i < info->mNbMapping; ++i)
@@ -3097,7 +3097,7 @@ void ParamMappingMgr::OnMappableParamChanged(std::uint32_t inOrigin, std::int32_
     const float clampedBase = std::clamp(base, 0.0f, 1.0f);
     SetBaseValue(inParamId, base);
     PropagateToOwners(entries, inParamId, clampedBase, inValue);
-    UpdateEntryCompanions(entries, base, inValue);
+    UpdateEntryCompanions(entries, inParamId, base, inValue);
     if (!IsBaseValueTracked(inParamId))
         return;
     if (inOrigin == 0 || inOrigin > 10)
@@ -3238,7 +3238,7 @@ void ParamMappingMgr::ApplyParamLinks(std::int32_t inParamId)
     }
 }
 
-void ParamMappingMgr::AlignMacroWithTarget(std::uint32_t inOrigin, std::int32_t inMacroIndex,
+void ParamMappingMgr::AlignMacroWithTarget(std::uint32_t /*inOrigin*/, std::int32_t inMacroIndex,
                                            std::int32_t inStorageIndex)
 {
     if (inMacroIndex == -1)
@@ -3249,6 +3249,10 @@ void ParamMappingMgr::AlignMacroWithTarget(std::uint32_t inOrigin, std::int32_t 
     if (family == nullptr || static_cast<std::size_t>(inStorageIndex) >= family->mStorageParamIds.size())
         return;
     const auto i = static_cast<std::size_t>(inStorageIndex);
+    // The storage is read in the slot its family stores in, not the loading
+    // slot: a part's family whose targets live in the main slot stores whole
+    // ids, and read as indexes of the part they would name another parameter,
+    // whose base value the alignment would then overwrite.
     const std::int32_t readingSlot = family->mConfigSlot;
     const std::int32_t target = ReadStorageParam(family->mStorageParamIds[i], readingSlot);
     if (target == kNone)
@@ -3287,8 +3291,11 @@ void ParamMappingMgr::AlignMacroWithTarget(std::uint32_t inOrigin, std::int32_t 
         float result = -1.0f;
         const std::size_t active = ActiveSegments(envelope);
         // Without an active segment the curve is the identity (the contribution
-        // is the macro's own value): its inverse is the position itself. Only a
-        // curve that never reaches the position leaves the macro at -1.
+        // is the macro's own value): its inverse is the position itself. A -1
+        // written there would set the macro to 0, and the identity curve would
+        // then pull the target down to its minimum: mapping a parameter would
+        // change the sound. Only a curve that never reaches the position leaves
+        // the macro at -1.
         if (envelope.mPointCountParam == kNone || envelope.mX.size() < 2 || active == 0)
             result = position;
         else
@@ -3329,7 +3336,7 @@ void ParamMappingMgr::AlignMacroWithTarget(std::uint32_t inOrigin, std::int32_t 
             Write(kOriginComputed, envelope.mX[1], 1.0f);
         }
     }
-    SetMappedBaseValue(inOrigin, target, min);
+    SetMappedBaseValue(kOriginInternal, target, min);
 }
 
 std::size_t ParamMappingMgr::ActiveSegments(const MappingEnvelope& inEnvelope) const
@@ -3684,13 +3691,18 @@ bool ParamMappingMgr::LoadConfig()
         std::string text;
         if (!LoadXmlDocument(path, document, text))
         {
+            // A file that opens but holds nothing does not parse: it is a
+            // damaged file, not an absent one.
+            std::error_code regular;
+            if (std::filesystem::is_regular_file(path, regular) && std::ifstream(path, std::ios::binary).is_open())
+                KYV_THROW("Error on opening mapping XML file : ", path);
             // An instrument without macros needs no file: only a family its
             // description names makes the absence an error, reported then.
             std::error_code error;
             mConfigFileState =
                 std::filesystem::symlink_status(path, error).type() == std::filesystem::file_type::not_found
                     ? "is missing"
-                    : "is empty or cannot be read";
+                    : "cannot be read";
             CLog::Write("parameters", kLogInfo, KYV_LOG_HERE, " No param mapping file : ", path);
             return true;
         }

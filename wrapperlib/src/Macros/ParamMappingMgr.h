@@ -515,7 +515,8 @@ private:
     std::int32_t ApplyHardwareDefault(MappingFamily& ioFamily, const MappingConfig& inConfig, std::size_t inIndex,
                                       std::int32_t inConfigSlot);
     std::string SelectedControllerModel() const;
-    void UpdateEntryCompanions(const std::vector<MappingEntry>& inEntries, float inBase, float inTotal);
+    void UpdateEntryCompanions(const std::vector<MappingEntry>& inEntries, std::int32_t inTargetId, float inBase,
+                               float inTotal);
     void PropagateToOwners(const std::vector<MappingEntry>& inEntries, std::int32_t inTargetId, float inValue,
                            float inTotal);
     bool IsBaseValueTracked(std::int32_t inParamId) const;

@@ -22,14 +22,14 @@ namespace Vorlake::WrapperLib
 {
 
 void LogPreferenceFileError(std::string_view inCategory, const char* inMessage, const std::string& inPath,
-                            const char* inException, const CLogLocation& inWhere)
+                            const char* inException)
 {
     if (!CLog::GetInstance()->IsEnabled(inCategory, kLogError))
         return;
     std::string line = std::string(inMessage) + inPath;
     if (inException != nullptr)
         line += std::string(" : ") + inException;
-    CLog::Write(inCategory, kLogError, line, " ", inWhere);
+    CLog::Write(inCategory, kLogError, line);
 }
 
 namespace
@@ -356,13 +356,13 @@ bool Preferences::Load()
     {
         // A file that cannot be read would fail the same way at every start:
         // it is set aside for the user to look at and the defaults stay in force.
-        LogPreferenceFileError("gui", "[XML] Error on parse preferences file ", source, exception.what(), KYV_LOG_HERE);
+        LogPreferenceFileError("gui", "[XML] Error on parse preferences file ", source, exception.what());
         SetBrokenFileAside(path);
         return false;
     }
     catch (...)
     {
-        LogPreferenceFileError("gui", "[XML] Error on parse preferences file ", source, nullptr, KYV_LOG_HERE);
+        LogPreferenceFileError("gui", "[XML] Error on parse preferences file ", source, nullptr);
         SetBrokenFileAside(path);
         return false;
     }
@@ -442,12 +442,11 @@ bool Preferences::Save() const
     }
     catch (const std::exception& exception)
     {
-        LogPreferenceFileError("gui", "[XML] Error on write preferences file ", mFilePath, exception.what(),
-                               KYV_LOG_HERE);
+        LogPreferenceFileError("gui", "[XML] Error on write preferences file ", mFilePath, exception.what());
     }
     catch (...)
     {
-        LogPreferenceFileError("gui", "[XML] Error on write preferences file ", mFilePath, nullptr, KYV_LOG_HERE);
+        LogPreferenceFileError("gui", "[XML] Error on write preferences file ", mFilePath, nullptr);
     }
     return false;
 }

@@ -27,10 +27,9 @@ namespace Vorlake::WrapperLib
 {
 
 // The log line of a preference file that could not be read or written: the
-// message, the path and, for a standard exception, " : " and its text, located
-// at the caller (inWhere: KYV_LOG_HERE).
+// message, the path and, for a standard exception, " : " and its text.
 void LogPreferenceFileError(std::string_view inCategory, const char* inMessage, const std::string& inPath,
-                            const char* inException, const CLogLocation& inWhere);
+                            const char* inException);
 
 // Standard Base64 (RFC 4648 alphabet, "=" padding, no line breaks).
 std::string EncodeBase64(const std::uint8_t* inBytes, std::size_t inSize);

@@ -56,6 +56,10 @@ public:
     std::string mSizeParamText;
     int mSizeParamId = -1;
     SmartComponent* mRootComponent = nullptr;
+    // The component whose actions are being built: the root, or an included
+    // file's component while that file's actions are built (the container a
+    // layout without "component" lays out).
+    SmartComponent* mCurrentComponent = nullptr;
     SmartComponent* mMessageManagerComponent = nullptr;
     ParamTooltipManager* mParamTooltipManager = nullptr;
     // Handed to every parameter widget's MIDI-learn state (null outside the plug-in).

@@ -367,6 +367,7 @@ UIBuilder::UIBuilder(SmartComponent* inRootComponent, int inSlotIndex)
     : mRootComponent(inRootComponent), mAccessibilityLayers(std::make_unique<AccessibilityLayersManager>())
 {
     mShared.mRootComponent = inRootComponent;
+    mShared.mCurrentComponent = inRootComponent;
     mShared.mSlotIndex = inSlotIndex;
     mShared.mResourcesFolder = Resources::GetInstance()->GetResourcesFolder();
     mShared.mBuilder = this;
@@ -1829,6 +1830,7 @@ void UIBuilder::BuildXMLFileComponentRoot(const XmlNode& inRoot, SmartComponent*
         ComponentTemplate::ParseTemplateNode(templates, mShared,
                                              [this](const std::string& inFile) { LoadTemplateFileNamed(inFile); });
     }
+    SmartComponent* fileComponent = inParent;
     if (const XmlNode* components = inRoot.first_node("components"))
     {
         if (components->first_node() != nullptr)
@@ -1837,6 +1839,7 @@ void UIBuilder::BuildXMLFileComponentRoot(const XmlNode& inRoot, SmartComponent*
             // without a position fails the build, naming the title.
             auto holder = std::make_unique<SmartComponent>(inTitle);
             SmartComponent* built = holder.get();
+            fileComponent = built;
             RegisterComponent(inParent, std::move(holder), *components);
             BuildComponentsNode(components, built, inDepth);
             built->UpdateAfterChildrenLoading();
@@ -1869,6 +1872,14 @@ void UIBuilder::BuildXMLFileComponentRoot(const XmlNode& inRoot, SmartComponent*
             inParent->AddSmartChild(new SmartComponent(inTitle));
             return;
         }
+        // The file's actions act on the file's component by default.
+        struct CurrentComponent
+        {
+            SmartComponent*& mCurrent;
+            SmartComponent* mBefore;
+            ~CurrentComponent() { mCurrent = mBefore; }
+        } current{mShared.mCurrentComponent, mShared.mCurrentComponent};
+        mShared.mCurrentComponent = fileComponent;
         BuildActionsNode(actions);
     }
     if (templates != nullptr)

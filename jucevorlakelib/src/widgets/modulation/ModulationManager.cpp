@@ -1128,8 +1128,8 @@ void ModulationManager::DeclareSignal(const std::string& inName, const std::vect
     const std::vector<SmartComponent*> members = GroupMembers(inGroups);
     auto inserted = mDeclaredSignals.emplace(inName, std::make_unique<SignalOf<void(int)>>());
     SignalOf<void(int)>* signal = inserted.first->second.get();
-    if (inserted.second)
-        RegisterSignal<void(int)>(inName, signal);
+    // A name already declared keeps its signal; the registry reports the second one.
+    RegisterSignal<void(int)>(inName, signal);
     RegisterSlot<void(int)>(inName, [signal](int inValue) { (*signal)(inValue); });
 
     SignalDispatcher& dispatcher = *mDispatchers.emplace_back(

@@ -2,7 +2,6 @@
 
 #include "ALookAndFeel.h"
 #include "basictools/Exception.h"
-#include "basictools/StartupTables.h"
 #include "widgets/envelopes/EnvelopeSupport.h"
 
 #include <algorithm>
@@ -198,8 +197,7 @@ void KyvOriginalLevelScaling::UpdateViewFromModel(int inParamId)
     if (inParamId == mParamIds[0])
     {
         TextDrawable& text = GetTextDrawable();
-        const int breakPoint = controller->GetDiscreteIndex();
-        SetText(withDepths && breakPoint >= 0 ? BreakPointNote(breakPoint) : controller->GetValueText());
+        SetText(controller->GetValueText());
         if (text.GetJustification() != juce::Justification::centredTop)
             text.SetJustification(juce::Justification::centredTop);
     }
@@ -213,11 +211,6 @@ void KyvOriginalLevelScaling::UpdateViewFromModel(int inParamId)
         (inParamId == mParamIds[3] ? mLeftDepth : mRightDepth) =
             std::clamp(controller->GetNormalizedValue(), 0.0f, 1.0f);
     repaint();
-}
-
-std::string KyvOriginalLevelScaling::BreakPointNote(int inBreakPoint)
-{
-    return std::string(MidiNoteName(std::clamp(inBreakPoint, 0, 99) + kBreakPointNoteOffset));
 }
 
 juce::Path KyvOriginalLevelScaling::CurvePath(int inLeft, int inRight, float inLeftDepth, float inRightDepth,

@@ -50,9 +50,8 @@ public:
     };
 
     // Parameters: break point, left curve, right curve and, optionally, left
-    // and right depth. With the depths the picture is the true one: each
-    // side rises or falls as far as its depth (flat at 0), and the break
-    // point is named as a note ("C3").
+    // and right depth. With the depths each side rises or falls as far as
+    // its depth (flat at 0). The break point shows its parameter's value text.
     KyvOriginalLevelScaling(const std::string& inName,
                             JuceVorlakeLib::DeclarativeUI::IViewControllerGenerator* inGenerator,
                             const std::vector<int>& inParamIds);
@@ -62,11 +61,6 @@ public:
     // The same shapes, each side scaled by its depth (0 to 1) about the middle line.
     static juce::Path CurvePath(int inLeft, int inRight, float inLeftDepth, float inRightDepth, float inWidth,
                                 float inHeight);
-    // The MIDI note of break point 0; the value field beside the picture is
-    // written with the same offset ("text-note-offset").
-    static constexpr int kBreakPointNoteOffset = 21;
-    // The note a break point (0 to 99) stands for: 0 is "A-1", 39 is "C3".
-    static std::string BreakPointNote(int inBreakPoint);
 
     int GetLeftShape() const { return mLeft; }
     int GetRightShape() const { return mRight; }
