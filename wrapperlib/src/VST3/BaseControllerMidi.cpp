@@ -366,9 +366,12 @@ bool BaseController::LearnMidiController(int inController, int inChannel)
     // A parameter holds one exclusive controller (adding one drops its other),
     // so removing the holder's assignments takes exactly the learnt controller
     // and leaves its non-exclusive ones. The host hears the removal, then the
-    // new assignment.
+    // new assignment. A non-exclusive learnt controller is not removed that
+    // way: the removal would take the holder's other, exclusive controller
+    // and the user would lose that assignment without a sign; the assignment
+    // below moves the learnt one off the holder by itself.
     const std::int32_t holder = GetAssignedParamId(inController, inChannel, false);
-    if (holder >= 0 && holder != target)
+    if (holder >= 0 && holder != target && !GetCurrentMidiConfig(false).IsNonExclusive(inController, inChannel))
         SetMIDICCAssigned(holder, -1, -1, false, true);
     if (!SetMIDICCAssigned(target, inController, inChannel, false, true))
         return true;
