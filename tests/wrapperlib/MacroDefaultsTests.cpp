@@ -220,6 +220,44 @@ TEST(MacroSlotDefaults, HardwareKnobsTakeThePageDefaults)
     EXPECT_EQ(target, m.mHost.Id("Switch"));
 }
 
+// A general mapping whose default destination is missing keeps what the
+// user stored: its target, and the depth of the mapping. An empty default
+// clears it and sets the depth back.
+TEST(MacroSlotDefaults, AMissingGeneralDefaultKeepsTheStoredMapping)
+{
+    InstrumentShape shape;
+    shape.mMappedFamily = true;
+    const struct
+    {
+        const char* mDest;
+        bool mKept;
+    } cases[] = {{"Missing", true}, {"", false}};
+    for (const auto& c : cases)
+    {
+        Manager m(shape, std::string(R"(<rootnode>
+          <param name="__HW_Mapped__" dest_slot="current"><dest name="Level"/></param>
+          <param name="__Mapped__" dest_slot="current" default_mapping="1"><dest name=")") +
+                             c.mDest + R"("/></param>
+        </rootnode>)");
+        ASSERT_TRUE(m.mReadOk);
+        m.mHost.Store("__Mapped__0", m.mHost.Id("Cutoff"));
+        m.mHost.Set("Mod_Amount0", 0.8f);
+        paramstest::LogLines log;
+        m.mMgr.LoadCurrentSlot(2, true, false, false, 0);
+        if (c.mKept)
+        {
+            EXPECT_EQ(log.Count("ParamMappingMgr: Can't find parameter 'Missing' in slot 0"), 1u) << log.All();
+            EXPECT_EQ(Stored(m, "__Mapped__0"), m.mHost.Id("Cutoff"));
+            EXPECT_FLOAT_EQ(m.mHost.Get("Mod_Amount0"), 0.8f);
+        }
+        else
+        {
+            EXPECT_EQ(Stored(m, "__Mapped__0"), -1);
+            EXPECT_FLOAT_EQ(m.mHost.Get("Mod_Amount0"), 1.0f);
+        }
+    }
+}
+
 TEST(MacroSlotDefaults, OldPartMacroIdsAreRenumbered)
 {
     const std::int32_t macro1 = macrotest::FakeHost().Id("__Macro1");

@@ -1452,15 +1452,18 @@ void ParamMappingMgr::LoadCurrentSlot(std::uint32_t inOrigin, bool inLoadHardwar
                 else if (config->mDefaultMapping && i < page.size())
                 {
                     const std::string target = Resolve(page[i], mLoadingSlot).mName;
-                    mapped = kNone;
                     if (target.empty())
+                    {
+                        mapped = kNone;
                         WriteStorageParam(storage, kAnySlot, kNone, &family, i);
+                    }
                     else if (const auto id = FindParamByName(configSlot, target))
                     {
                         mapped = *id;
                         WriteStorageParam(storage, configSlot, mapped, &family, i);
                     }
                     else
+                        // The storage keeps its mapping, and so does the entry.
                         CLog::Write("parameters", kLogError, "ParamMappingMgr: Can't find parameter '", target,
                                     "' in slot ", configSlot);
                 }
@@ -1529,7 +1532,9 @@ void ParamMappingMgr::LoadCurrentSlot(std::uint32_t inOrigin, bool inLoadHardwar
         {
             std::int32_t storage = kNone;
             hasMapping = GetMappingEntry(entry.mOwner, static_cast<std::size_t>(entry.mPosition), storage, mapping);
-            if (hasMapping && mapping.mAmountParam != kNone && entry.mMapped == kNone)
+            // The storage decides, not the entry: a mapping still stored keeps
+            // the depth and range the user gave it.
+            if (hasMapping && mapping.mAmountParam != kNone && mHost.GetIntData(storage) == kNone)
                 ResetMappingEntry(mapping);
         }
         if (entry.mMapped == kNone || !seen.insert(entry.mMapped).second)
