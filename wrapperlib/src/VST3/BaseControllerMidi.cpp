@@ -240,6 +240,11 @@ Steinberg::tresult BaseController::SetParamNormalizedSteps(Vst::ParamID inId, Vs
         CLog::Write("parameters", kLogInfo, " setParamNormalized ", inId, "] IGNORED (param under edition) ", x);
         return Steinberg::kResultOk;
     }
+    // The parameter object takes x where the edit is applied (VstParam::ApplyValue):
+    // at once on the message thread, when the posted edit runs otherwise. Written
+    // here from a host thread, it would race with the message thread's own reads
+    // and writes of the same value, a torn value the editor and the state save
+    // could then read.
     SetParamValue(kSourceHost, inId, ParamValue(x));
     return Steinberg::kResultOk;
 }
