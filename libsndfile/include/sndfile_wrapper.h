@@ -1,7 +1,7 @@
 // The sound-file library, bound at run time, and the small owner of one open
 // sound file on top of it. The library is not linked: the first sound-file
-// operation of the process loads libsndfile (the system's copy first, then the
-// maker's shared library folders) and binds its entry points by name.
+// operation of the process loads libsndfile (the maker's shared library folders
+// first, then the system's copy) and binds its entry points by name.
 #pragma once
 
 #include "basictools/DynamicLibrary.h"
