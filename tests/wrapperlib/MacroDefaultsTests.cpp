@@ -384,6 +384,23 @@ TEST(MacroDefaults, PartsMapWhatTheirKnobsDrive)
     EXPECT_EQ(log.Count("Trying to generate macro at 4"), 1u) << log.All();
 }
 
+// Macro defaults put back: a macro the instrument gives no default loses the
+// name it held, like one whose default has no name.
+TEST(MacroDefaults, AMacroWithoutADefaultLosesTheNameItHeld)
+{
+    Manager m; // the instrument's defaults name Macro1 only ("Brightness")
+    const std::string old = "Old name";
+    for (int k = 1; k <= 2; ++k)
+        m.mHost.SetDataValue(2, m.mHost.Id("Macro" + std::to_string(k) + " Name"), old.data(), old.size());
+    m.mMgr.LoadCurrentSlot(2, false, true, false, 0);
+    const auto name = [&m](int inMacro) {
+        const auto it = m.mHost.mTexts.find(m.mHost.Id("Macro" + std::to_string(inMacro) + " Name"));
+        return it != m.mHost.mTexts.end() ? std::string(it->second.c_str()) : std::string("(none)");
+    };
+    EXPECT_EQ(name(1), "Brightness");
+    EXPECT_EQ(name(2), "");
+}
+
 TEST(MacroDefaults, NamesBeyondTheFourDefaults)
 {
     const char* expected[] = {"Brightness", "Timbre", "Time", "Movement", "Macro 5", "Macro 12"};

@@ -369,6 +369,11 @@ std::size_t ParamMappingMgr::MacroSteps() const
 std::uint32_t ParamMappingMgr::StorageOrigin() const
 {
     // A load puts mappings back like a preset does: no edit of the preset.
+    // Written as an edit (origin 2), the storage and names a load puts back
+    // would mark the preset just loaded modified and add undo steps the user
+    // never made; a slot load outside a preset load (a part's instrument
+    // change) is not covered by the preset-load guard of the edit pipeline,
+    // and the next preset change would ask to save changes nobody made.
     return mLoadingDepth > 0 ? kOriginComputed : kOriginInternal;
 }
 
@@ -433,6 +438,10 @@ bool ParamMappingMgr::SetPresetManager(void* inPresetManager, std::uint32_t inIn
 void ParamMappingMgr::InitMappableParameters(SlotMappings& ioTables, std::int32_t inSlot, std::uint32_t inInstrumentId,
                                              const InstrumentParamDesc& inDescriptors)
 {
+    // The controls' lists (mParamControls) are kept, not emptied: emptied,
+    // they would drop the selectors of an open editor at the next preset
+    // load, and their texts would no longer follow the mappings (see
+    // RecordParamSelector, which makes a list when a control registers).
     ioTables.mMappableParams.clear();
     bool any = false;
     ForEachDescriptor(inDescriptors, [&](std::uint32_t inIndex, const ParamDescriptor& inDescriptor) {
@@ -1592,32 +1601,33 @@ void ParamMappingMgr::ApplyDefaultMacroMapping(MappingFamily& ioFamily, const Ma
     const auto& macros = mDefaultMappingMacros[instrument];
     std::string targetName;
     MappingRange range;
-    if (inConfig.mMacroIndex >= 0 && static_cast<std::size_t>(inConfig.mMacroIndex) < macros.size())
+    const DefaultMappingMacro* macro =
+        inConfig.mMacroIndex >= 0 && static_cast<std::size_t>(inConfig.mMacroIndex) < macros.size()
+            ? &macros[static_cast<std::size_t>(inConfig.mMacroIndex)]
+            : nullptr;
+    if (macro != nullptr && inIndex < macro->mDestinations.size())
     {
-        const DefaultMappingMacro& macro = macros[static_cast<std::size_t>(inConfig.mMacroIndex)];
-        if (inIndex < macro.mDestinations.size())
-        {
-            const ResolvedMapping resolved = Resolve(macro.mDestinations[inIndex], mLoadingSlot);
-            targetName = resolved.mName;
-            range = resolved.mRange;
-        }
-        if (inIndex == 0 &&
-            static_cast<std::size_t>(inConfig.mMacroIndex) < mSlots[mLoadingSlot].mMacroNameParamIds.size())
-            if (const std::int32_t nameParam =
-                    mSlots[mLoadingSlot].mMacroNameParamIds[static_cast<std::size_t>(inConfig.mMacroIndex)];
-                nameParam != kNone)
-            {
-                // A macro may be named after what another parameter holds
-                // (the chosen wave of an oscillator).
-                std::string name = macro.mName;
-                if (!macro.mDisplayParamName.empty())
-                    if (const auto shown = FindParamByName(mLoadingSlot, macro.mDisplayParamName))
-                        name = ParamValueText(*shown);
-                // Written also when empty: the name of the macro this slot
-                // held before must not stay on a macro that has none.
-                WriteMacroName(StorageOrigin(), nameParam, name);
-            }
+        const ResolvedMapping resolved = Resolve(macro->mDestinations[inIndex], mLoadingSlot);
+        targetName = resolved.mName;
+        range = resolved.mRange;
     }
+    if (inIndex == 0 && inConfig.mMacroIndex >= 0 &&
+        static_cast<std::size_t>(inConfig.mMacroIndex) < mSlots[mLoadingSlot].mMacroNameParamIds.size())
+        if (const std::int32_t nameParam =
+                mSlots[mLoadingSlot].mMacroNameParamIds[static_cast<std::size_t>(inConfig.mMacroIndex)];
+            nameParam != kNone)
+        {
+            // A macro may be named after what another parameter holds
+            // (the chosen wave of an oscillator).
+            std::string name = macro != nullptr ? macro->mName : std::string();
+            if (macro != nullptr && !macro->mDisplayParamName.empty())
+                if (const auto shown = FindParamByName(mLoadingSlot, macro->mDisplayParamName))
+                    name = ParamValueText(*shown);
+            // Written also when empty, and when the instrument has no default
+            // macro here: the name of the macro this slot held before must
+            // not stay on a macro that has none.
+            WriteMacroName(StorageOrigin(), nameParam, name);
+        }
     std::int32_t target = kNone;
     if (!targetName.empty())
     {
