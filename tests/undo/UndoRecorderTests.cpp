@@ -125,8 +125,7 @@ TEST(UndoRecorder, EditsBecomeNamedChangesOnlyWhenTheyChangeSomething)
     fixture.mClock.AdvanceMs(200);
     fixture.Edit(kSourceWidget, kCutoff, 0.75f);
     EXPECT_EQ(EntryNames(fixture.mUndo),
-              (std::vector<std::string>{"Initial State", "Cutoff : 0.40 Hz > 0.50 Hz",
-                                        "Cutoff : 0.50 Hz > 0.75 Hz"}));
+              (std::vector<std::string>{"Initial State", "Cutoff : 0.40 Hz > 0.50 Hz", "Cutoff : 0.50 Hz > 0.75 Hz"}));
     EXPECT_EQ(fixture.mHost.mRecorded, 2);
 
     // Undo applies through the parameters with the origin that is never recorded.
@@ -191,12 +190,7 @@ TEST(UndoRecorder, AVoicesConversionToSynthesisIsOneNamedStep)
     };
     const std::string three = "Track 3 Convert To Synthesis";
     const Case cases[] = {
-        {"a conversion",
-         26,
-         "Voice3_Analysis",
-         1.0f,
-         "Voice3_WavetablePath",
-         {three, "Mode : Square > Noise"}},
+        {"a conversion", 26, "Voice3_Analysis", 1.0f, "Voice3_WavetablePath", {three, "Mode : Square > Noise"}},
         {"the tenth voice",
          26,
          "Voice10_Analysis",
@@ -249,12 +243,10 @@ TEST(UndoRecorder, TheMacroMoveCausedByAHostAutomationIsSkippedOnce)
     fixture.mHost.mMacroOf[kCutoff] = kMacro;
     fixture.mRecorder.AddParameterUndoableChange(kSourceHost, kCutoff, 0.f, 0.5f, true);
     fixture.Edit(kSourceWidget, kMacro, 0.5f); // the echo
-    EXPECT_EQ(EntryNames(fixture.mUndo),
-              (std::vector<std::string>{"Initial State", "Cutoff : 0.00 Hz > 0.50 Hz"}));
+    EXPECT_EQ(EntryNames(fixture.mUndo), (std::vector<std::string>{"Initial State", "Cutoff : 0.00 Hz > 0.50 Hz"}));
     fixture.Edit(kSourceWidget, kMacro, 1.f); // a real move again
     EXPECT_EQ(EntryNames(fixture.mUndo),
-              (std::vector<std::string>{"Initial State",
-                                        "Cutoff : 0.00 Hz > 0.50 Hz | Mode : Square > Noise"}));
+              (std::vector<std::string>{"Initial State", "Cutoff : 0.00 Hz > 0.50 Hz | Mode : Square > Noise"}));
 }
 
 TEST(UndoRecorder, TheRememberedValueStandsInOnlyWhenTheParameterAlreadyHoldsTheNewValue)

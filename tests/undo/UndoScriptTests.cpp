@@ -253,27 +253,23 @@ const std::vector<Script>& Scripts()
 
         {"a second move of the same knob in the merge window merges into its change",
          {Init(kCutoff, 0.1f), Init(kMode, 0.f), Edit(kCutoff, 0.4f), Wait(50), Edit(kMode, 0.5f), Wait(50),
-          Edit(kCutoff, 0.9f),
-          Check({kInitial, "Cutoff : 0.10 Hz > 0.90 Hz | Mode : Saw > Square"}, 1)}},
+          Edit(kCutoff, 0.9f), Check({kInitial, "Cutoff : 0.10 Hz > 0.90 Hz | Mode : Saw > Square"}, 1)}},
 
         {"a change after an undo drops the redo tail and opens a new transaction",
          {Init(kCutoff, 0.1f), Edit(kCutoff, 0.2f), Wait(200), Edit(kCutoff, 0.3f), Wait(200), DoUndo(),
-          CheckValue({kInitial, "Cutoff : 0.10 Hz > 0.20 Hz", "Cutoff : 0.20 Hz > 0.30 Hz"}, 1, kCutoff,
-                     0.2f),
+          CheckValue({kInitial, "Cutoff : 0.10 Hz > 0.20 Hz", "Cutoff : 0.20 Hz > 0.30 Hz"}, 1, kCutoff, 0.2f),
           Wait(200), Edit(kCutoff, 0.5f),
           Check({kInitial, "Cutoff : 0.10 Hz > 0.20 Hz", "Cutoff : 0.20 Hz > 0.50 Hz"}, 2)}},
 
         {"a change within 120 ms after an undo step is an echo and not recorded",
          {Init(kCutoff, 0.1f), Edit(kCutoff, 0.2f), Wait(200), Edit(kCutoff, 0.3f), Wait(200), DoUndo(), Wait(100),
-          Edit(kCutoff, 0.25f),
-          Check({kInitial, "Cutoff : 0.10 Hz > 0.20 Hz", "Cutoff : 0.20 Hz > 0.30 Hz"}, 1),
+          Edit(kCutoff, 0.25f), Check({kInitial, "Cutoff : 0.10 Hz > 0.20 Hz", "Cutoff : 0.20 Hz > 0.30 Hz"}, 1),
           WillStartNew(false), Wait(20), WillStartNew(true), Edit(kCutoff, 0.6f),
           Check({kInitial, "Cutoff : 0.10 Hz > 0.20 Hz", "Cutoff : 0.25 Hz > 0.60 Hz"}, 2)}},
 
         {"nothing is recorded within 3 s after a clear",
          {Init(kCutoff, 0.1f), Edit(kCutoff, 0.2f), DoClear(), Check({kInitial}, 0), Wait(2900), Edit(kCutoff, 0.3f),
-          Check({kInitial}, 0), Wait(200), Edit(kCutoff, 0.4f),
-          Check({kInitial, "Cutoff : 0.30 Hz > 0.40 Hz"}, 1)}},
+          Check({kInitial}, 0), Wait(200), Edit(kCutoff, 0.4f), Check({kInitial, "Cutoff : 0.30 Hz > 0.40 Hz"}, 1)}},
 
         {"a user's gesture within 3 s after a clear is recorded: an edit, not the echo of a restore",
          {Init(kCutoff, 0.1f), DoClear(), Wait(100), Edit(kCutoff, 0.2f), Check({kInitial}, 0), Begin(kCutoff),
@@ -320,19 +316,14 @@ const std::vector<Script>& Scripts()
         {"a gesture that recorded keeps later changes in its transaction, the merge window restarts at its end",
          {Init(kCutoff, 0.1f), Init(kMode, 0.f), Begin(kCutoff), Edit(kCutoff, 0.2f), Wait(500), Begin(kMode),
           Edit(kMode, 0.5f), End(kMode), Wait(500), End(kCutoff), Wait(100), Edit(kMode, 1.f),
-          Check({kInitial, "Cutoff : 0.10 Hz > 0.20 Hz | Mode : Saw > Noise"}, 1), Wait(200),
-          Edit(kCutoff, 0.f),
-          Check({kInitial, "Cutoff : 0.10 Hz > 0.20 Hz | Mode : Saw > Noise",
-                 "Cutoff : 0.20 Hz > 0.00 Hz"},
-                2)}},
+          Check({kInitial, "Cutoff : 0.10 Hz > 0.20 Hz | Mode : Saw > Noise"}, 1), Wait(200), Edit(kCutoff, 0.f),
+          Check({kInitial, "Cutoff : 0.10 Hz > 0.20 Hz | Mode : Saw > Noise", "Cutoff : 0.20 Hz > 0.00 Hz"}, 2)}},
 
         {"the first change of a fresh gesture joins a change less than 120 ms old, and opens its own later",
          {Init(kCutoff, 0.1f), Init(kMode, 0.f), Edit(kMode, 0.5f), Wait(10), Begin(kCutoff), Edit(kCutoff, 0.2f),
-          End(kCutoff), Check({kInitial, "Mode : Saw > Square | Cutoff : 0.10 Hz > 0.20 Hz"}, 1),
-          Wait(200), Begin(kCutoff), Edit(kCutoff, 0.3f), End(kCutoff),
-          Check({kInitial, "Mode : Saw > Square | Cutoff : 0.10 Hz > 0.20 Hz",
-                 "Cutoff : 0.20 Hz > 0.30 Hz"},
-                2)}},
+          End(kCutoff), Check({kInitial, "Mode : Saw > Square | Cutoff : 0.10 Hz > 0.20 Hz"}, 1), Wait(200),
+          Begin(kCutoff), Edit(kCutoff, 0.3f), End(kCutoff),
+          Check({kInitial, "Mode : Saw > Square | Cutoff : 0.10 Hz > 0.20 Hz", "Cutoff : 0.20 Hz > 0.30 Hz"}, 2)}},
 
         {"recording disabled records nothing",
          {Init(kCutoff, 0.1f), Enable(false), Edit(kCutoff, 0.2f), WillStartNew(false), Check({kInitial}, 0),
@@ -346,17 +337,16 @@ const std::vector<Script>& Scripts()
         {"go-to walks several entries and ignores entries beyond the history",
          {Init(kCutoff, 0.1f), Edit(kCutoff, 0.2f), Wait(200), Edit(kCutoff, 0.3f), Wait(200), Edit(kCutoff, 0.4f),
           Wait(200), GoTo(0),
-          CheckValue({kInitial, "Cutoff : 0.10 Hz > 0.20 Hz", "Cutoff : 0.20 Hz > 0.30 Hz",
-                      "Cutoff : 0.30 Hz > 0.40 Hz"},
-                     0, kCutoff, 0.1f),
+          CheckValue(
+              {kInitial, "Cutoff : 0.10 Hz > 0.20 Hz", "Cutoff : 0.20 Hz > 0.30 Hz", "Cutoff : 0.30 Hz > 0.40 Hz"}, 0,
+              kCutoff, 0.1f),
           GoTo(4),
-          Check({kInitial, "Cutoff : 0.10 Hz > 0.20 Hz", "Cutoff : 0.20 Hz > 0.30 Hz",
-                 "Cutoff : 0.30 Hz > 0.40 Hz"},
+          Check({kInitial, "Cutoff : 0.10 Hz > 0.20 Hz", "Cutoff : 0.20 Hz > 0.30 Hz", "Cutoff : 0.30 Hz > 0.40 Hz"},
                 0),
           GoTo(2),
-          CheckValue({kInitial, "Cutoff : 0.10 Hz > 0.20 Hz", "Cutoff : 0.20 Hz > 0.30 Hz",
-                      "Cutoff : 0.30 Hz > 0.40 Hz"},
-                     2, kCutoff, 0.3f)}},
+          CheckValue(
+              {kInitial, "Cutoff : 0.10 Hz > 0.20 Hz", "Cutoff : 0.20 Hz > 0.30 Hz", "Cutoff : 0.30 Hz > 0.40 Hz"}, 2,
+              kCutoff, 0.3f)}},
 
     };
     return scripts;
@@ -385,7 +375,7 @@ TEST(UndoChangeNames, ValueTextsByParameterKind)
     const Case cases[] = {
         {FakeParams::kCutoff, 0.25f, 0.5f, "Cutoff : 0.25 Hz > 0.50 Hz"},
         {FakeParams::kMode, 0.f, 0.4f, "Mode : Saw > Square"},
-        {FakeParams::kMode, 0.99f, 1.f, "Mode : Noise > Noise"}, // 3 x 1.0 is clamped to the last item
+        {FakeParams::kMode, 0.99f, 1.f, "Mode : Noise > Noise"},     // 3 x 1.0 is clamped to the last item
         {FakeParams::kHidden, 0.25f, 1.f, "Hidden : 0.250 > 1.000"}, // "%f" less its last three digits
         {FakeParams::kBlob, data, ParamValue(), "Blob modified"},
     };
