@@ -1,7 +1,7 @@
 // The sound-file library, bound at run time, and the small owner of one open
 // sound file on top of it. The library is not linked: the first sound-file
-// operation of the process loads libsndfile (the system's copy first, then the
-// maker's shared library folders) and binds its entry points by name.
+// operation of the process loads libsndfile (the maker's shared library folders
+// first, then the system's copy) and binds its entry points by name.
 #pragma once
 
 #include "basictools/DynamicLibrary.h"
@@ -147,8 +147,12 @@ public:
     // Reads the first inMaxLengthMs milliseconds (0: all) de-interleaved:
     // mono into outLeft, stereo into outLeft and outRight, in blocks of at
     // most kBlockFrames frames. Other channel counts read nothing. The vectors
-    // end with the frames read; true when every asked frame was read.
+    // hold the frames asked for; on a short read the ones no read reached keep
+    // their earlier content (zero where a vector grew). True when every asked
+    // frame was read; GetFramesRead() tells how many were.
     bool ReadFrames(std::vector<float>& outLeft, std::vector<float>& outRight, std::uint64_t inMaxLengthMs);
+    // The frames the last ReadFrames read (0 before any).
+    std::uint64_t GetFramesRead() const { return mFramesRead; }
     // The frames ReadFrames asks for: all, or the smaller of all and the rate
     // times the length in milliseconds.
     std::uint64_t FramesFor(std::uint64_t inMaxLengthMs) const;
@@ -165,6 +169,7 @@ private:
     SNDFILE* mHandle = nullptr;
     SF_INFO mInfo{};
     std::string mRefusal;
+    std::uint64_t mFramesRead = 0;
 };
 
 } // namespace Vorlake

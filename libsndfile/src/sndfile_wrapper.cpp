@@ -259,13 +259,13 @@ std::uint64_t SndfileWrapper::FramesFor(std::uint64_t inMaxLengthMs) const
 bool SndfileWrapper::ReadFrames(std::vector<float>& outLeft, std::vector<float>& outRight, std::uint64_t inMaxLengthMs)
 {
     const std::uint64_t n = FramesFor(inMaxLengthMs);
+    mFramesRead = 0;
     if (mInfo.channels == 1)
     {
         outLeft.resize(n);
         const sf_count_t read = ReadFloatFrames(outLeft.data(), static_cast<sf_count_t>(outLeft.size()));
-        const std::uint64_t got = read > 0 ? std::min<std::uint64_t>(static_cast<std::uint64_t>(read), n) : 0;
-        outLeft.resize(got);
-        return got == n;
+        mFramesRead = read > 0 ? std::min<std::uint64_t>(static_cast<std::uint64_t>(read), n) : 0;
+        return mFramesRead == n;
     }
     if (mInfo.channels != 2)
         return false;
@@ -288,10 +288,8 @@ bool SndfileWrapper::ReadFrames(std::vector<float>& outLeft, std::vector<float>&
         }
         pos += count;
     }
-    const bool complete = pos == n;
-    outLeft.resize(pos);
-    outRight.resize(pos);
-    return complete;
+    mFramesRead = pos;
+    return pos == n;
 }
 
 } // namespace Vorlake

@@ -986,6 +986,10 @@ TEST_F(EditorTest, ExportingNamesOfASlotBeyondTheThirdWritesNothing)
     std::ifstream file(path);
     const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("<param name=\"MasterVol\" display_name=\"Master Volume\"/>"), std::string::npos);
+    // The description's MIDI controller helpers are no names to bind.
+    Vst::ParamID helper = 0;
+    ASSERT_EQ(mController->getMidiControllerAssignment(0, 0, 7, helper), kResultTrue);
+    EXPECT_EQ(text.find("MIDI CC helper"), std::string::npos);
 }
 
 // -- Builder parameter names ---------------------------------------------------------------------

@@ -806,6 +806,31 @@ TEST_F(EditsTest, MidiLearnAssignsTheNextControllerAndTellsTheHost)
     EXPECT_EQ(mController->GetMidiLearnTarget(), -1);
 }
 
+// A controller that a configuration file marks non-exclusive moves to the
+// learn target alone: the parameter that held it keeps its other controller.
+TEST_F(EditsTest, LearningANonExclusiveControllerKeepsTheHoldersOtherAssignment)
+{
+    LoadConfig();
+    const auto fine = static_cast<std::int32_t>(Id("Op 1 Freq Fine"));
+    const std::uint32_t resonance = Id("Op 1 EG Rate 1");
+    // "Op 1 Freq Fine" holds controller 10 (exclusive) and 20 (non-exclusive).
+    ASSERT_TRUE(mController->SetMIDICCAssigned(fine, 20, 0, false, false));
+    ASSERT_TRUE(mController->SetAssignmentNonExclusive(true, 20, 0, false));
+    ASSERT_TRUE(mController->SetMIDICCAssigned(fine, 10, 0, false, false));
+    ASSERT_TRUE(mController->GetParamAssignments(fine) == (std::vector<std::pair<int, int>>{{10, 0}, {20, 0}}));
+
+    mController->SetLastSelectedParameterId(resonance, false, true);
+    ASSERT_TRUE(mController->IsMidiLearnActive());
+    EXPECT_EQ(Cc(0, 20, 100), kResultOk);
+    EXPECT_EQ(mController->GetAssignedParamId(20, 0), static_cast<std::int32_t>(resonance));
+    EXPECT_EQ(mController->GetAssignedParamId(10, 0), fine);
+    EXPECT_TRUE(mController->GetParamAssignments(fine) == (std::vector<std::pair<int, int>>{{10, 0}}));
+    // An exclusive controller still leaves its holder when learnt.
+    EXPECT_EQ(Cc(0, 10, 100), kResultOk);
+    EXPECT_EQ(mController->GetAssignedParamId(10, 0), static_cast<std::int32_t>(resonance));
+    EXPECT_TRUE(mController->GetParamAssignments(fine).empty());
+}
+
 TEST_F(EditsTest, SelectedParametersGoToTheSelectedMacroInAssignMode)
 {
     const std::uint32_t fine = Id("Op 1 Freq Fine");

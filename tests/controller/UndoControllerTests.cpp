@@ -90,7 +90,7 @@ TEST(UndoController, AGestureBecomesOneChangeThatUndoAndRedoApply)
 
     ASSERT_EQ(undo.GetNumTransactions(), 1);
     const std::string name = controller->GetParamInterface(*id)->GetName();
-    EXPECT_EQ(undo.GetEntryName(1).rfind(name + ": ", 0), 0u) << undo.GetEntryName(1);
+    EXPECT_EQ(undo.GetEntryName(1).rfind(name + " : ", 0), 0u) << undo.GetEntryName(1);
     EXPECT_GE(listener.mCalls, 1);
 
     undo.Undo();

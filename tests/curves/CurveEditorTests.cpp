@@ -280,7 +280,8 @@ protected:
             setenv("KYV_LOCALDATA_DIR", mPreviousData.c_str(), 1);
     }
     fs::path UserFolder() const { return mFolder / "data" / "Vorlake" / "vel_profiles" / "User"; }
-    BrowsableVelocityEditor& BuildBrowser()
+    // Builds the browser with more attributes on its node; false on a build error.
+    bool TryBuildBrowser(const std::string& inAttributes)
     {
         mBuilder.reset();
         mRoot = std::make_unique<ViewComp>("JUCED_VIEW_COMP");
@@ -288,7 +289,9 @@ protected:
         mRoot->setVisible(true);
         const fs::path path = mFolder / "gui.xml";
         std::ofstream(path) << "<rootnode><components><browsablevelocityeditor title=\"B\" x=\"0\" y=\"0\" w=\"300\" "
-                               "h=\"200\"><velocitycurveeditor title=\"B Editor\" x=\"0\" y=\"40\" w=\"200\" h=\"100\" "
+                               "h=\"200\" "
+                            << inAttributes
+                            << "><velocitycurveeditor title=\"B Editor\" x=\"0\" y=\"40\" w=\"200\" h=\"100\" "
                                "fg-color=\"FF80FF80\">"
                             << ParamNodes(mNames, false)
                             << "</velocitycurveeditor><button title=\"B List Button\" x=\"0\" y=\"0\" w=\"100\" "
@@ -296,8 +299,11 @@ protected:
         mVelmoraBuilder = std::make_unique<ModelUIBuilder>(mRoot.get(), mModel, 1);
         // The test's own resources folder holds the factory curves: the
         // instrument's resource folders are not added over it.
-        EXPECT_TRUE(mVelmoraBuilder->BuildUI(path.string(), "Velmora", {}, false, nullptr))
-            << mVelmoraBuilder->GetLastError();
+        return mVelmoraBuilder->BuildUI(path.string(), "Velmora", {}, false, nullptr);
+    }
+    BrowsableVelocityEditor& BuildBrowser()
+    {
+        EXPECT_TRUE(TryBuildBrowser("")) << mVelmoraBuilder->GetLastError();
         auto* browser = dynamic_cast<BrowsableVelocityEditor*>(mVelmoraBuilder->FindComponent("B"));
         if (browser == nullptr || browser->GetEditor() == nullptr || browser->GetListButton() == nullptr)
             throw std::runtime_error("browsable editor not bound");
@@ -413,6 +419,19 @@ TEST_F(BrowsableTest, RightClickOnAnInnerPointRemovesIt)
     EXPECT_FALSE(first->IsDragging());
 }
 
+// The browser's colours read like every colour: an empty one is an error
+// of the GUI file, not an invisible text.
+TEST_F(BrowsableTest, AnEmptyBrowserColourFailsTheBuild)
+{
+    for (const char* attribute : {"browser-text-color", "browser-hover-color"})
+    {
+        EXPECT_FALSE(TryBuildBrowser(std::string(attribute) + "=\"\"")) << attribute;
+        EXPECT_NE(mVelmoraBuilder->GetLastError().find("Attribute color empty"), std::string::npos)
+            << mVelmoraBuilder->GetLastError();
+    }
+    ASSERT_TRUE(TryBuildBrowser(R"(browser-text-color="FF102030")")) << mVelmoraBuilder->GetLastError();
+}
+
 TEST_F(BrowsableTest, NamesThatLeaveTheUserFolderAreRefused)
 {
     BrowsableVelocityEditor& browser = BuildBrowser();
@@ -426,6 +445,15 @@ TEST_F(BrowsableTest, NamesThatLeaveTheUserFolderAreRefused)
     EXPECT_FALSE(fs::exists(mFolder / "data" / "Vorlake" / "x.vel"));
     EXPECT_FALSE(fs::exists(UserFolder() / "a"));
     EXPECT_FALSE(browser.DeleteUserCurve("../x"));
+    // Two dots inside a name leave nothing: saved, listed and deleted.
+    AnswerSaveAs("soft..2");
+    browser.ShowSaveAsDialog();
+    ASSERT_TRUE(fs::exists(UserFolder() / "soft..2.vel")) << mDialogMessage;
+    browser.RefreshCurveList();
+    const auto names = browser.GetCurveNames();
+    EXPECT_NE(std::find(names.begin(), names.end(), "soft..2"), names.end());
+    EXPECT_TRUE(browser.DeleteUserCurve("soft..2"));
+    EXPECT_FALSE(fs::exists(UserFolder() / "soft..2.vel"));
 }
 
 TEST_F(BrowsableTest, LoadingClampsValuesAndRejectsBadFiles)

@@ -92,6 +92,31 @@ TEST_F(SampleMemoryTest, ALongStereoFileKeepsItsFirstSixtySecondsInBothChannels)
     memory.RemoveListener(&viewer, 1);
 }
 
+// A file cut short (the library gives fewer frames than the header says):
+// the frames it holds are the sample, in both channels.
+TEST_F(SampleMemoryTest, AFileCutShortHoldsTheFramesItHas)
+{
+    ASSERT_TRUE(BuildGui(kTwoSlots, "")) << Error();
+    MultiSampleMemory& memory = Memory();
+    const std::string path = Wav("cut.wav", 2, 8000, 800);
+    Vorlake::SndfileApi& api = Vorlake::SndfileWrapper::GetApi();
+    const auto original = api.sf_readf_float.GetFunction();
+    sf_count_t given = 0;
+    api.sf_readf_float.Bind([&](SNDFILE* inHandle, float* outBuffer, sf_count_t inFrames) {
+        const sf_count_t ask = std::min<sf_count_t>(inFrames, 400 - given);
+        const sf_count_t got = ask > 0 ? original(inHandle, outBuffer, ask) : 0;
+        given += got;
+        return got;
+    });
+    SetPath(mPath1, path);
+    api.sf_readf_float.Bind(original);
+    const SampleData& sample = *memory.GetSample(0);
+    EXPECT_EQ(sample.mFrameCount, 400u);
+    EXPECT_EQ(sample.mChannel1.size(), 400u);
+    EXPECT_EQ(sample.mChannel2.size(), 400u);
+    EXPECT_FLOAT_EQ(sample.mChannel2[399], kyvtest::Pcm16Read(SampleValue(399, 1)));
+}
+
 TEST_F(SampleMemoryTest, UnreadableOrTooShortFilesAreRefusedWithTheirMessageAndKeepTheSlot)
 {
     ASSERT_TRUE(BuildGui(kTwoSlots, "")) << Error();

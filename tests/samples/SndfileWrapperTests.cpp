@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -81,6 +82,45 @@ TEST_F(SndfileTest, StereoFileIsReadInBlocksOf512ThenTheRest)
     {
         EXPECT_FLOAT_EQ(left[frame], kyvtest::Pcm16Read(Value(frame, 0))) << frame;
         EXPECT_FLOAT_EQ(right[frame], kyvtest::Pcm16Read(Value(frame, 1))) << frame;
+    }
+}
+
+// A library that stops answering early (a file cut short): the read says
+// so, the vectors keep the frames asked for, and the count tells how many
+// came; what no read reached keeps its earlier content or is zero.
+TEST_F(SndfileTest, AShortReadKeepsTheVectorsAtTheAskedSize)
+{
+    kyvtest::WriteWav(Path("mono.wav"), 1, 8000, 800, Value);
+    kyvtest::WriteWav(Path("stereo.wav"), 2, 8000, 800, Value);
+    SndfileApi& api = SndfileWrapper::GetApi();
+    const auto original = api.sf_readf_float.GetFunction();
+    for (const char* name : {"mono.wav", "stereo.wav"})
+    {
+        SCOPED_TRACE(name);
+        SndfileWrapper file;
+        ASSERT_TRUE(file.OpenWide(Wide(Path(name))));
+        sf_count_t given = 0;
+        api.sf_readf_float.Bind([&](SNDFILE* inHandle, float* outBuffer, sf_count_t inFrames) {
+            const sf_count_t ask = std::min<sf_count_t>(inFrames, 300 - given);
+            const sf_count_t got = ask > 0 ? original(inHandle, outBuffer, ask) : 0;
+            given += got;
+            return got;
+        });
+        std::vector<float> left(1000, 5.0f); // longer than the file: its tail is beyond any read
+        std::vector<float> right;
+        const bool complete = file.ReadFrames(left, right, 0);
+        api.sf_readf_float.Bind(original);
+        EXPECT_FALSE(complete);
+        EXPECT_EQ(file.GetFramesRead(), 300u);
+        ASSERT_EQ(left.size(), 800u);
+        EXPECT_FLOAT_EQ(left[299], kyvtest::Pcm16Read(Value(299, 0)));
+        EXPECT_FLOAT_EQ(left[300], 5.0f);
+        if (file.GetInfo().channels == 2)
+        {
+            ASSERT_EQ(right.size(), 800u);
+            EXPECT_FLOAT_EQ(right[299], kyvtest::Pcm16Read(Value(299, 1)));
+            EXPECT_FLOAT_EQ(right[300], 0.0f);
+        }
     }
 }
 

@@ -45,6 +45,9 @@ struct InstrumentShape
     bool mMacroDisplayNames = false;
     // Knob1 to Knob3 all map in the main slot (several free assignable knobs).
     bool mKnobsInMainSlot = false;
+    // "Mod" owns one "__Mapped__" storage slot ("__Mapped__0") with an
+    // amount ("Mod_Amount0").
+    bool mMappedFamily = false;
 };
 
 class FakeHost : public IParamMappingHost
@@ -270,6 +273,14 @@ private:
         ParamDescriptor secondSwitch = plain("Switch2", 0.0f);
         secondSwitch.mItemList = two;
         set.AddVstDescriptor(secondSwitch);
+        if (mShape.mMappedFamily)
+        {
+            ParamDescriptor mod = plain("Mod", 0.0f);
+            mod.mMappingFlags = kMappable | kMapAssignable;
+            mod.mMappingParam = "__Mapped__0";
+            mod.mNbMapping = 1;
+            set.AddVstDescriptor(mod);
+        }
         ParamDescriptor edited = plain("Macro Edited", 0.0f);
         edited.mItemList = macros;
         set.AddInternalDescriptor(edited);
@@ -333,6 +344,30 @@ private:
         for (int k = 1; k <= 3; ++k) // the hardware part buttons, one per slot
             set.AddInternalDescriptor(plain("ControllerTabSelect" + std::to_string(k), 0.0f));
         set.AddInternalDescriptor(plain("MapAssignModeOn", 0.0f));
+        if (mShape.mMappedFamily)
+        {
+            ParamDescriptor storage = plain("__Mapped__0");
+            storage.mMappingFlags = kMappingParameter;
+            storage.mMappableParam = "Mod";
+            const std::int32_t none = -1;
+            storage.mDefaultValue.SetData(&none, 4);
+            set.AddInternalDescriptor(storage);
+            const auto companion = [&](const std::string& inRole, std::uint32_t inFlag, float inDefault,
+                                       ItemList* inList = nullptr) {
+                ParamDescriptor d = plain("Mod_" + inRole + "0", inDefault);
+                d.mMappingFlags = inFlag;
+                d.mMappableParam = "Mod";
+                d.mMappingIndex = 0;
+                d.mItemList = inList;
+                set.AddInternalDescriptor(d);
+            };
+            companion("Amount", kMappingAmountParameter, 0.5f);
+            companion("EnvCount", kMappingAmountEnvelopeParameter, 0.5f, two);
+            companion("EnvX0_", kMappingAmountEnvelopeParameter, 0.0f, two);
+            companion("EnvX1_", kMappingAmountEnvelopeParameter, 1.0f, two);
+            companion("EnvY0_", kMappingAmountEnvelopeParameter, 0.0f, two);
+            companion("EnvY1_", kMappingAmountEnvelopeParameter, 1.0f, two);
+        }
     }
 };
 

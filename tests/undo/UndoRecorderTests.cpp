@@ -125,8 +125,7 @@ TEST(UndoRecorder, EditsBecomeNamedChangesOnlyWhenTheyChangeSomething)
     fixture.mClock.AdvanceMs(200);
     fixture.Edit(kSourceWidget, kCutoff, 0.75f);
     EXPECT_EQ(EntryNames(fixture.mUndo),
-              (std::vector<std::string>{"Initial State", "Cutoff: 0.4 Hz \xE2\x86\x92 0.5 Hz",
-                                        "Cutoff: 0.5 Hz \xE2\x86\x92 0.75 Hz"}));
+              (std::vector<std::string>{"Initial State", "Cutoff : 0.40 Hz > 0.50 Hz", "Cutoff : 0.50 Hz > 0.75 Hz"}));
     EXPECT_EQ(fixture.mHost.mRecorded, 2);
 
     // Undo applies through the parameters with the origin that is never recorded.
@@ -165,7 +164,7 @@ TEST(UndoRecorder, AStepSequencerGenerationIsOneNamedStepAndItsPlaybackIsNotReco
     fixture.Edit(kSourceWidget, kGenerate, 0.f);
     fixture.mClock.AdvanceMs(500);
     fixture.Edit(kSourceWidget, kGenerate, 1.f);
-    EXPECT_EQ(fixture.mUndo.GetEntryName(2), "Mode: Square \xE2\x86\x92 Saw");
+    EXPECT_EQ(fixture.mUndo.GetEntryName(2), "Mode : Square > Saw");
     EXPECT_EQ(fixture.mUndo.GetEntryName(3), "Sequencer Regen");
 
     // The product's own instrument has no group rules.
@@ -191,18 +190,13 @@ TEST(UndoRecorder, AVoicesConversionToSynthesisIsOneNamedStep)
     };
     const std::string three = "Track 3 Convert To Synthesis";
     const Case cases[] = {
-        {"a conversion",
-         26,
-         "Voice3_Analysis",
-         1.0f,
-         "Voice3_WavetablePath",
-         {three, "Mode: Square \xE2\x86\x92 Noise"}},
+        {"a conversion", 26, "Voice3_Analysis", 1.0f, "Voice3_WavetablePath", {three, "Mode : Square > Noise"}},
         {"the tenth voice",
          26,
          "Voice10_Analysis",
          1.0f,
          "Voice10_WavetablePath",
-         {"Track 10 Convert To Synthesis", "Mode: Square \xE2\x86\x92 Noise"}},
+         {"Track 10 Convert To Synthesis", "Mode : Square > Noise"}},
         // Another voice's path does not end this voice's conversion: what follows joins it.
         {"another voice's path", 26, "Voice3_Analysis", 1.0f, "Voice4_WavetablePath", {three}},
         {"a switch value short of 1", 26, "Voice3_Analysis", 0.5f, "Voice3_WavetablePath", {}},
@@ -249,12 +243,10 @@ TEST(UndoRecorder, TheMacroMoveCausedByAHostAutomationIsSkippedOnce)
     fixture.mHost.mMacroOf[kCutoff] = kMacro;
     fixture.mRecorder.AddParameterUndoableChange(kSourceHost, kCutoff, 0.f, 0.5f, true);
     fixture.Edit(kSourceWidget, kMacro, 0.5f); // the echo
-    EXPECT_EQ(EntryNames(fixture.mUndo),
-              (std::vector<std::string>{"Initial State", "Cutoff: 0 Hz \xE2\x86\x92 0.5 Hz"}));
+    EXPECT_EQ(EntryNames(fixture.mUndo), (std::vector<std::string>{"Initial State", "Cutoff : 0.00 Hz > 0.50 Hz"}));
     fixture.Edit(kSourceWidget, kMacro, 1.f); // a real move again
     EXPECT_EQ(EntryNames(fixture.mUndo),
-              (std::vector<std::string>{"Initial State",
-                                        "Cutoff: 0 Hz \xE2\x86\x92 0.5 Hz | Mode: Square \xE2\x86\x92 Noise"}));
+              (std::vector<std::string>{"Initial State", "Cutoff : 0.00 Hz > 0.50 Hz | Mode : Square > Noise"}));
 }
 
 TEST(UndoRecorder, TheRememberedValueStandsInOnlyWhenTheParameterAlreadyHoldsTheNewValue)

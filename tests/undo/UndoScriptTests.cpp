@@ -237,7 +237,7 @@ const std::vector<Script>& Scripts()
     static const std::vector<Script> scripts = {
         {"one gesture through many values is one change from the first to the last value",
          {Init(kCutoff, 0.2f), Begin(kCutoff), Edit(kCutoff, 0.3f), Wait(300), Edit(kCutoff, 0.5f), Wait(400),
-          Edit(kCutoff, 0.7f), End(kCutoff), Check({kInitial, "Cutoff: 0.2 Hz \xE2\x86\x92 0.7 Hz"}, 1)}},
+          Edit(kCutoff, 0.7f), End(kCutoff), Check({kInitial, "Cutoff : 0.20 Hz > 0.70 Hz"}, 1)}},
 
         {"a gesture that ends where it started leaves nothing once it ends",
          {Init(kCutoff, 0.2f), Begin(kCutoff), Edit(kCutoff, 0.6f), Wait(300), Edit(kCutoff, 0.2f),
@@ -245,40 +245,36 @@ const std::vector<Script>& Scripts()
 
         {"changes 100 ms apart join one transaction",
          {Init(kCutoff, 0.1f), Init(kMode, 0.f), Edit(kCutoff, 0.4f), Wait(100), Edit(kMode, 0.5f),
-          Check({kInitial, "Cutoff: 0.1 Hz \xE2\x86\x92 0.4 Hz | Mode: Saw \xE2\x86\x92 Square"}, 1)}},
+          Check({kInitial, "Cutoff : 0.10 Hz > 0.40 Hz | Mode : Saw > Square"}, 1)}},
 
         {"changes 200 ms apart form two transactions",
          {Init(kCutoff, 0.1f), Init(kMode, 0.f), Edit(kCutoff, 0.4f), Wait(200), Edit(kMode, 1.f),
-          Check({kInitial, "Cutoff: 0.1 Hz \xE2\x86\x92 0.4 Hz", "Mode: Saw \xE2\x86\x92 Noise"}, 2)}},
+          Check({kInitial, "Cutoff : 0.10 Hz > 0.40 Hz", "Mode : Saw > Noise"}, 2)}},
 
         {"a second move of the same knob in the merge window merges into its change",
          {Init(kCutoff, 0.1f), Init(kMode, 0.f), Edit(kCutoff, 0.4f), Wait(50), Edit(kMode, 0.5f), Wait(50),
-          Edit(kCutoff, 0.9f),
-          Check({kInitial, "Cutoff: 0.1 Hz \xE2\x86\x92 0.9 Hz | Mode: Saw \xE2\x86\x92 Square"}, 1)}},
+          Edit(kCutoff, 0.9f), Check({kInitial, "Cutoff : 0.10 Hz > 0.90 Hz | Mode : Saw > Square"}, 1)}},
 
         {"a change after an undo drops the redo tail and opens a new transaction",
          {Init(kCutoff, 0.1f), Edit(kCutoff, 0.2f), Wait(200), Edit(kCutoff, 0.3f), Wait(200), DoUndo(),
-          CheckValue({kInitial, "Cutoff: 0.1 Hz \xE2\x86\x92 0.2 Hz", "Cutoff: 0.2 Hz \xE2\x86\x92 0.3 Hz"}, 1, kCutoff,
-                     0.2f),
+          CheckValue({kInitial, "Cutoff : 0.10 Hz > 0.20 Hz", "Cutoff : 0.20 Hz > 0.30 Hz"}, 1, kCutoff, 0.2f),
           Wait(200), Edit(kCutoff, 0.5f),
-          Check({kInitial, "Cutoff: 0.1 Hz \xE2\x86\x92 0.2 Hz", "Cutoff: 0.2 Hz \xE2\x86\x92 0.5 Hz"}, 2)}},
+          Check({kInitial, "Cutoff : 0.10 Hz > 0.20 Hz", "Cutoff : 0.20 Hz > 0.50 Hz"}, 2)}},
 
         {"a change within 120 ms after an undo step is an echo and not recorded",
          {Init(kCutoff, 0.1f), Edit(kCutoff, 0.2f), Wait(200), Edit(kCutoff, 0.3f), Wait(200), DoUndo(), Wait(100),
-          Edit(kCutoff, 0.25f),
-          Check({kInitial, "Cutoff: 0.1 Hz \xE2\x86\x92 0.2 Hz", "Cutoff: 0.2 Hz \xE2\x86\x92 0.3 Hz"}, 1),
+          Edit(kCutoff, 0.25f), Check({kInitial, "Cutoff : 0.10 Hz > 0.20 Hz", "Cutoff : 0.20 Hz > 0.30 Hz"}, 1),
           WillStartNew(false), Wait(20), WillStartNew(true), Edit(kCutoff, 0.6f),
-          Check({kInitial, "Cutoff: 0.1 Hz \xE2\x86\x92 0.2 Hz", "Cutoff: 0.25 Hz \xE2\x86\x92 0.6 Hz"}, 2)}},
+          Check({kInitial, "Cutoff : 0.10 Hz > 0.20 Hz", "Cutoff : 0.25 Hz > 0.60 Hz"}, 2)}},
 
         {"nothing is recorded within 3 s after a clear",
          {Init(kCutoff, 0.1f), Edit(kCutoff, 0.2f), DoClear(), Check({kInitial}, 0), Wait(2900), Edit(kCutoff, 0.3f),
-          Check({kInitial}, 0), Wait(200), Edit(kCutoff, 0.4f),
-          Check({kInitial, "Cutoff: 0.3 Hz \xE2\x86\x92 0.4 Hz"}, 1)}},
+          Check({kInitial}, 0), Wait(200), Edit(kCutoff, 0.4f), Check({kInitial, "Cutoff : 0.30 Hz > 0.40 Hz"}, 1)}},
 
         {"a user's gesture within 3 s after a clear is recorded: an edit, not the echo of a restore",
          {Init(kCutoff, 0.1f), DoClear(), Wait(100), Edit(kCutoff, 0.2f), Check({kInitial}, 0), Begin(kCutoff),
-          Edit(kCutoff, 0.3f), End(kCutoff), Check({kInitial, "Cutoff: 0.2 Hz \xE2\x86\x92 0.3 Hz"}, 1), DoUndo(),
-          CheckValue({kInitial, "Cutoff: 0.2 Hz \xE2\x86\x92 0.3 Hz"}, 0, kCutoff, 0.2f)}},
+          Edit(kCutoff, 0.3f), End(kCutoff), Check({kInitial, "Cutoff : 0.20 Hz > 0.30 Hz"}, 1), DoUndo(),
+          CheckValue({kInitial, "Cutoff : 0.20 Hz > 0.30 Hz"}, 0, kCutoff, 0.2f)}},
 
         {"a user's operation is its own entry also right after a clear, an undo step or another change",
          {Init(kCutoff, 0.1f), DoClear(), Wait(100), User("Switch", kCutoff, 0.5f), Check({kInitial, "Switch"}, 1),
@@ -289,16 +285,16 @@ const std::vector<Script>& Scripts()
 
         {"a user's operation is not recorded while recording is off",
          {Init(kCutoff, 0.1f), Enable(false), User("Switch", kCutoff, 0.5f), Enable(true), Check({kInitial}, 0),
-          Wait(200), Edit(kMode, 0.5f), Check({kInitial, "Mode: Saw \xE2\x86\x92 Square"}, 1)}},
+          Wait(200), Edit(kMode, 0.5f), Check({kInitial, "Mode : Saw > Square"}, 1)}},
 
         {"a proposed name followed by a change within 120 ms names a new transaction",
          {Init(kCutoff, 0.1f), Init(kMode, 0.f), Edit(kCutoff, 0.2f), Wait(50), Propose("Randomise"), Wait(50),
-          Edit(kMode, 0.5f), Check({kInitial, "Cutoff: 0.1 Hz \xE2\x86\x92 0.2 Hz", "Randomise"}, 2), Wait(10),
-          Edit(kCutoff, 0.3f), Check({kInitial, "Cutoff: 0.1 Hz \xE2\x86\x92 0.2 Hz", "Randomise"}, 2)}},
+          Edit(kMode, 0.5f), Check({kInitial, "Cutoff : 0.10 Hz > 0.20 Hz", "Randomise"}, 2), Wait(10),
+          Edit(kCutoff, 0.3f), Check({kInitial, "Cutoff : 0.10 Hz > 0.20 Hz", "Randomise"}, 2)}},
 
         {"a proposal older than 120 ms is ignored",
          {Init(kCutoff, 0.1f), Propose("Randomise"), Wait(150), Edit(kCutoff, 0.2f),
-          Check({kInitial, "Cutoff: 0.1 Hz \xE2\x86\x92 0.2 Hz"}, 1)}},
+          Check({kInitial, "Cutoff : 0.10 Hz > 0.20 Hz"}, 1)}},
 
         {"a proposal is ignored while a transaction is open",
          {Init(kCutoff, 0.1f), Open("Copy Envelope", true), Propose("Randomise"), Edit(kCutoff, 0.2f), Close(true),
@@ -307,11 +303,11 @@ const std::vector<Script>& Scripts()
         {"an open transaction keeps every change however far apart, and later changes join it when merging is allowed",
          {Init(kCutoff, 0.1f), Init(kMode, 0.f), Open("Paste", true), Edit(kCutoff, 0.2f), Wait(1000), Edit(kMode, 1.f),
           Close(true), Check({kInitial, "Paste"}, 1), Wait(50), Edit(kCutoff, 0.3f), Check({kInitial, "Paste"}, 1),
-          Wait(500), Edit(kCutoff, 0.4f), Check({kInitial, "Paste", "Cutoff: 0.3 Hz \xE2\x86\x92 0.4 Hz"}, 2)}},
+          Wait(500), Edit(kCutoff, 0.4f), Check({kInitial, "Paste", "Cutoff : 0.30 Hz > 0.40 Hz"}, 2)}},
 
         {"a transaction closed without merging makes the next change open a new one",
          {Init(kCutoff, 0.1f), Open("Paste", true), Edit(kCutoff, 0.2f), Close(false), Wait(10), Edit(kCutoff, 0.3f),
-          Check({kInitial, "Paste", "Cutoff: 0.2 Hz \xE2\x86\x92 0.3 Hz"}, 2)}},
+          Check({kInitial, "Paste", "Cutoff : 0.20 Hz > 0.30 Hz"}, 2)}},
 
         {"two transactions opened back to back are two entries",
          {Init(kCutoff, 0.1f), Open("First", true), Edit(kCutoff, 0.2f), Close(true), Open("Second", true),
@@ -320,43 +316,37 @@ const std::vector<Script>& Scripts()
         {"a gesture that recorded keeps later changes in its transaction, the merge window restarts at its end",
          {Init(kCutoff, 0.1f), Init(kMode, 0.f), Begin(kCutoff), Edit(kCutoff, 0.2f), Wait(500), Begin(kMode),
           Edit(kMode, 0.5f), End(kMode), Wait(500), End(kCutoff), Wait(100), Edit(kMode, 1.f),
-          Check({kInitial, "Cutoff: 0.1 Hz \xE2\x86\x92 0.2 Hz | Mode: Saw \xE2\x86\x92 Noise"}, 1), Wait(200),
-          Edit(kCutoff, 0.f),
-          Check({kInitial, "Cutoff: 0.1 Hz \xE2\x86\x92 0.2 Hz | Mode: Saw \xE2\x86\x92 Noise",
-                 "Cutoff: 0.2 Hz \xE2\x86\x92 0 Hz"},
-                2)}},
+          Check({kInitial, "Cutoff : 0.10 Hz > 0.20 Hz | Mode : Saw > Noise"}, 1), Wait(200), Edit(kCutoff, 0.f),
+          Check({kInitial, "Cutoff : 0.10 Hz > 0.20 Hz | Mode : Saw > Noise", "Cutoff : 0.20 Hz > 0.00 Hz"}, 2)}},
 
         {"the first change of a fresh gesture joins a change less than 120 ms old, and opens its own later",
          {Init(kCutoff, 0.1f), Init(kMode, 0.f), Edit(kMode, 0.5f), Wait(10), Begin(kCutoff), Edit(kCutoff, 0.2f),
-          End(kCutoff), Check({kInitial, "Mode: Saw \xE2\x86\x92 Square | Cutoff: 0.1 Hz \xE2\x86\x92 0.2 Hz"}, 1),
-          Wait(200), Begin(kCutoff), Edit(kCutoff, 0.3f), End(kCutoff),
-          Check({kInitial, "Mode: Saw \xE2\x86\x92 Square | Cutoff: 0.1 Hz \xE2\x86\x92 0.2 Hz",
-                 "Cutoff: 0.2 Hz \xE2\x86\x92 0.3 Hz"},
-                2)}},
+          End(kCutoff), Check({kInitial, "Mode : Saw > Square | Cutoff : 0.10 Hz > 0.20 Hz"}, 1), Wait(200),
+          Begin(kCutoff), Edit(kCutoff, 0.3f), End(kCutoff),
+          Check({kInitial, "Mode : Saw > Square | Cutoff : 0.10 Hz > 0.20 Hz", "Cutoff : 0.20 Hz > 0.30 Hz"}, 2)}},
 
         {"recording disabled records nothing",
          {Init(kCutoff, 0.1f), Enable(false), Edit(kCutoff, 0.2f), WillStartNew(false), Check({kInitial}, 0),
-          Enable(true), Edit(kCutoff, 0.3f), Check({kInitial, "Cutoff: 0.2 Hz \xE2\x86\x92 0.3 Hz"}, 1)}},
+          Enable(true), Edit(kCutoff, 0.3f), Check({kInitial, "Cutoff : 0.20 Hz > 0.30 Hz"}, 1)}},
 
         {"undo at the first entry and redo at the last do nothing",
          {Init(kCutoff, 0.1f), DoUndo(), Check({kInitial}, 0), Edit(kCutoff, 0.2f), DoRedo(),
-          CheckValue({kInitial, "Cutoff: 0.1 Hz \xE2\x86\x92 0.2 Hz"}, 1, kCutoff, 0.2f), Wait(200), DoUndo(), DoUndo(),
-          CheckValue({kInitial, "Cutoff: 0.1 Hz \xE2\x86\x92 0.2 Hz"}, 0, kCutoff, 0.1f)}},
+          CheckValue({kInitial, "Cutoff : 0.10 Hz > 0.20 Hz"}, 1, kCutoff, 0.2f), Wait(200), DoUndo(), DoUndo(),
+          CheckValue({kInitial, "Cutoff : 0.10 Hz > 0.20 Hz"}, 0, kCutoff, 0.1f)}},
 
         {"go-to walks several entries and ignores entries beyond the history",
          {Init(kCutoff, 0.1f), Edit(kCutoff, 0.2f), Wait(200), Edit(kCutoff, 0.3f), Wait(200), Edit(kCutoff, 0.4f),
           Wait(200), GoTo(0),
-          CheckValue({kInitial, "Cutoff: 0.1 Hz \xE2\x86\x92 0.2 Hz", "Cutoff: 0.2 Hz \xE2\x86\x92 0.3 Hz",
-                      "Cutoff: 0.3 Hz \xE2\x86\x92 0.4 Hz"},
-                     0, kCutoff, 0.1f),
+          CheckValue(
+              {kInitial, "Cutoff : 0.10 Hz > 0.20 Hz", "Cutoff : 0.20 Hz > 0.30 Hz", "Cutoff : 0.30 Hz > 0.40 Hz"}, 0,
+              kCutoff, 0.1f),
           GoTo(4),
-          Check({kInitial, "Cutoff: 0.1 Hz \xE2\x86\x92 0.2 Hz", "Cutoff: 0.2 Hz \xE2\x86\x92 0.3 Hz",
-                 "Cutoff: 0.3 Hz \xE2\x86\x92 0.4 Hz"},
+          Check({kInitial, "Cutoff : 0.10 Hz > 0.20 Hz", "Cutoff : 0.20 Hz > 0.30 Hz", "Cutoff : 0.30 Hz > 0.40 Hz"},
                 0),
           GoTo(2),
-          CheckValue({kInitial, "Cutoff: 0.1 Hz \xE2\x86\x92 0.2 Hz", "Cutoff: 0.2 Hz \xE2\x86\x92 0.3 Hz",
-                      "Cutoff: 0.3 Hz \xE2\x86\x92 0.4 Hz"},
-                     2, kCutoff, 0.3f)}},
+          CheckValue(
+              {kInitial, "Cutoff : 0.10 Hz > 0.20 Hz", "Cutoff : 0.20 Hz > 0.30 Hz", "Cutoff : 0.30 Hz > 0.40 Hz"}, 2,
+              kCutoff, 0.3f)}},
 
     };
     return scripts;
@@ -383,10 +373,10 @@ TEST(UndoChangeNames, ValueTextsByParameterKind)
     ParamValue data;
     data.SetData("abcdef", 6);
     const Case cases[] = {
-        {FakeParams::kCutoff, 0.25f, 0.5f, "Cutoff: 0.25 Hz \xE2\x86\x92 0.5 Hz"},
-        {FakeParams::kMode, 0.f, 0.4f, "Mode: Saw \xE2\x86\x92 Square"},
-        {FakeParams::kMode, 0.99f, 1.f, "Mode: Noise \xE2\x86\x92 Noise"}, // 3 x 1.0 is clamped to the last item
-        {FakeParams::kHidden, 0.25f, 1.f, "Hidden: 0.25 \xE2\x86\x92 1"},
+        {FakeParams::kCutoff, 0.25f, 0.5f, "Cutoff : 0.25 Hz > 0.50 Hz"},
+        {FakeParams::kMode, 0.f, 0.4f, "Mode : Saw > Square"},
+        {FakeParams::kMode, 0.99f, 1.f, "Mode : Noise > Noise"},     // 3 x 1.0 is clamped to the last item
+        {FakeParams::kHidden, 0.25f, 1.f, "Hidden : 0.250 > 1.000"}, // "%f" less its last three digits
         {FakeParams::kBlob, data, ParamValue(), "Blob modified"},
     };
     for (const Case& entry : cases)
@@ -426,7 +416,7 @@ TEST(UndoChangeNames, MergeTakesOnlyChangesOfTheSameParameter)
     EXPECT_FALSE(change.MergeWith(lambda));
     EXPECT_TRUE(change.MergeWith(ParameterUndoableChange(FakeParams::kCutoff, 0.2f, 0.1f, params)));
     EXPECT_TRUE(change.IsNoOp());
-    EXPECT_EQ(change.GetName(), "Cutoff: 0.1 Hz \xE2\x86\x92 0.1 Hz");
+    EXPECT_EQ(change.GetName(), "Cutoff : 0.10 Hz > 0.10 Hz");
 }
 
 } // namespace

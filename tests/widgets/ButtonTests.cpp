@@ -680,6 +680,22 @@ TEST_F(WidgetTest, ControlledButtonBoundToSeveralParameters)
     EXPECT_FALSE(button.GetToggleState());
 }
 
+// A button whose parameter the model lacks (the stand-alone tool's case)
+// stands, and a click on it ends nowhere: the controller's error would leave
+// the mouse handler and end the host.
+TEST_F(WidgetTest, AControlledButtonWithoutItsParameterTakesClicks)
+{
+    ASSERT_TRUE(Build(R"(<buttoncontrolled title="K" x="0" y="0" w="40" h="20" param="Nowhere" state-on-value="1"/>)"))
+        << Error();
+    auto& button = Get<ButtonControlled>("K");
+    EXPECT_FALSE(button.HasController());
+    EXPECT_NO_THROW({
+        button.mouseDown(MouseEventAt(button, 5, 5, {}, 5, 5));
+        button.mouseUp(MouseEventAt(button, 5, 5, {}, 5, 5));
+        button.UpdateViewFromModel(-1);
+    });
+}
+
 TEST_F(WidgetTest, ControlledButtonBuildErrors)
 {
     struct Case

@@ -276,6 +276,12 @@ TEST_F(StepPianoRollTest, FullStepRefusesANewNoteAndAMovedNoteSnapsBack)
     Gesture(roll, {Body(2, 5), Body(2, 8)});
     EXPECT_FLOAT_EQ(NoteIn("Notes", 2, 5), 0.0f);
     EXPECT_FLOAT_EQ(NoteIn("Notes", 2, 8), 1.0f);
+    // A start dragged into a full step snaps back, even where the note of its
+    // own row starts there.
+    SetNotes({{0, 1, 1.0f}, {1, 1, 1.0f}, {0, 3, 2.0f}});
+    Gesture(roll, {{62.0f, 12.0f}, {22.0f, 12.0f}});
+    const std::vector<float> notes = Floats("Notes");
+    EXPECT_EQ(std::vector<float>(notes.begin(), notes.begin() + 8), (std::vector<float>{0, 1, 0, 2, 0, 0, 0, 0}));
 }
 
 TEST_F(StepPianoRollTest, EdgeDragsKeepNotesInsideTheGridAndShortenTheNotesTheyReach)

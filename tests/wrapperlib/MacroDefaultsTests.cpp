@@ -220,6 +220,44 @@ TEST(MacroSlotDefaults, HardwareKnobsTakeThePageDefaults)
     EXPECT_EQ(target, m.mHost.Id("Switch"));
 }
 
+// A general mapping whose default destination is missing keeps what the
+// user stored: its target, and the depth of the mapping. An empty default
+// clears it and sets the depth back.
+TEST(MacroSlotDefaults, AMissingGeneralDefaultKeepsTheStoredMapping)
+{
+    InstrumentShape shape;
+    shape.mMappedFamily = true;
+    const struct
+    {
+        const char* mDest;
+        bool mKept;
+    } cases[] = {{"Missing", true}, {"", false}};
+    for (const auto& c : cases)
+    {
+        Manager m(shape, std::string(R"(<rootnode>
+          <param name="__HW_Mapped__" dest_slot="current"><dest name="Level"/></param>
+          <param name="__Mapped__" dest_slot="current" default_mapping="1"><dest name=")") +
+                             c.mDest + R"("/></param>
+        </rootnode>)");
+        ASSERT_TRUE(m.mReadOk);
+        m.mHost.Store("__Mapped__0", m.mHost.Id("Cutoff"));
+        m.mHost.Set("Mod_Amount0", 0.8f);
+        paramstest::LogLines log;
+        m.mMgr.LoadCurrentSlot(2, true, false, false, 0);
+        if (c.mKept)
+        {
+            EXPECT_EQ(log.Count("ParamMappingMgr: Can't find parameter 'Missing' in slot 0"), 1u) << log.All();
+            EXPECT_EQ(Stored(m, "__Mapped__0"), m.mHost.Id("Cutoff"));
+            EXPECT_FLOAT_EQ(m.mHost.Get("Mod_Amount0"), 0.8f);
+        }
+        else
+        {
+            EXPECT_EQ(Stored(m, "__Mapped__0"), -1);
+            EXPECT_FLOAT_EQ(m.mHost.Get("Mod_Amount0"), 1.0f);
+        }
+    }
+}
+
 TEST(MacroSlotDefaults, OldPartMacroIdsAreRenumbered)
 {
     const std::int32_t macro1 = macrotest::FakeHost().Id("__Macro1");
@@ -344,6 +382,23 @@ TEST(MacroDefaults, PartsMapWhatTheirKnobsDrive)
     paramstest::LogLines log;
     EXPECT_FALSE(m.mMgr.GenerateDefaultMacros(1, 4));
     EXPECT_EQ(log.Count("Trying to generate macro at 4"), 1u) << log.All();
+}
+
+// Macro defaults put back: a macro the instrument gives no default loses the
+// name it held, like one whose default has no name.
+TEST(MacroDefaults, AMacroWithoutADefaultLosesTheNameItHeld)
+{
+    Manager m; // the instrument's defaults name Macro1 only ("Brightness")
+    const std::string old = "Old name";
+    for (int k = 1; k <= 2; ++k)
+        m.mHost.SetDataValue(2, m.mHost.Id("Macro" + std::to_string(k) + " Name"), old.data(), old.size());
+    m.mMgr.LoadCurrentSlot(2, false, true, false, 0);
+    const auto name = [&m](int inMacro) {
+        const auto it = m.mHost.mTexts.find(m.mHost.Id("Macro" + std::to_string(inMacro) + " Name"));
+        return it != m.mHost.mTexts.end() ? std::string(it->second.c_str()) : std::string("(none)");
+    };
+    EXPECT_EQ(name(1), "Brightness");
+    EXPECT_EQ(name(2), "");
 }
 
 TEST(MacroDefaults, NamesBeyondTheFourDefaults)

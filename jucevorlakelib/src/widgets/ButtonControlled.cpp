@@ -244,6 +244,12 @@ void ButtonControlled::SetToggleState(bool inOn)
 
 void ButtonControlled::SendStateToParameter()
 {
+    // A button may stand without a parameter: a product builder refuses an
+    // unknown name at build time, but the stand-alone GUI tool draws a file
+    // whose controller-side parameters (such as "MIDI Assign") its model
+    // lacks, and the widgets built on this button may have none. The
+    // controller's own error would leave the mouse or timer callback that got
+    // here as an exception and end the host.
     if (!HasController())
         return;
     IBoundParameterController& controller = GetParameterController(-1);
@@ -262,6 +268,7 @@ void ButtonControlled::SendStateToParameter()
 
 void ButtonControlled::UpdateViewFromModel(int /*inParamId*/)
 {
+    // Unbound: nothing to show (see SendStateToParameter).
     if (!HasController())
         return;
     IBoundParameterController& controller = GetParameterController(-1);

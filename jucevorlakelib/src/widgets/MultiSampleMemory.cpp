@@ -202,6 +202,9 @@ bool MultiSampleMemory::LoadSampleFile(const std::string& inPath, SampleData& ou
             // than its header announces: the frames it holds are the sample,
             // and its length decides below.
             mSoundFile.ReadFrames(data.mChannel1, data.mChannel2, mMaxDuration);
+            data.mChannel1.resize(mSoundFile.GetFramesRead());
+            if (info.channels == 2)
+                data.mChannel2.resize(mSoundFile.GetFramesRead());
             data.mChannelCount = info.channels;
             data.mSampleRate = static_cast<float>(info.samplerate);
             data.mFrameCount = data.mChannel1.size();

@@ -50,6 +50,8 @@ std::optional<float> Parse(const std::string& inText)
 
 float Round(float inValue, int inPrecision)
 {
+    // A text that reads as no number keeps the value: the reader's exception
+    // would leave the mouse or timer handler that rounds and end the host.
     return Parse(Format(inValue, inPrecision)).value_or(inValue);
 }
 } // namespace SliderNumbers
@@ -640,7 +642,9 @@ void Slider::mouseUp(const juce::MouseEvent& inEvent)
         return;
     // The toggle of a two-step slider is written before the edit closes, so
     // the host sees it inside the gesture the press opened. A press that MIDI
-    // learn took changed nothing, and neither does its release.
+    // learn took changed nothing, and neither does its release: the click
+    // that picks the slider for learning would otherwise flip the user's
+    // setting and mark the preset modified, an edit nobody asked for.
     if (mNbDiscretizationSteps == 2 && !mMoved && !IsAssigning())
     {
         float toggled = GetViewValue() > 0.0f ? 0.0f : 1.0f;

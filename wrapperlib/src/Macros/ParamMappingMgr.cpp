@@ -370,6 +370,11 @@ std::size_t ParamMappingMgr::MacroSteps() const
 std::uint32_t ParamMappingMgr::StorageOrigin() const
 {
     // A load puts mappings back like a preset does: no edit of the preset.
+    // Written as an edit (origin 2), the storage and names a load puts back
+    // would mark the preset just loaded modified and add undo steps the user
+    // never made; a slot load outside a preset load (a part's instrument
+    // change) is not covered by the preset-load guard of the edit pipeline,
+    // and the next preset change would ask to save changes nobody made.
     return mLoadingDepth > 0 ? kOriginComputed : kOriginInternal;
 }
 
@@ -434,6 +439,10 @@ bool ParamMappingMgr::SetPresetManager(void* inPresetManager, std::uint32_t inIn
 void ParamMappingMgr::InitMappableParameters(SlotMappings& ioTables, std::int32_t inSlot, std::uint32_t inInstrumentId,
                                              const InstrumentParamDesc& inDescriptors)
 {
+    // The controls' lists (mParamControls) are kept, not emptied: emptied,
+    // they would drop the selectors of an open editor at the next preset
+    // load, and their texts would no longer follow the mappings (see
+    // RecordParamSelector, which makes a list when a control registers).
     ioTables.mMappableParams.clear();
     bool any = false;
     ForEachDescriptor(inDescriptors, [&](std::uint32_t inIndex, const ParamDescriptor& inDescriptor) {
@@ -1453,15 +1462,18 @@ void ParamMappingMgr::LoadCurrentSlot(std::uint32_t inOrigin, bool inLoadHardwar
                 else if (config->mDefaultMapping && i < page.size())
                 {
                     const std::string target = Resolve(page[i], mLoadingSlot).mName;
-                    mapped = kNone;
                     if (target.empty())
+                    {
+                        mapped = kNone;
                         WriteStorageParam(storage, kAnySlot, kNone, &family, i);
+                    }
                     else if (const auto id = FindParamByName(configSlot, target))
                     {
                         mapped = *id;
                         WriteStorageParam(storage, configSlot, mapped, &family, i);
                     }
                     else
+                        // The storage keeps its mapping, and so does the entry.
                         CLog::Write("parameters", kLogError, "ParamMappingMgr: Can't find parameter '", target,
                                     "' in slot ", configSlot);
                 }
@@ -1530,7 +1542,9 @@ void ParamMappingMgr::LoadCurrentSlot(std::uint32_t inOrigin, bool inLoadHardwar
         {
             std::int32_t storage = kNone;
             hasMapping = GetMappingEntry(entry.mOwner, static_cast<std::size_t>(entry.mPosition), storage, mapping);
-            if (hasMapping && mapping.mAmountParam != kNone && entry.mMapped == kNone)
+            // The storage decides, not the entry: a mapping still stored keeps
+            // the depth and range the user gave it.
+            if (hasMapping && mapping.mAmountParam != kNone && mHost.GetIntData(storage) == kNone)
                 ResetMappingEntry(mapping);
         }
         if (entry.mMapped == kNone || !seen.insert(entry.mMapped).second)
@@ -1588,32 +1602,33 @@ void ParamMappingMgr::ApplyDefaultMacroMapping(MappingFamily& ioFamily, const Ma
     const auto& macros = mDefaultMappingMacros[instrument];
     std::string targetName;
     MappingRange range;
-    if (inConfig.mMacroIndex >= 0 && static_cast<std::size_t>(inConfig.mMacroIndex) < macros.size())
+    const DefaultMappingMacro* macro =
+        inConfig.mMacroIndex >= 0 && static_cast<std::size_t>(inConfig.mMacroIndex) < macros.size()
+            ? &macros[static_cast<std::size_t>(inConfig.mMacroIndex)]
+            : nullptr;
+    if (macro != nullptr && inIndex < macro->mDestinations.size())
     {
-        const DefaultMappingMacro& macro = macros[static_cast<std::size_t>(inConfig.mMacroIndex)];
-        if (inIndex < macro.mDestinations.size())
-        {
-            const ResolvedMapping resolved = Resolve(macro.mDestinations[inIndex], mLoadingSlot);
-            targetName = resolved.mName;
-            range = resolved.mRange;
-        }
-        if (inIndex == 0 &&
-            static_cast<std::size_t>(inConfig.mMacroIndex) < mSlots[mLoadingSlot].mMacroNameParamIds.size())
-            if (const std::int32_t nameParam =
-                    mSlots[mLoadingSlot].mMacroNameParamIds[static_cast<std::size_t>(inConfig.mMacroIndex)];
-                nameParam != kNone)
-            {
-                // A macro may be named after what another parameter holds
-                // (the chosen wave of an oscillator).
-                std::string name = macro.mName;
-                if (!macro.mDisplayParamName.empty())
-                    if (const auto shown = FindParamByName(mLoadingSlot, macro.mDisplayParamName))
-                        name = ParamValueText(*shown);
-                // Written also when empty: the name of the macro this slot
-                // held before must not stay on a macro that has none.
-                WriteMacroName(StorageOrigin(), nameParam, name);
-            }
+        const ResolvedMapping resolved = Resolve(macro->mDestinations[inIndex], mLoadingSlot);
+        targetName = resolved.mName;
+        range = resolved.mRange;
     }
+    if (inIndex == 0 && inConfig.mMacroIndex >= 0 &&
+        static_cast<std::size_t>(inConfig.mMacroIndex) < mSlots[mLoadingSlot].mMacroNameParamIds.size())
+        if (const std::int32_t nameParam =
+                mSlots[mLoadingSlot].mMacroNameParamIds[static_cast<std::size_t>(inConfig.mMacroIndex)];
+            nameParam != kNone)
+        {
+            // A macro may be named after what another parameter holds
+            // (the chosen wave of an oscillator).
+            std::string name = macro != nullptr ? macro->mName : std::string();
+            if (macro != nullptr && !macro->mDisplayParamName.empty())
+                if (const auto shown = FindParamByName(mLoadingSlot, macro->mDisplayParamName))
+                    name = ParamValueText(*shown);
+            // Written also when empty, and when the instrument has no default
+            // macro here: the name of the macro this slot held before must
+            // not stay on a macro that has none.
+            WriteMacroName(StorageOrigin(), nameParam, name);
+        }
     std::int32_t target = kNone;
     if (!targetName.empty())
     {

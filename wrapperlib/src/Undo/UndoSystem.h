@@ -46,6 +46,10 @@ public:
 
     static constexpr std::int64_t kMergeWindowNs = 120'000'000;
     static constexpr std::int64_t kQuietTimeAfterClearNs = 3'000'000'000;
+    // The history keeps its newest 100 transactions. A preset load holds two
+    // whole presets (about 0.2 MB), so a history without a limit grows by that
+    // much with every preset load, without bound, over a session of stepping
+    // through presets, until the host runs out of memory.
     static constexpr std::size_t kDefaultMaxTransactions = 100;
 
     // One history entry.

@@ -30,26 +30,6 @@ bool ParameterUndoableChange::MergeWith(const UndoableChange& inNewer)
     return true;
 }
 
-namespace
-{
-void TrimTrailingZeros(std::string& ioText)
-{
-    // "0.000" and "15.0" read as 0 and 15: the host's texts keep a fixed
-    // number of digits, which says nothing in a message.
-    const std::size_t end = ioText.find_first_not_of("-+0123456789.");
-    const std::size_t stop = end == std::string::npos ? ioText.size() : end;
-    const std::size_t point = ioText.find('.');
-    if (point == std::string::npos || point >= stop || point == 0)
-        return;
-    std::size_t keep = stop;
-    while (keep > point + 1 && ioText[keep - 1] == '0')
-        --keep;
-    if (keep == point + 1)
-        --keep;
-    ioText.erase(keep, stop - keep);
-}
-} // namespace
-
 std::string ParameterUndoableChange::ValueText(float inNormalized) const
 {
     const auto id = static_cast<std::uint32_t>(mParamId);
@@ -71,7 +51,6 @@ std::string ParameterUndoableChange::ValueText(float inNormalized) const
                 break;
             text.push_back(static_cast<char>(unit & 0xFF));
         }
-        TrimTrailingZeros(text);
         const std::string unitLabel = mController.GetUndoParamUnit(id);
         if (!unitLabel.empty())
             text += " " + unitLabel;
@@ -81,7 +60,6 @@ std::string ParameterUndoableChange::ValueText(float inNormalized) const
     std::snprintf(buffer, sizeof(buffer), "%f", static_cast<double>(inNormalized));
     std::string text = buffer;
     text.resize(text.size() >= 3 ? text.size() - 3 : 0);
-    TrimTrailingZeros(text);
     return text;
 }
 
@@ -93,12 +71,7 @@ void ParameterUndoableChange::BuildName()
         mName = name + " modified";
         return;
     }
-    // The user reads this in the history and in the undo toast. Written as
-    // "Name : 0.500000 > 0.700000" the entry gave the user no readable value:
-    // six decimals of the raw number, and no mark of which side Ctrl+Z gives
-    // back, so a user undoing a step could not tell what it would restore.
-    // Hence "Name: 0.5 → 0.7".
-    mName = name + ": " + ValueText(mBefore.GetFloat()) + kUndoArrow + ValueText(mAfter.GetFloat());
+    mName = name + " : " + ValueText(mBefore.GetFloat()) + " > " + ValueText(mAfter.GetFloat());
 }
 
 bool ParameterUndoableChange::Apply(const ParamValue& inValue)

@@ -581,13 +581,13 @@ void BaseController::editorDestroyed(Steinberg::Vst::EditorView* inView)
 
 void BaseController::WriteParamNames(std::ostream& ioOut, const InstrumentParamDesc* inDescriptors)
 {
-    // Every host-visible descriptor is listed: the descriptors of this
-    // description model have no kind 1024 to leave out (their value kinds are
-    // float and data, their flags are no kind).
+    // The MIDI controller helpers (2080 host parameters) name no control a
+    // GUI file could bind: they are left out.
     const auto write = [&ioOut](const std::vector<ParamDescriptor>& inList) {
         for (const ParamDescriptor& descriptor : inList)
-            ioOut << "<param name=\"" << EscapeAttribute(descriptor.mName) << "\" display_name=\""
-                  << EscapeAttribute(descriptor.mDisplayName) << "\"/>\n";
+            if (descriptor.mVstFlags != kVstMidiCCHelper)
+                ioOut << "<param name=\"" << EscapeAttribute(descriptor.mName) << "\" display_name=\""
+                      << EscapeAttribute(descriptor.mDisplayName) << "\"/>\n";
     };
     ioOut << "<rootnode>\n<vst>\n";
     if (inDescriptors != nullptr)

@@ -319,7 +319,14 @@ void BaseController::SendParamToProcessor(std::uint32_t inParamId, const ParamVa
                     ", name:", name, ") PluginManager or ProcessDataMgr not initialized");
         return;
     }
-    // A part slot without an engine has nobody to read the value.
+    // A part slot without an engine has nobody to read the value. A slot
+    // with one is never held back: no engine entry here is put on hold. A
+    // slot changes engine by an exchange under its swap lock, and every
+    // queued value carries the instrument it was meant for, so the engine
+    // that drains the queue takes it, or drops it with a log when it belongs
+    // to another instrument. A value held back here would be lost for good:
+    // the engine would keep its old value while the control shows the new
+    // one, and the user would get no sign of it.
     const std::uint32_t slot = GetSlotOfParamId(inParamId);
     if (PlugInsManager* manager = mEngineHost->FindPlugInsManager(); manager != nullptr && slot != 0)
         if (slot >= manager->GetSlotCount() || !manager->GetCurrentSlot(slot).HasHandler())

@@ -240,6 +240,11 @@ Steinberg::tresult BaseController::SetParamNormalizedSteps(Vst::ParamID inId, Vs
         CLog::Write("parameters", kLogInfo, " setParamNormalized ", inId, "] IGNORED (param under edition) ", x);
         return Steinberg::kResultOk;
     }
+    // The parameter object takes x where the edit is applied (VstParam::ApplyValue):
+    // at once on the message thread, when the posted edit runs otherwise. Written
+    // here from a host thread, it would race with the message thread's own reads
+    // and writes of the same value, a torn value the editor and the state save
+    // could then read.
     SetParamValue(kSourceHost, inId, ParamValue(x));
     return Steinberg::kResultOk;
 }
@@ -366,9 +371,12 @@ bool BaseController::LearnMidiController(int inController, int inChannel)
     // A parameter holds one exclusive controller (adding one drops its other),
     // so removing the holder's assignments takes exactly the learnt controller
     // and leaves its non-exclusive ones. The host hears the removal, then the
-    // new assignment.
+    // new assignment. A non-exclusive learnt controller is not removed that
+    // way: the removal would take the holder's other, exclusive controller
+    // and the user would lose that assignment without a sign; the assignment
+    // below moves the learnt one off the holder by itself.
     const std::int32_t holder = GetAssignedParamId(inController, inChannel, false);
-    if (holder >= 0 && holder != target)
+    if (holder >= 0 && holder != target && !GetCurrentMidiConfig(false).IsNonExclusive(inController, inChannel))
         SetMIDICCAssigned(holder, -1, -1, false, true);
     if (!SetMIDICCAssigned(target, inController, inChannel, false, true))
         return true;

@@ -16,6 +16,7 @@
 #include "basictools/RegularFile.h"
 #include "basictools/XmlTools.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -215,6 +216,12 @@ int DispersionPanel::GetSelectedTarget()
     const float value = selection.GetNormalizedValue();
     return NearestItemOfNormalised(count, value);
 }
+
+// The values are copied as they lie in memory, which is their little-endian
+// layout on every target of this tree. A big-endian build would read and
+// write blocks no other build shares (every saved spread garbled): it is
+// refused here rather than shipped.
+static_assert(std::endian::native == std::endian::little, "the dispersion blocks are little-endian floats");
 
 std::vector<float> DispersionPanel::ReadTarget(int inPosition)
 {

@@ -15,6 +15,7 @@
 #include "widgets/display/MiniFileBrowser.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -1340,6 +1341,12 @@ void ParamDataFunctionEditor::UpdateAfterChildrenLoading()
         KYV_THROW("[FunctionEditor] Parameter ", "function-data", " must be a data parameter");
 }
 
+// The block is copied as it lies in memory, which is its little-endian
+// layout on every target of this tree. A big-endian build would write
+// blocks that no other build reads back (every saved function garbled): it
+// is refused here rather than shipped.
+static_assert(std::endian::native == std::endian::little, "the function data block is little-endian");
+
 void ParamDataFunctionEditor::OnFunctionChanged()
 {
     if (mUpdating)
@@ -1401,6 +1408,8 @@ void ParamDataFunctionEditor::UpdateViewFromModel(int inParamId)
 
 void RegisterFunctionEditorWidget()
 {
+    // The widget's own tag and the builder's factory name for it: a GUI file
+    // written with either opens with the same editor.
     for (const char* tag : {"functioneditor", "paramdata-functioneditor"})
         UIBuilder::RegisterWidgetCreator(
             tag, [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle, bool& /*ioChildren*/) {

@@ -148,7 +148,7 @@ bool PianoRoll::MoveNoteStart(int inRow, int inFrom, int inTo)
     const int start = FindNoteStart(inRow, inFrom);
     if (start < 0)
         return false;
-    if (mAttr.mMaxStepsPerColumn < mRows && NotesStartingIn(inTo, inRow) >= mAttr.mMaxStepsPerColumn)
+    if (mAttr.mMaxStepsPerColumn < mRows && NotesStartingIn(inTo, -1) >= mAttr.mMaxStepsPerColumn)
     {
         mCurrentLength = mOldLength;
         mStepDelta = mEndDelta = mRowDelta = 0;
@@ -295,7 +295,10 @@ void PianoRoll::MoveSelection(const std::vector<float>& inLengths, bool inCopy)
     if (mAttr.mMaxStepsPerColumn < mRows)
     {
         // A step that would start more notes than allowed sends the whole
-        // selection back where it was.
+        // selection back where it was. Stopping at the refused note instead
+        // would leave the notes before it moved and the rest in place: the
+        // moved ones would already have cut the selected notes they landed
+        // on, and those cut notes would stay cut, lost to the user.
         for (std::size_t i = 0; i < moved.size(); ++i)
         {
             // A copy's own source stays in its step without counting twice.

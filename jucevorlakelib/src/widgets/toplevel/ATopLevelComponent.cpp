@@ -134,6 +134,9 @@ void ATopLevelComponent::InitAfterAllGUILoaded(SShared& ioShared)
         mAccessibilityLayers = &shared->mBuilder->GetAccessibilityLayers();
     if (!mXmlReferencePosition.mContainerRefs.empty())
     {
+        // A build context without a root (a builder made without one) leaves
+        // nothing to search below: the references resolve below the parent
+        // instead of below no component, which would end the host.
         SmartComponent* root = shared != nullptr ? shared->mRootComponent : nullptr;
         if (root == nullptr)
             root = mParentComponent;
@@ -427,6 +430,9 @@ void AWindow::UpdateAfterChildrenLoading()
     mCloseButton->setBounds(getWidth() - s - margin, margin, s, s);
     if (mOwnedCloseButton)
         AddSmartChild(mOwnedCloseButton.release());
+    // A window with no height yet keeps no title bar: the ratio of a zero
+    // height is infinite (or not a number), and the bar's height computed from
+    // it in PaintContent would be an undefined conversion to pixels.
     if (getHeight() > 0)
         mTitleRatio = static_cast<float>(mTitleHeight) / static_cast<float>(getHeight());
 }

@@ -129,6 +129,9 @@ void MessageManager::InitAfterAllGUILoaded(SShared& ioShared)
     else if (auto* shared = dynamic_cast<BuilderShared*>(&ioShared); shared != nullptr && shared->mRootComponent)
         mTooltipRoot = shared->mRootComponent;
     else
+        // A build context without a root (a builder made without one) has no
+        // GUI root: the popup goes into the parent, since in no component it
+        // would never show and the user would get no tooltip, with no sign.
         mTooltipRoot = mParentComponent;
     // Only a scrolling label can show a description longer than the bar.
     const auto found = ioShared.mComponents.find(kDescriptionName);

@@ -13,7 +13,6 @@
 #include "graphics/AFont.h"
 #include "widgets/Button.h"
 #include "widgets/PopupMenuProvider.h"
-#include "widgets/envelopes/EnvelopeSupport.h"
 
 #include <algorithm>
 #include <system_error>
@@ -63,7 +62,9 @@ public:
         {
             SetTextDisplay(false);
             // The delete mark is a glyph of the maker's font; without it the
-            // menu font stands in.
+            // menu font stands in: the font's exception would otherwise leave
+            // the list button's click handler that opens this menu and end
+            // the host.
             try
             {
                 mGlyphFont = AFont::GetInstance()->GetFont("Vorlake.ttf");
@@ -155,10 +156,14 @@ BrowsableVelocityEditor::~BrowsableVelocityEditor()
 std::unique_ptr<SmartComponent> BrowsableVelocityEditor::Create(UIBuilder& ioBuilder, const XmlNode& inNode,
                                                                 const std::string& inName)
 {
-    const Envelopes::AttributeReader read(inNode, ioBuilder.GetShared());
+    const SShared& shared = ioBuilder.GetShared();
+    const XmlNode* style = shared.GetStyleNode(inNode);
     auto widget = std::make_unique<BrowsableVelocityEditor>(inName);
-    widget->mTextColour = read.Colour("browser-text-color", juce::Colour(0x00000000u));
-    widget->mHighlightColour = read.Colour("browser-hover-color", juce::Colour(0x00000000u));
+    const auto colour = [&](std::string_view inAttribute) {
+        return AColour::GetOptionalColourAttribute(inAttribute, &inNode, style, juce::Colour(0x00000000u), shared);
+    };
+    widget->mTextColour = colour("browser-text-color");
+    widget->mHighlightColour = colour("browser-hover-color");
     return widget;
 }
 
@@ -201,8 +206,11 @@ std::vector<fs::path> BrowsableVelocityEditor::UserCurveFiles()
 
 bool BrowsableVelocityEditor::IsSafeCurveName(const std::string& inName)
 {
-    return !inName.empty() && inName.find_first_of("/\\") == std::string::npos &&
-           inName.find("..") == std::string::npos && inName.find('\0') == std::string::npos;
+    // Without a separator the name stays one file name in the folder: only
+    // "." and ".." name a folder. "soft..2" is a curve like any other, and a
+    // user who saved it must be able to delete it.
+    return !inName.empty() && inName != "." && inName != ".." && inName.find_first_of("/\\") == std::string::npos &&
+           inName.find('\0') == std::string::npos;
 }
 
 void BrowsableVelocityEditor::UpdateAfterChildrenLoading()
@@ -216,6 +224,8 @@ void BrowsableVelocityEditor::UpdateAfterChildrenLoading()
     // Until a curve is loaded the Save As field starts empty rather than with
     // an unprintable placeholder byte.
     mCurrentCurveName.clear();
+    // A widget laid out with no height yet would divide by zero: an infinite
+    // factor turned into the rows' pixel sizes is undefined behaviour.
     mItemHeightFactor = getHeight() > 0 ? 52.0f / static_cast<float>(getHeight()) : 1.0f;
 }
 
@@ -345,7 +355,7 @@ bool BrowsableVelocityEditor::SaveCurve(const std::string& inName, std::string& 
         return false;
     if (!IsSafeCurveName(inName))
     {
-        outError = "Please choose a name without '/', '\\' or '..'";
+        outError = "Please choose a name without '/' or '\\', other than '..'";
         CLog::Write("gui", kLogError, " Velocity curve name refused: ", inName);
         return false;
     }

@@ -119,8 +119,8 @@ void WithCustomResetValue::AddAttributes(AttributesTable& t)
 
 void WithParamConstrainer::AddAttributes(AttributesTable& t)
 {
-    KYV_SLIDER_ROW(WithParamConstrainer, t, "constrain-upper-margin", K::Double, float, 0.0f, mUpperMargin);
-    KYV_SLIDER_ROW(WithParamConstrainer, t, "constrain-lower-margin", K::Double, float, 0.0f, mLowerMargin);
+    KYV_SLIDER_STORE_ROW(WithParamConstrainer, t, "constrain-upper-margin", K::Double, float, 0.0f, mUpperMargin);
+    KYV_SLIDER_STORE_ROW(WithParamConstrainer, t, "constrain-lower-margin", K::Double, float, 0.0f, mLowerMargin);
 }
 
 void WithMappedSensitivity::AddAttributes(AttributesTable& t)
