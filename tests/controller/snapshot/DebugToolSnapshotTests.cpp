@@ -49,8 +49,8 @@ protected:
     {
         static const editorshots::GuiLayout layout(std::string(KYV_BUNDLE) + "/Contents/Resources/KYV V_gui.xml");
         const editorshots::Rect knob = layout.Get("Header MasterVol Knob").mRect;
-        const std::string script = "key shift+d; wait 300; click alt+" + std::to_string(knob.CentreX()) + "," +
-                                   std::to_string(knob.CentreY()) + "; wait 200; sync";
+        const std::string script = "key shift+d; sync; click alt+" + std::to_string(knob.CentreX()) + "," +
+                                   std::to_string(knob.CentreY()) + "; sync";
         return hosttest::runHost({"snapshot", KYV_BUNDLE, "--out", inPng, "--script", script},
                                  controllertest::HostEnvironment());
     }

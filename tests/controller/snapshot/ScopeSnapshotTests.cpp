@@ -50,6 +50,14 @@ protected:
         return editorshots::ReadPng(png);
     }
 
+    // Waits until the box shows the trace's stroke (or, with inNo, none of it).
+    static std::string Await(int inX, int inY, int inW, int inH, bool inNo = false)
+    {
+        char text[64];
+        std::snprintf(text, sizeof(text), "await %d,%d,%d,%d %s#%06X", inX, inY, inW, inH, inNo ? "no " : "", kTrace);
+        return text;
+    }
+
     struct Span
     {
         int mTop = -1;
@@ -92,13 +100,23 @@ TEST_F(ScopeSnapshotTest, TheTraceFitsTheHeldSoundAndLiesFlatWhenItEnds)
                           Case{"Drawbar Organ", "note 60", "organ", 500}, Case{"Default", "note 60", "default", 500}})
     {
         SCOPED_TRACE(c.mPreset);
-        const std::string held = std::string(c.mNotes) + "; wait 1200";
+        // Held until the trace reaches out of the middle third on both sides.
+        const int reach = scope.mH / 6;
+        const std::string held =
+            std::string(c.mNotes) + "; " + Await(scope.mX, scope.mY, scope.mW, scope.CentreY() - reach - scope.mY) +
+            "; " +
+            Await(scope.mX, scope.CentreY() + reach + 1, scope.mW, scope.mY + scope.mH - scope.CentreY() - reach - 1);
         const Span drawn = TraceSpan(Shoot(std::string("scope-held-") + c.mTag + ".png", c.mPreset, held, 300), scope);
         std::printf("%s held: trace rows %d..%d (%d of %d)\n", c.mPreset, drawn.mTop, drawn.mBottom, drawn.Height(),
                     scope.mH);
         EXPECT_GE(drawn.Height() * 3, scope.mH) << "trace rows " << drawn.mTop << ".." << drawn.mBottom;
 
         const std::string release = held + "; release all";
+        // Released until the stroke has left every row but the four around the middle.
+        const int above = scope.CentreY() - 2 - scope.mY;
+        const int below = scope.CentreY() + 2;
+        const std::string ended = release + "; " + Await(scope.mX, scope.mY, scope.mW, above, true) + "; " +
+                                  Await(scope.mX, below, scope.mW, scope.mY + scope.mH - below, true);
         if (c.mFlatAfterMs > 500)
         {
             const Span ringing =
@@ -106,8 +124,8 @@ TEST_F(ScopeSnapshotTest, TheTraceFitsTheHeldSoundAndLiesFlatWhenItEnds)
             std::printf("%s 0.5 s after the release: %d rows\n", c.mPreset, ringing.Height());
             EXPECT_GT(ringing.Height(), 4) << "the bells still sound, but the trace is flat";
         }
-        const Span left = TraceSpan(
-            Shoot(std::string("scope-released-") + c.mTag + ".png", c.mPreset, release, c.mFlatAfterMs), scope);
+        const Span left =
+            TraceSpan(Shoot(std::string("scope-released-") + c.mTag + ".png", c.mPreset, ended, c.mFlatAfterMs), scope);
         std::printf("%s %d ms after the release: trace rows %d..%d (%d)\n", c.mPreset, c.mFlatAfterMs, left.mTop,
                     left.mBottom, left.Height());
         EXPECT_GT(left.Height(), 0) << "no flat line drawn";

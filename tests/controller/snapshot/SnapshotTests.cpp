@@ -164,9 +164,9 @@ TEST_F(SnapshotTest, AHostParameterChangeShowsInTheVolumeKnob)
 {
     const std::string low = PngPath("editor-meter-23.png");
     const std::string high = PngPath("editor-meter-88.png");
-    const hosttest::RunResult first = Shoot(low, {"--script", "param Master Volume=0.237; wait 100"});
+    const hosttest::RunResult first = Shoot(low, {"--script", "param Master Volume=0.237; sync"});
     ASSERT_EQ(first.exitCode, 0) << first.err;
-    const hosttest::RunResult second = Shoot(high, {"--script", "param Master Volume=0.88\nwait 100"});
+    const hosttest::RunResult second = Shoot(high, {"--script", "param Master Volume=0.88\nsync"});
     ASSERT_EQ(second.exitCode, 0) << second.err;
     ExpectVolumeKnobsDiffer(ReadPng(low), ReadPng(high));
 }
@@ -263,10 +263,11 @@ TEST_F(SnapshotTest, AValueTypedIntoTheFeedbackFieldIsInTheParametersUnits)
 TEST_F(SnapshotTest, ANumberTypedIntoAValueFieldIsOneUndoStep)
 {
     const std::string png = PngPath("editor-feedback-undone.png");
-    // The history takes changes once the quiet time after the start-up preset load is over.
+    // A user's edit counts from the start: the quiet time after the start-up
+    // preset load keeps only that load's echoes out of the history.
     const hosttest::RunResult run =
         Shoot(png, {"--host", "Standalone Vorlake", "--script",
-                    "wait 3100; read Global Feedback; " + ClickOn("Feedback Value") +
+                    "sync; read Global Feedback; " + ClickOn("Feedback Value") +
                         "; type 3.5; key return; sync; read Global Feedback; key ctrl+z; sync; read Global Feedback; "
                         "move 700,500; sync"});
     ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
@@ -283,10 +284,11 @@ TEST_F(SnapshotTest, ANumberTypedIntoAValueFieldIsOneUndoStep)
 TEST_F(SnapshotTest, CtrlZInTheStandaloneHostUndoesTheClick)
 {
     const std::string png = PngPath("editor-switch-undone.png");
-    // The history takes changes once the quiet time after the start-up preset load is over.
+    // A user's edit counts from the start: the quiet time after the start-up
+    // preset load keeps only that load's echoes out of the history.
     const hosttest::RunResult run =
         Shoot(png, {"--host", "Standalone Vorlake", "--script",
-                    "wait 3100; " + ClickOn("Seq Sync Button") +
+                    "sync; " + ClickOn("Seq Sync Button") +
                         "; sync; read Seq Sync; key ctrl+z; sync; read Seq Sync; move 700,500"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const std::size_t on = run.out.find("read Seq Sync=1.000000");
@@ -329,8 +331,8 @@ TEST_F(SnapshotTest, ADamagedTagFileIsToldInTheEditor)
     const std::string png = PngPath("editor-damaged-tag.png");
     std::vector<std::string> environment = controllertest::HostEnvironment();
     environment.push_back("KYV_PROGRAMDATA_DIR=" + data.string());
-    const hosttest::RunResult run =
-        hosttest::runHost({"snapshot", KYV_BUNDLE, "--out", png, "--script", "wait 2500; sync"}, environment);
+    const hosttest::RunResult run = hosttest::runHost(
+        {"snapshot", KYV_BUNDLE, "--out", png, "--script", "await 190,195,80,25 #FF9900; sync"}, environment);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     std::vector<std::string> kept;
     for (const auto& entry : fs::directory_iterator(tags))
@@ -684,9 +686,9 @@ TEST_F(SnapshotTest, AltLLogsIntoAProductNamedFileInTheDesktopFolder)
     for (const Case& c : {Case{base + "/home/Desktop", true}, Case{base + "/a-file/Desktop", false}})
     {
         SCOPED_TRACE(c.mDesktop);
-        const hosttest::RunResult run = hosttest::runHost(
-            {"snapshot", KYV_BUNDLE, "--out", PngPath("alt-l.png"), "--script", "key alt+l; sync; wait 200"},
-            FreshHome("alt-l-home", c.mDesktop));
+        const hosttest::RunResult run =
+            hosttest::runHost({"snapshot", KYV_BUNDLE, "--out", PngPath("alt-l.png"), "--script", "key alt+l; sync"},
+                              FreshHome("alt-l-home", c.mDesktop));
         ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
         std::vector<std::string> logs;
         std::error_code error;
@@ -716,7 +718,7 @@ TEST_F(SnapshotTest, TheSearchFieldsProposalsShowAndAClickFiltersByOne)
     constexpr unsigned kChip = 0x2040A0;
     const std::string typed = PngPath("search-proposals.png");
     const std::string chosen = PngPath("search-proposal-chosen.png");
-    const std::string script = "wait 1500; key ctrl+f; type Pad; wait 1000; sync";
+    const std::string script = "key ctrl+f; type Pad; await 254,112,118,24 #22344A; sync";
     const hosttest::RunResult shown =
         hosttest::runHost({"snapshot", KYV_BUNDLE, "--out", typed, "--script", script}, FreshHome("search-typed"));
     ASSERT_EQ(shown.exitCode, 0) << shown.err << shown.out;
@@ -726,9 +728,9 @@ TEST_F(SnapshotTest, TheSearchFieldsProposalsShowAndAClickFiltersByOne)
     EXPECT_GT(a.Count(254, 84, 41, 24, kProposal, 6), 600) << "no type proposal under the field";
     EXPECT_GT(a.Count(254, 112, 118, 24, kProposal, 6), 1800) << "no subtype proposal under it";
     EXPECT_GT(a.Count(254, 84, 41, 24, 0xE8EEF4, 40), 20) << "the proposal has no text";
-    const hosttest::RunResult clicked = hosttest::runHost(
-        {"snapshot", KYV_BUNDLE, "--out", chosen, "--script", script + "; click 274,96; wait 500; sync"},
-        FreshHome("search-chosen"));
+    const hosttest::RunResult clicked = hosttest::runHost({"snapshot", KYV_BUNDLE, "--out", chosen, "--script",
+                                                           script + "; click 274,96; await 14,88,70,18 #2040A0; sync"},
+                                                          FreshHome("search-chosen"));
     ASSERT_EQ(clicked.exitCode, 0) << clicked.err << clicked.out;
     const Picture b = ReadPng(chosen);
     EXPECT_LT(b.Count(254, 112, 118, 24, kProposal, 6), 100) << "the proposals stay after the choice";
