@@ -16,7 +16,7 @@ sh "$(dirname "$0")/../support/answered_welcome.sh" "$XDG_CONFIG_HOME"
 grep -qxF "status: Success Successfully imported as Factory" "$work/import.txt" ||
   { echo "import failed: $(grep status "$work/import.txt" | tail -1)"; exit 1; }
 "$xvfb" private "$host" snapshot "$bundle" --out "$work/editor.png" --settle 500 \
-  --script "wait 300; click 380,23; wait 100" >"$work/host.txt" 2>&1
+  --script "click 380,23; sync" >"$work/host.txt" 2>&1
 grep -q 'Closed a popup menu left open by "click 380,23"' "$work/host.txt" ||
   { echo "the preset loader opened no menu"; cat "$work/host.txt"; exit 1; }
 listed=$(sqlite3 "$root/db.db3" "select count(*) from Preset_Id where file_path like '%/KYV V/Factory/Imported Pads/Bank Preset %'")

@@ -39,7 +39,7 @@ std::string OpenTutorialEditor()
 {
     const Rect button = Layout().Get("Toolbar_Settings_Button").mRect;
     return "choose " + At(button.CentreX(), button.CentreY()) + " " +
-           At(button.CentreX(), button.mY + button.mH + menurows::Centre(10, 4)) + "; sync; wait 300";
+           At(button.CentreX(), button.mY + button.mH + menurows::Centre(10, 4)) + "; sync";
 }
 
 // The editor's "Menu" (top left of the window), its "Load" (third item) and
@@ -51,8 +51,7 @@ std::string LoadFirstTutorial()
     const int menuX = kWindowX + 48, menuY = kWindowY + 15;
     // The menu opens under the 32 px high menu bar.
     const int loadY = kWindowY + 32 + menurows::Centre(2);
-    return "choose " + At(menuX, menuY) + " " + At(menuX, loadY) + " " + At(kWindowX + kSubMenuX, loadY) +
-           "; sync; wait 300";
+    return "choose " + At(menuX, menuY) + " " + At(menuX, loadY) + " " + At(kWindowX + kSubMenuX, loadY) + "; sync";
 }
 
 class TutoEditorBundleTest : public editorhome::EditorHomeTest
@@ -62,7 +61,7 @@ protected:
     // marker that offers the tutorial editor.
     void StartInTutorialEditorMode()
     {
-        ASSERT_EQ(Snapshot("bundle-tuto-start.png", "wait 100").exitCode, 0);
+        ASSERT_EQ(Snapshot("bundle-tuto-start.png", "sync").exitCode, 0);
         std::ofstream(fs::path(mDir) / "programdata" / "Vorlake" / "tutoeditormode.txt") << "1";
     }
     hosttest::RunResult Open(const std::string& inPng, const std::string& inScript)

@@ -25,7 +25,7 @@ using pagescripts::Layout;
 
 std::string ClickAt(const Rect& inRect)
 {
-    return "click " + std::to_string(inRect.CentreX()) + "," + std::to_string(inRect.CentreY()) + "; sync; wait 200";
+    return "click " + std::to_string(inRect.CentreX()) + "," + std::to_string(inRect.CentreY()) + "; sync";
 }
 
 // The section background, as drawn and under the overlay's black at alpha 100.
@@ -34,9 +34,10 @@ constexpr unsigned kDimmedSectionBg = 0x0D1720;
 // A button's background, as drawn.
 constexpr unsigned kButtonBg = 0x22344A;
 
-// The welcome prompt's Yes, which starts the first tutorial (the installed
-// "00_Late.xml" sorts before the shipped tour).
-constexpr const char* kStartFirstTutorial = "wait 300; click 565,376; sync; wait 200";
+// The welcome prompt's Yes once its orange title shows, which starts the
+// first tutorial (the installed "00_Late.xml" sorts before the shipped
+// tour): the tour has begun once the header is darkened.
+constexpr const char* kStartFirstTutorial = "await 190,208,110,22 #FF9900; click 565,376; await 90,0,30,10 #9B5D00";
 
 class TutoOverlayBundleTest : public editorhome::EditorHomeTest
 {
@@ -71,7 +72,7 @@ protected:
     Picture InStep(const std::string& inPng, const std::string& inScript, std::vector<std::string> inOptions = {})
     {
         WelcomeDue();
-        return Shoot(inPng, std::string(kStartFirstTutorial) + "; " + inScript + "; move 790,130; wait 100",
+        return Shoot(inPng, std::string(kStartFirstTutorial) + "; " + inScript + "; move 790,130; sync",
                      std::move(inOptions));
     }
 };
@@ -85,7 +86,7 @@ TEST_F(TutoOverlayBundleTest, AChooserShownDuringTheStepIsBrightAndTakesItsClick
     // but for the title's text, and far from the tutorial's panel.
     const Rect titleRow{chooser.mX + 420, chooser.mY, 280, 16};
 
-    const Picture started = InStep("tuto-late-started.png", "wait 100");
+    const Picture started = InStep("tuto-late-started.png", "sync");
     ASSERT_EQ(started.mWidth, 800);
     EXPECT_GT(started.Count(button.mX + 4, button.mY + 2, 20, button.mH - 4, kButtonBg, 4), 20 * 16)
         << "the highlighted button is dark";

@@ -29,7 +29,7 @@ grep -q 'name="StartNewsTuto" value="1.000000"' "$prefs" || { echo "StartNewsTut
 # Again from a fresh home: Yes starts the tour, then Next.
 rm -rf "$work/home"; mkdir -p "$work/home"; due
 "$xvfb" private "$host" snapshot "$bundle" --out "$work/tour.png" --settle 500 \
-  --script "wait 300; click 565,376; sync; wait 200; click 720,569; sync; move 790,130; wait 200" >/dev/null
+  --script "await 190,208,110,22 #FF9900; click 565,376; await 90,0,30,10 #9B5D00; click 720,569; await 2,95,20,20 #FFFF00; move 790,130; sync" >/dev/null
 probe "$work/tour.png" 100,5 9B5D00 "header darkened with black at alpha 100"
 probe "$work/tour.png" 600,200 0D1720 "operators darkened"
 probe "$work/tour.png" 200,300 787793 "algorithm zone left bright"
