@@ -204,7 +204,7 @@ TEST_F(EditorPagesTest, ARotaryKnobShowsItsValueArc)
     // The script sets a parameter by the title the host shows, which only
     // some GUI parameter names are as they stand.
     const std::string titles = PngPath("knob-arc-titles.txt");
-    ASSERT_EQ(Shoot(PngPath("knob-arc-titles.png"), "wait 0", {"--params-after", titles}).exitCode, 0);
+    ASSERT_EQ(Shoot(PngPath("knob-arc-titles.png"), "sync", {"--params-after", titles}).exitCode, 0);
     const std::map<std::string, editorshots::ParamValues> hostTitles = editorshots::ReadParamsAfter(titles);
     const GuiPage* found = nullptr;
     int knob = -1;
@@ -254,7 +254,7 @@ TEST_F(EditorPagesTest, ClickingAnOperatorBoxOpensThatOperatorsPage)
         const GuiPage& page = PageTabbed("Op" + op + "Tab");
         const Rect box = Layout().Get("Algorithm Routing View Operator " + op).mRect;
         const std::string png = PngPath("algorithm-box-" + op + "-click.png");
-        const hosttest::RunResult run = Shoot(png, ShowPage(algorithm) + "; " + Click(box) + "; move 2,2; wait 300");
+        const hosttest::RunResult run = Shoot(png, ShowPage(algorithm) + "; " + Click(box) + "; move 2,2; sync");
         ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
         const Picture picture = editorshots::ReadPng(png);
         ExpectPagePanels(picture, page, 1.0);
@@ -617,9 +617,9 @@ TEST_F(EditorPagesTest, AFifoInPlaceOfAShaderFileIsRefusedAndTheEditorStillDraws
         << "LogInRelease 1\nExtendedFilename 0\nOutputFile " << log.string() << "\ngui error\n";
     // Every page, then a knob hovered: its parameter panel is drawn through a
     // shader program.
-    std::string script = "wait 0";
+    std::string script = "sync";
     for (const GuiPage& page : Layout().Pages())
-        script += "; " + ShowPage(page) + "; wait 100";
+        script += "; " + ShowPage(page) + "; sync";
     const Rect knob = Layout().Get("Feedback Control").mRect;
     script += "; " + ShowPage(PageTabbed("AlgorithmTab")) + "; move " + std::to_string(knob.CentreX()) + "," +
               std::to_string(knob.CentreY()) + "; wait 700";
@@ -734,7 +734,7 @@ TEST_F(EditorPagesTest, AnOpenGLCurveViewAt200PercentIsThe100PercentViewAtTwiceT
     // The points show while the operator's envelope is a multi-segment one.
     const auto script = [&](double inScale) {
         return "param Op 1 Env Mode=1; " + ShowPage(*found, inScale) + "; " + Click(layout.At(tab).mRect, inScale) +
-               "; move 2,2; wait 300";
+               "; move 2,2; sync";
     };
     const GuiElement& control = layout.At(view);
     const std::string smallPng = PngPath("gl-view-100.png");
@@ -826,7 +826,7 @@ TEST_F(EditorPagesTest, AnEffectSlotShowsOnlyItsChosenTypesParameters)
     const int chosen = 6;
     const double value = double(chosen) / double(groups.size() - 1);
     const std::string png = PngPath("fx-type-chosen.png");
-    ASSERT_EQ(Shoot(png, ShowPage(page) + "; param Fx 1 Type=" + std::to_string(value) + "; wait 300").exitCode, 0);
+    ASSERT_EQ(Shoot(png, ShowPage(page) + "; param Fx 1 Type=" + std::to_string(value) + "; sync").exitCode, 0);
     const Picture picture = editorshots::ReadPng(png);
     std::vector<Rect> shown;
     for (int d : layout.Descendants(groups[chosen]))
@@ -969,11 +969,10 @@ TEST_F(EditorPagesTest, ThePresetLoaderNamesTheCurrentPresetAndFollowsNextAndPre
         std::string mName;
         std::string mScript;
     };
-    const std::vector<Step> steps = {
-        {"opened", "wait 0"},
-        {"next", next + "; move 2,2; sync; wait 300"},
-        {"next-previous", next + "; move 2,2; sync; wait 300; " + previous + "; move 2,2; sync; wait 300"},
-        {"next-next", next + "; move 2,2; sync; wait 300; " + next + "; move 2,2; sync; wait 300"}};
+    const std::vector<Step> steps = {{"opened", "sync"},
+                                     {"next", next + "; move 2,2; sync"},
+                                     {"next-previous", next + "; move 2,2; sync; " + previous + "; move 2,2; sync"},
+                                     {"next-next", next + "; move 2,2; sync; " + next + "; move 2,2; sync"}};
     std::vector<Picture> pictures;
     std::vector<std::map<std::string, editorshots::ParamValues>> values;
     for (const Step& step : steps)
@@ -1043,10 +1042,10 @@ TEST_F(EditorPagesTest, TheNextButtonStepsThroughTheResultListInItsOrder)
     const std::string params = (folder / "params.txt").string();
     std::vector<std::string> environment = controllertest::HostEnvironment();
     environment.push_back("KYV_PROGRAMDATA_DIR=" + (folder / "data").string());
-    const hosttest::RunResult run = hosttest::runHost(
-        {"snapshot", bundle.string(), "--out", png, "--script",
-         next + "; move 2,2; sync; wait 300; " + next + "; move 2,2; sync; wait 300", "--params-after", params},
-        environment);
+    const hosttest::RunResult run =
+        hosttest::runHost({"snapshot", bundle.string(), "--out", png, "--script",
+                           next + "; move 2,2; sync; " + next + "; move 2,2; sync", "--params-after", params},
+                          environment);
     ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
 
     // The factory bank the first start copied, in the order of the result

@@ -146,7 +146,7 @@ std::string RightClickCarrierBox(const Picture& inPicture)
     if (boxes.empty())
     {
         ADD_FAILURE() << "no operator box above the output bar";
-        return "wait 0";
+        return "sync";
     }
     return "rightclick " + At(boxes.front().mX, boxes.front().mY);
 }
@@ -164,7 +164,7 @@ std::string DragSustainHandle(const Picture& inPicture)
         if (inPicture.NearAt(x, y, lineColour, 40))
             return "drag " + At(view.mRect.mX + 2, y + 1) + " " + At(view.mRect.mX + 32, y + 16);
     ADD_FAILURE() << "no envelope line in " << view.mTitle;
-    return "wait 0";
+    return "sync";
 }
 
 std::vector<Edit> Edits()
