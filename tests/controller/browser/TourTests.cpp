@@ -47,8 +47,11 @@ std::string OpenTutorialList()
 {
     const Rect button = Layout().Get("Toolbar_Settings_Button").mRect;
     return "sync; choose " + At(button.CentreX(), button.CentreY(), 1.0) + " " +
-           At(button.CentreX(), button.mY + button.mH + menurows::Centre(7, 3), 1.0) + "; wait 300";
+           At(button.CentreX(), button.mY + button.mH + menurows::Centre(7, 3), 1.0) + "; sync";
 }
+
+// The tour has begun once the overlay darkens the header (at either scale).
+constexpr const char* kTourBegun = "await 90,0,30,10 #9B5D00";
 
 Rect Union(const std::vector<Rect>& inRects)
 {
@@ -155,7 +158,7 @@ TEST_F(TourTest, EachStepOutlinesItsWholeZoneAndCoversNoLabelOfIt)
             options = {"--resolution", "200%"};
         const std::string suffix = "-" + std::to_string(int(scale * 100)) + ".png";
         // Yes to the welcome prompt starts the tour.
-        std::string walked = "sync; click " + At(YesX(), YesY(), scale) + "; wait 300";
+        std::string walked = "sync; click " + At(YesX(), YesY(), scale) + "; " + kTourBegun;
         FirstStart();
         // Each Next is clicked where the panel shows it in the step before.
         Picture shot = Shoot("tour-step-1" + suffix, walked + "; move 2,2; sync", options);
@@ -168,7 +171,7 @@ TEST_F(TourTest, EachStepOutlinesItsWholeZoneAndCoversNoLabelOfIt)
             walked += "; click " +
                       At(before.mX / scale + (next.mX - home.mX) + next.mW / 2.0,
                          before.mY / scale + (next.mY - home.mY) + next.mH / 2.0, scale) +
-                      "; wait 300";
+                      "; sync";
             FirstStart();
             shot = Shoot("tour-step-" + std::to_string(step.mNext + 1) + suffix, walked + "; move 2,2; sync", options);
             std::vector<Rect> covered;
@@ -207,7 +210,8 @@ TEST_F(TourTest, EachStepOutlinesItsWholeZoneAndCoversNoLabelOfIt)
 TEST_F(TourTest, YesToTheWelcomeStartsTheTourAtItsFirstStep)
 {
     FirstStart();
-    const Picture shot = Shoot("tour-yes.png", "sync; click " + At(YesX(), YesY(), 1.0) + "; wait 300; move 2,2; sync");
+    const Picture shot =
+        Shoot("tour-yes.png", "sync; click " + At(YesX(), YesY(), 1.0) + "; " + kTourBegun + "; move 2,2; sync");
     const Rect panel = PanelIn(shot, 1.0);
     const Rect outline = FocusBox(shot, panel);
     const Rect bar = Layout().Get("ToolbarPreset").mRect;
@@ -269,8 +273,8 @@ TEST_F(TourTest, AHighlightedPageShownDuringAStepIsBrightAndTakesItsClicks)
            "    <body style=\"body\" text=\"Open the library.\"/>\n"
         << "    <zone x=\"" << zone.mX << "\" y=\"" << zone.mY << "\" w=\"" << zone.mW << "\" h=\"" << zone.mH
         << "\"/>\n  </screen>\n</rootnode>\n";
-    const std::string step = "sync; click " + At(YesX(), YesY(), 1.0) + "; wait 300; click " +
-                             At(lib.CentreX(), lib.CentreY(), 1.0) + "; sync; wait 300";
+    const std::string step = "sync; click " + At(YesX(), YesY(), 1.0) + "; " + kTourBegun + "; click " +
+                             At(lib.CentreX(), lib.CentreY(), 1.0) + "; sync";
     const Rect page = Layout().Get("Smart_preset_browser").mRect;
     const auto bright = [&](const Picture& inPicture) {
         return inPicture.Count(page.mX + page.mW / 2, page.mY + page.mH - 30, 20, 20, pagescripts::kSectionBg, 4);
@@ -282,7 +286,7 @@ TEST_F(TourTest, AHighlightedPageShownDuringAStepIsBrightAndTakesItsClicks)
     FirstStart();
     const Picture closed =
         Shoot("tour-late-page-closed.png",
-              step + "; click " + At(close.CentreX(), close.CentreY(), 1.0) + "; sync; wait 300; move 2,590; sync");
+              step + "; click " + At(close.CentreX(), close.CentreY(), 1.0) + "; sync; move 2,590; sync");
     EXPECT_LT(bright(closed), 300) << "the page's Close button did not get the click";
 }
 
@@ -310,10 +314,10 @@ TEST_F(TourTest, TheTutorialListIsATitledWindowThatEscapeAClickBesideAndItsButto
     };
     const Rect tab = Layout().Get("Op1Tab").mRect;
     const std::vector<Way> ways = {
-        {"tour-list-closed-escape.png", "key escape; wait 200"},
-        {"tour-list-closed-beside.png", "click 60,560; wait 200"},
-        {"tour-list-closed-button.png", "click " + At(list.mX + list.mW - 14, list.mY + 13, 1.0) + "; wait 200"},
-        {"tour-list-closed-tab.png", "click " + At(tab.CentreX(), tab.CentreY(), 1.0) + "; wait 300"}};
+        {"tour-list-closed-escape.png", "key escape; sync"},
+        {"tour-list-closed-beside.png", "click 60,560; sync"},
+        {"tour-list-closed-button.png", "click " + At(list.mX + list.mW - 14, list.mY + 13, 1.0) + "; sync"},
+        {"tour-list-closed-tab.png", "click " + At(tab.CentreX(), tab.CentreY(), 1.0) + "; sync"}};
     for (const Way& way : ways)
     {
         SCOPED_TRACE(way.mPng);
@@ -338,8 +342,8 @@ TEST_F(TourTest, TheHelpOfNextLeavesTheStepCountInView)
 {
     const Rect row = Layout().Get("tuto_TextBox").mRect;
     const Rect next = Layout().Get("tuto_TextBox_Next").mRect;
-    const std::string step = "sync; click " + At(YesX(), YesY(), 1.0) + "; wait 300; click " +
-                             At(next.CentreX(), next.CentreY(), 1.0) + "; wait 400";
+    const std::string step = "sync; click " + At(YesX(), YesY(), 1.0) + "; " + kTourBegun + "; click " +
+                             At(next.CentreX(), next.CentreY(), 1.0) + "; sync";
     FirstStart();
     const Picture resting = Shoot("tour-help-next-away.png", step + "; move 2,2; sync; wait 1200");
     FirstStart();
