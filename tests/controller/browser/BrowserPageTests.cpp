@@ -1206,7 +1206,7 @@ TEST_F(BrowserPageTest, ASuccessfulImportSaysHowManyPresetsWentIntoWhichBank)
 TEST_F(BrowserPageTest, RefusedImportAndExportShowTheirMessageAndWriteNothing)
 {
     // The start-up copies and the database first.
-    Shoot("browser-refusal-start.png", "wait 100");
+    Shoot("browser-refusal-start.png", "sync");
     const std::string rows = Sql("SELECT count(*) FROM Preset_Id");
     const fs::path broken = fs::path(mDir) / "out" / "Voices" / "broken.syx";
     fs::create_directories(broken.parent_path());
@@ -1246,7 +1246,7 @@ TEST_F(BrowserPageTest, ImportNeverReplacesTheUsersFilesWithABanksHiddenFiles)
     fs::create_directories(PresetsRoot() / "KYV V" / "Playlists" / "Live");
     std::ofstream(PresetsRoot() / "KYV V" / "Playlists" / "Live" / "Live.json")
         << R"({"idx":0,"instrument":"KYV V","name":"Live","songs":[],"version":2})";
-    Shoot("browser-hidden-files-start.png", "wait 100");
+    Shoot("browser-hidden-files-start.png", "sync");
     const std::vector<std::string> targets = {"db.db3",
                                               "KYV V/User/U-Bank01/My Harp",
                                               "Shared/Tags/Red.json",

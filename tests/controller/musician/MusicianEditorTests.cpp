@@ -423,7 +423,7 @@ TEST_F(MusicianEditorTest, MatrixListsStayInsideAndTheNextAmountTakesTypedDigits
         const Rect box = Layout().Get(c.mBox).mRect;
         const std::string opened = PngPath(std::string("musician-matrix-") + c.mName + "-list.png");
         const hosttest::RunResult open = Shoot(PngPath(std::string("musician-matrix-") + c.mName + "-page.png"),
-                                               page + "click " + Point(box) + "; wait 500", {"--menu-out", opened});
+                                               page + "click " + Point(box) + "; sync", {"--menu-out", opened});
         ASSERT_EQ(open.exitCode, 0) << open.err << open.out;
         const Picture picture = editorshots::ReadPng(opened);
         const Rect menu = MenuBounds(picture);
@@ -1298,8 +1298,8 @@ TEST_F(MusicianEditorTest, ChoosingAnEnvelopeModeLeavesNoFocusFrameBehind)
                                std::to_string(mode.mX + 50) + "," + std::to_string(mode.mY + mode.mH + 91);
     const std::string chosenPng = PngPath("musician-env-mode-chosen.png");
     const std::string setPng = PngPath("musician-env-mode-set.png");
-    ASSERT_EQ(Shoot(chosenPng, page + chosen + "; sync; wait 400; move 2,590; sync").exitCode, 0);
-    ASSERT_EQ(Shoot(setPng, page + "param Op 1 Env Mode=1; sync; wait 400; move 2,590; sync").exitCode, 0);
+    ASSERT_EQ(Shoot(chosenPng, page + chosen + "; sync; move 2,590; sync").exitCode, 0);
+    ASSERT_EQ(Shoot(setPng, page + "param Op 1 Env Mode=1; sync; move 2,590; sync").exitCode, 0);
     const Picture byMenu = editorshots::ReadPng(chosenPng);
     const Picture byHost = editorshots::ReadPng(setPng);
     const Rect points = Layout().Get("Op 1 MS Last Active Pt Control").mRect;
