@@ -61,7 +61,7 @@ protected:
     // copied into the presets root.
     void MakePlaylist()
     {
-        ASSERT_EQ(Snapshot("playlist-first-start.png", "wait 0").exitCode, 0);
+        ASSERT_EQ(Snapshot("playlist-first-start.png", "sync").exitCode, 0);
         const fs::path factory = PresetsRoot() / "KYV V" / "Factory" / "Factory";
         ASSERT_TRUE(fs::is_regular_file(factory / "Crystal Bells")) << factory;
         const std::string db = (PresetsRoot() / "db.db3").string();

@@ -65,7 +65,7 @@ TEST_F(EditorEditsTest, AClickOnTheSwitchReachesTheHostAndBothSides)
         double mValue;
         bool mEdited;
     };
-    for (const Case& c : {Case{"wait 100", 0.0, false}, Case{ClickSwitch(), 1.0, true}})
+    for (const Case& c : {Case{"sync", 0.0, false}, Case{ClickSwitch(), 1.0, true}})
     {
         SCOPED_TRACE(c.mScript);
         const std::string edits = mDir + "/edits.txt";
@@ -153,13 +153,13 @@ TEST_F(EditorEditsTest, AMacroDragIsOneGestureThatUndoesAndThatTheProjectKeeps)
     EXPECT_EQ(std::count(ofMacro.begin(), ofMacro.end(), "beginEdit"), 1);
     EXPECT_EQ(std::count(ofMacro.begin(), ofMacro.end(), "performEdit"), static_cast<long>(ofMacro.size()) - 2);
 
-    run = Snapshot(drag + "; key ctrl+z; sync; wait 200", {"--params-after", params});
+    run = Snapshot(drag + "; key ctrl+z; sync", {"--params-after", params});
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     values = ReadParamsAfter(params);
     EXPECT_DOUBLE_EQ(values.at("Brightness").mController, 0.0) << "Ctrl+Z takes the drag back";
     EXPECT_DOUBLE_EQ(values.at("Op 2 Output Level").mController, 0.0);
 
-    run = Snapshot("wait 100", {"--state-in", state, "--params-after", params});
+    run = Snapshot("sync", {"--state-in", state, "--params-after", params});
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     values = ReadParamsAfter(params);
     EXPECT_NEAR(values.at("Brightness").mController, macro.mController, 1e-6) << "the project reopens as saved";
@@ -388,7 +388,7 @@ std::string EditMacro(int inRow)
 {
     const editorshots::Rect box = Layout().Get("Edited Macro Control").mRect;
     return "choose " + Centre("Edited Macro Control") + " " + std::to_string(box.CentreX()) + "," +
-           std::to_string(box.mY + box.mH + menurows::kRow * 3 / 2 + menurows::Centre(inRow)) + "; sync; wait 100";
+           std::to_string(box.mY + box.mH + menurows::kRow * 3 / 2 + menurows::Centre(inRow)) + "; sync";
 }
 
 // Default's macro 2 (Timbre) moves Global Feedback: its row draws macro 2's
@@ -406,8 +406,7 @@ TEST_F(EditorEditsTest, TheEditedMacrosRowDrawsAndEditsItsOwnCurve)
     const std::string shown = "click " + Centre("MacrosTab") + "; sync; " + edit2;
     const std::string lower = "; drag " + std::to_string(curve.mX + curve.mW - 2) + "," + std::to_string(curve.mY + 2) +
                               " " + std::to_string(curve.mX + curve.mW - 2) + "," +
-                              std::to_string(curve.mY + curve.mH / 2) + "; sync; wait 200; " + editMacro(0) + "; " +
-                              edit2;
+                              std::to_string(curve.mY + curve.mH / 2) + "; sync; " + editMacro(0) + "; " + edit2;
     const auto lineY = [&curve](const editorshots::Picture& inPicture, int inX) {
         return CurveTop(inPicture, curve, inX);
     };
@@ -421,10 +420,10 @@ TEST_F(EditorEditsTest, TheEditedMacrosRowDrawsAndEditsItsOwnCurve)
     };
     const auto run = [&](const std::string& inName, const std::string& inScript) {
         const std::string png = folder + "/macro-2-curve-" + inName + ".png";
-        const hosttest::RunResult ran = hosttest::runHost(
-            {"snapshot", KYV_BUNDLE, "--out", png, "--script",
-             inScript + "; param Timbre=1; sync; wait 100; read Global Feedback; move 5,300; sync; wait 200"},
-            controllertest::HostEnvironment());
+        const hosttest::RunResult ran =
+            hosttest::runHost({"snapshot", KYV_BUNDLE, "--out", png, "--script",
+                               inScript + "; param Timbre=1; sync; read Global Feedback; move 5,300; sync"},
+                              controllertest::HostEnvironment());
         EXPECT_EQ(ran.exitCode, 0) << ran.out << ran.err;
         const editorshots::Picture picture = editorshots::ReadPng(png);
         Shown shown{lineY(picture, curve.mX + 12), lineY(picture, curve.mX + curve.mW - 12)};
@@ -455,7 +454,7 @@ TEST_F(EditorEditsTest, ALoadedCurveIsDrawnAsItsDataSays)
     const std::string shown = "click " + Centre("MacrosTab") + "; sync; " + EditMacro(1);
     const int endX = curve.mX + curve.mW - 2;
     const std::string lower = "; drag " + std::to_string(endX) + "," + std::to_string(curve.mY + 2) + " " +
-                              std::to_string(endX) + "," + std::to_string(curve.mY + curve.mH / 2) + "; sync; wait 200";
+                              std::to_string(endX) + "," + std::to_string(curve.mY + curve.mH / 2) + "; sync";
     const std::string state = mDir + "/curve-state.bin";
     struct Shot
     {
@@ -470,7 +469,7 @@ TEST_F(EditorEditsTest, ALoadedCurveIsDrawnAsItsDataSays)
         SCOPED_TRACE(shot.mName);
         const std::string png = folder + "/macro-curve-" + shot.mName + ".png";
         std::vector<std::string> args = {"snapshot", KYV_BUNDLE, "--out",
-                                         png,        "--script", shot.mScript + "; move 5,300; sync; wait 200"};
+                                         png,        "--script", shot.mScript + "; move 5,300; sync"};
         args.insert(args.end(), shot.mOptions.begin(), shot.mOptions.end());
         const hosttest::RunResult run = hosttest::runHost(args, controllertest::HostEnvironment());
         ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
@@ -542,7 +541,7 @@ TEST_F(EditorEditsTest, CtrlZTakesAnAddedDestinationAway)
         std::string mScript;
         bool mListed;
     };
-    for (const Case& c : {Case{"added", added, true}, Case{"undone", added + "; key ctrl+z; sync; wait 200", false}})
+    for (const Case& c : {Case{"added", added, true}, Case{"undone", added + "; key ctrl+z; sync", false}})
     {
         SCOPED_TRACE(c.mName);
         const std::string png = folder + "/macro-destination-" + c.mName + ".png";
@@ -666,7 +665,7 @@ TEST_F(EditorEditsTest, BadAfterScriptOptionsFailWithAClearMessage)
                           Case{{"--edits"}, 2, "option --edits needs a value"}})
     {
         SCOPED_TRACE(c.mOptions.front());
-        const hosttest::RunResult run = Snapshot("wait 10", c.mOptions);
+        const hosttest::RunResult run = Snapshot("sync", c.mOptions);
         EXPECT_EQ(run.exitCode, c.mExit) << run.err;
         EXPECT_NE(run.err.find(c.mMessage), std::string::npos) << run.err;
         // Nothing was loaded or opened for a request that cannot be met.
