@@ -51,7 +51,7 @@ protected:
     // marker that offers the sound design window.
     void StartInSoundDesignMode()
     {
-        ASSERT_EQ(Snapshot("bundle-sd-start.png", "wait 100").exitCode, 0);
+        ASSERT_EQ(Snapshot("bundle-sd-start.png", "sync").exitCode, 0);
         std::ofstream(fs::path(mDir) / "programdata" / "Vorlake" / "sounddesignmode.txt") << "1";
     }
 };
@@ -106,7 +106,7 @@ TEST_F(BundleCheckTest, APresetChosenInTheHeaderMenuLoadsAndANewerOneIsRefused)
     std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
 
     const std::string opening = mDir + "/out/opening.txt";
-    const Picture shownFirst = Shoot("bundle-menu-opening.png", "wait 100", {"--params-after", opening});
+    const Picture shownFirst = Shoot("bundle-menu-opening.png", "sync", {"--params-after", opening});
     const std::string refusedParams = mDir + "/out/refused.txt";
     const Picture refused =
         Shoot("bundle-menu-refused.png", ChooseRoundSubBass(),
@@ -149,7 +149,7 @@ std::string OpenSoundDesignWindow()
 {
     const Rect button = Layout().Get("Toolbar_Settings_Button").mRect;
     return "choose " + At(button.CentreX(), button.CentreY()) + " " +
-           At(button.CentreX(), button.mY + button.mH + menurows::Centre(11, 4)) + "; sync; wait 300";
+           At(button.CentreX(), button.mY + button.mH + menurows::Centre(11, 4)) + "; sync";
 }
 
 // The bank selector's "Factory".
@@ -233,7 +233,7 @@ std::string InWindow(int inX, int inY)
 std::string OpenUtilities()
 {
     return OpenSoundDesignWindow() + "; " + ChooseFactory() + "; click " + InWindow(kUtilitiesTabX, kUtilitiesTabY) +
-           "; sync; wait 200";
+           "; sync";
 }
 
 std::string ChooseOperator(int inItemY)
@@ -304,10 +304,10 @@ TEST_F(BundleCheckTest, TheUtilitiesTabSetsFiltersAndOffersParameters)
 
     const std::string checked =
         OpenUtilities() + "; click " + InWindow(kCheckX, kRowCentre) + "; sync; " + ClickParameterField();
-    const Picture all = Shoot("bundle-sd-utilities-typeahead.png", checked + "; wait 200", window);
+    const Picture all = Shoot("bundle-sd-utilities-typeahead.png", checked + "; sync", window);
     EXPECT_EQ(PopupHeight(all), 15 * kPopupRowHeight) << "every parameter matches the empty field";
     const Picture few =
-        Shoot("bundle-sd-utilities-typeahead-few.png", checked + "; type Level Scaling Data; sync; wait 200", window);
+        Shoot("bundle-sd-utilities-typeahead-few.png", checked + "; type Level Scaling Data; sync", window);
     EXPECT_EQ(PopupHeight(few), 6 * kPopupRowHeight) << "the six operators' level scaling";
 }
 
@@ -333,8 +333,8 @@ int PagePixels(const Picture& inShot, int inX, int inY, int inW, int inH)
 TEST_F(BundleCheckTest, TheExportTabShowsItsGridAndExportsTheBankTable)
 {
     ASSERT_NO_FATAL_FAILURE(StartInSoundDesignMode());
-    const std::string open = OpenSoundDesignWindow() + "; " + ChooseFactory() + "; click " +
-                             InWindow(kExportTabX, kExportTabY) + "; sync; wait 200";
+    const std::string open =
+        OpenSoundDesignWindow() + "; " + ChooseFactory() + "; click " + InWindow(kExportTabX, kExportTabY) + "; sync";
     const Picture shown = Shoot("bundle-sd-export.png", open, {"--window", "Sound Design Manager"});
     ASSERT_EQ(shown.mWidth, 480);
     ASSERT_EQ(shown.mHeight, 896);
