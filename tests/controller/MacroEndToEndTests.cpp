@@ -70,7 +70,8 @@ TEST(MacroEndToEnd, AMissingOrBadMappingFileFailsTheInitialisationNamingIt)
     };
     const Case cases[] = {
         {"missing", std::nullopt, " is missing"},
-        {"empty", std::string(), " is empty or cannot be read"},
+        // A file that opens but holds nothing is damaged, not absent.
+        {"empty", std::string(), " is damaged: "},
         {"not XML", std::string("<rootnode><param name="), " is damaged: "},
         // A configuration that is by instrument and by slot at once.
         {"by instrument and by slot",

@@ -3013,7 +3013,7 @@ void ParamMappingMgr::UpdateEntryCompanions(const std::vector<MappingEntry>& inE
             continue;
         Write(kOriginComputed, entry.mBaseValueParam, inBase);
         Write(kOriginComputed, entry.mTotalValueParam, inTotal);
-        Write(kOriginComputed, inTargetId, inTotal);
+        WriteTargetTotal(inTargetId, inTotal);
         Write(kOriginComputed, entry.mMinParam, inBase);
         Write(kOriginComputed, entry.mMaxParam, inBase + (Value(entry.mAmountParam) - 0.5f) * 2.0f);
     }
@@ -3039,7 +3039,16 @@ void ParamMappingMgr::PropagateToOwners(const std::vector<MappingEntry>& inEntri
         UpdateMappedLabels(entry.mOwner, inTargetId, 0);
         NotifyMappingChain(entry.mOwner);
     }
-    Write(kOriginComputed, inTargetId, inTotal);
+    WriteTargetTotal(inTargetId, inTotal);
+}
+
+void ParamMappingMgr::WriteTargetTotal(std::int32_t inTargetId, float inTotal)
+{
+    // A target that already holds its total is not written again: a forcer
+    // holding it equal to another parameter answers every write with an edit
+    // that comes back here, without end, until the stack overflows.
+    if (Value(inTargetId) != inTotal)
+        Write(kOriginComputed, inTargetId, inTotal);
 }
 
 bool ParamMappingMgr::IsPartMacro(std::int32_t inId) const

@@ -519,6 +519,7 @@ private:
                                float inTotal);
     void PropagateToOwners(const std::vector<MappingEntry>& inEntries, std::int32_t inTargetId, float inValue,
                            float inTotal);
+    void WriteTargetTotal(std::int32_t inTargetId, float inTotal);
     bool IsBaseValueTracked(std::int32_t inParamId) const;
     // A host-visible macro of a part (slot 1 or 2) that drives several targets.
     bool IsPartMacro(std::int32_t inId) const;
@@ -568,7 +569,7 @@ private:
     std::vector<std::string> mControllerNames;
     std::vector<MappingConfig> mMappingConfigs;
     // The mapping file and, when it could not be read, what is wrong with it
-    // ("is missing", "is empty or cannot be read"): a family the description
+    // ("is missing", "cannot be read"): a family the description
     // names and the file lacks is reported with it.
     std::string mConfigPath;
     std::string mConfigFileState;
