@@ -192,7 +192,7 @@ BaseController::~BaseController()
             mEngineHost->Release();
         mEngineHost.reset();
         mContentLoader.reset();
-        mPresetBrowserController.reset();
+        mPresetBrowserController = nullptr;
         if (mOutputHWManager)
             GetUndoSystemGetter().RemoveUndoListener(&mOutputHWManager->GetUndoListener());
         mOutputHWManager.reset();
@@ -960,7 +960,7 @@ void BaseController::TerminateSteps()
     ClearSlotRecords();
     removeAllBusses();
     clearUnitsAndLists();
-    mPresetBrowserController.reset();
+    mPresetBrowserController = nullptr;
 }
 
 void BaseController::ClearSlotRecords()
