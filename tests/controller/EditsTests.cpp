@@ -490,8 +490,8 @@ TEST_F(EditsTest, BankSelectAndProgramChangeFollowTheChannelFilter)
     }
     for (int i = 0; i < 10; ++i)
         ASSERT_TRUE(playlists->AddSong("P3", "Song " + std::to_string(i), error, false)) << error;
-    auto previous = std::move(mController->mPresetBrowserController);
-    mController->mPresetBrowserController = std::move(owned);
+    auto* previous = mController->mPresetBrowserController;
+    mController->mPresetBrowserController = owned.get();
     auto& browser = *mController->mPresetBrowserController;
     EXPECT_EQ(Cc(0, 0, 3), kResultOk);
     EXPECT_EQ(playlists->GetCurrentPlaylist(), "P3");
@@ -527,9 +527,9 @@ TEST_F(EditsTest, BankSelectAndProgramChangeFollowTheChannelFilter)
     EXPECT_EQ(playlists->GetCurrentPlaylist(), "P6");
 
     // Without a browser controller the message is refused, not fatal.
-    mController->mPresetBrowserController.reset();
-    previous.reset();
+    mController->mPresetBrowserController = nullptr;
     EXPECT_EQ(mController->setParamNormalized(Helper(1, 0), 6 / 127.0), kResultFalse);
+    mController->mPresetBrowserController = previous;
     // The channel is kept in the preferences: back to all channels for the next tests.
     mController->SetParamValue(2, *channelParam, ParamValue(0.f));
     EXPECT_EQ(mController->GetProgramChangeChannel(), 0);

@@ -34,6 +34,7 @@
 #include "platform/vst3/memorystream.h"
 
 #include <gtest/gtest.h>
+#include <utility>
 
 #include <juce_events/juce_events.h>
 
@@ -732,7 +733,7 @@ TEST_F(HardwareServicesTest, OctaveButtonsMoveThePartWithoutABrowserController)
     ASSERT_TRUE(octPlus);
     mController->SetParamValue(kSourceInternal, octave, ParamValue(3.5f / 7.0f));
     const float before = Value(octave);
-    auto browser = std::move(mController->mPresetBrowserController);
+    auto* browser = std::exchange(mController->mPresetBrowserController, nullptr);
     ParamMappingMgr& mapping = mController->GetParamMappingMgr();
     // Neither part transferred nor shown: nothing moves.
     mController->SetParamValue(kSourceMidiController, *octPlus, ParamValue(1.0f));
@@ -741,7 +742,7 @@ TEST_F(HardwareServicesTest, OctaveButtonsMoveThePartWithoutABrowserController)
     mapping.mPartTransferAssign[0] = true;
     mController->SetParamValue(kSourceMidiController, *octPlus, ParamValue(1.0f));
     mapping.mPartTransferAssign[0] = false;
-    mController->mPresetBrowserController = std::move(browser);
+    mController->mPresetBrowserController = browser;
     EXPECT_NEAR(Value(octave), before + 1.0f / 7.0f, 1e-6f) << "one octave up";
 }
 

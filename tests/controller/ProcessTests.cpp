@@ -1573,3 +1573,29 @@ TEST(PreferenceProcess, AValueKeptInThePreferencesReachesTheEngineAtStart)
     EXPECT_LT(quiet, loud / 1000.0) << "the engine plays with the kept volume (-80 dB)";
     second->terminate();
 }
+
+// A host killed after the user's edit never runs terminate: the preference file must
+// already hold the value an instance started next reads.
+TEST(PreferenceProcess, AKeptValueIsInTheFileBeforeTerminate)
+{
+    controllertest::IsolatedHome();
+    const std::string description = EditedDescription("pref-bundle-kill", [](std::string& ioXml) {
+        const std::string tag = "<param name=\"MasterVol\"";
+        const auto at = ioXml.find(tag);
+        ASSERT_NE(at, std::string::npos);
+        ioXml.insert(at + tag.size(), " savedinpreffile=\"1\"");
+    });
+    IPtr<Vst::HostApplication> host = owned(new Vst::HostApplication("Process Test Host"));
+    IPtr<DescribedController> first = owned(new DescribedController(description));
+    ASSERT_EQ(first->initialize(host->unknownCast()), kResultOk);
+    const auto [volume, found] = FindSlotParamIdByName(BaseController::kMainInstrumentId, 0, "MasterVol");
+    ASSERT_TRUE(found);
+    first->SetParamValue(kSourceEditor, volume, ParamValue(0.25f));
+    // The first instance is still running (it is never terminated before the
+    // second reads the file, as after a kill).
+    IPtr<DescribedController> second = owned(new DescribedController(description));
+    ASSERT_EQ(second->initialize(host->unknownCast()), kResultOk);
+    EXPECT_FLOAT_EQ(second->GetParamValueById(volume), 0.25f) << "the edit reached the file at once";
+    second->terminate();
+    first->terminate();
+}

@@ -312,7 +312,7 @@ TEST(PresetBankTest, ImportedNamesAreTrimmedAndCut)
     longPack.mId.mPlaylistPreset = 3;
     PresetData blankName = MakePreset("Pack", "   ");
     std::string accentedPack = "Pack ";
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < 25; ++i)
         accentedPack += "\xc3\xa9";
     PresetData accented = MakePreset(accentedPack, "X");
     bank.WriteArchive({{"KYV/User/a/1", PresetBytes(longPack)},
@@ -327,8 +327,8 @@ TEST(PresetBankTest, ImportedNamesAreTrimmedAndCut)
     EXPECT_EQ(presets[0].mId.mPack, "My Pack Name That Is Far");
     EXPECT_EQ(presets[0].mId.mName, "Lead");
     EXPECT_EQ(presets[0].mId.mPlaylistPreset, 0);
-    // 24 bytes would split the tenth two-byte letter: the pack stops before it.
-    EXPECT_EQ(presets[1].mId.mPack, accentedPack.substr(0, 23));
+    // 24 characters, not bytes: "Pack " and nineteen two-byte letters.
+    EXPECT_EQ(presets[1].mId.mPack, accentedPack.substr(0, 5 + 19 * 2));
     EXPECT_EQ(log.Find("Couldn't import file"), "");
 }
 

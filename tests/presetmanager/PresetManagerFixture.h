@@ -144,8 +144,8 @@ public:
     ~TestController() override { UnregisterOwnListeners(); }
     // A test's browser controller, lent to the controller (its hardware owner
     // asks the controller for it), and handed back before the test deletes it.
-    void LendPresetBrowserController(PresetBrowserController* inBrowser) { mPresetBrowserController.reset(inBrowser); }
-    void TakeBackPresetBrowserController() { static_cast<void>(mPresetBrowserController.release()); }
+    void LendPresetBrowserController(PresetBrowserController* inBrowser) { mPresetBrowserController = inBrowser; }
+    void TakeBackPresetBrowserController() { mPresetBrowserController = nullptr; }
     // Reads an actions file as slot 0's.
     void LoadActions(const std::string& inPath)
     {

@@ -6,8 +6,10 @@
 #include "Preset/IPresetParamWrapper.h"
 #include "Preset/PresetData.h"
 #include "PresetManager/AsyncPresetLoader.h"
+#include "VST3/BaseController.h"
 
 #include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -45,7 +47,11 @@ public:
             mGateChanged.wait_for(gate, std::chrono::seconds(10), [this] { return mGateOpen; });
         }
         const PresetLoadRequest request = ioLoader.GetCurrentRequest();
-        const int result = ioLoader.LoadStep1(ioPreset, request, mWrapper);
+        // A controller outside its loading set leaves the values to step 2:
+        // an application that fails there is told by the name.
+        int result = ioLoader.LoadStep1(ioPreset, request, mWrapper);
+        if (result == 0 && ioPreset.mId.mName == mFailOn)
+            result = 1;
         {
             std::lock_guard<std::mutex> record(mRecordMutex);
             mStep1.push_back(ioPreset.mId.mName + (result == 0 ? "" : result == 1 ? " failed" : " stopped"));
@@ -103,6 +109,7 @@ public:
 
     std::mutex mLoadMutex;
     statetest::FakeWrapper mWrapper;
+    std::string mFailOn;
 
 private:
     std::mutex mGateMutex;
@@ -125,7 +132,9 @@ protected:
             fs::path(KYV_OUTPUT_DIR) / "async_loader" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(mFolder);
         fs::create_directories(mFolder);
-        mLoader = std::make_unique<AsyncPresetLoader>(&mManager, nullptr);
+        // A real controller: a loader without one has nowhere to load into.
+        mController = Steinberg::owned(new BaseController());
+        mLoader = std::make_unique<AsyncPresetLoader>(&mManager, mController.get());
         mLoader->SetLoadResultObserver([this](int inResult) {
             std::lock_guard<std::mutex> lock(mResultMutex);
             mResults.push_back(inResult);
@@ -156,7 +165,9 @@ protected:
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while ((mLoader->IsBusy() || mLoader->GetWaitingCount() > 0) && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // The controller brought up the message thread (this one): results of
+        // the loader thread are delivered there.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
     }
     std::vector<int> Results()
     {
@@ -166,6 +177,7 @@ protected:
 
     fs::path mFolder;
     FakeManager mManager;
+    Steinberg::IPtr<BaseController> mController;
     std::unique_ptr<AsyncPresetLoader> mLoader;
     std::mutex mResultMutex;
     std::vector<int> mResults;
@@ -276,14 +288,14 @@ TEST_F(AsyncLoaderTest, StopDuringABurstLeavesNoStepRunning)
 
 TEST_F(AsyncLoaderTest, FailuresAreReportedAndTheLoaderGoesOn)
 {
-    mManager.mWrapper.mThrowOn = "throws";
+    mManager.mFailOn = "fails";
     PresetLoadRequest missing = Request("unused", 0);
     missing.mPath = (mFolder / "missing").wstring();
     mLoader->Post(missing);
     WaitIdle();
-    mLoader->Post(Request("throws", 0));
+    mLoader->Post(Request("fails", 0));
     WaitIdle();
-    // The exception left the manager's load lock free.
+    // The failure left the manager's load lock free.
     ASSERT_TRUE(mManager.mLoadMutex.try_lock());
     mManager.mLoadMutex.unlock();
     mLoader->Post(Request("fine", 0));
@@ -292,6 +304,21 @@ TEST_F(AsyncLoaderTest, FailuresAreReportedAndTheLoaderGoesOn)
     // A file that does not exist, an application that failed (reported as not applied), a load.
     EXPECT_EQ(Results(), (std::vector<int>{AsyncPresetLoader::kFileMissing, AsyncPresetLoader::kStepStopped, 0}));
     EXPECT_EQ(mManager.Step2(), (std::vector<std::string>{"fine"}));
+}
+
+// A loader without a controller has no parameters to load into: step 1 ends
+// as stopped and the wrapper is never asked to apply anything.
+TEST_F(AsyncLoaderTest, WithoutAControllerNothingIsApplied)
+{
+    mLoader = std::make_unique<AsyncPresetLoader>(&mManager, nullptr);
+    mManager.mWrapper.mThrowOn = "alone";
+    mLoader->Post(Request("alone", 0));
+    WaitIdle();
+    mLoader->Post(Request("alone", 0, 0));
+    WaitIdle();
+    mManager.RunStep2(*mLoader);
+    EXPECT_EQ(mManager.Step1(), (std::vector<std::string>{"alone stopped", "alone stopped"}));
+    EXPECT_TRUE(mManager.Step2().empty());
 }
 
 // Loads posted from one thread, state reads and writes of the current preset

@@ -3,6 +3,8 @@
 // their overflow flag, the 20 ms drain and the release of data blocks.
 #include "processdata_test_support.h"
 
+#include <juce_events/juce_events.h>
+
 #include <numeric>
 #include <stdexcept>
 
@@ -505,4 +507,20 @@ TEST_F(ProcessDataFixture, DataBlocksBeyondWhatCanBeHandedBackAreRefusedNotLost)
     EXPECT_EQ(queues.mUnreleasedCount, 0u);
     EXPECT_TRUE(queues.mMessageReleaseQueue.Empty());
     EXPECT_TRUE(mManager->PushParamDataToProcessorFromUIThread(kWave, bytes, sizeof bytes));
+}
+
+// A manager made without a controller (a tool, this test) brings up the
+// message thread its own timer needs, and the timer ticks.
+TEST(ProcessDataManagerAlone, ItsTimerTicksWithoutAController)
+{
+    struct CountingManager : ProcessDataManager
+    {
+        void timerCallback() override { ++mTicks; }
+        int mTicks = 0;
+    };
+    CountingManager manager;
+    ASSERT_NE(juce::MessageManager::getInstanceWithoutCreating(), nullptr) << "no message thread";
+    for (int i = 0; i < 1000 && manager.mTicks == 0; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+    EXPECT_GT(manager.mTicks, 0);
 }

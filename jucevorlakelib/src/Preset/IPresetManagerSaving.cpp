@@ -54,19 +54,6 @@ std::string UniqueNameBase(const std::string& inName)
     return digits ? inName.substr(0, underscore) : inName;
 }
 
-// The first characters of a UTF-8 text.
-std::string CutUtf8(const std::string& inText, std::size_t inCharacters)
-{
-    std::size_t characters = 0;
-    for (std::size_t byte = 0; byte < inText.size(); ++byte)
-    {
-        // A byte that is not a continuation byte starts a character.
-        if ((static_cast<unsigned char>(inText[byte]) & 0xC0) != 0x80 && characters++ == inCharacters)
-            return inText.substr(0, byte);
-    }
-    return inText;
-}
-
 // The number each base name's search last ended at, for the whole of one import.
 using UniqueNameCounters = std::unordered_map<std::string, std::uint32_t>;
 
@@ -94,7 +81,7 @@ void MakeUniqueName(std::string& ioName, const std::function<bool(const std::str
         }
         const std::string suffix = "_" + std::to_string(n);
         const std::string cut =
-            inLengthLimit > suffix.size() ? CutUtf8(base, inLengthLimit - suffix.size()) : std::string();
+            inLengthLimit > suffix.size() ? CutPresetText(base, inLengthLimit - suffix.size()) : std::string();
         candidate = cut + suffix;
         if (!inExists(candidate))
         {

@@ -284,17 +284,6 @@ bool ImportAdditionalFiles(const std::vector<FileToImport>& inFiles, std::vector
 
 namespace
 {
-// At most inLength bytes, never ending inside a UTF-8 sequence.
-std::string CutUtf8(const std::string& inText, std::size_t inLength)
-{
-    if (inText.size() <= inLength)
-        return inText;
-    std::size_t end = inLength;
-    while (end > 0 && (static_cast<unsigned char>(inText[end]) & 0xC0u) == 0x80u)
-        --end;
-    return inText.substr(0, end);
-}
-
 // A pack or preset name from an archive becomes a folder or file name: it must
 // name exactly one entry inside its parent folder.
 void CheckImportedName(const char* inKind, const std::string& inName)
@@ -342,7 +331,7 @@ bool ReadBankPreset(std::string inContent, PresetData& outPreset, std::vector<Fi
     PresetDataId& id = outPreset.mId;
     id.mPlaylistPreset = 0;
     id.mName = TrimPresetText(id.mName);
-    id.mPack = CutUtf8(TrimPresetText(id.mPack), kImportedPackNameLength);
+    id.mPack = CutPresetText(TrimPresetText(id.mPack), kImportedPackNameLength);
     if (id.mPack.empty() || id.mName.empty())
         return false;
     CheckImportedName("pack", id.mPack);

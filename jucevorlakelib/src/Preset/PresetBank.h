@@ -56,7 +56,7 @@ struct PresetBankFolders
 
 // The name an imported pack image gets until the pack is known.
 inline constexpr const char* kImportedBankImageName = "__Bank_Image";
-// Longest pack name kept on import, in bytes.
+// Longest pack name kept on import, in characters.
 inline constexpr std::size_t kImportedPackNameLength = 24;
 
 // Exports the presets (changed in place: factory presets become user presets,

@@ -54,6 +54,18 @@ std::string TrimPresetText(const std::string& inText)
     return inText.substr(first, inText.find_last_not_of(kBlanks) - first + 1);
 }
 
+std::string CutPresetText(const std::string& inText, std::size_t inCharacters)
+{
+    std::size_t characters = 0;
+    for (std::size_t byte = 0; byte < inText.size(); ++byte)
+    {
+        // A byte that is not a continuation byte starts a character.
+        if ((static_cast<unsigned char>(inText[byte]) & 0xC0) != 0x80 && characters++ == inCharacters)
+            return inText.substr(0, byte);
+    }
+    return inText;
+}
+
 std::string QuotePathForLog(const std::filesystem::path& inPath)
 {
     std::string quoted = "\"";

@@ -61,5 +61,8 @@ std::filesystem::path PresetPathFromWide(const std::wstring& inText);
 std::string PresetPathToGenericUtf8(const std::filesystem::path& inPath);
 // The text without white space at either end.
 std::string TrimPresetText(const std::string& inText);
+// The first inCharacters characters of a UTF-8 text (a character is a lead
+// byte with its continuation bytes).
+std::string CutPresetText(const std::string& inText, std::size_t inCharacters);
 
 } // namespace Vorlake::JuceVorlakeLib

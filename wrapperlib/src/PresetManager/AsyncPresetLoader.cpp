@@ -250,10 +250,8 @@ int AsyncPresetLoader::LoadStep1(PresetData& ioPreset, const PresetLoadRequest& 
     // synchronous load on another thread has emptied the queue first.
     const bool onLoader = tIsLoaderThread;
     auto stopped = [&] { return ShouldStop() || (onLoader && IsSuperseded(inRequest)); };
-    // A loader without a controller still applies through the wrapper it is
-    // given (nothing here needs the controller then): the queue's rules can be
-    // driven on their own, and the plug-in always gives its controller.
-    if (stopped())
+    // Without a controller there is no parameter set to load into.
+    if (mController == nullptr || stopped())
         return kStepStopped;
     // Values written on this thread go to the controller's loading set, which
     // the message thread's step 2 swaps in. A load the loading set cannot hold

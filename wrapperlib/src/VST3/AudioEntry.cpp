@@ -620,7 +620,12 @@ Steinberg::tresult PLUGIN_API BaseController::setupProcessing(Vst::ProcessSetup&
     // announced maximum block would be overrun, on the audio thread, by a host
     // whose blocks exceed what it announced (memory corrupted mid-render). The
     // streamer decodes into its own read-ahead buffer and adds its samples to
-    // whatever block size comes, allocating nothing.
+    // whatever block size comes, allocating nothing. Nor is its stream
+    // restarted and its decoder told the block size and a rate here: the
+    // decoder runs on the stream's own thread, and preparing it from the
+    // message thread while that thread decodes would race it (a torn decoder
+    // state, a crash in the middle of a preview); the stream's thread prepares
+    // it once, at its own rate, before its first read.
     const std::size_t blockSize =
         static_cast<std::size_t>(std::clamp<Steinberg::int32>(ioSetup.maxSamplesPerBlock, 0, kMaxBlockSamples));
     for (std::vector<float>& scratch : mAudio.mScratchInputs)

@@ -192,7 +192,7 @@ BaseController::~BaseController()
             mEngineHost->Release();
         mEngineHost.reset();
         mContentLoader.reset();
-        mPresetBrowserController.reset();
+        mPresetBrowserController = nullptr;
         if (mOutputHWManager)
             GetUndoSystemGetter().RemoveUndoListener(&mOutputHWManager->GetUndoListener());
         mOutputHWManager.reset();
@@ -556,12 +556,6 @@ bool BaseController::InitializeSteps(Steinberg::FUnknown* inContext)
 
     if (!CreateParameters(GetSlotData(0), mSlots[0][0].mInstrumentId))
         return false;
-    // The default preset (BaseControllerState.cpp): its values replace the
-    // descriptors' defaults as the initial values. It is applied before the
-    // engines exist, so the binding below always runs: it is what carries
-    // those values (or the defaults) to the engines.
-    InitStateAtStart();
-
     if (!ConnectPresetManagerMappings())
         return false;
 
@@ -571,6 +565,13 @@ bool BaseController::InitializeSteps(Steinberg::FUnknown* inContext)
 
     if (!InitProcessing())
         return false;
+
+    // The default preset (BaseControllerState.cpp), applied once the mapping
+    // manager, the program lists, the actions and the engines exist: its
+    // values replace the descriptors' defaults as the initial values. The
+    // binding below always runs: it is what carries those values (or the
+    // defaults) to the engines.
+    InitStateAtStart();
 
     mApplyingInitialValues = true;
     if (mEngineHost)
@@ -960,7 +961,7 @@ void BaseController::TerminateSteps()
     ClearSlotRecords();
     removeAllBusses();
     clearUnitsAndLists();
-    mPresetBrowserController.reset();
+    mPresetBrowserController = nullptr;
 }
 
 void BaseController::ClearSlotRecords()

@@ -331,7 +331,7 @@ public:
     const std::string& GetAccessibilityStatePath() const { return mAccessibilityStatePath; }
     // Reads the GUI file's "database" element: the instruments of the preset browser.
     bool InitPresetDatabase(std::vector<std::uint32_t>& outInstrumentIds);
-    PresetBrowserController* GetPresetBrowserController() const { return mPresetBrowserController.get(); }
+    PresetBrowserController* GetPresetBrowserController() const { return mPresetBrowserController; }
 
     // -- Slots and parameters -------------------------------------------------------------
     SlotData GetSlotData(std::uint32_t inSlot);
@@ -1205,8 +1205,9 @@ protected:
     std::map<std::string, std::string> mStoredTextSettings;
     std::unique_ptr<ControllerHardwareOwner> mHardwareOwner;
     std::unique_ptr<OutputHWManager> mOutputHWManager;
-    // Lent to the preset manager, which is deleted before it (BaseControllerPresets.cpp).
-    std::unique_ptr<PresetBrowserController> mPresetBrowserController;
+    // The preset manager's browser controller (the manager owns it and deletes
+    // it with itself); null while the manager has none.
+    PresetBrowserController* mPresetBrowserController = nullptr;
     std::unique_ptr<IParamMappingHost> mMappingHost{MakeControllerMappingHost(*this)};
     ParamMappingMgr mParamMappingMgr{*mMappingHost};
     MacroWidgetBridge mMacroWidgetBridge{mParamMappingMgr, *mMappingHost};

@@ -108,7 +108,7 @@ void BaseController::SyncBrowserSelection(bool inFromTimer)
 {
     if (!mPresetManager)
         return;
-    PresetBrowserController& browser = BrowserOf(mPresetBrowserController.get());
+    PresetBrowserController& browser = BrowserOf(mPresetBrowserController);
     if (browser.IsPopulating() && browser.GetBackgroundStatus() != kBackgroundBrowsable)
         return;
     const int index = browser.GetSelectionIndex();
@@ -141,7 +141,7 @@ bool BaseController::CycleHardwarePart()
     if (id.mMode == JuceVorlakeLib::PresetDataId::eMode_Multi && (id.mInstrumentId == 1 || id.mInstrumentId == 60) &&
         id.mSlotFlagA && id.mSlotFlagB)
     {
-        PresetBrowserController& browser = BrowserOf(mPresetBrowserController.get());
+        PresetBrowserController& browser = BrowserOf(mPresetBrowserController);
         if (const int refusal = browser.CheckPartSwitch(); refusal != 0)
             return refusal != 0;
         browser.SelectPart(next);
@@ -153,7 +153,7 @@ bool BaseController::CycleHardwarePart()
 
 void BaseController::SendBrowsingStatusToHardware()
 {
-    PresetBrowserController& browser = BrowserOf(mPresetBrowserController.get());
+    PresetBrowserController& browser = BrowserOf(mPresetBrowserController);
     const std::string status = browser.GetBrowsingStatus();
     if (!status.empty() && mOutputHWManager)
         mOutputHWManager->ShowText(browser.GetBrowsingStatusText(status));
@@ -161,7 +161,7 @@ void BaseController::SendBrowsingStatusToHardware()
 
 void BaseController::RequestBrowserView()
 {
-    PresetBrowserController& browser = BrowserOf(mPresetBrowserController.get());
+    PresetBrowserController& browser = BrowserOf(mPresetBrowserController);
     const juce::Component* view = browser.GetViewComponent();
     if (view == nullptr || IsOnScreen(*view))
         return;
@@ -191,13 +191,13 @@ void BaseController::SelectHardwareControllerByName(const std::string& inDeviceN
         }
     }
     if (mPresetManager)
-        BrowserOf(mPresetBrowserController.get()).SetHardwareDeviceName(inDeviceName);
+        BrowserOf(mPresetBrowserController).SetHardwareDeviceName(inDeviceName);
 }
 
 bool BaseController::SetBrowseType(int inType)
 {
     if (mPresetManager)
-        BrowserOf(mPresetBrowserController.get()).SetBrowseType(inType);
+        BrowserOf(mPresetBrowserController).SetBrowseType(inType);
     const auto lock = GetReservedGlobalParamId(kGlobalControllerLock, 0);
     if (!lock || inType < 0 || inType > 2)
         return false;
@@ -208,7 +208,7 @@ PresetBrowserController& BaseController::BrowsableBrowser()
 {
     // The filter lists and the results follow the database once it is
     // populated; without an open editor nothing else refreshes them.
-    PresetBrowserController& browser = BrowserOf(mPresetBrowserController.get());
+    PresetBrowserController& browser = BrowserOf(mPresetBrowserController);
     browser.WaitForPopulateTask();
     return browser;
 }
@@ -285,7 +285,7 @@ void BaseController::HwValidatePreset(bool inPressed)
     if (!mPresetManager)
         return;
     RunWhenPresetsPopulated([this, inPressed] {
-        PresetBrowserController& browser = BrowserOf(mPresetBrowserController.get());
+        PresetBrowserController& browser = BrowserOf(mPresetBrowserController);
         browser.mValidatePressed = inPressed;
         if (HoldBrowsingButton(inPressed))
             return;

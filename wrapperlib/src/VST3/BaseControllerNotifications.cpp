@@ -270,7 +270,7 @@ bool BaseController::IsPresetBrowserKindAllowed(std::uint32_t inSource) const
 
 void BaseController::RunWhenPresetsPopulated(std::function<void()> inAction)
 {
-    PresetBrowserController& browser = BrowserOrThrow(mPresetBrowserController.get());
+    PresetBrowserController& browser = BrowserOrThrow(mPresetBrowserController);
     std::weak_ptr<int> alive = mReactionsAlive;
     browser.WaitForPopulateTask([alive, action = std::move(inAction)] {
         if (!alive.expired())
@@ -305,7 +305,7 @@ void BaseController::DispatchReservedParamChange(std::uint32_t inParamId, float 
     std::uint32_t id = inParamId;
     if (mOutputMidiManager && mOutputMidiManager->HasCapability(2))
     {
-        const bool filters = BrowserOrThrow(mPresetBrowserController.get()).mFilterBrowsing;
+        const bool filters = BrowserOrThrow(mPresetBrowserController).mFilterBrowsing;
         const auto redirect = [&](std::uint32_t inFrom, std::uint32_t inTo) {
             if (vst(inFrom) == inParamId && vst(inTo))
                 id = *vst(inTo);
@@ -324,7 +324,7 @@ void BaseController::DispatchReservedParamChange(std::uint32_t inParamId, float 
     const auto is = [id](std::optional<std::uint32_t> inReserved) { return inReserved && *inReserved == id; };
     // Guarded rows: a popup of the browser toolbar or another source takes the call.
     const auto guarded = [&] { return IsPresetBrowserKindAllowed(inSource); };
-    PresetBrowserController* browser = mPresetBrowserController.get();
+    PresetBrowserController* browser = mPresetBrowserController;
 
     if (is(internal(kInternalInputChannel)))
     {

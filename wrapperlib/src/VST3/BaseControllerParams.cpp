@@ -50,12 +50,14 @@ SlotData BaseController::GetSlotData(std::uint32_t inSlot)
 
 int BaseController::GetLoaderState() const
 {
-    // Every thread but the loader's stops at the state or the thread id (the
-    // audio thread asks too: two atomic reads, no lock, no thread-local storage).
+    // The loader's state on its own thread, 0 elsewhere. Every thread but the
+    // loader's stops at an idle state or the thread id (the audio thread asks
+    // too: two atomic reads, no lock, no thread-local storage).
     const AsyncPresetLoader* loader = mPresetLoader.load(std::memory_order_acquire);
-    if (loader == nullptr || loader->GetState() != 1)
+    if (loader == nullptr)
         return 0;
-    return loader->RunsOnThisThread() ? 1 : 0;
+    const int state = loader->GetState();
+    return state != 0 && loader->RunsOnThisThread() ? state : 0;
 }
 
 const SlotParamSet& BaseController::GetParamSet(std::uint32_t inSlot, bool inLoading) const

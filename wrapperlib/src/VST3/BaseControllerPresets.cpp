@@ -24,21 +24,30 @@ namespace
 {
 
 // The plug-in's manager as the controller sets it up: the folder its saves go
-// to, and the controller's browser controller, which the controller keeps and
-// deletes only after the manager.
+// to, and the browser controller it owns.
 class ControllerPresetManager final : public PresetManager
 {
 public:
     using PresetManager::PresetManager;
     void SetPresetFolder(const std::filesystem::path& inFolder) { mInstrumentFolderBase = inFolder; }
-    void LendPresetBrowserController(PresetBrowserController* inBrowser)
+    // Takes the browser over, deleting an earlier one (detached first, so that
+    // nothing it does on its way out reaches this manager).
+    void TakePresetBrowserController(std::unique_ptr<PresetBrowserController> inBrowser)
     {
-        mPresetBrowserController = BrowserControllerPtr(inBrowser, [](JuceVorlakeLib::PresetBrowserController*) {});
-        mPresetDatabase = inBrowser;
-        mPresetQueries = inBrowser;
+        DetachPresetBrowserController();
+        PresetBrowserController* browser = inBrowser.get();
+        SetPresetBrowserController(std::move(inBrowser));
         // The browser reports its database updates to the manager that holds it.
-        if (inBrowser != nullptr)
-            inBrowser->SetPresetManager(this);
+        browser->SetPresetManager(this);
+    }
+    void DetachPresetBrowserController()
+    {
+        // TakePresetBrowserController gives it every browser controller it holds.
+        if (auto* earlier = static_cast<PresetBrowserController*>(FindPresetBrowserController()))
+        {
+            earlier->AttachPresetManager(nullptr);
+            earlier->SetPresetManager(nullptr);
+        }
     }
 };
 
@@ -67,8 +76,8 @@ void BaseController::CreatePresetManager()
     // files into the same private folder, so one instance keeps one folder.
     GetControllerUndo().SetPresetManager(manager.get(), presetsRoot / "tmp");
     manager->SetTemporaryPresetFolder(GetControllerUndo().GetTemporaryPresetFolder());
-    // A browser controller of an earlier initialize serves until the database step replaces it.
-    manager->LendPresetBrowserController(mPresetBrowserController.get());
+    // The earlier manager took its browser controller with it: the database
+    // step makes this manager's.
     mPresetManager = std::move(manager);
 }
 
@@ -103,17 +112,17 @@ bool BaseController::ConnectPresetManagerMappings()
 void BaseController::CreatePresetBrowserController(const std::string& inDatabasePath,
                                                    const std::vector<std::string>& inInstrumentNames)
 {
-    // The manager gets the new one before the earlier one goes.
+    // The manager owns it: without one there is nothing to hold it.
+    if (!mPresetManager)
+        return;
     auto browser = std::make_unique<PresetBrowserController>(inDatabasePath, inInstrumentNames, mPresetManager.get());
     browser->InitFilterCategories(1, !IsWrapperLibTestBinary() && !IsJuceLibTestBinary(), 0);
-    // Saves and imports of the manager register their presets in its database.
-    if (mPresetManager)
-    {
-        AsControllerManager(*mPresetManager).LendPresetBrowserController(browser.get());
-        // Loads from the browser go through the manager; its loads move the browser's selection.
-        browser->AttachPresetManager(mPresetManager.get());
-    }
-    mPresetBrowserController = std::move(browser);
+    // Loads from the browser go through the manager; its loads move the browser's selection.
+    browser->AttachPresetManager(mPresetManager.get());
+    mPresetBrowserController = browser.get();
+    // Saves and imports of the manager register their presets in its
+    // database; the manager deletes the earlier browser controller.
+    AsControllerManager(*mPresetManager).TakePresetBrowserController(std::move(browser));
     // The "DBUpdate" claim: the background population, or the wait for
     // another instance that populates the shared file.
     mPresetBrowserController->Initialize(true, true, false);
@@ -144,9 +153,9 @@ void BaseController::DeletePresetManager()
     GetControllerUndo().SetPresetManager(nullptr, {});
     mParamMappingMgr.ClearPresetManager();
     mPresetManager->RemoveListener(this);
-    // The browser controller outlives the manager: it stops reporting to it.
-    if (mPresetBrowserController)
-        mPresetBrowserController->AttachPresetManager(nullptr);
+    // Its browser controller goes with it, told first to stop reporting to it.
+    AsControllerManager(*mPresetManager).DetachPresetBrowserController();
+    mPresetBrowserController = nullptr;
     // Message-thread steps still queued for its loads find the loader gone and do nothing.
     mPresetManager.reset();
 }

@@ -393,15 +393,19 @@ void BaseController::SaveSlotPreferences(std::uint32_t inSlot, std::optional<std
     if (inParamId)
     {
         store(*inParamId, GetDescriptorOfId(*inParamId), false);
-        return;
     }
-    // Every parameter of the instrument, host-visible then internal; applying
-    // the file takes back only those kept in the preferences.
-    for (std::uint32_t index = 0; index < descriptors->mVstParamDescriptors.size(); ++index)
-        store(ParamId::FromFlaggedIndex(inSlot, index).Raw(), descriptors->mVstParamDescriptors[index], true);
-    for (std::uint32_t index = 0; index < descriptors->mInternalParamDescriptors.size(); ++index)
-        store(ParamId::FromFlaggedIndex(inSlot, index | kInternalParamFlag).Raw(),
-              descriptors->mInternalParamDescriptors[index], true);
+    else
+    {
+        // Every parameter of the instrument, host-visible then internal;
+        // applying the file takes back only those kept in the preferences.
+        for (std::uint32_t index = 0; index < descriptors->mVstParamDescriptors.size(); ++index)
+            store(ParamId::FromFlaggedIndex(inSlot, index).Raw(), descriptors->mVstParamDescriptors[index], true);
+        for (std::uint32_t index = 0; index < descriptors->mInternalParamDescriptors.size(); ++index)
+            store(ParamId::FromFlaggedIndex(inSlot, index | kInternalParamFlag).Raw(),
+                  descriptors->mInternalParamDescriptors[index], true);
+    }
+    // Written at once, also for a single edit: a host killed before terminate
+    // would otherwise lose the preference the user just changed.
     record.mPreferences.Save();
 }
 

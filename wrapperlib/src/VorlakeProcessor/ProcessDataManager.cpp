@@ -2,6 +2,7 @@
 
 #include "Params/InstrumentTable.h"
 #include "basictools/Log.h"
+#include <juce_events/juce_events.h>
 
 #include <algorithm>
 #include <bitset>
@@ -137,6 +138,19 @@ float ProcessDataManager::ValueMirror::Get(std::uint32_t inParamId) const
 }
 
 // -- Construction and set-up -----------------------------------------------------------
+
+ProcessDataManagerInitFirst::ProcessDataManagerInitFirst()
+    : mGuiInitialiser(std::make_unique<juce::ScopedJuceInitialiser_GUI>())
+{
+}
+
+ProcessDataManagerInitFirst::~ProcessDataManagerInitFirst()
+{
+    // At process exit the toolkit's own statics may be gone before this
+    // object: its shutdown would use them.
+    if (JuceVorlakeLib::ToolkitTimers::IsProcessExiting())
+        (void)mGuiInitialiser.release();
+}
 
 ProcessDataManager::ProcessDataManager() : mQueues(std::make_unique<QueueBlock>())
 {

@@ -33,6 +33,11 @@
 #include <optional>
 #include <vector>
 
+namespace juce
+{
+class ScopedJuceInitialiser_GUI;
+}
+
 namespace Vorlake::WrapperLib
 {
 
@@ -47,9 +52,25 @@ enum TransitionState : std::int32_t
     kTransitionNoteOffsOnly = 4,
 };
 
+// Holds the toolkit's GUI support for the manager, made before its timer and
+// released after it: a manager made without a controller (a tool, a test)
+// would otherwise have no message thread, its timer start would be dropped
+// and the engines' output would never be handed back.
+class ProcessDataManagerInitFirst
+{
+protected:
+    ProcessDataManagerInitFirst();
+    ~ProcessDataManagerInitFirst();
+    ProcessDataManagerInitFirst(const ProcessDataManagerInitFirst&) = delete;
+    ProcessDataManagerInitFirst& operator=(const ProcessDataManagerInitFirst&) = delete;
+
+private:
+    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> mGuiInitialiser;
+};
+
 // Its own 20 ms timer on the message thread, from construction to destruction,
 // hands the engines' output back to the controller.
-class ProcessDataManager : public JuceVorlakeLib::MessageThreadTimer
+class ProcessDataManager : private ProcessDataManagerInitFirst, public JuceVorlakeLib::MessageThreadTimer
 {
 public:
     static constexpr std::uint32_t kSlotCount = kQueueSlotCount;
