@@ -315,6 +315,15 @@ bool IntFlag(const Envelopes::AttributeReader& inRead, std::string_view inName, 
         return inDefault;
     return std::atoi(inRead.Text(inName, "").c_str()) == 1;
 }
+
+void RequirePinImage(const std::string& inImage)
+{
+    if (inImage.empty())
+        return;
+    SmartComponent probe;
+    if (!probe.LoadNamedImage("pin-image", inImage))
+        KYV_THROW("Can't find image ", inImage, " for param-eq ");
+}
 } // namespace EqResponse
 
 // -- ParamEQ ---------------------------------------------------------------------------------------
@@ -340,6 +349,7 @@ ParamEQAttributes ParamEQ::GetParamEQAttribute(const XmlNode& inNode, SShared& i
     a.mDrawGlow = EqResponse::IntFlag(read, "draw-glow", false);
     a.mInvertedQ = EqResponse::IntFlag(read, "inverted-q", false);
     a.mPinImage = read.Text("pin-image", "");
+    EqResponse::RequirePinImage(a.mPinImage);
     return a;
 }
 
@@ -349,10 +359,8 @@ std::unique_ptr<SmartComponent> ParamEQ::Create(UIBuilder& ioBuilder, const XmlN
     const ParametersAttributes record = ReadParametersAttributes(&inNode, inName, shared);
     const ParamEQAttributes attributes = GetParamEQAttribute(inNode, shared);
     auto eq = std::make_unique<ParamEQ>(inName, attributes, &ioBuilder, BoundIds(record));
-    // The text ends with the widget's name, as the envelope mixer's does: a
-    // GUI file with several equalisers then says which one lacks its image.
     if (!attributes.mPinImage.empty() && !eq->LoadNamedImage("pin-image", attributes.mPinImage))
-        KYV_THROW("Can't find image ", attributes.mPinImage, " for param-eq ", inName);
+        KYV_THROW("Can't find image ", attributes.mPinImage, " for param-eq ");
     return eq;
 }
 
