@@ -286,7 +286,7 @@ int Level(const juce::Image& inImage, int inX, int inY)
 // editor's resolution zoom (a transform of the root's children) and a scale
 // factor of the same size, a hairline of the 100 % picture is two full
 // pixels at 200 %; the zoom alone leaves the texture at the unzoomed size.
-TEST(OpenGLRenderedZoom, ContentScaleTwoRendersTheTextureAtPixelSize)
+TEST(OpenGLRenderedZoom, TheTextureFollowsTheScaleFactorNotTheZoom)
 {
     struct Case
     {
