@@ -66,6 +66,8 @@ float NormalisedToFrequency(float inValue, int inMinFrequency, int inMaxFrequenc
     const int segments = high - low - 1;
     if (inValue >= 1.0f)
         return static_cast<float>(inMaxFrequency);
+    // A range of less than two table steps has no segment to interpolate in:
+    // its lowest frequency, not a read past the table.
     if (inValue < 0.0f || segments <= 0)
         return Table(static_cast<std::size_t>(low + 1));
     const float u = static_cast<float>(segments) * inValue;
@@ -103,6 +105,8 @@ float TableQ(float inNormalised)
 
 float QFactor(int inMinFrequency, int inMaxFrequency)
 {
+    // A minimum of 0 would be an integer division by zero (the end of the
+    // program), a ratio below 1 the logarithm of 0.
     const int ratio = inMinFrequency > 0 ? inMaxFrequency / inMinFrequency : 1;
     return static_cast<float>(std::pow(2.0, 1.0 - std::log10(static_cast<double>(std::max(ratio, 1))) /
                                                       std::log10(static_cast<double>(20000 / 20))));
@@ -182,6 +186,7 @@ double Magnitude(const Biquad& inFilter, double inFrequency)
 
 float Axis::FrequencyToX(double inFrequency) const
 {
+    // A minimum of 0 would be an integer division by zero.
     const double ratio = static_cast<double>(mMaxFrequency / std::max(mMinFrequency, 1));
     return static_cast<float>(std::floor(static_cast<double>(mLeft) +
                                          UsableWidth() * std::log(inFrequency / mMinFrequency) / std::log(ratio)));
