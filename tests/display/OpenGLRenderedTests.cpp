@@ -148,14 +148,15 @@ TEST_F(OpenGLRenderedTest, RepaintingOneChildRendersOnlyItsRectangle)
     EXPECT_TRUE(mContainer.GetCachedTexture()->GetLastPaintedRegion().isEmpty());
 }
 
-TEST_F(OpenGLRenderedTest, PixelScaleTwoDoublesTheFrameBufferAndRepaintsAll)
+// The texture follows the render context's scale factor (the render scale).
+TEST_F(OpenGLRenderedTest, ScaleFactorTwoDoublesTheFrameBufferAndRepaintsAll)
 {
     CreateContext();
     mGL.Render(mContainer, juce::Colours::black, "opengl_container_scale1");
     EXPECT_EQ(mContainer.GetCachedTexture()->GetFrameBufferSize(), juce::Point<int>(64, 32));
 
     mLeft.mColour = juce::Colours::blue;
-    mGL.Context().SetPixelScale(2.0f);
+    mGL.Context().SetScaleFactor(2.0f);
     mGL.Context().PublishRenderCopy();
     juce::Image scaled = mGL.Render(mContainer, juce::Colours::black, "opengl_container_scale2");
     EXPECT_EQ(mContainer.GetCachedTexture()->GetFrameBufferSize(), juce::Point<int>(128, 64));
@@ -281,21 +282,23 @@ int Level(const juce::Image& inImage, int inX, int inY)
 }
 } // namespace
 
-// The editor's resolution zoom is a transform of the root's children: an
-// OpenGL-rendered widget under it must get a texture of the zoomed pixel size,
-// so that a hairline of the 100 % picture is two full pixels at 200 %, not a
-// stretched texture with half-bright fringes.
-TEST(OpenGLRenderedZoom, ContentScaleTwoRendersTheTextureAtPixelSize)
+// The texture is painted at the render context's scale factor: with the
+// editor's resolution zoom (a transform of the root's children) and a scale
+// factor of the same size, a hairline of the 100 % picture is two full
+// pixels at 200 %; the zoom alone leaves the texture at the unzoomed size.
+TEST(OpenGLRenderedZoom, TheTextureFollowsTheScaleFactorNotTheZoom)
 {
     struct Case
     {
         float mZoom;
+        float mScale;           // the render context's scale factor
         std::vector<int> mLit;  // columns (and rows, less 5 per unit) at full white
         std::vector<int> mDark; // their neighbours, black
     };
-    for (const Case& test : {Case{1.0f, {10}, {9, 11}}, Case{2.0f, {20, 21}, {19, 22}}})
+    for (const Case& test :
+         {Case{1.0f, 1.0f, {10}, {9, 11}}, Case{2.0f, 2.0f, {20, 21}, {19, 22}}, Case{2.0f, 1.0f, {}, {}}})
     {
-        SCOPED_TRACE(test.mZoom);
+        SCOPED_TRACE(std::to_string(test.mZoom) + " " + std::to_string(test.mScale));
         envtest::GLHarness gl(envtest::MessageLoop::kServed);
         SmartComponent root("root");
         root.setBounds(0, 0, 64, 32);
@@ -315,6 +318,7 @@ TEST(OpenGLRenderedZoom, ContentScaleTwoRendersTheTextureAtPixelSize)
         root.SetContentScale(test.mZoom);
         root.SetComponentSize(juce::roundToInt(64 * test.mZoom), juce::roundToInt(32 * test.mZoom));
         widget->LayoutChildren();
+        gl.Context().SetScaleFactor(test.mScale);
         gl.Context().PublishRenderCopy();
         ASSERT_TRUE(gl.OnGLThread([&] { root.PropagateToChildrenA(); }));
         Pump();
@@ -323,7 +327,7 @@ TEST(OpenGLRenderedZoom, ContentScaleTwoRendersTheTextureAtPixelSize)
         const juce::Image image =
             gl.Render(root, juce::Colours::black, test.mZoom == 1.0f ? "opengl_zoom_100" : "opengl_zoom_200", true);
         EXPECT_EQ(widget->GetCachedTexture()->GetFrameBufferSize(),
-                  juce::Point<int>(juce::roundToInt(64 * test.mZoom), juce::roundToInt(32 * test.mZoom)));
+                  juce::Point<int>(juce::roundToInt(64 * test.mScale), juce::roundToInt(32 * test.mScale)));
         const int row = juce::roundToInt(15 * test.mZoom); // away from the horizontal line
         const int column = juce::roundToInt(40 * test.mZoom);
         for (const int lit : test.mLit)

@@ -337,10 +337,11 @@ TEST_F(OscilloscopeTest, SilenceIsDrawnOnceThenLeftAlone)
     mRoot->removeFromDesktop();
 }
 
-// A quiet note fills the scope as far as a loud one; when its voice ends
-// (every frequency 0) the trace lies flat though the stream still carries
-// other sound, and the next note is fitted afresh.
-TEST_F(OscilloscopeTest, AQuietNoteIsFittedAndItsEndLeavesTheTraceFlat)
+// A quiet note fills the scope as far as a loud one; while the stream still
+// carries sound the trace follows it, also after the shown voice has ended
+// (every frequency 0); only a silent stream lies flat, drawn once; and the
+// next note is fitted afresh.
+TEST_F(OscilloscopeTest, AQuietNoteIsFittedAndOnlyASilentStreamLiesFlat)
 {
     ASSERT_TRUE(BuildScope("oscilloscope")) << Error();
     mRoot->addToDesktop(0);
@@ -378,7 +379,13 @@ TEST_F(OscilloscopeTest, AQuietNoteIsFittedAndItsEndLeavesTheTraceFlat)
     EXPECT_GT(bottom - top, 70) << "the quiet wave is not drawn across the height";
 
     SetFrequencies({0.0f});
-    Tick();
+    for (int i = 0; i < 3; ++i)
+        Tick();
+    EXPECT_GT(drawnPeak(), Oscilloscope::kFitFill / 2) << "the stream's tail is not drawn";
+
+    amplitude = 0.0f;
+    for (int i = 0; i < 3; ++i)
+        Tick();
     const int redraws = mScope->GetRedrawCount();
     for (float point : mScope->GetDisplayPoints())
         ASSERT_EQ(point, 0.0f);

@@ -70,6 +70,20 @@ TEST_F(NoteCurveTest, MovingAPointWritesBothBlocks)
     EXPECT_GT(image.getPixelAt(editor.GetPoint(1)->GetCentre().x, editor.GetPoint(1)->GetCentre().y).getRed(), 150);
 }
 
+// The block the parameter holds at build is taken as it is: a count below 2
+// stays, without the corrupted-data line a later load writes.
+TEST_F(NoteCurveTest, TheBlockAtBuildIsTakenAsItIs)
+{
+    sctest::GuiLog log;
+    Block block;
+    block.mCount = 1;
+    SetData("Block", &block, sizeof(block), false);
+    NoteCurveEditor& editor = BuildEditor();
+    EXPECT_EQ(editor.GetModel().mCount, 1u);
+    for (const std::string& line : log.Take())
+        EXPECT_EQ(line.find("corrupted preset data"), std::string::npos) << line;
+}
+
 TEST_F(NoteCurveTest, DamagedBlocksLoadWithinLimits)
 {
     sctest::GuiLog log;

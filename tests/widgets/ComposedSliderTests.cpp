@@ -496,6 +496,31 @@ TEST_F(ComposedSliderTest, BuildErrorsNameTheProblem)
     EXPECT_EQ(ISlider::ParseMouseModifiers("any"), 0);
 }
 
+// A custom mapping missing a bound is reported from the slider's own place,
+// the same whichever file reads the options.
+TEST_F(ComposedSliderTest, AMappingWithoutABoundIsReportedFromTheSlider)
+{
+    ASSERT_TRUE(Build(R"(<smartcomponent title="Holder" x="0" y="0" w="100" h="100"/>)")) << Error();
+    for (const auto& [xml, missing] : std::vector<std::pair<const char*, const char*>>{
+             {R"(<slider mapping="linear"/>)", "mapping-min"}, {R"(<slider mapping-min="0.1"/>)", "mapping-max"}})
+    {
+        SCOPED_TRACE(xml);
+        auto document = ParseXmlString(xml, false);
+        ISliderAttribute options;
+        try
+        {
+            ISlider::GetSliderAttribute(*document->GetRoot(), mBuilder->GetShared(), options);
+            ADD_FAILURE() << "no error";
+        }
+        catch (const Vorlake::CException& error)
+        {
+            EXPECT_EQ(error.GetText(), std::string("Attribute (") + missing + ") required not defined");
+            EXPECT_NE(std::string(error.what()).find("(jucevorlakelib/src/widgets/sliders/ISlider:"), std::string::npos)
+                << error.what();
+        }
+    }
+}
+
 TEST_F(ComposedSliderTest, ShadowOffsetNeedsTwoItems)
 {
     ASSERT_TRUE(Build(R"(<softbar title="B" x="0" y="0" w="40" h="40" param="Cont"/>)")) << Error();

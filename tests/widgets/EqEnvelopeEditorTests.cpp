@@ -379,9 +379,11 @@ TEST_F(DeprecatedParamEQTest, OnlyThePianoProductInAnInstrumentSlotGetsTheOlderE
                          "Velmora", 1))
         << Error();
     const XmlDocument document(R"(<param-eq pin-image="nothere.png"/>)", false, "pin.xml");
-    const std::string text =
-        guitest::MessageOf([&] { DeprecatedParamEQ::GetParamEQAttribute(*document.GetRoot(), mBuilder->GetShared()); });
-    EXPECT_NE(text.find("Can't find image nothere.png for param-eq "), std::string::npos) << text;
+    for (const std::string& text :
+         {guitest::MessageOf(
+              [&] { DeprecatedParamEQ::GetParamEQAttribute(*document.GetRoot(), mBuilder->GetShared()); }),
+          guitest::MessageOf([&] { ParamEQ::GetParamEQAttribute(*document.GetRoot(), mBuilder->GetShared()); })})
+        EXPECT_NE(text.find("Can't find image nothere.png for param-eq "), std::string::npos) << text;
 }
 
 // With a message manager the older editor's bands show parameter tooltips;

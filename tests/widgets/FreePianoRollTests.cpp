@@ -103,6 +103,22 @@ protected:
     }
 };
 
+// A roll whose "TrackLength" is not bound starts with a track of no steps:
+// the whole grid is inactive, not the track-max-length.
+TEST_F(FreePianoRollTest, WithoutItsTrackLengthParameterTheTrackIsEmpty)
+{
+    std::string params = Params();
+    const std::string length = R"(<multiple_params param="Length" title="TrackLength"/>)";
+    ASSERT_NE(params.find(length), std::string::npos);
+    params.erase(params.find(length), length.size());
+    ASSERT_TRUE(Build(R"(<freepianoroll title="P" x="0" y="0" w="320" h="240" rows-count="24" min-midi-note="48"
+                                         track-max-length="16">)" +
+                      params + "</freepianoroll>"))
+        << Error();
+    EXPECT_EQ(Get<Roll>("P").GetTrackLength(), 0);
+    EXPECT_EQ(BuildRoll().GetTrackLength(), 16) << "bound: the parameter's length";
+}
+
 TEST_F(FreePianoRollTest, CreatorsCheckRowsNotesAndLength)
 {
     struct Case

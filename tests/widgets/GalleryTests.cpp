@@ -12,6 +12,7 @@
 #include "widgets/buttons/IButton.h"
 #include "widgets/filterScreen/LoFiFilterScreen.h"
 #include "widgets/filterScreen/MultiModeBiquadScreen.h"
+#include "widgets/meters/IVuMeter.h"
 #include "widgets/modulation/DestinationEditor.h"
 #include "widgets/modulation/ModulationDrag.h"
 #include "widgets/modulation/SourceEditorVariants.h"
@@ -276,6 +277,11 @@ TEST_F(GalleryTest, DisplayPanelBuildsAndShowsItsLevels)
         EXPECT_NE(component, nullptr) << title;
         EXPECT_EQ(dynamic_cast<PlaceholderComponent*>(component), nullptr) << title;
     }
+    // The meters start at rest: the engine's next report of the level moves
+    // them, at once for the colour and image meters' next tick.
+    mModel.SetValue(mModel.FindId("Display Level"), mModel.Find(mModel.FindId("Display Level"))->mValue, true);
+    for (const char* title : {"GSoftVu", "GImageVu"})
+        dynamic_cast<IVuMeter&>(*mBuilder->FindComponent(title)).Tick();
     const juce::Image image = sctest::Paint(mRoot, "gallery_display");
     // The display panel at (600, 1210); the three meters at 0.7 over 110 px
     // from y 1220: the colour meter green below its first zone, the image

@@ -85,14 +85,14 @@ protected:
     }
     // A 200 x 40 header over the two text columns with the sort and
     // selection buttons of the tests (plus inExtra children), journalled.
-    TextResultListHeader& Header(const std::string& inExtra = {})
+    TextResultListHeader& Header(const std::string& inExtra = {}, const std::string& inAttributes = {})
     {
         const std::string children = R"(<button title="H Sort Button 1" x="100" y="0" w="20" h="20"/>)"
                                      R"(<button title="H Sort Button 2" x="180" y="0" w="20" h="20"/>)"
                                      R"(<button title="H Sel Button 2" x="160" y="0" w="20" h="20"/>)" +
                                      inExtra;
-        if (!Build(R"(<textresultlistheader title="H" x="0" y="0" w="200" h="40" )" + std::string(kLook) + ">" +
-                   children + "</textresultlistheader>"))
+        if (!Build(R"(<textresultlistheader title="H" x="0" y="0" w="200" h="40" )" + std::string(kLook) +
+                   inAttributes + ">" + children + "</textresultlistheader>"))
             throw std::runtime_error(Error());
         auto& header = Get<TextResultListHeader>("H");
         header.AddHeaderListener(&mHeaderJournal);
@@ -489,6 +489,34 @@ TEST_F(ResultListTest, HeaderComponentsChooseTheColumnAndFollowTheSortColumn)
     sctest::Paint(header, "result_list_header_components");
     EXPECT_EQ(label1.GetText(), "Name");
     EXPECT_EQ(label2.GetText(), "Index");
+}
+
+// A title text keeps the labels in the lower half even while the title is
+// hidden, and the gap at each column's left edge is drawn over a label that
+// runs past it (a negative margin starts the text left of its column).
+TEST_F(ResultListTest, HeaderLabelsKeepTheTitleBandAndAreCutAtTheColumnGaps)
+{
+    auto& header = Header({}, R"(display-title="false" bg-color="FF102030" )");
+    header.SetTitles("Presets", "");
+    ResultListColumn& index = header.GetColumns()[1];
+    index.mMarginRatio = -0.03f;
+    index.mJustification = 0x21;
+    index.mLabel = "||||||||";
+    header.resized();
+    const juce::Image picture = sctest::Paint(header, "result_list_header_bands");
+    const juce::Colour background =
+        header.GetLookColour(SmartComponent::kBackgroundColour, SmartComponent::kNormalLook);
+    const auto inked = [&](int inX, int inY, int inW, int inH) {
+        int count = 0;
+        for (int y = inY; y < inY + inH; ++y)
+            for (int x = inX; x < inX + inW; ++x)
+                count += picture.getPixelAt(x, y) != background ? 1 : 0;
+        return count;
+    };
+    EXPECT_GT(inked(0, 20, 100, 16), 5) << "the first label is drawn";
+    EXPECT_EQ(inked(0, 0, 100, 20), 0) << "a label in the hidden title's band";
+    ASSERT_GT(inked(index.mX - 4, 20, 4, 16), 3) << "the second label does not start left of its column";
+    EXPECT_EQ(inked(index.mX, 20, 1, 16), 0) << "the gap is under the label";
 }
 
 TEST_F(ResultListTest, HeaderTitleColourSlotTakesHexAndFallsBackToTransparent)

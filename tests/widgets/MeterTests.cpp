@@ -110,6 +110,24 @@ TEST_F(MeterTest, BallisticsFromTheAttributes)
     EXPECT_NEAR(ppm.GetLevel(), 0.5f, 1e-5);
 }
 
+// A meter starts at rest whatever level its parameter already holds: the
+// engine's next report, not the build, moves it.
+TEST_F(MeterTest, AMeterStartsAtRestUntilTheNextReport)
+{
+    Set(0.8f);
+    for (const char* attributes :
+         {R"(vu-mapping="param" release-time="400")", R"(vu-mapping="param" release-time="30")"})
+    {
+        SCOPED_TRACE(attributes);
+        SoftVuMeter& m = Soft(attributes);
+        m.Tick();
+        EXPECT_FLOAT_EQ(m.GetLevel(), 0.0f) << "the build moved the meter";
+        Set(0.8f);
+        m.Tick();
+        EXPECT_FLOAT_EQ(m.GetLevel(), 0.8f);
+    }
+}
+
 // Each tick announces the shown level, and only through the plain value signal.
 TEST_F(MeterTest, TicksAnnounceTheShownLevel)
 {
@@ -231,12 +249,15 @@ TEST_F(MeterTest, SoftMeterPixels)
 
     // Inverted, it grows from the top; horizontal, from the left; with glow
     // the bar is narrower than the component.
-    juce::Image inverted = sctest::Paint(Soft(colours + R"(invert="true")"), "softvumeter_inverted");
+    SoftVuMeter& invertedMeter = Soft(colours + R"(invert="true")");
+    Set(0.5f);
+    juce::Image inverted = sctest::Paint(invertedMeter, "softvumeter_inverted");
     EXPECT_EQ(inverted.getPixelAt(10, 25).getARGB(), kBar);
     EXPECT_EQ(inverted.getPixelAt(10, 75).getARGB(), kTrack);
     ASSERT_TRUE(
         Build(R"(<softvumeter title="H" x="0" y="0" w="100" h="20" param="Level" horizontal="true" )" + colours + "/>"))
         << Error();
+    Set(0.5f);
     juce::Image horizontal = sctest::Paint(Get<SoftVuMeter>("H"), "softvumeter_horizontal");
     EXPECT_EQ(horizontal.getPixelAt(25, 10).getARGB(), kBar);
     EXPECT_EQ(horizontal.getPixelAt(75, 10).getARGB(), kTrack);

@@ -459,6 +459,23 @@ TEST_F(PadsTest, MatrixMaskKeepsTheLowColumnBits)
         EXPECT_EQ(MatrixLine::ColumnMask(c.mMask, c.mColumns), c.mResult) << std::hex << c.mMask << " " << c.mColumns;
 }
 
+// Every XML child counts as a row: one that builds no widget has no y, and
+// its row line runs across the top of the grid.
+TEST_F(PadsTest, MatrixHighlightHasARowPerXmlChild)
+{
+    ASSERT_TRUE(Build(R"(<matrixhighlight title="Grid" x="0" y="0" w="320" h="80" columns="12" color="FF404040"
+                                          hl-color="FFFFFFFF">
+                           <matrixline title="Row0" x="10" y="40" w="300" h="20" param="Bits" nb-column="12"
+                                       mask="0xFFF"/>
+                           <lookandfeel/></matrixhighlight>)"))
+        << Error();
+    const juce::Image picture = sctest::Paint(Get<MatrixHighlight>("Grid"), "matrix_highlight_rows");
+    // The lines are a fraction of a pixel wide: seen as ink on the empty grid.
+    EXPECT_GT(picture.getPixelAt(5, 50).getAlpha(), 0) << "the row's own line";
+    EXPECT_EQ(picture.getPixelAt(5, 30).getAlpha(), 0) << "between the lines";
+    EXPECT_GT(picture.getPixelAt(5, 10).getAlpha(), 0) << "no row line for the child that builds no widget";
+}
+
 TEST_F(PadsTest, MatrixHighlightFollowsTheHoveredCell)
 {
     const std::string rows = R"(<matrixline title="Row0" x="10" y="0" w="300" h="20" param="Bits" nb-column="12"

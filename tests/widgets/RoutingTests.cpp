@@ -228,6 +228,23 @@ TEST_F(CableTest, CablesFollowTheParametersAndTheOutputsVisibility)
     mRoot->removeFromDesktop();
 }
 
+// Only the jack itself takes a drop: over a child of its own that takes the
+// mouse (a label), the picked cable connects nothing.
+TEST_F(CableTest, ADropOnAJacksOwnChildConnectsNothing)
+{
+    std::string xml = Manager();
+    const std::string jack = R"(<cableinput title="CM In 2" x="110" y="150" w="20" h="20" param="Route 2"/>)";
+    ASSERT_NE(xml.find(jack), std::string::npos);
+    xml.replace(xml.find(jack), jack.size(),
+                R"(<cableinput title="CM In 2" x="110" y="150" w="20" h="20" param="Route 2">)"
+                R"(<smartcomponent title="CM In 2 Label" x="0" y="0" w="20" h="10"/></cableinput>)");
+    ASSERT_TRUE(Build(xml)) << Error();
+    DragAndDrop("CM Out 2", 115, 152);
+    EXPECT_EQ(Index("Route 2"), 0) << "the drop on the jack's label connected it";
+    DragAndDrop("CM Out 2", 115, 165);
+    EXPECT_EQ(Index("Route 2"), 1) << "the jack below its label";
+}
+
 TEST_F(CableTest, DragsReplugInputsInOneTransactionPerConnection)
 {
     ASSERT_TRUE(Build(Manager())) << Error();

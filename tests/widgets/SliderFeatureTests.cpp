@@ -199,6 +199,12 @@ TEST_F(SliderFeatureTest, FaderColourSlotsAndHitTest)
     EXPECT_FLOAT_EQ(feature.mGlowSize, 8.0f);
     Set("Main", 0.0f);
     EXPECT_FALSE(fader.hitTest(10, 195)) << "no colour and no image: nothing answers";
+    // Only transparent black is no colour: any other of alpha 0 is set.
+    for (const auto& [text, answers] : {std::pair<const char*, bool>{"00FFFFFF", true}, {"00000000", false}})
+    {
+        sctest::CallSlot<void(const std::string&)>(fader, "SetFaderColor", std::string(text));
+        EXPECT_EQ(fader.hitTest(10, 195), answers) << text;
+    }
     sctest::CallSlot<void(const std::string&)>(fader, "SetFaderColor", std::string("ff00ff00"));
     EXPECT_TRUE(fader.hitTest(10, 195));
     EXPECT_FALSE(fader.hitTest(10, 100));
@@ -256,6 +262,23 @@ TEST_F(SliderFeatureTest, FaderImagesGiveTheSizeAndMustMatch)
     ExpectBuildError(R"(<slider title="K" w="20" h="200" param="Main" type="fader" fader-size="4"
                                 fader-image-disabled="big.png"/>)",
                      "Fader K needs a fader-image to have a fader-image-disabled");
+    // The state images are checked against the fader-image of the attributes:
+    // one set later through the slot does not stand in for it.
+    ASSERT_TRUE(Build(R"(<slider title="S" x="0" y="0" w="20" h="200" param="Main" type="fader" fader-size="4"/>)"))
+        << Error();
+    ISlider& sized = Slider("S");
+    sctest::CallSlot<void(const std::string&)>(sized, "SetFaderImage", std::string("handle.png"));
+    try
+    {
+        sctest::CallSlot<void(const std::string&)>(sized, "SetFaderImageHover", std::string("handle.png"));
+        ADD_FAILURE() << "a hover image without the attributes' fader-image was taken";
+    }
+    catch (const std::exception& error)
+    {
+        EXPECT_NE(std::string(error.what()).find("Fader S needs a fader-image to have a fader-image-hover"),
+                  std::string::npos)
+            << error.what();
+    }
 }
 
 // -- Feedback --------------------------------------------------------------------------------------

@@ -211,6 +211,9 @@ void ISmartFilledBank<T>::onSmartComponentClicked(SmartComponent* inComponent, c
     menu.addItem(MenuItem(1, "Delete bank " + name, kDeleteGlyph));
     menu.addItem(MenuItem(2, "Rename bank " + name, kRenameGlyph));
     menu.addItem(MenuItem(3, "Export bank " + name, kExportGlyph));
+    // Without the packs folder no image can be written: an "Import image"
+    // offered there would take the user's choice of file and then save
+    // nothing, with no sign but a log line.
     if (!imagePath.empty())
     {
         menu.addItem(MenuItem(4, "Import image", kImportGlyph));
@@ -379,6 +382,8 @@ void ISmartFilledBank<T>::RenameBank(const std::string& inOldName, const std::st
     const PresetSaveDescription target{inNewName, instrument};
     const PresetSaveDescription source{inOldName, instrument};
     std::string error;
+    // A rename the library refuses is shown as well as a refused name: left
+    // silent, the bank would keep its old name with no sign of why.
     if (!browser->ValidateSaveDestination(target, source, error) ||
         !browser->RenameUserPack(inOldName, inNewName, &error))
         ShowBankMessage("Operation canceled", error);

@@ -622,7 +622,9 @@ void Combobox::PaintOverlay(juce::Graphics& ioGraphics)
 
 std::unique_ptr<juce::AccessibilityHandler> Combobox::createAccessibilityHandler()
 {
-    // A screen reader opens the box as a click does.
+    // A screen reader opens the box as a click does. The base handler's press
+    // is a Return key, which opens nothing unless the box clicks on Return:
+    // a user of a screen reader could never reach the list.
     juce::AccessibilityActions actions;
     actions.addAction(juce::AccessibilityActionType::press, [this] {
         if (IsEnabledForMouse() && HasController() && !ItemNames().empty() && mShowPopup)

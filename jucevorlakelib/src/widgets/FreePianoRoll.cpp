@@ -302,7 +302,7 @@ template <std::size_t N>
 FreePianoRoll<N>::FreePianoRoll(const std::string& inTitle, IViewControllerGenerator* inGenerator,
                                 const ParametersAttributes& inRecord, int inRows, int inTrackLength, int inMinNote)
     : SmartComponent(inTitle), ViewControlledWithParamList(inGenerator, this, SlotNames(), inRecord), mRows(inRows),
-      mMinNote(inMinNote), mMaxTrackLength(inTrackLength), mTrackLength(inTrackLength)
+      mMinNote(inMinNote), mMaxTrackLength(inTrackLength), mTrackLength(0)
 {
     // The note block is a stored format: a parameter of another size would be
     // cut or read past.

@@ -66,6 +66,8 @@ float NormalisedToFrequency(float inValue, int inMinFrequency, int inMaxFrequenc
     const int segments = high - low - 1;
     if (inValue >= 1.0f)
         return static_cast<float>(inMaxFrequency);
+    // A range of less than two table steps has no segment to interpolate in:
+    // its lowest frequency, not a read past the table.
     if (inValue < 0.0f || segments <= 0)
         return Table(static_cast<std::size_t>(low + 1));
     const float u = static_cast<float>(segments) * inValue;
@@ -103,6 +105,8 @@ float TableQ(float inNormalised)
 
 float QFactor(int inMinFrequency, int inMaxFrequency)
 {
+    // A minimum of 0 would be an integer division by zero (the end of the
+    // program), a ratio below 1 the logarithm of 0.
     const int ratio = inMinFrequency > 0 ? inMaxFrequency / inMinFrequency : 1;
     return static_cast<float>(std::pow(2.0, 1.0 - std::log10(static_cast<double>(std::max(ratio, 1))) /
                                                       std::log10(static_cast<double>(20000 / 20))));
@@ -182,6 +186,7 @@ double Magnitude(const Biquad& inFilter, double inFrequency)
 
 float Axis::FrequencyToX(double inFrequency) const
 {
+    // A minimum of 0 would be an integer division by zero.
     const double ratio = static_cast<double>(mMaxFrequency / std::max(mMinFrequency, 1));
     return static_cast<float>(std::floor(static_cast<double>(mLeft) +
                                          UsableWidth() * std::log(inFrequency / mMinFrequency) / std::log(ratio)));
@@ -315,6 +320,15 @@ bool IntFlag(const Envelopes::AttributeReader& inRead, std::string_view inName, 
         return inDefault;
     return std::atoi(inRead.Text(inName, "").c_str()) == 1;
 }
+
+void RequirePinImage(const std::string& inImage)
+{
+    if (inImage.empty())
+        return;
+    SmartComponent probe;
+    if (!probe.LoadNamedImage("pin-image", inImage))
+        KYV_THROW("Can't find image ", inImage, " for param-eq ");
+}
 } // namespace EqResponse
 
 // -- ParamEQ ---------------------------------------------------------------------------------------
@@ -340,6 +354,7 @@ ParamEQAttributes ParamEQ::GetParamEQAttribute(const XmlNode& inNode, SShared& i
     a.mDrawGlow = EqResponse::IntFlag(read, "draw-glow", false);
     a.mInvertedQ = EqResponse::IntFlag(read, "inverted-q", false);
     a.mPinImage = read.Text("pin-image", "");
+    EqResponse::RequirePinImage(a.mPinImage);
     return a;
 }
 
@@ -349,10 +364,8 @@ std::unique_ptr<SmartComponent> ParamEQ::Create(UIBuilder& ioBuilder, const XmlN
     const ParametersAttributes record = ReadParametersAttributes(&inNode, inName, shared);
     const ParamEQAttributes attributes = GetParamEQAttribute(inNode, shared);
     auto eq = std::make_unique<ParamEQ>(inName, attributes, &ioBuilder, BoundIds(record));
-    // The text ends with the widget's name, as the envelope mixer's does: a
-    // GUI file with several equalisers then says which one lacks its image.
     if (!attributes.mPinImage.empty() && !eq->LoadNamedImage("pin-image", attributes.mPinImage))
-        KYV_THROW("Can't find image ", attributes.mPinImage, " for param-eq ", inName);
+        KYV_THROW("Can't find image ", attributes.mPinImage, " for param-eq ");
     return eq;
 }
 

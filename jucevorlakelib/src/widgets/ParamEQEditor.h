@@ -98,6 +98,8 @@ void BuildCurve(const Axis& inAxis, const std::vector<Band>& inBands, juce::Path
 std::string FormatFrequency(float inFrequency);
 // A flag attribute that is on only when its text converts to the integer 1.
 bool IntFlag(const Envelopes::AttributeReader& inRead, std::string_view inName, bool inDefault);
+// A "pin-image" that is not empty must load, before any equaliser is made.
+void RequirePinImage(const std::string& inImage);
 } // namespace EqResponse
 
 struct ParamEQAttributes

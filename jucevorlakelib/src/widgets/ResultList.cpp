@@ -1114,11 +1114,12 @@ void ResultListHeader::PaintContent(juce::Graphics& ioGraphics)
     const juce::Colour background = GetLookColour(kBackgroundColour, kNormalLook);
     ioGraphics.setColour(background);
     ioGraphics.fillRect(ioGraphics.getClipBounds());
-    // The labels take the half under a shown title, else the whole header,
-    // and end above the bar under them (text drawn across it is cut).
-    int labelTop = 0;
-    if (mShowTitle && !mTitle.empty())
-        labelTop = 2 * (b / 4);
+    // A title text keeps its band even while it is not shown: the labels
+    // stay where they are when the title is switched on. The labels end
+    // above the bar, not at the header's foot: in a header as low as the
+    // editor's (22 px under its count title) the bar drawn across them cut
+    // every label's capitals to 6 of their 8 px, unreadable.
+    const int labelTop = mTitle.empty() ? 0 : 2 * (b / 4);
     const int barY = static_cast<int>(static_cast<float>(b) - 4.0f * GetRenderScale());
     const int labelHeight = std::max(1, (p < w ? barY : b) - labelTop);
     const float titleHeight = static_cast<float>(w) * mTitleFontSizeRatio;
@@ -1135,11 +1136,6 @@ void ResultListHeader::PaintContent(juce::Graphics& ioGraphics)
         ioGraphics.setColour(mTextActiveColour);
         ioGraphics.drawText(Utf8(mSubtitle), quarter, b / 4, a - quarter, b / 4, juce::Justification(0x21), false);
     }
-    // The gaps between the columns first: a label that starts at its gap
-    // keeps its first letter whole.
-    ioGraphics.setColour(background);
-    for (std::size_t k = 1; k < mColumns.size(); ++k)
-        ioGraphics.fillRect(mColumns[k].mX, labelTop, 1, labelHeight);
     ioGraphics.setFont(NamedFont(mFontName, static_cast<float>(w) * mFontSizeRatio));
     const juce::Colour own = OwnTextColour();
     for (int k = 0; k < static_cast<int>(mColumns.size()); ++k)
@@ -1154,6 +1150,10 @@ void ResultListHeader::PaintContent(juce::Graphics& ioGraphics)
         ioGraphics.drawText(Utf8(column.mLabel), column.mTextX, labelTop, column.mTextWidth, labelHeight,
                             juce::Justification(column.mJustification), false);
     }
+    // The gaps after the labels: a label running past its column is cut there.
+    ioGraphics.setColour(background);
+    for (std::size_t k = 1; k < mColumns.size(); ++k)
+        ioGraphics.fillRect(mColumns[k].mX, labelTop, 1, labelHeight);
     if (p < w)
     {
         ioGraphics.setColour(mBarColour);

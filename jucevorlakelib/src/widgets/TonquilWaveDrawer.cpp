@@ -51,8 +51,7 @@ std::unique_ptr<SmartComponent> TonquilWaveDrawer::Create(UIBuilder& ioBuilder, 
     const XmlAttribute* count = XMLUtils::GetAttribute("nb-sliders", &inNode, nullptr);
     if (count == nullptr)
         KYV_THROW("Attribute (", "nb-sliders", ") required not defined");
-    return std::make_unique<TonquilWaveDrawer>(inName, &ioBuilder, ids,
-                                               shared.ExpandConstants(std::string(XmlValue(image))),
+    return std::make_unique<TonquilWaveDrawer>(inName, &ioBuilder, ids, std::string(XmlValue(image)),
                                                std::atoi(std::string(XmlValue(count)).c_str()));
 }
 

@@ -177,8 +177,10 @@ void TooltipComponent::Reposition()
             mOnLeft = true;
         x = mOnLeft ? q.x - kSideGap + Truncate(mOffsetXLeft) - w : right;
     }
-    // Level with its anchor, but inside the parent where it fits: the help of
-    // a control at the window's edge would be cut off.
+    // Level with its anchor, but inside the parent where it fits: placed
+    // where the anchor alone puts it, the help of a control at the window's
+    // top or bottom edge (or a popup position past a side) lies partly
+    // outside the window, and the user reads only part of its text.
     if (h <= parent->getHeight())
         y = std::clamp(y, 0, parent->getHeight() - h);
     if (w <= parent->getWidth())
@@ -208,7 +210,10 @@ void TooltipComponent::PaintContent(juce::Graphics& ioGraphics)
     path.addRoundedRectangle(box, corner);
     ioGraphics.setColour(GetBackground().GetColour());
     ioGraphics.fillPath(path);
-    // A frame sets the help apart from the panels it lies over.
+    // A frame around the bubble, only where the GUI file gives it a colour
+    // ("popup-border-color"): a bubble filled with the value fields' colour,
+    // as the editor's is, lying over such a field merged with it, and its
+    // help text read as the field's value.
     if (mFrameColour.getAlpha() > 0)
     {
         juce::Path frame;

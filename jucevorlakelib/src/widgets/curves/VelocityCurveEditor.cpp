@@ -46,7 +46,9 @@ bool CurvePaths::Rebuild(const std::vector<juce::Point<int>>& inCentres, int inG
 {
     if (inCentres.empty())
     {
-        // A curve loaded without points has nothing to draw.
+        // A curve loaded without points has nothing to draw: kept, the last
+        // curve's line and fill would stay drawn for a curve that has none,
+        // a picture of values no longer there.
         mCurve.clear();
         mFill.clear();
         return true;
@@ -224,6 +226,8 @@ void BasicCurveEditor::MovePointConstrained(int inIndex, float inX, float inY)
     const float w = static_cast<float>(getWidth());
     float lo = 0.0f;
     float hi = w;
+    // A lone first point has no second point to bound it: reading one would
+    // be past the list.
     if (inIndex == 0)
         hi = mOptions.mFirstXFixed || count < 2 ? 0.0f : static_cast<float>(mPoints[1]->GetCentre().x);
     else if (inIndex == count - 1)

@@ -320,9 +320,8 @@ void OpenGLRenderedSmartComponent::RenderOpenGLContent()
     // Painting the texture changes the viewport, the scissor and the enables.
     glPushAttrib(GL_COLOR_BUFFER_BIT | GL_VIEWPORT_BIT | GL_SCISSOR_BIT | GL_ENABLE_BIT | GL_TEXTURE_BIT);
     RenderContext* context = GetRenderContext();
-    // The texture has the pixel size of the area it is drawn into, so that a
-    // zoomed or high-density view shows it sharp rather than stretched.
-    const int name = texture->Render(GetOpenGLPixelScale());
+    // The texture is painted at the render context's scale factor.
+    const int name = texture->Render(context != nullptr ? context->TakeRenderCopy().mRenderScale : 1.0f);
     glPopAttrib();
     // The toolkit's painting leaves its own program and texture unit behind.
     glUseProgram(0);

@@ -235,11 +235,7 @@ void Oscilloscope::timerCallback()
         const std::size_t count = mSamples.size();
         if (count <= static_cast<std::size_t>(std::max(0, mMinimumSamples)))
             return;
-        // Once the shown voice has ended (every frequency 0) its trace goes,
-        // though the stream may still carry other voices' tails: drawn from
-        // the stream alone, a released note kept the trace moving.
-        const bool silent =
-            !IsVoiceSounding() || std::all_of(mSamples.begin(), mSamples.end(), [](float s) { return s == 0.0f; });
+        const bool silent = std::all_of(mSamples.begin(), mSamples.end(), [](float s) { return s == 0.0f; });
         if (isShowing())
         {
             mTriggerPosition = FindTrigger(mSamples, mSearchStart);
@@ -269,11 +265,6 @@ void Oscilloscope::timerCallback()
         mPreviousSilent = silent;
         mConsumed = true;
     });
-}
-
-bool Oscilloscope::IsVoiceSounding() const
-{
-    return std::any_of(mFrequencies.begin(), mFrequencies.end(), [](float f) { return f > 0.0f; });
 }
 
 void Oscilloscope::UpdateDisplayPoints(bool inSilent)

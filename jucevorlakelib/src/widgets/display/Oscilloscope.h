@@ -84,9 +84,13 @@ public:
     // The drawing gain for points of peak inPeak, inSeconds after the previous
     // fit: ioLevel (0: nothing fitted yet) rises to a louder peak at once and
     // falls towards a softer one at kFitFallPerSecond; the gain brings the
-    // level to kFitFill, never more than a level of kFitFloor would. Without
-    // it the points were drawn at their level, and a quiet preset drew a
-    // pixel-high trace.
+    // level to kFitFill, never more than a level of kFitFloor would.
+    // Drawn at the stream's level times a fixed zoom, the scope told the user
+    // that nothing sounded while a note played: the factory presets peak at
+    // a few hundredths, a flat line 2-4 pixels high in the editor's 52-pixel
+    // scope;
+    // and a zoom that showed them would draw a louder preset far outside the
+    // scope's view.
     static float FitGain(float inPeak, float inSeconds, float& ioLevel);
 
     // -- State, for the view and for tests ---------------------------------------------------------
@@ -126,10 +130,8 @@ private:
     // Forgets the stream and polls for a published one again.
     void Unbind();
     void PublishDisplayPoints();
-    // Some operator of the shown voice sounds (a frequency above 0).
-    bool IsVoiceSounding() const;
     // The display points of this tick: one period of the samples fitted to
-    // their level, or a flat line while nothing sounds.
+    // their level, or a flat line while the stream is silent.
     void UpdateDisplayPoints(bool inSilent);
 
     int mStreamParamId = -1;

@@ -50,10 +50,17 @@ bool IsLevelSlot(int inSlot)
     return inSlot == 2 || inSlot == 8 || inSlot == 9 || inSlot == 10 || inSlot == 14 || inSlot == 15;
 }
 
-// A pixel position from a slot value; a slot still uncomputed (FLT_MAX) counts as 0.
+// A slot value as a length in pixels; a slot still uncomputed (FLT_MAX)
+// counts as 0.
+float PixelLength(float inValue)
+{
+    return std::isfinite(inValue) && std::abs(inValue) < 1.0e7f ? inValue : 0.0f;
+}
+
+// A pixel position from a slot value.
 int ToPixel(float inValue)
 {
-    return std::isfinite(inValue) && std::abs(inValue) < 1.0e7f ? static_cast<int>(inValue) : 0;
+    return static_cast<int>(PixelLength(inValue));
 }
 
 // The stage shape (e^(c t) - 1)/(e^c - 1); straight for c = 0.
@@ -327,9 +334,12 @@ void ADSREnvelope::PlaceForSlot(int inSlot, bool inThisSlotOnly)
             // Stage j ends at point j + 2, its width after the end of the
             // previous stage (and, for the release, after the sustain plateau).
             const int stage = inSlot == kAttack ? 0 : (inSlot == kDecay ? 1 : 2);
-            const int plateau = inSlot == kRelease ? static_cast<int>(mSustainWidth) : 0;
-            mPoints[At(stage + 2)]->SetNormalisedX(mPoints[At(stage + 1)]->GetCentre().x + plateau +
-                                                   ToPixel(value(inSlot)));
+            // The plateau and the stage's width are added before the one
+            // truncation, as the plateau is drawn: a fractional plateau then
+            // leaves the release point on the plateau's end, not a pixel short.
+            const float plateau = inSlot == kRelease ? PixelLength(mSustainWidth) : 0.0f;
+            mPoints[At(stage + 2)]->SetNormalisedX(mPoints[At(stage + 1)]->GetCentre().x +
+                                                   ToPixel(plateau + PixelLength(value(inSlot))));
             PlaceSegment(stage);
             if (!inThisSlotOnly && inSlot != kRelease)
                 PlaceForSlot(inSlot == kAttack ? kDecay : kRelease, false);

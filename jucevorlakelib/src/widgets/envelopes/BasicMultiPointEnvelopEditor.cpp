@@ -416,10 +416,15 @@ void BasicMultiPointEnvelopEditor::MovePoint(int inX, int inY, int inIndex, bool
     IMultiPointEnvelopeEditor::MovePoint(inX, inY, inIndex, inSend, inRelative);
     if (!mWithLevel)
         return;
-    if (mLinked && inIndex == last)
-        CopyEndLevel(last, 0);
-    else if (mLinked && inIndex == 0)
-        CopyEndLevel(0, last);
+    // The other end of a linked pair follows with its level alone: written
+    // to its level parameter and placed, announced by no move of its own.
+    const int other = inIndex == last ? 0 : last;
+    if (mLinked && (inIndex == last || inIndex == 0))
+    {
+        mLevel[At(other)] = mLevel[At(inIndex)];
+        WriteValue(GetPointParam(other, true), mLevel[At(other)]);
+        PlacePoint(other);
+    }
     if (mZeroLastLevel && inIndex == last)
     {
         mLevel[At(last)] = 0.0f;

@@ -59,23 +59,28 @@ void NoteCurveEditor::InitFromXml(const ParametersAttributes& inParams, const Xm
         KYV_THROW("Note curve editor - Wrong number of parameters");
     mBlockParam = mParamIds[128];
     mTableParam = mSendToProcessor ? mParamIds[129] : -1;
-    LoadBlock(GetParamData(*this, mBlockParam));
+    // The block the parameter holds at build is taken as it is, a count below
+    // 2 included.
+    LoadBlock(GetParamData(*this, mBlockParam), false);
 }
 
-bool NoteCurveEditor::LoadBlock(const std::vector<std::uint8_t>& inBlock)
+bool NoteCurveEditor::LoadBlock(const std::vector<std::uint8_t>& inBlock, bool inRaiseShortCount)
 {
     PointsBlock block;
     if (!inBlock.empty())
         std::memcpy(&block, inBlock.data(), std::min(inBlock.size(), kBlockSize));
     const bool valid = block.mCount >= 2 && block.mCount <= static_cast<std::uint32_t>(kMaxBlockPoints);
-    block.mCount = std::clamp<std::uint32_t>(block.mCount, 2, static_cast<std::uint32_t>(kMaxBlockPoints));
+    // A count above the block's records would read points past them.
+    block.mCount = std::min<std::uint32_t>(block.mCount, static_cast<std::uint32_t>(kMaxBlockPoints));
+    if (inRaiseShortCount)
+        block.mCount = std::max<std::uint32_t>(block.mCount, 2);
     mModel = block;
     return valid;
 }
 
 bool NoteCurveEditor::ConsumeGuiData(const std::vector<std::uint8_t>& inBlock)
 {
-    const bool valid = LoadBlock(inBlock);
+    const bool valid = LoadBlock(inBlock, true);
     if (!valid)
         CLog::Write("preset", kLogError, KYV_LOG_HERE, "Note curve editor : corrupted preset data");
     RebuildPoints(false);

@@ -73,9 +73,9 @@ public:
 
 private:
     void timerCallback() override;
-    // A block read into the model: the count limited to 2..32. True when it
-    // was within.
-    bool LoadBlock(const std::vector<std::uint8_t>& inBlock);
+    // A block read into the model: the count limited to 32, and raised to 2
+    // when inRaiseShortCount. True when it was within 2..32.
+    bool LoadBlock(const std::vector<std::uint8_t>& inBlock, bool inRaiseShortCount);
 
     std::vector<int> mParamIds;
     PointsBlock mModel;

@@ -32,7 +32,9 @@ int WhiteStepDown(unsigned inNote)
 }
 
 // A decimal field of a key image name; a field without digits makes the
-// name ill-formed, reported with the file it came from.
+// name ill-formed, reported with the file it came from: the bare conversion
+// error ("stoi") names no file, and the GUI file's author, with a folder of
+// key images, is left with no sign of which one to rename.
 int NameNumber(const std::string& inField, const std::string& inPath)
 {
     try
@@ -112,7 +114,8 @@ Keyboard::Keyboard(const std::string& inName, IViewControllerGenerator* inGenera
     const std::string resolved = ReplaceAll(path, "__SIZE__", sizeName);
     std::string folder;
     // A folder found nowhere is named in the error: cutting a path out of an
-    // empty lookup result would only report a string position out of range.
+    // empty lookup result would only report a string position out of range,
+    // leaving the GUI file's author no sign of which folder is missing.
     if (!Resources::GetInstance()->FindFile(resolved, folder, true))
         KYV_THROW("Keyboard ", inName, ": image folder not found: ", resolved);
     const std::string prefix = folder + (inAttributes.mOnly200pImages ? resolved : path);

@@ -30,9 +30,8 @@ std::unique_ptr<SmartComponent> IVuMeter::CreateMeter(UIBuilder& ioBuilder, cons
     std::unique_ptr<IVuMeter> meter = inMake(inName, record.mParamId);
     meter->InitFromXml(inNode, shared);
     // A meter shows a level the engine reports: no MIDI learn, parameter
-    // tooltip or macro of its own. It shows the level already there.
-    if (record.mParamId != -1)
-        meter->UpdateViewFromModel(record.mParamId);
+    // tooltip or macro of its own. It starts at rest; the engine's next
+    // report moves it.
     return meter;
 }
 

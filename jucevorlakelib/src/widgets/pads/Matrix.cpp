@@ -224,16 +224,19 @@ std::unique_ptr<SmartComponent> MatrixHighlight::Create(UIBuilder& ioBuilder, co
         const XmlAttribute* attribute = XMLUtils::GetAttribute(inName, &inNode, nullptr);
         return attribute != nullptr ? AColour::ColourFromAttribute(attribute, shared) : juce::Colour();
     };
-    return std::make_unique<MatrixHighlight>(inName, columns, colour("color"), colour("hl-color"));
+    auto highlight = std::make_unique<MatrixHighlight>(inName, columns, colour("color"), colour("hl-color"));
+    for (const XmlNode* child = inNode.first_node(); child != nullptr; child = child->next_sibling())
+        if (child->type() == rapidxml::node_element)
+            ++highlight->mXmlChildCount;
+    return highlight;
 }
 
 void MatrixHighlight::UpdateAfterChildrenLoading()
 {
     SmartComponent::UpdateAfterChildrenLoading();
-    // The rows are the widget children. An XML child that builds no widget
-    // ("graphics", "lookandfeel") has no y: counted as a row it would draw a
-    // row line across the top of the grid.
-    mRowCount = GetNumNamedChildren();
+    // A row per XML child: one that builds no widget has no y of its own and
+    // its row line runs across the top of the grid.
+    mRowCount = mXmlChildCount;
     mRowY.assign(static_cast<std::size_t>(mRowCount), 0);
     LayoutChildren();
 }

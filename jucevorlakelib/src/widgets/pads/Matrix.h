@@ -93,6 +93,9 @@ public:
     int GetHoveredRowY() const { return mHoveredRowY; }
     const std::vector<int>& GetColumnX() const { return mColumnX; }
 
+    // The element children of the node it was built from.
+    int mXmlChildCount = 0;
+
 private:
     int mColumnCount;
     int mRowCount = 0;

@@ -457,13 +457,15 @@ void CableManager::OnMouseUp(SmartComponent* inComponent, const juce::MouseEvent
     startTimer(kTickMs);
     if (mDragState != kNoDrag)
     {
+        // Where the release itself happened, not the desktop's main mouse: a
+        // cable dragged by touch or pen would be dropped where the pointer
+        // rests, plugging a jack the user never chose.
         const juce::Point<int> pointer = ToLocal(inEvent);
         // The current cable takes no mouse, so it is never what is found here;
-        // a jack's own label or socket picture stands for the jack.
+        // only the jack itself, the deepest child under the pointer, takes the
+        // drop (a child of its own that takes the mouse is not the jack).
         const juce::Component* under = getComponentAt(pointer);
-        while (under != nullptr && under != this && InputPosition(under) < 0 && OutputIndex(under) < 0)
-            under = under->getParentComponent();
-        if (under != nullptr && under != this)
+        if (under != nullptr && under != this && (InputPosition(under) >= 0 || OutputIndex(under) >= 0))
         {
             const int underInput = InputPosition(under);
             const int underOutput = OutputIndex(under);

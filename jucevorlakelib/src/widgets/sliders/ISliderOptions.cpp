@@ -81,12 +81,16 @@ void ISlider::GetSliderAttribute(const XmlNode& inNode, SShared& ioShared, ISlid
         outOptions.mHasCustomMapping = true;
         const std::string name =
             r.Has("mapping") ? XMLUtils::GetStringAttribute("mapping", r.mNode, r.mStyle, "") : std::string("linear");
-        if (!r.Has("mapping-min"))
-            KYV_THROW("Attribute (mapping-min) required not defined");
-        const float min = ReadDecimal(r, "mapping-min");
-        if (!r.Has("mapping-max"))
-            KYV_THROW("Attribute (mapping-max) required not defined");
-        const float max = ReadDecimal(r, "mapping-max");
+        // Reported from the slider's own place on every build, for a GUI-file
+        // author, whichever file reads the options.
+        const auto require = [&r](const char* inAttribute) {
+            if (!r.Has(inAttribute))
+                throw CException(MakeMessage("Attribute (", inAttribute, ") required not defined"),
+                                 "jucevorlakelib/src/widgets/sliders/ISlider", __LINE__);
+            return ReadDecimal(r, inAttribute);
+        };
+        const float min = require("mapping-min");
+        const float max = require("mapping-max");
         outOptions.mCustomMapping = PotardMapper::FromName(name, min, max);
     }
     if (r.Has("mapping-precision"))

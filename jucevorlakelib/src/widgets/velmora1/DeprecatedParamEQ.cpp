@@ -43,13 +43,7 @@ DeprecatedParamEQAttributes DeprecatedParamEQ::GetParamEQAttribute(const XmlNode
     a.mDrawGrid = EqResponse::IntFlag(read, "draw-grid", true);
     a.mDrawGlow = EqResponse::IntFlag(read, "draw-glow", false);
     a.mPinImage = read.Text("pin-image", "");
-    if (!a.mPinImage.empty())
-    {
-        // The image must exist before the widget is made.
-        SmartComponent probe;
-        if (!probe.LoadNamedImage("pin-image", a.mPinImage))
-            KYV_THROW("Can't find image ", a.mPinImage, " for param-eq ");
-    }
+    EqResponse::RequirePinImage(a.mPinImage);
     for (std::size_t b = 0; b < 4; ++b)
     {
         a.mMin[b] = integer("min" + std::to_string(b + 1), -1);

@@ -49,6 +49,9 @@ public:
     static int ParseShape(const std::string& inName, const std::string& inText);
 
     std::string mFaderImage;
+    // The fader-image the attributes gave: the state images need it, an
+    // image set later through the slot does not stand in for it.
+    std::string mReadFaderImage;
     std::string mFaderImageHover;
     std::string mFaderImageDisabled;
     float mFaderSize = 0.0f;

@@ -26,11 +26,12 @@ constexpr const char* kFaderImage = "fader-image";
 constexpr const char* kFaderImageHover = "fader-image-hover";
 constexpr const char* kFaderImageDisabled = "fader-image-disabled";
 
-// Transparent black and the transparent white of the attribute rows both
-// mean "no colour": neither would show.
+// Only transparent black is "no colour": a transparent white (the attribute
+// rows' default) or any other colour of alpha 0 counts as set, draws nothing
+// visible and lets the handle take its hits.
 bool IsSet(juce::Colour inColour)
 {
-    return inColour.getAlpha() != 0;
+    return inColour.getARGB() != 0u;
 }
 
 // The handle shows its hover look while the pointer is over the slider, and
@@ -75,7 +76,7 @@ void WithFader::LoadStateImage(const std::string& inName, const char* inAttribut
 {
     if (inText.empty())
         return;
-    if (mFaderImage.empty())
+    if (mReadFaderImage.empty())
         KYV_THROW("Fader ", inName, " needs a ", kFaderImage, " to have a ", inAttribute);
     if (!GetSlider().LoadNamedImage(inAttribute, inText))
         KYV_THROW("Fader hover image ", inText, " doesn't exists.");
@@ -93,6 +94,7 @@ void WithFader::SetAttributes(const XmlNode& inNode, const std::string& inName, 
     mFaderSize = r.Float("fader-size", 0.0f);
     mExternalSize = r.Float("fader-moustache-box-external-size", 0.0f);
     mShape = ParseShape(inName, r.Text("fader-shape", std::string("rectangle")));
+    mReadFaderImage = image;
     LoadFaderImage(inName, image);
     LoadStateImage(inName, kFaderImageHover, hover);
     LoadStateImage(inName, kFaderImageDisabled, disabled);
@@ -463,7 +465,8 @@ float WithFader::GetDragSensitivity(const juce::MouseEvent& inEvent, int inParam
     // A fader with no height yet (hidden, not laid out) does not answer: its
     // sensitivity would be a division by zero.
     if (inEvent.mods.isPopupMenu() || inEvent.mods.isCtrlDown() || !slider.HasController() ||
-        !slider.IsParamDiscrete(inParamId) || slider.IsHorizontal() || slider.mFollowMouse || slider.getHeight() <= 0)
+        slider.GetParameterController(inParamId).GetDiscreteValueNames().empty() || slider.IsHorizontal() ||
+        slider.mFollowMouse || slider.getHeight() <= 0)
         return ISlider::kNoSensitivity;
     return 0.5f / static_cast<float>(slider.getHeight());
 }
