@@ -1114,12 +1114,13 @@ void ResultListHeader::PaintContent(juce::Graphics& ioGraphics)
     const juce::Colour background = GetLookColour(kBackgroundColour, kNormalLook);
     ioGraphics.setColour(background);
     ioGraphics.fillRect(ioGraphics.getClipBounds());
-    // A title text keeps its band even while it is not shown: the labels
-    // stay where they are when the title is switched on. The labels end
-    // above the bar, not at the header's foot: in a header as low as the
-    // editor's (22 px under its count title) the bar drawn across them cut
-    // every label's capitals to 6 of their 8 px, unreadable.
-    const int labelTop = mTitle.empty() ? 0 : 2 * (b / 4);
+    // The labels take the half under a shown title, else the whole header:
+    // a hidden title keeping its band would squeeze them into the lower half,
+    // and the shipped list header, whose count title is set but not shown,
+    // drew its labels' capitals cut to 7 of their 8 px. The labels end above
+    // the bar, not at the header's foot: in a header as low as the editor's
+    // the bar drawn across them cut every label's capitals to 6 px.
+    const int labelTop = mShowTitle && !mTitle.empty() ? 2 * (b / 4) : 0;
     const int barY = static_cast<int>(static_cast<float>(b) - 4.0f * GetRenderScale());
     const int labelHeight = std::max(1, (p < w ? barY : b) - labelTop);
     const float titleHeight = static_cast<float>(w) * mTitleFontSizeRatio;
