@@ -117,10 +117,8 @@ private:
     bool LoadPreset(const std::string& inPath);
     bool ApplyParamSet(const TutoParamSet& inSet);
     void ShowPrompt();
-    // The first tutorial that is not a host's routing help, or -1.
-    int GetTourIndex() const;
-    // The Yes of a prompt: the welcome prompt starts the tour; the update
-    // prompt opens the list and starts the news tutorial.
+    // The Yes of a prompt: the list opens, and for the update prompt the news
+    // tutorial starts.
     void AnswerYes(bool inUpdate);
     DeclarativeUI::SmartComponent* FindComponent(const std::string& inName) const;
     // The step's panel where it hides none of the step's highlighted areas:
