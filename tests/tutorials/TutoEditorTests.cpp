@@ -444,10 +444,12 @@ TEST_F(TutoEditorTest, SpellWarningsCarryTheSuggestions)
                   resources / "dictionary" / "en_US.aff");
     fs::copy_file(Vorlake::JuceVorlakeLib::HunspellSpellingDictionary::kDefaultDictionaryFile,
                   resources / "dictionary" / "en_US.dic");
-    std::ofstream(resources / "dictionary" / "en_US_vorlake.dic") << "1\nKyvorak\n";
+    // The extra list is a dictionary of its own: its count line is no word,
+    // and a word's affix flags give its forms.
+    std::ofstream(resources / "dictionary" / "en_US_vorlake.dic") << "2\nKyvorak\nGlimp/S\n";
     ASSERT_TRUE(mController->OpenSpellChecker(resources.string()));
-    mController->CheckSpell("Teh sound, Kyvorak!");
-    ASSERT_EQ(mController->GetSpellWarnings().size(), 1u);
+    mController->CheckSpell("Teh sound, Kyvorak! Glimps");
+    ASSERT_EQ(mController->GetSpellWarnings().size(), 1u) << ::testing::PrintToString(mController->GetSpellWarnings());
     EXPECT_EQ(mController->GetSpellWarnings()[0].rfind("Teh -> ", 0), 0u) << mController->GetSpellWarnings()[0];
     EXPECT_EQ(mController->GetSpellWarnings()[0].back(), ' ');
     mController->CheckSpell("Qzxqzxqzxqzx");
