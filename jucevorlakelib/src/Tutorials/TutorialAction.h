@@ -122,7 +122,9 @@ private:
     void AnswerYes(bool inUpdate);
     DeclarativeUI::SmartComponent* FindComponent(const std::string& inName) const;
     // The step's panel where it hides none of the step's highlighted areas:
-    // where the GUI file puts it, else mirrored left, up or both.
+    // where the GUI file puts it, else mirrored left, up or both. Left over
+    // an area, the panel took the clicks meant for the control the step asks
+    // for, and a user could neither see nor do the step.
     void PlacePanel();
     template <class Sig, class... Args>
     bool Deliver(DeclarativeUI::Slots& ioSlots, const std::string& inType, const TutoSignal& inSignal,
