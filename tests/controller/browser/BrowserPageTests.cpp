@@ -1351,7 +1351,7 @@ std::vector<InkLine> ReadInkLines(const Picture& inPicture, const Rect& inBox, u
 
 // A first start: the welcome prompt's Yes opens the tutorial list, which names
 // the routing help for a host without its own as its file is named, and the
-// tour's first step shows its text at its own size, wrapped ragged-right with
+// tour's first step shows its text at its own size, wrapped and justified with
 // room between the lines.
 TEST_F(BrowserPageTest, TheFirstStartTourIsReadableAndNamesTheRoutingHelpAsWritten)
 {
@@ -1398,7 +1398,9 @@ TEST_F(BrowserPageTest, TheFirstStartTourIsReadableAndNamesTheRoutingHelpAsWritt
         EXPECT_LE(lines[i].mHeight, 17) << "lines touching";
         atRightEdge += lines[i].mRight >= right - 1 ? 1 : 0;
     }
-    EXPECT_LT(atRightEdge, int(lines.size()) / 2) << "the lines end together: the text is justified";
+    // Justified: every line but the last of each item (the step's title and
+    // two paragraphs) ends at the right edge.
+    EXPECT_GE(atRightEdge, int(lines.size()) - 3) << "ragged lines: the text is not justified";
 }
 
 // A comment longer than its field wraps over the field's lines from its first
