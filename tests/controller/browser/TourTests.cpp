@@ -43,10 +43,13 @@ std::string At(double inX, double inY, double inScale)
 // The tour has begun once the overlay darkens the header (at either scale).
 constexpr const char* kTourBegun = "await 90,0,30,10 #9B5D00";
 
-// The list has opened once its title shows in orange (at either scale).
+// The list has opened once its title shows in orange at its top (at either
+// scale).
 std::string ListShown(double inScale)
 {
-    return "await " + At(262, 186, inScale) + "," + At(60, 10, inScale) + " #FF9900";
+    const Rect list = Layout().Get("Tuto_List").mRect.Scaled(inScale);
+    return "await " + std::to_string(list.mX) + "," + std::to_string(list.mY) + "," + std::to_string(list.mW) + "," +
+           std::to_string(int(24 * inScale)) + " #FF9900";
 }
 
 Rect Union(const std::vector<Rect>& inRects)
@@ -158,9 +161,9 @@ TEST_F(TourTest, EachStepOutlinesItsWholeZoneAndCoversNoLabelOfIt)
         const Picture listShot = Shoot("tour-list" + suffix, yes + "; move 2,2; sync", options);
         const Rect inner = Layout().Get("Tuto_List").mRect.Scaled(scale);
         const std::vector<int> rows = InkRows(listShot, inner);
-        ASSERT_GE(rows.size(), 3u) << "the list's title, a header and the tour";
-        const std::string tour =
-            "click " + std::to_string(inner.mX + int(40 * scale)) + "," + std::to_string(rows[2]) + "; " + kTourBegun;
+        ASSERT_GE(rows.size(), 3u) << "the tour, then the routing help's header and entry";
+        const std::string tour = "click " + std::to_string(inner.mX + int(40 * scale)) + "," +
+                                 std::to_string(rows[rows.size() - 3]) + "; " + kTourBegun;
         // Each Next is clicked where the panel shows it in the step before.
         std::string walked = yes + "; " + tour;
         Picture shot = Shoot("tour-step-1" + suffix, walked + "; move 2,2; sync", options);
@@ -261,9 +264,10 @@ TEST_F(TourTest, AHighlightedPageShownDuringAStepIsBrightAndTakesItsClicks)
     const Picture listShot = Shoot("tour-late-list.png", yes + "; move 2,2; sync");
     const Rect inner = Layout().Get("Tuto_List").mRect;
     const std::vector<int> rows = InkRows(listShot, inner);
-    ASSERT_GE(rows.size(), 3u) << "the list's title, a header and the tour";
-    const std::string step = yes + "; click " + std::to_string(inner.mX + 40) + "," + std::to_string(rows[2]) + "; " +
-                             kTourBegun + "; click " + At(lib.CentreX(), lib.CentreY(), 1.0) + "; sync";
+    ASSERT_GE(rows.size(), 3u) << "the tour, then the routing help's header and entry";
+    const std::string step = yes + "; click " + std::to_string(inner.mX + 40) + "," +
+                             std::to_string(rows[rows.size() - 3]) + "; " + kTourBegun + "; click " +
+                             At(lib.CentreX(), lib.CentreY(), 1.0) + "; sync";
     const Rect page = Layout().Get("Smart_preset_browser").mRect;
     const auto bright = [&](const Picture& inPicture) {
         return inPicture.Count(page.mX + page.mW / 2, page.mY + page.mH - 30, 20, 20, pagescripts::kSectionBg, 4);
@@ -336,9 +340,9 @@ TEST_F(TourTest, TheHelpOfNextLeavesTheStepCountInView)
     const std::string yes = "sync; click " + At(YesX(), YesY(), 1.0) + "; " + ListShown(1.0);
     FirstStart();
     const std::vector<int> rows = InkRows(Shoot("tour-help-list.png", yes + "; move 2,2; sync"), inner);
-    ASSERT_GE(rows.size(), 3u) << "the list's title, a header and the tour";
-    const std::string step = yes + "; click " + At(inner.mX + 40, rows[2], 1.0) + "; " + kTourBegun + "; click " +
-                             At(next.CentreX(), next.CentreY(), 1.0) + "; sync";
+    ASSERT_GE(rows.size(), 3u) << "the tour, then the routing help's header and entry";
+    const std::string step = yes + "; click " + At(inner.mX + 40, rows[rows.size() - 3], 1.0) + "; " + kTourBegun +
+                             "; click " + At(next.CentreX(), next.CentreY(), 1.0) + "; sync";
     FirstStart();
     const Picture resting = Shoot("tour-help-next-away.png", step + "; move 2,2; sync; wait 1200");
     FirstStart();
