@@ -22,7 +22,10 @@ class NamedPipeClient : public IMessageClient
 {
 public:
     static constexpr DWORD kReadBufferSize = 1024;
-    // A reply that grows beyond this closes the pipe (IoError).
+    // A reply that grows beyond this closes the pipe (IoError): gathered
+    // without a bound, a server that never ends its message (a damaged or
+    // foreign one on the pipe's name) would take the client's memory until
+    // the process was ended.
     static constexpr std::size_t kMaxReplySize = 64 * 1024 * 1024;
     static constexpr DWORD kPollMilliseconds = 10;
     // How long a client without a time-out tries again while the server is busy.

@@ -364,10 +364,13 @@ TEST_F(DebugToolTest, WidgetEditorLoadsPreviewsAndSavesTheSelection)
     panel.Save(0);
     EXPECT_EQ(ReadResource("test_gui.xml"), saved);
 
-    // A preview text without '>' shows its error in the preview area.
+    // A preview text without '>' shows its error in the preview area, as the
+    // error gives it (its source location with it).
     panel.GetComponentEditor().GetEditor().setText("no element here", false);
     panel.textEditorReturnKeyPressed(panel.GetComponentEditor().GetEditor());
-    EXPECT_FALSE(panel.GetPreviewer().GetMessage().empty());
+    const std::string message = panel.GetPreviewer().GetMessage();
+    EXPECT_EQ(message.rfind("The widget definition has no '>': it is not an XML element(", 0), 0u) << message;
+    EXPECT_NE(message.find("WidgetEditorText.cpp:"), std::string::npos) << message;
     sctest::Paint(*window->GetEditor(), "widget_editor_preview_error");
 }
 

@@ -66,7 +66,7 @@ PY
 run export browser_toolbar_preset "call Toolbar.LoadPreviousOrNextPreset(1);run 500;presetedit Toolbar EditProbe 0.625;call Toolbar.OpenSettingsMenu();toolbarpopup Toolbar" \
   --menu-answer 6 --file-answer "$out/docs/preset.zip"
 has export "menu | New Preset | Save Preset | Save Preset As... | Save as Opening Preset | Import... | Export > 6:Export Preset... > 0:Export Bank > 7:My Bank | Resize Window > 8:Zoom Out (Ctrl -) > 9:Zoom In (Ctrl +) > 10:100% | Tutorials | Help > 12:User Manual > 13:FAQ | About"
-grep -Eq '^filedialog save "Export Preset "Brass 1" from the user bank "My Bank"" start=KYV_Preset_Brass 1_[0-9]{8}_[0-9]{2}h[0-9]{2}\.kyvbank patterns=\*$' "$out/export.out" ||
+grep -Eq '^filedialog save "Export Preset User\\My Bank\\Brass 1" start=KYV_Preset_Brass 1_[0-9]{8}_[0-9]{2}h[0-9]{2}\.kyvbank patterns=\*$' "$out/export.out" ||
   fail "export: dialog title or default name: $(grep filedialog "$out/export.out")"
 # The end is said, with where the archive went and what it does not carry.
 has export "popup shown=1 title=Exported message=The preset \"Brass 1\" from the user bank \"My Bank\" was exported to $out/docs/preset.zip."
@@ -94,7 +94,7 @@ printf 'the old archive' >"$out/docs/old.zip"
 cp "$out/docs/old.zip" "$out/old.zip.copy"
 run empty browser_toolbar_preset "call Toolbar.LoadPreviousOrNextPreset(1);run 500;call Toolbar.OpenSettingsMenu();toolbarpopup Toolbar" \
   --menu-answer 7 --file-answer "$out/docs/old.zip"
-grep -q '^filedialog save "Export Bank "Empty Bank"" start=KYV V_Bank_Empty Bank_[0-9]\{8\}_[0-9]\{2\}h[0-9]\{2\}\.kyvbank ' "$out/empty.out" ||
+grep -q '^filedialog save "Export Bank User\\Empty Bank" start=KYV V_Bank_Empty Bank_[0-9]\{8\}_[0-9]\{2\}h[0-9]\{2\}\.kyvbank ' "$out/empty.out" ||
   fail "empty: dialog: $(grep filedialog "$out/empty.out")"
 has empty "popup shown=1 title=Error message=Cannot export an empty preset list button0=Ok"
 cmp -s "$out/docs/old.zip" "$out/old.zip.copy" || fail "empty: the old file changed"

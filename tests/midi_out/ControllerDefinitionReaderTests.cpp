@@ -100,6 +100,8 @@ TEST(ControllerDefinitionReader, RefusalsNameTheFileTheControllerAndTheFault)
          "Orvex: Unknown midi message type 'blink'"},
         {"", "<action type=\"set_value\" version=\"4\" param=\"Volume\" itemid=\"1\"/>",
          "Orvex: Bad version for action node: '4'. Max version is 3"},
+        {"", "<action type=\"set_value\" version=\"-1\" param=\"Volume\" itemid=\"1\"/>",
+         "Orvex: Bad version for action node: '-1'. Max version is 3"},
         {"", "<action type=\"set_value\" version=\"3\" param=\"Volume\" itemid=\"1\"/>",
          "Orvex: Action 'set_value' not supported by protocol version 3"},
         {"", "<action type=\"set_value\" param=\"Volume\" itemid=\"1\"/>", "Attribute (version) required not defined"},

@@ -150,6 +150,7 @@ TEST(ConsoleDiagnostics, PerformanceRecordingOfTheBundle)
                                            "--console",  "perf what",
                                            "--console",  "show_macro Macro1",
                                            "--console",  "show_macro Nothing",
+                                           "--console",  "show_macro _Slot0_Macro1",
                                            "--console",  "show_macro _Slot3_X",
                                            "--console",  "show_macro M x",
                                            "--console",  "click MacrosTab",
@@ -183,7 +184,9 @@ TEST(ConsoleDiagnostics, PerformanceRecordingOfTheBundle)
     EXPECT_NE(result.out.find("Error: unknown perf command 'what'\nMacro1 ("), std::string::npos) << result.out;
     EXPECT_EQ(result.out.find("  |-> Op 1 Output Level ("), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("n)\n  |-> Op 2 Output Level ("), std::string::npos) << result.out;
-    EXPECT_NE(result.out.find("n)\nNothing [param not found]\n\n"
+    // A "_Slot0_" name is no slot's name: looked up as it stands, it names no
+    // parameter of this instrument.
+    EXPECT_NE(result.out.find("n)\nNothing [param not found]\n_Slot0_Macro1 [param not found]\n\n"
                               "Error: bad 'depth' argument in command 'show_macro'. Integer expected.\n"),
               std::string::npos)
         << result.out;

@@ -50,7 +50,8 @@ expect "$out" "status: Error Error when trying to open file" "unwritable yaml"
 ls -a "$folder" | grep -q "tmp" && fail "a temporary file stays: $(ls -a "$folder")"
 
 # The In-App bundle: presets by slug, the sample, the bank; the step always fails.
-# Bravo's file carries archive version 8: it is rewritten in place, its row kept.
+# Bravo's file carries archive version 8: it is rewritten in place (the library
+# reads it again on its next pass), its row left as it was.
 bravo="$root/KYV V/Factory/Pads/Bravo"
 sed -i '1s/^22 serialization::archive 10 0 7 /22 serialization::archive 10 0 8 /' "$bravo"
 sd export-folder "$folder" export inapp Pads || fail "inapp ran"

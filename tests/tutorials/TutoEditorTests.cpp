@@ -187,6 +187,7 @@ constexpr const char* kEditorGui = R"(
   <smartcomponent title="Main Panel" x="0" y="0" w="400" h="300" bg-color="#FFFFFF">
     <button title="Button A" x="10" y="10" w="60" h="20" text="A"/>
     <button title="Button B" x="80" y="10" w="60" h="20" text="B"/>
+    <button title="Button C" x="150" y="10" w="60" h="20" text="C"/>
     <smartcomponent title="Label C" x="150" y="10" w="60" h="20" text="C"/>
     <smartcomponent title="Label D" x="220" y="10" w="60" h="20" text="D"/>
     <tuto_zones_selection title="Zone Picker" x="0" y="0" w="400" h="300" hide="1"/>
@@ -323,8 +324,12 @@ TEST_F(TutoEditorTest, StepsKeepUniqueIdsAndTheDocumentInStep)
     EXPECT_EQ(Current().GetId(), 4);
     mController->SelectStep(77);
     EXPECT_EQ(Current().GetId(), 4);
+    TutoZone shown;
+    shown.mArea = {1, 2, 3, 4};
+    Picker().SetZones({shown});
     mController->DeleteStep(4);
     EXPECT_FALSE(mController->HasCurrentStep());
+    EXPECT_EQ(Picker().GetZones().size(), 1u) << "with no step left, the picker keeps what it showed";
     int screens = 0;
     for (XmlNode* screen = mController->GetRoot()->first_node("screen"); screen != nullptr;
          screen = screen->next_sibling("screen"))
@@ -388,6 +393,12 @@ TEST_F(TutoEditorTest, PickingComponentsAndSwitchesByClicking)
     Click("Button A");
     EXPECT_EQ(mController->GetSwitchSlots().count(1), 0u) << "a second click clears the key";
     EXPECT_EQ(Current().mSignals, (std::map<std::string, int>{{"Button B", 2}}));
+    // Another switch for a key that holds one: the key takes it, and the
+    // step keeps sending the one it held.
+    Click("Button A");
+    Click("Button C");
+    EXPECT_EQ(mController->GetSwitchSlots().at(1).mName, "Button C");
+    EXPECT_EQ(Current().mSignals, (std::map<std::string, int>{{"Button A", 1}, {"Button B", 2}, {"Button C", 1}}));
 
     mController->SetEditMode(TutoEditorController::kModeZones);
     mController->RefreshHighlights();
@@ -433,10 +444,12 @@ TEST_F(TutoEditorTest, SpellWarningsCarryTheSuggestions)
                   resources / "dictionary" / "en_US.aff");
     fs::copy_file(Vorlake::JuceVorlakeLib::HunspellSpellingDictionary::kDefaultDictionaryFile,
                   resources / "dictionary" / "en_US.dic");
-    std::ofstream(resources / "dictionary" / "en_US_vorlake.dic") << "1\nKyvorak\n";
+    // The extra list is a dictionary of its own: its count line is no word,
+    // and a word's affix flags give its forms.
+    std::ofstream(resources / "dictionary" / "en_US_vorlake.dic") << "2\nKyvorak\nGlimp/S\n";
     ASSERT_TRUE(mController->OpenSpellChecker(resources.string()));
-    mController->CheckSpell("Teh sound, Kyvorak!");
-    ASSERT_EQ(mController->GetSpellWarnings().size(), 1u);
+    mController->CheckSpell("Teh sound, Kyvorak! Glimps");
+    ASSERT_EQ(mController->GetSpellWarnings().size(), 1u) << ::testing::PrintToString(mController->GetSpellWarnings());
     EXPECT_EQ(mController->GetSpellWarnings()[0].rfind("Teh -> ", 0), 0u) << mController->GetSpellWarnings()[0];
     EXPECT_EQ(mController->GetSpellWarnings()[0].back(), ' ');
     mController->CheckSpell("Qzxqzxqzxqzx");

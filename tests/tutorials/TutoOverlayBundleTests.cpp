@@ -34,10 +34,12 @@ constexpr unsigned kDimmedSectionBg = 0x0D1720;
 // A button's background, as drawn.
 constexpr unsigned kButtonBg = 0x22344A;
 
-// The welcome prompt's Yes once its orange title shows, which starts the
-// first tutorial (the installed "00_Late.xml" sorts before the shipped
-// tour): the tour has begun once the header is darkened.
-constexpr const char* kStartFirstTutorial = "await 190,208,110,22 #FF9900; click 565,376; await 90,0,30,10 #9B5D00";
+// The welcome prompt's Yes once its orange title shows, then, once the list
+// it opens shows its orange title, the first tutorial of it (the installed
+// "00_Late.xml" sorts before the shipped tour): the tour has begun once the
+// header is darkened.
+constexpr const char* kStartFirstTutorial = "await 190,208,110,22 #FF9900; click 565,376; await 262,186,60,10 #FF9900; "
+                                            "click 275,229; await 90,0,30,10 #9B5D00";
 
 class TutoOverlayBundleTest : public editorhome::EditorHomeTest
 {
@@ -59,8 +61,8 @@ protected:
 )";
     }
 
-    // Each run is a first start: the welcome prompt shows, and its Yes starts
-    // the first tutorial.
+    // Each run is a first start: the welcome prompt shows, and its Yes opens
+    // the tutorial list.
     void WelcomeDue() const
     {
         const fs::path prefs = fs::path(mDir) / "userdata" / "Vorlake" / "KYV V" / "plugin.pref.xml";

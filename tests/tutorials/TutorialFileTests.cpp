@@ -105,7 +105,7 @@ TEST_F(TutorialFileTest, DisplayTitles)
                                                                     {"", ""},
                                                                     {"__01__Two", "Two"},
                                                                     {"07", "07"},
-                                                                    {"Unknown Host", "Routing in your host"}};
+                                                                    {"Unknown Host", "Unknown Host"}};
     for (const auto& [name, title] : cases)
         EXPECT_EQ(GetDisplayTitle(name), title) << name;
 }

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <random>
@@ -386,10 +387,26 @@ TEST_F(TutorialRuntimeTest, ThreeStepsWithPresetValuesAndClose)
     ASSERT_EQ(list.GetRows().size(), 1u);
     EXPECT_EQ(list.GetRows()[0].mButtons[0]->GetTextDrawable().GetText(), "Main");
 
-    action.RequestLaunchByName("01_Main_Panel");
+    std::vector<std::string> logged;
+    {
+        uitest::LogCapture log;
+        action.RequestLaunchByName("01_Main_Panel");
+        logged = log.Take();
+    }
     EXPECT_EQ(action.GetCurrentTutorialIndex(), 0);
     EXPECT_TRUE(Get<SmartComponent>("Tutorial_Focus").isVisible());
     EXPECT_EQ(Text("tuto_TextBox_Steps"), "1/3");
+    // No host chosen yet: the launch looks the empty host name up for its
+    // help tutorial, and finds none.
+    EXPECT_EQ(std::count_if(logged.begin(), logged.end(),
+                            [](const std::string& inLine) {
+                                const std::string text = "Tutorials - [GetTutoIdFromName] Couldn't load Tutorial ";
+                                const auto at = inLine.find(text);
+                                return at != std::string::npos &&
+                                       inLine.find_first_not_of("\r\n", at + text.size()) == std::string::npos;
+                            }),
+              1)
+        << ::testing::PrintToString(logged);
     EXPECT_FLOAT_EQ(Value("Algorithm"), 0.5f) << "2.7 of five items is item 2 of 4";
     EXPECT_FLOAT_EQ(Value("Level"), 0.25f);
     EXPECT_FALSE(Get<SmartComponent>("tuto_TextBox_Prev").isVisible());
@@ -452,13 +469,13 @@ TEST_F(TutorialRuntimeTest, WelcomeOnceOnFirstStartAndNeverForARestoredState)
     // The prompt's two writes are saved; the value made at creation was not.
     EXPECT_EQ(mManager.mSaves, 2);
     const int saves = mManager.mSaves;
-    // Yes to the question of a tour starts the tour at its first step.
+    // Yes opens the list (through the preset toolbar, which this GUI has not):
+    // no tutorial starts from the welcome prompt.
     Action().SetPresetLoader([](IPresetManager*, const std::string&) { return true; });
     popup.ClickButton(0);
     EXPECT_FALSE(popup.isVisible());
-    EXPECT_EQ(Action().GetCurrentTutorialIndex(), 0);
-    EXPECT_TRUE(Get<SmartComponent>("Tutorial_Focus").isVisible());
-    EXPECT_EQ(Text("tuto_TextBox_Steps"), "1/3");
+    EXPECT_EQ(Action().GetCurrentTutorialIndex(), -1);
+    EXPECT_FALSE(Get<SmartComponent>("Tutorial_Focus").isVisible());
 
     ASSERT_TRUE(BuildTutorials(" launch-first-time=\"1\"")) << Error();
     EXPECT_FALSE(Get<MessagePopup>("First Start MessagePopup").isVisible()) << "a second start shows nothing";

@@ -3,7 +3,7 @@
 # own, with a fresh user home whose preferences say the welcome is due
 # (StartTutoOnLaunch 1): the editor shows the Welcome prompt and writes
 # StartTutoOnLaunch 0 and StartNewsTuto 1 into plugin.pref.xml; Yes
-# starts the tour and Next shows step 2
+# opens the tutorial list, its first tour is launched and Next shows step 2
 # (the darkened editor, the algorithm framed, badge 1 above its corner); a second start
 # shows no prompt. A home without preferences is a first start too; a
 # project's state restored before the editor opens shows no prompt and leaves
@@ -26,10 +26,10 @@ due
 "$xvfb" private "$host" snapshot "$bundle" --out "$work/welcome.png" --settle 500 >/dev/null
 grep -q 'name="StartTutoOnLaunch" value="0.000000"' "$prefs" || { echo "StartTutoOnLaunch not 0"; exit 1; }
 grep -q 'name="StartNewsTuto" value="1.000000"' "$prefs" || { echo "StartNewsTuto not 1"; exit 1; }
-# Again from a fresh home: Yes starts the tour, then Next.
+# Again from a fresh home: Yes, the first tour of the list, Next.
 rm -rf "$work/home"; mkdir -p "$work/home"; due
 "$xvfb" private "$host" snapshot "$bundle" --out "$work/tour.png" --settle 500 \
-  --script "await 190,208,110,22 #FF9900; click 565,376; await 90,0,30,10 #9B5D00; click 720,569; await 2,95,20,20 #FFFF00; move 790,130; sync" >/dev/null
+  --script "await 190,208,110,22 #FF9900; click 565,376; await 262,186,60,10 #FF9900; click 290,228; await 90,0,30,10 #9B5D00; click 720,569; await 2,95,20,20 #FFFF00; move 790,130; sync" >/dev/null
 probe "$work/tour.png" 100,5 9B5D00 "header darkened with black at alpha 100"
 probe "$work/tour.png" 600,200 0D1720 "operators darkened"
 probe "$work/tour.png" 200,300 787793 "algorithm zone left bright"

@@ -45,19 +45,10 @@ void HunspellSpellingDictionary::AddWords(const std::vector<std::string>& inWord
 
 bool HunspellSpellingDictionary::AddWordsFromFile(const std::filesystem::path& inPath)
 {
-    DataFileStream stream(inPath, "preset");
-    if (!stream.is_open())
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(inPath, error))
         return false;
-    std::vector<std::string> words;
-    std::string line;
-    while (std::getline(stream, line))
-    {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        words.push_back(line);
-    }
-    AddWords(words);
-    return true;
+    return mHunspell->add_dic(inPath.c_str()) == 0;
 }
 
 bool HunspellSpellingDictionary::IsCorrect(const std::string& inWord)

@@ -39,7 +39,9 @@ public:
 
     // Adds words (the maker's terms) for this dictionary's lifetime.
     void AddWords(const std::vector<std::string>& inWords);
-    // Adds the words of a file, one per line; false when it cannot be read.
+    // Adds a dictionary file (a word count, then one word a line with its
+    // affix flags, read with this dictionary's affix rules); false when it
+    // cannot be read.
     bool AddWordsFromFile(const std::filesystem::path& inPath);
 
     bool IsCorrect(const std::string& inWord) override;

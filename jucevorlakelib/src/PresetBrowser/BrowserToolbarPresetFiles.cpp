@@ -70,6 +70,12 @@ std::string NamedPreset(const PresetDataId& inId)
     return "\"" + inId.mName + "\" from the " + (inId.mFactory ? "factory" : "user") + " bank \"" + inId.mPack + "\"";
 }
 
+// "Factory" or "User", as the export titles place a preset.
+std::string LocationOf(const PresetDataId& inId)
+{
+    return inId.mFactory ? "Factory" : "User";
+}
+
 std::string JoinNames(const std::vector<std::string>& inNames)
 {
     std::string joined;
@@ -218,13 +224,10 @@ void BrowserToolbarPreset::ExportPreset()
                                                "_Preset_" + current.mId.mName + "_" + GetTimeStamp());
     std::vector<PresetData> presets{current};
     const std::string named = NamedPreset(current.mId);
-    // The waiting text and the title name the preset and its bank in words.
-    // The bare "Exporting , please wait . . ." showed a blank where the name
-    // belongs, and a "Factory\Bank\Name" title took its location from the
-    // current preset, so it could call a user bank a factory one.
-    ShowWaitingPopup(kWaitKind, "Export Preset", "Exporting " + named + ", please wait . . .", false);
-    const std::vector<std::string> chosen =
-        ChooseFiles("Export Preset " + named, start, Controller().mPresetFileWildcard, true, false);
+    ShowWaitingPopup(kWaitKind, "Export Preset", "Exporting , please wait . . .", false);
+    const std::string title =
+        "Export Preset " + LocationOf(current.mId) + "\\" + current.mId.mPack + "\\" + current.mId.mName;
+    const std::vector<std::string> chosen = ChooseFiles(title, start, Controller().mPresetFileWildcard, true, false);
     if (chosen.empty())
     {
         CloseMessagePopup();
@@ -243,12 +246,10 @@ void BrowserToolbarPreset::ExportBank(const std::string& inBank)
         DefaultExportFile(InstrumentCatalog::GetFullName(static_cast<std::uint32_t>(kInstrumentId), true) + "_Bank_" +
                           inBank + "_" + GetTimeStamp());
     const std::string named = "\"" + inBank + "\"";
-    // Named in words as the preset export is: a title whose location came
-    // from the current preset called a user bank a factory one (and the
-    // reverse) while the user chose where to write it.
-    ShowWaitingPopup(kWaitKind, "Export Bank", "Exporting the bank " + named + ", please wait . . .", false);
-    const std::vector<std::string> chosen =
-        ChooseFiles("Export Bank " + named, start, controller.mPresetFileWildcard, true, false);
+    ShowWaitingPopup(kWaitKind, "Export Bank", "Exporting, please wait . . .", false);
+    // The location is the current preset's, not the exported bank's.
+    const std::string title = "Export Bank " + LocationOf(mPresetManager->GetCurrentPreset().mId) + "\\" + inBank;
+    const std::vector<std::string> chosen = ChooseFiles(title, start, controller.mPresetFileWildcard, true, false);
     if (chosen.empty())
     {
         CloseMessagePopup();

@@ -78,6 +78,8 @@ bool GetSampleHelper(const std::filesystem::path& inFile, const std::uint32_t& i
         return false;
     }
     const std::string name = inFile.string();
+    // Read whole into memory: a damaged or foreign file of gigabytes in the
+    // description's place would exhaust the memory and end the host.
     const std::string limit = CheckFileSizeLimit(inFile, kMaxPreferenceFileBytes);
     if (!limit.empty())
         KYV_THROW(name, ": ", limit);

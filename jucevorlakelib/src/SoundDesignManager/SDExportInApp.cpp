@@ -174,16 +174,13 @@ void SoundDesignerModeController::ExportInApp()
             }
             if (version == 8 || version == 9)
             {
-                // The file is brought to the current form in place, and its row with it.
+                // The file is brought to the current form in place; the
+                // preset library reads it again on its next pass.
                 if (!PresetData::WritePresetFile(path, preset))
                 {
                     addFinding(RelativeName(id) + " - write failed");
                     continue;
                 }
-                WithMessageThreadLock([&browser, &preset, &path]() {
-                    browser.AddPresetToDatabase(preset.mId, path, 0, true);
-                    return true;
-                });
             }
             kept.push_back(preset);
 

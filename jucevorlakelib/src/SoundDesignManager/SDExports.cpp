@@ -153,7 +153,7 @@ void SoundDesignerModeController::ExportArtists()
     }
     catch (const std::exception& e)
     {
-        CLog::Write("preset", kLogError, "Could not generate artist file for pack ", e.what());
+        CLog::Write("preset", kLogError, "Could not generate artist file for pack", "\n", e.what());
         SetStatus(kOpenError, StatusKind::Error);
     }
 }

@@ -64,7 +64,10 @@ bool SoundDesignerModeController::ReadImportBank(std::vector<PresetData>& outPre
         std::vector<std::string> refusedFiles;
         PresetBankFolders folders = PresetBankFolders::Default();
         folders.presetsRoot = PresetPathFromUtf8(mErrors.rootFolder);
-        // The bank's own files (samples) go where the preset manager places them.
+        // The bank's own files (samples) go where the preset manager places
+        // them: left in the archive, they were lost to the imported presets,
+        // which then named samples that exist nowhere on disk and played
+        // without them.
         read = mPresetManager != nullptr
                    ? mPresetManager->ImportBank(PresetPathFromUtf8(mImportFile), outPresets, notWritten, folders,
                                                 &refusedEntries, &refusedFiles)
@@ -195,6 +198,9 @@ void SoundDesignerModeController::ImportAsFactory()
         }
         SetProgress(GetProgress() + step);
     }
+    // A preset that could not be written is said: the green "Successfully
+    // imported" would report a failed import as done, with that preset
+    // missing from the factory bank.
     if (!notWritten.empty())
         SetStatus("Cannot write the presets " + JoinNames(notWritten), StatusKind::Error);
     else if (!refused.empty())
@@ -215,6 +221,8 @@ void SoundDesignerModeController::ImportComments()
         SetStatus(kOpenError, StatusKind::Error);
         return;
     }
+    // Read whole into memory: a file of gigabytes chosen by mistake would
+    // exhaust the memory and end the host.
     if (const std::string limit = CheckFileSizeLimit(file, kMaxStateBytes); !limit.empty())
     {
         CLog::Write("preset", kLogError, "[SoundDesign] comments file ", mImportFile, ": ", limit);

@@ -2,7 +2,8 @@
 // instrument id, multi conversion, the macros, one parameter for every preset,
 // and the effect-bus copy and variation conversion. Every edit that renames
 // or moves a preset goes through ReplacePreset, which writes the new file
-// before anything of the old preset is removed.
+// before anything of the old preset is removed: removed first, a save that
+// then failed (a full disk, a refused name) lost the preset, file and row.
 #include "SoundDesignManager/SDUtilities.h"
 #include "NameValidator.h"
 #include "Preset/IPresetManager.h"
@@ -283,7 +284,9 @@ void RunEditFrame(SoundDesignerModeController& ioController, const std::vector<P
                 // A save given up on CANCEL loses nothing and is no error.
                 if (!inFrame.overwrite && ioController.IsCancelRequested())
                     return;
-                // Named as found: that preset is the one left as it was.
+                // The batch stops here and says which preset: going on to the
+                // success status would report an edit as done that left this
+                // preset as it was (it is kept, unchanged).
                 ioController.SetStatus("Error when saving preset " + id.mName, StatusKind::Error);
                 return;
             }
@@ -402,7 +405,10 @@ void SoundDesignerModeController::ResetPresetMacros(PresetData& ioPreset, MacroS
             return true;
         });
     // Without a plug-in state of this very preset to read back, the removal
-    // above is the whole reset, and a single preset goes back to being one.
+    // above is the whole reset, and a single preset goes back to being one:
+    // written in its converted slot form, a single preset was saved over its
+    // own file under the multi instrument's id, no longer listed or loaded as
+    // this instrument's preset.
     const auto keepRemovalOnly = [&ioPreset, converted]() {
         if (converted)
             ioPreset.ConvertMeridoxSlotToPluginSingle(1, true);

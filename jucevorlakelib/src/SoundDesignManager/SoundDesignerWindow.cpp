@@ -101,7 +101,7 @@ void ToolbarSoundDesigner::resized()
     const int w = getWidth();
     const int h = getHeight();
     mComboBox.setBounds(0, 0, w / 2, h);
-    mValidate.setBounds(w / 2, 0, w - w / 2, h);
+    mValidate.setBounds(w / 2, 0, w / 2, h);
 }
 
 void ToolbarSoundDesigner::buttonClicked(juce::Button* inButton)
@@ -315,6 +315,9 @@ SoundDesignerWindow* OpenSoundDesignWindowMadeBy(const SoundDesignWindowMaker& i
         window.reset();
         return nullptr;
     }
+    // Deleted once the close has returned: the close button calls this from
+    // the window's own closeButtonPressed, and deleting the window there
+    // would leave that call running in a freed object (a crash on return).
     window->mOnClose = []() { juce::MessageManager::callAsync([]() { CloseSoundDesignWindow(); }); };
     window->setBounds(width / 2 - 3 * width / 16, height / 2 - 7 * height / 16, 3 * width / 8, 7 * height / 8);
     window->setUsingNativeTitleBar(true);

@@ -400,6 +400,9 @@ void TabPresetValidator::Fill(PresetValidatorContainer& ioContainer, const Findi
         }
         catch (const std::exception& e)
         {
+            // The rebuild runs from the message loop: thrown on, the error
+            // would leave the toolkit's callback and end the host. The other
+            // groups are still shown.
             CLog::Write("common", kLogError, "[SoundDesign] finding type ", type, " has no name: ", e.what());
             continue;
         }
@@ -503,6 +506,8 @@ bool TabPresetValidator::ExportResults(const std::string& inFile)
         mController->UpdateInfoBar();
         return false;
     }
+    // Said: a file that could not be made left the user, who chose it in the
+    // dialog, without a sign that no results were written.
     if (!written)
     {
         mController->SetStatus("Error when trying to open file", StatusKind::Error);

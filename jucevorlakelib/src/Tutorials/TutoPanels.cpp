@@ -328,17 +328,20 @@ void TutoTextDisplay::LayoutItems()
         else
         {
             child->SetText(item.mText);
-            // Wrapped at the style's own size and ragged-right: a fitted or
-            // justified text shrinks below a readable size and opens gaps
-            // between its words.
-            ApplyTextStyle(*child, style, scale, juce::Justification::topLeft);
-            child->GetTextDrawable().SetLayoutMode(TextDrawable::kMultiLine);
-            // Measured as the drawable lays it out (its own margins and
-            // wrapping), in a box tall enough for any step's text.
-            child->setBounds(0, y, width, 100000);
-            const int height =
-                static_cast<int>(std::ceil(child->GetTextDrawable().MeasureText(item.mText, false).getBottom())) + 1;
-            child->setBounds(0, y, width, std::max(1, height));
+            ApplyTextStyle(*child, style, scale, juce::Justification::horizontallyJustified);
+            TextDrawable& text = child->GetTextDrawable();
+            // Wrapped into the measured lines, not fitted: fitting a text into
+            // this box makes the toolkit choose more, evenly long lines than
+            // the justified layout has and shrink the font to stack them, and
+            // the tour's first text was drawn 6 px high with its words spread
+            // across the line, a step a user could not read.
+            text.SetLayoutMode(TextDrawable::kMultiLine);
+            // The drawable's font: the style's at a point height of the
+            // scaled size.
+            const int height = static_cast<int>(
+                MeasureTextHeight(TextDrawable::ApplyCase(item.mText, text.GetCaseMode()), text.GetFont(),
+                                  static_cast<float>(width), juce::Justification::horizontallyJustified));
+            child->setBounds(0, y, width, height);
             y += static_cast<int>(scale * style.mTextY) + height;
         }
         child->setVisible(true);

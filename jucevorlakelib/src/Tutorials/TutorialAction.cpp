@@ -253,23 +253,8 @@ void TutorialAction::OpenTutorialList()
         holder->OpenComponent();
 }
 
-int TutorialAction::GetTourIndex() const
-{
-    const auto tour = std::find_if(mTutorials.begin(), mTutorials.end(), [](const Tutorial& inTutorial) {
-        return inTutorial.mCategory != kRoutingHelpCategory;
-    });
-    return tour == mTutorials.end() ? -1 : static_cast<int>(tour - mTutorials.begin());
-}
-
 void TutorialAction::AnswerYes(bool inUpdate)
 {
-    // The welcome prompt asks whether to take the tour: Yes starts it. The
-    // list is the way in only when there is no tour to start.
-    if (const int tour = GetTourIndex(); !inUpdate && tour != -1)
-    {
-        RequestLaunch(tour);
-        return;
-    }
     // The preset toolbar's "TutoClicked" opens the list (the GUI file connects
     // it); a GUI without that toolbar has no list to open from the prompt.
     if (auto* toolbar = dynamic_cast<BrowserToolbarPreset*>(FindComponent("ToolbarPreset")))
@@ -475,9 +460,7 @@ bool TutorialAction::LoadTuto(int inIndex)
     mSteps = mCurrentTutorial->mSteps;
     mCurrentStep = nullptr;
     mCurrentStepIndex = 0;
-    // No host chosen yet: there is no help tutorial to match, and looking the
-    // empty name up would log a missing tutorial at every launch.
-    if (!mHostName.empty() && GetTutoIdFromName(mHostName) == inIndex)
+    if (GetTutoIdFromName(mHostName) == inIndex)
         mTutoHelpLaunched();
     if (!mCurrentTutorial->mPreset.empty() && !LoadPreset(mCurrentTutorial->mPreset))
     {

@@ -117,14 +117,14 @@ private:
     bool LoadPreset(const std::string& inPath);
     bool ApplyParamSet(const TutoParamSet& inSet);
     void ShowPrompt();
-    // The first tutorial that is not a host's routing help, or -1.
-    int GetTourIndex() const;
-    // The Yes of a prompt: the welcome prompt starts the tour; the update
-    // prompt opens the list and starts the news tutorial.
+    // The Yes of a prompt: the list opens, and for the update prompt the news
+    // tutorial starts.
     void AnswerYes(bool inUpdate);
     DeclarativeUI::SmartComponent* FindComponent(const std::string& inName) const;
     // The step's panel where it hides none of the step's highlighted areas:
-    // where the GUI file puts it, else mirrored left, up or both.
+    // where the GUI file puts it, else mirrored left, up or both. Left over
+    // an area, the panel took the clicks meant for the control the step asks
+    // for, and a user could neither see nor do the step.
     void PlacePanel();
     template <class Sig, class... Args>
     bool Deliver(DeclarativeUI::Slots& ioSlots, const std::string& inType, const TutoSignal& inSignal,

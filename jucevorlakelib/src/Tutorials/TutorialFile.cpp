@@ -517,8 +517,6 @@ std::vector<std::string> SplitDroppingEmpty(const std::string& inText, char inSe
 
 std::string GetDisplayTitle(const std::string& inName)
 {
-    if (inName == kAnyHostRoutingHelpName)
-        return kAnyHostRoutingHelpTitle;
     const std::vector<std::string> pieces = SplitDroppingEmpty(inName, '_');
     if (pieces.empty())
         return {};

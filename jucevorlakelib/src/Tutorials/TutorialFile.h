@@ -152,15 +152,12 @@ std::vector<std::string> SplitDroppingEmpty(const std::string& inText, char inSe
 
 // The category of the routing help tutorials, one per host, named after it.
 inline constexpr const char* kRoutingHelpCategory = "Routing Help";
-// The routing help shown for a host without one of its own: the file keeps
-// the host table's name for an unrecognised host, which is how the list
-// finds it, but a user reads what the tutorial is for.
+// The routing help shown for a host without one of its own, named as the
+// host table names an unrecognised host.
 inline constexpr const char* kAnyHostRoutingHelpName = "Unknown Host";
-inline constexpr const char* kAnyHostRoutingHelpTitle = "Routing in your host";
 
 // The name cut at "_": the second piece when the first is a number, else the
-// first ("01_Intro" gives "Intro", "01_Getting_Started" gives "Getting"); the
-// routing help for any host reads kAnyHostRoutingHelpTitle.
+// first ("01_Intro" gives "Intro", "01_Getting_Started" gives "Getting").
 std::string GetDisplayTitle(const std::string& inName);
 inline std::string GetDisplayTitle(const Tutorial& inTutorial)
 {

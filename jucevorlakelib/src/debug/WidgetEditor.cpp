@@ -31,22 +31,6 @@ std::string& ModuleNameOverride()
     static std::string name;
     return name;
 }
-// The messages shown in the preview area are for the developer who typed the
-// text: the source location that exceptions carry is left out.
-std::string WithoutSourceLocation(std::string inMessage)
-{
-    if (inMessage.empty() || inMessage.back() != ')')
-        return inMessage;
-    const std::size_t open = inMessage.rfind('(');
-    const std::size_t colon = inMessage.rfind(':');
-    if (open == std::string::npos || colon == std::string::npos || colon < open)
-        return inMessage;
-    const std::string line = inMessage.substr(colon + 1, inMessage.size() - colon - 2);
-    if (line.empty() || line.find_first_not_of("0123456789") != std::string::npos)
-        return inMessage;
-    inMessage.erase(open);
-    return inMessage;
-}
 } // namespace
 
 std::string GetWidgetEditorModuleName()
@@ -135,7 +119,7 @@ void WidgetPreviewer::Preview(const std::string& inComponentText, const std::vec
     }
     catch (const std::exception& error)
     {
-        const std::string message = WithoutSourceLocation(error.what());
+        const std::string message = error.what();
         ShowMessage(message.empty() ? "No widget to show" : message);
         return;
     }
@@ -254,7 +238,11 @@ void WidgetEditorWindow::BuildEditor()
     {
         mBuildError = mBuilder->GetLastError();
         CLog::Write("gui", kLogError, "Condition failed  => ", "isGuiXmlOK", "\n", "in file : ", __FILE__, ":",
-                    __LINE__, "\n", "Build ui failed for file ", mGuiFilePath, " (", mBuilder->GetLastError(), ")");
+                    __LINE__, "\n", "Build ui failed for file ", mGuiFilePath);
+        // The builder's reason on a line of its own: without it the developer
+        // learns that the file failed, not what to mend in it.
+        if (!mBuildError.empty())
+            CLog::Write("gui", kLogError, "Build ui failed: ", mBuildError);
         return;
     }
     mBuilt = true;

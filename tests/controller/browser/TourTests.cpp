@@ -4,7 +4,6 @@
 // over a label of that part. At 100 % and 200 %; the PNGs stay beside the test
 // program for a look.
 #include "EditorHomeTest.h"
-#include "MenuRows.h"
 
 #include <gtest/gtest.h>
 
@@ -41,17 +40,17 @@ std::string At(double inX, double inY, double inScale)
     return std::to_string(int(inX * inScale)) + "," + std::to_string(int(inY * inScale));
 }
 
-// The settings menu's "Tutorials", which opens the tutorial list (100 %): it
-// follows seven items and three separators.
-std::string OpenTutorialList()
-{
-    const Rect button = Layout().Get("Toolbar_Settings_Button").mRect;
-    return "sync; choose " + At(button.CentreX(), button.CentreY(), 1.0) + " " +
-           At(button.CentreX(), button.mY + button.mH + menurows::Centre(7, 3), 1.0) + "; sync";
-}
-
 // The tour has begun once the overlay darkens the header (at either scale).
 constexpr const char* kTourBegun = "await 90,0,30,10 #9B5D00";
+
+// The list has opened once its title shows in orange at its top (at either
+// scale).
+std::string ListShown(double inScale)
+{
+    const Rect list = Layout().Get("Tuto_List").mRect.Scaled(inScale);
+    return "await " + std::to_string(list.mX) + "," + std::to_string(list.mY) + "," + std::to_string(list.mW) + "," +
+           std::to_string(int(24 * inScale)) + " #FF9900";
+}
 
 Rect Union(const std::vector<Rect>& inRects)
 {
@@ -157,10 +156,16 @@ TEST_F(TourTest, EachStepOutlinesItsWholeZoneAndCoversNoLabelOfIt)
         if (scale != 1.0)
             options = {"--resolution", "200%"};
         const std::string suffix = "-" + std::to_string(int(scale * 100)) + ".png";
-        // Yes to the welcome prompt starts the tour.
-        std::string walked = "sync; click " + At(YesX(), YesY(), scale) + "; " + kTourBegun;
+        const std::string yes = "sync; click " + At(YesX(), YesY(), scale) + "; " + ListShown(scale);
         FirstStart();
+        const Picture listShot = Shoot("tour-list" + suffix, yes + "; move 2,2; sync", options);
+        const Rect inner = Layout().Get("Tuto_List").mRect.Scaled(scale);
+        const std::vector<int> rows = InkRows(listShot, inner);
+        ASSERT_GE(rows.size(), 3u) << "the tour, then the routing help's header and entry";
+        const std::string tour = "click " + std::to_string(inner.mX + int(40 * scale)) + "," +
+                                 std::to_string(rows[rows.size() - 3]) + "; " + kTourBegun;
         // Each Next is clicked where the panel shows it in the step before.
+        std::string walked = yes + "; " + tour;
         Picture shot = Shoot("tour-step-1" + suffix, walked + "; move 2,2; sync", options);
         for (const Step& step : steps)
         {
@@ -202,25 +207,6 @@ TEST_F(TourTest, EachStepOutlinesItsWholeZoneAndCoversNoLabelOfIt)
             }
         }
     }
-}
-
-// Yes to the welcome prompt's question of a tour starts the tour: its first
-// step's panel, the preset bar outlined, and no list of tutorials to choose
-// from first.
-TEST_F(TourTest, YesToTheWelcomeStartsTheTourAtItsFirstStep)
-{
-    FirstStart();
-    const Picture shot =
-        Shoot("tour-yes.png", "sync; click " + At(YesX(), YesY(), 1.0) + "; " + kTourBegun + "; move 2,2; sync");
-    const Rect panel = PanelIn(shot, 1.0);
-    const Rect outline = FocusBox(shot, panel);
-    const Rect bar = Layout().Get("ToolbarPreset").mRect;
-    EXPECT_LE(outline.mX, bar.mX + 1);
-    EXPECT_LE(outline.mY, bar.mY + 1);
-    EXPECT_GE(outline.mX + outline.mW, bar.mX + bar.mW - 1) << "the first step outlines the preset bar";
-    const Rect list = Layout().Get("Tutorial List").mRect;
-    const Rect title = {list.mX + 4, list.mY + 2, list.mW - 40, 16};
-    EXPECT_LT(shot.Count(title.mX, title.mY, title.mW, title.mH, 0xFF9900, 60), 20) << "the list's window is open";
 }
 
 // The welcome prompt's message is two lines that start at the same left
@@ -273,7 +259,14 @@ TEST_F(TourTest, AHighlightedPageShownDuringAStepIsBrightAndTakesItsClicks)
            "    <body style=\"body\" text=\"Open the library.\"/>\n"
         << "    <zone x=\"" << zone.mX << "\" y=\"" << zone.mY << "\" w=\"" << zone.mW << "\" h=\"" << zone.mH
         << "\"/>\n  </screen>\n</rootnode>\n";
-    const std::string step = "sync; click " + At(YesX(), YesY(), 1.0) + "; " + kTourBegun + "; click " +
+    const std::string yes = "sync; click " + At(YesX(), YesY(), 1.0) + "; " + ListShown(1.0);
+    FirstStart();
+    const Picture listShot = Shoot("tour-late-list.png", yes + "; move 2,2; sync");
+    const Rect inner = Layout().Get("Tuto_List").mRect;
+    const std::vector<int> rows = InkRows(listShot, inner);
+    ASSERT_GE(rows.size(), 3u) << "the tour, then the routing help's header and entry";
+    const std::string step = yes + "; click " + std::to_string(inner.mX + 40) + "," +
+                             std::to_string(rows[rows.size() - 3]) + "; " + kTourBegun + "; click " +
                              At(lib.CentreX(), lib.CentreY(), 1.0) + "; sync";
     const Rect page = Layout().Get("Smart_preset_browser").mRect;
     const auto bright = [&](const Picture& inPicture) {
@@ -290,7 +283,7 @@ TEST_F(TourTest, AHighlightedPageShownDuringAStepIsBrightAndTakesItsClicks)
     EXPECT_LT(bright(closed), 300) << "the page's Close button did not get the click";
 }
 
-// The settings menu's "Tutorials" opens the list of tutorials in a window
+// "Yes" to the first start's question opens the list of tutorials in a window
 // titled "Tutorials" with its close button; Escape, a click beside it and the
 // close button each close it, so a user who does not want a tutorial now is
 // never left with the list over the editor. A click on a page tab beside it
@@ -299,14 +292,14 @@ TEST_F(TourTest, TheTutorialListIsATitledWindowThatEscapeAClickBesideAndItsButto
 {
     const Rect list = Layout().Get("Tutorial List").mRect;
     const Rect body = Layout().Get("Tuto_List").mRect;
-    const std::string yes = OpenTutorialList();
+    const std::string yes = "sync; click " + At(YesX(), YesY(), 1.0) + "; " + ListShown(1.0);
     // The title bar: its own colour above the list, the title's orange ink in it.
+    FirstStart();
     const Picture open = Shoot("tour-list-window.png", yes + "; move 2,2; sync", {});
     const Rect bar = {list.mX + 4, list.mY + 2, list.mW - 40, body.mY - list.mY - 10};
     EXPECT_GT(open.Count(bar.mX, bar.mY, bar.mW, bar.mH, 0x0A141E, 6), bar.mW * bar.mH / 2) << "no title bar";
     EXPECT_GT(open.Count(bar.mX, bar.mY, bar.mW, bar.mH, 0xFF9900, 60), 20) << "no title in the bar";
     EXPECT_GT(open.Count(body.mX, body.mY, body.mW, body.mH, kListBg, 4), body.mW * body.mH / 2) << "no list";
-    EXPECT_EQ(InkRows(open, body).size(), 5u) << "the list's title, two headers and two tutorials";
     struct Way
     {
         const char* mPng;
@@ -321,6 +314,7 @@ TEST_F(TourTest, TheTutorialListIsATitledWindowThatEscapeAClickBesideAndItsButto
     for (const Way& way : ways)
     {
         SCOPED_TRACE(way.mPng);
+        FirstStart();
         const Picture closed = Shoot(way.mPng, yes + "; " + way.mScript + "; move 2,2; sync", {});
         // The editor's own sections share the list's colour: the title bar
         // tells whether the window is still there.
@@ -340,10 +334,15 @@ namespace
 // the step count ("2/4") and Previous beside it stay in view as they were.
 TEST_F(TourTest, TheHelpOfNextLeavesTheStepCountInView)
 {
+    const Rect inner = Layout().Get("Tuto_List").mRect;
     const Rect row = Layout().Get("tuto_TextBox").mRect;
     const Rect next = Layout().Get("tuto_TextBox_Next").mRect;
-    const std::string step = "sync; click " + At(YesX(), YesY(), 1.0) + "; " + kTourBegun + "; click " +
-                             At(next.CentreX(), next.CentreY(), 1.0) + "; sync";
+    const std::string yes = "sync; click " + At(YesX(), YesY(), 1.0) + "; " + ListShown(1.0);
+    FirstStart();
+    const std::vector<int> rows = InkRows(Shoot("tour-help-list.png", yes + "; move 2,2; sync"), inner);
+    ASSERT_GE(rows.size(), 3u) << "the tour, then the routing help's header and entry";
+    const std::string step = yes + "; click " + At(inner.mX + 40, rows[rows.size() - 3], 1.0) + "; " + kTourBegun +
+                             "; click " + At(next.CentreX(), next.CentreY(), 1.0) + "; sync";
     FirstStart();
     const Picture resting = Shoot("tour-help-next-away.png", step + "; move 2,2; sync; wait 1200");
     FirstStart();

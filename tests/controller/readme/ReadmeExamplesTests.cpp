@@ -85,7 +85,7 @@ bool ClickIn(const std::string& inBlock, int& outX, int& outY)
 // The Welcome block answers "No" in a fresh home: what it leaves is the
 // editor as it opens for a user who answered long ago, the pointer resting
 // where the click was. A click beside the button leaves the prompt up; one on
-// "Yes" starts the tour.
+// "Yes" opens the tutorial list over the editor.
 TEST_F(ReadmeExamplesTest, TheWelcomeExampleAnswersNo)
 {
     const std::string block = docblocks::BlockWith(kWelcomeBlock);

@@ -3,6 +3,7 @@
 #include "basictools/Exception.h"
 #include "basictools/math/mapping/ArithmeticExpression.h"
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -61,7 +62,8 @@ std::string RequiredAttribute(const XmlNode* inNode, std::string_view inName)
 
 // The standard conversions (leading blanks skipped, trailing text ignored);
 // a text without digits or out of range is refused naming file, controller,
-// attribute and value, never with the bare conversion error.
+// attribute and value: the bare conversion error ("stoul") named none of
+// them, and the author of a refused file had no sign of what to mend.
 [[noreturn]] void ThrowBadNumber(const ControllerScope& inScope, std::string_view inAttribute, std::string_view inValue)
 {
     KYV_THROW(inScope.mContext.mFilePath, ": ", inScope.mName, ": bad number in attribute '", inAttribute, "': '",
@@ -163,7 +165,11 @@ std::int32_t CheckActionVersion(const ControllerScope& inScope, const XmlNode* i
     if (!rules.mReadsVersion)
         return 1;
     const std::string text = RequiredAttribute(inNode, "version");
-    const std::uint32_t version = ToUnsigned(inScope, "version", text);
+    // A negative number converts, wrapped, to a value above every version.
+    const std::size_t digits = text.find_first_not_of(" \t\n\r");
+    const bool negative = digits != std::string::npos && text[digits] == '-' && digits + 1 < text.size() &&
+                          std::isdigit(static_cast<unsigned char>(text[digits + 1])) != 0;
+    const std::uint32_t version = negative ? UINT32_MAX : ToUnsigned(inScope, "version", text);
     if (version < 1 || version > static_cast<std::uint32_t>(kProtocolVersionCount))
         KYV_THROW(inScope.mName, ": Bad version for action node: '", text, "'. Max version is ", kProtocolVersionCount);
     if ((rules.mVersions & (1u << (version - 1))) == 0)

@@ -512,6 +512,9 @@ void OutputMidiManager::SendCurrentValues()
             }
             catch (const std::exception& error)
             {
+                // This runs inside the parameter change that triggered the
+                // action: thrown on, the error would leave the host's call
+                // (ending the host) with the remaining values never sent.
                 CLog::Write(kCategory, kLogError, mCurrentControllerName, ": send_current_values skips parameter ",
                             action.mParamId, ": ", error.what());
                 continue;

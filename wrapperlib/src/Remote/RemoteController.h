@@ -77,7 +77,12 @@ public:
     // A line that asks for a reply is answered "Error: busy: ..." once a
     // command has held the message thread this long and the line has waited
     // kBusyGrace (a command that dispatches messages meanwhile, such as a
-    // dialog's modal loop, runs it in that time).
+    // dialog's modal loop, runs it in that time), and that line never runs.
+    // Left waiting, a line behind a command of minutes (a large import)
+    // outlasted the client's 15 s time-out: the client was told it failed,
+    // yet it ran once the import ended, and a client that sent it again had
+    // it run twice (a second "next" stepped two presets). No client can tell
+    // how long the command ahead of it will last, so the answer comes early.
     static constexpr std::chrono::milliseconds kBusyAfter{1000};
     static constexpr std::chrono::milliseconds kBusyGrace{200};
 

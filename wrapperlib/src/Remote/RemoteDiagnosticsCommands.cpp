@@ -212,8 +212,8 @@ void RemoteController::AddDiagnosticsCommands()
                 if (ok && mController->FindParamInSlot(found) != nullptr)
                     id = found;
             }
-            else
-                id = ResolveParam(0, name);
+            else if (const auto [found, ok] = FindParamIdByName(BaseController::kMainInstrumentId, name); ok)
+                id = found;
             if (id)
                 PrintMappingTree(source, static_cast<std::int32_t>(*id), depth, "", reply);
             else

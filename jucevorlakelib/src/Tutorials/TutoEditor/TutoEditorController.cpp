@@ -62,7 +62,11 @@ TutoEditorController::TutoEditorController(PresetBrowserController* inPresetBrow
     OpenSpellChecker();
     if (mPresetsRoot.empty())
         mPresetsRoot = GetPresetsRootFolder();
-    // Written with "/" in the files: read back with either separator.
+    // Written with "/": the folder is made and the preset files are found on
+    // this system's paths, where a backslash is part of a name, so a
+    // "\\KYV V\\Tutorials" folder would be one oddly named folder beside the
+    // presets root and no tutorial's preset would load. Read back with either
+    // separator.
     mTutoPresetSubfolder = std::string("/") + kProductTitle + "/" + "Tutorials";
     mTutoPresetFolder = mPresetsRoot + mTutoPresetSubfolder;
 }
@@ -283,8 +287,8 @@ void TutoEditorController::DeleteStep(int inId)
         mSteps.erase(found);
     NotifyObservers();
     RefreshStepComponents();
-    // Without a current step the picker keeps nothing of the deleted one.
-    LoadCurrentZonesIntoPicker();
+    if (HasCurrentStep())
+        LoadCurrentZonesIntoPicker();
 }
 
 bool TutoEditorController::SaveTutorial()
@@ -344,6 +348,10 @@ void TutoEditorController::UpdateZoneParents()
         if (parent == nullptr)
             continue;
         zone.mParent = parent;
+        // The parent's own origin in the main component: its top-left corner
+        // in its parent's space, converted once more, would count the
+        // parent's position twice, and the runtime, which places the zone
+        // from that origin, would show it lower by the parent's y.
         const int y = mMainComponent->getLocalPoint(parent, juce::Point<int>()).y;
         zone.mOffsetY = z > 0.0f ? static_cast<int>(static_cast<float>(zone.mScaledArea.getY() - y) / z) : 0;
     }
@@ -362,7 +370,10 @@ void TutoEditorController::RewriteZonesInText(std::string& ioText, std::size_t i
         if (position == std::string::npos)
             return;
         // Only a self-closing element: its first '>' closes "/>". Any other
-        // form keeps its text; without any '>' the text ends here.
+        // form keeps its text: for "<zone ...></zone>" the next "/>" belongs
+        // to a later element, and replacing up to it would erase the text in
+        // between (the closing tag and whatever follows it up to there).
+        // Without any '>' the text ends here.
         const std::size_t close = ioText.find('>', position);
         if (close == std::string::npos)
             return;
@@ -555,8 +566,6 @@ void TutoEditorController::onSmartComponentClicked(SmartComponent* inComponent, 
         });
         if (!taken)
         {
-            // The key's previous switch is no longer sent by the step.
-            ClearSwitchEntry(key);
             mSwitchSlots[key] = {name, kSwitchOn, inComponent};
             SetSwitchSlot(name, kSwitchOn);
         }

@@ -267,7 +267,10 @@ void TutoEditorToolbar::RunTutorial()
     if (DeclarativeUI::SShared* registry = mController.GetRegistry())
         runtime->ReloadTutos(*registry);
     runtime->CloseTuto();
-    // The re-read list may order the files anew: the open file's place in it.
+    // The open file's place in the re-read list, not the index kept from the
+    // load: the list may order the files anew (a tutorial saved under a new
+    // name, another added), and the kept index then ran another tutorial
+    // than the one being edited. A file outside the list is said, not run.
     const std::vector<Tutorial>& tutorials = runtime->GetTutorials();
     for (std::size_t i = 0; i < tutorials.size(); ++i)
         if (SamePath(tutorials[i].mPath, mController.GetCurrentPath()))

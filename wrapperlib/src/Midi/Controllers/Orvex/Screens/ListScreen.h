@@ -209,6 +209,9 @@ private:
     {
         if (!mActive)
             return;
+        // An empty sender would throw std::bad_function_call out of the
+        // controller's button or encoder message that asked for the list,
+        // through the host's MIDI call, and end the host.
         if (!mSender)
         {
             CLog::Write("controllers", kLogError, "List ", mTitle, ": no sender, message ",

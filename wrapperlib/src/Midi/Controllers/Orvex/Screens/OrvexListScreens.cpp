@@ -257,7 +257,9 @@ OrvexPlaylistView::OrvexPlaylistView(std::string inName, OutputHWManager& inMana
     catch (const std::exception& error)
     {
         // The hardware tree may be built before the preset browser controller:
-        // the list starts empty and is filled once the controller is there.
+        // thrown from here, the error would end the building of the hardware
+        // screens, and with it the plug-in's start. The list starts empty and
+        // is filled once, when first shown with the controller there.
         CLog::Write("controllers", kLogWarning, "OrvexPlaylistView ", mName,
                     ": playlists not listed until the browser is there: ", error.what());
     }
