@@ -166,6 +166,9 @@ TEST_F(TourTest, EachStepOutlinesItsWholeZoneAndCoversNoLabelOfIt)
                                  std::to_string(rows[rows.size() - 3]) + "; " + kTourBegun;
         // Each Next is clicked where the panel shows it in the step before.
         std::string walked = yes + "; " + tour;
+        // Each shot starts the plug-in as for the first time: the list shot
+        // above has had its welcome.
+        FirstStart();
         Picture shot = Shoot("tour-step-1" + suffix, walked + "; move 2,2; sync", options);
         for (const Step& step : steps)
         {
