@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -303,9 +304,21 @@ TEST_F(PlaylistStageTest, UpAndDownOnTheStageLoadTheNextAndPreviousEntry)
         {
             SCOPED_TRACE(opening + " " + c.mName);
             const std::string params = mDir + "/out/params-" + opening + "-" + c.mName + ".txt";
+            // The keys' loads end on their own thread: the shot and the values
+            // wait for the stage to show the song and the preset lit.
+            const auto lit = [](const std::pair<int, int>& inAt, unsigned inColour) {
+                char colour[8];
+                std::snprintf(colour, sizeof colour, "%06X", inColour);
+                return "await " + std::to_string(inAt.first - 4) + "," + std::to_string(inAt.second - 4) +
+                       ",8,8 #" + colour;
+            };
+            const std::string shown = lit(ButtonCentre("Playlist Live Viewport", c.mSong, kSongH, 1.0), kShownSong) +
+                                      "; " +
+                                      lit(ButtonCentre("Playlist Content Viewport", c.mEntry, kPresetH, 1.0),
+                                          kLoadedPreset);
             const Picture picture =
                 Shoot("playlist-stage-keys-" + opening + "-" + c.mName + ".png",
-                      script + "; " + c.mKeys + "; sync; move 2,2; sync", {"--params-after", params});
+                      script + "; " + c.mKeys + "; sync; " + shown + "; move 2,2; sync", {"--params-after", params});
             const auto [matching, compared] =
                 MatchingValues(editorshots::ReadParamsAfter(params), ReadText(kFactory + c.mPreset));
             EXPECT_GT(compared, 10);

@@ -137,7 +137,9 @@ void RemoteController::AddDiagnosticsCommands()
                     options.includeNamedDataPoints = true;
                 }
             }
-            // The name typed on the console is a file name in the dump folder, never a path.
+            // The name typed on the console is a file name in the dump folder, never a path:
+            // a client's "../x" or "/etc/x" would otherwise write wherever the
+            // host's user may, over any file there.
             const std::string folder = GetPerfDumpFolder();
             if (!IsPlainFileName(name) || folder.empty())
                 return "Error: cannot write " + name;
@@ -146,6 +148,8 @@ void RemoteController::AddDiagnosticsCommands()
             std::error_code ignored;
             std::filesystem::create_directories(std::filesystem::u8path(folder), ignored);
             const std::string path = (std::filesystem::u8path(folder) / std::filesystem::u8path(name)).string();
+            // A dump that could not be written is said so: "Dumped" would send
+            // the client looking for a file that does not exist.
             if (!recorder.Dump(path.c_str(), options))
                 return "Error: cannot write " + name;
             return "Dumped performance statistics to file '" + name + "'.";
