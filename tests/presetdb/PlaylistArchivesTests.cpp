@@ -690,7 +690,7 @@ TEST_F(LegacyProjectsTest, ConcertWhosePlaylistFileCannotBeWrittenFailsAndLeaves
                                 {"Y.aplst/Playlist/Y.json/Lead", mPresetBytes}}));
     PlaylistLog log;
     EXPECT_FALSE(Import(mFolder / "Y.zip"));
-    EXPECT_TRUE(log.Has("[PlaylistController::SaveLegacyPlaylists] Y")) << log.All();
+    EXPECT_TRUE(log.Has("[PlaylistController::SaveLegacyPlaylists] Y"));
     EXPECT_FALSE(mPlaylists->PlaylistExists("Y"));
     EXPECT_FALSE(fs::exists(Playlists() / "Y"));
     EXPECT_TRUE(Sql("SELECT key_id FROM Playlists_V2 WHERE name = 'Y'").empty());
