@@ -6,7 +6,6 @@
 
 #include "NameValidator.h"
 #include "Preset/PresetData.h"
-#include "Preset/PresetLocations.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/PresetBrowserModel.h"
 #include "UserPresets/PlaylistArchiveFiles.h"
@@ -403,10 +402,7 @@ bool PlaylistController::ImportLegacy(const std::string& inName, const std::stri
     // report success for a playlist the user never gets.
     if (!SaveLegacyPlaylists({{uniqueName, list}}))
     {
-        // The copies went where the moves put them, under the presets root.
-        RemoveImportedPlaylist(fs::path(GetPresetsRootFolder()) / Legacy::kInstrumentFolder / Legacy::kPlaylistsFolder /
-                                   uniqueName,
-                               uniqueName);
+        RemoveImportedPlaylist(dataFolder / mInstrumentName / "Playlists" / uniqueName, uniqueName);
         Legacy::ClearPath(folder);
         return false;
     }
