@@ -142,9 +142,11 @@ TEST_F(BrowserListsTest, AFailingListQueryGivesAnEmptyList)
         EXPECT_TRUE(mController->GetPresetsByTypesAndPacks(2, "A", 2, "", 25, "", {"Dark"}, false).empty());
         EXPECT_TRUE(mController->LastListFailed());
         EXPECT_TRUE(mController->GetTypeNames(2, "", 2, 25).empty());
+        EXPECT_TRUE(mController->LastListFailed()) << "a failed name list is no empty one either";
     });
     EXPECT_TRUE(log.Has("Types_V2")) << log.All();
     EXPECT_EQ(mController->GetPackNames(1), std::vector<std::string>{"A"});
+    EXPECT_FALSE(mController->LastListFailed());
 }
 
 TEST_F(BrowserListsTest, CreatePackMakesOneUserFolderAndRow)

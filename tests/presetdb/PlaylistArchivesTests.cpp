@@ -679,6 +679,24 @@ TEST_F(LegacyProjectsTest, ConcertArchivesImportAsPlaylists)
     EXPECT_FALSE(fs::exists(Playlists() / kPlaylistImportFolder));
 }
 
+TEST_F(LegacyProjectsTest, ConcertWhosePlaylistFileCannotBeWrittenFailsAndLeavesNothing)
+{
+    Populate();
+    // A set named after the playlist's own file: its copied presets take the
+    // folder "Y/Y.json", so the playlist file cannot be written there.
+    xmltest::WriteBytes(mFolder / "Y.zip",
+                        RawZip({{"Y.aplst/Playlist/plugin.concert.xml",
+                                 R"(<rootnode><playlist name="Y.json"><preset path="Lead"/></playlist></rootnode>)"},
+                                {"Y.aplst/Playlist/Y.json/Lead", mPresetBytes}}));
+    PlaylistLog log;
+    EXPECT_FALSE(Import(mFolder / "Y.zip"));
+    EXPECT_TRUE(log.Has("[PlaylistController::SaveLegacyPlaylists] Y"));
+    EXPECT_FALSE(mPlaylists->PlaylistExists("Y"));
+    EXPECT_FALSE(fs::exists(Playlists() / "Y"));
+    EXPECT_TRUE(Sql("SELECT key_id FROM Playlists_V2 WHERE name = 'Y'").empty());
+    EXPECT_FALSE(fs::exists(Playlists() / kPlaylistImportFolder));
+}
+
 TEST_F(LegacyProjectsTest, PendingStatesKeepTheFolder)
 {
     // Without the marker nothing is read, written or removed.

@@ -600,6 +600,36 @@ TEST(SoundDesignExportText, SpellFileKeepsItsMessagesAndArtistsNeedABrowser)
     EXPECT_EQ(alone.GetStatus(), std::make_pair(std::string(kNoBrowserController), int(StatusKind::Error)));
 }
 
+TEST(SoundDesignExportText, ExportsRefuseAPresetLibraryThatCannotBeRead)
+{
+    using Export = void (SoundDesignerModeController::*)();
+    const std::vector<std::pair<Export, std::string>> cases{
+        {&SoundDesignerModeController::ExportCsv, "Keys.csv"},
+        {&SoundDesignerModeController::ExportComments, "Keys_COMMENTS.csv"},
+        {&SoundDesignerModeController::ExportArtists, "Keys_ARTISTS.csv"}};
+    for (const auto& [run, name] : cases)
+    {
+        SCOPED_TRACE(name);
+        Library library("unreadable");
+        library.Save(sounddesigntest::MakePreset("Keys", "Bell", "A bell for the export test."));
+        const fs::path folder = library.mFolder / "export";
+        fs::create_directories(folder);
+        SoundDesignerModeController controller(&library.mManager, 25, fs::path());
+        controller.SetExportFolder(PresetPathToUtf8(folder));
+        ASSERT_TRUE(controller.SelectPack("Keys"));
+        // The bank's presets are there, but the library's lists now fail.
+        ASSERT_EQ(library.mBrowser->GetFilterDatabase()->execute("DROP TABLE Subtypes_V2"), 0);
+        ASSERT_EQ(library.mBrowser->GetFilterDatabase()->execute("DROP TABLE Types_V2"), 0);
+        (controller.*run)();
+        EXPECT_EQ(controller.GetStatus(),
+                  std::make_pair("The presets could not be read from the preset library (" +
+                                     library.mBrowser->GetDatabasePath() + "): nothing was exported.",
+                                 int(StatusKind::Error)));
+        EXPECT_TRUE(controller.PresetListFailed());
+        EXPECT_FALSE(fs::exists(folder / name));
+    }
+}
+
 TEST(SoundDesignBatch, InstrumentIdAndFactoryPresetsOnly)
 {
     Library library("instrument");

@@ -345,8 +345,8 @@ public:
                                                                 const std::vector<std::string>& inCharacteristics,
                                                                 bool inUseInstrumentList);
     virtual std::vector<PresetDataId> GetPresets(int inMode, std::int32_t inInstrumentId);
-    // Whether the last preset list read (GetPresets, GetPresetsByTypesAndPacks)
-    // failed, so that its empty list is no answer.
+    // Whether the last list read (GetPresets, GetPresetsByTypesAndPacks,
+    // GetTypeNames, GetPackNames) failed, so that its empty list is no answer.
     bool LastListFailed() const { return mLastListFailed; }
     virtual std::vector<std::string> GetTypeNames(int inMode, const std::string& inPack, int inPackKind,
                                                   std::int32_t inInstrumentId);

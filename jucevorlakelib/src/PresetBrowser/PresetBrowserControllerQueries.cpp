@@ -150,10 +150,12 @@ std::vector<PresetDataId> PresetBrowserController::GetPresets(int inMode, std::i
                          mLastListFailed);
 }
 
-// Every non-NULL first-column value of the rows; empty after a failure.
-static std::vector<std::string> NameList(Database* inDatabase, const std::string& inQuery)
+// Every non-NULL first-column value of the rows; empty after a failure,
+// which outFailed tells.
+static std::vector<std::string> NameList(Database* inDatabase, const std::string& inQuery, bool& outFailed)
 {
     std::vector<std::string> names;
+    outFailed = inDatabase == nullptr;
     if (inDatabase == nullptr)
         return names;
     const int code = inDatabase->query(inQuery, {}, [&names](int inCount, char** inValues, char**) {
@@ -161,7 +163,8 @@ static std::vector<std::string> NameList(Database* inDatabase, const std::string
             if (inValues[i] != nullptr)
                 names.emplace_back(inValues[i]);
     });
-    if (code != 0)
+    outFailed = code != 0;
+    if (outFailed)
         names.clear();
     return names;
 }
@@ -187,7 +190,8 @@ std::vector<std::string> PresetBrowserController::GetTypeNames(int inMode, const
         std::string("SELECT t.name FROM Types_V2 t WHERE EXISTS (SELECT 1 FROM Preset_Id pi INNER JOIN Packs p ON "
                     "pi.pack = p.key_id ") +
             (inInstrumentId != kAnyInstrument ? " INNER JOIN Instruments i ON i.key_id = pi.instrument_key " : "") +
-            where.str() + ") ORDER BY LOWER(t.name) ASC");
+            where.str() + ") ORDER BY LOWER(t.name) ASC",
+        mLastListFailed);
 }
 
 std::vector<std::string> PresetBrowserController::GetPackNames(int inKind, int inMode, std::int32_t inInstrumentId)
@@ -200,12 +204,13 @@ std::vector<std::string> PresetBrowserController::GetPackNames(int inKind, int i
     PresetBrowserModel::AppendSqlCondition(where, FactoryCondition(inKind, "t.factory"));
     return NameList(GetFilterDatabase(),
                     "SELECT DISTINCT(t.name) FROM Packs t  INNER JOIN Preset_Id pi ON pi.pack = t.key_id " +
-                        where.str() + " ORDER BY LOWER(t.name) ASC");
+                        where.str() + " ORDER BY LOWER(t.name) ASC",
+                    mLastListFailed);
 }
 
 std::vector<std::string> PresetBrowserController::GetPackNames(int inKind)
 {
-    return NameList(GetFilterDatabase(), BuildPackNamesQuery(inKind));
+    return NameList(GetFilterDatabase(), BuildPackNamesQuery(inKind), mLastListFailed);
 }
 
 std::string PresetBrowserController::BuildPackNamesQuery(int inKind)

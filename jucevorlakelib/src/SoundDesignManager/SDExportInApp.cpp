@@ -281,6 +281,7 @@ bool SoundDesignerModeController::GenerateRecommendationData(const fs::path& inT
                                                              bool inReportFailure)
 {
     std::vector<PresetDataId> presets;
+    mPresetListFailed = false;
     if (inAllPresets)
     {
         const bool effect =
@@ -291,6 +292,9 @@ bool SoundDesignerModeController::GenerateRecommendationData(const fs::path& inT
     }
     else if (!mUseResultList && !mSelectedPack.empty())
         presets = GetSelectedPresets();
+    // Unread presets are not "OK": the check would pass a bank it never saw.
+    if (RefuseFailedPresetList())
+        return false;
     const std::size_t n = presets.size();
     std::string list;
     std::size_t done = 0;

@@ -60,10 +60,24 @@ std::string InstrumentNameOf(std::int32_t inId)
 }
 } // namespace
 
+bool SoundDesignerModeController::RefuseFailedPresetList()
+{
+    if (!mPresetListFailed)
+        return false;
+    // A library that could not be read is no empty bank: an empty file
+    // reported as exported would stand for presets the bank still has.
+    SetStatus("The presets could not be read from the preset library (" + GetBrowserController().GetDatabasePath() +
+                  "): nothing was exported.",
+              StatusKind::Error);
+    return true;
+}
+
 void SoundDesignerModeController::ExportCsv()
 {
     SetStatus("Exporting " + mSelectedPack + " to CSV", StatusKind::Success);
     const std::vector<PresetDataId> presets = GetSelectedPresets();
+    if (RefuseFailedPresetList())
+        return;
     const std::string folder = RefreshExportFolder();
     if (!IsFolder(folder))
     {
@@ -108,6 +122,8 @@ void SoundDesignerModeController::ExportComments()
 {
     SetStatus("Exporting comments to text", StatusKind::Success);
     const std::vector<PresetDataId> presets = GetSelectedPresets();
+    if (RefuseFailedPresetList())
+        return;
     const std::string folder = RefreshExportFolder();
     std::string text;
     const double step = presets.empty() ? 0.0 : 1.0 / static_cast<double>(presets.size());
@@ -133,6 +149,8 @@ void SoundDesignerModeController::ExportArtists()
     SetProgress(0.0);
     // Without a browser controller this throws, and the task says so.
     const std::vector<PresetDataId> presets = GetSelectedPresets();
+    if (RefuseFailedPresetList())
+        return;
     try
     {
         const std::string folder = RefreshExportFolder();
@@ -184,15 +202,19 @@ void SoundDesignerModeController::ExportSpellIssues()
 std::vector<PresetDataId> SoundDesignerModeController::GetAllPresets()
 {
     SetStatus("Getting all presets... ", StatusKind::Warning);
+    mPresetListFailed = false;
     PresetBrowserController& browser = GetBrowserController();
     const std::int32_t instrument = mInstrumentId == PresetBrowserController::kInstrumentList
                                         ? PresetBrowserController::kAnyInstrument
                                         : mInstrumentId;
     std::vector<PresetDataId> all;
-    for (const std::string& pack : GetPackList())
+    const std::vector<std::string> packs = GetPackList();
+    mPresetListFailed = browser.LastListFailed();
+    for (const std::string& pack : packs)
     {
         std::vector<PresetDataId> found =
             browser.GetPresetsByTypesAndPacks(PresetBrowserController::kAnyMode, pack, 0, "", instrument, "", {}, true);
+        mPresetListFailed = mPresetListFailed || browser.LastListFailed();
         for (PresetDataId& id : found)
             if (id.mFactory)
                 all.push_back(std::move(id));

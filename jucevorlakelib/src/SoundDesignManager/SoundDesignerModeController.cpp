@@ -240,6 +240,7 @@ bool SoundDesignerModeController::SelectPack(const std::string& inName)
 
 std::vector<PresetDataId> SoundDesignerModeController::GetSelectedPresets()
 {
+    mPresetListFailed = false;
     std::vector<PresetDataId> presets;
     if (mUseResultList)
     {
@@ -273,8 +274,11 @@ std::vector<PresetDataId> SoundDesignerModeController::GetSelectedPresets()
         const std::int32_t instrument = mInstrumentId == PresetBrowserController::kInstrumentList
                                             ? PresetBrowserController::kAnyInstrument
                                             : mInstrumentId;
-        return GetBrowserController().GetPresetsByTypesAndPacks(PresetBrowserController::kAnyMode, mSelectedPack, 2, "",
-                                                                instrument, "", {}, true);
+        PresetBrowserController& browser = GetBrowserController();
+        presets = browser.GetPresetsByTypesAndPacks(PresetBrowserController::kAnyMode, mSelectedPack, 2, "", instrument,
+                                                    "", {}, true);
+        mPresetListFailed = browser.LastListFailed();
+        return presets;
     }
     SetStatus("Please select a pack", StatusKind::Error);
     return presets;

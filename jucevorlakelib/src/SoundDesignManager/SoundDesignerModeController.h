@@ -123,6 +123,9 @@ public:
     bool SelectPack(const std::string& inName);
     std::vector<PresetDataId> GetSelectedPresets();
     std::vector<std::string> GetPackList();
+    // Whether the last GetSelectedPresets or GetAllPresets could not read the
+    // preset library, so that its empty (or short) list is no answer.
+    bool PresetListFailed() const { return mPresetListFailed; }
     void DeletePresetFile(const std::string& inPath);
     // Saves through the preset manager holding the message-thread lock; from a
     // worker it polls for the lock and gives up (false) on a cancel request.
@@ -164,7 +167,8 @@ public:
     void ExportYaml();
     void ExportInApp();
     // Writes the recommendation files into inTarget/"recommendation" when that
-    // folder exists; true only when no preset was gone through and inReportFailure is false.
+    // folder exists; true only when no preset was gone through and inReportFailure is false;
+    // false, with the reason as the status, when the preset library could not be read.
     bool GenerateRecommendationData(const std::filesystem::path& inTarget, bool inAllPresets, bool inCheckMode,
                                     bool inWriteDataset, bool inReportFailure);
     void FilterBySoundDesigner(const std::string& inName);
@@ -279,6 +283,9 @@ private:
     juce::MessageManager::Lock* mPendingLock = nullptr;
     bool mFixAllRunning = false;
     bool mDestroying = false;
+    bool mPresetListFailed = false;
+    // After a failed preset list: the library's reason as the status, and true.
+    bool RefuseFailedPresetList();
     int mFixAllPauseMs = 100;
     std::shared_ptr<const SampleCheckFolders> mSampleCheckFolders;
 };

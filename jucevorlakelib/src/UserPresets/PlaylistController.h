@@ -55,13 +55,16 @@ public:
     // caller gets false at once.
     bool ImportAndWait(const std::wstring& inPath);
     // Turns migrated legacy sets into playlists (files and rows); on the
-    // calling thread's connection.
-    void SaveLegacyPlaylists(const UserPresets::PlaylistLegacyImporter::LegacyPlaylistMap& inPlaylists);
+    // calling thread's connection. False when a playlist could not be opened
+    // or its file was not written (the others are still saved).
+    bool SaveLegacyPlaylists(const UserPresets::PlaylistLegacyImporter::LegacyPlaylistMap& inPlaylists);
 
 protected:
     // The worker side of ImportAndWait.
     bool ImportInNewThread(const std::filesystem::path& inPath);
     bool ImportLegacy(const std::string& inName, const std::string& inFolder);
+    // Undoes a failed import: the playlist's folder and its rows.
+    void RemoveImportedPlaylist(const std::filesystem::path& inFolder, const std::string& inName);
     // Scans the instrument folder into the database; false when it failed.
     virtual bool ProcessPresetsFromImport();
 

@@ -265,10 +265,7 @@ bool PlaylistController::ImportInNewThread(const fs::path& inPath)
     RemoveFolder(tmp);
     // From here on a failure removes the playlist again, rows included.
     const auto removePlaylist = [&]() {
-        RemoveFolder(target);
-        if (const std::string key = mModel->GetPlaylistKey(newName, std::to_string(std::atoi(mInstrumentKey.c_str())));
-            !key.empty())
-            mModel->DeletePlaylist(key);
+        RemoveImportedPlaylist(target, newName);
         return false;
     };
     const fs::path jsonFile = target / (newName + ".json");
@@ -400,7 +397,15 @@ bool PlaylistController::ImportLegacy(const std::string& inName, const std::stri
         Legacy::ClearPath(folder);
         return false;
     }
-    SaveLegacyPlaylists({{uniqueName, list}});
+    // An unwritten playlist is no import: its copied presets would stay in
+    // the playlists folder, named by no playlist, and the import would
+    // report success for a playlist the user never gets.
+    if (!SaveLegacyPlaylists({{uniqueName, list}}))
+    {
+        RemoveImportedPlaylist(dataFolder / mInstrumentName / "Playlists" / uniqueName, uniqueName);
+        Legacy::ClearPath(folder);
+        return false;
+    }
     if (!ProcessPresetsFromImport())
     {
         Legacy::ClearPath(folder);
@@ -432,8 +437,17 @@ bool PlaylistController::ImportLegacy(const std::string& inName, const std::stri
     return true;
 }
 
-void PlaylistController::SaveLegacyPlaylists(const Legacy::LegacyPlaylistMap& inPlaylists)
+void PlaylistController::RemoveImportedPlaylist(const fs::path& inFolder, const std::string& inName)
 {
+    RemoveFolder(inFolder);
+    if (const std::string key = mModel->GetPlaylistKey(inName, std::to_string(std::atoi(mInstrumentKey.c_str())));
+        !key.empty())
+        mModel->DeletePlaylist(key);
+}
+
+bool PlaylistController::SaveLegacyPlaylists(const Legacy::LegacyPlaylistMap& inPlaylists)
+{
+    bool written = true;
     for (const auto& [name, list] : inPlaylists)
     {
         try
@@ -476,13 +490,21 @@ void PlaylistController::SaveLegacyPlaylists(const Legacy::LegacyPlaylistMap& in
             }
             // Save writes the "Saving playlist" line itself.
             file.Save(false);
+            if (!file.WasWritten())
+            {
+                CLog::Write(kCategory, kLogError, KYV_LOG_HERE, "[PlaylistController::SaveLegacyPlaylists] ", name,
+                            " : the playlist file was not written");
+                written = false;
+            }
         }
         catch (const std::exception& failure)
         {
             CLog::Write(kCategory, kLogError, KYV_LOG_HERE, "[PlaylistController::SaveLegacyPlaylists] ", name, " : ",
                         failure.what());
+            written = false;
         }
     }
+    return written;
 }
 
 // -- Export -----------------------------------------------------------------------------------------
