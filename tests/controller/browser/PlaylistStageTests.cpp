@@ -309,13 +309,12 @@ TEST_F(PlaylistStageTest, UpAndDownOnTheStageLoadTheNextAndPreviousEntry)
             const auto lit = [](const std::pair<int, int>& inAt, unsigned inColour) {
                 char colour[8];
                 std::snprintf(colour, sizeof colour, "%06X", inColour);
-                return "await " + std::to_string(inAt.first - 4) + "," + std::to_string(inAt.second - 4) +
-                       ",8,8 #" + colour;
+                return "await " + std::to_string(inAt.first - 4) + "," + std::to_string(inAt.second - 4) + ",8,8 #" +
+                       colour;
             };
-            const std::string shown = lit(ButtonCentre("Playlist Live Viewport", c.mSong, kSongH, 1.0), kShownSong) +
-                                      "; " +
-                                      lit(ButtonCentre("Playlist Content Viewport", c.mEntry, kPresetH, 1.0),
-                                          kLoadedPreset);
+            const std::string shown =
+                lit(ButtonCentre("Playlist Live Viewport", c.mSong, kSongH, 1.0), kShownSong) + "; " +
+                lit(ButtonCentre("Playlist Content Viewport", c.mEntry, kPresetH, 1.0), kLoadedPreset);
             const Picture picture =
                 Shoot("playlist-stage-keys-" + opening + "-" + c.mName + ".png",
                       script + "; " + c.mKeys + "; sync; " + shown + "; move 2,2; sync", {"--params-after", params});
