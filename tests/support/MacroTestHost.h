@@ -295,6 +295,31 @@ private:
             storage.mDefaultValue.SetData(&none, 4);
             set.AddInternalDescriptor(storage);
         }
+        // The companions of a mapping slot: its amount and amount envelope,
+        // and for a macro's own slots also its base, total and range values.
+        const auto addCompanions = [&](const std::string& inMacro, std::int32_t inIndex, bool inValues) {
+            const auto companion = [&](const std::string& inRole, std::uint32_t inFlag, float inDefault,
+                                       ItemList* inList = nullptr) {
+                ParamDescriptor d = plain(inMacro + "_" + inRole + std::to_string(inIndex), inDefault);
+                d.mMappingFlags = inFlag;
+                d.mMappableParam = inMacro;
+                d.mMappingIndex = inIndex;
+                d.mItemList = inList;
+                set.AddInternalDescriptor(d);
+            };
+            companion("Amount", kMappingAmountParameter, 0.5f);
+            companion("EnvCount", kMappingAmountEnvelopeParameter, 0.5f, two);
+            companion("EnvX0_", kMappingAmountEnvelopeParameter, 0.0f, two);
+            companion("EnvX1_", kMappingAmountEnvelopeParameter, 1.0f, two);
+            companion("EnvY0_", kMappingAmountEnvelopeParameter, 0.0f, two);
+            companion("EnvY1_", kMappingAmountEnvelopeParameter, 1.0f, two);
+            if (!inValues)
+                return;
+            companion("Base", kMappingBaseValueParameter, 0.0f);
+            companion("Total", kMappingTotalValueParameter, 0.0f);
+            companion("Min", kMappingMinValueParameter, 0.0f);
+            companion("Max", kMappingMaxValueParameter, 1.0f);
+        };
         for (std::size_t m = 1; m <= mShape.mMacros; ++m)
         {
             const std::string macro = "Macro" + std::to_string(m);
@@ -307,25 +332,7 @@ private:
                 const std::int32_t none = -1;
                 storage.mDefaultValue.SetData(&none, 4);
                 set.AddInternalDescriptor(storage);
-                auto companion = [&](const std::string& inRole, std::uint32_t inFlag, float inDefault,
-                                     ItemList* inList = nullptr) {
-                    ParamDescriptor d = plain(macro + "_" + inRole + n, inDefault);
-                    d.mMappingFlags = inFlag;
-                    d.mMappableParam = macro;
-                    d.mMappingIndex = static_cast<std::int32_t>(i);
-                    d.mItemList = inList;
-                    set.AddInternalDescriptor(d);
-                };
-                companion("Amount", kMappingAmountParameter, 0.5f);
-                companion("EnvCount", kMappingAmountEnvelopeParameter, 0.5f, two);
-                companion("EnvX0_", kMappingAmountEnvelopeParameter, 0.0f, two);
-                companion("EnvX1_", kMappingAmountEnvelopeParameter, 1.0f, two);
-                companion("EnvY0_", kMappingAmountEnvelopeParameter, 0.0f, two);
-                companion("EnvY1_", kMappingAmountEnvelopeParameter, 1.0f, two);
-                companion("Base", kMappingBaseValueParameter, 0.0f);
-                companion("Total", kMappingTotalValueParameter, 0.0f);
-                companion("Min", kMappingMinValueParameter, 0.0f);
-                companion("Max", kMappingMaxValueParameter, 1.0f);
+                addCompanions(macro, static_cast<std::int32_t>(i), true);
             }
         }
         for (std::size_t m = 1; m <= mShape.mMacros; ++m)
@@ -352,21 +359,7 @@ private:
             const std::int32_t none = -1;
             storage.mDefaultValue.SetData(&none, 4);
             set.AddInternalDescriptor(storage);
-            const auto companion = [&](const std::string& inRole, std::uint32_t inFlag, float inDefault,
-                                       ItemList* inList = nullptr) {
-                ParamDescriptor d = plain("Mod_" + inRole + "0", inDefault);
-                d.mMappingFlags = inFlag;
-                d.mMappableParam = "Mod";
-                d.mMappingIndex = 0;
-                d.mItemList = inList;
-                set.AddInternalDescriptor(d);
-            };
-            companion("Amount", kMappingAmountParameter, 0.5f);
-            companion("EnvCount", kMappingAmountEnvelopeParameter, 0.5f, two);
-            companion("EnvX0_", kMappingAmountEnvelopeParameter, 0.0f, two);
-            companion("EnvX1_", kMappingAmountEnvelopeParameter, 1.0f, two);
-            companion("EnvY0_", kMappingAmountEnvelopeParameter, 0.0f, two);
-            companion("EnvY1_", kMappingAmountEnvelopeParameter, 1.0f, two);
+            addCompanions("Mod", 0, false);
         }
     }
 };
