@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 
 #include "platform/host/HostError.h"
 #include "platform/host/HostFiles.h"
 #include "platform/vst3/irefusalreason.h"
+#include "platform/vst3/istateapplication.h"
 #include "platform/vst3/memorystream.h"
 #include "platform/vst3/stringconvert.h"
 
@@ -294,6 +296,33 @@ void PluginInstance::restoreStateFile(const std::string& path)
             throw;
         throw HostError("The plug-in refused the state in " + path + ": " + what);
     }
+    waitForStateApplied(path);
+}
+
+void PluginInstance::waitForStateApplied(const std::string& path)
+{
+    // A plug-in that does not say when it is done gets only --settle.
+    auto* application = query<kyv::IStateApplication>(controller());
+    if (application == nullptr)
+        return;
+    // The bound is for a plug-in that never ends its load, not a pace: the
+    // loop runs while the answer is yes, however loaded the machine is.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    bool applying = true;
+    try
+    {
+        while ((applying = guarded("isApplyingState", [&] { return application->isApplyingState(); }) == kResultTrue) &&
+               std::chrono::steady_clock::now() < limit)
+            runLoop().idle(5);
+    }
+    catch (...)
+    {
+        application->release();
+        throw;
+    }
+    application->release();
+    if (applying)
+        throw HostError("The plug-in did not finish applying the state in " + path + " within two minutes");
 }
 
 void PluginInstance::setStateFrom(IBStream& componentStream, IBStream& controllerStream)

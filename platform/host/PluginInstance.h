@@ -102,6 +102,9 @@ public:
     // A saved state in a file, as --state-in hands it over: a file that cannot
     // be read throws its reader's error, a refusal "The plug-in refused the
     // state in PATH: " and the plug-in's reason.
+    // The call returns once the plug-in says the state is applied (a plug-in
+    // that applies it on its own threads would otherwise render or draw what
+    // it had before).
     void restoreStateFile(const std::string& path);
     // The reason the plug-in gives for the last call of this thread it refused;
     // empty when it gives none.
@@ -121,6 +124,8 @@ public:
     void processOnAudioThread(Steinberg::Vst::ProcessData& data);
 
 private:
+    // Works the run loop while the plug-in is still applying a restored state.
+    void waitForStateApplied(const std::string& path);
     // setState over two streams of the same bytes (the second for a separate controller).
     void setStateFrom(Steinberg::IBStream& component, Steinberg::IBStream& controller);
 

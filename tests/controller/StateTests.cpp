@@ -247,9 +247,12 @@ TEST_F(ControllerStateTest, StatesFromAnotherThreadApplyTheNewestOnTheMessageThr
             EXPECT_EQ(Load(*controller, state), kResultOk);
     });
     host.join();
-    // Not applied before the message thread runs.
+    // Not applied before the message thread runs, and a host that asks (to
+    // render the restored sound, not the one before) hears so.
     const float before = controller->GetParamValueById(ids[0]);
+    EXPECT_EQ(controller->isApplyingState(), kResultTrue);
     JuceMessagePump::DispatchPending();
+    EXPECT_EQ(controller->isApplyingState(), kResultFalse);
     const float after = controller->GetParamValueById(ids[0]);
     EXPECT_NE(after, before);
     EXPECT_TRUE(Save(*controller) == states.back()) << "the newest state is the one applied";

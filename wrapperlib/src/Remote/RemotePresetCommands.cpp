@@ -365,16 +365,10 @@ void RemoteController::AddPresetCommands()
         };
 
     mCommands.at("is_loading_preset").run = [this](const Tokens&) {
-        PresetManager* manager = mController->GetPresetManager();
-        if (manager == nullptr)
+        if (mController->GetPresetManager() == nullptr)
             return std::string("Error: no access to preset manager.");
-        // A load queued or running on the loader's thread counts too. The audio
-        // path's slot-activity byte (IsEngineFlagSet) is not asked: it stays set
-        // while the engines are ready, so every playing block would read as a load.
-        const JuceVorlakeLib::PresetLoader* loader = manager->GetAsyncPresetLoader();
-        const bool loading =
-            (loader != nullptr && loader->IsBusy()) || manager->IsLoadBusy() || manager->IsPresetLoading();
-        return std::string(loading ? "true" : "false");
+        // A load queued or running on the loader's thread counts too.
+        return std::string(mController->IsPresetLoadUnderway() ? "true" : "false");
     };
 
     mCommands.at("smooth_preset_transition").run = [this](const Tokens& inTokens) {

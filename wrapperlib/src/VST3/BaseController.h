@@ -31,6 +31,7 @@
 #include "platform/nks/nks.h"
 #include "platform/standalone/istandalonehost.h"
 #include "platform/vst3/irefusalreason.h"
+#include "platform/vst3/istateapplication.h"
 #include "platform/vst3/ivstmidimapping.h"
 #include "platform/vst3/linuxrunloop.h"
 #include "platform/vst3/singlecomponenteffect.h"
@@ -234,6 +235,8 @@ class BaseController : public BaseControllerInitFirst,
                        public standalone::IStandaloneHostLink,
                        // Why a state was refused (BaseControllerState.cpp).
                        public kyv::IRefusalReason,
+                       // Whether a state handed by the host is still being applied (BaseControllerState.cpp).
+                       public kyv::IStateApplication,
                        // What the hardware controllers' output asks of its owner (BaseControllerControllers.cpp).
                        public IOutputMidiOwner
 {
@@ -882,6 +885,12 @@ public:
     Steinberg::uint32 PLUGIN_API release() override { return SingleComponentEffect::release(); }
     // IRefusalReason: the log's line for the last state this thread had refused.
     Steinberg::tresult PLUGIN_API getLastRefusal(Steinberg::char8* outText, Steinberg::int32 inSize) override;
+    // IStateApplication: true until a received state is applied and the preset
+    // load it started has ended.
+    Steinberg::tresult PLUGIN_API isApplyingState() override;
+    // A preset load queued or running on the loader's thread, or still being
+    // finished by the preset manager; false without a preset manager.
+    bool IsPresetLoadUnderway();
 
     // Host values (also the MIDI controller, NRPN/RPN, bank select and program
     // change messages hosts deliver as parameter changes). Ids and values are

@@ -77,6 +77,7 @@ Steinberg::tresult PLUGIN_API BaseController::queryInterface(const Steinberg::TU
     QUERY_INTERFACE(inIid, outObject, nks::INKSMetadataPlugin::iid, nks::INKSMetadataPlugin)
     QUERY_INTERFACE(inIid, outObject, standalone::IStandaloneHostLink::iid, standalone::IStandaloneHostLink)
     QUERY_INTERFACE(inIid, outObject, kyv::IRefusalReason::iid, kyv::IRefusalReason)
+    QUERY_INTERFACE(inIid, outObject, kyv::IStateApplication::iid, kyv::IStateApplication)
     return SingleComponentEffect::queryInterface(inIid, outObject);
 }
 

@@ -596,6 +596,24 @@ Steinberg::tresult PLUGIN_API BaseController::setComponentState(Steinberg::IBStr
 
 // -- Application on the message thread ---------------------------------------------------------
 
+bool BaseController::IsPresetLoadUnderway()
+{
+    PresetManager* manager = mPresetManager.get();
+    if (manager == nullptr)
+        return false;
+    // The audio path's slot-activity byte (IsEngineFlagSet) is not asked: it
+    // stays set while the engines are ready, so every playing block would read
+    // as a load.
+    const JuceVorlakeLib::PresetLoader* loader = manager->GetAsyncPresetLoader();
+    return (loader != nullptr && loader->IsBusy()) || manager->IsLoadBusy() || manager->IsPresetLoading();
+}
+
+Steinberg::tresult PLUGIN_API BaseController::isApplyingState()
+{
+    return mStateStore.mApplyPending.load() || IsPresetLoadUnderway() ? Steinberg::kResultTrue
+                                                                      : Steinberg::kResultFalse;
+}
+
 bool BaseController::IsCurrentPresetFromHostState() const
 {
     // The state reader marks the preset it reads; a later preset load makes
