@@ -3,6 +3,7 @@
 // changes, listeners and the "HasSampleInSlot" signal, the swappable memory's
 // selected slot, and the builder's list.
 #include "SampleTestSupport.h"
+#include "ShortReads.h"
 
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "widgets/MultiSampleMemory.h"
@@ -99,17 +100,10 @@ TEST_F(SampleMemoryTest, AFileCutShortHoldsTheFramesItHas)
     ASSERT_TRUE(BuildGui(kTwoSlots, "")) << Error();
     MultiSampleMemory& memory = Memory();
     const std::string path = Wav("cut.wav", 2, 8000, 800);
-    Vorlake::SndfileApi& api = Vorlake::SndfileWrapper::GetApi();
-    const auto original = api.sf_readf_float.GetFunction();
-    sf_count_t given = 0;
-    api.sf_readf_float.Bind([&](SNDFILE* inHandle, float* outBuffer, sf_count_t inFrames) {
-        const sf_count_t ask = std::min<sf_count_t>(inFrames, 400 - given);
-        const sf_count_t got = ask > 0 ? original(inHandle, outBuffer, ask) : 0;
-        given += got;
-        return got;
-    });
-    SetPath(mPath1, path);
-    api.sf_readf_float.Bind(original);
+    {
+        const kyvtest::ShortReads cut(400);
+        SetPath(mPath1, path);
+    }
     const SampleData& sample = *memory.GetSample(0);
     EXPECT_EQ(sample.mFrameCount, 400u);
     EXPECT_EQ(sample.mChannel1.size(), 400u);

@@ -4,6 +4,8 @@
 // loaded library lacks.
 #include "sndfile_wrapper.h"
 
+#include "ShortReads.h"
+
 #include "tests/support/TestWavFile.h"
 
 #include "basictools/TextEncoding.h"
@@ -92,24 +94,18 @@ TEST_F(SndfileTest, AShortReadKeepsTheVectorsAtTheAskedSize)
 {
     kyvtest::WriteWav(Path("mono.wav"), 1, 8000, 800, Value);
     kyvtest::WriteWav(Path("stereo.wav"), 2, 8000, 800, Value);
-    SndfileApi& api = SndfileWrapper::GetApi();
-    const auto original = api.sf_readf_float.GetFunction();
     for (const char* name : {"mono.wav", "stereo.wav"})
     {
         SCOPED_TRACE(name);
         SndfileWrapper file;
         ASSERT_TRUE(file.OpenWide(Wide(Path(name))));
-        sf_count_t given = 0;
-        api.sf_readf_float.Bind([&](SNDFILE* inHandle, float* outBuffer, sf_count_t inFrames) {
-            const sf_count_t ask = std::min<sf_count_t>(inFrames, 300 - given);
-            const sf_count_t got = ask > 0 ? original(inHandle, outBuffer, ask) : 0;
-            given += got;
-            return got;
-        });
         std::vector<float> left(1000, 5.0f); // longer than the file: its tail is beyond any read
         std::vector<float> right;
-        const bool complete = file.ReadFrames(left, right, 0);
-        api.sf_readf_float.Bind(original);
+        bool complete = true;
+        {
+            const kyvtest::ShortReads cut(300);
+            complete = file.ReadFrames(left, right, 0);
+        }
         EXPECT_FALSE(complete);
         EXPECT_EQ(file.GetFramesRead(), 300u);
         ASSERT_EQ(left.size(), 800u);
