@@ -158,8 +158,10 @@ void DestinationEditorBase::UpdateAfterChildrenLoading()
                              std::to_string(mDestNames.size()) + " (param) vs " + std::to_string(count) +
                              " (gui attribute)",
                          kChildrenLocation, __LINE__);
-    // The editor opens only when a source handle calls it up.
-    setVisible(false);
+    // Closed until a source handle calls it up. The component is hidden
+    // below this editor's own setVisible: no destination was shown, so there
+    // is no "was edited" to take back.
+    IModulationEditor::setVisible(false);
 }
 
 void DestinationEditorBase::InitAfterAllGUILoaded(SShared& ioShared)
@@ -193,8 +195,12 @@ void DestinationEditorBase::Refresh()
             ModulationParams::Rebind(*row.mOnOff, 0, route.mActivatedParamId);
         if (row.mSidechainSource != nullptr && row.mSidechainAmount != nullptr)
         {
-            // Neither layout has sidechain parameters: a row's sidechain
-            // widgets stay unbound and hidden rather than bound to id -1.
+            // Neither layout has sidechain parameters (both ids are -1). A
+            // slider rebound to -1 throws as it refreshes from a parameter it
+            // no longer has ("does not have its IParameterController"): the
+            // hover timer's refresh would stop half way, the rows after this
+            // one left unbound and the editor unplaced. The widgets keep their
+            // binding and are hidden instead.
             if (route.mSidechainSourceParamId >= 0 && route.mSidechainAmountParamId >= 0)
             {
                 ModulationParams::Rebind(*row.mSidechainSource, 0, route.mSidechainSourceParamId);
@@ -316,8 +322,11 @@ void DestinationEditorBase::SidechainSourceTouched(SmartComponent* inComponent)
     if (binding == nullptr)
         return;
     for (std::size_t i = 0; i < mDisplayed.size() && i < mRows.size(); ++i)
+        // A source the refresh left bound to its declared parameter (the
+        // layouts have none) would show the amount for that parameter's
+        // value, for a route that has no sidechain.
         if (mRows[i].mSidechainSource == binding && mRows[i].mSidechainAmount != nullptr &&
-            binding->GetParamIdFromIdx(0) >= 0)
+            mDisplayed[i].mSidechainSourceParamId >= 0)
             UpdateSidechainLook(mRows[i]);
 }
 

@@ -124,9 +124,10 @@ void SidechainDropZone::setVisible(bool inVisible)
     update(mZone->GetBackground().GetColour() != mBackgroundColour,
            [&] { mZone->SetBackgroundColour(mBackgroundColour); });
     update(mZone->GetRoundedCorners() != 15, [&] { mZone->SetRoundedCorners(15); });
-    // The corners and the border are in the zone's own units, the units of
-    // its bounds (already scaled): dividing them by the render scale again
-    // would leave a rounded square instead of a circle when zoomed.
+    // The corner size and the border thickness are given as rendered lengths:
+    // their setters store them divided by the zone's render-context scale (1
+    // without a context) and their getters give them back multiplied, so the
+    // circle keeps its shape at every zoom.
     update(mZone->GetRoundedCornersSize() != d * 0.5f, [&] { mZone->SetRoundedCornersSize(d * 0.5f); });
     update(mZone->GetBorder().GetThickness() != d * 0.05f, [&] { mZone->GetBorder().SetThickness(d * 0.05f); });
     update(mZone->GetBorder().GetColour() != mBackgroundColour, [&] { mZone->SetBorderColour(mBackgroundColour); });
