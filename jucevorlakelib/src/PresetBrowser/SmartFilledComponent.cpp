@@ -550,12 +550,17 @@ void SmartFilledComponent::AddEntry(const std::string& inName)
         SimpleFilledComponent::AddEntry(inName);
         return;
     }
+    // An empty or special name would become a selected filter whose chip has
+    // no text (or the add entry itself), which no click can take away.
     if (inName.empty() || IsSpecialName(inName))
         return;
     std::vector<std::string> entries = mController->GetEntries();
+    // A name typed twice is listed once: appended again it would show as two
+    // entries that select and clear together.
     if (std::find(entries.begin(), entries.end(), inName) == entries.end())
     {
-        // Before a trailing " + ", so that the list ends with a fresh one.
+        // Before a trailing " + ": only the last element adds a name, so one
+        // appended after it would leave the user no way to add another.
         const bool addLast = !entries.empty() && entries.back() == GetAddEntryName();
         entries.insert(addLast ? entries.end() - 1 : entries.end(), inName);
     }
@@ -564,7 +569,12 @@ void SmartFilledComponent::AddEntry(const std::string& inName)
         selected.push_back(inName);
     mController->SetEntries(entries);
     mController->SetSelectedNames(selected);
+    // Recomputes the matching set from the whole list and refreshes every
+    // widget attached to the controller.
     mController->SetMatchingFromEntries(entries);
+    // What listens to the list (a tag editor) hears of the typed name as from
+    // an unlinked list: without it a linked list would keep the name the user
+    // typed from the slot that stores it.
     SignalHolders::Emit(mSignals->mAddOrRemoveNames, inName, 1);
 }
 
@@ -605,7 +615,9 @@ void SmartFilledComponent::OnEntryToggled(bool inSelected, const std::string& in
 juce::uint32 SmartFilledComponent::GetElementBackgroundColour(std::size_t inIndex, bool inSelected) const
 {
     // A view shows every entry of its controller; a list attached to it the
-    // entries the focus counts.
+    // entries the focus counts. The controller keeps one focused index per
+    // kind: with the list's index a view (whose rows include entries the list
+    // leaves out) would light the wrong row.
     int focused = -1;
     if (mController != nullptr)
     {
