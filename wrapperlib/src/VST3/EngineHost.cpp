@@ -295,8 +295,18 @@ bool EngineHost::BindParamsToEngines(BaseController& ioController, std::uint32_t
             slot == 0 || (ioController.GetSlotInstrumentId(slot) != 0 && mManager->GetCurrentSlot(slot).HasHandler());
         // The audio side keeps off the slot while its engine gets its values
         // and its per-block lists are fitted to the instrument it now holds (a
-        // slot without an engine too: it may have changed instrument).
-        mManager->SetSlotPaused(true, slot);
+        // slot without an engine too: it may have changed instrument). When
+        // the slot's mirrored values move to arrays of another size, every
+        // slot keeps off: a block of another slot reads and writes them too
+        // (slot 0's macros drive the parts' parameters) and would write into
+        // the freed array. Slots are taken in ascending order, as every holder
+        // of several takes them, so no two holders wait for each other.
+        const std::uint32_t count = mManager->GetSlotCount();
+        const bool all = mDataManager && mDataManager->InitSlotReplacesMirror(slot);
+        const std::uint32_t from = all ? 0 : slot;
+        const std::uint32_t to = all ? count : slot + 1;
+        for (std::uint32_t held = from; held < to; ++held)
+            mManager->SetSlotPaused(true, held);
         if (bind)
         {
             result = BindSlot(ioController, slot) && result;
@@ -304,7 +314,8 @@ bool EngineHost::BindParamsToEngines(BaseController& ioController, std::uint32_t
         }
         if (mDataManager)
             mDataManager->InitSlot(slot);
-        mManager->SetSlotPaused(false, slot);
+        for (std::uint32_t held = from; held < to; ++held)
+            mManager->SetSlotPaused(false, held);
     }
     return result;
 }

@@ -120,6 +120,13 @@ void ProcessDataManager::ValueMirror::Resize(std::uint32_t inSlot, std::size_t i
     resize(mInternal[inSlot], inInternalCount);
 }
 
+bool ProcessDataManager::ValueMirror::WouldResize(std::uint32_t inSlot, std::size_t inVstCount,
+                                                  std::size_t inInternalCount) const
+{
+    return inSlot < kMirrorSlotCount &&
+           (mVst[inSlot].mCount != inVstCount || mInternal[inSlot].mCount != inInternalCount);
+}
+
 std::atomic<float>* ProcessDataManager::ValueMirror::Find(std::uint32_t inParamId) const
 {
     const ParamId id(inParamId);
@@ -195,6 +202,14 @@ void ProcessDataManager::SetUp(IProcessDataController* inController, IEngineSlot
         CLog::Write("internal", kLogError, "Couldn't find \"MIDI Channel\" reserved param.");
     mKeyboardNoteBaseSlot0 = inController->GetReservedParamId(ReservedParamTable::kKeyboard, kReservedKeyboardNote1, 0);
     mEngineHost = inEngineHost;
+}
+
+bool ProcessDataManager::InitSlotReplacesMirror(std::uint32_t inSlot) const
+{
+    if (inSlot >= kMirrorSlotCount || mController == nullptr)
+        return false;
+    const std::uint32_t instrument = mController->GetSlotInstrumentId(inSlot);
+    return instrument != 0 && mMirror.WouldResize(inSlot, GetNbVstParams(instrument), GetNbInternalParams(instrument));
 }
 
 void ProcessDataManager::InitSlot(std::uint32_t inSlot)

@@ -100,6 +100,8 @@ public:
     {
     public:
         void Resize(std::uint32_t inSlot, std::size_t inVstCount, std::size_t inInternalCount);
+        // Whether Resize with these counts would replace the slot's arrays.
+        bool WouldResize(std::uint32_t inSlot, std::size_t inVstCount, std::size_t inInternalCount) const;
         std::atomic<float>* Find(std::uint32_t inParamId) const;
         float Get(std::uint32_t inParamId) const;
         void Set(std::uint32_t inParamId, float inValue)
@@ -132,6 +134,10 @@ public:
     // parameters up. For slot 0 it also queues all-notes-off for the hardware
     // controllers.
     void InitSlot(std::uint32_t inSlot);
+    // Whether InitSlot would replace the slot's mirrored values with arrays
+    // sized for another instrument. Other slots' blocks read and write those
+    // values: they must keep off while it does.
+    bool InitSlotReplacesMirror(std::uint32_t inSlot) const;
 
     // -- Per block (processing thread of the slot) -------------------------------------
     bool SetUpVorlakeProcessData(Steinberg::Vst::ProcessData& inHost, ProcessDataWithBuffers& ioRecord,
