@@ -387,9 +387,8 @@ bool Avshim_Parameters::BeginBlock() noexcept
     return false;
 }
 
-bool Avshim_Parameters::PauseRendering()
+bool Avshim_Parameters::WaitForRunningBlocks()
 {
-    mRestoring.store(true, std::memory_order_seq_cst);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kRestoreWaitMs);
     while (mBlocksInFlight.load(std::memory_order_seq_cst) != 0)
     {
@@ -519,17 +518,26 @@ AAX_Result Avshim_Parameters::SetChunk(AAX_CTypeID inID, const AAX_SPlugInChunk*
 {
     if (inChunk == nullptr)
         return AAX_ERROR_NULL_OBJECT;
-    if (!PauseRendering())
-    {
-        CLog::Write(kCategory, kLogError, "Avshim_Parameters::SetChunk", " refused: a block still runs after ",
-                    kRestoreWaitMs, " ms");
-        return AAX_ERROR_UNIMPLEMENTED;
-    }
+    mRestoring.store(true, std::memory_order_seq_cst);
     AAX_Result result = AAX_SUCCESS;
     try
     {
         CLog::Write(kCategory, kLogInfo, "Avshim_Parameters::SetChunk", " IN ", ChunkIDText(inID),
                     " size = ", inChunk->fSize);
+        // Applied while a block still runs, the plug-in would replace its state
+        // under its own audio thread (a torn state played, or a crash inside
+        // the plug-in); waited for without end, a block stuck in the plug-in
+        // would hang the host's main thread. So the chunk is refused after the
+        // wait, and as a failure: a success would tell the host the project's
+        // state was restored while the plug-in kept its old one, and
+        // "unimplemented" would tell it this plug-in takes no chunks at all.
+        if (!WaitForRunningBlocks())
+        {
+            CLog::Write(kCategory, kLogError, "Avshim_Parameters::SetChunk", " refused: a block still runs after ",
+                        kRestoreWaitMs, " ms");
+            mRestoring.store(false, std::memory_order_seq_cst);
+            return AAX_ERROR_PLUGIN_FAILED;
+        }
         result = inID == cWrapper_ProductID ? SetPluginChunk(*inChunk) : AAX_CEffectParameters::SetChunk(inID, inChunk);
     }
     catch (...)

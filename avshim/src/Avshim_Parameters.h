@@ -81,9 +81,9 @@ private:
     std::int32_t ParameterIndex(std::string_view inIdentifier) const;
     void ForwardHostChange(std::string_view inIdentifier, double inValue);
     void FollowBypass(std::string_view inIdentifier, double inValue);
-    // Sets the restoring flag and waits until no block runs; false (flag
-    // cleared) when one still runs after kRestoreWaitMs.
-    bool PauseRendering();
+    // With the restoring flag set: waits until no block runs; false when one
+    // still runs after kRestoreWaitMs.
+    bool WaitForRunningBlocks();
     AAX_Result SetPluginChunk(const AAX_SPlugInChunk& inChunk);
 
     // The size of the plug-in's chunk that GetChunkSize last reported.

@@ -317,3 +317,30 @@ TEST(AvshimChunks, RestoresDuringRenderingNeverMeetARunningBlock)
     EXPECT_GT(played.load(), 0);
     std::printf("blocks played %d, skipped as silence %d\n", played.load(), silent.load());
 }
+
+// A block that never ends (the plug-in stuck inside it) keeps the chunk from
+// being applied under it: the restore is said as asked, refused as a failure
+// once the wait is over, the plug-in keeps its state, and the instance plays
+// again. Before, the refusal came as "unimplemented" with no line of the
+// restore asked.
+TEST(AvshimChunks, AChunkRefusedBehindARunningBlockIsAFailureAndSaidAsAsked)
+{
+    RecordingSession session;
+    session.Host().SetControllerParameter(3, 0.25);
+    Chunk saved = Save(session.Parameters(), kKyv1);
+    session.Host().SetControllerParameter(3, 0.75);
+    LogLevelScope level("parameters", kLogInfo);
+    // The render callback's own entry: the block is counted in flight.
+    ASSERT_TRUE(session.Parameters().BeginBlock());
+    EXPECT_EQ(session.Parameters().SetChunk(kKyv1, saved.Get()), AAX_ERROR_PLUGIN_FAILED);
+    session.Parameters().EndBlock();
+    const std::string asked = "Avshim_Parameters::SetChunk IN " + std::to_string(static_cast<std::uint32_t>(kKyv1)) +
+                              " size = " + std::to_string(saved.Get()->fSize);
+    EXPECT_TRUE(level.mLog.Contains(asked)) << level.mLog.All();
+    EXPECT_TRUE(level.mLog.Contains("refused: a block still runs after 2000 ms")) << level.mLog.All();
+    EXPECT_FALSE(session.Parameters().IsRestoring());
+    EXPECT_DOUBLE_EQ(PluginValue(session, 3), 0.75);
+    // With the block over, the same chunk is applied.
+    EXPECT_EQ(session.Parameters().SetChunk(kKyv1, saved.Get()), AAX_SUCCESS);
+    EXPECT_DOUBLE_EQ(PluginValue(session, 3), 0.25);
+}
