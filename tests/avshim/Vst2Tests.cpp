@@ -182,6 +182,25 @@ TEST(AvshimVst2, InitOpensResumesAndSelectsTheFirstProgram)
     EXPECT_EQ(sent, expected);
 }
 
+// The check sequence asks each parameter's name, label and display in this
+// order: a plug-in answering them from one shared state gives the texts the
+// line shows. They were arguments of one call, asked in the compiler's order.
+TEST(AvshimVst2, TheCheckSequenceAsksEachParametersTextsInOrder)
+{
+    LogLevelScope bundle("bundle", kLogDebug);
+    Vst2Session session;
+    std::vector<int> asked;
+    for (int opcode : Recorded().mOpcodes)
+        if (opcode == effGetParamName || opcode == effGetParamLabel || opcode == effGetParamDisplay)
+            asked.push_back(opcode);
+    // Then the names the AAX parameters are made with.
+    const std::vector<int> expected = {effGetParamName, effGetParamLabel, effGetParamDisplay,
+                                       effGetParamName, effGetParamLabel, effGetParamDisplay};
+    ASSERT_GE(asked.size(), expected.size());
+    asked.resize(expected.size());
+    EXPECT_EQ(asked, expected);
+}
+
 TEST(AvshimVst2, TheVersionTextHasTheVendorVersionsBytes)
 {
     const std::pair<VstInt32, const char*> cases[] = {

@@ -138,8 +138,14 @@ void CFakeHostVST2::InitCheckSequence()
     }
     line("Iterate Program OK");
     for (VstInt32 i = 0; i < mEffect->numParams; ++i)
-        line("Param ", i, ": ", DispatchText(effGetParamName, i), "[", DispatchText(effGetParamDisplay, i), ",",
-             DispatchText(effGetParamLabel, i), "] normalized = ", mEffect->getParameter(mEffect, i));
+    {
+        // Asked one by one: as arguments of one call their order would be the compiler's.
+        const std::string name = DispatchText(effGetParamName, i);
+        const std::string label = DispatchText(effGetParamLabel, i);
+        const std::string display = DispatchText(effGetParamDisplay, i);
+        const float value = mEffect->getParameter(mEffect, i);
+        line("Param ", i, ": ", name, "[", display, ",", label, "] normalized = ", value);
+    }
     line("Iterate parameters OK");
     for (const char* capability : {"receiveVstEvents", "receiveVstMidiEvent", "midiProgramNames"})
     {
@@ -406,6 +412,10 @@ std::int32_t CFakeHostVST2::TimerWakeup()
     Dispatch(effEditIdle);
     if (!mSizePending || mViewContainer == nullptr)
         return 0;
+    // The size line comes after the check: it is read from the rectangle, and
+    // an editor that gives none would have it read through a null pointer, a
+    // crash inside the host. Without one the check's line says so, and the
+    // size waits for the next wake-up.
     const ERect* rect = EditorRect();
     if (rect == nullptr)
         return 0;
