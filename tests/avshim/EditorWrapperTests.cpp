@@ -110,6 +110,33 @@ TEST(AvshimEditorWrapper, OpensSizesRelaysAndClosesThePluginsView)
     std::filesystem::remove(log);
 }
 
+// A view made for a window that was not there yet (no native pointer) is
+// kept for the next call and already tells its size, which the host sizes its
+// window by; before, the size was given only once the view was attached.
+TEST(AvshimEditorWrapper, AViewNotYetAttachedTellsItsSize)
+{
+    class NoWindowYet final : public AAX_IViewContainer
+    {
+    public:
+        std::int32_t GetType() override { return kType_X11Window; }
+        void* GetPtr() override { return nullptr; }
+        AAX_Result SetViewSize(const AAX_Point&) override { return AAX_SUCCESS; }
+        AAX_Result GetModifiers(std::uint32_t*) override { return AAX_SUCCESS; }
+        AAX_Result HandleParameterMouseDown(AAX_CParamID, std::uint32_t) override { return AAX_SUCCESS; }
+        AAX_Result HandleParameterMouseDrag(AAX_CParamID, std::uint32_t) override { return AAX_SUCCESS; }
+        AAX_Result HandleParameterMouseUp(AAX_CParamID, std::uint32_t) override { return AAX_SUCCESS; }
+    };
+    RecordingSession session;
+    NoWindowYet container;
+    session.Host().CreateGUI(&container);
+    float width = -1.0f, height = -1.0f;
+    session.Host().GetViewSize(width, height);
+    // The recording view's size until it is attached (it asks for 320 x 240 then).
+    EXPECT_EQ(width, 200.0f);
+    EXPECT_EQ(height, 100.0f);
+    session.Host().CloseGUI();
+}
+
 TEST(AvshimEditorWrapper, AViewLeftAliveAfterItsEditorClosedFailsItsCheck)
 {
     RecordingSession session;

@@ -26,8 +26,10 @@ constexpr const char* kAudioModuleClass = "Audio Module Class";
 // The size the effect reports for a state of N bytes: N, its 4-byte length and the 56-byte chunk header.
 constexpr std::int32_t kStateOverhead = StateBlock::kOverhead;
 
-// The frame the editor view resizes the AAX window through; it also offers
-// the host's run loop, which the editor's toolkit runs on.
+// The frame the editor view resizes the AAX window through. It also answers
+// the host's run loop: a VST 3 editor on this platform asks its frame for it
+// (there is no system message loop to run on), and without one its timers and
+// window events never run, an editor that opens frozen.
 class CPlugFrame final : public IPlugFrame
 {
 public:
@@ -320,7 +322,8 @@ void CFakeHostVST3::CreateGUI(AAX_IViewContainer* inContainer)
         return;
     }
     // The frame first, as VST 3 hosts do: the editor takes the host's run loop
-    // from it when it is attached.
+    // from it when it is attached, and attached before its frame it finds
+    // none; its timers and window events then never run (a frozen editor).
     FUnknown* loop = nullptr;
     mVst3Loader->queryInterface(Linux::IRunLoop::iid, reinterpret_cast<void**>(&loop));
     mPlugFrame = owned(static_cast<IPlugFrame*>(new CPlugFrame(inContainer, static_cast<Linux::IRunLoop*>(loop))));
@@ -355,9 +358,10 @@ void CFakeHostVST3::CloseGUI()
 
 void CFakeHostVST3::GetViewSize(float& outWidth, float& outHeight)
 {
-    // Without an open editor the host's size stays as it was.
-    if (!mView || !mPlugFrame)
+    if (!mView)
         return;
+    // A view that cannot tell its size leaves the host's as it was: the zero
+    // rectangle taken as its size would shrink the editor's window to nothing.
     ViewRect rect;
     if (mView->getSize(&rect) != kResultOk)
         return;
