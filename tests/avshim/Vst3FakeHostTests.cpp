@@ -119,6 +119,43 @@ TEST(AvshimVst3FakeHost, AParameterWhoseIdIsNotItsIndexFailsItsCheck)
     EXPECT_EQ(name, "P3");
 }
 
+// After the plug-in said its values changed (as on a preset load), each host
+// parameter takes the value of the plug-in's parameter at its index, also
+// where that parameter's id is not the index; before, the id equal to the
+// index was read, another parameter's value or none. The host's check of that
+// parameter, thrown when the log asks, stays out of the plug-in's call.
+TEST(AvshimVst3FakeHost, ChangedValuesReachTheHostByIndex)
+{
+    std::unique_ptr<RecordingSession> session;
+    {
+        ScopedSwitch odd("KYV_RECORDING_ODD_ID");
+        session = std::make_unique<RecordingSession>();
+    }
+    CVST3Loader* loader = session->Host().Loader();
+    ASSERT_NE(loader, nullptr);
+    const std::pair<int, double> edits[] = {{3, 0.25}, {100, 0.5}};
+    for (const auto& [id, value] : edits)
+        session->Host().SetControllerParameter(static_cast<std::uint32_t>(id), value);
+    for (const int level : {kLogError, kLogExcept})
+    {
+        SCOPED_TRACE(level);
+        LogLevelScope checks("fakehost", level);
+        Steinberg::tresult result = Steinberg::kResultFalse;
+        EXPECT_NO_THROW(result = loader->restartComponent(Steinberg::Vst::kParamValuesChanged));
+        EXPECT_EQ(result, Steinberg::kResultOk);
+        session->Pump();
+        double value = -1.0;
+        session->Parameters().GetParameterNormalizedValue("3", &value);
+        EXPECT_DOUBLE_EQ(value, 0.25);
+        // At except level the check throws at the odd parameter: the walk ends there.
+        if (level == kLogError)
+        {
+            session->Parameters().GetParameterNormalizedValue("10", &value);
+            EXPECT_DOUBLE_EQ(value, 0.5);
+        }
+    }
+}
+
 TEST(AvshimVst3FakeHost, StateCallsNameTheirDataAtDebugLevel)
 {
     RecordingSession session;

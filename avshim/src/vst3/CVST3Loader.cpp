@@ -608,20 +608,35 @@ tresult PLUGIN_API CVST3Loader::restartComponent(int32 inFlags)
     }
     if ((inFlags & kParamValuesChanged) && mOwner != nullptr)
     {
-        // Every published parameter goes to the host with the controller's
-        // value (an index that was not published names no host parameter).
-        if (IEditController* controller = this->controller())
+        // Each parameter the fake host describes goes to the host with the
+        // value it gives: that of the parameter at the index, whatever its id.
+        // An index that was not published names no host parameter, and the
+        // host's refusal of it changes nothing.
+        if (IFakeHost* host = mOwner->GetFakeHost())
         {
-            const int32 count = controller->getParameterCount();
-            const AAX_CParameterManager& published = mOwner->ParameterManager();
-            for (int32 i = 0; i < count; ++i)
+            try
             {
-                const std::string identifier = Identifier(static_cast<ParamID>(i));
-                const AAX_IParameter* parameter = published.GetParameterByID(identifier);
-                if (parameter == nullptr)
-                    continue;
-                const float value = static_cast<float>(controller->getParamNormalized(static_cast<ParamID>(i)));
-                mOwner->SetParameterNormalizedValue(identifier.c_str(), value);
+                const std::int32_t count = host->GetParameterCount();
+                for (std::int32_t i = 0; i < count; ++i)
+                {
+                    std::string name;
+                    float value = -1.0f;
+                    bool automatable = false;
+                    host->GetParameterInfo(i, name, value, automatable);
+                    // An index the controller could not describe gave no value:
+                    // one sent anyway would move the host's parameter to a value
+                    // the plug-in never had.
+                    if (value < 0.0f)
+                        continue;
+                    mOwner->SetParameterNormalizedValue(Identifier(static_cast<ParamID>(i)).c_str(), value);
+                }
+            }
+            catch (const std::exception& error)
+            {
+                // The host's check of a parameter whose id is not its index
+                // throws when the log asks: out of this call it would cross the
+                // plug-in's own call (its state load), a crash inside the plug-in.
+                CLog::Write("fakehost", kLogError, KYV_LOG_HERE, "restartComponent: ", error.what());
             }
         }
         handled = true;
