@@ -108,6 +108,7 @@ TEST(SysexMessages, OneItemMessagesOfEveryHandler)
         {"set_property v3", property, 0.5f, "f0 00 20 6b 7f 42 00 10 01 04 06 40 00 f7 "},
         {"soft_connect v3 1.0", soft, 1.0f, "f0 00 20 6b 7f 42 00 11 05 01 f7 "},
         {"soft_connect v3 0.9", soft, 0.9f, "f0 00 20 6b 7f 42 00 11 05 00 f7 "},
+        {"soft_connect v3 -0.5 is its integer part", soft, -0.5f, "f0 00 20 6b 7f 42 00 11 05 00 f7 "},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Handle(c.mAction, c.mValue), Messages{c.mBytes}) << c.mName;

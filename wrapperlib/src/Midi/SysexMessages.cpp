@@ -406,7 +406,9 @@ void SetPropertyV3(SysexContext& ioContext, const ControllerAction& inAction, co
 void SoftConnectV3(SysexContext& ioContext, const ControllerAction& inAction, const SysexValue& inValue)
 {
     const float f = inValue.mFloat;
-    const std::int64_t whole = f >= 0.0f && f < 1e9f ? static_cast<std::int64_t>(f) : -1;
+    // The integer part, also of a value just below 0 (0); a value too large
+    // for it, or no number, is refused as a byte that does not fit.
+    const std::int64_t whole = f > -1e9f && f < 1e9f ? static_cast<std::int64_t>(f) : -1;
     DataBytes bytes(ioContext, inAction);
     SendChecked(ioContext, bytes,
                 {0xF0, 0x00, 0x20, 0x6B, 0x7F, 0x42, 0x00, bytes("patch id", Low8(ioContext.mPatchIdGlobal)),
