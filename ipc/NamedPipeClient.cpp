@@ -76,7 +76,10 @@ IPCErrorCode NamedPipeClient::ConnectLocked()
     ClosePipeLocked();
     const std::string name = kPipeNamePrefix + mServerName;
     // Every instance of the server busy: one is freed soon (the server closes
-    // its oldest idle client), so the open is tried again for a while.
+    // its oldest idle client to admit the new one), so the open is tried again
+    // for a while. Failed at once, the client the server was about to admit
+    // would lose the message it came to send, and its user would be told the
+    // server is unreachable while it runs.
     const auto start = std::chrono::steady_clock::now();
     const auto patience = std::chrono::milliseconds(mTimeoutMs != 0 ? mTimeoutMs : kBusyPatienceMs);
     for (;;)

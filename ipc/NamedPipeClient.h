@@ -45,7 +45,12 @@ public:
     IPCErrorCode Connect() override;
     // Only a server of that process is spoken to (0: any of this user's): a
     // connection that reaches another process's is closed at once and
-    // fails with IoError, its message naming that process.
+    // fails with IoError, its message naming that process. The pipe's name is
+    // the same for every process: without the check, a host's console lines
+    // could reach another program's plug-in (its presets saved over, imported
+    // into, loaded) and that plug-in's replies be taken as success here; the
+    // message names the process, as a bare IoError would leave the user no
+    // sign why the console of a running plug-in does not answer.
     void RequireServerProcess(std::uint32_t inProcessId);
 
 private:
