@@ -185,6 +185,9 @@ void WidgetPreviewer::Preview(const std::string& inComponentText, const std::vec
 
 // -- Window ---------------------------------------------------------------------------------------
 
+// The layout's folder is joined with "/", which every platform takes: a
+// backslash would be part of the file's name here, the layout never found and
+// the tool left with an empty window.
 WidgetEditorWindow::WidgetEditorWindow(bool inNotOnTop, IPresetManager* inPresetManager, UIBuilder* inMainBuilder)
     : juce::DocumentWindow("Widget Editor", juce::Colour::fromString("FF1b1b20"), juce::DocumentWindow::allButtons,
                            true),
