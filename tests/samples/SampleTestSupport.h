@@ -6,6 +6,7 @@
 
 #include "WidgetTestSupport.h"
 #include "tests/support/MessagePopupParts.h"
+#include "tests/support/NoFolderSamplesManager.h"
 
 #include "tests/support/TestWavFile.h"
 
@@ -25,7 +26,7 @@ namespace sampletest
 using namespace widgettest;
 
 // Accepts every path (or answers mAnswer) and keeps it per parameter.
-class FakeSamplesManager : public ISamplesManager
+class FakeSamplesManager : public kyvtest::NoFolderSamplesManager
 {
 public:
     int SetSamplePath(const std::string& inPath, int inParamId, bool /*inNotify*/) override

@@ -3,7 +3,7 @@
 // plug-in (without its sample folders and indexer).
 #pragma once
 
-#include "Samples/ISamplesManager.h"
+#include "tests/support/NoFolderSamplesManager.h"
 
 #include <algorithm>
 #include <map>
@@ -13,7 +13,7 @@
 namespace kyvtest
 {
 
-class ProbeSamplesManager : public Vorlake::JuceVorlakeLib::ISamplesManager
+class ProbeSamplesManager : public NoFolderSamplesManager
 {
 public:
     int SetSamplePath(const std::string& inPath, int inParamId, bool inNotify) override

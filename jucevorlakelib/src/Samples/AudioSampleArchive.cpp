@@ -68,7 +68,9 @@ AudioSampleReadResult ReadLegacy(std::string_view inBytes)
 }
 
 // Stream buffers straight over the record's bytes: a string stream would cost
-// more than the record itself (its construction alone).
+// more than the record itself (its construction alone). A write that finds no
+// memory is a failed write, as in a string stream: the archive then raises its
+// output-stream error.
 class StringOutBuffer : public std::streambuf
 {
 public:
@@ -77,14 +79,29 @@ public:
 protected:
     std::streamsize xsputn(const char* inData, std::streamsize inCount) override
     {
-        mText.append(inData, static_cast<std::size_t>(inCount));
+        try
+        {
+            mText.append(inData, static_cast<std::size_t>(inCount));
+        }
+        catch (const std::exception&)
+        {
+            return 0;
+        }
         return inCount;
     }
     int_type overflow(int_type inChar) override
     {
-        if (!traits_type::eq_int_type(inChar, traits_type::eof()))
+        if (traits_type::eq_int_type(inChar, traits_type::eof()))
+            return traits_type::not_eof(inChar);
+        try
+        {
             mText.push_back(traits_type::to_char_type(inChar));
-        return traits_type::not_eof(inChar);
+        }
+        catch (const std::exception&)
+        {
+            return traits_type::eof();
+        }
+        return inChar;
     }
 
 private:

@@ -110,7 +110,7 @@ std::filesystem::path ISamplesManager::LocateSamplesFolder(const std::string& in
     if (fs::exists(result, error))
     {
         std::ostringstream quoted;
-        quoted << std::quoted(PathToGenericUtf8(result), '"', '&');
+        quoted << std::quoted(result.string(), '"', '&');
         CLog::Write("description", kLogInfo, "[CONF] Samples located on ", quoted.str());
     }
     else

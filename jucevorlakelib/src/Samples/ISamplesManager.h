@@ -104,55 +104,31 @@ public:
     static std::filesystem::path LocateSamplesFolder(const std::string& inFolderName);
 
     // -- The manager's operations (result codes as ResultCode) -------------------
-    // A manager without folders or sample parameters (an editor preview) keeps
-    // the defaults: nothing is registered, resolved or stored.
     // Registers a sample folder (an existing one keeps its index); outIndex
     // gets the index, or -1 when the folder is refused.
-    virtual bool AddSampleFolder(const std::string& /*inFolder*/, int& outIndex)
-    {
-        outIndex = -1;
-        return false;
-    }
+    virtual bool AddSampleFolder(const std::string& inFolder, int& outIndex) = 0;
     // The full path of a record: kEmptySample for an empty path, else the first
     // registered folder (or the path itself for folder index -1) that holds it.
-    virtual int ResolveSamplePath(const AudioSample& /*inSample*/, std::string& /*outFullPath*/) const
-    {
-        return kIndexerNotFound;
-    }
+    virtual int ResolveSamplePath(const AudioSample& inSample, std::string& outFullPath) const = 0;
     // Replaces the folder at an index (an empty text clears it).
-    virtual bool SetSampleFolder(int /*inIndex*/, const std::string& /*inFolder*/) { return false; }
+    virtual bool SetSampleFolder(int inIndex, const std::string& inFolder) = 0;
     // Resolves the record into the matching sample-path parameter and, with
     // inStoreRecord, stores the record in the sample-record parameter.
-    virtual int SetSample(const AudioSample& /*inSample*/, std::uint32_t /*inParamId*/, bool /*inStoreRecord*/,
-                          std::string& /*outFullPath*/)
-    {
-        return kInternalError;
-    }
+    virtual int SetSample(const AudioSample& inSample, std::uint32_t inParamId, bool inStoreRecord,
+                          std::string& outFullPath) = 0;
     // Stores the record of a full path (relative to the folder it lies in) and,
     // with inAlsoSetPath, the path itself in the matching sample-path parameter.
-    virtual int SetSampleFromPath(const std::string& /*inFullPath*/, std::uint32_t /*inParamId*/,
-                                  bool /*inAlsoSetPath*/)
-    {
-        return kInternalError;
-    }
+    virtual int SetSampleFromPath(const std::string& inFullPath, std::uint32_t inParamId, bool inAlsoSetPath) = 0;
     // Writes a path text into a sample-path parameter; kPathTooLong empties it.
-    virtual int SetSamplePath(const std::string& /*inPath*/, std::uint32_t /*inParamId*/) { return kInternalError; }
+    virtual int SetSamplePath(const std::string& inPath, std::uint32_t inParamId) = 0;
     // The instrument's samples folder (LocateSamplesFolder when the manager was made).
-    virtual std::string GetSamplesFolder() const { return GetSamplesRootFolder(); }
+    virtual std::string GetSamplesFolder() const = 0;
     // The record a sample-record parameter holds; the empty record for any other id.
-    virtual AudioSample GetSample(std::uint32_t /*inParamId*/) const { return {}; }
+    virtual AudioSample GetSample(std::uint32_t inParamId) const = 0;
     // The ids of the sample-record parameters.
-    virtual const std::vector<std::uint32_t>& GetSampleParameters() const
-    {
-        static const std::vector<std::uint32_t> kNone;
-        return kNone;
-    }
+    virtual const std::vector<std::uint32_t>& GetSampleParameters() const = 0;
     // The accepted sample-file extensions, each with its dot.
-    virtual const std::vector<std::string>& GetSampleExtensions() const
-    {
-        static const std::vector<std::string> kWav = {".wav"};
-        return kWav;
-    }
+    virtual const std::vector<std::string>& GetSampleExtensions() const = 0;
 
     // -- What the editor's widgets use ---------------------------------------------
     // Stores the sample of inPath in the parameter (the change may report a

@@ -4,6 +4,7 @@
 #include "../DeclarativeUI/UIBuilderFixture.h"
 
 #include "dialogs/SampleMissingPopup.h"
+#include "tests/support/NoFolderSamplesManager.h"
 #include "widgets/Button.h"
 #include "widgets/TextBox.h"
 
@@ -31,7 +32,7 @@ std::string PopupXml(const std::string& inTitle, const std::string& inAttributes
 }
 
 // A samples manager of a few sample parameters; accepts every path unless told.
-class FakeManager : public ISamplesManager
+class FakeManager : public kyvtest::NoFolderSamplesManager
 {
 public:
     explicit FakeManager(std::vector<int> inIds, std::vector<std::string> inUserFolders = {})
