@@ -391,7 +391,10 @@ void SampleBrowser::handleMessage(const juce::Message& inMessage)
 void SampleBrowser::AttachSamplesManager(const ISamplesManager& inManager)
 {
     // A browser always has a root (it is refused at build without one): a
-    // manager without a samples folder leaves it on the folder it shows.
+    // manager without a samples folder leaves it on the folder it shows. A new
+    // manager (the actions file read again) brings its folder: kept on the
+    // first one's, the browser would import into and load from a folder the
+    // instrument no longer reads, the user's samples unseen by it.
     std::string folder = inManager.GetSamplesFolder();
     if (folder.empty() || folder == mSampleRootFolder)
         return;
@@ -657,7 +660,9 @@ void SampleBrowser::ImportSample(const std::string& inPath, bool inRefresh, bool
 void SampleBrowser::ImportFolder(const std::string& inPath, bool inRefresh)
 {
     boost::system::error_code error;
-    // "Drums/" names the folder Drums.
+    // "Drums/" names the folder Drums: untrimmed, its name would be "." and
+    // the samples would be copied loose into the user folder itself, where
+    // no bank row ever shows them.
     std::string trimmed = inPath;
     while (trimmed.size() > 1 && (trimmed.back() == '/' || trimmed.back() == '\\'))
         trimmed.pop_back();
@@ -730,7 +735,9 @@ void SampleBrowser::LoadInSampleRoot(const std::string& inText)
     const std::vector<std::string> pieces = SplitDroppingEmpty(inText, '/');
     if (pieces.size() != 2)
         return;
-    // The bank becomes part of a folder path: plain names only.
+    // The bank becomes part of a folder path: plain names only. A bank text
+    // with ".." or a separator would list, and offer for removal, a folder
+    // outside the samples root (unsafe input from a preset or a GUI file).
     if (!SampleFiles::IsPlainName(pieces[0]) || !SampleFiles::IsPlainName(pieces[1]))
     {
         CLog::Write("sample", kLogError, "[SampleBrowser::LoadInSampleRoot] Refused sample name ", inText);
@@ -752,6 +759,8 @@ void SampleBrowser::RemoveBank(const std::string& inName)
     // Only a real folder directly under the user folder, its links removed as
     // links: a bank name with separators or "..", or a linked bank, would
     // otherwise delete what lies outside the user banks.
+    // The refusal is logged: the user asked for the removal and the bank
+    // stays, and nothing else would say why.
     if (!SampleFiles::RemoveUserBankFolder(userRoot, inName, error))
     {
         CLog::Write("sample", kLogError, "[SampleBrowser::RemoveBank] ", folder, " not removed: ", error);
@@ -782,6 +791,7 @@ void SampleBrowser::RemoveSample(const std::string& inPath)
     // take a user's files outside the root with it.
     const std::vector<std::string> extensions =
         mSampleList != nullptr ? mSampleList->GetExtensions() : std::vector<std::string>{".wav"};
+    // A refusal is logged, as for a bank: the sample stays without a sign why.
     if (!SampleFiles::RemoveConfinedFile(bfs::path(inPath), {bfs::path(mSampleRootFolder)}, extensions, error))
     {
         CLog::Write("sample", kLogError, "[SampleBrowser::RemoveSample] ", inPath, " not removed: ", error);
