@@ -432,6 +432,8 @@ int NewSampleBrowser::GetCurrentPathParam() const
     return mSamplePathParams.empty() ? -1 : mSamplePathParams[static_cast<std::size_t>(GetCurrentSlot())];
 }
 
+// Folders are joined with "/", which every platform takes: a backslash would
+// be part of a folder's name here, and no bank would ever be found.
 std::string NewSampleBrowser::TypeFolder(bool inFactory) const
 {
     return std::string(inFactory ? "Factory" : "User") + (mBankSubfolder.empty() ? "" : "/" + mBankSubfolder);
@@ -536,6 +538,10 @@ bool NewSampleBrowser::WriteSampleText(int inParamId, const std::string& inText)
         ShowLoadError("Sample path is too long.");
         return false;
     }
+    // Inside the parameter's gesture: a host takes a change as the user's edit
+    // only there, and outside one it may record no undo step and leave the
+    // project unmarked, the chosen sample then lost when the project closes
+    // without asking to save.
     Envelopes::FrameParamEdit(*this, inParamId, true);
     Envelopes::SetParamData(*this, inParamId, inText.data(), inText.size(), true);
     Envelopes::FrameParamEdit(*this, inParamId, false);
@@ -577,10 +583,11 @@ void NewSampleBrowser::SampleChosen(const std::string& inPath, bool inIsDefaultS
 
 void NewSampleBrowser::SampleCued(const std::string& inPath, std::int64_t inDepth)
 {
-    // Without a cue parameter there is nothing to preview into.
+    // The depth is the row's even without a cue parameter (nothing to preview
+    // into): the next view update walks up from it.
+    mSampleDepth = inDepth;
     if (!mHasCueParam)
         return;
-    mSampleDepth = inDepth;
     if (!WriteSampleText(mCueSampleParam, inPath))
         return;
     if (!hasKeyboardFocus(false))
@@ -612,7 +619,10 @@ void NewSampleBrowser::handleMessage(const juce::Message& inMessage)
 void NewSampleBrowser::AttachSamplesManager(const ISamplesManager& inManager)
 {
     // A browser always has a root (it is refused at build without one): a
-    // manager without a samples folder leaves it on the folder it shows.
+    // manager without a samples folder leaves it on the folder it shows. A new
+    // manager (the actions file read again) brings its folder: kept on the
+    // first one's, the browser would import into and load from a folder the
+    // instrument no longer reads, the user's samples unseen by it.
     std::string folder = inManager.GetSamplesFolder();
     if (folder.empty() || folder == mSampleRootFolder)
         return;
@@ -831,7 +841,10 @@ void NewSampleBrowser::ImportFolder(const std::string& inPath, bool inRefresh)
         if (error)
             throw std::runtime_error("Cannot list folder " + inPath + ": " + error.message());
         boost::system::error_code typeError;
-        // Links are not followed: only the folder's own files are copied.
+        // Links are not followed: only the folder's own files are copied. A
+        // link in a folder from elsewhere (a downloaded pack) can lead to any
+        // file of the user's, which would be copied into the bank and go with
+        // it wherever the bank is shared (unsafe input).
         if (fs::symlink_status(it->path(), typeError).type() != fs::regular_file ||
             !SampleFiles::HasExtension(it->path(), extensions))
             continue;
@@ -913,7 +926,9 @@ std::vector<std::string> NewSampleBrowser::ReadIndexFolders() const
 void NewSampleBrowser::RemoveSample(const std::string& inPath)
 {
     // Only a sample file of the root or of a referenced folder goes, never a
-    // folder nor anything a link leads to.
+    // folder nor anything a link leads to: a recursive delete of whatever path
+    // a row carries could take a user's files outside those folders with it.
+    // A refusal is logged: the sample stays, and nothing else would say why.
     std::vector<fs::path> roots = {fs::path(mSampleRootFolder)};
     for (const std::string& folder : ReadIndexFolders())
         roots.emplace_back(folder);
@@ -933,7 +948,10 @@ void NewSampleBrowser::RemoveBank(const std::string& inBank)
 {
     if (!mUserListShown)
     {
-        // Only a user bank folder directly under the User type folder goes.
+        // Only a user bank folder directly under the User type folder goes: a
+        // name with separators or "..", or a linked bank, would otherwise
+        // delete what lies outside the user banks. A refusal is logged, as the
+        // bank stays without a sign why.
         const fs::path userFolder = fs::path(mSampleRootFolder) / TypeFolder(false);
         std::string error;
         if (!SampleFiles::RemoveUserBankFolder(userFolder, inBank, error))
