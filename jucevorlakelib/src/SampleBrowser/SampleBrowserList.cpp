@@ -297,6 +297,10 @@ void SampleBankList::FillItems(bool /*inFactory*/, bool /*inShowDefault*/)
         boost::system::error_code error;
         if (bfs::is_directory(folder, error))
         {
+            // A folder that cannot be read to its end (its permissions, a disk
+            // gone) keeps the banks read before it, with a line saying so: the
+            // error out of a refill would leave the toolkit's callback that
+            // asked for it, and end the host.
             try
             {
                 SubFolders(folder, names);
@@ -448,6 +452,8 @@ bool SampleList::AcceptsExtension(const std::string& inExtension) const
 void SampleList::FillItems(bool inFactory, bool inShowDefault)
 {
     std::vector<std::string> paths;
+    // As for the banks: the samples read before an error stay, the error is
+    // logged, not thrown out of the toolkit's callback (the host would end).
     try
     {
         for (bfs::directory_iterator it(mFolder), end; it != end; ++it)
