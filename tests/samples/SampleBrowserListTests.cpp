@@ -268,7 +268,8 @@ TEST_F(SampleBrowserListTest, RelativeSelectionDoubleClickHoverAndRefillFromTheO
         int mOffset;
         std::int64_t mTo;
     };
-    const Case cases[] = {{-1, 3, 2}, {-1, -2, 0}, {0, 4, 3}, {0, 2, 2}, {3, 2, 1}, {0, -1, 0}};
+    // A step back past the first row wraps to the last rows too.
+    const Case cases[] = {{-1, 3, 2}, {-1, -2, 0}, {0, 4, 3}, {0, 2, 2}, {3, 2, 1}, {0, -1, 0}, {1, -3, 2}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(std::to_string(c.mFrom) + " + " + std::to_string(c.mOffset));

@@ -37,14 +37,6 @@ std::string Generic(const std::string& inName)
     return text;
 }
 
-// A colour slot's text: a colour text, else a name of the colour table.
-juce::Colour ColourOfSlotText(const std::string& inText)
-{
-    if (const std::optional<juce::Colour> colour = AColour::ParseColourText(inText))
-        return *colour;
-    return AColour::GetInstance()->GetColour(inText);
-}
-
 std::vector<std::string> SplitAt(const std::string& inText, char inSeparator)
 {
     std::vector<std::string> pieces;
@@ -134,8 +126,10 @@ bool NewSampleBrowserList::CreateSlot(const std::string& inName)
         target = &NewSampleBrowserItemStyle::selectedFillColour;
     if (target == nullptr)
         return SmartComponent::CreateSlot(inName);
-    RegisterSlot<void(const std::string&)>(
-        inName, [this, target](const std::string& inText) { mItemStyle.*target = ColourOfSlotText(inText); });
+    // The text names a colour of the colour table.
+    RegisterSlot<void(const std::string&)>(inName, [this, target](const std::string& inText) {
+        mItemStyle.*target = AColour::GetInstance()->GetColour(inText);
+    });
     return true;
 }
 
@@ -261,7 +255,7 @@ void NewSampleBrowserList::SelectRelative(int inOffset, bool inNotify, bool inCu
     else if (c == 0)
         index = inOffset == n ? n - 1 : inOffset;
     else
-        index = n > 0 ? (c + inOffset) % n : -1;
+        index = n > 0 ? Wrap(c + inOffset, n) : -1;
     if (index < 0 || index >= n)
         return;
     ItemClicked(GetItem(index), inNotify);
@@ -434,6 +428,9 @@ void NewSampleBankList::FillFactoryLayout()
     {
         for (const std::string& name : ListBankFolders(factory.string(), error))
             InsertItem(std::make_unique<NewSampleBrowserItem>(name, true, true, mItemStyle, false, true, false));
+        // The banks read before an error stay, and the error is said: thrown,
+        // it would leave the toolkit's callback that asked for the refill and
+        // end the host.
         if (error)
             CLog::Write("sample", kLogError, "Failed to list sample bank folder ", factory.string(), ": ",
                         error.message());
@@ -464,6 +461,8 @@ void NewSampleBankList::FillFactoryLayout()
 
 void NewSampleBankList::FillUserLayout()
 {
+    // Joined with "/", which every platform takes: a backslash would be part
+    // of the file's name here, and the index never read.
     const fs::path index = fs::path(mFolder + "/" + kIndexFileName);
     std::error_code error;
     if (!fs::exists(index, error))
@@ -722,12 +721,10 @@ std::string NewSampleList::GetRemoveConfirmationText(const std::string& inName) 
 bool NewSampleList::keyPressed(const juce::KeyPress& inKey)
 {
     const int code = inKey.getKeyCode();
-    if (const std::int64_t index = MoveByKey(code, false); index >= -1)
-    {
-        if (index >= 0 && mUseCueItem)
-            SelectItemByPath(GetItem(index)->GetItemName(), true);
+    // The moved-to row is cued through the owner: the browser marks it when
+    // the cue parameter has changed.
+    if (MoveByKey(code, false) >= -1)
         return true;
-    }
     if (code == juce::KeyPress::leftKey)
     {
         if (mOwner != nullptr)
