@@ -132,10 +132,10 @@ TEST_F(MCBBrowserTest, ReorderFileLinesAndTheLegacyTarget)
     // The tree built with it: "a" moved into "Moved", "leg" removed (legacy off).
     EXPECT_EQ(Names(*browser.GetRoot()), (std::vector<std::string>{"keep", "Moved"}));
 
-    // Legacy on (the bound parameter): the "##LEGACY" line is skipped and
-    // the browser is rebuilt with "leg" kept.
+    // Legacy on (the bound parameter, "On" from half its range up): the
+    // "##LEGACY" line is skipped and the browser is rebuilt with "leg" kept.
     const int builds = browser.mBuilds;
-    mModel.SetValue(mLegacy, 1.0f, true);
+    mModel.SetValue(mLegacy, 0.5f, true);
     EXPECT_TRUE(browser.IsLegacyActivated());
     EXPECT_EQ(browser.mBuilds, builds + 1);
     EXPECT_EQ(Describe(browser.ReadReorderFile()), "[##ROOT] a>Moved;[p] n>t;");

@@ -192,6 +192,9 @@ MCBTreeNode* IMCBBrowser::GetCurrentNode() const
 
 bool IMCBBrowser::SetNodeFilter(NodeFilter inFilter)
 {
+    // Engaged without a function, the filter would throw std::bad_function_call
+    // inside the next rebuild, out of the slot or the host's parameter call
+    // that asked for it: the host would end.
     if (!inFilter)
     {
         CLog::Write("gui", kLogError, "[IMCBBrowser] ", getName().toStdString(),
@@ -408,7 +411,9 @@ MCBBrowserListContainer* IMCBBrowser::GetOrCreateList(std::uint64_t inIndex)
 {
     if (inIndex < mLists.size() && mLists[inIndex] != nullptr)
     {
-        // Asked for again: no longer waiting to be taken out.
+        // Asked for again: no longer waiting to be taken out. Left pending, the
+        // column just handed out would be hidden by the next removal of the
+        // pending ones, its entries gone from view while it is in use.
         std::erase(mPendingLists, mLists[inIndex]);
         return mLists[inIndex];
     }
@@ -744,7 +749,10 @@ void IMCBBrowser::SelectNode(MCBTreeNode* inNode, bool inPreSelect, bool /*inFro
 bool IMCBBrowser::IsShownInEditor() const
 {
     // The top-level component's own visibility is the window's (the host's)
-    // business; below it every component must be visible.
+    // business; below it every component must be visible. The toolkit's own
+    // test also asks for the window: a browser built with the editor fills its
+    // columns before the host has given the editor its window, and they would
+    // stay empty, the browser shown without its entries.
     for (const juce::Component* c = this; c != nullptr && c->getParentComponent() != nullptr;
          c = c->getParentComponent())
         if (!c->isVisible())
@@ -1212,8 +1220,12 @@ void IMCBBrowser::UpdateViewFromModel(int inParamId)
     const auto position = static_cast<std::size_t>(kLegacyActivated);
     if (inParamId < 0 || position >= mParameterIds.size() || mParameterIds[position] != inParamId || mRoot == nullptr)
         return;
+    // The parameter's value as a whole number: a discrete one by its index
+    // (its "On" from half its range up), a continuous one by its value.
     IBoundParameterController& controller = GetParameterController(inParamId);
-    mLegacyActivated = controller.GetNormalizedValue() > 0.5f;
+    const float value =
+        controller.IsDiscrete() ? static_cast<float>(controller.GetDiscreteIndex()) : controller.GetNormalizedValue();
+    mLegacyActivated = value > 0.5f;
     RebuildColumns();
 }
 
