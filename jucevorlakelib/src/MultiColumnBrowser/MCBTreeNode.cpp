@@ -95,7 +95,11 @@ void MCBTreeNode::Unindex(MCBTreeNode* inChild)
     if (found == mChildrenByName.end() || found->second != inChild)
         return;
     mChildrenByName.erase(found);
-    // Another child of that name (added earlier) becomes the one found by it.
+    // Another child of that name (added earlier) becomes the one found by it:
+    // the name index holds the name of every child still here. Left without
+    // an entry, that child could not be found by its path, and a search that
+    // creates what it does not find would add a second folder of the name,
+    // the entries of one folder then split between two.
     for (auto it = mChildren.rbegin(); it != mChildren.rend(); ++it)
         if (*it && it->get() != inChild && (*it)->GetName() == inChild->GetName())
         {
