@@ -37,7 +37,10 @@ public:
         : MCBPresetTreeNode(std::move(inName), &(*inList)[inIndex]), mList(std::move(inList))
     {
     }
-    // "Category/Preset name".
+    // "Category/Preset name". Joined without the "/", two presets could have
+    // one path ("A" + "BC", "AB" + "C"): the selection restored from the
+    // parameters, or the dispatcher's search by path, would find the other
+    // one, and load a preset the user did not choose.
     std::string GetPath(bool /*inFlag*/) const override
     {
         return mParent != nullptr ? mParent->GetPath(false) + "/" + mName : mName;
@@ -222,6 +225,9 @@ std::unique_ptr<MCBTreeNode> MCBToolbarBrowser::CreateDataTree()
     std::vector<std::unique_ptr<MCBTreeNode>> categories;
     std::unordered_map<std::string, std::size_t> byName;
     categories.reserve(names.size());
+    // A name listed twice (a type that is also a subtype) makes one node: the
+    // presets go to the first node of the name, so a second would stay empty
+    // and never be added.
     for (const std::string& name : names)
         if (byName.emplace(name, categories.size()).second)
             categories.push_back(std::make_unique<MCBTreeNode>(name, false));
