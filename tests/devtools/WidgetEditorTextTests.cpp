@@ -127,6 +127,17 @@ TEST(WidgetPreviewXml, ConstantsAreReplacedButTheBuildersOwnStay)
     EXPECT_NE(document.find(R"(w="48" h="PH" x="PW/2")"), std::string::npos) << document;
 }
 
+// Variables go in as the main builder puts them: nested references first, and
+// a bare "$name" is text. Before, each name was replaced in turn, the bare
+// form too, so a nested reference failed and "$W" became a number.
+TEST(WidgetPreviewXml, VariablesAreExpandedAsTheMainBuilderExpandsThem)
+{
+    const std::map<std::string, std::string> variables = {{"K", "Knob"}, {"N", "K"}, {"W", "48"}};
+    const std::string document =
+        text::BuildPreviewXml(R"(<knob title="${${N}} 1" w="${W}" text="$W"/>)", {}, {}, variables);
+    EXPECT_NE(document.find(R"(title="Knob 1" w="48" text="$W")"), std::string::npos) << document;
+}
+
 TEST(WidgetPreviewXml, BrokenTextsThrowWithAMessage)
 {
     const char* cases[] = {"not xml at all", R"(<knob title="${NOPE}"/>)"};

@@ -2,6 +2,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/RegularFile.h"
+#include "basictools/StringUtils.h"
 #include "basictools/XmlTools.h"
 
 #include <functional>
@@ -328,16 +329,9 @@ std::string BuildPreviewXml(const std::string& inComponentText, const std::vecto
         if (!IsReservedConstant(constant.first))
             ReplaceAll(text, constant.first, constant.second, true);
 
-    for (const auto& variable : inVariables)
-    {
-        ReplaceAll(text, "${" + variable.first + "}", variable.second, true);
-        ReplaceAll(text, "$" + variable.first, variable.second, true);
-    }
-    if (const std::size_t left = text.find("${"); left != std::string::npos)
-    {
-        const std::size_t right = text.find('}', left);
-        KYV_THROW("Unknown constant ", text.substr(left, right == std::string::npos ? 2 : right - left + 1));
-    }
+    // As the main builder does: "${name}" references, nested ones first; a
+    // name the map lacks fails the preview with its name.
+    text = ExpandStringConstants(text, inVariables);
 
     std::string result = kPageOpening;
     if (!text.empty())
