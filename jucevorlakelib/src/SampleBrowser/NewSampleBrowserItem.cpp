@@ -83,7 +83,9 @@ SmartComponent* NewSampleBrowserItem::MakeGlyph(const std::string& inSuffix, con
     auto* glyph = new SmartComponent(juce::String::fromUTF8((getName().toStdString() + inSuffix).c_str()));
     glyph->SetText(inText);
     glyph->GetTextDrawable().SetJustification(juce::Justification::centred);
-    // The row takes the clicks on its marks.
+    // The row takes the clicks on its marks: taken by a mark, which answers
+    // none, a click on a row's logo or icon would choose nothing, the user's
+    // click lost without a sign.
     glyph->setInterceptsMouseClicks(false, false);
     addAndMakeVisible(glyph);
     return glyph;

@@ -67,7 +67,9 @@ SampleBrowserItem::SampleBrowserItem(const std::string& inName, bool inReadOnly,
         mLogo = new SmartComponent(juce::String::fromUTF8((inName + "_Logo").c_str()));
         mLogo->SetText(SampleGlyphs::kFactoryBank);
         mLogo->GetTextDrawable().SetJustification(juce::Justification::centred);
-        // The row takes the clicks on its mark.
+        // The row takes the clicks on its mark: taken by the mark, which
+        // answers none, a click on a bank's logo would choose nothing, the
+        // user's click lost without a sign.
         mLogo->setInterceptsMouseClicks(false, false);
         addAndMakeVisible(mLogo);
     }
