@@ -278,6 +278,26 @@ TEST_F(NewSampleBrowserTest, WithoutACueParameterCueingDoesNothing)
     EXPECT_EQ(Data(mCue), "");
 }
 
+// A row cued in a referenced folder gives its depth even without a cue
+// parameter: the next path the host sets finds its bank by it (the referenced
+// folder, not the sub-folder the sample lies in). Before, the depth of an
+// earlier row stayed.
+TEST_F(NewSampleBrowserTest, ACuedRowsDepthCountsWithoutACueParameter)
+{
+    const fs::path referenced = mFolder / "elsewhere";
+    Touch(referenced / "sub" / "loop.wav");
+    ASSERT_TRUE(BuildBrowser(R"(<multiple_params param="Path1" title="sample-path-1"/>)")) << Error();
+    NewSampleBrowser& browser = Browser();
+    browser.OpenComponent();
+    Call<void(int)>("ViewFactoryBankList", 0);
+    ASSERT_TRUE(browser.IsUserListShown());
+    Text("AddFolder", referenced.string());
+    const std::string loop = Generic(referenced / "sub" / "loop.wav");
+    browser.SampleCued(loop, 1);
+    SetPath(mPath1, loop);
+    EXPECT_EQ(browser.GetCurrentBank(), Generic(referenced));
+}
+
 TEST_F(NewSampleBrowserTest, DefaultSampleShowsItsBankAndSignalsItsName)
 {
     Touch("Factory/Keys/Piano.wav");
