@@ -21,8 +21,10 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -627,6 +629,54 @@ TEST(SoundDesignExportText, ExportsRefuseAPresetLibraryThatCannotBeRead)
                                  int(StatusKind::Error)));
         EXPECT_TRUE(controller.PresetListFailed());
         EXPECT_FALSE(fs::exists(folder / name));
+    }
+}
+
+// The tasks that act on the working set refuse a library that cannot be
+// read: each names the library and what it did not do, writes no file and
+// leaves the presets as they were.
+TEST(SoundDesignBatch, TasksRefuseAPresetLibraryThatCannotBeRead)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(SoundDesignerModeController&)> run;
+        std::string notDone;
+    };
+    const std::vector<Case> cases{
+        {"pack description", [](SoundDesignerModeController& c) { c.ExportYaml(); }, "nothing was exported."},
+        {"In-App bundle", [](SoundDesignerModeController& c) { c.ExportInApp(); }, "nothing was exported."},
+        {"affix", [](SoundDesignerModeController& c) { c.SetAffix(true, true, "New "); }, "no preset was changed."},
+        {"macro names", [](SoundDesignerModeController& c) { c.RenameMacros(std::nullopt); }, "no preset was changed."},
+        {"parameter", [](SoundDesignerModeController& c) { c.SetParameter("Volume", "0.5", true); },
+         "no preset was changed."},
+        {"validation", [](SoundDesignerModeController& c) { c.ValidatePack(); }, "no preset was checked."}};
+    for (const Case& task : cases)
+    {
+        SCOPED_TRACE(task.name);
+        Library library("unreadable_task");
+        library.Save(sounddesigntest::MakePreset("Keys", "Bell", "A bell for the refusal test."));
+        const fs::path preset =
+            library.mFolder / InstrumentCatalog::GetFullName(25, true) / "Factory" / "Keys" / "Bell";
+        ASSERT_TRUE(fs::exists(preset));
+        const auto bytesOf = [](const fs::path& inPath) {
+            std::ifstream in(inPath, std::ios::binary);
+            return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        };
+        const std::string before = bytesOf(preset);
+        const fs::path folder = library.mFolder / "export";
+        fs::create_directories(folder);
+        SoundDesignerModeController controller(&library.mManager, 25, fs::path());
+        controller.SetExportFolder(PresetPathToUtf8(folder));
+        ASSERT_TRUE(controller.SelectPack("Keys"));
+        ASSERT_EQ(library.mBrowser->GetFilterDatabase()->execute("DROP TABLE Subtypes_V2"), 0);
+        ASSERT_EQ(library.mBrowser->GetFilterDatabase()->execute("DROP TABLE Types_V2"), 0);
+        task.run(controller);
+        EXPECT_EQ(controller.GetStatus(), std::make_pair("The presets could not be read from the preset library (" +
+                                                             library.mBrowser->GetDatabasePath() + "): " + task.notDone,
+                                                         int(StatusKind::Error)));
+        EXPECT_TRUE(fs::is_empty(folder)) << "an export written for presets never read";
+        EXPECT_EQ(bytesOf(preset), before);
     }
 }
 

@@ -71,6 +71,15 @@ bool PresetBrowserController::SavePresetToPack(PresetData inPreset, const std::s
     PresetDataId& id = inPreset.mId;
     id.mPack = inPackName;
     const std::vector<std::string> userBanks = GetPackNames(1);
+    // A user-bank list that could not be read says nothing of the bank: taken
+    // as "no user bank of that name", the copy went to the factory folder as
+    // a factory preset of the user's bank.
+    if (LastListFailed())
+    {
+        CLog::Write(kCategory, kLogError, "[SavePresetToPack] refused the preset \"", id.mName, "\" of bank \"",
+                    id.mPack, "\": the banks could not be read from the preset library (", GetDatabasePath(), ")");
+        return false;
+    }
     id.mFactory = std::find(userBanks.begin(), userBanks.end(), inPackName) == userBanks.end();
     if (mModel->PresetExistsInPack(id, true))
         return false;

@@ -54,9 +54,12 @@ void SoundDesignerModeController::ValidatePack()
         mErrors.entries.clear();
         mWarnings.entries.clear();
     }
-    const std::vector<PresetDataId> presets = GetSelectedPresets();
-    if (presets.empty())
+    // A library that could not be read is said with its path: left at
+    // "Validating Pack", the user had no sign that nothing was checked.
+    const std::optional<std::vector<PresetDataId>> task = PresetsForTask(kNothingChecked);
+    if (!task || task->empty())
         return;
+    const std::vector<PresetDataId>& presets = *task;
 
     const double step = 0.75 / static_cast<double>(presets.size());
     const std::vector<std::string> packs{mSelectedPack};

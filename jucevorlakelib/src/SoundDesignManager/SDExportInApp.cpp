@@ -133,7 +133,12 @@ void SoundDesignerModeController::ExportInApp()
     SetStatus("Exporting to In App", StatusKind::Warning);
     try
     {
-        const std::vector<PresetDataId> presets = GetSelectedPresets();
+        // Asked before the bundle's folders are made: a new bundle holding an
+        // empty bank would stand for a bank that has presets.
+        const std::optional<std::vector<PresetDataId>> task = PresetsForTask(kNothingExported);
+        if (!task)
+            return;
+        const std::vector<PresetDataId>& presets = *task;
         const double share = presets.empty() ? 0.0 : 0.5 / static_cast<double>(presets.size());
         const fs::path folder = PresetPathFromUtf8(RefreshExportFolder());
         const std::string pack = SafeExportComponent(mSelectedPack);
@@ -293,7 +298,7 @@ bool SoundDesignerModeController::GenerateRecommendationData(const fs::path& inT
     else if (!mUseResultList && !mSelectedPack.empty())
         presets = GetSelectedPresets();
     // Unread presets are not "OK": the check would pass a bank it never saw.
-    if (RefuseFailedPresetList())
+    if (RefuseFailedPresetList(kNothingExported))
         return false;
     const std::size_t n = presets.size();
     std::string list;

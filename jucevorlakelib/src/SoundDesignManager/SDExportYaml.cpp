@@ -82,14 +82,17 @@ const std::vector<std::string>& FixedHostSlugs()
 void SoundDesignerModeController::ExportYaml()
 {
     SetStatus("Exporting to .Yaml", StatusKind::Warning);
-    const std::vector<PresetDataId> presets = GetSelectedPresets();
-    // No pack (or selection) to take the presets from: its error stands, and
-    // nothing is written that would pass for the pack's description.
-    if (GetStatus().second == StatusKind::Error)
+    // No pack (or selection) to take the presets from, or a library that
+    // could not be read: the error stands, and nothing is written that would
+    // pass for the pack's description ("preset_count: 0" for a bank that has
+    // presets).
+    const std::optional<std::vector<PresetDataId>> task = PresetsForTask(kNothingExported);
+    if (!task)
     {
         SetProgress(1.0);
         return;
     }
+    const std::vector<PresetDataId>& presets = *task;
     const double quarter = presets.empty() ? 0.0 : 0.25 / static_cast<double>(presets.size());
     const std::string folder = RefreshExportFolder();
     const fs::path file =

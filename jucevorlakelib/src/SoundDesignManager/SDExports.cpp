@@ -60,24 +60,34 @@ std::string InstrumentNameOf(std::int32_t inId)
 }
 } // namespace
 
-bool SoundDesignerModeController::RefuseFailedPresetList()
+bool SoundDesignerModeController::RefuseFailedPresetList(const std::string& inNotDone)
 {
     if (!mPresetListFailed)
         return false;
     // A library that could not be read is no empty bank: an empty file
     // reported as exported would stand for presets the bank still has.
     SetStatus("The presets could not be read from the preset library (" + GetBrowserController().GetDatabasePath() +
-                  "): nothing was exported.",
+                  "): " + inNotDone,
               StatusKind::Error);
     return true;
+}
+
+std::optional<std::vector<PresetDataId>> SoundDesignerModeController::PresetsForTask(const std::string& inNotDone,
+                                                                                     bool inAll)
+{
+    std::vector<PresetDataId> presets = inAll ? GetAllPresets() : GetSelectedPresets();
+    if (RefuseFailedPresetList(inNotDone) || (!inAll && mNoWorkingSet))
+        return std::nullopt;
+    return presets;
 }
 
 void SoundDesignerModeController::ExportCsv()
 {
     SetStatus("Exporting " + mSelectedPack + " to CSV", StatusKind::Success);
-    const std::vector<PresetDataId> presets = GetSelectedPresets();
-    if (RefuseFailedPresetList())
+    const std::optional<std::vector<PresetDataId>> task = PresetsForTask(kNothingExported);
+    if (!task)
         return;
+    const std::vector<PresetDataId>& presets = *task;
     const std::string folder = RefreshExportFolder();
     if (!IsFolder(folder))
     {
@@ -121,9 +131,10 @@ void SoundDesignerModeController::ExportCsv()
 void SoundDesignerModeController::ExportComments()
 {
     SetStatus("Exporting comments to text", StatusKind::Success);
-    const std::vector<PresetDataId> presets = GetSelectedPresets();
-    if (RefuseFailedPresetList())
+    const std::optional<std::vector<PresetDataId>> task = PresetsForTask(kNothingExported);
+    if (!task)
         return;
+    const std::vector<PresetDataId>& presets = *task;
     const std::string folder = RefreshExportFolder();
     std::string text;
     const double step = presets.empty() ? 0.0 : 1.0 / static_cast<double>(presets.size());
@@ -148,9 +159,10 @@ void SoundDesignerModeController::ExportArtists()
     SetStatus("Exporting artists to csv", StatusKind::Success);
     SetProgress(0.0);
     // Without a browser controller this throws, and the task says so.
-    const std::vector<PresetDataId> presets = GetSelectedPresets();
-    if (RefuseFailedPresetList())
+    const std::optional<std::vector<PresetDataId>> task = PresetsForTask(kNothingExported);
+    if (!task)
         return;
+    const std::vector<PresetDataId>& presets = *task;
     try
     {
         const std::string folder = RefreshExportFolder();

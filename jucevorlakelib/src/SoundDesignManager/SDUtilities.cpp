@@ -246,10 +246,16 @@ struct ResultRefresh
     SoundDesignerModeController& mController;
 };
 
-void RunEditFrame(SoundDesignerModeController& ioController, const std::vector<PresetDataId>& inList,
-                  const EditFrame& inFrame, const PresetEdit& inEdit,
+// Edits the working set; a library that could not be read ends the batch
+// with its error, not with the "done" status over presets never edited.
+void RunEditFrame(SoundDesignerModeController& ioController, const EditFrame& inFrame, const PresetEdit& inEdit,
                   const std::function<void(const PresetData&)>& inAfterWrite = nullptr)
 {
+    const std::optional<std::vector<PresetDataId>> task =
+        ioController.PresetsForTask(SoundDesignerModeController::kNothingChanged);
+    if (!task)
+        return;
+    const std::vector<PresetDataId>& inList = *task;
     if (!inFrame.startStatus.empty())
         ioController.SetStatus(inFrame.startStatus, StatusKind::Warning);
     const ResultRefresh refresh(ioController);
@@ -308,8 +314,7 @@ void RunEditFrame(SoundDesignerModeController& ioController, const std::vector<P
 
 void SoundDesignerModeController::SetAffix(bool inPrefix, bool inAdd, const std::string& inAffix)
 {
-    const std::vector<PresetDataId> list = GetSelectedPresets();
-    RunEditFrame(*this, list, {"Setting Affix", "Affix Changed", false, true, true, false}, [&](PresetData& ioPreset) {
+    RunEditFrame(*this, {"Setting Affix", "Affix Changed", false, true, true, false}, [&](PresetData& ioPreset) {
         ioPreset.mId.mName = ApplyAffix(ioPreset.mId.mName, inPrefix, inAdd, inAffix);
         return true;
     });
@@ -318,8 +323,7 @@ void SoundDesignerModeController::SetAffix(bool inPrefix, bool inAdd, const std:
 void SoundDesignerModeController::FormatPresetNames()
 {
     SetStatus("Setting AAA -> Aaa", StatusKind::Warning);
-    const std::vector<PresetDataId> list = GetSelectedPresets();
-    RunEditFrame(*this, list, {"", "Conversion Done", false, true, true, false}, [](PresetData& ioPreset) {
+    RunEditFrame(*this, {"", "Conversion Done", false, true, true, false}, [](PresetData& ioPreset) {
         ioPreset.mId.mName = FormatPresetName(ioPreset.mId.mName);
         return true;
     });
@@ -327,14 +331,13 @@ void SoundDesignerModeController::FormatPresetNames()
 
 void SoundDesignerModeController::SetInstrumentId(std::int32_t inInstrumentId, const std::string&)
 {
-    const std::vector<PresetDataId> list = GetSelectedPresets();
     const std::string message = "Instrument ID changed to " +
                                 InstrumentCatalog::GetName(static_cast<std::uint32_t>(inInstrumentId)) +
                                 " - Please reload the bank";
     EditFrame frame;
     frame.reportsProgress = false;
     RunEditFrame(
-        *this, list, frame,
+        *this, frame,
         [inInstrumentId](PresetData& ioPreset) {
             ioPreset.mId.mInstrumentId = inInstrumentId;
             return true;
@@ -344,20 +347,17 @@ void SoundDesignerModeController::SetInstrumentId(std::int32_t inInstrumentId, c
 
 void SoundDesignerModeController::ConvertToMulti()
 {
-    const std::vector<PresetDataId> list = GetSelectedPresets();
-    RunEditFrame(*this, list, {"Converting to Multi", "Conversion Done", true, true, false, false},
-                 [](PresetData& ioPreset) {
-                     if (ioPreset.mId.mInstrumentId == static_cast<std::int32_t>(kMeridoxVInstrumentId))
-                         return false;
-                     ioPreset.ConvertPresetToMeridoxSlot(1, PresetDataId::eMode_Multi);
-                     return true;
-                 });
+    RunEditFrame(*this, {"Converting to Multi", "Conversion Done", true, true, false, false}, [](PresetData& ioPreset) {
+        if (ioPreset.mId.mInstrumentId == static_cast<std::int32_t>(kMeridoxVInstrumentId))
+            return false;
+        ioPreset.ConvertPresetToMeridoxSlot(1, PresetDataId::eMode_Multi);
+        return true;
+    });
 }
 
 void SoundDesignerModeController::ResetMacros(MacroSelector inSelector)
 {
-    const std::vector<PresetDataId> list = GetSelectedPresets();
-    RunEditFrame(*this, list, {"Reseting Macros", "Reset Macros Done", true, false, false, false},
+    RunEditFrame(*this, {"Reseting Macros", "Reset Macros Done", true, false, false, false},
                  [this, inSelector](PresetData& ioPreset) {
                      ResetPresetMacros(ioPreset, inSelector);
                      return true;
@@ -451,11 +451,10 @@ void SoundDesignerModeController::ResetPresetMacros(PresetData& ioPreset, MacroS
 
 void SoundDesignerModeController::RenameMacros(MacroSelector inSelector)
 {
-    const std::vector<PresetDataId> list = GetSelectedPresets();
     const std::string which = inSelector ? std::to_string(*inSelector + 1) : std::string("All");
     const auto index = inSelector ? std::optional<std::uint32_t>(static_cast<std::uint32_t>(*inSelector))
                                   : std::optional<std::uint32_t>();
-    RunEditFrame(*this, list, {"Renaming Macros " + which, "Rename Macros Done", true, false, false, true},
+    RunEditFrame(*this, {"Renaming Macros " + which, "Rename Macros Done", true, false, false, true},
                  [index](PresetData& ioPreset) {
                      ioPreset.SetDefaultMacroNames(index);
                      return true;
@@ -464,8 +463,7 @@ void SoundDesignerModeController::RenameMacros(MacroSelector inSelector)
 
 void SoundDesignerModeController::ReformatMacroNames()
 {
-    const std::vector<PresetDataId> list = GetSelectedPresets();
-    RunEditFrame(*this, list, {"Reformat Macros Name", "Reformat Macros Done", true, false, false, true},
+    RunEditFrame(*this, {"Reformat Macros Name", "Reformat Macros Done", true, false, false, true},
                  [](PresetData& ioPreset) {
                      ioPreset.NormalizeMacroNames();
                      return true;
@@ -474,9 +472,17 @@ void SoundDesignerModeController::ReformatMacroNames()
 
 void SoundDesignerModeController::CheckSameInstrument()
 {
-    const std::vector<PresetDataId> list = GetSelectedPresets();
+    // Presets that could not be listed share no instrument: the tools that
+    // need one stay off rather than edit by a guess.
+    const std::optional<std::vector<PresetDataId>> list = PresetsForTask(kNothingChecked);
+    if (!list)
+    {
+        mAllSameInstrument = false;
+        mSharedInstrumentIsMulti = false;
+        return;
+    }
     std::int32_t reference = 0;
-    for (const PresetDataId& id : list)
+    for (const PresetDataId& id : *list)
     {
         PresetData preset;
         PresetData::ReadPresetFile(PresetPathOf(GetBrowserController(), id), preset, PresetData::kReadUpgrade);
@@ -558,7 +564,11 @@ void SoundDesignerModeController::FilterBySoundDesigner(const std::string& inNam
     SetStatus("Filtering all the presets with sound designer " + inName, StatusKind::Warning);
     PresetBrowserController& browser = GetBrowserController();
     std::vector<ResultEntry> rows;
-    for (const PresetDataId& id : GetAllPresets())
+    // Taken as an empty library, a failed read said "No preset match".
+    const std::optional<std::vector<PresetDataId>> all = PresetsForTask(kNothingChecked, true);
+    if (!all)
+        return;
+    for (const PresetDataId& id : *all)
         if (inName == "ALL" || id.mSoundDesigner == inName)
             if (auto row = MakeRow(browser, id, PresetPathOf(browser, id)))
                 rows.push_back(std::move(*row));
@@ -595,7 +605,10 @@ void SoundDesignerModeController::FilterByParameter(const std::string& inName, i
     PresetBrowserController& browser = GetBrowserController();
     std::vector<ResultEntry> rows;
     std::vector<float> values;
-    for (const PresetDataId& id : GetSelectedPresets())
+    const std::optional<std::vector<PresetDataId>> list = PresetsForTask(kNothingChecked);
+    if (!list)
+        return;
+    for (const PresetDataId& id : *list)
     {
         PresetData preset;
         const fs::path path = PresetPathOf(browser, id);
@@ -635,7 +648,10 @@ void SoundDesignerModeController::SetParameter(const std::string& inName, const 
                                                bool inAllowNew)
 {
     SetStatus("Setting all the presets for the parameter " + inName, StatusKind::Warning);
-    const std::vector<PresetDataId> list = GetSelectedPresets();
+    const std::optional<std::vector<PresetDataId>> task = PresetsForTask(kNothingChanged);
+    if (!task)
+        return;
+    const std::vector<PresetDataId>& list = *task;
     const std::string refused = "Can't set the value : " + inValueText + " to parameter: " + inName;
     const ResultRefresh refresh(*this);
     for (const PresetDataId& id : list)
@@ -683,7 +699,10 @@ void SoundDesignerModeController::SetParameter(const std::string& inName, const 
 
 void SoundDesignerModeController::DuplicateFx(const std::string& inBaseName)
 {
-    const std::vector<PresetDataId> list = GetSelectedPresets();
+    const std::optional<std::vector<PresetDataId>> task = PresetsForTask(kNothingChanged);
+    if (!task)
+        return;
+    const std::vector<PresetDataId>& list = *task;
     PresetData base;
     for (const PresetDataId& id : list)
         if (id.mName == inBaseName)
@@ -761,7 +780,10 @@ void SoundDesignerModeController::ConvertToVariation(const std::string& inVariat
     const float normalised = NormalisedOfItem(index, names.size());
     int created = 0;
     int replaced = 0;
-    const std::vector<PresetDataId> list = GetSelectedPresets();
+    const std::optional<std::vector<PresetDataId>> task = PresetsForTask(kNothingChanged);
+    if (!task)
+        return;
+    const std::vector<PresetDataId>& list = *task;
     const auto report = [&]() {
         const auto left = static_cast<int>(list.size()) - created - replaced;
         return "(Presets :" + std::to_string(created) + " created, " + std::to_string(replaced) + " replaced, " +

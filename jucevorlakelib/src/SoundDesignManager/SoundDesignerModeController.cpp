@@ -228,10 +228,11 @@ bool SoundDesignerModeController::SelectPack(const std::string& inName)
         mSelectedPack = inName;
     }
     const bool found = !GetSelectedPresets().empty();
-    if (!found)
-        SetStatus("No Preset in bank " + inName, StatusKind::Error);
-    else
+    // A library that could not be read is no empty bank: its path is said.
+    if (found)
         SetStatus("Selected Pack " + inName, StatusKind::Success);
+    else if (!RefuseFailedPresetList("the bank " + inName + " was not read."))
+        SetStatus("No Preset in bank " + inName, StatusKind::Error);
     for (ObserverSoundDesigner* observer : mObservers)
         observer->OnPackSelected();
     UpdateInfoBar();
@@ -241,6 +242,7 @@ bool SoundDesignerModeController::SelectPack(const std::string& inName)
 std::vector<PresetDataId> SoundDesignerModeController::GetSelectedPresets()
 {
     mPresetListFailed = false;
+    mNoWorkingSet = false;
     std::vector<PresetDataId> presets;
     if (mUseResultList)
     {
@@ -253,6 +255,7 @@ std::vector<PresetDataId> SoundDesignerModeController::GetSelectedPresets()
             if (view == nullptr || model == nullptr)
             {
                 SetStatus("Unable to get presets from the result list selection", StatusKind::Error);
+                mNoWorkingSet = true;
                 return presets;
             }
             paths = model->GetResultFilePaths(view->GetSelectedRows());
@@ -281,6 +284,7 @@ std::vector<PresetDataId> SoundDesignerModeController::GetSelectedPresets()
         return presets;
     }
     SetStatus("Please select a pack", StatusKind::Error);
+    mNoWorkingSet = true;
     return presets;
 }
 

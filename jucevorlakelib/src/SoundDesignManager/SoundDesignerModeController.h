@@ -126,6 +126,16 @@ public:
     // Whether the last GetSelectedPresets or GetAllPresets could not read the
     // preset library, so that its empty (or short) list is no answer.
     bool PresetListFailed() const { return mPresetListFailed; }
+    // The presets a task acts on (the working set, or with inAll every factory
+    // preset), or none after a library that could not be read (its path and
+    // inNotDone said as the Error status) or a working set that could not be
+    // made (its own Error stands). An empty list is then no answer: taken as
+    // one, an export wrote an empty file and a batch edit ended with its
+    // "done" status, a failure reported as success.
+    std::optional<std::vector<PresetDataId>> PresetsForTask(const std::string& inNotDone, bool inAll = false);
+    static constexpr const char* kNothingExported = "nothing was exported.";
+    static constexpr const char* kNothingChanged = "no preset was changed.";
+    static constexpr const char* kNothingChecked = "no preset was checked.";
     void DeletePresetFile(const std::string& inPath);
     // Saves through the preset manager holding the message-thread lock; from a
     // worker it polls for the lock and gives up (false) on a cancel request.
@@ -284,8 +294,11 @@ private:
     bool mFixAllRunning = false;
     bool mDestroying = false;
     bool mPresetListFailed = false;
-    // After a failed preset list: the library's reason as the status, and true.
-    bool RefuseFailedPresetList();
+    // The last GetSelectedPresets had no working set to read (no pack, no view).
+    bool mNoWorkingSet = false;
+    // After a failed preset list: the library's path and inNotDone as the
+    // Error status, and true.
+    bool RefuseFailedPresetList(const std::string& inNotDone);
     int mFixAllPauseMs = 100;
     std::shared_ptr<const SampleCheckFolders> mSampleCheckFolders;
 };
