@@ -107,7 +107,10 @@ void RemoteController::AddDiagnosticsCommands()
     };
 
     mCommands.at("perf").run = [this](const Tokens& inTokens) -> std::string {
-        JuceVorlakeLib::Performance::IPerformanceManager& recorder = mController->GetPerformanceManager();
+        JuceVorlakeLib::Performance::IPerformanceManager* found = mController->FindPerformanceManager();
+        if (found == nullptr)
+            return "Error: no access to perf manager.";
+        JuceVorlakeLib::Performance::IPerformanceManager& recorder = *found;
         if (inTokens.size() < 2)
             return "Error: incorrect number of arguements in command 'perf'";
         const std::string& action = inTokens.At(1);

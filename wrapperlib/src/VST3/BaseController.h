@@ -789,6 +789,8 @@ public:
     std::int64_t GetPanicParamId() const { return mPanicParamId; }
     // The instance's performance recorder (from construction to destruction).
     JuceVorlakeLib::Performance::IPerformanceManager& GetPerformanceManager() { return *mPerformanceManager; }
+    // The recorder, or null when there is none (the console's "perf" says so).
+    JuceVorlakeLib::Performance::IPerformanceManager* FindPerformanceManager() { return mPerformanceManager.get(); }
     ParameterNotifier& GetParameterNotifier() { return mNotifier; }
     IEngineHost* GetEngineHost() const { return mEngineHost.get(); }
     OutputHWManager* GetOutputHWManager() const { return mOutputHWManager.get(); }
