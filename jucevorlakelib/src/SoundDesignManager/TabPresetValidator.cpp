@@ -104,7 +104,8 @@ void LinePresetToValidate::resized()
 {
     const int w = getWidth();
     const int h = getHeight();
-    mLabel.setBounds(0, 0, mAllowFix ? w - 30 : w, h);
+    // The message fills the line; "Fix", added after it, lies over its end.
+    mLabel.setBounds(0, 0, w, h);
     if (mAllowFix)
         mFix.setBounds(w - 30, h / 16, 30, h - h / 8);
 }
