@@ -78,6 +78,10 @@ std::string TextOf(const fs::path& inPath)
 }
 } // namespace
 
+// Without an extension the bank would be named "<pack>.", a file the bank
+// import's dialog never offers (it lists "*.kyvbank" and the browser's own
+// extension), so the user could not bring back the bank just exported; an
+// extension with a separator or ".." would put the bank outside the bundle.
 std::string BankFileExtensionOf(const PresetBrowserController& inBrowser)
 {
     std::string extension = inBrowser.mPresetExtension;
@@ -266,6 +270,8 @@ void SoundDesignerModeController::ExportInApp()
         zip += ".zip";
         const auto zipped = ZipBundleFolder(bundle, zip);
         SetProgress(1.0);
+        // The zip is the bundle that is handed on: one that could not be
+        // written is no successful export, whatever the steps before it did.
         if (IsCancelRequested())
             SetStatus("Cancelling...", StatusKind::Warning);
         else if (noErrors && result.first && zipped.first)
