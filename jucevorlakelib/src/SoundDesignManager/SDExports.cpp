@@ -183,7 +183,8 @@ void SoundDesignerModeController::ExportArtists()
     }
     catch (const std::exception& e)
     {
-        CLog::Write("preset", kLogError, "Could not generate artist file for pack", "\n", e.what());
+        CLog::Write("preset", kLogError, "Could not generate artist file for pack");
+        CLog::Write("preset", kLogError, "[SoundDesign] artist export: ", e.what());
         SetStatus(kOpenError, StatusKind::Error);
     }
 }
