@@ -34,6 +34,9 @@ std::string JoinNames(const std::vector<std::string>& inNames)
     return joined;
 }
 
+// Joined with the platform's separator: here a "\" is a character of a
+// file name, so the presets would go to a folder "<root>\<instrument>"
+// beside the root, where the library never looks, and be lost from view.
 fs::path InstrumentFolder(const fs::path& inRoot, std::int32_t inInstrumentId)
 {
     const std::string fullName = inInstrumentId < 0
