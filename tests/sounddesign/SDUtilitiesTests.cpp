@@ -283,6 +283,38 @@ TEST(SoundDesignEffects, VariationConversion)
         3u);
 }
 
+// A user preset converted in sound-design mode is saved as a factory preset:
+// the user preset of that name already in the variation's bank is the one it
+// replaces, so it goes (file and row) and the bank holds the new one only.
+TEST(SoundDesignEffects, AConversionReplacesThePresetOfTheOtherFolder)
+{
+    constexpr std::int32_t kEffect = 86;
+    Library library("variationflags", kEffect);
+    library.mManager.mSoundDesign = false;
+    PresetData source = sounddesigntest::MakePreset("Src", "Room", "A user effect preset.");
+    source.mId.mInstrumentId = kEffect;
+    library.Save(source);
+    PresetData old = sounddesigntest::MakePreset("MonoToStereo", "Room", "The variation's older preset.");
+    old.mId.mInstrumentId = kEffect;
+    library.Save(old);
+    library.mManager.mSoundDesign = true;
+    const fs::path instrument = library.mFolder / InstrumentCatalog::GetFullName(kEffect, true);
+    ASSERT_TRUE(fs::exists(instrument / "User" / "MonoToStereo" / "Room"));
+
+    EffectController controller(&library.mManager, kEffect, fs::path());
+    ASSERT_TRUE(controller.SelectPack("Src"));
+    controller.ConvertToVariation("MonoToStereo");
+    EXPECT_EQ(controller.GetStatus().first,
+              "Convert to VariationMonoToStereo: OK (Presets :0 created, 1 replaced, 0 left)");
+    EXPECT_FALSE(fs::exists(instrument / "User" / "MonoToStereo" / "Room")) << "the replaced preset stays";
+    EXPECT_EQ(library.Read("MonoToStereo", "Room", kEffect).mId.mVariation, 1);
+    const std::vector<PresetDataId> rows = library.mBrowser->GetPresetsByTypesAndPacks(
+        PresetBrowserController::kAnyMode, "MonoToStereo", 2, "", kEffect, "", {}, true);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_TRUE(rows[0].mFactory);
+    EXPECT_TRUE(fs::exists(instrument / "User" / "Src" / "Room")) << "the source is left in place";
+}
+
 // A cancel that comes while a save waits for the message thread refuses the
 // save: the effect-bus copy then ends with no end status and the conversion
 // with its cancel warning and counts, neither with an error.

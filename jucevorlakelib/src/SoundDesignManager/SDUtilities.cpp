@@ -816,9 +816,14 @@ void SoundDesignerModeController::ConvertToVariation(const std::string& inVariat
         const fs::path target = preset.mId.GetFilePath(folder, preset.mId.mFactory);
         std::error_code error;
         const bool exists = fs::exists(target, error);
-        // A preset already at the target is overwritten by the save (its row
-        // follows the path), so a failed save leaves it as it was.
-        if (!SavePresetFromTask(preset))
+        // The preset already at the target is replaced only once the new one
+        // is saved, so a failed save leaves it as it was. The save writes to
+        // the Factory or User folder of the mode, which is not the target when
+        // the preset's own flag differs: the one at the target is then deleted
+        // (file and rows), else the bank would hold both, the old one counted
+        // as replaced.
+        std::string written;
+        if (!SavePresetFromTask(preset, &written))
         {
             // A cancel that came while the save waited for the message thread
             // refused the save: the user asked for it, so it is no error.
@@ -828,6 +833,9 @@ void SoundDesignerModeController::ConvertToVariation(const std::string& inVariat
                 SetStatus("Error when saving preset " + preset.mId.mName + ". " + report(), StatusKind::Error);
             return;
         }
+        const std::string targetText = PresetPathToGenericUtf8(target);
+        if (exists && written != targetText)
+            DeletePresetFile(targetText);
         ++(exists ? replaced : created);
         SetProgress(GetProgress() + step);
     }

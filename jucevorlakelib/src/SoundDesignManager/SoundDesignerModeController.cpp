@@ -304,14 +304,19 @@ void SoundDesignerModeController::DeletePresetFile(const std::string& inPath)
     browser.DeletePreset(key, inPath);
 }
 
-bool SoundDesignerModeController::SavePresetFromTask(const PresetData& inPreset)
+bool SoundDesignerModeController::SavePresetFromTask(const PresetData& inPreset, std::string* outPath)
 {
     if (mPresetManager == nullptr)
         return false;
     // A fixed or converted preset keeps the instrument versions it was made
     // with: they say which version of each part its values belong to.
-    return WithMessageThreadLock(
-        [this, &inPreset]() { return mPresetManager->SavePresetFileAndUpdatePresetList(inPreset, 0, true, true).mOk; });
+    return WithMessageThreadLock([this, &inPreset, outPath]() {
+        IPresetManager::SaveFileResult result =
+            mPresetManager->SavePresetFileAndUpdatePresetList(inPreset, 0, true, true);
+        if (outPath != nullptr)
+            *outPath = std::move(result.mPath);
+        return result.mOk;
+    });
 }
 
 bool SoundDesignerModeController::WithMessageThreadLock(const std::function<bool()>& inBody)

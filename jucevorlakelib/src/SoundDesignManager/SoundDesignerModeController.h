@@ -139,7 +139,8 @@ public:
     void DeletePresetFile(const std::string& inPath);
     // Saves through the preset manager holding the message-thread lock; from a
     // worker it polls for the lock and gives up (false) on a cancel request.
-    bool SavePresetFromTask(const PresetData& inPreset);
+    // outPath, when given, gets the file written (forward slashes).
+    bool SavePresetFromTask(const PresetData& inPreset, std::string* outPath = nullptr);
 
     // -- Validation and fixes (PackValidation.cpp, PackFixing.cpp) -------------------------
     void ValidatePack();
