@@ -4,6 +4,7 @@
 #include "ControllerTestSupport.h"
 
 #include "HostTestSupport.h"
+#include "Params/ParameterDescriptors.h"
 #include "Preset/PresetLocations.h"
 #include "VST3/BaseController.h"
 #include "VST3/BaseControllerMessageListener.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -157,6 +159,42 @@ TEST_F(ControllerTest, MissingParametersThrowWithTheirIdOrName)
     EXPECT_EQ(controller->GetParamDataView(999999, size), nullptr);
     EXPECT_EQ(size, 0u);
     EXPECT_FALSE(controller->SetParamValue(2, 999999, Vorlake::WrapperLib::ParamValue(0.5f)));
+    controller->terminate();
+}
+
+// The value bytes read as text: a float's own 4 bytes, a short data value's
+// inline bytes, a long one's heap bytes, nothing for an unknown id.
+TEST_F(ControllerTest, ParameterValueBytesReadAsText)
+{
+    auto controller = Make();
+    ASSERT_EQ(controller->initialize(Host()->unknownCast()), kResultOk);
+    EXPECT_TRUE(controller->GetParamStringValue(999999).empty());
+
+    ASSERT_TRUE(controller->SetParamValue(kSourceInternal, 0, ParamValue(0.25f)));
+    const std::string_view floatBytes = controller->GetParamStringValue(0);
+    ASSERT_EQ(floatBytes.size(), sizeof(float));
+    float read = 0.f;
+    std::memcpy(&read, floatBytes.data(), sizeof read);
+    EXPECT_EQ(read, controller->GetParamValueById(0));
+
+    const struct
+    {
+        const char* mName;
+        std::string mBytes;
+    } data[] = {
+        {"Algorithm Matrix", std::string("\x85\0\x21\x10\x08\x02", 6)},
+        {"Op 1 Level Scaling Data", std::string(300, 'L') + std::string("\0end", 4)},
+    };
+    for (const auto& d : data)
+    {
+        SCOPED_TRACE(d.mName);
+        const auto [id, found] = FindSlotParamIdByName(BaseController::kMainInstrumentId, 0, d.mName);
+        ASSERT_TRUE(found);
+        ParamValue value;
+        value.SetData(d.mBytes.data(), d.mBytes.size());
+        ASSERT_TRUE(controller->SetParamValue(kSourceInternal, id, value));
+        EXPECT_EQ(controller->GetParamStringValue(id), d.mBytes);
+    }
     controller->terminate();
 }
 

@@ -388,12 +388,23 @@ TEST_F(EditsTest, LearnedControllersReachTheirParametersWithRangeRelativeAndTake
     EXPECT_EQ(Cc(0, 10, 65), kResultOk);
     EXPECT_NEAR(Value(fine), 0.5f + 1.f / 127.f, 1e-5);
 
-    // Hook: nothing until the controller passes the parameter's value, then it follows.
+    // Hook: nothing until the controller passes the parameter's value, then it
+    // follows. A refused move still previews where the hardware stands.
     mController->SetParamValue(2, resonance, ParamValue(0.5f));
-    EXPECT_EQ(Cc(0, 14, 13), kResultOk);
-    EXPECT_FLOAT_EQ(Value(resonance), 0.5f);
-    EXPECT_EQ(Cc(0, 14, 38), kResultOk);
-    EXPECT_FLOAT_EQ(Value(resonance), 0.5f);
+    {
+        Recorder hook;
+        mController->RegisterParamListener(resonance, &hook);
+        for (const int cc : {13, 38})
+        {
+            hook.mCalls.clear();
+            EXPECT_EQ(Cc(0, 14, cc), kResultOk);
+            EXPECT_FLOAT_EQ(Value(resonance), 0.5f) << cc;
+            ASSERT_EQ(hook.mCalls.size(), 1u) << cc;
+            EXPECT_EQ(hook.mCalls[0].mSource, BaseController::kSourceTakeoverPreview) << cc;
+            EXPECT_NEAR(hook.mCalls[0].mValue, static_cast<float>(cc) / 127.f, 1e-6) << cc;
+        }
+        mController->UnregisterParamListener(resonance, &hook);
+    }
     EXPECT_EQ(Cc(0, 14, 76), kResultOk);
     EXPECT_NEAR(Value(resonance), 76.f / 127.f, 1e-6);
     EXPECT_EQ(Cc(0, 14, 20), kResultOk);

@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -52,6 +53,8 @@ public:
         int result = ioLoader.LoadStep1(ioPreset, request, mWrapper);
         if (result == 0 && ioPreset.mId.mName == mFailOn)
             result = 1;
+        if (mAfterStep1)
+            mAfterStep1(ioPreset.mId.mName);
         {
             std::lock_guard<std::mutex> record(mRecordMutex);
             mStep1.push_back(ioPreset.mId.mName + (result == 0 ? "" : result == 1 ? " failed" : " stopped"));
@@ -110,6 +113,8 @@ public:
     std::mutex mLoadMutex;
     statetest::FakeWrapper mWrapper;
     std::string mFailOn;
+    // Runs on the loader thread once step 1 has decided its result.
+    std::function<void(const std::string&)> mAfterStep1;
 
 private:
     std::mutex mGateMutex;
@@ -304,6 +309,43 @@ TEST_F(AsyncLoaderTest, FailuresAreReportedAndTheLoaderGoesOn)
     // A file that does not exist, an application that failed (reported as not applied), a load.
     EXPECT_EQ(Results(), (std::vector<int>{AsyncPresetLoader::kFileMissing, AsyncPresetLoader::kStepStopped, 0}));
     EXPECT_EQ(mManager.Step2(), (std::vector<std::string>{"fine"}));
+}
+
+// A request that comes while a failing application is under way does not
+// turn that failure into something else: the user is still told the preset
+// was not applied, and the newer request loads after it.
+TEST_F(AsyncLoaderTest, AFailureFollowedByANewerRequestIsStillReportedAsNotApplied)
+{
+    const struct
+    {
+        const char* name;
+        std::int32_t failingSlot;
+        std::int32_t newerSlot;
+    } cases[] = {
+        {"a whole preset behind a whole preset", 0, 0},
+        {"a whole preset behind a part", 1, 0},
+        {"the same part behind a part", 2, 2},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        {
+            std::lock_guard<std::mutex> lock(mResultMutex);
+            mResults.clear();
+        }
+        mManager.mFailOn = "fails";
+        const PresetLoadRequest newer = Request("newer", c.newerSlot);
+        mManager.mAfterStep1 = [&](const std::string& inName) {
+            if (inName == "fails")
+                mLoader->Post(newer);
+        };
+        mLoader->Post(Request("fails", c.failingSlot));
+        WaitIdle();
+        mManager.mAfterStep1 = nullptr;
+        mManager.RunStep2(*mLoader);
+        EXPECT_EQ(Results(), (std::vector<int>{AsyncPresetLoader::kStepStopped, 0}));
+        EXPECT_EQ(mManager.CurrentName(), "newer");
+    }
 }
 
 // A loader without a controller has no parameters to load into: step 1 ends

@@ -73,8 +73,6 @@ public:
     static constexpr int kPrepared = 0;
     static constexpr int kFileMissing = 1;
     static constexpr int kRefused = 2;
-    // Reported by a queued load that a newer request replaced before it was applied.
-    static constexpr int kSuperseded = 3;
     int InitPresetToLoad(const PresetToLoad& inRequest, PresetData& ioPreset, bool inRecordUndo);
     bool LoadPreparedPreset(const PresetToLoad& inRequest, PresetData& ioPreset);
     static bool LoadPreset(PresetData& ioPreset, int inSlot, IPresetParamWrapper& ioWrapper, bool inFlagged,

@@ -200,9 +200,8 @@ void BrowserToolbarPreset::OnPresetLoadResult(int inCode)
         mStartLoadPreset();
         return;
     }
-    // A newer choice waits, or replaced the load: the result belongs to a
-    // load the user has left.
-    if (inCode == PresetLoader::kSuperseded || IsLoadPending())
+    // A newer choice waits: the result belongs to a load the user has left.
+    if (IsLoadPending())
         return;
     // The name button showed the choice as its load began: a refused load
     // leaves the preset that plays, and the button names that one again.

@@ -483,7 +483,7 @@ TEST_F(UIBuilderTest, ResolutionsPickImagesAndStoreTheSize)
 // same scale. Nothing is zoomed.
 // The root's size for a name without a number, and for one the list lacks:
 // each said as what it is, the root left at its size; so is selecting a name
-// the list lacks, the empty one included. A name the list lacks is said in a
+// the list lacks (the empty name only resizes). A name the list lacks is said in a
 // located line; a name without a number in the plain line a support reader
 // searches for.
 TEST_F(UIBuilderTest, ARootSizeForAnUnusableResolutionNameIsLogged)
@@ -502,7 +502,6 @@ TEST_F(UIBuilderTest, ARootSizeForAnUnusableResolutionNameIsLogged)
         {"%", "Resolution % Invalid name, should be of type 90% ", false},
         {"75%", "Resolution 75% not found in UIBuilder", false},
         {"75%", "Resolution 75% not found in UIBuilder", true},
-        {"", "Resolution  not found in UIBuilder", true},
     };
     for (const auto& c : cases)
     {
@@ -526,6 +525,17 @@ TEST_F(UIBuilderTest, ARootSizeForAnUnusableResolutionNameIsLogged)
         EXPECT_EQ(found[0].mText.find("UIBuilder.cpp:") != std::string::npos, located) << found[0].mText;
         EXPECT_EQ(mRoot->getWidth(), 800);
     }
+
+    // The empty name asks for no resolution: the root only takes the last
+    // resolution's size, and no line says a resolution is missing.
+    mBuilder->SetResolution("50%");
+    ASSERT_EQ(mRoot->getWidth(), 400);
+    uitest::LogCapture log;
+    mBuilder->SetResolution("");
+    for (const auto& line : log.TakeLines())
+        EXPECT_EQ(line.mText.find("not found in UIBuilder"), std::string::npos) << line.mText;
+    EXPECT_EQ(mRoot->getWidth(), 800);
+    EXPECT_EQ(mRoot->getHeight(), 600);
 }
 
 // A resolution's number is read as strtol reads it: white space and a sign

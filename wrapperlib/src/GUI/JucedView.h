@@ -236,6 +236,12 @@ public:
 
     // Opens the builder's about panel (the root's "OpenAbout" slot asks the view).
     virtual void OpenAboutBox();
+    // Hooks to which the controller hands three opaque arguments while this
+    // editor is open (BaseController::ForwardToViewA to C); a product's view
+    // overrides the ones it serves, the plain editor serves none.
+    virtual void ViewHookA(const void* /*inFirst*/, const void* /*inSecond*/, const void* /*inThird*/) {}
+    virtual void ViewHookB(const void* /*inFirst*/, const void* /*inSecond*/, const void* /*inThird*/) {}
+    virtual void ViewHookC(const void* /*inFirst*/, const void* /*inSecond*/, const void* /*inThird*/) {}
     // A standalone host attaching enables the editor's audio-settings button.
     void AttachStandaloneHost(IStandaloneHostListener* inListener) override;
 

@@ -177,10 +177,10 @@ void AsyncPresetLoader::RunJob()
             {
                 PresetData preset;
                 result = InitPresetToLoad(*entry, preset, false);
-                // A load a newer request replaced (or a stop ended) is no
-                // refusal: the preset toolbar shows nothing for it.
+                // A failed application is reported as not applied, also when a
+                // newer request or a stop came behind it: the failure is real.
                 if (result == kPrepared && !LoadPreparedPreset(*entry, preset))
-                    result = ShouldStop() || IsSuperseded(*entry) ? kSuperseded : kStepStopped;
+                    result = kStepStopped;
             }
             catch (const std::exception& error)
             {

@@ -219,10 +219,12 @@ bool PresetLoadSequence::LoadPresetStep2(const PresetLoadStep2Record& inRecord, 
     if (mIsInStep2.exchange(true))
         return false;
     FlagReset step2(mIsInStep2);
-    std::lock_guard<std::mutex> lock(mLoadMutex);
-    mIsLoading.store(false);
+    // The step's time includes the wait for the load lock; the lock is given
+    // back before the time is reported, and the step-2 flag after that.
     const std::string timerLabel = "Load '" + inRecord.mPreset.mId.mName + "' Step 2";
     const JuceVorlakeLib::Performance::ScopedTimer timer(timerLabel.c_str(), mHooks.GetPerformanceManager(), kLogInfo);
+    std::lock_guard<std::mutex> lock(mLoadMutex);
+    mIsLoading.store(false);
     return mHooks.ApplyStep2(inRecord);
 }
 

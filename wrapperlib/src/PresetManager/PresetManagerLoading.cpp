@@ -156,7 +156,6 @@ public:
         // processes again: that engine must play this preset, not the values it
         // was prepared with.
         result = controller.BindWaitingEngines(slot) && result;
-        controller.BindPolyLimiters();
         mManager.SetCurrentPreset(inRecord.mPreset, JuceVorlakeLib::PresetPathFromWide(inRecord.mRequest.mPath), slot);
         mManager.MarkPresetLoaded();
         // The mapping manager's only copies of mapped values (the mapped ids

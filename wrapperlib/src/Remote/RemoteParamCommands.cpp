@@ -176,11 +176,7 @@ std::string RemoteController::GetParam(std::uint32_t inSlot, const std::string& 
         return "Error: invalid parameter name: " + inName + "\n";
     const ParamDescriptor& descriptor = mController->GetDescriptorOfId(*id);
     if (IsData(descriptor))
-    {
-        std::size_t size = 0;
-        const std::uint8_t* data = mController->GetParamDataView(*id, size);
-        return inName + ": " + std::string(reinterpret_cast<const char*>(data), data != nullptr ? size : 0) + "\n";
-    }
+        return inName + ": " + std::string(mController->GetParamStringValue(*id)) + "\n";
     const float normalized = mController->GetParamValueById(*id);
     return inName + ": " + FixedText(ShownValue(descriptor, normalized)) + "(" + FixedText(normalized) + ")\n";
 }

@@ -67,9 +67,7 @@ public:
     explicit ControllerSamplesHost(BaseController& inController) : mController(inController) {}
     std::string GetParamData(std::uint32_t inParamId) override
     {
-        std::size_t size = 0;
-        const std::uint8_t* data = mController.GetParamDataView(inParamId, size);
-        return data != nullptr ? std::string(reinterpret_cast<const char*>(data), size) : std::string();
+        return std::string(mController.GetParamStringValue(inParamId));
     }
     void SetParamValue(std::uint32_t inSource, std::uint32_t inParamId, const ParamValue& inValue) override
     {

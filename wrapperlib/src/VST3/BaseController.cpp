@@ -576,7 +576,6 @@ bool BaseController::InitializeSteps(Steinberg::FUnknown* inContext)
     mApplyingInitialValues = true;
     if (mEngineHost)
         mEngineHost->BindParamsToEngines(*this, 0);
-    BindPolyLimiters();
     mApplyingInitialValues = false;
     ApplySlotPreferences(0);
 

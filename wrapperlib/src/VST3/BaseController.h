@@ -422,15 +422,23 @@ public:
     // The value bytes (4 for a float), or size 0 and null for an unknown id.
     const std::uint8_t* GetParamData(std::uint32_t inParamId, std::size_t& outSize, bool& outChanged);
     const std::uint8_t* GetParamDataView(std::uint32_t inParamId, std::size_t& outSize);
+    // The value bytes as text (a data value's bytes, a float's 4 bytes); empty
+    // for an unknown id.
+    std::string_view GetParamStringValue(std::uint32_t inParamId);
     // Index 0 to 2: whether the slot's view is open; 3: the multi-core switch.
     bool GetGuiOpenFlag(std::uint32_t inIndex) const;
     bool IsSlotActive(std::uint32_t inSlot) const;
     std::uint32_t GetSlotInstrumentId(std::uint32_t inSlot) const;
     // The preset loader's state on the loader's thread, else 0.
     int GetLoaderState() const;
-    // No general forward to the preset manager is offered: every caller
-    // reaches the manager's own operations through GetPresetManager, which
-    // says by its null result that there is none.
+    // Hands the three opaque arguments to the preset manager's selection hook;
+    // false without a preset manager.
+    bool ForwardToPresetManager(const void* inFirst, const void* inSecond, const void* inThird);
+    // The three hooks of the editor view, given their arguments when an editor
+    // is open (JucedBaseView::ViewHookA to C).
+    void ForwardToViewA(const void* inFirst, const void* inSecond, const void* inThird);
+    void ForwardToViewB(const void* inFirst, const void* inSecond, const void* inThird);
+    void ForwardToViewC(const void* inFirst, const void* inSecond, const void* inThird);
     bool IsBusy() const;
     void SetSlotsBusy(bool inBusy);
     const ParamDescriptor& GetDescriptorOfId(std::uint32_t inParamId) const;
@@ -440,7 +448,7 @@ public:
     // writing into them would change the parameters of the other instances.
     bool SetParamTitle(std::uint32_t inParamId, const std::string& inTitle);
     bool SetParamDefaultValue(std::uint32_t inParamId, float inValue);
-    bool SetParamUnit(std::uint32_t inParamId, const std::string& inUnit);
+    bool SetParamSecondText(std::uint32_t inParamId, const std::string& inText);
     // The value mapping the parameter's texts (host and editor) follow from now on.
     bool SetParamMapping(std::uint32_t inParamId, const MappingTools::ParamMapping& inMapping);
     bool HasParam(const std::string& inName, std::uint32_t inInstrumentId) const;

@@ -66,16 +66,9 @@ void BaseController::ChooseStartHardwareController(const std::vector<std::string
 {
     const auto id = GetReservedInternalParamId(kReservedInternalMidiController, 0);
     const BaseParameter* param = id ? FindParamInSlot(*id) : nullptr;
+    // The start choice is made in "MIDI Controller": without it none is made.
     if (param == nullptr)
-    {
-        // Nothing to show the choice in: a keyboard that is plugged in and has
-        // a definition is taken when the stored one is not there.
-        if (mOutputMidiManager->GetOutputPort() == nullptr)
-            for (const std::string& device : GetOutputDeviceNames())
-                if (mOutputMidiManager->SelectControllerForDevice(device))
-                    break;
         return;
-    }
     // With nothing plugged in, a maker keyboard stored in the project is not
     // there: the generic layouts stand. Among several keyboards the stored
     // one (the manager's current) wins; else the one plugged in.

@@ -340,12 +340,12 @@ Steinberg::tresult BaseController::HandleMidiControllerMessage(std::uint32_t inP
     {
         float value = u;
         applied = ComputeTakeoverValue(0, controller, channel, assignment.mTakeoverMode, w, value);
+        // The preview shows where the hardware stands, also when the takeover
+        // refuses the move (a pick-up control still away from the value).
+        if (assignment.mTakeoverMode != 0 || w != u)
+            SetParamValue(kSourceTakeoverPreview, target, ParamValue(w));
         if (applied)
-        {
             w = value;
-            if (assignment.mTakeoverMode != 0 || w != u)
-                SetParamValue(kSourceTakeoverPreview, target, ParamValue(w));
-        }
     }
     if (applied && !(assignment.mOnlyIfChanged && w == u))
         SetParamValue(kSourceMidiController, target, ParamValue(w));

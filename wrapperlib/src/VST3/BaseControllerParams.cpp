@@ -80,9 +80,12 @@ bool BaseController::BeginLoadingSet(std::uint32_t inSlot, std::uint32_t inInstr
     else
     {
         // A part keeps its instrument: the set gets that instrument's
-        // parameters here. A part that changes instrument changes its
-        // behaviours too, which exist once per slot: that load applies its
-        // values on the message thread.
+        // parameters here. A part that changes instrument is not prepared
+        // aside: the change closes the part's views and rebuilds its
+        // behaviours (SwapSlotParamObjects, LoadActionsXml), and editor
+        // components deleted on the loader thread while the editor paints
+        // them crash the host. That load applies its values on the message
+        // thread, with the slot's one behaviour list rebuilt in place.
         if (inInstrumentId == 0 || mSlots[0][inSlot].mInstrumentId != inInstrumentId)
             return false;
         if (!CreateParameters(GetSlotData(inSlot), inInstrumentId))

@@ -178,8 +178,12 @@ void BaseController::SwapSlotParamObjects(std::uint32_t inSlot)
         mPresetManager->RemoveSlot(static_cast<int>(inSlot));
     CloseSlotViews(inSlot, false);
     // The slot's behaviours belong to the instrument it held: they go, and the
-    // actions file of the next one builds its own (one list per slot, so
-    // there is no prepared list to exchange them with).
+    // actions file of the next one builds its own into this same list. There
+    // is no pending list to exchange them with: an instrument change is never
+    // prepared aside on the loader thread, since this step closes the part's
+    // views, and deleting editor components off the message thread, while
+    // the editor may be painting them, crashes the host. Such a load is applied here, on
+    // the message thread, to the slot's live record (BeginLoadingSet).
     // A part drops its samples manager and polyphony limiter with them; its
     // engine cache stays until the next actions file gives one.
     SlotActions& actions = mSlotActions[inSlot];

@@ -1,6 +1,8 @@
 // Units and program lists, slot preferences and the small accessors of the controller.
 #include "VST3/BaseController.h"
 
+#include "GUI/JucedView.h"
+#include "PresetManager/PresetManager.h"
 #include "VorlakeProcessor/PlugInsManager.h"
 #include "basictools/Log.h"
 #include "platform/vst3/stringconvert.h"
@@ -124,6 +126,36 @@ const std::uint8_t* BaseController::GetParamDataView(std::uint32_t inParamId, st
     return GetParamData(inParamId, outSize, changed);
 }
 
+std::string_view BaseController::GetParamStringValue(std::uint32_t inParamId)
+{
+    std::size_t size = 0;
+    const std::uint8_t* data = GetParamDataView(inParamId, size);
+    return data != nullptr ? std::string_view(reinterpret_cast<const char*>(data), size) : std::string_view();
+}
+
+bool BaseController::ForwardToPresetManager(const void* inFirst, const void* inSecond, const void* inThird)
+{
+    return mPresetManager && mPresetManager->ForwardSelectionHook(inFirst, inSecond, inThird);
+}
+
+void BaseController::ForwardToViewA(const void* inFirst, const void* inSecond, const void* inThird)
+{
+    if (auto* view = dynamic_cast<JucedBaseView*>(mPlugView))
+        view->ViewHookA(inFirst, inSecond, inThird);
+}
+
+void BaseController::ForwardToViewB(const void* inFirst, const void* inSecond, const void* inThird)
+{
+    if (auto* view = dynamic_cast<JucedBaseView*>(mPlugView))
+        view->ViewHookB(inFirst, inSecond, inThird);
+}
+
+void BaseController::ForwardToViewC(const void* inFirst, const void* inSecond, const void* inThird)
+{
+    if (auto* view = dynamic_cast<JucedBaseView*>(mPlugView))
+        view->ViewHookC(inFirst, inSecond, inThird);
+}
+
 bool BaseController::GetGuiOpenFlag(std::uint32_t inIndex) const
 {
     // The fourth flag after the three slots' views is the multi-core switch.
@@ -187,12 +219,12 @@ bool BaseController::SetParamTitle(std::uint32_t inParamId, const std::string& i
 // The parameter's second text (the text after its value). The descriptor
 // keeps its own: descriptors are shared by every instance of the process, and
 // one instance's text would show in the others.
-bool BaseController::SetParamUnit(std::uint32_t inParamId, const std::string& inUnit)
+bool BaseController::SetParamSecondText(std::uint32_t inParamId, const std::string& inText)
 {
     BaseParameter* param = FindParamInSlot(inParamId);
     if (param == nullptr)
         return false;
-    param->SetUnit(inUnit);
+    param->SetUnit(inText);
     NotePresentationEdit(inParamId);
     return true;
 }

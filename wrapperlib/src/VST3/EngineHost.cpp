@@ -285,6 +285,9 @@ bool EngineHost::BindParamsToEngines(BaseController& ioController, std::uint32_t
         return true;
     if (inSlot >= mManager->GetSlotCount())
         return false;
+    // First every slot's polyphony limits follow the instruments the slots
+    // hold now (the multi-part limits when both parts hold one).
+    ioController.BindPolyLimiters();
     // Slot 0 stands for the whole preset: every slot that holds an
     // instrument and an engine is bound; a part only itself.
     const std::uint32_t last = inSlot == 0 ? mManager->GetSlotCount() : inSlot + 1;

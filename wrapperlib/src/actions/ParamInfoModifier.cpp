@@ -90,7 +90,7 @@ void ParamInfoModifier::ParamChangedNotification(std::uint32_t inParamId, const 
         mController.SetParamMapping(mDestinationId, *item.mMapping);
     }
     if (item.mUnit)
-        mController.SetParamUnit(mDestinationId, *item.mUnit);
+        mController.SetParamSecondText(mDestinationId, *item.mUnit);
     if (item.mDefault)
     {
         mController.SetParamDefaultValue(mDestinationId, *item.mDefault);

@@ -1256,7 +1256,9 @@ void UIBuilder::SetResolution(const std::string& inName)
         const auto it = std::find_if(list.begin(), list.end(), [&](const Resolution& r) { return r.mName == inName; });
         if (it == list.end())
         {
-            CLog::Write("gui", kLogError, KYV_LOG_HERE, "Resolution ", inName, " not found in UIBuilder");
+            // An empty name asks for no resolution in particular: only the resize.
+            if (!inName.empty())
+                CLog::Write("gui", kLogError, KYV_LOG_HERE, "Resolution ", inName, " not found in UIBuilder");
             if (!list.empty() && mRootComponent != nullptr)
                 mRootComponent->setSize(list.back().mWidth, list.back().mHeight);
             return;
