@@ -178,6 +178,9 @@ IPCErrorCode NamedPipeClient::Collect(std::string* outReply)
     std::unique_lock<std::mutex> lock(mRequestMutex);
     if (!mOutstanding)
         return NoRequest;
+    // A second caller waiting for the same reply would take the outcome a
+    // second time: the future throws std::future_error, which ends the
+    // program. It is told the client is busy instead.
     if (mCollecting)
         return Busy;
     mCollecting = true;
@@ -408,6 +411,10 @@ void NamedPipeClient::CompletedRead()
     }
     const DWORD error = GetLastError();
     // Whatever ended the read, it is over (only an incomplete one goes on).
+    // Left pending after an error that ends it (an aborted or failed read),
+    // the reader would wait for a result that never comes: it would spin on
+    // the finished read and never start another, and every later reply and
+    // notification would be lost.
     if (error != ERROR_IO_INCOMPLETE)
         mPending = false;
     if (error == ERROR_MORE_DATA)

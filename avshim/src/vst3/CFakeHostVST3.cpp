@@ -146,7 +146,10 @@ void CFakeHostVST3::Init()
 {
     if (!mFactory)
         return;
-    // The loader releases the reference it is given once the instance is made.
+    // The loader releases the reference it is given once the instance is made:
+    // it is taken here, for the loader. Taken at construction, a host refused
+    // before Init (a module of another maker or product id) would keep it,
+    // and that factory would never be freed.
     mFactory->addRef();
     mVst3Loader = std::make_unique<CVST3Loader>(mFactory.get(), mClassInfo.cid, GetOwner());
     if (!mVst3Loader)
@@ -186,9 +189,12 @@ void CFakeHostVST3::CloseOpenEditor() noexcept
 
 std::string CFakeHostVST3::GetVendor()
 {
+    // Zero-filled: what a factory that answers a failure wrote is still its
+    // vendor text, and one that wrote nothing gives an empty one.
     PFactoryInfo info;
-    if (!mFactory || mFactory->getFactoryInfo(&info) != kResultOk)
+    if (!mFactory)
         return {};
+    mFactory->getFactoryInfo(&info);
     return std::string(info.vendor, strnlen(info.vendor, sizeof info.vendor));
 }
 

@@ -86,7 +86,7 @@ CVST3Loader::CVST3Loader(IPluginFactory* inFactory, const TUID inClassID, Avshim
 
 CVST3Loader::~CVST3Loader()
 {
-    if (mProcessor && mProcessing)
+    if (mProcessor)
         mProcessor->setProcessing(false);
     if (mComponent)
         mComponent->setActive(false);
@@ -184,6 +184,11 @@ bool CVST3Loader::initPlugin()
     }
     scanParameters();
     prepareProcessing();
+    // The timer is the host's run loop's: it fires on the thread that made the
+    // loader, where the controller's calls belong. A timer thread of its own
+    // would call setParamNormalized beside the host's calls into the same
+    // controller (a race on its parameters). Without a run loop the timer is
+    // dropped, as one that cannot be made.
     if (mHostRunLoop != nullptr && !mTimerRunning)
         mTimerRunning = mHostRunLoop->RegisterTimer(&mTimer, 50) == AAX_SUCCESS;
     readMidiMapping();
@@ -606,13 +611,15 @@ tresult PLUGIN_API CVST3Loader::restartComponent(int32 inFlags)
         prepareProcessing();
         handled = true;
     }
-    if ((inFlags & kParamValuesChanged) && mOwner != nullptr)
+    // Without an owner (the shell not yet attached) there is no host side to
+    // tell, and the flag is still handled.
+    if (inFlags & kParamValuesChanged)
     {
         // Each parameter the fake host describes goes to the host with the
         // value it gives: that of the parameter at the index, whatever its id.
         // An index that was not published names no host parameter, and the
         // host's refusal of it changes nothing.
-        if (IFakeHost* host = mOwner->GetFakeHost())
+        if (IFakeHost* host = mOwner != nullptr ? mOwner->GetFakeHost() : nullptr)
         {
             try
             {
@@ -641,9 +648,10 @@ tresult PLUGIN_API CVST3Loader::restartComponent(int32 inFlags)
         }
         handled = true;
     }
-    if ((inFlags & kParamTitlesChanged) && mOwner != nullptr)
+    if (inFlags & kParamTitlesChanged)
     {
-        mOwner->RefreshParameterNames();
+        if (mOwner != nullptr)
+            mOwner->RefreshParameterNames();
         handled = true;
     }
     if (inFlags & kLatencyChanged)

@@ -8,6 +8,7 @@
 #include "basictools/Log.h"
 #include "basictools/Resources.h"
 
+#include <filesystem>
 #include <mutex>
 
 namespace Vorlake::JuceVorlakeLib::Debug
@@ -240,8 +241,9 @@ void WidgetEditorWindow::BuildEditor()
     if (!ok)
     {
         mBuildError = mBuilder->GetLastError();
-        CLog::Write("gui", kLogError, "Condition failed  => ", "isGuiXmlOK", "\n", "in file : ", __FILE__, ":",
-                    __LINE__, "\n", "Build ui failed for file ", mGuiFilePath);
+        CLog::Write("gui", kLogError, "Condition failed  => ", "isGuiXmlOK", "\n",
+                    "in file : ", std::filesystem::path(__FILE__).filename().string(), ":", __LINE__, "\n",
+                    "Build ui failed for file ", mGuiFilePath);
         // The builder's reason on a line of its own: without it the developer
         // learns that the file failed, not what to mend in it.
         if (!mBuildError.empty())
@@ -251,7 +253,9 @@ void WidgetEditorWindow::BuildEditor()
     mBuilt = true;
     AttachGUI();
     // Centred on the main display; a session without one (a host running
-    // headless) keeps the window where it is.
+    // headless) keeps the window where it is: centring reads the area of the
+    // display under the window, which the toolkit hands over as a null
+    // pointer when there is none (a crash).
     if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
         centreWithSize(getWidth(), getHeight());
 }

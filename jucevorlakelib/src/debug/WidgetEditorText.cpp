@@ -416,6 +416,12 @@ TemplatePieces SplitTemplateText(const std::string& inText)
     return pieces;
 }
 
+// Each refusal below leaves the file as it was and says why. A target outside
+// the resources folder would let a file name write anywhere the user may
+// write. Without a title, with no element or several of that title in the
+// file, or with the element not closed there, the replacement could not know
+// what to replace: it would overwrite another element or cut the rest of the
+// file off, and the author's GUI file would be lost.
 SaveResult ReplaceElementByTitle(const std::filesystem::path& inFolder, const std::string& inFileName,
                                  const std::string& inElementText)
 {

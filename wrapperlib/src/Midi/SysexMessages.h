@@ -87,7 +87,10 @@ inline std::string FormatSysexBytes(const SysexBytes& inBytes)
 }
 
 // Text for a SysEx frame: every UTF-8 character with a byte of 80 or more
-// (and every stray such byte) becomes "?".
+// (and every stray such byte) becomes "?". The frame carries the text's bytes
+// as they are, and a byte of 80 or more is a status byte to every receiver:
+// an accented preset name would end the frame there, the keyboard would drop
+// the message and read the rest of the name as other MIDI messages.
 std::string SevenBitText(const std::uint8_t* inBytes, std::size_t inSize);
 
 } // namespace Vorlake::WrapperLib

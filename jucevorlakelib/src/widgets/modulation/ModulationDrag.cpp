@@ -193,7 +193,7 @@ void ModulationDragSource::timerCallback(int inTimerId)
 void ModulationDragSource::DragEnded()
 {
     StopTimer(kDragStartTimer);
-    if (!mHovered && mContainer != nullptr)
+    if (!IsHovered() && mContainer != nullptr)
     {
         setMouseCursor(juce::MouseCursor::NormalCursor);
         mContainer->EmitFocusedSource(-1);
