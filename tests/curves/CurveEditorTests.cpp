@@ -290,8 +290,7 @@ protected:
         const fs::path path = mFolder / "gui.xml";
         std::ofstream(path) << "<rootnode><components><browsablevelocityeditor title=\"B\" x=\"0\" y=\"0\" w=\"300\" "
                                "h=\"200\" "
-                            << inAttributes
-                            << "><velocitycurveeditor title=\"" << inEditorTitle
+                            << inAttributes << "><velocitycurveeditor title=\"" << inEditorTitle
                             << "\" x=\"0\" y=\"40\" w=\"200\" h=\"100\" "
                                "fg-color=\"FF80FF80\">"
                             << ParamNodes(mNames, false)

@@ -192,8 +192,7 @@ TEST_F(DispersionPanelTest, FileErrorsOpenThePopupNamingTheFile)
         bool mExport;
         std::string mText;
     } cases[] = {
-        {bad, false,
-         "Import stopped at " + bad.string() + " line 1: 'x' is not a number. Nothing was changed."},
+        {bad, false, "Import stopped at " + bad.string() + " line 1: 'x' is not a number. Nothing was changed."},
         {missing, false, "Import failed: " + missing.string() + ": cannot be read. Nothing was changed."},
         {unwritable, true, "Export failed: " + unwritable.string() + " cannot be written."},
     };

@@ -305,8 +305,8 @@ TEST_F(FunctionEditorTest, AnEmptyColourFailsTheBuild)
 {
     for (const char* attribute : {"curve-color", "point-color", "grid-color", "feedback-color"})
     {
-        EXPECT_FALSE(Build(std::string("<functioneditor title=\"F\" x=\"0\" y=\"0\" w=\"440\" h=\"240\" ") + attribute + "=\"\">" +
-                               ParamNodes({"function-data"}) + "</functioneditor>",
+        EXPECT_FALSE(Build(std::string("<functioneditor title=\"F\" x=\"0\" y=\"0\" w=\"440\" h=\"240\" ") + attribute +
+                               "=\"\">" + ParamNodes({"function-data"}) + "</functioneditor>",
                            440, 240))
             << attribute;
         EXPECT_NE(Error().find("Attribute color empty"), std::string::npos) << Error();

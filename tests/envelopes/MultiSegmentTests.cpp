@@ -272,8 +272,7 @@ TEST_F(MultiSegmentTest, EditedMirrorsWaitForEitherBusyQuery)
     Add("Edited Point", kMaxPoints);
     Add("Edited X");
     Add("Edited Y");
-    ASSERT_TRUE(Build(Node("multisegment", "max-points=\"8\"", {"Edited Point", "Edited X", "Edited Y"})))
-        << Error();
+    ASSERT_TRUE(Build(Node("multisegment", "max-points=\"8\"", {"Edited Point", "Edited X", "Edited Y"}))) << Error();
     auto& editor = Get<BasicMultiPointEnvelopEditor>("Env");
     Set("Edited Point", 2.0f / 7.0f);
     ASSERT_EQ(editor.GetEditedPoint(), 2);

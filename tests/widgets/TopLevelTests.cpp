@@ -63,8 +63,9 @@ protected:
         mRoot->setSize(300, 200);
         mRoot->setVisible(true);
         const fs::path path = mFolder / "gui.xml";
-        std::ofstream(path) << "<rootnode>" << inConstants << "<sharedcomponents>" << inShared << "</sharedcomponents><components>"
-                            << inComponents << "</components><actions>" << inActions << "</actions></rootnode>";
+        std::ofstream(path) << "<rootnode>" << inConstants << "<sharedcomponents>" << inShared
+                            << "</sharedcomponents><components>" << inComponents << "</components><actions>"
+                            << inActions << "</actions></rootnode>";
         mBuilder = std::make_unique<ModelUIBuilder>(mRoot.get(), mModel);
         mBuilder->SetBuildFlags(inFlags);
         mBuilder->mEarlyPopupContext = mEarlyPopupContext;

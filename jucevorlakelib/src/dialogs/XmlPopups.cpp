@@ -43,11 +43,12 @@ bool ReadTopLevelBool(std::string_view inName, const XmlNode& inNode, const XmlN
     const XmlAttribute* attribute = DeclarativeUI::XMLUtils::GetAttribute(inName, &inNode, inStyleNode);
     if (attribute == nullptr)
         return inDefault;
-    return DeclarativeUI::XMLUtils::ParseBoolAttributeWithConstants(attribute, XmlName(&inNode), ioShared.mDoubleConstants,
-                                                                    ioShared.mStringConstants, ioShared.UsesBraceSyntax());
+    return DeclarativeUI::XMLUtils::ParseBoolAttributeWithConstants(
+        attribute, XmlName(&inNode), ioShared.mDoubleConstants, ioShared.mStringConstants, ioShared.UsesBraceSyntax());
 }
 
-int ReadTopLevelOptions(const XmlNode& inNode, const XmlNode* inStyleNode, int inOptions, DeclarativeUI::SShared& ioShared)
+int ReadTopLevelOptions(const XmlNode& inNode, const XmlNode* inStyleNode, int inOptions,
+                        DeclarativeUI::SShared& ioShared)
 {
     const std::pair<const char*, int> flags[] = {{"close-on-click", ATopLevelComponent::kCloseOnClick},
                                                  {"close-on-escape", ATopLevelComponent::kCloseOnEscape},

@@ -20,7 +20,8 @@ class TextBox;
 // close-on-escape, darkening-parent, center-on-opening, capture-all-keys):
 // present ones set or clear their bit, absent ones keep it. Each takes the
 // UI constants as well as "0", "1", "false" and "true".
-int ReadTopLevelOptions(const XmlNode& inNode, const XmlNode* inStyleNode, int inOptions, DeclarativeUI::SShared& ioShared);
+int ReadTopLevelOptions(const XmlNode& inNode, const XmlNode* inStyleNode, int inOptions,
+                        DeclarativeUI::SShared& ioShared);
 // A boolean of a top-level node (node first, then style node) that takes the
 // UI constants; inDefault when absent.
 bool ReadTopLevelBool(std::string_view inName, const XmlNode& inNode, const XmlNode* inStyleNode, bool inDefault,

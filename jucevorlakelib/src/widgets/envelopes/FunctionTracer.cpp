@@ -41,7 +41,8 @@ bool DrawPolylineWithProgram(RenderContext& ioContext, const char* inProgram, co
                              float inMargin, juce::Point<float> inSize,
                              const std::function<void(juce::OpenGLShaderProgram&)>& inSetUniforms, int inCount)
 {
-    juce::OpenGLShaderProgram* program = ioContext.LoadShaderProgram(inProgram) ? ioContext.GetCurrentProgram() : nullptr;
+    juce::OpenGLShaderProgram* program =
+        ioContext.LoadShaderProgram(inProgram) ? ioContext.GetCurrentProgram() : nullptr;
     const int count = inCount < 0 ? static_cast<int>(inPoints.size()) : inCount;
     if (program != nullptr)
         GLDraw::DrawPolyline(inPoints, count, inMargin, inSize, inSetUniforms, *program);
