@@ -18,10 +18,24 @@
 namespace Vorlake
 {
 
+// What calling an entry point the loaded library lacks throws: a
+// std::bad_function_call, as an empty function object gives, whose text names
+// the entry point (the bare one says only "bad_function_call").
+class SndfileMissingEntryPoint : public std::bad_function_call
+{
+public:
+    explicit SndfileMissingEntryPoint(const char* inName)
+        : mText(std::string("libsndfile: entry point ") + inName + " is missing from the loaded library.")
+    {
+    }
+    const char* what() const noexcept override { return mText.c_str(); }
+
+private:
+    std::string mText;
+};
+
 // One entry point of the library, or nothing when the loaded library lacks
-// it. Calling a missing one throws CException naming it rather than a bare
-// std::bad_function_call, which would not say which name the library lacks
-// (the library is loaded with every name looked up; operations whose entry
+// it (the library is loaded with every name looked up; operations whose entry
 // points are present keep working).
 template <typename Signature>
 class SndfileEntry;
@@ -43,7 +57,7 @@ public:
     Result operator()(Arguments... inArguments) const
     {
         if (!mFunction)
-            KYV_THROW("libsndfile: entry point ", mName, " is missing from the loaded library.");
+            throw SndfileMissingEntryPoint(mName);
         return mFunction(inArguments...);
     }
 

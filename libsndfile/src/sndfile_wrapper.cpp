@@ -107,7 +107,8 @@ SndfileApi::SndfileApi()
     }
     else if (sf_open.IsBound())
     {
-        // Builds of the library outside Windows open UTF-8 paths only.
+        // Builds of the library outside Windows have no wide open and take
+        // UTF-8 paths: bound to sf_open, or no sample file would open at all.
         sf_wchar_open.Bind([open = sf_open.GetFunction()](const char16_t* inPath, int inMode, SF_INFO* outInfo) {
             return open(WideToUtf8(inPath).c_str(), inMode, outInfo);
         });
@@ -127,7 +128,7 @@ SndfileApi::SndfileApi()
     BindEntry(sf_command);
     BindEntry(sf_readf_short);
     // A missing entry point is not reported here: most of them are never
-    // called, and the ones that are fail by name when they are.
+    // called, and the ones that are fail when they are.
 }
 
 namespace SndfileTestHooks
@@ -172,6 +173,8 @@ SndfileApi& SndfileWrapper::GetApi()
 
 SndfileWrapper::~SndfileWrapper()
 {
+    // Close's failure is logged, not passed on: an exception leaving a
+    // destructor ends the program (std::terminate).
     try
     {
         Close();

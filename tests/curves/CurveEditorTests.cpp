@@ -281,7 +281,7 @@ protected:
     }
     fs::path UserFolder() const { return mFolder / "data" / "Vorlake" / "vel_profiles" / "User"; }
     // Builds the browser with more attributes on its node; false on a build error.
-    bool TryBuildBrowser(const std::string& inAttributes)
+    bool TryBuildBrowser(const std::string& inAttributes, const std::string& inEditorTitle = "B Editor")
     {
         mBuilder.reset();
         mRoot = std::make_unique<ViewComp>("JUCED_VIEW_COMP");
@@ -290,8 +290,8 @@ protected:
         const fs::path path = mFolder / "gui.xml";
         std::ofstream(path) << "<rootnode><components><browsablevelocityeditor title=\"B\" x=\"0\" y=\"0\" w=\"300\" "
                                "h=\"200\" "
-                            << inAttributes
-                            << "><velocitycurveeditor title=\"B Editor\" x=\"0\" y=\"40\" w=\"200\" h=\"100\" "
+                            << inAttributes << "><velocitycurveeditor title=\"" << inEditorTitle
+                            << "\" x=\"0\" y=\"40\" w=\"200\" h=\"100\" "
                                "fg-color=\"FF80FF80\">"
                             << ParamNodes(mNames, false)
                             << "</velocitycurveeditor><button title=\"B List Button\" x=\"0\" y=\"0\" w=\"100\" "
@@ -454,6 +454,19 @@ TEST_F(BrowsableTest, NamesThatLeaveTheUserFolderAreRefused)
     EXPECT_NE(std::find(names.begin(), names.end(), "soft..2"), names.end());
     EXPECT_TRUE(browser.DeleteUserCurve("soft..2"));
     EXPECT_FALSE(fs::exists(UserFolder() / "soft..2.vel"));
+}
+
+// Without its editor child the browser saves nothing and its dialog says why.
+TEST_F(BrowsableTest, SaveAsWithoutAnEditorSaysWhyNothingWasSaved)
+{
+    ASSERT_TRUE(TryBuildBrowser("", "Other Editor")) << mVelmoraBuilder->GetLastError();
+    auto* browser = dynamic_cast<BrowsableVelocityEditor*>(mVelmoraBuilder->FindComponent("B"));
+    ASSERT_NE(browser, nullptr);
+    ASSERT_EQ(browser->GetEditor(), nullptr);
+    AnswerSaveAs("soft");
+    browser->ShowSaveAsDialog();
+    EXPECT_EQ(mDialogMessage, "There is no velocity curve editor to save from");
+    EXPECT_FALSE(fs::exists(UserFolder() / "soft.vel"));
 }
 
 TEST_F(BrowsableTest, LoadingClampsValuesAndRejectsBadFiles)

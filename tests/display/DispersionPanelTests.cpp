@@ -153,6 +153,15 @@ TEST_F(DispersionPanelTest, ImportStopsAtALineThatIsNoNumber)
     }
     for (const char* bad : {"Spread : 1e99", "Spread : 1,, 2", "Spread : nan", "Spread : 1.0x"})
         EXPECT_FALSE(panel.ImportText(bad, error)) << bad;
+    // A line naming the selection is one of the panel's too: read, and its
+    // bad number stops the import; a good one leaves the selection, which
+    // holds no bytes, as it was.
+    const std::string selection = DispersionPanel::kSelectionName;
+    EXPECT_FALSE(panel.ImportText("Spread : 1, 2, 3\n" + selection + " : x\n", error));
+    EXPECT_EQ(error, "line 2: 'x' is not a number");
+    EXPECT_EQ(Floats("Spread"), (std::vector<float>{0.5f, 0.5f, 0.5f}));
+    EXPECT_TRUE(panel.ImportText(selection + " : 1\n", error)) << error;
+    EXPECT_EQ(Value(selection), 0.0f);
     const fs::path file = mFolder / "bad.txt";
     std::ofstream(file) << "Spread : 1, 2, x\n";
     DispersionPanel::SetFileChooserProvider([&](const std::string&, bool) { return file.string(); });
@@ -183,8 +192,7 @@ TEST_F(DispersionPanelTest, FileErrorsOpenThePopupNamingTheFile)
         bool mExport;
         std::string mText;
     } cases[] = {
-        {bad, false,
-         "Import stopped at " + bad.string() + " line 1: 'x' is not a number. The values before it are kept."},
+        {bad, false, "Import stopped at " + bad.string() + " line 1: 'x' is not a number. Nothing was changed."},
         {missing, false, "Import failed: " + missing.string() + ": cannot be read. Nothing was changed."},
         {unwritable, true, "Export failed: " + unwritable.string() + " cannot be written."},
     };

@@ -299,6 +299,24 @@ TEST_F(FunctionEditorTest, AnEditorWithoutItsDataParameterIsRefused)
     }
 }
 
+// An empty colour text names no colour: the build fails on it instead of
+// drawing the default colour without a sign.
+TEST_F(FunctionEditorTest, AnEmptyColourFailsTheBuild)
+{
+    for (const char* attribute : {"curve-color", "point-color", "grid-color", "feedback-color"})
+    {
+        EXPECT_FALSE(Build(std::string("<functioneditor title=\"F\" x=\"0\" y=\"0\" w=\"440\" h=\"240\" ") + attribute +
+                               "=\"\">" + ParamNodes({"function-data"}) + "</functioneditor>",
+                           440, 240))
+            << attribute;
+        EXPECT_NE(Error().find("Attribute color empty"), std::string::npos) << Error();
+    }
+    EXPECT_TRUE(Build("<functioneditor title=\"F\" x=\"0\" y=\"0\" w=\"440\" h=\"240\" curve-color=\"FF102030\">" +
+                          ParamNodes({"function-data"}) + "</functioneditor>",
+                      440, 240))
+        << Error();
+}
+
 TEST_F(FunctionEditorTest, GridChoicesOfZeroAreRefused)
 {
     mModel.Find(mModel.FindId("horizontal-grid"))->mItems = {"0", "8"};

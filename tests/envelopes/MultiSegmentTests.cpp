@@ -263,6 +263,47 @@ TEST_F(MultiSegmentTest, HalfLoadedPresetIsNotCorrected)
     EXPECT_FLOAT_EQ(Value("X3"), 0.05f);
 }
 
+// The edited point's x and y mirrors follow its point parameters, but not
+// while the plug-in (first busy query) or another component (second, the
+// forwarded one) applies a change of its own: the mirrors keep the values
+// that change loads into them.
+TEST_F(MultiSegmentTest, EditedMirrorsWaitForEitherBusyQuery)
+{
+    Add("Edited Point", kMaxPoints);
+    Add("Edited X");
+    Add("Edited Y");
+    ASSERT_TRUE(Build(Node("multisegment", "max-points=\"8\"", {"Edited Point", "Edited X", "Edited Y"}))) << Error();
+    auto& editor = Get<BasicMultiPointEnvelopEditor>("Env");
+    Set("Edited Point", 2.0f / 7.0f);
+    ASSERT_EQ(editor.GetEditedPoint(), 2);
+    bool forwarded = false;
+    mModel.SetBusyForwarder([&forwarded] { return forwarded; });
+    const struct
+    {
+        const char* mPoint;
+        const char* mMirror;
+        bool mBusy;
+        bool mForwarded;
+    } cases[] = {{"X3", "Edited X", true, false}, {"X3", "Edited X", false, true}, {"X3", "Edited X", false, false},
+                 {"Y3", "Edited Y", true, false}, {"Y3", "Edited Y", false, true}, {"Y3", "Edited Y", false, false}};
+    float value = 0.3f;
+    for (const auto& c : cases)
+    {
+        // The mirror holds what the change being applied loaded into it.
+        mModel.SetValue(mModel.FindId(c.mMirror), 0.9f, false);
+        mModel.SetBusy(c.mBusy);
+        forwarded = c.mForwarded;
+        value += 0.05f;
+        Set(c.mPoint, value);
+        mModel.SetBusy(false);
+        forwarded = false;
+        const bool written = !c.mBusy && !c.mForwarded;
+        EXPECT_FLOAT_EQ(Value(c.mMirror), written ? Value(c.mPoint) : 0.9f)
+            << c.mPoint << " busy " << c.mBusy << " forwarded " << c.mForwarded;
+    }
+    EXPECT_NE(Value("Edited Y"), 0.9f);
+}
+
 TEST_F(MultiSegmentTest, PointHoverAnimationAndPaintedEnvelope)
 {
     ASSERT_TRUE(Build(Node("multisegment", "max-points=\"8\" draw-glow=\"0\""))) << Error();

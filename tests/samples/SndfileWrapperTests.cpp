@@ -261,7 +261,7 @@ TEST_F(SndfileTest, EntryPointsTheLibraryLacksFailByNameWhenCalled)
         file.ReadFloatFrames(buffer, 2);
         ADD_FAILURE() << "a missing entry point was called";
     }
-    catch (const CException& error)
+    catch (const std::bad_function_call& error)
     {
         EXPECT_NE(std::string(error.what()).find("sf_readf_float"), std::string::npos) << error.what();
     }

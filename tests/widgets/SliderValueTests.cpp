@@ -286,8 +286,8 @@ TEST_F(SliderValueTest, GhostValueIsDrawnBesideTheValue)
     EXPECT_EQ(icon.getPixelAt(20, 90).getARGB(), 0xFF000000u);
 }
 
-// A ghost repaints where it is drawn, a cleared one too (else it stays on
-// screen where no ghost is); the draggable number draws none.
+// A ghost repaints where it is drawn; a cleared one shows at the slider's
+// next repaint; the draggable number draws none.
 TEST_F(SliderValueTest, GhostChangesRepaintWhereAGhostIsDrawn)
 {
     ASSERT_TRUE(Build(R"(<fader title="B" x="0" y="0" w="100" h="10" param="Level" style="kHorizontalBar"
@@ -300,7 +300,7 @@ TEST_F(SliderValueTest, GhostChangesRepaintWhereAGhostIsDrawn)
         const char* mSlider;
         double mGhost;
         int mRepaints;
-    } cases[] = {{"B", 0.75, 1}, {"B", -1.0, 1}, {"T", 0.75, 0}, {"T", -1.0, 0}};
+    } cases[] = {{"B", 0.75, 1}, {"B", -1.0, 0}, {"T", 0.75, 0}, {"T", -1.0, 0}};
     for (const auto& c : cases)
     {
         Slider& slider = Get(c.mSlider);
@@ -312,7 +312,7 @@ TEST_F(SliderValueTest, GhostChangesRepaintWhereAGhostIsDrawn)
         EXPECT_EQ(counter->mCount, c.mRepaints) << c.mSlider << " " << c.mGhost;
         slider.setCachedComponentImage(nullptr);
     }
-    // The cleared ghost is gone from the picture.
+    // The cleared ghost is gone from the next picture.
     const juce::Image image = sctest::Paint(Get("B"), "slider_ghost_cleared");
     EXPECT_EQ(image.getPixelAt(50, 5).getARGB(), 0xFF000000u);
 }

@@ -453,6 +453,17 @@ TEST_F(StepPianoRollTest, PolyrhythmOffEqualisesTheTrackLengthsAndPushesThem)
     const std::vector<float> lengths{4, 12, 8, 16, 3, 5, 6, 7};
     mModel.SetData(mModel.FindId("RowTrack"), lengths.data(), 32, true);
     EXPECT_EQ(roll.GetTrackLengths(), lengths);
+    // The roll scrolled 40 px under a still mouse during a track-end drag:
+    // the toolkit gives the drag 40 px to the left, and the end stays where
+    // the mouse pressed.
+    const juce::Point<int> home = roll.getPosition();
+    roll.mouseMove(MouseAt(roll, 240.0f, 30.0f));
+    roll.mouseDown(MouseEventAt(roll, 240.0f, 30.0f, kLeft, 240.0f, 30.0f));
+    roll.setTopLeftPosition(home + juce::Point<int>(40, 0));
+    roll.mouseDrag(MouseEventAt(roll, 200.0f, 30.0f, kLeft, 200.0f, 30.0f));
+    roll.mouseUp(MouseEventAt(roll, 200.0f, 30.0f, kLeft, 200.0f, 30.0f));
+    roll.setTopLeftPosition(home);
+    EXPECT_FLOAT_EQ(roll.GetTrackLengths()[1], 12.0f);
     // A track-end drag on row 1 changes that row only while polyrhythm is on.
     Gesture(roll, {{240.0f, 30.0f}, {200.0f, 30.0f}});
     EXPECT_FLOAT_EQ(roll.GetTrackLengths()[1], 10.0f);

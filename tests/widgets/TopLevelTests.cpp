@@ -56,15 +56,16 @@ protected:
     }
 
     bool BuildWithShared(const std::string& inShared, const std::string& inComponents,
-                         const std::string& inActions = {}, int inFlags = 0)
+                         const std::string& inActions = {}, int inFlags = 0, const std::string& inConstants = {})
     {
         mBuilder.reset();
         mRoot = std::make_unique<ViewComp>("JUCED_VIEW_COMP");
         mRoot->setSize(300, 200);
         mRoot->setVisible(true);
         const fs::path path = mFolder / "gui.xml";
-        std::ofstream(path) << "<rootnode><sharedcomponents>" << inShared << "</sharedcomponents><components>"
-                            << inComponents << "</components><actions>" << inActions << "</actions></rootnode>";
+        std::ofstream(path) << "<rootnode>" << inConstants << "<sharedcomponents>" << inShared
+                            << "</sharedcomponents><components>" << inComponents << "</components><actions>"
+                            << inActions << "</actions></rootnode>";
         mBuilder = std::make_unique<ModelUIBuilder>(mRoot.get(), mModel);
         mBuilder->SetBuildFlags(inFlags);
         mBuilder->mEarlyPopupContext = mEarlyPopupContext;
@@ -307,6 +308,27 @@ TEST_F(TopLevelTest, ReferencePlacementFollowsTheReferenceAndFailuresKeepThePlac
     popup.CloseComponent();
     popup.OpenComponent();
     EXPECT_EQ(popup.getPosition(), juce::Point<int>(40, 40));
+}
+
+// The options, the overlay switch and the close button take the GUI file's
+// constants as well as 0 and 1.
+TEST_F(TopLevelTest, BooleansTakeTheFilesConstants)
+{
+    const std::string constants =
+        R"(<constants><double name="ON" value="1"/><double name="OFF" value="0"/></constants>)";
+    ASSERT_TRUE(BuildWithShared({},
+                                R"(<toplevel title="T" x="0" y="0" w="50" h="50" close-on-escape="ON"
+                                             capture-all-keys="OFF" disable-transparent-overlay="OFF"/>
+                                   <window title="W" x="0" y="0" w="200" h="100" window-title="Hi"
+                                           show-close-button="OFF"/>)",
+                                {}, 0, constants))
+        << Error();
+    auto& popup = TopLevel();
+    popup.OpenComponent();
+    EXPECT_FALSE(Press(popup, 'q'));
+    EXPECT_TRUE(Press(popup, juce::KeyPress::escapeKey));
+    EXPECT_FALSE(popup.isVisible());
+    EXPECT_FALSE(Get<AWindow>("W").GetCloseButton().isVisible());
 }
 
 TEST_F(TopLevelTest, WindowTitleBarAndCloseButton)

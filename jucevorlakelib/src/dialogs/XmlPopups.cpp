@@ -37,7 +37,18 @@ bool NoModifier(const juce::KeyPress& inKey)
 }
 } // namespace
 
-int ReadTopLevelOptions(const XmlNode& inNode, const XmlNode* inStyleNode, int inOptions)
+bool ReadTopLevelBool(std::string_view inName, const XmlNode& inNode, const XmlNode* inStyleNode, bool inDefault,
+                      DeclarativeUI::SShared& ioShared)
+{
+    const XmlAttribute* attribute = DeclarativeUI::XMLUtils::GetAttribute(inName, &inNode, inStyleNode);
+    if (attribute == nullptr)
+        return inDefault;
+    return DeclarativeUI::XMLUtils::ParseBoolAttributeWithConstants(
+        attribute, XmlName(&inNode), ioShared.mDoubleConstants, ioShared.mStringConstants, ioShared.UsesBraceSyntax());
+}
+
+int ReadTopLevelOptions(const XmlNode& inNode, const XmlNode* inStyleNode, int inOptions,
+                        DeclarativeUI::SShared& ioShared)
 {
     const std::pair<const char*, int> flags[] = {{"close-on-click", ATopLevelComponent::kCloseOnClick},
                                                  {"close-on-escape", ATopLevelComponent::kCloseOnEscape},
@@ -49,7 +60,7 @@ int ReadTopLevelOptions(const XmlNode& inNode, const XmlNode* inStyleNode, int i
         if (inNode.first_attribute(name) == nullptr &&
             (inStyleNode == nullptr || inStyleNode->first_attribute(name) == nullptr))
             continue;
-        if (DeclarativeUI::XMLUtils::GetBoolAttribute(name, &inNode, inStyleNode, false))
+        if (ReadTopLevelBool(name, inNode, inStyleNode, false, ioShared))
             inOptions |= bit;
         else
             inOptions &= ~bit;

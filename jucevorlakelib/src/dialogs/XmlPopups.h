@@ -18,8 +18,14 @@ class TextBox;
 
 // Reads the top-level flags an XML node may set (close-on-click,
 // close-on-escape, darkening-parent, center-on-opening, capture-all-keys):
-// present ones set or clear their bit, absent ones keep it.
-int ReadTopLevelOptions(const XmlNode& inNode, const XmlNode* inStyleNode, int inOptions);
+// present ones set or clear their bit, absent ones keep it. Each takes the
+// UI constants as well as "0", "1", "false" and "true".
+int ReadTopLevelOptions(const XmlNode& inNode, const XmlNode* inStyleNode, int inOptions,
+                        DeclarativeUI::SShared& ioShared);
+// A boolean of a top-level node (node first, then style node) that takes the
+// UI constants; inDefault when absent.
+bool ReadTopLevelBool(std::string_view inName, const XmlNode& inNode, const XmlNode* inStyleNode, bool inDefault,
+                      DeclarativeUI::SShared& ioShared);
 
 // A popup asking for one line of text in "TextInputPopup Text Entry".
 class TextInputPopup : public DeclarativeUI::ATopLevelComponent, public IMessagePopup, private juce::Timer

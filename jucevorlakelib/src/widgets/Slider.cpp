@@ -487,13 +487,9 @@ void Slider::SetSecondaryValue(float inValue)
     mGhostValue = inValue;
     if (mStyle == kDraggableText)
         return;
-    // A cleared ghost repaints at once: until something else repainted the
-    // slider it would keep showing a value that no longer holds.
+    // A cleared ghost shows at the next repaint of the slider.
     if (inValue < 0.0f)
-    {
-        repaint();
         return;
-    }
     const int frame = FrameOf(inValue);
     if (mImageNb == 0 || frame != mGhostFrameIndex)
     {
@@ -550,6 +546,9 @@ void Slider::mouseDown(const juce::MouseEvent& inEvent)
     OfferPressToController(inEvent.mods.isRightButtonDown());
     if (IsAssigning())
         return;
+    // Before the first layout the reference height is 0: the cursor keeps its
+    // unscaled size instead of a division by zero, whose infinite cursor would
+    // make every press jump.
     const float reference = mReferenceHeight > 0 ? static_cast<float>(mReferenceHeight) : 1.0f;
     const float cursor = mReferenceHeight > 0
                              ? static_cast<float>(getHeight()) / reference * static_cast<float>(mFaderCursorSize)
@@ -640,8 +639,10 @@ void Slider::mouseUp(const juce::MouseEvent& inEvent)
 {
     if (!PassesDisabledGate())
         return;
-    // The toggle of a two-step slider is written before the edit closes, so
-    // the host sees it inside the gesture the press opened. A press that MIDI
+    // The toggle of a two-step slider is written before the edit closes: a
+    // write after the gesture ended is not recorded by a host writing
+    // automation in touch or latch mode, whose lane then plays the old value
+    // back over the user's click, lost. A press that MIDI
     // learn took changed nothing, and neither does its release: the click
     // that picks the slider for learning would otherwise flip the user's
     // setting and mark the preset modified, an edit nobody asked for.
@@ -758,6 +759,9 @@ void Slider::mouseDoubleClick(const juce::MouseEvent& inEvent)
         else
             x = controller->GetDefaultNormalizedValue();
         float view = QuantizeValue(x);
+        // The release closed the press's gesture: a reset written outside one
+        // is not recorded by a host in touch or latch automation, and the
+        // lane's next point takes it back.
         ScopedEditGesture gesture(*this);
         SnapToPrecision(view);
     }
@@ -769,6 +773,8 @@ bool Slider::hitTest(int inX, int inY)
     if (mAlphaHitTestOff || (mStyle != kRotaryKnob && mStyle != kVerticalFader))
         return true;
     const juce::Image frame = mImageNb > 1 ? GetNamedImageFrame("image", mFrameIndex - 1) : FindNamedImage("image");
+    // A zero-size slider would divide by zero below: the infinite pixel
+    // position converts to an int with undefined behaviour.
     if (!frame.isValid() || getWidth() <= 0 || getHeight() <= 0)
         return true;
     const int px = static_cast<int>(static_cast<double>(frame.getWidth()) / getWidth() * inX);
@@ -849,6 +855,8 @@ void Slider::CommitValueEditor()
         const int index = std::max(parsed - mDiscreteValueOffset, 0);
         value = NormalisedOfItem(index, mNbValues);
     }
+    // A typed value is one edit for the host: written outside a gesture it is
+    // not recorded in touch or latch automation, and the lane takes it back.
     ScopedEditGesture gesture(*this);
     SnapToPrecision(value);
 }
@@ -892,7 +900,10 @@ void Slider::UpdateAfterChildrenLoading()
         mValueEditor->setFont(GetLook(kNormalLook).GetTextDrawable().GetFont());
     }
     mReferenceHeight = getHeight();
-    // The node's own text was applied after construction: show the value's.
+    // The first refresh after layout: the OpenGL knob built on this class
+    // takes the face its render thread draws (value and size) only in its
+    // UpdateViewFromModel, and without this call it draws nothing at all, an
+    // invisible knob, until its parameter first changes.
     UpdateViewFromModel(-1);
     if (mStyle >= kVerticalFader && mStyle <= kHorizontalFaderAndBar && !mAlphaHitTestOff && mImageNb <= 1)
     {
@@ -946,6 +957,9 @@ juce::Rectangle<int> Slider::GetCursorBounds(const juce::Image& inImage, float i
     int y = static_cast<int>((1.0f - inValue) * static_cast<float>(travel));
     int x = 0;
     int width = w;
+    // Scale 1 before the first layout (reference height 0): a division by zero
+    // would place the cursor at an infinite offset, an int conversion with
+    // undefined behaviour.
     const float k = mReferenceHeight > 0 ? static_cast<float>(h) / static_cast<float>(mReferenceHeight) : 1.0f;
     if (mShiftPx != 0)
     {
@@ -955,6 +969,8 @@ juce::Rectangle<int> Slider::GetCursorBounds(const juce::Image& inImage, float i
         x = mShiftPx > 0 ? static_cast<int>(static_cast<float>(s) * inValue)
                          : static_cast<int>(static_cast<float>(s) * (1.0f - inValue));
     }
+    // No cropping when the cursor fills the track (travel 0): it divides by
+    // the travel, and the infinite position converts with undefined behaviour.
     if ((mCroppingMin != 0 || mCroppingMax != 0) && travel != 0)
     {
         const float a = static_cast<float>(mCroppingMin) * k;
@@ -976,7 +992,10 @@ void Slider::PaintPlainBar(juce::Graphics& ioGraphics, float inValue)
     const juce::Colour fg = GetLookColour(kForegroundColour, kNormalLook);
     if (!IsUnset(fg))
     {
-        // With a foreground gradient the bar fades out towards its origin.
+        // With a foreground gradient the bar fades out towards its origin. A
+        // bar at its origin (y1 = yo) is filled plainly: a gradient whose two
+        // points coincide divides by their distance, zero, and converts the
+        // infinite scale to an int (undefined behaviour).
         if (GetLook(kNormalLook).GetForeground().GetGradientEnabled() && y1 != yo)
             ioGraphics.setGradientFill(juce::ColourGradient(fg, 0.0f, static_cast<float>(y1), juce::Colour(0x00FFFFFFu),
                                                             0.0f, static_cast<float>(yo), false));

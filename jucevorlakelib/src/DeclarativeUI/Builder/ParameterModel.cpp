@@ -240,6 +240,7 @@ public:
     bool IsResetBeforeLoad() const override { return false; }
     std::optional<float> GetResetValue() const override { return Parameter().mReset; }
     bool IsBusy() const override { return mModel.IsBusy(); }
+    bool IsForwardedBusy() const override { return mModel.IsForwardedBusy(); }
     void SetNormalizedValue(float inValue, bool inNotify) override { mModel.SetValue(mId, inValue, inNotify); }
     bool SelectForMidiAssignment(bool inUnselect, bool /*inSwitchLearn*/) override
     {

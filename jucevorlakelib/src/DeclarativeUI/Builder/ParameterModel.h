@@ -96,6 +96,10 @@ public:
     // every controller of the model reports busy meanwhile.
     void SetBusy(bool inBusy) { mBusy = inBusy; }
     bool IsBusy() const { return mBusy; }
+    // The busy query of another component that the controllers of the model
+    // forward as their second busy query (none: never busy).
+    void SetBusyForwarder(std::function<bool()> inQuery) { mBusyForwarder = std::move(inQuery); }
+    bool IsForwardedBusy() const { return mBusyForwarder && mBusyForwarder(); }
     // Stands for the preset manager loading a preset: the builders of the
     // model answer that a preset is loading, the controllers are not busy.
     void SetPresetLoading(bool inLoading) { mPresetLoading = inLoading; }
@@ -136,6 +140,7 @@ private:
     std::vector<GestureListener> mGestureListeners;
     std::multimap<int, IViewControlled*> mViews;
     bool mBusy = false;
+    std::function<bool()> mBusyForwarder;
     bool mPresetLoading = false;
     int mLearnSelection = -1;
 };

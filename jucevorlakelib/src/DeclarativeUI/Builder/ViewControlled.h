@@ -78,6 +78,10 @@ public:
     // (a preset or state being loaded): widgets that derive one parameter
     // from others leave them alone until it is done.
     virtual bool IsBusy() const { return false; }
+    // The second busy query: another component's own busy state, forwarded
+    // (one that applies a change of several parameters in turn); false when
+    // there is none. Widgets skip their corrections while either holds.
+    virtual bool IsForwardedBusy() const { return false; }
     // What the parameter can take part in: MIDI learn, macro mapping (two
     // flags) and the third assignment mode.
     virtual bool IsMidiAssignable() const { return true; }

@@ -27,6 +27,8 @@ namespace Vorlake::JuceVorlakeLib
 // One message the owner passes: the shown texts of one parameter.
 struct TooltipMessage
 {
+    // The parameter the texts are of; -1 for a text that is of none.
+    int mParamId = -1;
     std::string mName;
     std::string mValueText;
     // Transparent white: the tooltip's own text colour.

@@ -114,7 +114,10 @@ void DispersionPanel::SetFileChooserProvider(FileChooserProvider inProvider)
 DispersionPanel::DispersionPanel(const std::string& inName, IViewControllerGenerator* inGenerator,
                                  const std::vector<int>& inParamIds, int inVoices)
     : SmartComponent(inName), IViewControlled(inGenerator, inParamIds, this),
-      ISmartComponentListener(inName + "_Listener"), mParamIds(inParamIds), mVoices(std::max(0, inVoices))
+      ISmartComponentListener(inName + "_Listener"), mParamIds(inParamIds),
+      // A negative count would let a parameter list shorter than the targets
+      // pass the count check below, and the last target be read past its end.
+      mVoices(std::max(0, inVoices))
 {
     for (const int id : mParamIds)
         mParamNames.push_back(id >= 0 ? GetParameterController(id).GetName() : std::string());
@@ -297,11 +300,12 @@ bool DispersionPanel::ImportText(const std::string& inText, std::string& outErro
     for (const std::string& text : DispersionText::SplitLines(inText))
     {
         ++number;
-        // Only the targets take values: the selection and the voice LEDs
-        // are no blocks of floats; lines of other names are skipped.
-        const auto targets = mParamNames.begin() + 1;
-        const auto found = std::find(targets, targets + mTargetCount, DispersionText::NameOf(text));
-        if (found == targets + mTargetCount)
+        // A line naming any of the panel's parameters is read; lines of other
+        // names are skipped. A parameter without a byte block (the selection)
+        // takes no bytes. The empty name of an unbound entry matches no line.
+        const std::string name(DispersionText::NameOf(text));
+        const auto found = std::find(mParamNames.begin(), mParamNames.end(), name);
+        if (name.empty() || found == mParamNames.end())
             continue;
         std::string error;
         const std::optional<DispersionText::Line> line = DispersionText::ParseLine(text, error);
@@ -358,7 +362,8 @@ void DispersionPanel::ImportValues()
     }
     mLastImportError = *path + " " + error;
     CLog::Write("gui", kLogError, "[DispersionPanel] import stopped at ", mLastImportError);
-    ShowFileError(*this, "Import stopped at " + mLastImportError + ". The values before it are kept.");
+    // Every line is read before any is written: nothing of the file was applied.
+    ShowFileError(*this, "Import stopped at " + mLastImportError + ". Nothing was changed.");
 }
 
 void RegisterDispersionPanelWidget()

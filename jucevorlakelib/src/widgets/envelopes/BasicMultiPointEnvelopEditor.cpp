@@ -684,6 +684,7 @@ void BasicMultiPointEnvelopEditor::UpdateViewFromModel(int inParamId)
     // values would be overwritten with ones made from the old ones.
     IBoundParameterController* first = mParamIds.empty() ? nullptr : FindController(*this, mParamIds.front());
     const bool busy = first != nullptr && first->IsBusy();
+    const bool busy2 = first != nullptr && first->IsForwardedBusy();
     if (a == mPointCountParam)
     {
         SetNbPoints(GetNbPoints());
@@ -835,7 +836,7 @@ void BasicMultiPointEnvelopEditor::UpdateViewFromModel(int inParamId)
             EmitPointMoved(d);
             if (mUsingRates || mXRelative)
                 PlacePointsFrom(d);
-            if (!busy && !mUpdatingParamBlock && d == mEditedPoint)
+            if (!busy && !busy2 && !mUpdatingParamBlock && d == mEditedPoint)
             {
                 if (!isLevel && ReadValue(mEditedXParam) != mX[At(d)])
                     WriteValue(mEditedXParam, mX[At(d)]);

@@ -65,6 +65,12 @@ juce::Colour AttributeReader::Colour(std::string_view inName, juce::Colour inDef
     return AColour::ColourFromAttribute(attribute, mShared);
 }
 
+juce::Colour AttributeReader::StrictColour(std::string_view inName, juce::Colour inDefault) const
+{
+    const XmlAttribute* attribute = XMLUtils::GetAttribute(inName, mNode, mStyle);
+    return attribute == nullptr ? inDefault : AColour::ColourFromAttribute(attribute, mShared);
+}
+
 juce::Colour AttributeReader::RequiredColour(std::string_view inName) const
 {
     const XmlAttribute* attribute = XMLUtils::GetAttribute(inName, mNode, mStyle);

@@ -56,6 +56,9 @@ public:
     unsigned Unsigned(std::string_view inName, unsigned inDefault) const;
     int RequiredInt(std::string_view inName) const;
     juce::Colour Colour(std::string_view inName, juce::Colour inDefault) const;
+    // The default only when absent: an empty text is refused like any other
+    // text that names no colour.
+    juce::Colour StrictColour(std::string_view inName, juce::Colour inDefault) const;
     juce::Colour RequiredColour(std::string_view inName) const;
     std::string Text(std::string_view inName, const std::string& inDefault) const;
     const XmlNode* Node() const { return mNode; }

@@ -97,12 +97,12 @@ void FunctionEditorAttributes::GetFunctionEditorAttribute(const AttributeReader&
 {
     mEdgeContinuity = inReader.Bool("edge-continuity", true);
     mResetValue = inReader.Float("reset-value", 0.0f);
-    mPointColour = inReader.Colour("point-color", mPointColour);
-    mUnselectedFillColour = inReader.Colour("unselected-fill-point-color", mUnselectedFillColour);
-    mSelectedFillColour = inReader.Colour("selected-fill-point-color", mPointColour);
-    mSpecificColour = inReader.Colour("point-specific-color", mSpecificColour);
-    mCurveColour = inReader.Colour("curve-color", mCurveColour);
-    mGridColour = inReader.Colour("grid-color", mGridColour);
+    mPointColour = inReader.StrictColour("point-color", mPointColour);
+    mUnselectedFillColour = inReader.StrictColour("unselected-fill-point-color", mUnselectedFillColour);
+    mSelectedFillColour = inReader.StrictColour("selected-fill-point-color", mPointColour);
+    mSpecificColour = inReader.StrictColour("point-specific-color", mSpecificColour);
+    mCurveColour = inReader.StrictColour("curve-color", mCurveColour);
+    mGridColour = inReader.StrictColour("grid-color", mGridColour);
     mPointSize = inReader.Int("point-size", 40);
     mPointBorderSize = inReader.Float("point-border-size", 2.0f);
     mCircleAround = inReader.Bool("selected-point-circle-around", true);
@@ -110,7 +110,7 @@ void FunctionEditorAttributes::GetFunctionEditorAttribute(const AttributeReader&
     mPointsLimit = inReader.Unsigned("points-limit", 32);
     mMaxTension = inReader.Float("max-tension", 1000.0f);
     mStereoFeedback = inReader.Bool("stereo-feedback", false);
-    mFeedbackColour = inReader.Colour("feedback-color", mFeedbackColour);
+    mFeedbackColour = inReader.StrictColour("feedback-color", mFeedbackColour);
     mFeedbackWidth = inReader.Float("feedback-width", -1.0f);
     mMidiCurve = inReader.Bool("midi-curve", false);
     const std::string type = inReader.Text("feedback-type", "");
@@ -706,6 +706,9 @@ void FunctionEditor::MirrorVertical()
 
 void FunctionEditor::DrawAt(const juce::MouseEvent& inEvent)
 {
+    // A grid of 0 steps or an editor with no inner area (margins as large as
+    // it) would divide by zero below: the step index would convert a NaN to
+    // an int (undefined behaviour) and the records would take NaN levels.
     if (mJustDeselected || mHorizontalGrid == 0)
         return;
     const float iw = InnerWidth();
@@ -1409,7 +1412,8 @@ void ParamDataFunctionEditor::UpdateViewFromModel(int inParamId)
 void RegisterFunctionEditorWidget()
 {
     // The widget's own tag and the builder's factory name for it: a GUI file
-    // written with either opens with the same editor.
+    // written with either opens with the same editor, where the other name
+    // would fail the whole editor's build as an unknown tag.
     for (const char* tag : {"functioneditor", "paramdata-functioneditor"})
         UIBuilder::RegisterWidgetCreator(
             tag, [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle, bool& /*ioChildren*/) {

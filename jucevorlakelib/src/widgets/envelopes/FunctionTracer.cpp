@@ -41,12 +41,13 @@ bool DrawPolylineWithProgram(RenderContext& ioContext, const char* inProgram, co
                              float inMargin, juce::Point<float> inSize,
                              const std::function<void(juce::OpenGLShaderProgram&)>& inSetUniforms, int inCount)
 {
-    if (!ioContext.LoadShaderProgram(inProgram))
-        return false;
-    juce::OpenGLShaderProgram* program = ioContext.GetCurrentProgram();
+    juce::OpenGLShaderProgram* program =
+        ioContext.LoadShaderProgram(inProgram) ? ioContext.GetCurrentProgram() : nullptr;
     const int count = inCount < 0 ? static_cast<int>(inPoints.size()) : inCount;
     if (program != nullptr)
         GLDraw::DrawPolyline(inPoints, count, inMargin, inSize, inSetUniforms, *program);
+    // What is drawn after the curve (a lasso, dots) takes the default program,
+    // loaded also when the curve's own could not be.
     ioContext.LoadShaderProgram("common/Default");
     return program != nullptr;
 }

@@ -646,7 +646,7 @@ void PianoRoll::mouseDrag(const juce::MouseEvent& inEvent)
         {
             if (getWidth() <= 0)
                 break;
-            const float x = std::clamp(inEvent.position.x + w / 2.0f, 0.0f, static_cast<float>(getWidth()));
+            const float x = std::clamp(position.x + w / 2.0f, 0.0f, static_cast<float>(getWidth()));
             SetTrackLength(mSelected.mRow,
                            static_cast<int>(x / static_cast<float>(getWidth()) * static_cast<float>(mStepCount)));
             break;

@@ -91,7 +91,7 @@ void ATopLevelComponent::Unwatch(SmartComponent* inComponent)
 void ATopLevelComponent::InitFromXml(const XmlNode& inNode, const std::string& inName, SShared& ioShared)
 {
     const XmlNode* style = ioShared.GetStyleNode(&inNode);
-    mOptions = ReadTopLevelOptions(inNode, style, mOptions);
+    mOptions = ReadTopLevelOptions(inNode, style, mOptions, ioShared);
     if ((mOptions & kDarkeningParent) != 0 && XMLUtils::GetAttribute("darkening-color", &inNode, style) != nullptr)
         mDarkeningColour =
             AColour::GetOptionalColourAttribute("darkening-color", &inNode, style, mDarkeningColour, ioShared);
@@ -102,7 +102,7 @@ void ATopLevelComponent::InitFromXml(const XmlNode& inNode, const std::string& i
         mXmlReferencePosition.ReadAttributes(&inNode, style, inName, ioShared);
     }
     mDisableTransparentOverlay =
-        XMLUtils::GetBoolAttribute("disable-transparent-overlay", &inNode, style, mDisableTransparentOverlay);
+        ReadTopLevelBool("disable-transparent-overlay", inNode, style, mDisableTransparentOverlay, ioShared);
 }
 
 void ATopLevelComponent::UpdateAfterChildrenLoading()
@@ -210,7 +210,9 @@ void ATopLevelComponent::OpenComponent()
     if (mParentComponent == nullptr)
         return;
     // A re-run of the opening (a layout of the open popup) keeps the focus
-    // owner it had: the popup itself has the focus now.
+    // owner it had: the popup itself, or one of its children, has the focus
+    // now, and taking it as the owner would hand the focus back to the hidden
+    // popup at close, where the user's keys then go to nothing on screen.
     auto* focused = dynamic_cast<SmartComponent*>(juce::Component::getCurrentlyFocusedComponent());
     if (focused != nullptr && focused != this && !isParentOf(focused) && focused != mFocusOwner)
     {
@@ -403,7 +405,7 @@ void AWindow::GetWindowAttribute(const XmlNode& inNode, const std::string& /*inN
     outAttributes.title = XMLUtils::GetRequiredAttribute(ioShared, "window-title", &inNode, style);
     outAttributes.titleHeight =
         XMLUtils::GetAttributeWithMax<int>("title-height", &inNode, style, 26, ioShared.mDoubleConstants);
-    outAttributes.showCloseButton = XMLUtils::GetBoolAttribute("show-close-button", &inNode, style, true);
+    outAttributes.showCloseButton = ReadTopLevelBool("show-close-button", inNode, style, true, ioShared);
     outAttributes.titleBgColour = AColour::GetOptionalColourAttribute("title-bg-color", &inNode, style,
                                                                       colours.GetColour("window-title-bg"), ioShared);
     outAttributes.titleTextColour = AColour::GetOptionalColourAttribute(

@@ -85,6 +85,9 @@ void MessageManager::ReadManagerAttributes(const XmlNode& inNode, SShared& ioSha
     if (text.getARGB() == kUnsetColour)
         text = juce::Colours::white;
     mPopupTextColour = AColour::GetOptionalColourAttribute("popup-text-color", &inNode, style, text, ioShared);
+    // A frame colour for the popup: the editor's bubble has the fill of its
+    // value fields, and lying over one without a frame it merges with it, its
+    // help text then read as the field's value.
     mPopupFrameColour =
         AColour::GetOptionalColourAttribute("popup-border-color", &inNode, style, juce::Colour(0x00000000u), ioShared);
     if (const XmlAttribute* root = XMLUtils::GetAttribute("tooltip-root", &inNode, style))
@@ -308,6 +311,7 @@ IBoundParameterController* MessageManagerControlled::OwnController(std::size_t i
 std::vector<TooltipMessage> MessageManagerControlled::HoveredEntry(const std::string& inMessage) const
 {
     TooltipMessage entry;
+    entry.mParamId = mHoveredParamId;
     entry.mName = mHoveredParamName;
     entry.mValueText = inMessage;
     entry.mNumericText = mHoveredNumericText;

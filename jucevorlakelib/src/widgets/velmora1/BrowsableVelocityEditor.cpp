@@ -296,6 +296,9 @@ void BrowsableVelocityEditor::ShowMenu()
         if (chosen >= 1 && chosen <= static_cast<int>(menu.mItems.size()))
         {
             const auto& item = menu.mItems[static_cast<std::size_t>(chosen - 1)];
+            // The row goes only with its file: a row removed while its file
+            // stayed would report a deletion that did not happen, and the
+            // curve would be back at the next open of the menu.
             if (item->mUser && DeleteUserCurve(item->getName().toStdString()))
                 menu.mItems.erase(menu.mItems.begin() + (chosen - 1));
         }
@@ -351,8 +354,14 @@ bool BrowsableVelocityEditor::SaveVelocityCurveFile(VorlakeDialog& ioDialog)
 
 bool BrowsableVelocityEditor::SaveCurve(const std::string& inName, std::string& outError)
 {
+    // Without its editor child the widget has no curve to save: the dialog
+    // says so rather than staying open over an empty message.
     if (mEditor == nullptr)
+    {
+        outError = "There is no velocity curve editor to save from";
+        CLog::Write("gui", kLogError, " Velocity curve not saved: ", getName(), " has no curve editor");
         return false;
+    }
     if (!IsSafeCurveName(inName))
     {
         outError = "Please choose a name without '/' or '\\', other than '..'";

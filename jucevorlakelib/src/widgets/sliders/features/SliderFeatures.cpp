@@ -125,7 +125,7 @@ void WithParamConstrainer::AddAttributes(AttributesTable& t)
 
 void WithMappedSensitivity::AddAttributes(AttributesTable& t)
 {
-    KYV_SLIDER_ROW(WithMappedSensitivity, t, "bipolar-sensitivity", K::Bool, bool, false, mBipolarSensitivity);
+    KYV_SLIDER_STORE_ROW(WithMappedSensitivity, t, "bipolar-sensitivity", K::Bool, bool, false, mBipolarSensitivity);
 }
 
 // -- Parameters of their own ---------------------------------------------------------------------

@@ -166,6 +166,9 @@ void WithMappedSensitivity::SetAttributes(const XmlNode& inNode, const std::stri
 float WithMappedSensitivity::GetDragSensitivity(const juce::MouseEvent& inEvent, int inParamId)
 {
     ISlider& slider = GetSlider();
+    // Without a bound controller there is no value to read: GetViewValue
+    // would throw out of the mouse handler and end the host. The slider's own
+    // sensitivity serves that drag.
     if (!slider.HasController())
         return ISlider::kNoSensitivity;
     float v = slider.GetViewValue(inParamId);
@@ -204,6 +207,8 @@ void WithParamConstrainer::SetAttributes(const XmlNode& inNode, const std::strin
 void WithParamConstrainer::UpdateViewFromModel(int inParamId)
 {
     ISlider& slider = GetSlider();
+    // Without a bound controller the bounds cannot be read: GetViewValue would
+    // throw out of the parameter notification and end the host.
     if (!slider.HasController())
         return;
     if (mUpperIndex >= 0 && inParamId == slider.GetParamIdFromIdx(mUpperIndex))
