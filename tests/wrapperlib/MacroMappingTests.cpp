@@ -287,6 +287,24 @@ TEST(MacroSlots, StoredIdsBeyondThePartsAreCleared)
     EXPECT_EQ(log.Count("Incorrect mapped id 3000000 on slot 0 mapping_family Macro1_Mapped idx 1"), 1u) << log.All();
 }
 
+// A reload for one macro works on the slot it names and gives the loading
+// slot back, also when that slot is refused: left on a slot that does not
+// exist, every later load would stop listening to what it maps.
+TEST(MacroSlots, AReloadForOneMacroGivesTheLoadingSlotBack)
+{
+    Manager m;
+    const std::int32_t before = m.mMgr.GetLoadingSlot();
+    for (const std::int32_t slot : {5, -1, 1, 0})
+    {
+        m.mMgr.LoadCurrentSlot(2, false, false, false, slot, 0);
+        EXPECT_EQ(m.mMgr.GetLoadingSlot(), before) << slot;
+    }
+    // The loads after it still map and listen.
+    ASSERT_TRUE(m.mMgr.SetMapping(m.mHost.Id("Macro1"), m.mHost.Id("Cutoff"), 0));
+    m.mMgr.LoadCurrentSlot(2, false, false, false, 0);
+    EXPECT_EQ(Stored(m, "Macro1_Mapped0"), m.mHost.Id("Cutoff"));
+}
+
 TEST(MacroSlots, AFamilyWithoutItsConfigurationIsReportedAndLeftAlone)
 {
     // A mapping file that names no knob configuration: the knobs' storage is
