@@ -177,6 +177,41 @@ TEST(MacroConfigFile, AHostReadsTheDefaultMacrosOfItsPartsInstruments)
     std::filesystem::remove_all(folder);
 }
 
+// An empty mapping file of an instrument a host may hold is a damaged file,
+// not an absent one: the read fails and names it, where taking it for absent
+// would leave that instrument without its default macros and report success.
+// The log line carries the error's own text, its location included.
+TEST(MacroConfigFile, AHostFailsOnAnEmptyFileOfAPartsInstrument)
+{
+    const char* base = std::getenv("KYV_TEST_TMP");
+    const std::filesystem::path folder =
+        std::filesystem::path(base != nullptr ? base : "/tmp") / "macros" / "hosted-empty";
+    std::filesystem::remove_all(folder);
+    const std::filesystem::path part =
+        folder / Vorlake::JuceVorlakeLib::InstrumentCatalog::GetFullName(22, true) / "resources";
+    std::filesystem::create_directories(part);
+    std::ofstream(part / "mapping.pref.xml").close();
+    std::ofstream(folder / "mapping.pref.xml") << R"(<rootnode>
+        <param name="__HW_Mapped__" dest_slot="current"><dest name="Level"/></param></rootnode>)";
+    for (const std::uint32_t instrument : {60u, 25u})
+    {
+        paramstest::LogLines log;
+        FakeHost host;
+        host.mMappingFile = (folder / "mapping.pref.xml").string();
+        ParamMappingMgr mgr(host);
+        const bool hosted = instrument == 60;
+        EXPECT_EQ(mgr.SetPresetManager(&host, instrument), !hosted) << instrument;
+        if (hosted)
+        {
+            const std::string said = "[XML] Error on parse mapping file " + host.mMappingFile +
+                                     " : Error on opening mapping XML file : " +
+                                     part.string() + "//mapping.pref.xml(";
+            EXPECT_EQ(log.Count(said), 1u) << log.All();
+        }
+    }
+    std::filesystem::remove_all(folder);
+}
+
 // A mappable parameter whose storage no configuration names is reported by
 // the instrument's catalogue name.
 TEST(MacroConfigFile, AnUnconfiguredOwnerIsReportedWithTheInstrumentsName)

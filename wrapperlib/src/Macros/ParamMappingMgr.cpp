@@ -178,6 +178,15 @@ std::string DescribeMissingMapping(const std::string& inPath, const std::string&
     }
     return file + " does not describe " + what;
 }
+
+// A mapping file that opens but holds nothing (it parses to no document) is a
+// damaged file, not an absent one: taken for absent, its configurations or
+// default macros would be missing while the read reports success.
+bool OpensButHoldsNothing(const std::string& inPath)
+{
+    std::error_code regular;
+    return std::filesystem::is_regular_file(inPath, regular) && std::ifstream(inPath, std::ios::binary).is_open();
+}
 } // namespace
 
 // Changes made inside a batch publish one snapshot when the outermost ends.
@@ -3732,10 +3741,7 @@ bool ParamMappingMgr::LoadConfig()
         std::string text;
         if (!LoadXmlDocument(path, document, text))
         {
-            // A file that opens but holds nothing does not parse: it is a
-            // damaged file, not an absent one.
-            std::error_code regular;
-            if (std::filesystem::is_regular_file(path, regular) && std::ifstream(path, std::ios::binary).is_open())
+            if (OpensButHoldsNothing(path))
                 KYV_THROW("Error on opening mapping XML file : ", path);
             // An instrument without macros needs no file: only a family its
             // description names makes the absence an error, reported then.
@@ -3787,7 +3793,7 @@ bool ParamMappingMgr::LoadConfig()
     }
     catch (const std::exception& e)
     {
-        CLog::Write("parameters", kLogError, "[XML] Error on parse mapping file ", path, " : ", ReadableMessage(e));
+        CLog::Write("parameters", kLogError, "[XML] Error on parse mapping file ", path, " : ", e.what());
         mConfigProblem = "the mapping file " + path + " is damaged: " + WithoutPosition(e);
     }
     catch (...)
@@ -3891,7 +3897,11 @@ void ParamMappingMgr::LoadHostedDefaultMacros(const std::string& inResourcesFold
         XmlRapidDocument document;
         std::string text;
         if (!LoadXmlDocument(file, document, text))
+        {
+            if (OpensButHoldsNothing(file))
+                KYV_THROW("Error on opening mapping XML file : ", file);
             continue;
+        }
         const XmlNode* root = document.first_node("rootnode");
         if (root == nullptr)
             KYV_THROW("Error on opening mapping XML file : ", file);
