@@ -1255,9 +1255,9 @@ TEST_F(FilterListTest, RightArrowOnTheLastChipHandsTheFocusToTheSearchField)
 {
     using Vorlake::JuceVorlakeLib::ActiveFiltersComponent;
     using Vorlake::JuceVorlakeLib::SmartSearchBar;
-    ASSERT_TRUE(BuildLists(R"(<smartsearchbar title="Other" x="0" y="150" w="200" h="30"/>
+    ASSERT_TRUE(BuildLists(R"(<smartsearchbar title="Other" x="0" y="150" w="200" h="30" editable="1"/>
                               <activefilterscomponent title="Chips" x="0" y="0" w="300" item-h="20"/>
-                              <smartsearchbar title="Search" x="0" y="100" w="200" h="30"/>)"))
+                              <smartsearchbar title="Search" x="0" y="100" w="200" h="30" editable="1"/>)"))
         << Error();
     ASSERT_TRUE(OnDesktop());
     auto& chips = Get<ActiveFiltersComponent>("Chips");
