@@ -204,8 +204,7 @@ TEST(MacroConfigFile, AHostFailsOnAnEmptyFileOfAPartsInstrument)
         if (hosted)
         {
             const std::string said = "[XML] Error on parse mapping file " + host.mMappingFile +
-                                     " : Error on opening mapping XML file : " +
-                                     part.string() + "//mapping.pref.xml(";
+                                     " : Error on opening mapping XML file : " + part.string() + "//mapping.pref.xml(";
             EXPECT_EQ(log.Count(said), 1u) << log.All();
         }
     }
