@@ -65,13 +65,32 @@ struct ModuleFolders
 {
     std::string mF0, mF1, mF2;
 };
+// What RememberCurrentModule kept.
+struct RememberedModule
+{
+    std::mutex mMutex;
+    HMODULE mHandle = nullptr;
+    std::string mFolder;
+};
+RememberedModule& Remembered()
+{
+    static RememberedModule remembered;
+    return remembered;
+}
+
 ModuleFolders GetModuleFolders()
 {
     ModuleFolders folders;
-    const std::string module = GetCurrentModulePath();
-    if (!Win32Layer::IsAbsolutePath(module))
-        return folders;
-    folders.mF0 = GetParentDirectory(module);
+    const std::string kept = GetRememberedModuleFolder();
+    if (!kept.empty())
+        folders.mF0 = kept;
+    else
+    {
+        const std::string module = GetCurrentModulePath();
+        if (!Win32Layer::IsAbsolutePath(module))
+            return folders;
+        folders.mF0 = GetParentDirectory(module);
+    }
     folders.mF1 = folders.mF0.empty() ? std::string() : GetParentDirectory(folders.mF0);
     folders.mF2 = folders.mF1.empty() ? std::string() : GetParentDirectory(folders.mF1);
     return folders;
@@ -359,11 +378,21 @@ bool GetDataFolder(const std::string& inPath, std::string& outFolder)
 
 // --- Module and platform paths --------------------------------------------------
 
+namespace
+{
+// The handle of the module that holds this code, its reference count unchanged.
+bool CurrentModuleHandle(HMODULE& outModule)
+{
+    outModule = nullptr;
+    return GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                              reinterpret_cast<LPCSTR>(&CurrentModuleHandle), &outModule) != FALSE;
+}
+} // namespace
+
 std::string GetCurrentModulePath()
 {
     HMODULE module = nullptr;
-    if (GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                           reinterpret_cast<LPCSTR>(&GetCurrentModulePath), &module) == FALSE)
+    if (!CurrentModuleHandle(module))
     {
         std::fprintf(stderr, "GetModuleHandle returned %d\n", static_cast<int>(GetLastError()));
         module = nullptr; // the main executable
@@ -387,6 +416,33 @@ std::string GetCurrentModulePath()
     if (path.size() >= 3 && path[1] == ':' && Win32Layer::IsPathSeparator(path[2]))
         path[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
     return path;
+}
+
+void RememberCurrentModule()
+{
+    HMODULE module = nullptr;
+    CurrentModuleHandle(module);
+    const std::string path = GetCurrentModulePath();
+    RememberedModule& remembered = Remembered();
+    const std::lock_guard<std::mutex> lock(remembered.mMutex);
+    remembered.mHandle = module;
+    // Only an absolute path names a folder: a relative one would be read
+    // against whatever the current directory is when a folder is asked for.
+    remembered.mFolder = Win32Layer::IsAbsolutePath(path) ? GetParentDirectory(path) : std::string();
+}
+
+HMODULE GetRememberedModuleHandle()
+{
+    RememberedModule& remembered = Remembered();
+    const std::lock_guard<std::mutex> lock(remembered.mMutex);
+    return remembered.mHandle;
+}
+
+std::string GetRememberedModuleFolder()
+{
+    RememberedModule& remembered = Remembered();
+    const std::lock_guard<std::mutex> lock(remembered.mMutex);
+    return remembered.mFolder;
 }
 
 std::string GetHostFullPath()

@@ -95,6 +95,14 @@ bool GetDataFolder(const std::string& inPath, std::string& outFolder);
 // --- Module and platform paths --------------------------------------------------
 // Full path of the module (shared library or program) that contains this code.
 std::string GetCurrentModulePath();
+// Called by the module when it is loaded (its process-attach point): keeps the
+// module's handle and the folder that holds its file. Afterwards the module's
+// folders (resources, logs, libraries beside it) come from what was kept.
+void RememberCurrentModule();
+// The handle and the folder kept by RememberCurrentModule; null and empty
+// before it ran (a program or test that is not a loaded module).
+HMODULE GetRememberedModuleHandle();
+std::string GetRememberedModuleFolder();
 // Full path of the host's executable; empty on failure.
 std::string GetHostFullPath();
 // A known folder (FOLDERID_ProgramData, FOLDERID_Desktop, ...) as UTF-8 in

@@ -31,7 +31,7 @@ private:
 class SmartSearchBarTest : public PresetWidgetTest
 {
 protected:
-    SmartSearchBar& BuildBar(const std::string& inAttributes = "")
+    SmartSearchBar& BuildBar(const std::string& inAttributes = "editable=\"1\"")
     {
         if (!Build("<smartsearchbar title=\"S\" x=\"0\" y=\"0\" w=\"200\" h=\"20\" " + inAttributes + "/>"))
             throw std::runtime_error(Error());
@@ -131,11 +131,20 @@ TEST_F(SmartSearchBarTest, TheReturnHookRunsAfterTheSearchOfTheSameText)
     EXPECT_EQ(searches, std::vector<std::string>{"keys"});
 }
 
-TEST_F(SmartSearchBarTest, TheDelayComesFromTheNodeAndTheFieldIsAlwaysEditable)
+// The field is a text box as the node and its style give it: editable only
+// where they say so.
+TEST_F(SmartSearchBarTest, TheDelayAndTheEditableFieldComeFromTheNode)
 {
     SmartSearchBar& bar = BuildBar("editable=\"0\" refresh-delay=\"250\"");
     EXPECT_EQ(bar.GetSearchDelay(), 250);
-    EXPECT_TRUE(bar.GetEditor().isEnabled());
+    EXPECT_FALSE(bar.GetEditor().isEnabled()) << "editable=\"0\"";
+    for (const auto& [attribute, editable] :
+         std::vector<std::pair<std::string, bool>>{{"editable=\"1\"", true}, {"", false}})
+    {
+        ASSERT_TRUE(Build("<smartsearchbar title=\"S\" x=\"0\" y=\"0\" w=\"200\" h=\"20\" " + attribute + "/>"))
+            << Error();
+        EXPECT_EQ(Get<SmartSearchBar>("S").GetEditor().isEnabled(), editable) << attribute;
+    }
     EXPECT_FALSE(Build("<smartsearchbar title=\"S\" x=\"0\" y=\"0\" w=\"9\" h=\"9\" refresh-delay=\"3000000000\"/>"));
     EXPECT_NE(Error().find("refresh-delay too big"), std::string::npos) << Error();
 }

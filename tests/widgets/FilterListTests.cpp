@@ -1255,9 +1255,9 @@ TEST_F(FilterListTest, RightArrowOnTheLastChipHandsTheFocusToTheSearchField)
 {
     using Vorlake::JuceVorlakeLib::ActiveFiltersComponent;
     using Vorlake::JuceVorlakeLib::SmartSearchBar;
-    ASSERT_TRUE(BuildLists(R"(<smartsearchbar title="Other" x="0" y="150" w="200" h="30"/>
+    ASSERT_TRUE(BuildLists(R"(<smartsearchbar title="Other" x="0" y="150" w="200" h="30" editable="1"/>
                               <activefilterscomponent title="Chips" x="0" y="0" w="300" item-h="20"/>
-                              <smartsearchbar title="Search" x="0" y="100" w="200" h="30"/>)"))
+                              <smartsearchbar title="Search" x="0" y="100" w="200" h="30" editable="1"/>)"))
         << Error();
     ASSERT_TRUE(OnDesktop());
     auto& chips = Get<ActiveFiltersComponent>("Chips");
@@ -1350,11 +1350,18 @@ TEST_F(FilterListTest, PicturesSitInsideTheEntryAndUnreadableFilesShowNone)
     EXPECT_EQ(pictures.GetElement(0).FindChild("Badge", false), nullptr) << "a named child kept";
     EXPECT_NE(pictures.GetElement(0).FindChild("W image Alpha", false), nullptr);
     pictures.Fill({"Plain"});
-    // An unreadable file shows no picture.
+    // An unreadable file leaves the picture of a matching entry without an
+    // image; it stays shown as the entry matches.
     controller.mPath = broken.string();
     pictures.Fill({"Alpha"});
     picture = pictures.FindPicture(0);
-    EXPECT_TRUE(picture == nullptr || !picture->isVisible());
+    ASSERT_NE(picture, nullptr);
+    EXPECT_FALSE(picture->HasNamedImage("bg-image"));
+    EXPECT_TRUE(picture->isVisible());
+    controller.SetMatchingFromEntries({"Plain"});
+    controller.RefreshWidgets();
+    EXPECT_FALSE(picture->isVisible()) << "an entry that does not match shows no picture";
+    controller.SetMatchingFromEntries({"Alpha", "Plain"});
 
     auto& rounded = Get<SmartFilledWithImage>("R");
     EXPECT_EQ(rounded.GetImageLayout().mHorizontalPadding, 10) << "an expression";
@@ -1370,16 +1377,18 @@ TEST_F(FilterListTest, PicturesSitInsideTheEntryAndUnreadableFilesShowNone)
     EXPECT_EQ(rounded.FindPicture(0)->GetRoundedCorners(), SmartComponent::kAllSides);
     EXPECT_EQ(pictures.FindPicture(0)->GetRoundedCorners(), 0) << "image-corner 0: square corners";
 
-    // Icons: an entry whose text names a file takes that image's proportions.
+    // Icons: an entry whose text names a file takes that image's proportions;
+    // its text display stays as the list gives it, with a picture or without.
     auto& icons = Get<SmartFilledIcon>("I");
     icons.Fill({wide, (mFolder / "missing.png").string(), broken.string()});
     EXPECT_EQ(icons.GetElement(0).getWidth(), 60) << "200 x 100 in 30 pixels";
     EXPECT_EQ(icons.GetElement(0).getHeight(), 30);
-    EXPECT_FALSE(icons.GetElement(0).GetTextDisplay());
+    EXPECT_TRUE(icons.GetElement(0).HasNamedImage("bg-image"));
+    for (std::size_t i : {0u, 1u, 2u})
+        EXPECT_EQ(icons.GetElement(i).GetTextDisplay(), !icons.GetSettings().mElementResize) << i;
     for (std::size_t i : {1u, 2u})
     {
         EXPECT_FALSE(icons.GetElement(i).HasNamedImage("bg-image")) << i;
-        EXPECT_TRUE(icons.GetElement(i).GetTextDisplay()) << i;
         EXPECT_GT(icons.GetElement(i).getWidth(), 0) << i;
     }
 }

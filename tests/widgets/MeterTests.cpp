@@ -426,6 +426,22 @@ TEST_F(VuMeterTest, LevelFallsLinearlyToZero)
     EXPECT_FLOAT_EQ(instant.GetLevel(), 0.0f);
 }
 
+// The generic and the product meter start at rest too, whatever level their
+// parameter already holds: the engine's next report moves them.
+TEST_F(VuMeterTest, GenericAndProductMetersStartAtRest)
+{
+    Set(0.8f);
+    VuMeter& generic = Meter(R"(go-back-to-zero="false" use-param-mapping="true")");
+    EXPECT_FLOAT_EQ(generic.GetLevel(), 0.0f) << "the build moved the generic meter";
+    Set(0.8f);
+    EXPECT_NEAR(generic.GetLevel(), 0.8f, 1e-6);
+    Set(0.6f);
+    KyvVuMeter& product = Product(R"(go-back-to-zero="false")");
+    EXPECT_FLOAT_EQ(product.GetLevel(), 0.0f) << "the build moved the product meter";
+    Set(0.6f);
+    EXPECT_GT(product.GetLevel(), 0.0f);
+}
+
 TEST_F(VuMeterTest, PeakHoldsThenFallsOntoTheLevel)
 {
     VuMeter& m = Meter(

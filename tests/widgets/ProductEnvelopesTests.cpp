@@ -502,21 +502,36 @@ TEST_F(LevelScalingTest, ShapesAndLineScale)
     EXPECT_FLOAT_EQ(view.GetLineScale(), 16.0f);
 }
 
-// The three-parameter view lies on its section: only the axes and the shape
-// outlines take the background colour, nothing fills the space between them.
-TEST_F(LevelScalingTest, ClassicViewDrawsItsGuidesInTheBackgroundColour)
+// The view lies on its section, with the depths as without them: only the
+// axes and the shape outlines take the background colour, nothing fills the
+// space between them.
+TEST_F(LevelScalingTest, TheViewDrawsItsGuidesInTheBackgroundColour)
 {
-    ASSERT_TRUE(BuildProduct(Node({"Break Point", "Left Curve", "Right Curve"}), 200, 200)) << Error();
-    auto& view = Get<KyvOriginalLevelScaling>("Scaling");
-    const juce::Image image = sctest::Paint(view, "product_level_scaling_guides");
-    // (20, 20): between the upper outline arc and the closing diagonal, far from the curve's glow.
-    EXPECT_EQ(PixelAt(image, 20, 20).getAlpha(), 0) << "nothing under the guides";
-    // (100, 97): on the vertical axis only.
-    const juce::Colour axis = PixelAt(image, 100, 97);
-    EXPECT_GT(axis.getAlpha(), 200);
-    EXPECT_NEAR(axis.getRed(), 0x40, 8);
-    EXPECT_NEAR(axis.getGreen(), 0x40, 8);
-    EXPECT_NEAR(axis.getBlue(), 0x40, 8) << "the axis is the background colour, not the curve's";
+    const std::vector<std::vector<std::string>> kinds = {
+        {"Break Point", "Left Curve", "Right Curve"},
+        {"Break Point", "Left Curve", "Right Curve", "Left Depth", "Right Depth"}};
+    for (const std::vector<std::string>& params : kinds)
+    {
+        ASSERT_TRUE(BuildProduct(Node(params), 200, 200)) << Error();
+        auto& view = Get<KyvOriginalLevelScaling>("Scaling");
+        // At full depth the curve runs as in the classic view, away from the points looked at.
+        Set("Left Depth", 1.0f);
+        Set("Right Depth", 1.0f);
+        const juce::Image image = sctest::Paint(view, "product_level_scaling_guides_" + std::to_string(params.size()));
+        // (20, 20): between the upper outline arc and the closing diagonal, far from the curve's glow.
+        EXPECT_EQ(PixelAt(image, 20, 20).getAlpha(), 0) << "nothing under the guides; " << params.size();
+        // (100, 97): on the vertical axis only; (20, 30): on the outline of the
+        // upper ellipse (centred at the top, radii 100 and 50), far from the curve.
+        for (const auto& [x, y] : std::vector<std::pair<int, int>>{{100, 97}, {20, 30}})
+        {
+            const juce::Colour guide = PixelAt(image, x, y);
+            EXPECT_GT(guide.getAlpha(), 200) << x << "," << y << "; " << params.size();
+            EXPECT_NEAR(guide.getRed(), 0x40, 8) << x << "," << y << "; " << params.size();
+            EXPECT_NEAR(guide.getGreen(), 0x40, 8) << x << "," << y << "; " << params.size();
+            EXPECT_NEAR(guide.getBlue(), 0x40, 8)
+                << "the guide is the background colour, not the curve's; " << x << "," << y << "; " << params.size();
+        }
+    }
 }
 
 // The break point's note is the view's text, centred at the top.

@@ -276,6 +276,8 @@ TEST(MacroSlotDefaults, OldPartMacroIdsAreRenumbered)
         {"5.1.9", 22, 0, 61181, 1000000 + macro1 + 1},
         {"5.1.9", 25, 22, 61181, 1001181},
         {"5.2.0", 22, 0, 1001182, 1001182},
+        // the old macro ids of instrument 22 of either kind
+        {"5.1.9", 22, 0, internal(1, 1181), 1000000 + macro1 + 1},
         // before 5.8.5: internal 142..145 of the listed instruments
         {"5.8.4", 0, 71, internal(2, 143), 2000000 + macro1 + 1},
         {"5.8.4", 101, 0, internal(1, 145), 1000000 + macro1 + 3},

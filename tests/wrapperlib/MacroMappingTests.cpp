@@ -177,6 +177,40 @@ TEST(MacroConfigFile, AHostReadsTheDefaultMacrosOfItsPartsInstruments)
     std::filesystem::remove_all(folder);
 }
 
+// An empty mapping file of an instrument a host may hold is a damaged file,
+// not an absent one: the read fails and names it, where taking it for absent
+// would leave that instrument without its default macros and report success.
+// The log line carries the error's own text, its location included.
+TEST(MacroConfigFile, AHostFailsOnAnEmptyFileOfAPartsInstrument)
+{
+    const char* base = std::getenv("KYV_TEST_TMP");
+    const std::filesystem::path folder =
+        std::filesystem::path(base != nullptr ? base : "/tmp") / "macros" / "hosted-empty";
+    std::filesystem::remove_all(folder);
+    const std::filesystem::path part =
+        folder / Vorlake::JuceVorlakeLib::InstrumentCatalog::GetFullName(22, true) / "resources";
+    std::filesystem::create_directories(part);
+    std::ofstream(part / "mapping.pref.xml").close();
+    std::ofstream(folder / "mapping.pref.xml") << R"(<rootnode>
+        <param name="__HW_Mapped__" dest_slot="current"><dest name="Level"/></param></rootnode>)";
+    for (const std::uint32_t instrument : {60u, 25u})
+    {
+        paramstest::LogLines log;
+        FakeHost host;
+        host.mMappingFile = (folder / "mapping.pref.xml").string();
+        ParamMappingMgr mgr(host);
+        const bool hosted = instrument == 60;
+        EXPECT_EQ(mgr.SetPresetManager(&host, instrument), !hosted) << instrument;
+        if (hosted)
+        {
+            const std::string said = "[XML] Error on parse mapping file " + host.mMappingFile +
+                                     " : Error on opening mapping XML file : " + part.string() + "//mapping.pref.xml(";
+            EXPECT_EQ(log.Count(said), 1u) << log.All();
+        }
+    }
+    std::filesystem::remove_all(folder);
+}
+
 // A mappable parameter whose storage no configuration names is reported by
 // the instrument's catalogue name.
 TEST(MacroConfigFile, AnUnconfiguredOwnerIsReportedWithTheInstrumentsName)
@@ -285,6 +319,24 @@ TEST(MacroSlots, StoredIdsBeyondThePartsAreCleared)
     m.mMgr.LoadCurrentSlot(2, false, false, false, 0);
     EXPECT_EQ(Stored(m, "Macro1_Mapped1"), -1);
     EXPECT_EQ(log.Count("Incorrect mapped id 3000000 on slot 0 mapping_family Macro1_Mapped idx 1"), 1u) << log.All();
+}
+
+// A reload for one macro works on the slot it names and gives the loading
+// slot back, also when that slot is refused: left on a slot that does not
+// exist, every later load would stop listening to what it maps.
+TEST(MacroSlots, AReloadForOneMacroGivesTheLoadingSlotBack)
+{
+    Manager m;
+    const std::int32_t before = m.mMgr.GetLoadingSlot();
+    for (const std::int32_t slot : {5, -1, 1, 0})
+    {
+        m.mMgr.LoadCurrentSlot(2, false, false, false, slot, 0);
+        EXPECT_EQ(m.mMgr.GetLoadingSlot(), before) << slot;
+    }
+    // The loads after it still map and listen.
+    ASSERT_TRUE(m.mMgr.SetMapping(m.mHost.Id("Macro1"), m.mHost.Id("Cutoff"), 0));
+    m.mMgr.LoadCurrentSlot(2, false, false, false, 0);
+    EXPECT_EQ(Stored(m, "Macro1_Mapped0"), m.mHost.Id("Cutoff"));
 }
 
 TEST(MacroSlots, AFamilyWithoutItsConfigurationIsReportedAndLeftAlone)

@@ -341,10 +341,6 @@ void PresetBrowserModel::AddResultRow(const SqlRow& inRow)
     // another shape is not a result row, whatever its columns would read as.
     if (inRow.GetCount() < kResultColumnCount || inRow.GetCount() > kResultColumnCount + 3)
         return;
-    // Reserved at the first row rather than with the model: a model whose
-    // queries find nothing (no database, an empty one) keeps no megabytes.
-    if (mResults.capacity() == 0)
-        mResults.reserve(kResultCapacity);
     ResultEntry& entry = mResults.emplace_back();
     PresetDataId& id = entry.mId;
     const auto number = [&inRow](int inColumn) { return static_cast<std::int32_t>(inRow.Int(inColumn)); };

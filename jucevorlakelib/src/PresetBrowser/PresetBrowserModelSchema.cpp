@@ -360,6 +360,7 @@ PresetBrowserModel::PresetBrowserModel(const std::string& inDatabasePath,
       mDatabasePath(inDatabasePath), mDatabaseFolder(CanonicalFolderOf(inDatabasePath)),
       mInstrumentKeys(InstrumentKeysOf(inInstrumentNames)), mInstrumentNames(inInstrumentNames)
 {
+    mResults.reserve(kResultCapacity);
     if (!mDatabase->IsLoaded())
     {
         CLog::Write(kCategory, kLogWarning, "[PresetBrowserModel] preset database not loaded: ", inDatabasePath);

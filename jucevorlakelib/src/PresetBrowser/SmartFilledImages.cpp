@@ -109,10 +109,8 @@ void SmartFilledIcon::OnElementUpdated(EditableButton& ioElement, const std::str
     if (!IsExistingFile(inName) || !ioElement.LoadNamedImage("bg-image", inName, false))
     {
         ioElement.RemoveNamedImage("bg-image");
-        ioElement.SetTextDisplay(true);
         return;
     }
-    ioElement.SetTextDisplay(false);
     FitToImage(ioElement);
 }
 
@@ -216,12 +214,14 @@ void SmartFilledWithImage::OnElementUpdated(EditableButton& ioElement, const std
         picture->InheritRenderContext();
     }
     picture->setEnabled(ioElement.isEnabled());
-    // An unreadable file is no picture.
-    const bool loaded =
-        picture->GetNamedImagePath("bg-image") == path || picture->LoadNamedImage("bg-image", path, false);
-    if (!loaded)
+    // An unreadable file leaves the picture without an image: it shows nothing.
+    if (picture->GetNamedImagePath("bg-image") != path && !picture->LoadNamedImage("bg-image", path, false))
         picture->RemoveNamedImage("bg-image");
-    picture->setVisible(loaded && inMatching && ioElement.isVisible());
+    // The picture is a child of the list, not of the entry: shown for an entry
+    // the list hides (another page, scrolled out), it would sit over the entry
+    // now shown in its place, and a click there would choose an entry other
+    // than the one pictured.
+    picture->setVisible(inMatching && ioElement.isVisible());
 }
 
 void SmartFilledWithImage::PlaceElementDecorations(std::size_t inIndex)
@@ -237,6 +237,7 @@ void SmartFilledWithImage::PlaceElementDecorations(std::size_t inIndex)
 
 void SmartFilledWithImage::OnElementShown(std::size_t inIndex, bool inVisible)
 {
+    // A hidden entry's picture goes with it (see OnElementUpdated).
     if (!inVisible)
         if (SmartComponent* picture = FindPicture(inIndex))
             picture->setVisible(false);

@@ -33,9 +33,7 @@ SmartSearchBar::~SmartSearchBar()
 std::unique_ptr<SmartComponent> SmartSearchBar::Create(UIBuilder& ioBuilder, const XmlNode& inNode,
                                                        const std::string& inName)
 {
-    TextBoxAttribute attributes = TextBoxAttribute::Read(inNode, ioBuilder.GetShared(), "smartsearchbar");
-    // A search field is always editable, whatever its style says.
-    attributes.mEditable = true;
+    const TextBoxAttribute attributes = TextBoxAttribute::Read(inNode, ioBuilder.GetShared(), "smartsearchbar");
     auto bar = std::make_unique<SmartSearchBar>(inName, attributes);
     // The node's own attribute only: a style does not set the delay.
     bar->SetSearchDelay(XMLUtils::GetAttributeWithMax<int>("refresh-delay", &inNode, nullptr, kDefaultSearchDelayMs,
@@ -75,8 +73,11 @@ void SmartSearchBar::timerCallback(int inTimerId)
 
 bool SmartSearchBar::keyPressed(const juce::KeyPress& inKey, juce::Component* inOrigin)
 {
-    // Return typed in the field is the field's own: its Return hook starts the
-    // validation. The bar's own Return handling is for the focus on the bar.
+    // Return typed in the field stays the field's: handed to the bar's key
+    // handling first, it was taken as a click on the bar and used up, so the
+    // field never saw it: its Return hook never started the validation and a
+    // Return in the search field loaded nothing. The bar's own Return
+    // handling is for the focus on the bar.
     if (inOrigin == &mEditor && inKey.getKeyCode() == juce::KeyPress::returnKey)
         return false;
     // The widget's own handling, a derived bar's included.

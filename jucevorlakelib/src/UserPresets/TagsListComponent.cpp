@@ -184,7 +184,11 @@ void TagsListComponent::Refresh(bool inRebuild)
     }
     else if (!mTitledTag.empty() && mModel->mSelectedTag.empty())
     {
-        // The tag's filter was cleared: the panel's title names no tag now.
+        // The tag's filter was cleared (its chip, "Clear all"): the browser's
+        // title is told, once, that no tag is chosen. Without it the title
+        // would go on naming the tag over a list that is no longer that tag's:
+        // every preset of the library shown as carrying a tag it does not
+        // carry, a plainly wrong result with no sign of the change.
         mTitledTag.clear();
         mSelectTag({});
     }

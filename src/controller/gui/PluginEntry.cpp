@@ -42,10 +42,14 @@ constexpr unsigned char kCompatibilityClassBytes[16] = {0x6A, 0x4B, 0xFD, 0x4A, 
 constexpr VstInt32 kVst2UniqueId = ('K' << 24) | ('y' << 16) | ('v' << 8) | '1';
 
 std::atomic<int> sModuleCounter{0};
-// The module's own handle and the folder of its file are not stored here at
-// load: GetCurrentModulePath (basictools/Resources) finds them from an address
-// inside this module whenever the resources or the logs ask, which gives the
-// same module and folder without a load hook that runs before the host calls.
+
+// When the module is loaded (its process attach), before any host call, it
+// keeps its own handle and the folder of its file: the resources, the logs
+// and the libraries beside it are found from there.
+struct ModuleAttach
+{
+    ModuleAttach() { Vorlake::RememberCurrentModule(); }
+} sModuleAttach;
 
 // The module's process-wide registries (the instruments' descriptor sets, the
 // engine processors they declare, the resource folders, the descriptions read

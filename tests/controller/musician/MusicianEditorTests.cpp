@@ -583,13 +583,15 @@ TEST_F(MusicianEditorTest, TheMeterAndTheScopeMoveWhileNotesSound)
 }
 
 // The level-scaling picture follows the depths: flat across the keyboard with
-// both depths at 0 (the default), falling on the left with a left depth, with
-// the chosen shape's full-depth guide behind a side whose depth is above 0
-// only, at 100 % and 200 %.
+// both depths at 0 (the default), falling on the left with a left depth. The
+// view lies on its section: behind the curve only the axes and the outlines
+// of every shape, in the view's background colour, whatever the depths, at
+// 100 % and 200 %; the curve is 4 px thick at 100 % and 8 px at 200 %.
 TEST_F(MusicianEditorTest, TheLevelScalingPictureFollowsItsDepths)
 {
     constexpr unsigned kCurve = 0x40C0FF;
     constexpr unsigned kViewBg = 0x0A141E;
+    constexpr unsigned kSectionBg = 0x162636;
     const Rect view = Layout().Get("Op 1 Level Scaling Curve View").mRect;
     const editorshots::LargeScreen screen;
     ASSERT_FALSE(screen.Display().empty());
@@ -625,23 +627,22 @@ TEST_F(MusicianEditorTest, TheLevelScalingPictureFollowsItsDepths)
                 EXPECT_GT(lowerLeft, int(4 * scale)) << "the left side does not fall";
             else
                 EXPECT_EQ(lowerLeft, 0) << "a curve drawn with both depths at 0";
-            // Behind it, faint, only the chosen falling shapes at full depth:
-            // the upper left quarter (left of the note's name, above the line's
-            // glow) is the view's background alone.
+            // The line's thickness at the right end, where it lies flat.
+            const int x = r.mX + r.mW * 7 / 8;
+            EXPECT_EQ(picture.Count(x, r.mY, 1, r.mH, kCurve, 0), int(4 * scale)) << "the curve's thickness";
+            // The upper left quarter (left of the note's name, above the line's
+            // glow) and the lower right one: the section's colour under the
+            // outlines of the shapes, drawn in the view's background colour.
             const int w = r.mW / 2 - int(20 * scale), h = r.mH / 2 - int(16 * scale);
-            const int plain = picture.Count(r.mX, r.mY, w, h, kViewBg, 10);
-            EXPECT_EQ(plain, w * h) << "guide curves cross the upper half though both shapes fall";
-            // A side at depth 0 has no guide: below the line's glow, beside the
-            // break point's mark, the flat picture is the background alone, and
-            // so is the right half of the left-depth one.
             const int below = r.mY + r.mH / 2 + int(16 * scale), belowH = r.mY + r.mH - below;
             const int side = r.mW / 2 - int(3 * scale);
-            const int rightPlain = picture.Count(r.mX + r.mW - side, below, side, belowH, kViewBg, 10);
-            EXPECT_EQ(rightPlain, side * belowH) << "a guide under the right side, whose depth is 0";
-            if (!c.mFallsLeft)
+            for (const Rect& quarter : {Rect{r.mX, r.mY, w, h}, Rect{r.mX + r.mW - side, below, side, belowH}})
             {
-                EXPECT_EQ(picture.Count(r.mX, below, side, belowH, kViewBg, 10), side * belowH)
-                    << "a guide under the left side, whose depth is 0";
+                const int area = quarter.mW * quarter.mH;
+                const int outline = picture.Count(quarter.mX, quarter.mY, quarter.mW, quarter.mH, kViewBg, 10);
+                const int section = picture.Count(quarter.mX, quarter.mY, quarter.mW, quarter.mH, kSectionBg, 10);
+                EXPECT_GT(outline, quarter.mW) << "no outline crosses the quarter at " << quarter.mX;
+                EXPECT_GT(section, area / 2) << "the view covers its section at " << quarter.mX;
             }
         }
 }

@@ -178,6 +178,15 @@ std::string DescribeMissingMapping(const std::string& inPath, const std::string&
     }
     return file + " does not describe " + what;
 }
+
+// A mapping file that opens but holds nothing (it parses to no document) is a
+// damaged file, not an absent one: taken for absent, its configurations or
+// default macros would be missing while the read reports success.
+bool OpensButHoldsNothing(const std::string& inPath)
+{
+    std::error_code regular;
+    return std::filesystem::is_regular_file(inPath, regular) && std::ifstream(inPath, std::ios::binary).is_open();
+}
 } // namespace
 
 // Changes made inside a batch publish one snapshot when the outermost ends.
@@ -1332,9 +1341,27 @@ void ParamMappingMgr::LoadCurrentSlot(std::uint32_t inOrigin, bool inLoadHardwar
         Loading& operator=(const Loading&) = delete;
         int& mDepth;
     } loading(mLoadingDepth);
-    const std::int32_t savedLoading = mLoadingSlot;
-    if (inMacroIndex)
-        mLoadingSlot = inSlot;
+    // A load for one macro works on the slot it names and gives the loading
+    // slot back at every exit, a refused slot's and an exception's too.
+    struct LoadingSlot
+    {
+        LoadingSlot(std::int32_t& ioSlot, std::optional<std::int32_t> inSlot)
+            : mSlot(ioSlot), mSaved(ioSlot), mRestore(inSlot.has_value())
+        {
+            if (inSlot)
+                mSlot = *inSlot;
+        }
+        ~LoadingSlot()
+        {
+            if (mRestore)
+                mSlot = mSaved;
+        }
+        LoadingSlot(const LoadingSlot&) = delete;
+        LoadingSlot& operator=(const LoadingSlot&) = delete;
+        std::int32_t& mSlot;
+        const std::int32_t mSaved;
+        const bool mRestore;
+    } loadingSlot(mLoadingSlot, inMacroIndex ? std::optional<std::int32_t>(inSlot) : std::nullopt);
     if (mLoadingSlot < 0 || mLoadingSlot > 2)
         return;
     SlotMappings& tables = mSlots[mLoadingSlot];
@@ -1358,14 +1385,15 @@ void ParamMappingMgr::LoadCurrentSlot(std::uint32_t inOrigin, bool inLoadHardwar
     const bool gateA = oldMulti && VersionOlderThan(version, 5, 2, 0);
     const bool gateB = gateA && anyPartIs([](std::uint32_t inInstrument) { return inInstrument == 22; });
     const bool gateC = oldMulti && VersionOlderThan(version, 5, 8, 5) && anyPartIs(isMacroRenumbered);
-    // A part's old macro ids [inFirst, inFirst + 4) become its "__Macro1" and the three after it.
-    auto renumberPartMacro = [&](std::int32_t inMapped, std::uint32_t inFirst, bool inInternal,
+    // A part's old macro ids [inFirst, inFirst + 4) become its "__Macro1" and
+    // the three after it; inInternal, when set, is the kind the old ids had.
+    auto renumberPartMacro = [&](std::int32_t inMapped, std::uint32_t inFirst, std::optional<bool> inInternal,
                                  auto&& inInstrumentFits) -> std::optional<std::int32_t> {
         const std::int32_t part = SlotOf(inMapped);
         const std::uint32_t flagged = FlaggedIndexOf(inMapped);
         const std::uint32_t index = flagged & ~kFlag;
-        if (part < 1 || part > 2 || ((flagged & kFlag) != 0) != inInternal || index < inFirst || index >= inFirst + 4 ||
-            !inInstrumentFits(partInstruments[part - 1]))
+        if (part < 1 || part > 2 || (inInternal && ((flagged & kFlag) != 0) != *inInternal) || index < inFirst ||
+            index >= inFirst + 4 || !inInstrumentFits(partInstruments[part - 1]))
             return std::nullopt;
         const auto macro = FindParamByName(part, "__Macro1");
         if (!macro)
@@ -1427,7 +1455,7 @@ void ParamMappingMgr::LoadCurrentSlot(std::uint32_t inOrigin, bool inLoadHardwar
             }
             if (gateB && mLoadingSlot == 0 && mapped != kNone)
                 if (const auto renumbered = renumberPartMacro(
-                        mapped, 1180, false, [](std::uint32_t inInstrument) { return inInstrument == 22; }))
+                        mapped, 1180, std::nullopt, [](std::uint32_t inInstrument) { return inInstrument == 22; }))
                 {
                     mapped = *renumbered;
                     WriteStorageParam(storage, kAnySlot, mapped, &family, i);
@@ -1587,8 +1615,6 @@ void ParamMappingMgr::LoadCurrentSlot(std::uint32_t inOrigin, bool inLoadHardwar
             if (std::int32_t target = kNone; owner != kNone && GetSingleMappingTarget(owner, target))
                 Write(kOriginWrittenBack, owner, Value(target));
     RefreshMappedControls();
-    if (inMacroIndex)
-        mLoadingSlot = savedLoading;
     MarkChanged();
 }
 
@@ -3715,10 +3741,7 @@ bool ParamMappingMgr::LoadConfig()
         std::string text;
         if (!LoadXmlDocument(path, document, text))
         {
-            // A file that opens but holds nothing does not parse: it is a
-            // damaged file, not an absent one.
-            std::error_code regular;
-            if (std::filesystem::is_regular_file(path, regular) && std::ifstream(path, std::ios::binary).is_open())
+            if (OpensButHoldsNothing(path))
                 KYV_THROW("Error on opening mapping XML file : ", path);
             // An instrument without macros needs no file: only a family its
             // description names makes the absence an error, reported then.
@@ -3770,7 +3793,7 @@ bool ParamMappingMgr::LoadConfig()
     }
     catch (const std::exception& e)
     {
-        CLog::Write("parameters", kLogError, "[XML] Error on parse mapping file ", path, " : ", ReadableMessage(e));
+        CLog::Write("parameters", kLogError, "[XML] Error on parse mapping file ", path, " : ", e.what());
         mConfigProblem = "the mapping file " + path + " is damaged: " + WithoutPosition(e);
     }
     catch (...)
@@ -3874,7 +3897,11 @@ void ParamMappingMgr::LoadHostedDefaultMacros(const std::string& inResourcesFold
         XmlRapidDocument document;
         std::string text;
         if (!LoadXmlDocument(file, document, text))
+        {
+            if (OpensButHoldsNothing(file))
+                KYV_THROW("Error on opening mapping XML file : ", file);
             continue;
+        }
         const XmlNode* root = document.first_node("rootnode");
         if (root == nullptr)
             KYV_THROW("Error on opening mapping XML file : ", file);

@@ -28,19 +28,17 @@ bool Changed(float inOld, float inNew)
 }
 
 // The parameter steps shared by the generic and the product meter: the id
-// from "param", the meter made by inMake, showing the level already there.
-// A meter shows a level the engine reports: no MIDI learn, parameter tooltip
-// or macro of its own.
+// from "param" and the meter made by inMake. The meter starts at rest: the
+// engine's next report of the level, not the build, moves it. A meter shows
+// a level the engine reports: no MIDI learn, parameter tooltip or macro of
+// its own.
 template <typename Make>
 std::unique_ptr<SmartComponent> CreateBound(UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inName,
                                             Make&& inMake)
 {
     SShared& shared = ioBuilder.GetShared();
     const ParametersAttributes record = ReadParametersAttributes(&inNode, inName, shared);
-    std::unique_ptr<VuMeter> meter = inMake(shared, record.mParamId);
-    if (record.mParamId != -1)
-        meter->UpdateViewFromModel(record.mParamId);
-    return meter;
+    return inMake(shared, record.mParamId);
 }
 } // namespace
 

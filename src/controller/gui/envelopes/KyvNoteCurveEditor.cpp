@@ -107,7 +107,8 @@ void KyvNoteCurveEditor::SetEditedPoint(int inIndex, bool inSendToParam)
 void KyvNoteCurveEditor::UpdateViewFromModel(int inParamId)
 {
     NoteCurveEditor::UpdateViewFromModel(inParamId);
-    if (inParamId < 0 || inParamId == mBlockParam)
+    // Only -1 is no parameter: internal ones carry bit 31 and read negative.
+    if (inParamId == -1 || inParamId == mBlockParam)
         return;
     IBoundParameterController* controller = FindController(*this, inParamId);
     if (inParamId == mEditedPointParam)
@@ -120,10 +121,14 @@ void KyvNoteCurveEditor::UpdateViewFromModel(int inParamId)
         return;
     }
     const int i = mEditedPoint;
-    if (i < 0 || i >= mNbPoints || controller == nullptr)
+    // Without an edited point there is no segment to place: its index would
+    // read past the curve's points.
+    if (i < 0 || i >= mNbPoints)
         return;
-    const float c = controller->GetNormalizedValue();
-    if (inParamId == mEditedNoteParam)
+    // A parameter without a control has no value to take: the point is only placed again.
+    const bool valued = controller != nullptr;
+    const float c = valued ? controller->GetNormalizedValue() : 0.0f;
+    if (valued && inParamId == mEditedNoteParam)
     {
         const int wanted = static_cast<int>(static_cast<float>(getWidth()) * c);
         const int q = ConstrainPointX(i, wanted, false);
@@ -133,13 +138,13 @@ void KyvNoteCurveEditor::UpdateViewFromModel(int inParamId)
         SendPoint(i);
         SendPointsFrom(0);
     }
-    else if (inParamId == mEditedLevelParam)
+    else if (valued && inParamId == mEditedLevelParam)
     {
         mLevel[At(i)] = 1.0f - c;
         SendPoint(i);
         SendPointsFrom(0);
     }
-    else if (inParamId == mEditedTensionParam)
+    else if (valued && inParamId == mEditedTensionParam)
     {
         if (i <= mNbPoints - 2 && At(i) < mCurve.size())
         {
@@ -182,8 +187,9 @@ void KyvOriginalLevelScaling::UpdateAfterChildrenLoading()
 void KyvOriginalLevelScaling::LayoutChildren()
 {
     SmartComponent::LayoutChildren();
-    // The lines grow with the widget: 8 px at the height it has in the GUI
-    // file, which states its lengths at the last resolution.
+    // The lines grow with the widget. The reference height is the one the
+    // GUI file gives the view, and the file states its lengths at 200 %: at
+    // 100 % the view is half that height, so t is 4 there and 8 at 200 %.
     if (mReferenceHeight > 0.0f)
         mLineScale = static_cast<float>(getHeight()) * 8.0f / mReferenceHeight;
 }
@@ -288,46 +294,20 @@ void KyvOriginalLevelScaling::PaintContent(juce::Graphics& g)
     const float pi = juce::MathConstants<float>::pi;
     const float t = mLineScale;
     const ADrawable& look = GetCurrentDrawable();
-    const bool withDepths = mParamIds.size() == 5;
-    if (withDepths)
-    {
-        // On its own background, as the envelope views: the guides are the
-        // line's colour, faint.
-        g.setColour(look.GetBackground().GetColour());
-        g.fillRect(getLocalBounds());
-        g.setColour(look.GetForeground().GetColour().withMultipliedAlpha(0.3f));
-    }
-    else
-    {
-        // The classic view lies on its section: axes and outlines in the
-        // background colour, nothing under them.
-        g.setColour(look.GetBackground().GetColour());
-    }
+    // The axes and the outlines of every shape, in the background colour on
+    // the section under the view; with the depths as without them.
+    g.setColour(look.GetBackground().GetColour());
     g.drawLine(0.0f, cy, W, cy, 0.7f * t);
     g.drawLine(cx, H, cx, 0.15f * H, 0.7f * t);
+    juce::Path outlines;
+    outlines.startNewSubPath(0.0f, 0.0f);
+    outlines.addCentredArc(cx, 0.0f, cx, cy, 0.0f, 1.5f * pi, 0.5f * pi);
+    outlines.lineTo(0.0f, H);
+    outlines.addCentredArc(cx, H, cx, cy, 0.0f, 1.5f * pi, 2.5f * pi);
+    outlines.closeSubPath();
+    g.strokePath(outlines, juce::PathStrokeType(0.7f * t, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
 
-    if (withDepths)
-    {
-        // Behind the curve, faint: each side's chosen shape at full depth,
-        // where the curve goes as that depth rises. A side at depth 0 gets
-        // none: under a flat line the guides read as lines crossing it.
-        const float leftGuide = mLeftDepth > 0.0f ? 1.0f : 0.0f;
-        const float rightGuide = mRightDepth > 0.0f ? 1.0f : 0.0f;
-        g.strokePath(CurvePath(mLeft, mRight, leftGuide, rightGuide, W, H),
-                     juce::PathStrokeType(0.7f * t, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
-    }
-    else
-    {
-        juce::Path outlines;
-        outlines.startNewSubPath(0.0f, 0.0f);
-        outlines.addCentredArc(cx, 0.0f, cx, cy, 0.0f, 1.5f * pi, 0.5f * pi);
-        outlines.lineTo(0.0f, H);
-        outlines.addCentredArc(cx, H, cx, cy, 0.0f, 1.5f * pi, 2.5f * pi);
-        outlines.closeSubPath();
-        g.strokePath(outlines,
-                     juce::PathStrokeType(0.7f * t, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
-    }
-
+    const bool withDepths = mParamIds.size() == 5;
     const juce::Path curve =
         withDepths ? CurvePath(mLeft, mRight, mLeftDepth, mRightDepth, W, H) : CurvePath(mLeft, mRight, W, H);
     ALookAndFeel::GetInstance()->StrokePathWithGlow(g, curve, t, 8.0f * t, look.GetForeground().GetColour());
