@@ -133,8 +133,8 @@ inline std::string Await(const Rect& inBox, unsigned inColour, bool inNone = fal
 {
     char colour[8];
     std::snprintf(colour, sizeof colour, "%06X", inColour & 0xFFFFFFu);
-    return "await " + std::to_string(inBox.mX) + "," + std::to_string(inBox.mY) + "," + std::to_string(inBox.mW) +
-           "," + std::to_string(inBox.mH) + (inNone ? " no #" : " #") + colour;
+    return "await " + std::to_string(inBox.mX) + "," + std::to_string(inBox.mY) + "," + std::to_string(inBox.mW) + "," +
+           std::to_string(inBox.mH) + (inNone ? " no #" : " #") + colour;
 }
 
 // Pixels of the rectangle that differ between two pictures of one size.
