@@ -71,12 +71,13 @@ std::string ChooseRoundSubBass(const std::string& inThen)
            At(right + 123, bottom + menurows::Centre(4)) + "; sync; " + inThen;
 }
 
-// The name button names the longer "Round Sub Bass", no longer "Default":
-// its text reaches further left of the button's centre.
-std::string RoundSubBassNamed()
+// Round Sub Bass's values in the engine: its operator 2 plays, and the Home
+// page's level knob of that operator lights its arc (Default leaves it dark).
+// The name button alone would not tell: it names the choice as its load on
+// the loader thread begins.
+std::string RoundSubBassLoaded()
 {
-    const Rect name = Layout().Get("Toolbar_Preset_Preset").mRect;
-    return editorshots::Await({name.CentreX() - 44, name.mY + 4, 14, name.mH - 8}, 0xE8EEF4);
+    return editorshots::Await(Layout().Get("Home Op 2 Level Knob").mRect, 0xFF9900);
 }
 
 // The refusal's box: its title and the line under it, in the orange that
@@ -106,7 +107,7 @@ TEST_F(BundleCheckTest, APresetChosenInTheHeaderMenuLoadsAndANewerOneIsRefused)
     const std::string archive = ReadText(kFactory + "Round Sub Bass");
     const std::string params = mDir + "/out/loaded.txt";
     const std::string phrase = mDir + "/out/loaded.wav";
-    Shoot("bundle-menu-load.png", ChooseRoundSubBass(RoundSubBassNamed()),
+    Shoot("bundle-menu-load.png", ChooseRoundSubBass(RoundSubBassLoaded()),
           {"--params-after", params, "--render-after", phrase, "--note", "40:0:1:100"});
     const auto [matching, compared] = MatchingValues(editorshots::ReadParamsAfter(params), archive);
     EXPECT_GE(compared, 5);
