@@ -57,8 +57,9 @@ protected:
 };
 
 // The name button's menu, where it opens under the button (100 %): "Bass"
-// among the types, its submenu with "Snappy FM Bass" then "Round Sub Bass".
-std::string ChooseRoundSubBass()
+// among the types, its submenu with "Snappy FM Bass" then "Round Sub Bass";
+// then inThen, which waits for what the choice shows.
+std::string ChooseRoundSubBass(const std::string& inThen)
 {
     const Rect name = Layout().Get("Toolbar_Preset_Preset").mRect;
     const int x = name.CentreX();
@@ -67,7 +68,24 @@ std::string ChooseRoundSubBass()
     // "Bass" is the fourth type; its submenu opens level with it.
     const int bass = bottom + menurows::Centre(3);
     return "choose " + At(x, name.CentreY()) + " " + At(x, bass) + " " + At(right + 88, bass) + " " +
-           At(right + 123, bottom + menurows::Centre(4)) + "; sync; wait 500";
+           At(right + 123, bottom + menurows::Centre(4)) + "; sync; " + inThen;
+}
+
+// Round Sub Bass's values in the engine: its operator 2 plays, and the Home
+// page's level knob of that operator lights its arc (Default leaves it dark).
+// The name button alone would not tell: it names the choice as its load on
+// the loader thread begins.
+std::string RoundSubBassLoaded()
+{
+    return editorshots::Await(Layout().Get("Home Op 2 Level Knob").mRect, 0xFF9900);
+}
+
+// The refusal's box: its title and the line under it, in the orange that
+// nothing of the page behind shows there.
+std::string RefusalShown()
+{
+    const Rect popup = Layout().Get("MessagePopup").mRect;
+    return editorshots::Await({popup.mX, popup.mY, popup.mW, popup.mH / 4}, 0xFF9900);
 }
 
 double Energy(const std::string& inWav)
@@ -89,7 +107,7 @@ TEST_F(BundleCheckTest, APresetChosenInTheHeaderMenuLoadsAndANewerOneIsRefused)
     const std::string archive = ReadText(kFactory + "Round Sub Bass");
     const std::string params = mDir + "/out/loaded.txt";
     const std::string phrase = mDir + "/out/loaded.wav";
-    Shoot("bundle-menu-load.png", ChooseRoundSubBass(),
+    Shoot("bundle-menu-load.png", ChooseRoundSubBass(RoundSubBassLoaded()),
           {"--params-after", params, "--render-after", phrase, "--note", "40:0:1:100"});
     const auto [matching, compared] = MatchingValues(editorshots::ReadParamsAfter(params), archive);
     EXPECT_GE(compared, 5);
@@ -109,7 +127,7 @@ TEST_F(BundleCheckTest, APresetChosenInTheHeaderMenuLoadsAndANewerOneIsRefused)
     const Picture shownFirst = Shoot("bundle-menu-opening.png", "sync", {"--params-after", opening});
     const std::string refusedParams = mDir + "/out/refused.txt";
     const Picture refused =
-        Shoot("bundle-menu-refused.png", ChooseRoundSubBass(),
+        Shoot("bundle-menu-refused.png", ChooseRoundSubBass(RefusalShown()),
               {"--params-after", refusedParams, "--render-after", mDir + "/out/refused.wav", "--note", "40:0:1:100"});
     const auto before = editorshots::ReadParamsAfter(opening);
     const auto after = editorshots::ReadParamsAfter(refusedParams);
@@ -186,6 +204,9 @@ TEST_F(BundleCheckTest, TheSettingsMenuOpensTheSoundDesignWindowAndItsProgress)
     constexpr int kCopies = 1500;
     for (int i = 1; i <= kCopies; ++i)
         fs::copy_file(FactoryBank() / "Glass Tine Piano", FactoryBank() / ("Glass Tine Piano " + std::to_string(i)));
+    // The pause gives the database's listing its time: it runs on the
+    // library's own thread after the validation, and no pixel shows its end
+    // (the rows in the database are the state checked after each start).
     int listed = 0;
     for (int start = 0; start < 6 && listed < kCopies; ++start)
     {
@@ -358,6 +379,9 @@ TEST_F(BundleCheckTest, TheExportTabShowsItsGridAndExportsTheBankTable)
     EXPECT_GT(shown.Count(kPageX, kPageY, kPageW / 2, kPageH / 32, 0xFFFFFF, 80), 60) << "no folder label";
 
     const fs::path table = fs::path(mDir) / "desktop" / "Factory.csv";
+    // The export runs on the window's task thread and a close cancels it: the
+    // pause lets it end. Its end shows only on the window's info bar, below
+    // the editor's window that the script's waits look at.
     Shoot("bundle-sd-export-csv.png",
           open + "; click " + InWindow(kPageX + 2 * kCell + kCell / 2, kPageY + kBand * 3 / 2) + "; sync; wait 1500",
           {"--window", "Sound Design Manager"});

@@ -13,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -79,18 +78,35 @@ protected:
         }
     }
 
+    // Text in the box (100 % pixels) at the scale: a row filled in, a label set.
+    static std::string TextShown(const Rect& inBox, double inScale)
+    {
+        return editorshots::Await(inBox.Scaled(inScale), kValueText);
+    }
+
+    // Until the loaded entry's comment shows under "Comment": the stage sets
+    // it once the preset manager holds the entry's file, so the load the
+    // loader thread ran for it has ended and its values are the engine's.
+    static std::string EntryLoaded(double inScale)
+    {
+        return TextShown(Layout().Get("Stage Preset Comments").mRect, inScale);
+    }
+
     // Library, Playlists tab, the playlist "Live", the preset row, the
-    // library closed, the Stage tab.
+    // library closed, the Stage tab, until the row's preset has loaded. Each
+    // list is awaited filled where the next click lands.
     static std::string OpenStage(int inEditorRow, double inScale)
     {
         const Rect menu = Layout().Get("Playlist Titles").mRect;
         const Rect rows = Layout().Get("Playlist Editor Zoomable").mRect;
-        return Click("Toolbar_Preset_Lib", inScale) + "; sync; wait 300; " + Click("Playlists Sounds Button", inScale) +
-               "; sync; wait 200; click " + At(menu.mX + 60, menu.mY + kPlaylistRowH / 2, inScale) +
-               "; sync; wait 400; click " +
-               At(rows.mX + 120, rows.mY + inEditorRow * kEditorRowH + kEditorRowH / 2, inScale) +
-               "; sync; wait 500; " + Click("Browser Close Button", inScale) + "; sync; wait 200; " +
-               Click("StageTab", inScale) + "; sync; wait 400; move 2,2; sync";
+        const Rect title{menu.mX, menu.mY, menu.mW, kPlaylistRowH};
+        const Rect row{rows.mX, rows.mY + inEditorRow * kEditorRowH, rows.mW, kEditorRowH};
+        return Click("Toolbar_Preset_Lib", inScale) + "; sync; " + Click("Playlists Sounds Button", inScale) +
+               "; sync; " + TextShown(title, inScale) + "; click " +
+               At(menu.mX + 60, menu.mY + kPlaylistRowH / 2, inScale) + "; sync; " + TextShown(row, inScale) +
+               "; click " + At(rows.mX + 120, rows.mY + inEditorRow * kEditorRowH + kEditorRowH / 2, inScale) +
+               "; sync; " + Click("Browser Close Button", inScale) + "; sync; " + Click("StageTab", inScale) +
+               "; sync; " + EntryLoaded(inScale) + "; move 2,2; sync";
     }
 
     // The centre of button inIndex of a stage list, in the picture.
@@ -253,8 +269,7 @@ TEST_F(PlaylistStageTest, DownOnTheStageLoadsTheNextPresetPastAnEmptySong)
     const Picture picture =
         Shoot("playlist-stage-down.png",
               OpenStage(2, 1.0) + "; click " + std::to_string(songA.first) + "," + std::to_string(songA.second) +
-                  "; sync; wait 300; key down; sync; wait 600; "
-                  "move 2,2; sync",
+                  "; sync; key down; sync; " + EntryLoaded(1.0) + "; move 2,2; sync",
               {"--params-after", params});
     const auto [matching, compared] =
         MatchingValues(editorshots::ReadParamsAfter(params), ReadText(kFactory + "Drawbar Organ"));
@@ -304,17 +319,16 @@ TEST_F(PlaylistStageTest, UpAndDownOnTheStageLoadTheNextAndPreviousEntry)
         {
             SCOPED_TRACE(opening + " " + c.mName);
             const std::string params = mDir + "/out/params-" + opening + "-" + c.mName + ".txt";
-            // The keys' loads end on their own thread: the shot and the values
-            // wait for the stage to show the song and the preset lit.
+            // The buttons light as the key is handled; the load they ask for
+            // ends later on the loader thread, and the values and the shot
+            // wait for it too (the entry's comment shows).
             const auto lit = [](const std::pair<int, int>& inAt, unsigned inColour) {
-                char colour[8];
-                std::snprintf(colour, sizeof colour, "%06X", inColour);
-                return "await " + std::to_string(inAt.first - 4) + "," + std::to_string(inAt.second - 4) + ",8,8 #" +
-                       colour;
+                return editorshots::Await({inAt.first - 4, inAt.second - 4, 8, 8}, inColour);
             };
             const std::string shown =
                 lit(ButtonCentre("Playlist Live Viewport", c.mSong, kSongH, 1.0), kShownSong) + "; " +
-                lit(ButtonCentre("Playlist Content Viewport", c.mEntry, kPresetH, 1.0), kLoadedPreset);
+                lit(ButtonCentre("Playlist Content Viewport", c.mEntry, kPresetH, 1.0), kLoadedPreset) + "; " +
+                EntryLoaded(1.0);
             const Picture picture =
                 Shoot("playlist-stage-keys-" + opening + "-" + c.mName + ".png",
                       script + "; " + c.mKeys + "; sync; " + shown + "; move 2,2; sync", {"--params-after", params});

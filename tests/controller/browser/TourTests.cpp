@@ -346,17 +346,20 @@ TEST_F(TourTest, TheHelpOfNextLeavesTheStepCountInView)
     ASSERT_GE(rows.size(), 3u) << "the tour, then the routing help's header and entry";
     const std::string step = yes + "; click " + At(inner.mX + 40, rows[rows.size() - 3], 1.0) + "; " + kTourBegun +
                              "; click " + At(next.CentreX(), next.CentreY(), 1.0) + "; sync";
+    // Above the row, where the help's frame shows once it opens.
+    constexpr unsigned kFrame = 0x9FB3C8;
+    const Rect above = {row.mX, row.mY - 30, row.mW, 30};
     FirstStart();
-    const Picture resting = Shoot("tour-help-next-away.png", step + "; move 2,2; sync; wait 1200");
+    const Picture resting = Shoot("tour-help-next-away.png", step + "; move 2,2; sync");
+    ASSERT_EQ(resting.Count(above.mX, above.mY, above.mW, above.mH, kFrame, 8), 0) << "a frame before the hover";
     FirstStart();
-    const Picture hovered =
-        Shoot("tour-help-next.png", step + "; move " + At(next.CentreX(), next.CentreY(), 1.0) + "; sync; wait 1200");
+    const Picture hovered = Shoot("tour-help-next.png", step + "; move " + At(next.CentreX(), next.CentreY(), 1.0) +
+                                                            "; " + editorshots::Await(above, kFrame));
     // The line of buttons left of Next: the step count and Previous.
     const Rect left = {row.mX, next.mY, next.mX - row.mX - 2, next.mH};
     EXPECT_GT(resting.Count(left.mX, left.mY, left.mW, left.mH, 0xE8EEF4, 60), 20) << "no step count";
     EXPECT_EQ(editorshots::Differences(resting, hovered, left), 0) << "the help covers the row left of Next";
-    EXPECT_GT(editorshots::Differences(resting, hovered, {row.mX, row.mY - 30, row.mW, 30}), 100)
-        << "no help above the row";
+    EXPECT_GT(editorshots::Differences(resting, hovered, above), 100) << "no help above the row";
 }
 
 } // namespace

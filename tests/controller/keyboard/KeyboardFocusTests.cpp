@@ -225,13 +225,15 @@ TEST_F(KeyboardFocusTest, ALabelsHelpIsAFramedBox)
 {
     constexpr unsigned kFrame = 0x9FB3C8;
     const Rect label = Layout().Get("Feedback Label").mRect;
-    const std::string settle = "move 2,2; sync; wait 300; ";
-    ASSERT_FALSE(Run(settle + "sync", "keyboard-label-help-before.png").empty());
-    ASSERT_FALSE(Run(settle + "move " + std::to_string(label.CentreX()) + "," + std::to_string(label.CentreY()) +
-                         "; wait 1200; sync",
+    // Right of the label, level with it, where the help's frame shows once it opens.
+    const Rect beside = {label.mX + label.mW + 1, label.mY - 4, 80, label.mH + 8};
+    ASSERT_FALSE(Run("move 2,2; sync", "keyboard-label-help-before.png").empty());
+    const Picture before = editorshots::ReadPng(PngPath("keyboard-label-help-before.png"));
+    ASSERT_EQ(before.Count(beside.mX, beside.mY, beside.mW, beside.mH, kFrame, 8), 0) << "a frame before the hover";
+    ASSERT_FALSE(Run("move 2,2; sync; move " + std::to_string(label.CentreX()) + "," + std::to_string(label.CentreY()) +
+                         "; " + editorshots::Await(beside, kFrame),
                      "keyboard-label-help.png")
                      .empty());
-    const Picture before = editorshots::ReadPng(PngPath("keyboard-label-help-before.png"));
     const Picture help = editorshots::ReadPng(PngPath("keyboard-label-help.png"));
     const Rect changed = editorshots::Differences(before, help);
     ASSERT_GT(changed.mW, 20) << "no help shown";

@@ -235,7 +235,8 @@ TEST_F(MusicianEditorTest, AMacroRenameIsUndoneInOneStep)
 {
     const std::string macros = "click " + Point(Layout().Get("MacrosTab").mRect) + "; sync";
     // The history joins the edits of 120 ms into one step: the rename comes
-    // later, as a user's would.
+    // later, as a user's would (the pause stays: the two steps it keeps apart
+    // are what the undos below take back one by one).
     const std::string before = "click " + Point(Layout().Get("Home Op 3 On Control").mRect) + "; sync; wait 200; ";
     const std::string rename = before + macros + "; click " + Point(Layout().Get("Macro 1 Name").mRect) +
                                "; sync; key ctrl+a; type Keys; key return; sync";
@@ -478,7 +479,8 @@ TEST_F(MusicianEditorTest, TheProcessorMeterIsSmallAndReadsNoLoadWhenNothingPlay
     const Rect meter = Layout().Get("CPU Meter").mRect;
     EXPECT_LE(Layout().Get("Meter Panel").mRect.mW, 48) << "the meter outshines the header";
     const std::string png = PngPath("musician-meter-idle.png");
-    const hosttest::RunResult run = Shoot(png, "wait 2000; sync");
+    // Without audio the processor reports no load: the meter reads its first value.
+    const hosttest::RunResult run = Shoot(png, "sync; " + editorshots::Await(meter, kValueText));
     ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
     const Picture picture = editorshots::ReadPng(png);
     int left = meter.mX + meter.mW, right = -1;
@@ -544,7 +546,10 @@ TEST_F(MusicianEditorTest, TheMeterAndTheScopeMoveWhileNotesSound)
         std::string mScript;
     };
     std::map<std::string, Picture> pictures;
-    for (const Shot& shot : {Shot{"silent", "move 2,2; wait 2000; sync"},
+    // The processor reports its load every half second of audio, smoothed
+    // over blocks: the 2 s with notes and with live audio alone are what the
+    // readings measure. Without audio it reports nothing.
+    for (const Shot& shot : {Shot{"silent", "move 2,2; sync; " + editorshots::Await(meter, kValueText)},
                              Shot{"notes", "note 48; note 55; note 60; note 64; note 67; note 72; move 2,2; wait "
                                            "2000; sync"},
                              Shot{"quiet", "play; move 2,2; wait 2000; sync"}})
@@ -781,13 +786,16 @@ TEST_F(MusicianEditorTest, TheHomeRatioIsDraggedTypedAndExplained)
     EXPECT_EQ(guiText.find("double-click and type"), std::string::npos);
     EXPECT_NE(guiText.find("Drag up or down (Shift: the fine ratio); click and type a ratio or Hz"), std::string::npos);
 
-    // The help box opens under the hovered field, over the strip below it.
-    // The hover starts once the editor has settled: the view's first focus
-    // check finds the window of the bare X server unfocused and hides any
-    // help already armed, as it does when a user leaves the window.
-    const std::string hover = PngPath("musician-home-ratio-help.png");
-    ASSERT_EQ(Shoot(hover, "move 2,2; sync; wait 300; move " + Point(op1) + "; wait 1200; sync").exitCode, 0);
+    // The help box opens under the hovered field, over the strip below it:
+    // the shot waits for its frame there.
+    constexpr unsigned kHelpFrame = 0x9FB3C8;
     const Rect under{op1.mX, op1.mY + op1.mH + 4, op1.mW + 60, 30};
+    ASSERT_EQ(a.Count(under.mX, under.mY, under.mW, under.mH, kHelpFrame, 8), 0) << "a frame before the hover";
+    const std::string hover = PngPath("musician-home-ratio-help.png");
+    ASSERT_EQ(
+        Shoot(hover, "move 2,2; sync; move " + Point(op1) + "; " + editorshots::Await(under, kHelpFrame) + "; sync")
+            .exitCode,
+        0);
     EXPECT_GT(Differences(a, editorshots::ReadPng(hover), under), 200) << "no help on hover";
 
     // The operator page's coarse value: the ratio's "x" before its number.
@@ -1096,8 +1104,8 @@ TEST_F(MusicianEditorTest, MidiLearnTakesAClickOnABoxAndOnAButton)
     const Rect learn = Layout().Get("MIDI Learn Button").mRect;
     const Rect box = Layout().Get("Home Op 1 Mode").mRect;
     const Rect button = Layout().Get("Home Op 1 On Control").mRect;
-    const std::string learning = Click(learn) + "; sync; " + Click(box) + "; sync; cc 20:127; wait 200; " +
-                                 Click(button) + "; sync; cc 21:127; wait 200; move 2,2; sync";
+    const std::string learning = Click(learn) + "; sync; " + Click(box) + "; sync; cc 20:127; sync; " + Click(button) +
+                                 "; sync; cc 21:127; sync; move 2,2; sync";
     const std::string png = PngPath("musician-midi-learn.png");
     ASSERT_EQ(Shoot(png, learning).exitCode, 0);
     const Picture tinted = editorshots::ReadPng(png);
@@ -1109,7 +1117,7 @@ TEST_F(MusicianEditorTest, MidiLearnTakesAClickOnABoxAndOnAButton)
         << std::hex << tinted.Pixel(button.mX + 4, button.mY + button.mH / 2);
 
     const std::string moved = learning + "; " + Click(learn) +
-                              "; sync; cc 20:0; cc 20:127; cc 21:127; cc 21:0; wait 300; " +
+                              "; sync; cc 20:0; cc 20:127; cc 21:127; cc 21:0; sync; " +
                               ShowPage(PageTabbed("MIDITab"));
     const auto params = RunForParams(moved, "musician-midi-learnt.png");
     ASSERT_FALSE(params.empty());
@@ -1132,7 +1140,7 @@ TEST_F(MusicianEditorTest, ALearntControllerMovesItsParameterFromTheFirstValue)
     const Rect learn = Layout().Get("MIDI Learn Button").mRect;
     const Rect freq = Layout().Get("Op1FilterFreq Control").mRect;
     const std::string learning = Click(learn) + "; sync; " + ShowPage(PageTabbed("Op1Tab")) + "; " + Click(freq) +
-                                 "; sync; cc 74:64; wait 200; " + Click(learn) + "; sync";
+                                 "; sync; cc 74:64; sync; " + Click(learn) + "; sync";
     const std::string told = PngPath("musician-midi-learn-taken.png");
     ASSERT_EQ(Shoot(told, learning + "; move 2,2; sync").exitCode, 0);
     const Picture picture = editorshots::ReadPng(told);
@@ -1140,7 +1148,7 @@ TEST_F(MusicianEditorTest, ALearntControllerMovesItsParameterFromTheFirstValue)
     EXPECT_GT(picture.Count(picture.mWidth / 2 - 200, picture.mHeight - 44, 400, 20, kNotificationBg, 2), 2000)
         << "the learn that took CC 74 from Global Feedback says nothing";
 
-    const auto params = RunForParams(learning + "; cc 74:20; wait 300; " + ShowPage(PageTabbed("MIDITab")),
+    const auto params = RunForParams(learning + "; cc 74:20; sync; " + ShowPage(PageTabbed("MIDITab")),
                                      "musician-midi-learn-first-value.png");
     ASSERT_FALSE(params.empty());
     EXPECT_NEAR(params.at("Op 1 Filter Frequency").mController, 20.0 / 127.0, 1e-4) << "the first value was dropped";
@@ -1266,8 +1274,8 @@ TEST_F(MusicianEditorTest, AControllerLearntOntoAMacroDrivenLevelMovesIt)
 {
     const Rect learn = Layout().Get("MIDI Learn Button").mRect;
     const Rect level = Layout().Get("Home Op 2 Level Knob").mRect;
-    const std::string learnt = "param Brightness=1; sync; wait 200; " + Click(learn) + "; sync; " + Click(level) +
-                               "; sync; cc 20:64; wait 200; " + Click(learn) + "; sync; wait 200; ";
+    const std::string learnt = "param Brightness=1; sync; " + Click(learn) + "; sync; " + Click(level) +
+                               "; sync; cc 20:64; sync; " + Click(learn) + "; sync; ";
     struct Case
     {
         int mValue;
@@ -1277,8 +1285,8 @@ TEST_F(MusicianEditorTest, AControllerLearntOntoAMacroDrivenLevelMovesIt)
          {Case{100, "musician-midi-learn-macro-100.png"}, Case{30, "musician-midi-learn-macro-30.png"}})
     {
         SCOPED_TRACE(sent.mValue);
-        const auto params = RunForParams(
-            learnt + "cc 20:" + std::to_string(sent.mValue) + "; wait 300; sync; move 2,590; sync", sent.mPng);
+        const auto params =
+            RunForParams(learnt + "cc 20:" + std::to_string(sent.mValue) + "; sync; move 2,590; sync", sent.mPng);
         ASSERT_FALSE(params.empty());
         EXPECT_NEAR(params.at("Op 2 Output Level").mController, sent.mValue / 127.0, 0.01) << "the level did not move";
         EXPECT_NEAR(params.at("Op 2 Output Level").mProcessor, sent.mValue / 127.0, 0.01);
@@ -1348,15 +1356,20 @@ TEST_F(MusicianEditorTest, NotesHeldFromTheHostLightTheKeyboard)
     const int upperY = keyboard.mY + keyboard.mH / 8, upperH = keyboard.mH / 4;
     const editorshots::LargeScreen screen;
     ASSERT_FALSE(screen.Display().empty());
+    // The keys light once the processor has played the notes and told the
+    // editor: the shots wait for C4 and C#4 lit, then for every key dark.
+    const std::string held = "play; note 60:100; note 61:100; " +
+                             editorshots::Await({c4 + 2, lowerY, white.mW - 4, lowerH}, kLit) + "; " +
+                             editorshots::Await({c4 + white.mW - 2, upperY, 4, upperH}, kLit);
     struct Case
     {
         const char* mName;
-        const char* mScript;
+        std::string mScript;
         bool mLit;
     };
     for (const Case& c :
-         {Case{"held", "play; note 60:100; note 61:100; wait 400; sync", true},
-          Case{"released", "play; note 60:100; note 61:100; wait 400; release all; wait 400; sync", false}})
+         {Case{"held", held + "; sync", true},
+          Case{"released", held + "; release all; " + editorshots::Await(keyboard, kLit, true) + "; sync", false}})
     {
         SCOPED_TRACE(c.mName);
         const std::string png = PngPath(std::string("musician-keyboard-host-") + c.mName + ".png");

@@ -367,14 +367,27 @@ std::vector<unsigned> Pixels(const Picture& inPicture, const Rect& inBand)
     return pixels;
 }
 
-// A script that makes the setting (if any), then rests the pointer on the
-// control past the hover delay and a few 50 ms refreshes. The hover starts
-// after the view's first focus check, which finds the window of the bare X
-// server unfocused and hides any help already armed.
-std::string HoverScript(const std::string& inSetting, const Rect& inControl)
+// Until the hovered control's panel shows: the top edge of its outline where
+// the panel stands beside the control (right of it where it fits in the
+// window of inWindow's size at 100 %, else left of it), level with it and
+// inside the window, whatever the small gap between them.
+std::string PanelShown(const Rect& inControl, const Rect& inSize, double inScale,
+                       const Rect& inWindow = {0, 0, 800, 600})
 {
-    return (inSetting.empty() ? "" : inSetting + "; ") + "move 2,2; sync; wait 200; move " +
-           std::to_string(inControl.CentreX()) + "," + std::to_string(inControl.CentreY()) + "; wait 700";
+    const int w = int(inSize.mW * inScale), h = int(inSize.mH * inScale), gap = int(12 * inScale);
+    const bool right = inControl.mX + inControl.mW + int(5 * inScale) + w <= int(inWindow.mW * inScale);
+    const int x = right ? inControl.mX + inControl.mW + gap + 4 : inControl.mX - w + 4;
+    const int top = std::clamp(inControl.CentreY() - h / 2, 0, int(inWindow.mH * inScale) - h);
+    return editorshots::Await({x, std::max(0, top - 3), w - gap - 8, 7}, kPanelOutline);
+}
+
+// A script that makes the setting (if any), then rests the pointer on the
+// control until its panel shows.
+std::string HoverScript(const std::string& inSetting, const Rect& inControl, const Rect& inSize,
+                        const Rect& inWindow = {0, 0, 800, 600})
+{
+    return (inSetting.empty() ? "" : inSetting + "; ") + "move 2,2; sync; move " + std::to_string(inControl.CentreX()) +
+           "," + std::to_string(inControl.CentreY()) + "; " + PanelShown(inControl, inSize, 1.0, inWindow);
 }
 
 // The panel's upper half holds a name, its lower half a value.
@@ -440,7 +453,7 @@ TEST_F(EditorPagesTest, AHoveredComboBoxAndSwitchShowTheirParameterAndItsCurrent
         {
             const std::string png =
                 PngPath(std::string("param-tooltip-") + c.mTag + (value == c.mFirst ? "-a" : "-b") + ".png");
-            const hosttest::RunResult run = Shoot(png, HoverScript(value, r));
+            const hosttest::RunResult run = Shoot(png, HoverScript(value, r, size));
             ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
             ExpectPanelShot(png, r, size, pictures, panels);
             if (HasFatalFailure())
@@ -478,7 +491,7 @@ TEST_F(EditorPagesTest, HelpBeyondTheParameterIsKeptWholeInTheWindow)
         ASSERT_EQ(size.mH, lines * 14 + 2 * 5) << "a row per line";
         const Rect r = control.mRect;
         const std::string png = PngPath(c.mPng);
-        const hosttest::RunResult run = Shoot(png, HoverScript({}, r));
+        const hosttest::RunResult run = Shoot(png, HoverScript({}, r, size));
         ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
         const Picture picture = editorshots::ReadPng(png);
         const Panel panel = FindPanel(picture, r, size.mW, 60, kPanelOutline);
@@ -517,7 +530,7 @@ TEST_F(EditorPagesTest, AHoveredKnobShowsItsParameterPanelAtTheEditorsZoom)
         const Rect r = knob.mRect.Scaled(scale);
         const std::string png = PngPath(scale == 1.0 ? "tooltip-knob-100.png" : "tooltip-knob-200.png");
         const std::string script = ShowPage(page, scale) + "; move " + std::to_string(r.CentreX()) + "," +
-                                   std::to_string(r.CentreY()) + "; wait 700";
+                                   std::to_string(r.CentreY()) + "; " + PanelShown(r, size, scale);
         std::vector<std::string> options;
         if (scale == 2.0)
             options = {"--resolution", "200%"};
@@ -577,7 +590,7 @@ TEST_F(EditorPagesTest, AKnobOfATestGuiFileShowsItsParameterPanel)
             PngPath(std::string("param-tooltip-test-knob-") + (value[0] == '1' ? "a" : "b") + ".png");
         const hosttest::RunResult run =
             hosttest::runHost({"snapshot", bundle, "--out", png, "--script",
-                               HoverScript(std::string("param Op 1 Output Level=") + value, r)},
+                               HoverScript(std::string("param Op 1 Output Level=") + value, r, size, {0, 0, 400, 300})},
                               controllertest::HostEnvironment());
         ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
         ExpectPanelShot(png, r, size, pictures, panels);
@@ -616,7 +629,9 @@ TEST_F(EditorPagesTest, AFifoInPlaceOfAShaderFileIsRefusedAndTheEditorStillDraws
     std::ofstream(bundle / "Contents/Resources/log.conf")
         << "LogInRelease 1\nExtendedFilename 0\nOutputFile " << log.string() << "\ngui error\n";
     // Every page, then a knob hovered: its parameter panel is drawn through a
-    // shader program.
+    // shader program. The pause is the hover delay, after which the panel asks
+    // for that program: with the program refused nothing of the panel draws,
+    // so no pixel can say the delay has passed.
     std::string script = "sync";
     for (const GuiPage& page : Layout().Pages())
         script += "; " + ShowPage(page) + "; sync";

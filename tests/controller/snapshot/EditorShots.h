@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -125,6 +126,16 @@ struct Rect
         return {int(mX * inScale), int(mY * inScale), int(mW * inScale), int(mH * inScale)};
     }
 };
+
+// The script event that waits until the box of the window shows the colour
+// (with inNone: until it shows none of it), e.g. "await 10,20,30,8 #E8EEF4".
+inline std::string Await(const Rect& inBox, unsigned inColour, bool inNone = false)
+{
+    char colour[8];
+    std::snprintf(colour, sizeof colour, "%06X", inColour & 0xFFFFFFu);
+    return "await " + std::to_string(inBox.mX) + "," + std::to_string(inBox.mY) + "," + std::to_string(inBox.mW) + "," +
+           std::to_string(inBox.mH) + (inNone ? " no #" : " #") + colour;
+}
 
 // Pixels of the rectangle that differ between two pictures of one size.
 inline int Differences(const Picture& inA, const Picture& inB, const Rect& inRect)

@@ -508,6 +508,11 @@ Steinberg::tresult PLUGIN_API JucedBaseView::attached(void* inParent, Steinberg:
             mRoot->SetPendingHeightFit();
         }
         mHostWindowVisible.store(true);
+        // The window's focus as it is now, not taken for granted until the
+        // first poll: a window opened without the focus would be found left
+        // a poll later, and the help bubble a first hover armed meanwhile
+        // hidden under the still pointer, never to come back.
+        CheckHostWindowFocus();
         CLog::Write("gui", kLogNotice, "Out : JucedBaseView::attached");
         // No thread message hook is installed: under X11 the toolkit's own
         // child window receives the keys, and keyPressed marks the ones the
@@ -793,14 +798,19 @@ void JucedBaseView::OpenAboutBox()
 void JucedBaseView::timerCallback()
 {
     const bool visible = mHostWindow != nullptr && IsHostWindowShown(mHostWindow);
-    const juce::ComponentPeer* peer = getPeer();
-    const bool focused = peer != nullptr && peer->isFocused();
     if (visible != mHostWindowVisible.load())
     {
         mHostWindowVisible.exchange(visible);
         if (mBaseController != nullptr)
             mBaseController->SetEditorVisible(visible);
     }
+    CheckHostWindowFocus();
+}
+
+void JucedBaseView::CheckHostWindowFocus()
+{
+    const juce::ComponentPeer* peer = getPeer();
+    const bool focused = peer != nullptr && peer->isFocused();
     if (focused != mHostWindowFocused.load())
     {
         mHostWindowFocused.exchange(focused);

@@ -266,6 +266,8 @@ private:
     void ActivateLogs();
     void PlayNote(int inNote, bool inOn);
     void timerCallback() override;
+    // Follows the keyboard focus of the editor's window; a loss hides the help bubbles.
+    void CheckHostWindowFocus();
     // Gives the root an OpenGL context on this view, unless software drawing
     // is asked for; frames are allowed from then on.
     void AttachRootOpenGL();
