@@ -1222,12 +1222,14 @@ TEST_F(PresetBrowserPageTest, TheHardwareHighlightsTheBranchItStandsOnAndStartsA
     ASSERT_EQ(mController->GetBrowseDisplay().line1, "Types");
     EXPECT_TRUE(types.IsForcedHover());
     EXPECT_FALSE(packs.IsForcedHover());
-    // Out of the tree no button keeps the look, and the view shows the walk's results.
+    // Out of the tree no button keeps the look; the view notes its home
+    // page's state and stays on the page it shows.
     explores = 0;
     mController->LeaveBrowsing(true);
     EXPECT_FALSE(types.IsForcedHover());
     EXPECT_FALSE(packs.IsForcedHover());
-    EXPECT_EQ(explores, 1);
+    EXPECT_EQ(explores, 0);
+    EXPECT_EQ(mBrowser->WasHomePageActive(), mBrowser->IsHomePageActive());
 
     // A category button of the hardware drops the search text and the sorted column first.
     mBrowser->GetSearchBar()->SetText("Echo");
