@@ -811,6 +811,56 @@ TEST_F(PlaylistControllerTest, PresetsForAPlaylistWithoutSongsGetTheEditorsNewSo
     }
 }
 
+// An add whose playlist file cannot be written (a folder stands in its
+// place) is no edit: it says so, and the copies, their rows and the song it
+// made go again; the playlist is not stamped as changed.
+TEST_F(PlaylistControllerTest, AnAddWhoseFileIsNotWrittenTakesBackItsCopiesAndRows)
+{
+    WritePreset("p1");
+    Populate();
+    const std::string p1 = (mFolder / "KYV V" / "User" / "Mine" / "p1").string();
+    const std::vector<std::pair<std::string, std::function<void(const std::string&)>>> cases = {
+        {"AddPresetsToPlaylist",
+         [&](const std::string& inName) {
+             mPlaylists->AddPresetsToPlaylist({p1, p1}, inName);
+         }},
+        {"AddPresetToSong", [&](const std::string& inName) { mPlaylists->AddPresetToSong(p1, inName, "Song 1"); }},
+        {"InsertPresetsInSong",
+         [&](const std::string& inName) {
+             mPlaylists->InsertPresetsInSong({{p1, 0}, {p1, 0}}, inName, "Song 1");
+         }},
+    };
+    for (const auto& [edit, add] : cases)
+    {
+        std::string name = edit;
+        std::string error;
+        ASSERT_TRUE(mPlaylists->CreatePlaylist(name, error, false, {})) << error;
+        const fs::path folder = mFolder / "KYV V" / "Playlists" / name;
+        const fs::path file = folder / (name + ".json");
+        fs::remove(file);
+        fs::create_directories(file / "kept");
+        const std::string key = Value("SELECT key_id FROM Playlists_V2 WHERE name = '" + name + "'");
+        ASSERT_FALSE(key.empty()) << edit;
+        Value("UPDATE Playlists_V2 SET last_change = '1' WHERE key_id = " + key);
+
+        xmltest::LogCapture log;
+        add(name);
+        EXPECT_TRUE(log.Contains("[PlaylistController::" + edit + "] " + name + " : the playlist file was not written"))
+            << log.All();
+        std::vector<std::string> left;
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
+            if (!fs::equivalent(entry.path(), file) && !fs::equivalent(entry.path(), file / "kept"))
+                left.push_back(entry.path().lexically_relative(folder).generic_string());
+        EXPECT_TRUE(left.empty()) << edit << ": " << ::testing::PrintToString(left);
+        EXPECT_EQ(Value("SELECT count(*) FROM Preset_Id WHERE file_path LIKE '%/Playlists/" + name + "/%'"), "0")
+            << edit;
+        EXPECT_EQ(Value("SELECT count(*) FROM Playlist_Presets WHERE playlist_key = " + key), "0") << edit;
+        EXPECT_EQ(Value("SELECT count(*) FROM Playlist_Songs WHERE playlist_key = " + key), "0") << edit;
+        EXPECT_EQ(Value("SELECT last_change FROM Playlists_V2 WHERE key_id = " + key), "1") << edit;
+        EXPECT_TRUE(fs::is_regular_file(p1));
+    }
+}
+
 // -- Population ------------------------------------------------------------------------------------
 
 TEST_F(PlaylistControllerTest, VanishedPlaylistFoldersLoseTheirRowsUnreadableOnesKeepThem)

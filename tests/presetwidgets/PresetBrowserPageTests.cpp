@@ -315,6 +315,44 @@ TEST_F(PresetBrowserPageTest, AnEditOfSeveralPresetsKeepsEachOnesLike)
     EXPECT_EQ(FavoriteInDatabase(name), 1);
 }
 
+// The type column names a preset's subtype, its type when it has none, and
+// both for the subtype "Other" (which alone says nothing).
+TEST_F(PresetBrowserPageTest, TheTypeColumnShowsTheSubtypeElseTheType)
+{
+    struct Case
+    {
+        const char* name;
+        const char* type;
+        const char* subtype;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"Tine Keys", "Keys", "Bells", "Bells"},
+        {"Bare Keys", "Keys", "", "Keys"},
+        {"Odd Bass", "Bass", "Other", "Other Bass"},
+    };
+    PresetBrowserModel& model = *mController->GetModel();
+    for (const Case& c : cases)
+    {
+        PresetData preset(PresetDataId("Zeta", c.name, c.type, "Ann"));
+        preset.mId.mSubtype = c.subtype;
+        preset.mId.mInstrumentId = 25;
+        preset.mId.mFactory = false;
+        const fs::path path = mLibrary / "KYV V" / "User" / "Zeta" / c.name;
+        ASSERT_TRUE(PresetData::WritePresetFile(path, preset)) << path;
+        ASSERT_NE(model.AddOrUpdatePreset(preset.mId, path.string(), 1700000000), 0);
+    }
+    BuildPage();
+    mController->RefreshPresetList(true, true);
+    const std::vector<std::string> types = Column(1);
+    for (const Case& c : cases)
+    {
+        const int row = Row(c.name);
+        ASSERT_GE(row, 0) << c.name;
+        EXPECT_EQ(types[static_cast<std::size_t>(row)], c.shown) << c.name;
+    }
+}
+
 TEST_F(PresetBrowserPageTest, ThirdColumnBankSortsByBankAndLikedFirstLeads)
 {
     BuildPage();
@@ -695,8 +733,10 @@ TEST_F(PresetBrowserPageTest, SearchProposalsNameTypesSubtypesStylesAndBanks)
     ASSERT_NE(types, nullptr);
     EXPECT_EQ(types->GetSelectedNames(), std::vector<std::string>{"Lead"});
     EXPECT_EQ(mList->GetSelectedRows(), std::vector<int>{0});
-    for (const SBrowserRow& row : mList->GetRows())
-        EXPECT_EQ(row.mType.substr(0, 4), "Lead") << row.mName;
+    const std::vector<ResultEntry>& results = mController->GetModel()->GetResults();
+    ASSERT_FALSE(results.empty());
+    for (const ResultEntry& result : results)
+        EXPECT_EQ(result.mId.mType, "Lead") << result.mId.mName;
     // A text that matches nothing hides the dialog.
     bar.SetText("zzz");
     bar.RefreshSearch();
@@ -1182,12 +1222,14 @@ TEST_F(PresetBrowserPageTest, TheHardwareHighlightsTheBranchItStandsOnAndStartsA
     ASSERT_EQ(mController->GetBrowseDisplay().line1, "Types");
     EXPECT_TRUE(types.IsForcedHover());
     EXPECT_FALSE(packs.IsForcedHover());
-    // Out of the tree no button keeps the look, and the view shows the walk's results.
+    // Out of the tree no button keeps the look; the view notes its home
+    // page's state and stays on the page it shows.
     explores = 0;
     mController->LeaveBrowsing(true);
     EXPECT_FALSE(types.IsForcedHover());
     EXPECT_FALSE(packs.IsForcedHover());
-    EXPECT_EQ(explores, 1);
+    EXPECT_EQ(explores, 0);
+    EXPECT_EQ(mBrowser->WasHomePageActive(), mBrowser->IsHomePageActive());
 
     // A category button of the hardware drops the search text and the sorted column first.
     mBrowser->GetSearchBar()->SetText("Echo");

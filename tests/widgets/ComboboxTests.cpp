@@ -606,6 +606,11 @@ TEST_F(ComboboxTest, BuildErrorsNameTheComponentAndWhatIsWrong)
          "attribute on component C not well formed (idxVstX_idxVstY_...)"},
         {R"(<combobox title="C" w="90" h="20" param="Six" display-order="0_x"/>)",
          "display-order 0_x attribute on component C not well formed"},
+        {R"(<combobox title="C" w="90" h="20" param="Six" display-order="0_1x"/>)",
+         "display-order 0_1x attribute on component C not well formed"},
+        // Too large for an index: named as the token it is, not as another index.
+        {R"(<combobox title="C" w="90" h="20" param="Six" display-order="0_99999999999"/>)",
+         "display-order 0_99999999999 attribute on component C not well formed"},
         // A dash makes a range, and a range without its lower bound is not well formed.
         {R"(<combobox title="C" w="90" h="20" param="Six" display-order="0_-1"/>)",
          "display-order 0_-1 attribute on component C not well formed"},

@@ -141,6 +141,29 @@ TEST_F(MacroContentPanelTest, ShowsOnlyTheRowsTheGuiHasAndActsOnThemAlone)
     EXPECT_FALSE(panel.keyPressed(juce::KeyPress('x')));
 }
 
+// A part cleared while it is edited rebinds the main slot's macro: its
+// toolbar slider is on only when one of the rows maps something.
+TEST_F(MacroContentPanelTest, AClearedPartLeavesTheToolbarSliderOnOnlyForAMappedRow)
+{
+    std::string gui = Gui(2);
+    const std::string panelStart = "<macro-content-panel";
+    gui.insert(gui.find(panelStart),
+               R"(<knob title="Toolbar_Macros 1 Slider" x="50" y="0" w="10" h="10" param="Pad"/>)");
+    ASSERT_TRUE(Build(gui)) << Error();
+    MacroContentPanel& panel = Get<MacroContentPanel>("Panel");
+    auto* slider = panel.GetMacroWidgets()[0].mToolbarSlider;
+    ASSERT_NE(slider, nullptr);
+    mMacros.mSlot = 1;
+    for (const bool mapped : {false, true, false})
+    {
+        mMacros.mTargets.clear();
+        if (mapped)
+            mMacros.mTargets[101] = 11;
+        panel.OnSlotCleared(1);
+        EXPECT_EQ(slider->isEnabled(), mapped) << (mapped ? "a mapped row" : "no mapped row");
+    }
+}
+
 TEST_F(MacroContentPanelTest, DeleteOnASelectedRowDeletesEverySelectedRow)
 {
     MacroContentPanel& panel = BuildPanel(6);

@@ -121,6 +121,13 @@ TEST_F(ParamSelectorOverManagerTest, AnUnknownParameterIsLoggedAndADestroyedSele
     // Its popup has nothing to list and its mapping calls are refused.
     Choose(nobody, 1);
     EXPECT_TRUE(mShown.empty());
+    // A destination for no mappable owner changes nothing: the preset is not
+    // edited; an unknown destination of a known owner empties its slot, an edit.
+    mEdited = 0;
+    EXPECT_FALSE(mBridge.SetSelectorDestination("Pad", "Level", 0, 0));
+    EXPECT_EQ(mEdited, 0);
+    EXPECT_FALSE(mBridge.SetSelectorDestination("Knob1", "Nowhere", 0, 0));
+    EXPECT_EQ(mEdited, 1);
 }
 
 // Selectors of a macro: the one without mapping index stands for the macro and

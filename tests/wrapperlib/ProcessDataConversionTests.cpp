@@ -196,7 +196,9 @@ TEST_F(ProcessDataFixture, ChangesThatCannotBeForwardedAreReported)
     };
     const Case cases[] = {
         {"unknown id", kVstCount + 3, false, "error paramid unknown"},
-        {"unbound", kUnbound, false, "can't forward parameter Unbound as it was not connected to a processor param"},
+        // Located as every located line: the function's name leads the text.
+        {"unbound", kUnbound, false,
+         "[ProcessHostQueue] can't forward parameter Unbound as it was not connected to a processor param"},
         {"another processor's parameter is skipped", kOtherProcessor, true, nullptr},
     };
     for (const Case& c : cases)
@@ -430,6 +432,7 @@ TEST(ProcessDataMidiConversion, HostEventsToEnginePackets)
         std::uint8_t mStatus;
         std::uint8_t mData1;
         std::uint8_t mData2;
+        const char* mLine = nullptr;
     };
     auto noteOn = [](int inChannel, int inPitch, float inVelocity) {
         Steinberg::Vst::Event e{};
@@ -453,9 +456,18 @@ TEST(ProcessDataMidiConversion, HostEventsToEnginePackets)
     Steinberg::Vst::Event data{};
     data.type = Steinberg::Vst::Event::kDataEvent;
     data.data = {3, 1, cc};
+    // Marked SysEx, a channel message's first byte still names the event.
+    Steinberg::Vst::Event ccAsSysex{};
+    ccAsSysex.type = Steinberg::Vst::Event::kDataEvent;
+    ccAsSysex.data = {3, Steinberg::Vst::DataEvent::kMidiSysEx, cc};
+    static const std::uint8_t dump[3] = {0xF0, 0x7E, 0xF7};
     Steinberg::Vst::Event sysex{};
     sysex.type = Steinberg::Vst::Event::kDataEvent;
-    sysex.data = {3, Steinberg::Vst::DataEvent::kMidiSysEx, cc};
+    sysex.data = {3, Steinberg::Vst::DataEvent::kMidiSysEx, dump};
+    static const std::uint8_t noteByte[3] = {0x90, 60, 100};
+    Steinberg::Vst::Event otherData{};
+    otherData.type = Steinberg::Vst::Event::kDataEvent;
+    otherData.data = {3, 1, noteByte};
     Steinberg::Vst::Event chord{};
     chord.type = Steinberg::Vst::Event::kChordEvent;
 
@@ -464,16 +476,27 @@ TEST(ProcessDataMidiConversion, HostEventsToEnginePackets)
         {"note on, velocity truncated", noteOn(0, 61, 0.5f), true, 0x90, 61, 63},
         {"note off", noteOff, true, 0x83, 64, 63},
         {"poly pressure", pressure, true, 0xA0, 60, 127},
-        {"controller data event", data, false, 0, 0, 0},
-        {"sysex", sysex, false, 0xF0, 0, 0},
+        {"controller data event", data, false, 0, 0, 0, "Receive CC event : ignored"},
+        {"controller marked sysex", ccAsSysex, false, 0, 0, 0, "Receive CC event : ignored"},
+        {"sysex", sysex, false, 0xF0, 0, 0, "Receive Sysex Data : ignored"},
+        {"other data event", otherData, false, 0, 0, 0, "send data event not implemented"},
         {"chord", chord, false, 0, 0, 0},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.mName);
         EngineMidiPacket packet{};
+        paramstest::LogLines log;
+        CLog* logger = CLog::GetInstance();
+        const int level = logger->GetCategoryLevel("midi");
+        logger->SetCategoryLevel("midi", kLogNotice);
         EXPECT_EQ(ProcessDataManager::SteinbergToVorlakeMIDIPacket(c.mEvent, packet), c.mResult);
+        logger->SetCategoryLevel("midi", level);
         EXPECT_EQ(packet.mStatus, c.mStatus);
+        if (c.mLine != nullptr)
+        {
+            EXPECT_EQ(log.Count(c.mLine), 1u) << log.All();
+        }
         if (c.mResult)
         {
             EXPECT_EQ(packet.mData1, c.mData1);

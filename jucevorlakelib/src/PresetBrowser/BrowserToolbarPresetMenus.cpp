@@ -113,7 +113,7 @@ void BrowserToolbarPreset::ShowPresetInfoMenu()
     // controller's selection hook takes the selection (a similarity search).
     if (ForwardSelectionHook())
         AddDiscoverSimilarItem(menu);
-    const PresetDataId preset = GetCurrentMemberId();
+    const PresetDataId preset = mPresetManager != nullptr ? mPresetManager->GetCurrentPreset().mId : PresetDataId();
     AddTagsMenu(menu, preset);
     AddPlaylistsMenu(menu, preset);
     PresetBrowserController::PresetMenuSection extra = Controller().GetExtraPresetMenu();

@@ -206,7 +206,7 @@ void PresetBrowser::FillResultRows(std::vector<SBrowserRow>& outRows)
     {
         SBrowserRow row;
         row.mName = entry.mId.mName;
-        row.mType = entry.mId.mSubtype.empty() ? entry.mId.mType : entry.mId.mType + " - " + entry.mId.mSubtype;
+        row.mType = GetResultTypeText(entry.mId);
         row.mThird = third == 1   ? entry.mId.mPack
                      : third == 2 ? PresetBrowserController::GetInstrumentName(entry.mId)
                                   : entry.mId.mSoundDesigner;

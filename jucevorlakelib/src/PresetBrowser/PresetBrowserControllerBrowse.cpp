@@ -665,13 +665,14 @@ PresetDataId PresetBrowserController::LeaveBrowsing(bool inUpdateView)
     if (inUpdateView && mBrowser != nullptr)
     {
         RefreshPresetList(false, true);
-        // The results of the walk are shown, unless the view stays on its banks or liked tab.
+        // The home page notes where the walk left the results, unless the
+        // view stays on its banks or liked tab; the page on show stays.
         const auto onTab = [this](const char* inName) {
             ButtonBase* tab = ViewButton(mBrowser, inName);
             return tab != nullptr && tab->isShowing() && tab->GetToggleState();
         };
         if (!onTab("Browser Sound Banks Button") && !onTab("Liked Sounds Button"))
-            mBrowser->OpenExplorePage();
+            mBrowser->RepaintHomePage();
     }
     return selected;
 }

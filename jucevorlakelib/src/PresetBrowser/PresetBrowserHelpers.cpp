@@ -42,9 +42,14 @@ std::string GetPresetTypeLabel(const PresetBrowserModel& inModel, int inRow)
     const PresetDataId& id = results[static_cast<std::size_t>(inRow)].mId;
     if (inModel.GetQuerySettings().mSortColumn == 2)
         return id.mType + " > " + id.mSubtype;
-    if (id.mSubtype == "Other")
-        return id.mSubtype + " " + id.mType;
-    return id.mSubtype.empty() ? id.mType : id.mSubtype;
+    return GetResultTypeText(id);
+}
+
+std::string GetResultTypeText(const PresetDataId& inId)
+{
+    if (inId.mSubtype == "Other")
+        return inId.mSubtype + " " + inId.mType;
+    return inId.mSubtype.empty() ? inId.mType : inId.mSubtype;
 }
 
 } // namespace Vorlake::JuceVorlakeLib

@@ -12,6 +12,7 @@ namespace Vorlake::JuceVorlakeLib
 {
 
 class PresetBrowserModel;
+class PresetDataId;
 
 // Where the product information of an instrument comes from (the preset
 // manager): a JSON object, false when there is none.
@@ -34,5 +35,8 @@ std::optional<juce::URL> GetUrlFromProductInfo(IProductInfoSource& ioSource, std
 // type; "Other <type>" for the subtype "Other"; "<type> > <subtype>" while
 // the results are sorted by type. Empty for a row outside the results.
 std::string GetPresetTypeLabel(const PresetBrowserModel& inModel, int inRow);
+// The type text of a result: the subtype, else the type; "Other <type>" for
+// the subtype "Other" (alone it would not say of which type).
+std::string GetResultTypeText(const PresetDataId& inId);
 
 } // namespace Vorlake::JuceVorlakeLib

@@ -219,7 +219,6 @@ std::unique_ptr<SmartComponent> SearchResultDialog::Create(UIBuilder& ioBuilder,
     dialog->mItemText = reader.Colour("item-text-color", dialog->mItemText);
     dialog->mItemTextActive = reader.Colour("item-text-color-active", dialog->mItemTextActive);
     dialog->mSearchResultWidth = static_cast<int>(reader.Float("search-result-width", 0.0f));
-    dialog->mProposalHeight = static_cast<int>(reader.Float("proposal-height", dialog->mProposalHeight));
     dialog->setVisible(false);
     return dialog;
 }
@@ -252,15 +251,6 @@ float SearchResultDialog::SearchBarZoom() const
         parent->getLocalPoint(mSearchBar, juce::Point<float>(static_cast<float>(mSearchBar->getWidth()), 0.0f));
     const float zoom = (right.x - left.x) / static_cast<float>(mSearchBar->getWidth());
     return zoom > 0.0f ? zoom : 1.0f;
-}
-
-float SearchResultDialog::ProposalUnit(float inScale) const
-{
-    // The sizes of a proposal are those of one 45 pixels high: a GUI file
-    // that asks for another height scales them all (width, spacing, name),
-    // and the editor's zoom scales them again, so that the proposals keep
-    // their proportions and grow and shrink with the editor.
-    return inScale * static_cast<float>(mProposalHeight) / static_cast<float>(kProposalHeight);
 }
 
 int SearchResultDialog::ZoneOf(int inCode)
@@ -328,7 +318,9 @@ void SearchResultDialog::Search(const std::string& inText, int inX, int inY, int
     }
     SearchResultComponent* last[kZoneCount] = {};
     int counts[kZoneCount] = {};
-    const float unit = ProposalUnit(scale);
+    // The proposals' fixed sizes are in the GUI file's lengths: the render
+    // scale draws them at the editor's size, as it draws the rows they sit in.
+    const float unit = scale;
     for (const SearchProposal& proposal : FindSearchProposals(*mController, inText))
     {
         const int z = ZoneOf(proposal.mCode);

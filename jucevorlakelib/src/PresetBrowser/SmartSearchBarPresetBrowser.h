@@ -111,8 +111,6 @@ private:
     // The search bar's size in this dialog's parent over its own (the zoom of
     // the content that holds the bar); 1 without a bar or parent.
     float SearchBarZoom() const;
-    // A proposal's sizes over those of a proposal 45 pixels high, at inScale.
-    float ProposalUnit(float inScale) const;
     void HideUnlessFocused();
     void Select(int inIndex);
 

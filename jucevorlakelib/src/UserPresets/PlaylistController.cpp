@@ -1,5 +1,6 @@
 #include "UserPresets/PlaylistController.h"
 
+#include "NameValidator.h"
 #include "Preset/IPresetManager.h"
 #include "Preset/InstrumentCatalog.h"
 #include "PresetBrowser/PresetBrowserController.h"
@@ -12,13 +13,18 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
+#include <unordered_set>
 
 namespace Vorlake::JuceVorlakeLib
 {
 namespace
 {
+namespace fs = std::filesystem;
+
 constexpr const char* kCategory = "playlists";
 
 PresetBrowserModel* ModelOf(PresetBrowserController* inController)
@@ -223,16 +229,96 @@ void PlaylistController::AddFirstSongIfNone(PlaylistFile& ioFile)
         ioFile.AddSong(MakeNewSongName(), -1);
 }
 
+bool PlaylistController::AddEntries(const char* inWhat, const std::string& inPlaylist,
+                                    const std::function<void(PlaylistFile&)>& inAdd)
+{
+    // Saving reports a failed row or file write only through WasWritten: an
+    // add taken as done would stamp the playlist as changed and reload it
+    // while the user's presets never reached it, and the copies already
+    // made would stay on disk and in the library as hidden presets that no
+    // entry names and nothing ever shows or removes.
+    std::optional<PlaylistFile> file;
+    JsonData::Playlist before;
+    bool newPlaylist = false;
+    try
+    {
+        newPlaylist = mModel != nullptr && mModel->IsUsable() &&
+                      mModel->GetPlaylistKey(inPlaylist, std::to_string(std::atoi(mInstrumentKey.c_str()))).empty();
+        file.emplace(OpenFile(inPlaylist));
+        std::error_code error;
+        newPlaylist = newPlaylist && !fs::exists(file->GetPlaylistFolder(), error);
+        before = file->GetData();
+        inAdd(*file);
+        WritePlaylist(*file, true);
+        if (file->WasWritten())
+            return true;
+        CLog::Write(kCategory, kLogError, "[PlaylistController::", inWhat, "] ", inPlaylist,
+                    " : the playlist file was not written");
+    }
+    catch (const std::exception& error)
+    {
+        CLog::Write(kCategory, kLogError, "[PlaylistController::", inWhat, "] ", error.what());
+        if (!file)
+            return false;
+    }
+    EditFile(inWhat, [&] {
+        if (newPlaylist)
+            RemoveImportedPlaylist(file->GetPlaylistFolder(), inPlaylist);
+        else
+            TakeBackAddedEntries(*file, before);
+    });
+    return false;
+}
+
+// The playlist as it was read: the entries an unwritten add made lose their
+// copies and rows, a song it made goes with its folder when that folder is
+// its own, and the playlist's rows name the entries of the file again.
+void PlaylistController::TakeBackAddedEntries(PlaylistFile& ioFile, const JsonData::Playlist& inBefore)
+{
+    std::unordered_set<std::string> kept;
+    std::unordered_set<std::string> songs;
+    for (const JsonData::Song& song : inBefore.songs)
+    {
+        songs.insert(song.name);
+        for (const JsonData::PlaylistPreset& entry : song.presets)
+            kept.insert(entry.uuid);
+    }
+    const std::string root = NormalizePresetPath(fs::path(mModel->GetDatabaseFolder()), false);
+    std::vector<std::string> madeSongs;
+    for (JsonData::Song& song : ioFile.GetData().songs)
+    {
+        std::vector<PlaylistFile::ViewRow> added;
+        for (const JsonData::PlaylistPreset& entry : song.presets)
+            if (kept.count(entry.uuid) == 0)
+            {
+                ioFile.DeletePresetFile(root + entry.path);
+                added.emplace_back().mEntry.mUuid = entry.uuid;
+            }
+        PlaylistFile::RemoveEntries(song.presets, added);
+        if (songs.count(song.name) == 0)
+            madeSongs.push_back(song.name);
+    }
+    for (const std::string& song : madeSongs)
+    {
+        // A song folder that was there before (a file that no longer reads
+        // named it) may hold the user's copies: only an empty one goes.
+        std::error_code error;
+        fs::remove(ioFile.GetPlaylistFolder() / song, error);
+        if (!fs::exists(ioFile.GetPlaylistFolder() / song, error))
+            ioFile.DeleteSong(song);
+    }
+    ioFile.GetData() = inBefore;
+    ioFile.SyncDatabase();
+}
+
 void PlaylistController::AddPresetsToPlaylist(const std::vector<std::string>& inPaths, const std::string& inPlaylist)
 {
-    const bool written = EditFile("AddPresetsToPlaylist", [&] {
-        PlaylistFile file = OpenFile(inPlaylist);
+    const bool written = AddEntries("AddPresetsToPlaylist", inPlaylist, [&](PlaylistFile& ioFile) {
         for (const std::string& path : inPaths)
         {
-            AddFirstSongIfNone(file);
-            file.AddPreset(path, file.GetData().songs.back(), -1);
+            AddFirstSongIfNone(ioFile);
+            ioFile.AddPreset(path, ioFile.GetData().songs.back(), -1);
         }
-        WritePlaylist(file, true);
     });
     if (written)
         NotifyPlaylistChanged(inPlaylist);
@@ -241,11 +327,9 @@ void PlaylistController::AddPresetsToPlaylist(const std::vector<std::string>& in
 void PlaylistController::AddPresetToSong(const std::string& inPath, const std::string& inPlaylist,
                                          const std::string& inSong)
 {
-    const bool written = EditFile("AddPresetToSong", [&] {
-        PlaylistFile file = OpenFile(inPlaylist);
-        AddFirstSongIfNone(file);
-        file.AddPresetToSong(inPath, inSong, -1);
-        WritePlaylist(file, true);
+    const bool written = AddEntries("AddPresetToSong", inPlaylist, [&](PlaylistFile& ioFile) {
+        AddFirstSongIfNone(ioFile);
+        ioFile.AddPresetToSong(inPath, inSong, -1);
     });
     if (written)
         NotifyPlaylistChanged(inPlaylist);
@@ -254,12 +338,10 @@ void PlaylistController::AddPresetToSong(const std::string& inPath, const std::s
 void PlaylistController::InsertPresetsInSong(const std::vector<std::pair<std::string, int>>& inPresets,
                                              const std::string& inPlaylist, const std::string& inSong)
 {
-    const bool written = EditFile("InsertPresetsInSong", [&] {
-        PlaylistFile file = OpenFile(inPlaylist);
-        AddFirstSongIfNone(file);
+    const bool written = AddEntries("InsertPresetsInSong", inPlaylist, [&](PlaylistFile& ioFile) {
+        AddFirstSongIfNone(ioFile);
         for (const auto& [path, index] : inPresets)
-            file.AddPresetToSong(path, inSong, index);
-        WritePlaylist(file, true);
+            ioFile.AddPresetToSong(path, inSong, index);
     });
     if (written)
         NotifyPlaylistChanged(inPlaylist);

@@ -37,7 +37,10 @@ std::vector<std::string> Split(const std::string& inText, char inDelimiter)
     return pieces;
 }
 
-// A whole decimal integer (sign allowed); nothing for any other text.
+// A whole decimal integer (sign allowed); nothing for any other text. A
+// number with text after it ("1x") is no number: read as its leading digits,
+// a typing slip in a GUI file would put another item in the list than the
+// author wrote, with no sign of it.
 std::optional<long long> ParseInteger(const std::string& inText)
 {
     if (inText.empty())
@@ -265,11 +268,13 @@ std::vector<std::string> Combobox::ExpandOrderTokens(const std::string& inText, 
     }
     if (static_cast<long long>(tokens.size()) > n)
         tooMany();
-    // A token that is not a whole number is reported with the attribute and the
-    // component named: a bare conversion error ("stoi") names neither, and
-    // leaves the GUI file's author no sign of where the file is wrong.
+    // A token that is not a whole number, or one too large for an index, is
+    // reported with the attribute and the component named: a bare conversion
+    // error ("stoi") names neither, and leaves the GUI file's author no sign
+    // of where the file is wrong.
     for (const std::string& token : tokens)
-        if (!ParseInteger(token))
+        if (const std::optional<long long> value = ParseInteger(token);
+            !value || *value < std::numeric_limits<int>::min() || *value > std::numeric_limits<int>::max())
             notWellFormed();
     return tokens;
 }
@@ -278,12 +283,7 @@ void Combobox::SetDisplayOrder(const std::string& inText)
 {
     std::vector<int> order;
     for (const std::string& token : ExpandOrderTokens(inText, false))
-    {
-        const long long value = *ParseInteger(token);
-        order.push_back(value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()
-                            ? -1
-                            : static_cast<int>(value));
-    }
+        order.push_back(static_cast<int>(*ParseInteger(token)));
     SetDisplayOrder(order);
 }
 
@@ -599,7 +599,9 @@ void Combobox::mouseDown(const juce::MouseEvent& inEvent)
 
 void Combobox::UpdateAfterChildrenLoading()
 {
-    // The popup's item height then follows later resizes of the box.
+    // The popup's item height then follows later resizes of the box. A box
+    // without a height yet keeps the ratio 1: divided by zero, the ratio would
+    // be infinite and the popup's items would have no height it can draw.
     if (mItemHeight > 0 && getHeight() > 0)
         mItemHeightRatio = static_cast<float>(mItemHeight) / static_cast<float>(getHeight());
     LayoutDropDown();

@@ -2383,8 +2383,8 @@ TEST_F(BrowserPageTest, SearchProposalsZoomWithTheEditorAndKeepClearOfTheInforma
         EXPECT_LE(changed.mX + changed.mW, list.mX + list.mW + 1) << "the proposals reach past the list";
         EXPECT_LT(changed.mX + changed.mW, info.mX) << "the proposals cover the information panel";
 
-        // The first row of chips under the field, in the chips' colour: its
-        // height is the GUI file's row (28, less 4) at this size.
+        // The first row of chips under the field, in the chips' colour: 45
+        // of the GUI file's lengths high (stated at 200 %), at this size.
         const int top = search.mY + search.mH;
         int first = -1, last = -1;
         for (int y = top; y < top + int(60 * scale); ++y)
@@ -2397,7 +2397,7 @@ TEST_F(BrowserPageTest, SearchProposalsZoomWithTheEditorAndKeepClearOfTheInforma
                 last = y;
             }
         ASSERT_GE(first, 0) << "no proposal chip under the search field";
-        EXPECT_NEAR(last - first + 1, 24 * scale, 2) << "a chip's height at this size";
+        EXPECT_NEAR(last - first + 1, 22.5 * scale, 1.5) << "a chip's height at this size";
 
         // The zoomed chip takes its click where it is drawn: the first, the
         // type "Bass", filters the list down to the two bass presets.

@@ -54,9 +54,11 @@ public:
     {
         // A choice in a selector changes what the preset maps: the preset is
         // edited whether or not the destination was found (an unknown one
-        // empties the storage slot).
+        // empties the storage slot), but not for an owner that is no
+        // mappable parameter, which changes nothing.
         const bool found = mManager.SetSelectorDestination(inParamName, inDestination, inMappingIndex, inIndirection);
-        SetCurrentPresetEdited();
+        if (mManager.IsMappableOwner(inParamName))
+            SetCurrentPresetEdited();
         return found;
     }
     void BeginParamAssignment(const std::string& inParamName) override { mManager.BeginParamAssignment(inParamName); }

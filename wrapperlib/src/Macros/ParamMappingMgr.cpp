@@ -331,6 +331,10 @@ std::int32_t ParamMappingMgr::StorageSlotOf(std::int32_t inDestSlot, std::int32_
     // Only the main slot's storage holds whole ids (its macros may drive a
     // part). A part's storage counts within the part: a preset carries its
     // indexes into a part unchanged, and a part drives nothing outside itself.
+    // Read raw, a part macro's stored index would name the main slot's
+    // parameter of that index: the part's macro would move a sound setting
+    // of the main slot that the user never mapped, and write it into the
+    // preset.
     if (inDestSlot == -1 || (inDestSlot == kAnySlot && inOwnerSlot > 0))
         return inOwnerSlot;
     return inDestSlot;
@@ -2032,6 +2036,9 @@ void ParamMappingMgr::GetParamDisplayNameParts(std::int32_t inParamId, std::stri
     const ParamDescriptor* descriptor = Descriptor(inParamId);
     if (descriptor == nullptr)
         return;
+    // A parameter without a display name goes by its name: an empty one
+    // would leave its mapping row and selector entry blank, a mapping the
+    // user cannot tell from a free slot.
     outName = descriptor->mDisplayName.empty() ? descriptor->mName : descriptor->mDisplayName;
     const std::int32_t slot = SlotOf(inParamId);
     const std::uint32_t instrument = slot >= 0 && slot < 3 ? mHost.GetSlotInstrumentId(slot) : 0;
@@ -2071,7 +2078,9 @@ void ParamMappingMgr::GetParamDisplayNameParts(std::int32_t inParamId, std::stri
         return;
     if (mappable->mNbMapping <= 1)
     {
-        // A knob reads as what it drives; a free knob has no name.
+        // A knob reads as what it drives; a free knob has no name. Knobs
+        // that drive each other in a ring would name one another without
+        // end and overflow the stack: past eight the chain has no name.
         std::int32_t target = kNone;
         if (!GetSingleMappingTarget(inParamId, target) || target == kNone || inDepth > 8)
         {
@@ -2600,6 +2609,12 @@ bool ParamMappingMgr::SetSelectorDestination(std::string_view inOwnerName, std::
             mHost.SetFloatValue(kOriginUser, perSlot, 1.0f);
     SetMapping(*owner, id, inIndex);
     return found.has_value();
+}
+
+bool ParamMappingMgr::IsMappableOwner(std::string_view inOwnerName) const
+{
+    const auto owner = FindParamByName(0, inOwnerName);
+    return owner && FindMappable(*owner) != nullptr;
 }
 
 std::vector<ParamSelectorEntry> ParamMappingMgr::GetSelectorEntries(std::string_view inOwnerName, bool inWithPrefix)

@@ -354,6 +354,8 @@ public:
     // owners inIndirection times); false when a name is unknown.
     bool SetSelectorDestination(std::string_view inOwnerName, std::string_view inDestinationName, std::int32_t inIndex,
                                 std::int32_t inIndirection);
+    // Whether the name is a mappable parameter of the main slot's instrument.
+    bool IsMappableOwner(std::string_view inOwnerName) const;
     std::vector<ParamSelectorEntry> GetSelectorEntries(std::string_view inOwnerName, bool inWithPrefix);
     // The selectors register under their parameter in the main slot (borrowed,
     // until they unregister); an unknown name is logged and not recorded.

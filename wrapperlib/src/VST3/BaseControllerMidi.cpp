@@ -75,8 +75,20 @@ Steinberg::tresult PLUGIN_API BaseController::queryInterface(const Steinberg::TU
     QUERY_INTERFACE(inIid, outObject, Vst::IMidiMapping::iid, Vst::IMidiMapping)
     QUERY_INTERFACE(inIid, outObject, nks::INKS1Plugin::iid, nks::INKS1Plugin)
     QUERY_INTERFACE(inIid, outObject, nks::INKSMetadataPlugin::iid, nks::INKSMetadataPlugin)
+    // The stand-alone host's only way in: without it the host's tempo, the
+    // MIDI devices plugged in or pulled out and the sample-rate range never
+    // reach the plug-in, so a newly plugged controller does nothing and the
+    // host offers rates the engine refuses, with no sign why.
     QUERY_INTERFACE(inIid, outObject, standalone::IStandaloneHostLink::iid, standalone::IStandaloneHostLink)
+    // A refused call answers only kResultFalse: without the reason a host
+    // can tell its user only that the project's state did not load, not
+    // that it is damaged, too large or nested too deep.
     QUERY_INTERFACE(inIid, outObject, kyv::IRefusalReason::iid, kyv::IRefusalReason)
+    // setState answers before the state is applied: a host rendering offline
+    // right after restoring a project cannot wait for it without this, and
+    // renders its first blocks (or, on a loaded machine, all of them) with
+    // the sound from before or the silence of a load in progress while it
+    // reports the render as done.
     QUERY_INTERFACE(inIid, outObject, kyv::IStateApplication::iid, kyv::IStateApplication)
     return SingleComponentEffect::queryInterface(inIid, outObject);
 }

@@ -588,8 +588,8 @@ bool ProcessDataManager::ProcessHostQueue(Steinberg::Vst::IParamValueQueue& inQu
             return true;
         if (descriptor.mEngineParamIdx == kUnboundEngineParam)
         {
-            CLog::Write("process", kLogError, "can't forward parameter ", descriptor.mName,
-                        " as it was not connected to a processor param ", KYV_LOG_HERE);
+            CLog::Write("process", kLogError, KYV_LOG_HERE, "can't forward parameter ", descriptor.mName,
+                        " as it was not connected to a processor param");
             return false;
         }
     }
@@ -1069,13 +1069,8 @@ bool ProcessDataManager::SteinbergToVorlakeMIDIPacket(const Steinberg::Vst::Even
         {
             const std::uint8_t first =
                 inEvent.data.size > 0 && inEvent.data.bytes != nullptr ? inEvent.data.bytes[0] : std::uint8_t{0};
-            if (inEvent.data.type == Steinberg::Vst::DataEvent::kMidiSysEx || (first & 0xF0) == 0xF0)
-            {
-                outPacket.mStatus = 0xF0;
-                outPacket.mKind = inEvent.data.size;
-                CLog::Write("midi", kLogNotice, "Receive Sysex Data : ignored");
-                return false;
-            }
+            // A channel message's first byte names the event whatever the
+            // data type says; only then is the event taken as SysEx.
             switch (first & 0xF0)
             {
                 case 0xA0:
@@ -1094,6 +1089,13 @@ bool ProcessDataManager::SteinbergToVorlakeMIDIPacket(const Steinberg::Vst::Even
                     CLog::Write("midi", kLogNotice, "Receive Pitchbend event : ignored");
                     break;
                 default:
+                    if (inEvent.data.type == Steinberg::Vst::DataEvent::kMidiSysEx || (first & 0xF0) == 0xF0)
+                    {
+                        outPacket.mStatus = 0xF0;
+                        outPacket.mKind = inEvent.data.size;
+                        CLog::Write("midi", kLogNotice, "Receive Sysex Data : ignored");
+                        break;
+                    }
                     CLog::Write("midi", kLogNotice, "send data event not implemented");
                     break;
             }

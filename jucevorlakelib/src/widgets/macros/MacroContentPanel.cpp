@@ -46,8 +46,10 @@ void Enable(SmartComponent* ioWidget, bool inEnabled)
 }
 
 // A row is its container (the knobs are its children) and, beside it, the
-// macro's view and the curve editor: they show and hide together, so an empty
-// slot leaves no box or curve behind.
+// macro's view and the curve editor: they show and hide together. Left open
+// beside an empty row, the view and the curve stay live over a slot that maps
+// nothing: a drag there changes nothing the user hears, with no sign why, and
+// writes host automation for that slot's parameters.
 void ShowRow(const MacroContentPanel::Row& inRow, bool inShown)
 {
     for (SmartComponent* widget :
@@ -262,26 +264,16 @@ void MacroContentPanel::UpdateMacroViews()
     std::size_t visible = 0;
     for (std::size_t k = 0; k < rows; ++k)
     {
-        std::int32_t target = -1;
-        std::string text;
-        std::string prefix;
-        if (mModel.GetMappingTarget(params[k].mOwner, k, target) && target != -1)
-        {
-            text = mModel.GetTargetDisplayText(target);
-            const std::int32_t part = SlotOfTarget(target);
-            if (part == 1 || part == 2)
-            {
-                if (const std::string macroName = mModel.GetPartMacroName(target); !macroName.empty())
-                    text = macroName;
-                if (twoParts)
-                    prefix = "P" + std::to_string(part) + " ";
-            }
-        }
+        const RowLabel label = LabelOf(params[k].mOwner, k, twoParts);
+        const std::int32_t target = label.mTarget;
         Button& button = *mRows[k].mButton;
-        button.SetText(prefix + text);
-        ShowRow(mRows[k], !text.empty());
-        if (!text.empty())
+        button.SetText(label.mPrefix + label.mText);
+        ShowRow(mRows[k], !label.mText.empty());
+        if (!label.mText.empty())
             ++visible;
+        // A row without a target is never on: with nothing pending (-1) every
+        // hidden row would count as selected, and Delete would clear those
+        // empty slots too and mark the preset as changed when nothing was.
         button.SetToggleState(button.IsToggle() && target != -1 && target == pending);
         if (target != -1)
             mModel.NotifyMacroAssignedParamChanged(target, true);
@@ -289,6 +281,25 @@ void MacroContentPanel::UpdateMacroViews()
     for (std::size_t k = rows; k < mRows.size(); ++k)
         ShowRow(mRows[k], false);
     BindMacroWidgets(slot, visible);
+}
+
+MacroContentPanel::RowLabel MacroContentPanel::LabelOf(std::int32_t inOwner, std::size_t inRow, bool inTwoParts)
+{
+    RowLabel label;
+    std::int32_t target = -1;
+    if (!mModel.GetMappingTarget(inOwner, inRow, target) || target == -1)
+        return label;
+    label.mTarget = target;
+    label.mText = mModel.GetTargetDisplayText(target);
+    const std::int32_t part = SlotOfTarget(target);
+    if (part == 1 || part == 2)
+    {
+        if (const std::string macroName = mModel.GetPartMacroName(target); !macroName.empty())
+            label.mText = macroName;
+        if (inTwoParts)
+            label.mPrefix = "P" + std::to_string(part) + " ";
+    }
+    return label;
 }
 
 void MacroContentPanel::RefreshPanel()
@@ -316,7 +327,12 @@ void MacroContentPanel::OnSlotCleared(std::int32_t inSlot)
     if (!mModel.GetEditedMacroRows(0, params))
         return;
     BindRows(params);
-    BindMacroWidgets(0, ActiveRowCount(params));
+    const bool twoParts = mModel.IsTwoPartPreset();
+    std::size_t visible = 0;
+    for (std::size_t k = 0; k < ActiveRowCount(params); ++k)
+        if (!LabelOf(params[k].mOwner, k, twoParts).mText.empty())
+            ++visible;
+    BindMacroWidgets(0, visible);
 }
 
 void MacroContentPanel::RepaintAddDestination()
@@ -369,11 +385,12 @@ void MacroContentPanel::QuitAssignMode()
 void MacroContentPanel::NotifyShownChanged(bool inShown)
 {
     SmartComponent::NotifyShownChanged(inShown);
-    // The controls to assign lie on the other pages: ending the assign mode
-    // when this page is left would end it before any could be clicked, and
-    // "Add destination" could never assign anything. The mode stays (the
-    // banner shows it on every page) until a control is assigned, the button
-    // is clicked again or Esc is pressed.
+    // Kept on when the page hides: the controls to assign lie on the other
+    // pages, so ending the mode here would end it as the user goes to them,
+    // and "Add destination" would never assign anything, leaving the user
+    // clicking controls that map nothing, with no sign why. The mode stays
+    // (the banner shows it on every page) until a control is assigned, the
+    // button is clicked again or Esc is pressed.
     if (inShown)
         UpdateMacroViews();
 }
@@ -582,7 +599,10 @@ void MacroContentPanel::OnMouseUp(SmartComponent*, const juce::MouseEvent&)
 
 void MacroContentPanel::OnSmartComponentDeleted(SmartComponent* inComponent)
 {
-    // A point or segment removed from a curve leaves the rows as they are.
+    // A point or segment removed from a curve leaves the rows as they are:
+    // forgotten, every row would be gone while the panel still shows them,
+    // and its clicks and keys would do nothing, with no sign why, until the
+    // editor is built again.
     for (const Row& row : mRows)
         if (row.mMacroEnv != nullptr && row.mMacroEnv != inComponent && row.mMacroEnv->isParentOf(inComponent))
             return;

@@ -76,6 +76,16 @@ private:
     bool EditedRows(std::vector<MacroRowParams>& outParams) const;
     void BindRows(const std::vector<MacroRowParams>& inParams);
     void BindMacroWidgets(std::int32_t inSlot, std::size_t inVisibleRows);
+    // A row's label: the display text of its mapped target (a part macro's
+    // own name for one), and "P1 "/"P2 " in front in a two-part preset; no
+    // text for a row that maps nothing, which is then not shown.
+    struct RowLabel
+    {
+        std::int32_t mTarget = -1;
+        std::string mText;
+        std::string mPrefix;
+    };
+    RowLabel LabelOf(std::int32_t inOwner, std::size_t inRow, bool inTwoParts);
     void RowClicked(std::size_t inRow, const juce::MouseEvent& inEvent, const std::vector<MacroRowParams>& inParams);
     void DeleteMapping(std::size_t inRow, const std::vector<MacroRowParams>& inParams);
     void DeleteSelectedRows(const std::vector<MacroRowParams>& inParams);
