@@ -81,8 +81,8 @@ DeprecatedParamEQ::DeprecatedParamEQ(const std::string& inName, const Deprecated
     if (mAttributes.mLevelLines == 0)
         KYV_THROW("dB-lines must not be 0. DeprecatedParamEQ (param-eq ", inName, ")");
     if (mAttributes.mMinFrequency <= 0 || mAttributes.mMaxFrequency / mAttributes.mMinFrequency < 2)
-        KYV_THROW("min-freq must be above 0 and max-freq at least twice min-freq. DeprecatedParamEQ (param-eq ",
-                  inName, ")");
+        KYV_THROW("min-freq must be above 0 and max-freq at least twice min-freq. DeprecatedParamEQ (param-eq ", inName,
+                  ")");
     if (mParamIds.size() < kParamCount)
         KYV_THROW("param-eq ", inName, ": needs ", kParamCount, " parameters, ", mParamIds.size(), " given");
     SetClickOnMouseDown(true);
