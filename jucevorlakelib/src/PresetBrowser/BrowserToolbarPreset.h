@@ -358,7 +358,8 @@ private:
     void RegisterToolbarSlots();
     void ShowWaitingPopup(int inKind, const std::string& inTitle, const std::string& inMessage, bool inLocked);
     void CloseMessagePopup();
-    // The message a success put up (inMessage), in the log.
+    // The information icon over the message a success put up (inMessage),
+    // and the message in the log.
     void MarkSuccess(const std::string& inMessage);
     std::vector<std::string> ChooseFiles(const std::string& inTitle, const juce::File& inStart,
                                          const std::string& inPatterns, bool inSave, bool inMultiple);

@@ -35,6 +35,10 @@ constexpr const char* kPlaylistCategory = "playlist";
 constexpr int kWaitKind = 6;
 constexpr int kImportKind = 3;
 constexpr int kWarningKind = 5;
+// The icon font's "i" in a circle. The generic kinds show the notice of an
+// error (an exclamation mark): over "exported" or "imported" it tells the user
+// the operation failed, and they would export or import again.
+constexpr juce::juce_wchar kInformationGlyph = 0xE90F;
 constexpr const char* kImportError = kImportErrorText;
 
 // The catalogue's multi-instrument preset: any single preset may be loaded into it.
@@ -135,6 +139,8 @@ void BrowserToolbarPreset::ShowErrorPopup(const std::string& inMessage)
 
 void BrowserToolbarPreset::MarkSuccess(const std::string& inMessage)
 {
+    if (MessagePopup* popup = GetMessagePopup())
+        popup->SetIconText(juce::String::charToString(kInformationGlyph).toStdString());
     // What was imported or exported where, for whoever reads the log later.
     CLog::Write(kPresetCategory, kLogNotice, inMessage);
 }
