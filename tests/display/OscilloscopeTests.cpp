@@ -164,6 +164,7 @@ protected:
     {
         mStreamId = AddData("Stream", 8);
         mFrequenciesId = AddData("Freqs", 16 * sizeof(float));
+        AddData("NoFreqs", 0);
         Add("Plain");
     }
     ~OscilloscopeTest() override { DisplayStreams::Withdraw(&mStream); }
@@ -208,6 +209,32 @@ TEST_F(OscilloscopeTest, BuildErrorsNameTheProblem)
         << Error();
     EXPECT_FALSE(BuildScope("opengl_oscilloscope", "Stream"));
     EXPECT_NE(Error().find("Scope"), std::string::npos) << Error();
+    // A data parameter whose block is still empty is a data parameter.
+    EXPECT_TRUE(BuildScope("oscilloscope", "Stream,NoFreqs")) << Error();
+}
+
+// The software trace is a 2-pixel line whatever the render scale: the flat
+// line of a scope that has shown nothing yet, counted down one column.
+TEST_F(OscilloscopeTest, TheSoftwareTraceIsTwoPixelsThickAtEveryScale)
+{
+    for (const float scale : {1.0f, 0.5f, 2.0f})
+    {
+        SCOPED_TRACE(scale);
+        ASSERT_TRUE(BuildScope("oscilloscope", "Stream,Freqs", 218, R"( text-color="00000000")")) << Error();
+        RenderContext context;
+        context.SetScaleFactor(scale);
+        mScope->SetRenderContext(&context);
+        const juce::Image picture = mScope->createComponentSnapshot(mScope->getLocalBounds());
+        mScope->SetRenderContext(nullptr);
+        float rows = 0.0f;
+        for (int y = 0; y < picture.getHeight(); ++y)
+        {
+            const juce::Colour pixel = picture.getPixelAt(150, y);
+            if (std::abs(pixel.getGreen() - 0xDD) < 40 && std::abs(pixel.getRed() - 0x21) < 40)
+                rows += pixel.getFloatAlpha();
+        }
+        EXPECT_NEAR(rows, 2.0f, 0.5f);
+    }
 }
 
 // "zoom" is the leading number of its text with '.' as the point whatever

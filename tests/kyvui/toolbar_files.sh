@@ -98,6 +98,12 @@ grep -q '^filedialog save "Export Bank User\\Empty Bank" start=KYV V_Bank_Empty 
   fail "empty: dialog: $(grep filedialog "$out/empty.out")"
 has empty "popup shown=1 title=Error message=Cannot export an empty preset list button0=Ok"
 cmp -s "$out/docs/old.zip" "$out/old.zip.copy" || fail "empty: the old file changed"
+
+# -- An export into a folder that is not there: the export's own error.
+run nowhere browser_toolbar_preset "call Toolbar.LoadPreviousOrNextPreset(1);run 500;call Toolbar.OpenSettingsMenu();toolbarpopup Toolbar" \
+  --menu-answer 6 --file-answer "$out/nowhere/preset.zip"
+has nowhere "popup shown=1 title=Error message=Cannot write the file $out/nowhere/preset.zip button0=Ok"
+[ ! -e "$out/nowhere" ] || fail "nowhere: the folder was made"
 "$presetdb" sql "$db" "DELETE FROM Preset_Id WHERE name = 'Ghost'" >/dev/null 2>&1 || true
 
 # -- Voice files: by the chooser, then each route by its extension.

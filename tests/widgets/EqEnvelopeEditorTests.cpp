@@ -357,6 +357,10 @@ TEST_F(DeprecatedParamEQTest, OnlyThePianoProductInAnInstrumentSlotGetsTheOlderE
 
     const std::vector<std::pair<std::string, std::string>> cases{
         {R"(min-freq="20")", "One of the attributes (freq-min or freq-max) is not defined"},
+        // The axis needs max-freq / min-freq of 2 or more, in integers.
+        {R"(min-freq="1000" max-freq="1500")", "min-freq must be above 0 and max-freq at least twice min-freq"},
+        {R"(min-freq="20000" max-freq="12")", "min-freq must be above 0 and max-freq at least twice min-freq"},
+        {R"(min-freq="0" max-freq="12")", "min-freq must be above 0 and max-freq at least twice min-freq"},
         {R"(freq-lines="0")", "freq-lines must be greater than 0"},
         {R"(dB-lines="0")", "dB-lines must not be 0"},
         {R"(pin-image="nothere.png")", "Can't find image nothere.png for param-eq "},
@@ -818,6 +822,10 @@ TEST_F(ReverbScreenTest, TheRoomFollowsSizeAndFill)
 
     EXPECT_FALSE(
         Build(R"(<reverb-screen title="Rev" x="0" y="0" w="200" h="100">)" + ParamList({"Size"}) + "</reverb-screen>"));
+    EXPECT_NE(Error().find("needs two parameters"), std::string::npos) << Error();
+    // An unknown name is refused too: its -1 would read the size as the fill.
+    EXPECT_FALSE(Build(R"(<reverb-screen title="Rev" x="0" y="0" w="200" h="100">)" + ParamList({"Size", "Nowhere"}) +
+                       "</reverb-screen>"));
     EXPECT_NE(Error().find("needs two parameters"), std::string::npos) << Error();
 }
 

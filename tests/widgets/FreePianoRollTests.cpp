@@ -867,6 +867,68 @@ TEST_F(FreePianoRollTest, KeysMoveResizeDeleteCopyAndPaste)
     EXPECT_EQ(roll.GetClipboard().mCount, 4u);
 }
 
+// Under a scale a first arrow press may change only the unsnapped pitch: the
+// next press goes on from it, so the note reaches the next pitch of the scale.
+TEST_F(FreePianoRollTest, ArrowKeysStepThroughAScale)
+{
+    const struct
+    {
+        int mScale;
+        int mMode;
+        int mPitch;
+        int mKey;
+        std::vector<int> mPitches; // after each press
+    } cases[] = {
+        {1, 0, 60, juce::KeyPress::upKey, {60, 62, 62, 64, 65}},   // major, snap down, from C
+        {1, 3, 64, juce::KeyPress::downKey, {64, 62, 62, 60, 59}}, // major, snap up, from E
+        {1, 1, 60, juce::KeyPress::upKey, {60, 62, 62, 64}},       // major, nearest with ties down
+        {10, 0, 52, juce::KeyPress::upKey, {52, 52, 55}},          // major pentatonic, from E
+    };
+    for (const auto& c : cases)
+    {
+        Roll& roll = BuildRoll();
+        SetScale(c.mScale, c.mMode);
+        roll.SetNotes(MakeNotes({MakeNote(2, 1, c.mPitch, true)}));
+        std::vector<int> pitches;
+        for (std::size_t i = 0; i < c.mPitches.size(); ++i)
+        {
+            EXPECT_TRUE(roll.keyPressed(juce::KeyPress(c.mKey, juce::ModifierKeys(), 0)));
+            pitches.push_back(std::get<2>(Published().at(0)));
+        }
+        EXPECT_EQ(pitches, c.mPitches) << "scale " << c.mScale << ", mode " << c.mMode << ", from " << c.mPitch;
+    }
+}
+
+// A press on a note announces the range as a listener must follow it: an
+// unselected note clears the selection at 0 first, a Shift press on a selected
+// note announces its new range twice.
+TEST_F(FreePianoRollTest, APressAnnouncesTheRangeInItsSteps)
+{
+    struct RangeLog : FreePianoRollListener<1024>
+    {
+        explicit RangeLog(Roll& inRoll) { BindToRoll(&inRoll); }
+        void NotesChanged(const Notes&) override {}
+        void RangeChanged(const float* inRange) override { mRanges.emplace_back(inRange[0], inRange[1]); }
+        std::vector<std::pair<float, float>> mRanges;
+    };
+    Roll& roll = BuildRoll(); // 16 steps of 20 px, 24 rows of 10 px from 48
+    RangeLog log(roll);
+    roll.SetNotes(MakeNotes({MakeNote(2, 2, 60, true), MakeNote(6, 2, 60, true), MakeNote(10, 1, 60)}));
+    const float y = (71 - 60) * 10.0f + 5.0f;
+    using R = std::vector<std::pair<float, float>>;
+    log.mRanges.clear();
+    roll.mouseDown(MouseAt(roll, 10.5f * 20.0f, y, juce::ModifierKeys::leftButtonModifier));
+    roll.mouseUp(MouseAt(roll, 10.5f * 20.0f, y));
+    EXPECT_EQ(log.mRanges, (R{{0.0f, 0.0f}, {10.0f, 11.0f}})) << "an unselected note";
+
+    roll.SetNotes(MakeNotes({MakeNote(2, 2, 60, true), MakeNote(6, 2, 60, true), MakeNote(10, 1, 60)}));
+    log.mRanges.clear();
+    const juce::ModifierKeys shift(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier);
+    roll.mouseDown(MouseAt(roll, 3.0f * 20.0f, y, shift));
+    EXPECT_EQ(log.mRanges, (R{{6.0f, 8.0f}, {6.0f, 8.0f}})) << "Shift on a selected note";
+    EXPECT_FALSE(roll.GetNotes().mNotes[0].IsSelected());
+}
+
 TEST_F(FreePianoRollTest, ImportFitsTheNotesIntoTheRowsByOctaves)
 {
     Roll& roll = BuildRoll(); // rows 48..71

@@ -52,6 +52,12 @@ std::string BankArchiveImport::Headline(const std::string& inPath) const
 
 std::string BankArchiveImport::Details() const
 {
+    // A line per refused preset: its name quoted with control characters
+    // written out, its bank and the reason when known. The names come from
+    // the archive, and a raw line break in one would read as another refused
+    // preset; and the name alone leaves the user no sign of what to change (a
+    // name or bank name the library refuses), so the archive would be
+    // imported again, and refused again.
     std::string details;
     for (std::size_t i = 0; i < mFailed.size(); ++i)
         details += DescribeRefusedPreset(mFailed[i], i < mFailureReasons.size() ? mFailureReasons[i] : "") + "\n";

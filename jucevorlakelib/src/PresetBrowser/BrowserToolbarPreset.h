@@ -363,11 +363,10 @@ private:
     void MarkSuccess(const std::string& inMessage);
     std::vector<std::string> ChooseFiles(const std::string& inTitle, const juce::File& inStart,
                                          const std::string& inPatterns, bool inSave, bool inMultiple);
-    // Writes the archive; inWhat ("preset" or "bank") names it in the
-    // messages, inNamed in the message that says where it went, inFailure is
-    // shown when the export gives no reason.
-    void ExportPresets(const std::string& inPath, std::vector<PresetData>& ioPresets, const std::string& inWhat,
-                       const std::string& inNamed, const std::string& inFailure);
+    // Writes the archive; inNamed names it in the message that says where it
+    // went, inFailure is shown when the export gives no reason.
+    void ExportPresets(const std::string& inPath, std::vector<PresetData>& ioPresets, const std::string& inNamed,
+                       const std::string& inFailure);
     // What of the presets the archive does not carry (their tags, playlists).
     std::string DescribeWhatStaysBehind(const std::vector<PresetData>& inPresets);
     // The last folder, or the nearest folder above it that exists.

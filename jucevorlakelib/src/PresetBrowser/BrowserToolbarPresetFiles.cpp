@@ -35,8 +35,9 @@ constexpr const char* kPlaylistCategory = "playlist";
 constexpr int kWaitKind = 6;
 constexpr int kImportKind = 3;
 constexpr int kWarningKind = 5;
-// The icon font's "i" in a circle: the generic kinds show a notice (an
-// exclamation mark), which reads as a fault over a success.
+// The icon font's "i" in a circle. The generic kinds show the notice of an
+// error (an exclamation mark): over "exported" or "imported" it tells the user
+// the operation failed, and they would export or import again.
 constexpr juce::juce_wchar kInformationGlyph = 0xE90F;
 constexpr const char* kImportError = kImportErrorText;
 
@@ -233,8 +234,7 @@ void BrowserToolbarPreset::ExportPreset()
         CloseMessagePopup();
         return;
     }
-    ExportPresets(chosen.front(), presets, "preset", "The preset " + named,
-                  "An error occured while exporting the preset(s).");
+    ExportPresets(chosen.front(), presets, "The preset " + named, "An error occured while exporting the preset(s).");
 }
 
 void BrowserToolbarPreset::ExportBank(const std::string& inBank)
@@ -272,7 +272,7 @@ void BrowserToolbarPreset::ExportBank(const std::string& inBank)
         if (IPresetManager::ReadForExportResult read = mPresetManager->ReadPresetForExport(id); read.mValid)
             presets.push_back(std::move(read.mPreset));
     const std::size_t count = presets.size();
-    ExportPresets(chosen.front(), presets, "bank",
+    ExportPresets(chosen.front(), presets,
                   "The bank " + named + " (" + std::to_string(count) + (count == 1 ? " preset)" : " presets)"),
                   "An error occured while exporting the bank.");
 }
@@ -303,19 +303,10 @@ std::string BrowserToolbarPreset::DescribeWhatStaysBehind(const std::vector<Pres
 }
 
 void BrowserToolbarPreset::ExportPresets(const std::string& inPath, std::vector<PresetData>& ioPresets,
-                                         const std::string& inWhat, const std::string& inNamed,
-                                         const std::string& inFailure)
+                                         const std::string& inNamed, const std::string& inFailure)
 {
     const juce::File target(juce::String::fromUTF8(inPath.c_str()));
     mLastFolder = target.getParentDirectory();
-    const std::string folder = GenericPath(target.getParentDirectory().getFullPathName().toStdString());
-    // Said before anything is written: where the archive cannot go, and why.
-    if (!target.getParentDirectory().isDirectory())
-    {
-        ShowErrorPopup("The " + inWhat + " cannot be exported to the folder " + folder + ": " +
-                       (target.getParentDirectory().exists() ? "it is a file, not a folder." : "it does not exist."));
-        return;
-    }
     // Read before the export, which turns factory presets into user ones.
     const std::string behind = DescribeWhatStaysBehind(ioPresets);
     std::pair<bool, std::string> result{false, {}};

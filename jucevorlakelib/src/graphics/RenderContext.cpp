@@ -253,6 +253,7 @@ void RenderContext::PublishRenderCopy()
     copy.mRenderScale = mRenderScale;
     copy.mDesktopScale = mDesktopScale;
     copy.mPixelScale = mPixelScale;
+    copy.mLineFactor = mLineFactor;
     copy.mOpenGLActive = mOpenGLActive;
     copy.mTransform = mTransform;
     if (mRootComponent != nullptr)

@@ -37,6 +37,10 @@ public:
     void SetDesktopScale(float inScale) { mDesktopScale = inScale; }
     float GetPixelScale() const { return mPixelScale; }
     void SetPixelScale(float inScale) { mPixelScale = inScale; }
+    // What OpenGL widgets multiply their line widths by; 1 unless the view
+    // sets another.
+    float GetLineFactor() const { return mLineFactor; }
+    void SetLineFactor(float inFactor) { mLineFactor = inFactor; }
 
     juce::OpenGLContext* GetOpenGLContext() const { return mGLContext; }
     void SetOpenGLContext(juce::OpenGLContext* inContext) { mGLContext = inContext; }
@@ -117,6 +121,7 @@ public:
         float mRenderScale = 1.0f;
         float mDesktopScale = 1.0f;
         float mPixelScale = 1.0f;
+        float mLineFactor = 1.0f;
         bool mOpenGLActive = false;
         juce::AffineTransform mTransform;
         int mRootWidth = 0;
@@ -148,6 +153,7 @@ private:
     float mRenderScale = 1.0f;
     float mDesktopScale = 1.0f;
     float mPixelScale = 1.0f;
+    float mLineFactor = 1.0f;
     bool mOpenGLActive = false;
     std::atomic<float> mAnimationTime{0.0f};
     mutable std::mutex mCopyLock;

@@ -122,13 +122,17 @@ void Unpack(const std::vector<std::uint8_t>& inBlock, FreePianoRollNotes<N>& out
         FreePianoRollNote& note = outTable.mNotes[i];
         std::memcpy(&note.mStart, record, 4);
         std::memcpy(&note.mLength, record + 4, 4);
-        // A block from outside may hold anything: keep the values drawable.
+        // A block from outside may hold any bits. A NaN start cannot be
+        // sorted: the removal of the notes past the track's end, which counts
+        // them and drops that many from the sorted list's tail, would then
+        // delete a real note and keep the NaN one. An infinite start or length
+        // reaches the range, whose pixel conversions are undefined for it.
         if (!std::isfinite(note.mStart))
             note.mStart = 0.0f;
-        if (!std::isfinite(note.mLength) || note.mLength < 0.0f)
+        if (!std::isfinite(note.mLength))
             note.mLength = 0.0f;
-        note.mPitch = std::min<std::uint8_t>(record[8], 127);
-        note.mVelocity = std::min<std::uint8_t>(record[9], 127);
+        note.mPitch = record[8];
+        note.mVelocity = record[9];
         note.mChannel = record[10];
         note.mFlags = record[11];
         note.mRequestedPitch = note.mPitch;
@@ -136,7 +140,11 @@ void Unpack(const std::vector<std::uint8_t>& inBlock, FreePianoRollNotes<N>& out
     outTable.mCount = count;
 }
 
-// The committed track length from a discrete index, 1..maximum.
+// The committed track length from a discrete index, 1..maximum. A continuous
+// parameter has no discrete index (it reads 0): the track would stay one step
+// long whatever the host sets, and a duplicate's doubled length would be
+// undone by its own echo, leaving the user with no way to lengthen the track
+// and no sign why. Its normalised value is mapped over the same steps instead.
 int TrackLengthOf(IBoundParameterController& inController, int inMaximum)
 {
     const int discrete = inController.GetDiscreteValueCount();
@@ -955,6 +963,7 @@ float FreePianoRoll<N>::RowHeight() const
 template <std::size_t N>
 int FreePianoRoll<N>::PitchAtY(float inY) const
 {
+    // No height gives an infinite row, whose conversion to int is undefined.
     const float row = RowHeight() > 0.0f ? std::floor(inY / RowHeight()) : 0.0f;
     const int clamped = std::clamp(static_cast<int>(row), 0, mRows - 1);
     return mMinNote + mRows - 1 - clamped;
@@ -1057,6 +1066,10 @@ void FreePianoRoll<N>::UpdateViewFromModel(int inParamId)
         const int modeId = GetParamIdFromIdx(kScaleMode);
         const int scale = scaleId == -1 ? mScaleIndex : GetParameterController(scaleId).GetDiscreteIndex();
         const int mode = modeId == -1 ? mSnapMode : GetParameterController(modeId).GetDiscreteIndex();
+        // Re-snapping writes the notes back. A state load announces every
+        // parameter again, and when "Scale" comes before "Data" a write then
+        // would put the old notes over the ones just loaded: only a change of
+        // either index re-snaps.
         if (scale != mScaleIndex || mode != mSnapMode)
             SetScale(scale, mode);
     }
@@ -1196,6 +1209,9 @@ void FreePianoRoll<N>::mouseDoubleClick(const juce::MouseEvent& inEvent)
 template <std::size_t N>
 juce::Point<float> FreePianoRoll<N>::ToGrid(juce::Point<float> inPoint) const
 {
+    // A widget laid out with no width or height would give infinite or NaN
+    // steps and rows: their conversions to pitches are undefined, and a
+    // double click would store a NaN start in the block.
     const float w = static_cast<float>(std::max(1, getWidth()));
     const float h = static_cast<float>(std::max(1, getHeight()));
     return {static_cast<float>(mMaxTrackLength) * inPoint.x / w, (h - inPoint.y) * static_cast<float>(mRows) / h};
@@ -1373,13 +1389,21 @@ void FreePianoRoll<N>::mouseDown(const juce::MouseEvent& inEvent)
         {
             hit.SetSelected(false);
             RangeFromSelection(range, true);
+            // Announced twice, as the press on a selected note always has been.
+            NotifyRange();
             mHoveredNote = -1;
         }
         else if (!hit.IsSelected())
         {
             if (!shift)
+            {
+                // The selection cleared at 0 first: the listeners see the
+                // empty range before the note's own.
                 for (std::size_t i = 0; i < table.mCount; ++i)
                     table.mNotes[i].SetSelected(false);
+                mSelectionRange[0] = mSelectionRange[1] = {0.0f, 0.0f};
+                NotifyRange();
+            }
             hit.SetSelected(true);
             if (!shift || range.first == range.second)
                 range = {hit.mStart, hit.End()};
@@ -1444,6 +1468,7 @@ void FreePianoRoll<N>::mouseDrag(const juce::MouseEvent& inEvent)
             case kVelocity:
             {
                 const float moved = std::round(inEvent.position.y - mDragOrigin.y);
+                // No height would make k infinite, and its conversion to int undefined.
                 const int k = static_cast<int>(-moved * 2540.0f / static_cast<float>(std::max(1, getHeight())));
                 for (std::size_t i = 0; i < table.mCount; ++i)
                 {
@@ -1667,8 +1692,10 @@ bool FreePianoRoll<N>::ApplyArrowKey(const juce::KeyPress& inKey)
         {
             const FreePianoRollNote& a = inA.mNotes[i];
             const FreePianoRollNote& b = inB.mNotes[i];
+            // The unsnapped pitch counts: under a scale a first semitone may
+            // change only it, and the next press must go on from there.
             if (a.mStart != b.mStart || a.mLength != b.mLength || a.mPitch != b.mPitch || a.mVelocity != b.mVelocity ||
-                a.mFlags != b.mFlags)
+                a.mChannel != b.mChannel || a.mFlags != b.mFlags || a.mRequestedPitch != b.mRequestedPitch)
                 return false;
         }
         return true;

@@ -463,7 +463,9 @@ void ParamEQ::UpdateViewFromModel(int inParamId)
 {
     if (inParamId != -1 && inParamId == mSelectedBandId)
     {
-        SelectBand(static_cast<unsigned>(std::max(0, GetParameterController(inParamId).GetDiscreteIndex())));
+        // A negative index wraps past 4 and, like any index above the
+        // bands, selects nothing.
+        SelectBand(static_cast<unsigned>(GetParameterController(inParamId).GetDiscreteIndex()));
         return;
     }
     for (int b = 0; b < kBandCount; ++b)

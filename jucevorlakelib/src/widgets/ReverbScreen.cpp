@@ -28,7 +28,10 @@ ReverbScreen::ReverbScreen(const std::string& inName, juce::Colour inColour, IVi
     : SmartComponent(inName), IViewControlled(inGenerator, inParamIds, this), mParamIds(inParamIds), mColour(inColour)
 {
     // Both rectangles read their parameter by position: a shorter list would
-    // be read past its end (a crash).
+    // be read past its end (a crash). An unbound id (a parameter name the
+    // instrument does not have) does not fail the lookup: -1 stands for the
+    // first parameter, so the fill would silently follow the size and the
+    // GUI file's author would get no sign of the wrong name.
     if (mParamIds.size() < 2 || mParamIds[0] == -1 || mParamIds[1] == -1)
         KYV_THROW("reverb-screen ", inName, ": needs two parameters (size and fill)");
     SetClickOnMouseDown(true);

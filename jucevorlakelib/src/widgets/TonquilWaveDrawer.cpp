@@ -84,6 +84,11 @@ void TonquilWaveDrawer::UpdateAfterChildrenLoading()
                                                   static_cast<float>(k - 1) / static_cast<float>(mSliderCount)));
     }
     mLoaded = true;
+    // The handles are made after the parameters' first values were shown, and
+    // no layout follows the loading: left to the next one they would sit piled
+    // at the origin, the drawer opening with every drawbar in the same wrong
+    // place until a value changed or the editor was resized (and a drawer with
+    // no parameters of its own, which follows no value, would keep them there).
     LayoutChildren();
 }
 

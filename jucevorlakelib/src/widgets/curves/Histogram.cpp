@@ -314,6 +314,9 @@ void Histogram::ApplyTool(float inX, float inY, const juce::MouseEvent& inEvent)
             }
             else
             {
+                // At no height a still mouse would give 0 / 0: a NaN factor
+                // passes the clamp and would be written to every scaled bar's
+                // parameter; a moving one would jump the bars to 0 or 1.
                 const float k = (mLastY - inY) / static_cast<float>(std::max(getHeight(), 1));
                 mLastY = inY;
                 for (int i = 0; i < mBars; ++i)

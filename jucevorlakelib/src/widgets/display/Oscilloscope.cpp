@@ -1,5 +1,6 @@
 #include "widgets/display/Oscilloscope.h"
 
+#include "DeclarativeUI/Builder/ControllerExtensions.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/XMLUtils.h"
 #include "graphics/RenderContext.h"
@@ -53,12 +54,14 @@ Oscilloscope::Oscilloscope(const std::string& inName, IViewControllerGenerator* 
       mInitTimer(*this, mStreamParamId)
 {
     GetTextDrawable().SetTextColour(juce::Colour(0xFFAAAAAAu));
-    const std::size_t bytes = Envelopes::GetParamDataSize(*this, mFrequenciesParamId);
-    if (bytes == 0)
+    DeclarativeUI::IBoundParameterController* frequencies = Envelopes::FindController(*this, mFrequenciesParamId);
+    const DeclarativeUI::IDataParameterController* data =
+        frequencies != nullptr ? DeclarativeUI::AsDataParameter(*frequencies) : nullptr;
+    if (data == nullptr)
         // Reported from the same place on every build, for a GUI-file author.
         throw CException("[Oscilloscope] Paremeter used for frequencies data is not a data.",
                          "jucevorlakelib/src/widgets/Oscilloscope", 31);
-    mFrequencies.assign(bytes / sizeof(float), 0.0f);
+    mFrequencies.assign(data->GetDataSize() / sizeof(float), 0.0f);
 }
 
 Oscilloscope::~Oscilloscope()
@@ -454,6 +457,8 @@ void Oscilloscope::PaintContent(juce::Graphics& ioGraphics)
     if (width < 1 || mDisplayPoints.size() < static_cast<std::size_t>(width))
         return;
     const int half = getHeight() / 2;
+    // The zoom times the gain fitted to the signal (FitGain: at the zoom
+    // alone every factory preset drew a flat line 2 to 4 pixels high).
     const float gain = GetDisplayGain();
     juce::Path wave;
     wave.startNewSubPath(0.0f, static_cast<float>(half));
@@ -462,9 +467,7 @@ void Oscilloscope::PaintContent(juce::Graphics& ioGraphics)
                     static_cast<float>(half - static_cast<int>(static_cast<float>(half) *
                                                                mDisplayPoints[static_cast<std::size_t>(i)] * gain)));
     ioGraphics.setColour(juce::Colour(kWaveColour));
-    // 4 px at the GUI file's size (its last resolution): the line keeps its
-    // share of the view at every size.
-    ioGraphics.strokePath(wave, juce::PathStrokeType(4.0f * GetRenderScale()));
+    ioGraphics.strokePath(wave, juce::PathStrokeType(2.0f));
 }
 
 // -- OpenGL ---------------------------------------------------------------------------------------
@@ -558,7 +561,8 @@ void OpenGLOscilloscope::RenderOpenGLContent()
     using namespace juce::gl;
     const RenderCopy copy = TakeRenderCopy();
     const RenderContext* context = GetRenderContext();
-    const float lineFactor = context != nullptr ? context->TakeRenderCopy().mRenderScale : 1.0f;
+    const float lineFactor = context != nullptr ? context->TakeRenderCopy().mLineFactor : 1.0f;
+    // The zoom times the fitted gain, as the software trace.
     const GlowBands bands = BuildGlowBands(copy.mPoints, copy.mWidth, copy.mHeight, copy.mZoom * copy.mFit, lineFactor);
     if (bands.mCentre.empty())
         return;

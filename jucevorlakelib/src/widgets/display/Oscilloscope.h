@@ -85,12 +85,11 @@ public:
     // fit: ioLevel (0: nothing fitted yet) rises to a louder peak at once and
     // falls towards a softer one at kFitFallPerSecond; the gain brings the
     // level to kFitFill, never more than a level of kFitFloor would.
-    // Drawn at the stream's level times a fixed zoom, the scope told the user
-    // that nothing sounded while a note played: the factory presets peak at
-    // a few hundredths, a flat line 2-4 pixels high in the editor's 52-pixel
-    // scope;
-    // and a zoom that showed them would draw a louder preset far outside the
-    // scope's view.
+    // Drawn at the stream's level times a fixed zoom, every factory preset
+    // drew a flat line 2 to 4 pixels high in the editor's 52-pixel scope
+    // (they peak at a few hundredths): the scope told the user that nothing
+    // sounded while a note played. A zoom that showed them would draw a
+    // louder preset far outside the scope's view.
     static float FitGain(float inPeak, float inSeconds, float& ioLevel);
 
     // -- State, for the view and for tests ---------------------------------------------------------

@@ -277,6 +277,8 @@ bool ADSREnvelope::UpdateSlotValue(int inSlot)
         if (mSettings.mUsingRates)
             e = (linear ? top : 1.0f) - e;
         const float g = linear ? top : 1.0f;
+        // A time range whose top is 0 would give an infinite or NaN stage
+        // width, and the point's pixel conversion is undefined for it.
         value = g != 0.0f ? e / (g * (mHasDelay ? 4.0f : 3.0f)) * StageRoom() : 0.0f;
     }
     else if (inSlot == kAttCurve || inSlot == kDecCurve || inSlot == kRelCurve)
@@ -422,6 +424,7 @@ void ADSREnvelope::UpdateAfterChildrenLoading()
         }
     }
     SetOpenGLRendered(mSettings.mFeedbackType != kNoFeedback);
+    // Built at no height, an infinite zoom would reach the stroke widths.
     mReferenceHeight = std::max(1, getHeight());
     SetStatus(3);
     LayoutChildren();
@@ -451,6 +454,8 @@ void ADSREnvelope::SetStatus(int inStatus)
 
 float ADSREnvelope::GetOwnerValue()
 {
+    // Asked before the envelope has a parent, or while the parent is 0 pixels
+    // wide, the ratio would read through a null pointer or be infinite.
     const juce::Component* parent = getParentComponent();
     if ((mStatus != 2 && mStatus != 3) || !isVisible() || mPoints[4]->getX() <= 0 || parent == nullptr ||
         parent->getWidth() <= 0)
@@ -827,6 +832,8 @@ void ADSREnvelope::PointDragged(DraggablePoint& inPoint, int inIndex, juce::Poin
         }
     }
     const float sigma = inIndex == 4 && mSettings.mSustainStyle == 2 ? mSustainWidth : 0.0f;
+    // With no room for the stages (a widget no wider than its sustain) the
+    // fractions would be NaN, written to the time parameters and stored.
     float t = m > 0.0f ? std::clamp((static_cast<float>(x) - mPressAnchorX - sigma) / m, 0.0f, 1.0f) : 0.0f;
     float u = 0.0f;
     if (shift)
@@ -871,7 +878,6 @@ void ADSREnvelope::PointDragged(DraggablePoint& inPoint, int inIndex, juce::Poin
         {
             UpdateSlotValue(stage);
             PlaceForSlot(stage, true);
-            PlaceForSlot(next, true);
             // These writes announced nothing: the OpenGL frame follows here.
             PublishFrame();
             TriggerOpenGLRepaint();

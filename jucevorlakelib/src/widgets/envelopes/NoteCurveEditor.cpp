@@ -114,6 +114,8 @@ float NoteCurveEditor::GetCurve(int inSegment)
 
 float NoteCurveEditor::PixelToX(int inPixel, int /*inPrevious*/)
 {
+    // A widget laid out 0 pixels wide would give an infinite or NaN x, and
+    // the next write would store it in the preset's points block.
     return static_cast<float>(inPixel) / static_cast<float>(std::max(getWidth(), 1));
 }
 
@@ -121,6 +123,8 @@ float NoteCurveEditor::PixelToY(int inPixel)
 {
     const int p = GetPointSize();
     const int range = getHeight() - p;
+    // A widget no taller than its points would give an infinite or NaN level,
+    // and the next write would store it in the preset's points block.
     return range != 0 ? static_cast<float>(inPixel - p / 2) / static_cast<float>(range) : 0.0f;
 }
 
@@ -182,6 +186,8 @@ std::array<float, 128> NoteCurveEditor::ComputeNoteTable() const
 {
     std::array<float, 128> table{};
     const float w = static_cast<float>(getWidth());
+    // A widget laid out 0 pixels high would send the engine a table of
+    // infinite or NaN note levels.
     const float h = static_cast<float>(std::max(getHeight(), 1));
     const int count = static_cast<int>(mPoints.size());
     // Points are measured at their true centre: a fixed 16-pixel half size

@@ -281,7 +281,6 @@ void Keyboard::BuildKeys()
 {
     ForgetKeys();
     DeleteAllSmartChildren();
-    mHeldNotes.clear();
     // Every key is owned here until it becomes a child: a key that fails (a
     // discrete parameter) stops the build without leaking the others.
     std::map<unsigned, std::pair<std::unique_ptr<KeyboardKey>, std::unique_ptr<KeyboardKey>>> made;

@@ -329,7 +329,7 @@ void MatrixHighlight::OnMouseMove(SmartComponent* inComponent, const juce::Mouse
         mHoveredRowY = rowY;
         repaint();
     }
-    SmartComponent::mouseMove(inEvent.getEventRelativeTo(this));
+    SmartComponent::mouseMove(inEvent);
 }
 
 } // namespace Vorlake::JuceVorlakeLib

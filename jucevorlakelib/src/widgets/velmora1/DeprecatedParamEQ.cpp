@@ -69,13 +69,20 @@ DeprecatedParamEQ::DeprecatedParamEQ(const std::string& inName, const Deprecated
     : SmartComponent(inName), IViewControlled(inGenerator, inParamIds, this), mParamIds(std::move(inParamIds)),
       mAttributes(inAttributes)
 {
-    // The grid steps divide by these counts, the axis by the minimum.
+    // The grid steps divide by these counts. The axis maps by the logarithm of
+    // max-freq / min-freq in integers: a minimum of 0 is an integer division
+    // by zero (the end of the program), and a quotient of 1 or 0 makes every
+    // x of the axis infinite or NaN: the curve, collected column by column up
+    // to the x of max-freq, then never ends and fills the memory until the
+    // host is killed (1000 and 1500 did), and the pixel conversions of the
+    // grid and the band markers are undefined.
     if (mAttributes.mFrequencyLines < 1)
         KYV_THROW("freq-lines must be greater than 0. DeprecatedParamEQ (param-eq ", inName, ")");
     if (mAttributes.mLevelLines == 0)
         KYV_THROW("dB-lines must not be 0. DeprecatedParamEQ (param-eq ", inName, ")");
-    if (mAttributes.mMinFrequency <= 0 || mAttributes.mMaxFrequency <= mAttributes.mMinFrequency)
-        KYV_THROW("min-freq must be above 0 and below max-freq. DeprecatedParamEQ (param-eq ", inName, ")");
+    if (mAttributes.mMinFrequency <= 0 || mAttributes.mMaxFrequency / mAttributes.mMinFrequency < 2)
+        KYV_THROW("min-freq must be above 0 and max-freq at least twice min-freq. DeprecatedParamEQ (param-eq ", inName,
+                  ")");
     if (mParamIds.size() < kParamCount)
         KYV_THROW("param-eq ", inName, ": needs ", kParamCount, " parameters, ", mParamIds.size(), " given");
     SetClickOnMouseDown(true);
