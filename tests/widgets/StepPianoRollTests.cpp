@@ -323,6 +323,9 @@ TEST_F(StepPianoRollTest, AScrollDuringADragDoesNotMoveTheEdit)
         SetNotes({{2, 5, 1.0f}, {2, 1, 1.0f}});
         const juce::ModifierKeys mods = erase ? kRight : kLeft;
         const juce::Point<float> down = Body(2, 5);
+        // Hovered first, as a user's pointer reaches the note: the press on
+        // its body starts a move.
+        roll.mouseMove(MouseEventAt(roll, down.x, down.y, {}, down.x, down.y));
         roll.mouseDown(MouseEventAt(roll, down.x, down.y, mods, down.x, down.y));
         roll.setTopLeftPosition(home + juce::Point<int>(40, 0));
         const juce::Point<float> now = down - juce::Point<float>(40.0f, 0.0f);

@@ -615,7 +615,10 @@ void PianoRoll::mouseDrag(const juce::MouseEvent& inEvent)
             break;
         case kBody:
         {
-            const Cell down = CellAt(inEvent.getMouseDownX(), inEvent.getMouseDownY());
+            // The press in the same shifted place as the drag: the toolkit
+            // gives both in the roll's place of now.
+            const Cell down = CellAt(static_cast<float>(inEvent.getMouseDownX() + moved.x),
+                                     static_cast<float>(inEvent.getMouseDownY() + moved.y));
             int stepDelta = cell.mStep - down.mStep;
             int rowDelta = cell.mRow - down.mRow;
             if (mSelection.empty())
@@ -652,14 +655,16 @@ void PianoRoll::mouseDrag(const juce::MouseEvent& inEvent)
             break;
         }
         case kParam1Drag:
-            ChangeParam1By(mSelected.mRow, mSelected.mStep,
-                           -static_cast<float>(std::lround(position.y - inEvent.getMouseDownY())) *
-                               mAttr.mParam1Sensitivity);
+            ChangeParam1By(
+                mSelected.mRow, mSelected.mStep,
+                -static_cast<float>(std::lround(position.y - static_cast<float>(inEvent.getMouseDownY() + moved.y))) *
+                    mAttr.mParam1Sensitivity);
             break;
         case kParam2Drag:
-            ChangeParam2By(mSelected.mRow, mSelected.mStep,
-                           -static_cast<float>(std::lround(position.y - inEvent.getMouseDownY())) *
-                               mAttr.mParam2Sensitivity);
+            ChangeParam2By(
+                mSelected.mRow, mSelected.mStep,
+                -static_cast<float>(std::lround(position.y - static_cast<float>(inEvent.getMouseDownY() + moved.y))) *
+                    mAttr.mParam2Sensitivity);
             break;
         default:
             if (!mAttr.mMultiSelect || cell == mHovered)
