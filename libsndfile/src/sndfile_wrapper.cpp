@@ -225,9 +225,11 @@ void SndfileWrapper::Close()
 {
     if (mHandle == nullptr)
         return;
-    SNDFILE* handle = mHandle;
+    // A close that throws (the library lacks the entry point) keeps the
+    // handle: a later close, once the library is found, still closes the file.
+    const int result = GetApi().sf_close(mHandle);
     mHandle = nullptr;
-    if (GetApi().sf_close(handle) != 0)
+    if (result != 0)
         CLog::Write(kCategory, kLogError, "libsndfile: error while closing sample file");
 }
 
