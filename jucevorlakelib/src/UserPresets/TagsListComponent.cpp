@@ -284,7 +284,9 @@ void TagsListComponent::SelectItem(int inIndex)
         }
         return;
     }
-    // The tag filters the browser from now on.
+    // The tag filters the browser from now on. It is set before the browsing
+    // mode changes: the mode's query runs at once, and with the tag set after
+    // it the list would show the presets of the tag chosen before.
     mModel->mSelectedTag = row->name;
     // Entering the tag's scope takes the browse tabs' light and shows its chip;
     // another tag of the same scope lists its own presets.

@@ -1711,6 +1711,9 @@ void ParamMappingMgr::ApplyDefaultMacroMapping(MappingFamily& ioFamily, const Ma
     const float v = Value(target);
     Write(kOriginComputed, ioFamily.mTotalValueParamIds[inIndex], v);
     const MappingEnvelope& envelope = ioFamily.mEnvelopes[inIndex];
+    // An envelope with fewer than two points, or more step texts than points,
+    // has no place for the points: they are left as they are, where writing
+    // them would run past the envelope's parameters.
     if (envelope.mPointCountParam != kNone && envelope.mX.size() >= 2 && envelope.mY.size() >= 2)
     {
         const float positions = static_cast<float>(envelope.mX.size());

@@ -477,9 +477,10 @@ void OutputMidiManager::SendSysexAction(const ControllerAction& inAction, const 
         SysexLog output(*this);
         SysexContext context{mPatchIdSetValues, mPatchIdGlobal, mCurrentControllerName, mRpnOutputMuted, &output};
         // A byte value reads as the number 0 where a handler needs one, with
-        // the value's own error; only a display text takes bytes as they are.
-        const bool takesBytes = inAction.mType == kActionLcd;
-        const float number = inValue.IsFloat() || !takesBytes ? inValue.GetFloat() : 0.0f;
+        // the value's own error; a display text takes bytes as they are, and
+        // a connect message reads no value at all.
+        const bool needsNumber = inAction.mType != kActionLcd && inAction.mType != kActionConnect;
+        const float number = inValue.IsFloat() || needsNumber ? inValue.GetFloat() : 0.0f;
         std::size_t size = 0;
         const std::uint8_t* bytes = inValue.GetData(size);
         const SysexValue value{inValue.IsFloat(), number, bytes, size};

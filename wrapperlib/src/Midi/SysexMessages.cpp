@@ -503,6 +503,8 @@ SysexBytes BuildSysexTextMessage(std::uint8_t inCommand, const std::string& inBy
 
 SysexBytes BuildSysexV3Header(std::int32_t inPatchId, std::uint8_t inCommand)
 {
+    // Data bytes of a SysEx frame have their top bit clear: a patch id of 80
+    // or more would be a status byte and end the frame there.
     return {0xF0,
             0x00,
             0x20,
