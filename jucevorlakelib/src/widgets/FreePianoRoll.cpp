@@ -321,6 +321,9 @@ FreePianoRoll<N>::FreePianoRoll(const std::string& inTitle, IViewControllerGener
     if (size != kBlockSize)
         KYV_THROW("data param must be size of ", kBlockSize, " because you have specified ", N,
                   " notes, you can change it with the attribute 'nb-notes'.");
+    // The roll starts from what its parameters hold. Opened empty over a
+    // stored preset, its first edit would write the empty list over the
+    // stored notes and lose them.
     for (int slot = kIsRunning; slot <= kScaleMode; ++slot)
         if (GetParamIdFromIdx(slot) != -1)
             UpdateViewFromModel(GetParamIdFromIdx(slot));

@@ -311,7 +311,9 @@ void Oscilloscope::PullSamples()
     mLastReadTime = now;
     const float wanted = static_cast<float>(elapsed) * 1e-9f * mSampleRate;
     // A stalled message thread asks for at most one second of samples (the
-    // stream holds far less).
+    // stream holds far less): the count of a long stall (a host that kept
+    // the editor's thread for minutes) would size the read block past what
+    // an int and the memory hold.
     mSamplesRead = static_cast<int>(std::min(wanted, std::max(mSampleRate, 1.0f)));
     if (mSamplesRead < 0)
         return;
