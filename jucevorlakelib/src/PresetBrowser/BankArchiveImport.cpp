@@ -174,7 +174,10 @@ BankArchiveImport ImportBankArchive(IPresetManager* inManager, const std::string
     }
     catch (const std::exception& error)
     {
-        CLog::Write("preset", kLogError, KYV_LOG_HERE, kImportErrorText, inPath, " : ", error.what());
+        // Located in the import the user asked for, as the toolbar's other
+        // import failures are.
+        CLog::Write("preset", kLogError, CLogLocation{__FILE__, __LINE__, "Import"}, kImportErrorText, inPath, " : ",
+                    error.what());
         outcome.mRead = false;
     }
     return outcome;

@@ -278,6 +278,8 @@ void TagsListComponent::SelectItem(int inIndex)
             row->show_in_menu = shown;
             row->repaint();
         }
+        // A tag file that cannot be written throws: out of this click it would
+        // end the host. The row keeps its mark as the file has it.
         catch (const std::exception& error)
         {
             CLog::Write("gui", kLogError, "[TagsListComponent] ", error.what());

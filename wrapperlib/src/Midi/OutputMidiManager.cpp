@@ -504,6 +504,9 @@ void OutputMidiManager::SendCurrentValues()
             if (action.mType != kActionSetValue && action.mType != kActionSetLed &&
                 action.mType != kActionSetValueWide && action.mType != kActionSetProperty)
                 continue;
+            // Without an owner there is no parameter to read a current value
+            // from: an action sent anyway would show the hardware a value the
+            // plug-in does not hold.
             if (mOwner == nullptr)
                 continue;
             ParamValue value;
