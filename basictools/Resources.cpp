@@ -391,8 +391,9 @@ bool CurrentModuleHandle(HMODULE& outModule)
 
 std::string GetCurrentModulePath()
 {
-    HMODULE module = nullptr;
-    if (!CurrentModuleHandle(module))
+    // The handle kept when the module was loaded, else the loader's answer.
+    HMODULE module = GetRememberedModuleHandle();
+    if (module == nullptr && !CurrentModuleHandle(module))
     {
         std::fprintf(stderr, "GetModuleHandle returned %d\n", static_cast<int>(GetLastError()));
         module = nullptr; // the main executable
