@@ -75,6 +75,19 @@ struct Library
         EXPECT_TRUE(PresetData::ReadPresetFile(path, preset, PresetData::kReadUpgrade)) << path;
         return preset;
     }
+    // From here on the library's lists fail; its presets stay on disk.
+    void BreakLists()
+    {
+        ASSERT_EQ(mBrowser->GetFilterDatabase()->execute("DROP TABLE Subtypes_V2"), 0);
+        ASSERT_EQ(mBrowser->GetFilterDatabase()->execute("DROP TABLE Types_V2"), 0);
+    }
+    // The status a task over the broken lists ends with.
+    std::pair<std::string, int> Refusal(const std::string& inNotDone) const
+    {
+        return {"The presets could not be read from the preset library (" + mBrowser->GetDatabasePath() +
+                    "): " + inNotDone,
+                int(StatusKind::Error)};
+    }
     fs::path mFolder;
     sounddesigntest::ToolManager mManager;
     Vorlake::WrapperLib::PresetBrowserController* mBrowser = nullptr;
@@ -652,13 +665,11 @@ TEST(SoundDesignExportText, ExportsRefuseAPresetLibraryThatCannotBeRead)
         controller.SetExportFolder(PresetPathToUtf8(folder));
         ASSERT_TRUE(controller.SelectPack("Keys"));
         // The bank's presets are there, but the library's lists now fail.
-        ASSERT_EQ(library.mBrowser->GetFilterDatabase()->execute("DROP TABLE Subtypes_V2"), 0);
-        ASSERT_EQ(library.mBrowser->GetFilterDatabase()->execute("DROP TABLE Types_V2"), 0);
+        library.BreakLists();
+        if (HasFatalFailure())
+            return;
         (controller.*run)();
-        EXPECT_EQ(controller.GetStatus(),
-                  std::make_pair("The presets could not be read from the preset library (" +
-                                     library.mBrowser->GetDatabasePath() + "): nothing was exported.",
-                                 int(StatusKind::Error)));
+        EXPECT_EQ(controller.GetStatus(), library.Refusal("nothing was exported."));
         EXPECT_TRUE(controller.PresetListFailed());
         EXPECT_FALSE(fs::exists(folder / name));
     }
@@ -701,12 +712,11 @@ TEST(SoundDesignBatch, TasksRefuseAPresetLibraryThatCannotBeRead)
         SoundDesignerModeController controller(&library.mManager, 25, fs::path());
         controller.SetExportFolder(PresetPathToUtf8(folder));
         ASSERT_TRUE(controller.SelectPack("Keys"));
-        ASSERT_EQ(library.mBrowser->GetFilterDatabase()->execute("DROP TABLE Subtypes_V2"), 0);
-        ASSERT_EQ(library.mBrowser->GetFilterDatabase()->execute("DROP TABLE Types_V2"), 0);
+        library.BreakLists();
+        if (HasFatalFailure())
+            return;
         task.run(controller);
-        EXPECT_EQ(controller.GetStatus(), std::make_pair("The presets could not be read from the preset library (" +
-                                                             library.mBrowser->GetDatabasePath() + "): " + task.notDone,
-                                                         int(StatusKind::Error)));
+        EXPECT_EQ(controller.GetStatus(), library.Refusal(task.notDone));
         EXPECT_TRUE(fs::is_empty(folder)) << "an export written for presets never read";
         EXPECT_EQ(bytesOf(preset), before);
     }
