@@ -494,11 +494,14 @@ TEST(EnvelopeGallery, EveryEditorBuildsAndPaints)
     for (const char* title : {"Env", "Loop", "ADSR", "Function"})
         EXPECT_EQ(dynamic_cast<PlaceholderComponent*>(builder.FindComponent(title)), nullptr) << title;
     const juce::Image image = sctest::Paint(root, "envelope_gallery");
-    // Under the multi-segment plateau the fill tints the background blue;
-    // above it the background shows as it is.
+    // Under the multi-segment plateau the fill tints what lies behind blue;
+    // above it the editor's view shows through: the multi-segment editors
+    // draw no background of their own (the view's 2A2A2A), though their
+    // nodes give a bg-color.
     const juce::Colour filled = image.getPixelAt(200, 150);
     EXPECT_GT(filled.getBlue(), filled.getRed() + 40) << filled.toDisplayString(true);
-    EXPECT_EQ(image.getPixelAt(200, 10), juce::Colour(0xFF181820));
+    for (const int x : {200, 600})
+        EXPECT_EQ(image.getPixelAt(x, 10), juce::Colour(0xFF2A2A2A)) << x;
     // The ADSR peak point sits near the top of its area, the release ends at the bottom.
     const juce::Colour peak = image.getPixelAt(40, 212);
     EXPECT_GT(peak.getGreen(), 150) << peak.toDisplayString(true);

@@ -22,7 +22,7 @@ protected:
     NoteCurveEditor& BuildEditor()
     {
         EXPECT_TRUE(Build("<notecurveeditor title=\"Notes\" x=\"0\" y=\"0\" w=\"254\" h=\"200\" max-points=\"32\" "
-                          "widgets-scale=\"0.5\" segment-color=\"FFFFB000\">" +
+                          "widgets-scale=\"0.5\" segment-color=\"FFFFB000\" bg-color=\"FF303030\">" +
                               ParamNodes(mNames, false) + "</notecurveeditor>",
                           254, 200))
             << Error();
@@ -121,6 +121,9 @@ TEST_F(NoteCurveTest, PlayedNotesGlowAndFade)
     const juce::Image image = sctest::Paint(editor, "notecurveeditor_glow");
     const int x60 = static_cast<int>(254.0f * 60.0f / 127.0f);
     EXPECT_GT(image.getPixelAt(x60, 190).getAlpha(), 200);
+    // Above the curve, between two ruler marks, nothing is drawn: the ruler,
+    // the glow and the curve are the editor's picture, not its bg-color.
+    EXPECT_EQ(image.getPixelAt(10, 2).getAlpha(), 0);
     // One 60 ms step takes one from every counter; after 20 the glow is gone.
     for (int step = 0; step < 20; ++step)
         editor.GlowStep();

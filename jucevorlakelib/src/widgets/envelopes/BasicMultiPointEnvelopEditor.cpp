@@ -239,6 +239,8 @@ float BasicMultiPointEnvelopEditor::GetYFromParam(int inParamId)
 
 int BasicMultiPointEnvelopEditor::GetNbPoints()
 {
+    // A node that binds no point count still builds: reading the count of no
+    // parameter would dereference a null controller and end the host.
     IBoundParameterController* controller = FindController(*this, mPointCountParam);
     return controller != nullptr ? controller->GetDiscreteIndex() + 1 : mMinPoints;
 }
@@ -331,8 +333,10 @@ bool BasicMultiPointEnvelopEditor::CanRemoveLastPoint()
 
 float BasicMultiPointEnvelopEditor::PixelToX(int inPixel, int inPrevious)
 {
+    // At no width the division would give an infinite or NaN x, written to
+    // the point's parameter and stored with the preset.
     const float w = static_cast<float>(std::max(getWidth(), 1));
-    if (mSnapActive && mGridSizeX > 0)
+    if (mSnapActive)
     {
         const float d = static_cast<float>(inPixel) / w * static_cast<float>(mGridSizeX);
         const float e = std::nearbyint(d);
@@ -353,6 +357,8 @@ float BasicMultiPointEnvelopEditor::PixelToX(int inPixel, int inPrevious)
 float BasicMultiPointEnvelopEditor::PixelToY(int inPixel)
 {
     const int size = GetPointSize();
+    // An editor no taller than its points would divide by zero and write an
+    // infinite or NaN level to the point's parameter.
     const int range = getHeight() - size;
     return range != 0 ? 1.0f - static_cast<float>(inPixel - size / 2) / static_cast<float>(range) : 0.5f;
 }
@@ -380,6 +386,8 @@ int BasicMultiPointEnvelopEditor::YToPixel(int inIndex)
 
 int BasicMultiPointEnvelopEditor::Snap(int inPixel, int inSize, int inCells) const
 {
+    // An editor of no size would divide by zero: the snapped pixel, made an
+    // int, would be undefined.
     const float d = static_cast<float>(inPixel) / static_cast<float>(std::max(inSize, 1)) * static_cast<float>(inCells);
     const float e = std::nearbyint(d);
     return static_cast<int>(static_cast<float>(inSize) * (std::abs(e - d) < mMagnetism ? e : d) /
@@ -388,7 +396,7 @@ int BasicMultiPointEnvelopEditor::Snap(int inPixel, int inSize, int inCells) con
 
 int BasicMultiPointEnvelopEditor::ConstrainPointX(int inIndex, int inX, bool inKeepFollowing)
 {
-    if (mSnapActive && mGridSizeX > 0)
+    if (mSnapActive)
         inX = Snap(inX, getWidth(), mGridSizeX);
     return IMultiPointEnvelopeEditor::ConstrainPointX(inIndex, inX, inKeepFollowing);
 }
@@ -635,8 +643,6 @@ juce::Rectangle<float> BasicMultiPointEnvelopEditor::GetFeedbackMarkerBounds() c
 
 void BasicMultiPointEnvelopEditor::PaintContent(juce::Graphics& g)
 {
-    // The widget's own background (colour or image) goes under the grid.
-    SmartComponent::PaintContent(g);
     const int w = getWidth();
     const int h = getHeight();
     if (mDisplayGrid)
@@ -723,6 +729,9 @@ void BasicMultiPointEnvelopEditor::UpdateViewFromModel(int inParamId)
         else if (!(mUsingRates && mXRelative))
         {
             const float upper = i + 1 < mNbPoints ? mX[At(i + 1)] : 1.0f;
+            // Points out of order (a preset written elsewhere) would give
+            // std::clamp a lower bound above its upper one, which is
+            // undefined: the previous point's x is then the limit.
             const float limited = std::clamp(g, mX[At(i - 1)], std::max(upper, mX[At(i - 1)]));
             if (limited != g)
                 WriteValue(mEditedXParam, limited);
@@ -815,8 +824,6 @@ void BasicMultiPointEnvelopEditor::UpdateViewFromModel(int inParamId)
         {
             const bool isLevel = mWithLevel && s % 2 == 1;
             const int d = static_cast<int>(mWithLevel ? s / 2 : s);
-            if (d >= mNbPoints)
-                return;
             mX[At(d)] = GetXFromParam(GetPointParam(d, false));
             mLevel[At(d)] = GetPointY(d);
             if (!busy && !mXRelative && !mUsingRates && mConstrainedLastPoint && d > 0 && d < mNbPoints - 1 &&
@@ -850,8 +857,6 @@ void BasicMultiPointEnvelopEditor::UpdateViewFromModel(int inParamId)
         if (mRandomParams[s] == a)
         {
             const int k = static_cast<int>(mWithLevel ? s / 2 : s);
-            if (k >= mNbPoints)
-                return;
             const bool isY = mWithLevel && s % 2 == 1;
             mRandX[At(k)] = GetRandomX(k);
             mRandY[At(k)] = GetRandomY(k);
@@ -863,7 +868,7 @@ void BasicMultiPointEnvelopEditor::UpdateViewFromModel(int inParamId)
                 SendRandom(other);
                 PlacePoint(other);
             }
-            if (!isY && (k == 0 || (k == last && mConstrainedLastPoint)) && mRandX[At(k)] != 0.0f)
+            if (!isY && (k == 0 || (k == last && mConstrainedLastPoint)))
             {
                 mRandX[At(k)] = 0.0f;
                 SendRandom(k);

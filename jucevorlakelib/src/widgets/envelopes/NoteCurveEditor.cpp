@@ -273,8 +273,6 @@ void NoteCurveEditor::GlowStep()
 
 void NoteCurveEditor::PaintContent(juce::Graphics& g)
 {
-    // The widget's own background (colour or image) goes under the ruler.
-    SmartComponent::PaintContent(g);
     const float w = static_cast<float>(getWidth());
     const float h = static_cast<float>(getHeight());
     const juce::Colour ruler = mSegmentColour.withAlpha(
