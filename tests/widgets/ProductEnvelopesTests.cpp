@@ -330,8 +330,10 @@ TEST_F(SyncedTest, GridLengthFollowsTheLastPoint)
     ASSERT_EQ(editor.GetGridLength(), 8);
 
     const juce::Image before = sctest::Paint(editor, "product_synced_grid");
-    EXPECT_GT(PixelAt(before, 250, 20).getBrightness(), PixelAt(before, 350, 20).getBrightness() + 0.2f)
-        << "beyond 8 steps (300 px) the width is shaded";
+    // The editor draws no background: above the curve only the shade, black
+    // at half alpha, covers what lies behind.
+    EXPECT_EQ(PixelAt(before, 250, 20).getAlpha(), 0);
+    EXPECT_EQ(PixelAt(before, 350, 20), juce::Colour(0x80000000)) << "beyond 8 steps (300 px) the width is shaded";
 
     // The last point from 300 to 500 px: 13.3 steps, the grid grows to 14.
     DraggablePoint& last = *editor.GetPoint(2);
