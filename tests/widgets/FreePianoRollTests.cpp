@@ -519,6 +519,49 @@ TEST_F(FreePianoRollTest, ScaleSnapsDownWithoutAModeParameter)
     EXPECT_EQ(roll.GetNotes().mNotes[0].mPitch, 64);
 }
 
+// A state load sets every parameter, then announces each while the plug-in is
+// busy; "Scale" comes before "Data". Whether or not the scale changes, the
+// notes loaded are what the roll shows and the block keeps, and the new
+// scale is the roll's for the next edit.
+TEST_F(FreePianoRollTest, AScaleAnnouncedBeforeTheLoadedNotesKeepsThem)
+{
+    using N = std::tuple<float, float, int>;
+    for (const int loadedScale : {0, 13})
+    {
+        SCOPED_TRACE(loadedScale);
+        Roll& roll = BuildRoll();
+        roll.SetNotes(MakeNotes({MakeNote(0, 1, 61), MakeNote(2, 1, 66)}));
+        ASSERT_EQ(Published(), (std::vector<N>{{0.0f, 1.0f, 61}, {2.0f, 1.0f, 66}}));
+        Roll::Notes loaded = MakeNotes({MakeNote(4, 2, 55), MakeNote(8, 1, 60)});
+        std::vector<std::uint8_t> block(Roll::kBlockSize, 0);
+        std::memcpy(block.data(), &loaded.mCount, 4);
+        for (std::uint32_t i = 0; i < loaded.mCount; ++i)
+        {
+            std::memcpy(block.data() + 4 + i * 12, &loaded.mNotes[i].mStart, 4);
+            std::memcpy(block.data() + 8 + i * 12, &loaded.mNotes[i].mLength, 4);
+            block[12 + i * 12] = loaded.mNotes[i].mPitch;
+            block[13 + i * 12] = 100;
+        }
+        const int scaleId = mModel.FindId("Scale");
+        const int dataId = mModel.FindId("Notes");
+        mModel.SetBusy(true);
+        mModel.SetData(dataId, block.data(), block.size(), false);
+        mModel.SetValue(scaleId, static_cast<float>(loadedScale) / 17.0f, false);
+        mModel.SetValue(scaleId, mModel.Find(scaleId)->mValue, true);
+        const std::vector<std::uint8_t> held = mModel.GetData(dataId);
+        mModel.SetData(dataId, held.data(), held.size(), true);
+        mModel.SetBusy(false);
+        EXPECT_EQ(Published(), (std::vector<N>{{4.0f, 2.0f, 55}, {8.0f, 1.0f, 60}}));
+        ASSERT_EQ(roll.GetNotes().mCount, 2u);
+        EXPECT_EQ(roll.GetNotes().mNotes[0].mPitch, 55);
+        // The next edit snaps to the loaded scale (13: C and G, down).
+        Call<void(int)>(roll, "transpose", 1);
+        EXPECT_EQ(Published(), loadedScale == 13 ? (std::vector<N>{{4.0f, 2.0f, 55}, {8.0f, 1.0f, 60}})
+                                                 : (std::vector<N>{{4.0f, 2.0f, 56}, {8.0f, 1.0f, 61}}));
+        mModel.SetValue(scaleId, 0.0f, true);
+    }
+}
+
 TEST_F(FreePianoRollTest, DoubleClicksAddAndDeleteNotes)
 {
     Roll& roll = BuildRoll(); // 320 x 240: 16 steps of 20 px, 24 rows of 10 px from 48

@@ -676,11 +676,10 @@ void FreePianoRoll<N>::MakeNotesLegato()
             note.mLength = target - note.mStart;
         ResolveNoteOverlaps(i);
         // A note the settling cut away goes now, so that no later note takes
-        // its mark as the next start. The list is written once, below: one
-        // legato is one edit of the block.
-        RemoveMarked(0);
+        // its mark as the next start; the list is re-snapped and written.
+        CompactNotes(0);
     }
-    SnapAllNotesToScale();
+    PublishNotes(table);
     RangeFromSelection(mSelectionRange[0], false);
     repaint();
 }
@@ -1069,11 +1068,20 @@ void FreePianoRoll<N>::UpdateViewFromModel(int inParamId)
         const int modeId = GetParamIdFromIdx(kScaleMode);
         const int scale = scaleId == -1 ? mScaleIndex : GetParameterController(scaleId).GetDiscreteIndex();
         const int mode = modeId == -1 ? mSnapMode : GetParameterController(modeId).GetDiscreteIndex();
-        // Re-snapping writes the notes back. A state load announces every
-        // parameter again, and when "Scale" comes before "Data" a write then
-        // would put the old notes over the ones just loaded: only a change of
-        // either index re-snaps.
-        if (scale != mScaleIndex || mode != mSnapMode)
+        // Re-snapping writes the notes back. A state or preset load sets every
+        // parameter and then announces them, and when "Scale" comes before
+        // "Data" a write would put the old notes over the ones just loaded,
+        // whether the scale changed or not. While the plug-in applies such a
+        // change the index is only stored (the loaded notes were saved
+        // snapped to it); outside one, only a change of either index re-snaps.
+        const IBoundParameterController& controller = GetParameterController(GetParamIdFromIdx(kData));
+        if (controller.IsBusy() || controller.IsForwardedBusy())
+        {
+            mScaleIndex = scale;
+            mSnapMode = mode;
+            repaint();
+        }
+        else if (scale != mScaleIndex || mode != mSnapMode)
             SetScale(scale, mode);
     }
     else
