@@ -170,7 +170,11 @@ TEST_F(HistogramTest, SpectraSlotsTooltipAndAnimation)
 {
     Histogram& histogram = BuildHistogram(8, "signed=\"1\"");
     histogram.mouseMove(MouseAt(histogram, 3.0f, 50.0f));
-    // The bars open on their parameters (all at 0 here), not on the rest level.
+    // The bars open at the rest level (the middle, signed) whatever their
+    // parameters hold, and follow a parameter from its first change.
+    EXPECT_EQ(histogram.GetTooltipText(), "Harmonic 1 Level: 0.500");
+    Set("H0", 0.0f);
+    histogram.mouseMove(MouseAt(histogram, 3.0f, 50.0f));
     EXPECT_EQ(histogram.GetTooltipText(), "Harmonic 1 Level: 0.000");
     histogram.SetRestriction(1);
     sctest::CallSlot<void()>(histogram, "SawtoothHarmonics");

@@ -120,9 +120,6 @@ std::unique_ptr<SmartComponent> Histogram::Create(UIBuilder& ioBuilder, const Xm
         std::atoi(NodeText(inNode, "signed").c_str()) == 1, hasShift ? ParseFloatLikeStof(shift) : 0.0f,
         std::atoi(NodeText(inNode, "feedback-mode").c_str()) == 1);
     histogram->SetTooltipLabel(NodeText(inNode, "tooltip-text"));
-    // The bars open on the parameters' current levels.
-    for (const int id : record.mParamIds)
-        histogram->UpdateViewFromModel(id);
     return histogram;
 }
 
