@@ -563,6 +563,14 @@ TEST_F(FunctionEditorTest, BackgroundMenuSavesThroughTheBrowserAndCopiesToOtherB
     EXPECT_FALSE(input.isVisible());
     editor.mouseDown(MouseEventAt(editor, 300, 60, juce::ModifierKeys::rightButtonModifier, 300, 60));
     EXPECT_TRUE(input.isVisible());
+
+    // The copy block found at loading taken out of the editor (a page
+    // rebuilt): the menu offers no copy any more, and calls into nothing freed.
+    editor.DeleteSmartChild(&Get<SmartComponent>("Copy"));
+    choice = "Env 3";
+    editor.mouseDown(MouseEventAt(editor, 300, 60, juce::ModifierKeys::rightButtonModifier, 300, 60));
+    EXPECT_EQ(offered,
+              (std::vector<std::string>{"Reset", "Duplicate", "Horizontal Flip", "Vertical Flip", "Save as..."}));
     ParamDataFunctionEditor::SetMenuChooser({});
 }
 

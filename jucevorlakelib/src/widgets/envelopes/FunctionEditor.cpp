@@ -291,11 +291,12 @@ bool FunctionEditor::CreateSignal(const std::string& inName)
     return true;
 }
 
-void FunctionEditor::AddComponents(const std::vector<FunctionPoints::Pair>& inPairs)
+void FunctionEditor::AddComponents(const std::vector<FunctionPoints::Pair>& inPairs, bool inPointColour)
 {
     for (const auto& [point, segment] : inPairs)
     {
-        point->SetColour(mPointColour);
+        if (inPointColour)
+            point->SetColour(mPointColour);
         segment->mColour = mCurveColour;
         mContainer->addAndMakeVisible(point);
         mContainer->addAndMakeVisible(segment);
@@ -330,14 +331,24 @@ void FunctionEditor::RequestFrame()
     TriggerOpenGLRepaint();
 }
 
-void FunctionEditor::MovePins()
+void FunctionEditor::MoveStartPin()
 {
     if (mLoopStart < mModel.size())
         mStartPin->setTopLeftPosition(static_cast<int>(mModel[mLoopStart].mPixelX), static_cast<int>(mMargin));
+}
+
+void FunctionEditor::MoveEndPin()
+{
     if (mLoopEnd < mModel.size())
         mEndPin->setTopLeftPosition(
             static_cast<int>(mModel[mLoopEnd].mPixelX - static_cast<float>(mEndPin->getWidth())),
             static_cast<int>(mMargin));
+}
+
+void FunctionEditor::MovePins()
+{
+    MoveStartPin();
+    MoveEndPin();
     repaint();
 }
 
@@ -358,6 +369,8 @@ void FunctionEditor::UpdateAfterChildrenLoading()
         addChildComponent(pin);
         pin->toBack();
     }
+    mCopyBlock = FindDescendant<CopyBlockComponent>(*this);
+    mFileBrowser = FindDescendant<MiniFileBrowser>(*this);
 }
 
 void FunctionEditor::LayoutChildren()
@@ -382,7 +395,10 @@ void FunctionEditor::LayoutChildren()
     mContainer->setBounds(getLocalBounds());
     SmartComponent::LayoutChildren();
     mContainer->setBounds(getLocalBounds());
-    MarkCurveDirty();
+    if (!mModel.empty())
+        MarkCurveDirty();
+    else
+        RequestFrame();
     const int side = static_cast<int>((static_cast<float>(getHeight()) - 2.0f * margin) * mPinSize);
     mStartPin->setSize(side, side);
     mEndPin->setSize(side, side);
@@ -488,7 +504,8 @@ void FunctionEditor::SetLoopEnd(unsigned inIndex)
         return;
     mLoopEnd = inIndex;
     SetParamNormalizedValue(EntryId(kSustainPoint), NormalisedOfItem(inIndex, mPointsLimit), false);
-    MovePins();
+    MoveEndPin();
+    repaint();
     if (mLoopEnd <= mLoopStart && !mUpdating)
         SetLoopStart(mLoopEnd == 0 ? 0 : mLoopEnd - 1);
     RecolourPoints();
@@ -506,7 +523,8 @@ void FunctionEditor::SetLoopStart(unsigned inIndex)
     else
         mLoopStart = inIndex;
     SetParamNormalizedValue(EntryId(kLoopStartPoint), NormalisedOfItem(mLoopStart, mPointsLimit), false);
-    MovePins();
+    MoveStartPin();
+    repaint();
     RecolourPoints();
 }
 
@@ -556,7 +574,7 @@ void FunctionEditor::AddPointAt(int inX, int inY, bool inNoSnap)
     const FunctionPoints::Pair pair =
         mModel.InsertAtPixel(static_cast<float>(inX), static_cast<float>(inY), this, this, inNoSnap || mUpdating);
     mCurrentPoint = pair.first;
-    AddComponents({pair});
+    AddComponents({pair}, false);
     MarkCurveDirty();
     if (mUpdating)
         return;
@@ -671,7 +689,7 @@ void FunctionEditor::DoubleCurve()
 {
     if (mPointsLimit / 2 < mModel.size())
         return;
-    AddComponents(mModel.Duplicate(this, this));
+    AddComponents(mModel.Duplicate(this, this), true);
     OnFunctionChanged();
     MarkCurveDirty();
 }
@@ -740,7 +758,7 @@ void FunctionEditor::DrawAt(const juce::MouseEvent& inEvent)
         const std::vector<FunctionPoints::Pair> made = mModel.FillStep(edge(r), edge(r + 1), level, shape, this, this);
         if (!made.empty())
             mCurrentPoint = made.back().first;
-        AddComponents(made);
+        AddComponents(made, true);
         // Each new point ahead of a loop point moves it by one, counted against
         // the index already moved: adding every new point of the step at once
         // whenever one of them is ahead would carry the loop point past the
@@ -1223,8 +1241,8 @@ void FunctionEditor::ShowBackgroundMenu()
     // past any block count a copy component can have.
     constexpr int kFirstCopyItem = 6;
     constexpr int kSaveAsItem = 0x10000;
-    auto* browser = FindDescendant<MiniFileBrowser>(*this);
-    auto* copier = FindDescendant<CopyBlockComponent>(*this);
+    MiniFileBrowser* browser = mFileBrowser.getComponent();
+    CopyBlockComponent* copier = mCopyBlock.getComponent();
     juce::PopupMenu menu;
     if (!mSelectedPoints.empty())
         menu.addItem(5, "Delete selected points");
@@ -1399,7 +1417,7 @@ void ParamDataFunctionEditor::UpdateViewFromModel(int inParamId)
     }
     else
     {
-        AddComponents(mModel.CreateFromData(mBlock.mRecords, static_cast<int>(count), this, this));
+        AddComponents(mModel.CreateFromData(mBlock.mRecords, static_cast<int>(count), this, this), false);
         RecolourPoints();
     }
     mModel.UpdateSegmentVisibility();

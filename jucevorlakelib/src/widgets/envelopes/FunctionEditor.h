@@ -20,6 +20,8 @@
 
 namespace Vorlake::JuceVorlakeLib
 {
+class CopyBlockComponent;
+class MiniFileBrowser;
 namespace DeclarativeUI
 {
 class UIBuilder;
@@ -161,12 +163,16 @@ protected:
     bool CreateSignal(const std::string& inName) override;
     int EntryId(int inEntry) const { return mParameterIds[static_cast<std::size_t>(inEntry)]; }
     bool IsBound(int inEntry) const { return EntryId(inEntry) != -1; }
-    void AddComponents(const std::vector<FunctionPoints::Pair>& inPairs);
+    // With inPointColour the new points take the point colour; without, they
+    // keep theirs until the loop roles recolour them.
+    void AddComponents(const std::vector<FunctionPoints::Pair>& inPairs, bool inPointColour);
     void RemoveComponents(int inIndex);
     void MarkCurveDirty();
     // A new frame with the current uniforms over the curve already built.
     void RequestFrame();
     void MovePins();
+    void MoveStartPin();
+    void MoveEndPin();
     int IndexOf(const DraggablePoint& inPoint) const;
     juce::Colour RoleColour(int inIndex) const;
     void ShowBackgroundMenu();
@@ -202,6 +208,11 @@ protected:
     bool mBusy = false;
     std::unique_ptr<LooperPin> mStartPin;
     std::unique_ptr<LooperPin> mEndPin;
+    // The copy block and the file browser among the children, found once
+    // they are loaded. Held weakly: a child removed later (a rebuilt page)
+    // would otherwise leave the menu calling into a freed component.
+    juce::Component::SafePointer<CopyBlockComponent> mCopyBlock;
+    juce::Component::SafePointer<MiniFileBrowser> mFileBrowser;
     int mActivePin = -1;
     std::string mRootFolder;
     juce::MouseCursor mDrawCursor;
