@@ -182,6 +182,24 @@ TEST_F(SliderTest, DragsMoveTheValueAlongTheStyleAxis)
     EXPECT_FLOAT_EQ(mModel.Find(mModel.FindId("Wave"))->mValue, 0.5f);
 }
 
+// A slider taken away in the middle of a drag (its page rebuilt) ends the
+// edit gesture its press opened: a host in touch or latch automation would
+// otherwise hold the parameter for good.
+TEST_F(SliderTest, ASliderDeletedDuringADragEndsItsGesture)
+{
+    std::vector<std::string> events;
+    JournalEdits(mModel, events);
+    ASSERT_TRUE(Build(R"(<knob title="K" x="0" y="0" w="32" h="32" param="Cont"/>)")) << Error();
+    Slider& knob = Get("K");
+    knob.mouseDown(MouseAt(knob, 10, 100, {}));
+    knob.mouseDrag(MouseAt(knob, 10, 50, {}));
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.front(), "begin Cont");
+    ASSERT_TRUE(Build(R"(<smartcomponent title="Empty" x="0" y="0" w="10" h="10"/>)")) << Error();
+    EXPECT_EQ(events.back(), "end Cont");
+    EXPECT_EQ(std::count(events.begin(), events.end(), "end Cont"), 1);
+}
+
 // Each drag step is logged with its sensitivity, value difference and pixel
 // offset; a selected slider dragged with Shift is the widget editor's move,
 // not a change of value.

@@ -311,6 +311,10 @@ Slider::~Slider()
     if (mValueEditor && isCurrentlyModal())
         exitModalState(0);
     mResetTimer->stopTimer();
+    // A slider deleted during a drag (its page rebuilt, the editor closed
+    // with the button held) would leave the host's edit gesture open: in
+    // touch or latch automation the host would keep the parameter held, its
+    // automation neither played back nor written, until another edit of it.
     CloseEditGesture();
 }
 
@@ -375,6 +379,10 @@ bool Slider::RegisterSignalImpl(const std::string& inName)
 
 float Slider::GetViewValue()
 {
+    // A slider node that binds no parameter still builds; reading through no
+    // controller here, in SnapToPrecision, the reset glide or the number
+    // entry would dereference a null pointer out of a mouse or key handler
+    // and end the host.
     IBoundParameterController* controller = Controller();
     if (controller == nullptr)
         return 0.0f;
@@ -569,6 +577,8 @@ void Slider::mouseDown(const juce::MouseEvent& inEvent)
         size = static_cast<float>(getWidth());
         t = inEvent.position.x / size;
     }
+    // At no length (a slider not laid out yet) t would be infinite or NaN
+    // and written to the parameter: the press moves nothing then.
     if (size > 0.0f && (!mJumpOnlyOutsideCursor || (cursor > 0.0f && std::abs(t - view) > cursor * 0.5f / size)))
         SnapToPrecision(t);
     mGuiOldValueNormalized = GetViewValue();
@@ -601,6 +611,8 @@ void Slider::mouseDrag(const juce::MouseEvent& inEvent)
     const auto screen = ScreenPosition(inEvent);
     const float delta = IsHorizontal() ? screen.x - mLastMouseX : mLastMouseY - screen.y;
     mMoved = mMoved || delta != 0.0f;
+    // A drag range of 0 (a slider of no size) would give an infinite step,
+    // or NaN for no movement, written to the parameter.
     const float d = range > 0.0f ? delta / range : 0.0f;
     float h = mGuiOldValueNormalized + d;
     if (const int n = mNbDiscretizationSteps; n != -1)
@@ -799,6 +811,8 @@ void Slider::ShowValueEditor(bool inShow)
         mValueEditor->addListener(this);
         if (juce::Component::getCurrentlyModalComponent() != this)
             enterModalState(false);
+        // On a hidden page the toolkit refuses the focus and, in a debug
+        // build, its assertion stops the host (SIGTRAP without a debugger).
         if (mValueEditor->isShowing())
             mValueEditor->grabKeyboardFocus();
         mValueEditor->setCaretVisible(true);

@@ -157,7 +157,8 @@ public:
     void SetUnboundedDrag(bool inUnbounded) { mUnboundedDrag = inUnbounded; }
     // The edit gesture over the active parameters, as a press opens and a
     // release closes it; the open flag keeps one open at a time (and lets the
-    // destructor close one left open). Open returns whether it opened one.
+    // destructor close one left open, which the host would otherwise hold).
+    // Open returns whether it opened one.
     bool OpenEditGesture();
     void CloseEditGesture();
 
