@@ -146,12 +146,13 @@ TEST_F(GalleryTest, EveryWidgetIsBuiltAndPaintsItsState)
     // The number shows the mapped value without decimals.
     EXPECT_EQ(dynamic_cast<Slider&>(*mBuilder->FindComponent("Number")).GetValueText(-1), "13007");
     // Editors panel at (10, 270). Under the multi-segment plateau the fill
-    // tints the background blue; above it the background shows as it is.
+    // tints what lies behind blue; above it the panel shows as it is: the
+    // editor draws no background of its own, though its node gives one.
     for (const char* title : {"Env", "Loop", "ADSR", "Function"})
         EXPECT_EQ(dynamic_cast<PlaceholderComponent*>(mBuilder->FindComponent(title)), nullptr) << title;
     const juce::Colour filled = image.getPixelAt(20 + 135, 280 + 130);
     EXPECT_GT(filled.getBlue(), filled.getRed() + 40) << filled.toDisplayString(true);
-    EXPECT_EQ(image.getPixelAt(20 + 135, 280 + 5).getARGB(), 0xFF181820u);
+    EXPECT_EQ(image.getPixelAt(20 + 135, 280 + 5).getARGB(), 0xFF1C2228u);
     // The ADSR decay from its peak (47, 470) to its sustain (92, 530) passes
     // (69, 500) in the curve colour.
     const juce::Colour decay = image.getPixelAt(69, 500);
@@ -297,8 +298,9 @@ TEST_F(GalleryTest, DisplayPanelBuildsAndShowsItsLevels)
     EXPECT_EQ(image.getPixelAt(700, 1345).getARGB(), 0xFF506070u) << "header";
 }
 
-// The curves panel at (600, 2030): the histogram opens on its levels (bar 0
-// full, bar 7 at an eighth), the velocity curve runs through its pairs.
+// The curves panel at (600, 2030): the histogram opens at the rest level and
+// shows each bar's level from its parameter's first change (bar 0 full, bar 7
+// at an eighth), the velocity curve runs through its pairs.
 TEST_F(GalleryTest, CurvesPanelShowsItsParameters)
 {
     mBuilder = std::make_unique<kyvtest::GalleryBuilder>(&mRoot, mModel);
@@ -306,8 +308,13 @@ TEST_F(GalleryTest, CurvesPanelShowsItsParameters)
         << mBuilder->GetLastError();
     for (const char* title : {"Histogram", "BasicCurve", "VelocityCurve", "VelBrowser", "Ribbon", "ModCurve"})
         EXPECT_NE(mBuilder->FindComponent(title), nullptr) << title;
-    const juce::Image image = sctest::Paint(mRoot, "gallery_curves");
     // Histogram at (610, 2040), 8 bars of 35 px over 120 px.
+    const juce::Image opened = sctest::Paint(mRoot, "gallery_curves_opened");
+    EXPECT_NE(opened.getPixelAt(610 + 10, 2040 + 20).getARGB(), 0xFFE0A030u) << "bar 0 at rest";
+    EXPECT_NE(opened.getPixelAt(610 + 7 * 35 + 10, 2040 + 115).getARGB(), 0xFFE0A030u) << "bar 7 at rest";
+    for (const char* bar : {"Curves H0", "Curves H7"})
+        mModel.SetValue(mModel.FindId(bar), mModel.Find(mModel.FindId(bar))->mValue, true);
+    const juce::Image image = sctest::Paint(mRoot, "gallery_curves");
     EXPECT_EQ(image.getPixelAt(610 + 10, 2040 + 20).getARGB(), 0xFFE0A030u) << "bar 0 at full level";
     EXPECT_NE(image.getPixelAt(610 + 7 * 35 + 10, 2040 + 60).getARGB(), 0xFFE0A030u) << "bar 7 low";
     EXPECT_EQ(image.getPixelAt(610 + 7 * 35 + 10, 2040 + 115).getARGB(), 0xFFE0A030u) << "bar 7 base";

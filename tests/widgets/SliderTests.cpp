@@ -183,8 +183,8 @@ TEST_F(SliderTest, DragsMoveTheValueAlongTheStyleAxis)
 }
 
 // A slider taken away in the middle of a drag (its page rebuilt) ends the
-// edit gesture its press opened: a host in touch or latch automation would
-// otherwise hold the parameter for good.
+// edit gesture its press opened, once: a host in touch or latch automation
+// would otherwise hold the parameter for good.
 TEST_F(SliderTest, ASliderDeletedDuringADragEndsItsGesture)
 {
     std::vector<std::string> events;

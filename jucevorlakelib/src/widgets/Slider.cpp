@@ -310,12 +310,9 @@ Slider::~Slider()
 {
     if (mValueEditor && isCurrentlyModal())
         exitModalState(0);
+    // A gesture left open by a drag is closed by the parameter bindings as
+    // they go, after this.
     mResetTimer->stopTimer();
-    // A slider deleted during a drag (its page rebuilt, the editor closed
-    // with the button held) would leave the host's edit gesture open: in
-    // touch or latch automation the host would keep the parameter held, its
-    // automation neither played back nor written, until another edit of it.
-    CloseEditGesture();
 }
 
 std::unique_ptr<SmartComponent> Slider::Create(UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inName)

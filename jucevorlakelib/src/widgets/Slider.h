@@ -156,9 +156,8 @@ public:
     // The "unbounded-drag" option: the pointer is hidden and freed during a drag.
     void SetUnboundedDrag(bool inUnbounded) { mUnboundedDrag = inUnbounded; }
     // The edit gesture over the active parameters, as a press opens and a
-    // release closes it; the open flag keeps one open at a time (and lets the
-    // destructor close one left open, which the host would otherwise hold).
-    // Open returns whether it opened one.
+    // release closes it; the open flag keeps one open at a time. Open returns
+    // whether it opened one.
     bool OpenEditGesture();
     void CloseEditGesture();
 
