@@ -1073,7 +1073,9 @@ void FreePianoRoll<N>::UpdateViewFromModel(int inParamId)
         // "Data" a write would put the old notes over the ones just loaded,
         // whether the scale changed or not. While the plug-in applies such a
         // change the index is only stored (the loaded notes were saved
-        // snapped to it); outside one, only a change of either index re-snaps.
+        // snapped to it). Outside one only a change of either index re-snaps,
+        // so a restore the plug-in does not mark busy (a host announcing its
+        // own values) writes nothing while the index stays.
         const IBoundParameterController& controller = GetParameterController(GetParamIdFromIdx(kData));
         if (controller.IsBusy() || controller.IsForwardedBusy())
         {
