@@ -346,6 +346,8 @@ float BasicMultiPointEnvelopEditor::PixelToX(int inPixel, int inPrevious)
     {
         const int step = getWidth() / std::max(1, mMaxPoints - 1);
         const int c = inPrevious <= 0 ? 0 : XToPixel(inPrevious);
+        // An editor narrower than its points has steps of 0 px: r would be
+        // infinite or NaN, written to the point's parameter.
         float r = step > 0 ? static_cast<float>(inPixel - c) / static_cast<float>(step) : 0.0f;
         if (mInvertedRates)
             r = 1.0f - r;
