@@ -424,6 +424,7 @@ void Slider::SnapToPrecision(float& ioViewValue)
             c += mFineResidue;
         v = mMapper.ToNormalized(c);
     }
+    // No parameter bound: nothing to write through (a null controller).
     IBoundParameterController* controller = Controller();
     if (controller == nullptr)
         return;
@@ -706,6 +707,7 @@ void Slider::StepResetGlide()
     mResetTimer->stopTimer();
     IBoundParameterController* controller = Controller();
     const int steps = static_cast<int>(std::ceil(static_cast<double>(mResetTimeMs) * 0.1));
+    // No parameter bound (a null controller), or nothing left to glide.
     if (controller == nullptr || steps <= 0 || mResetRemaining <= 0)
         return;
     const float target = controller->GetDefaultNormalizedValue();
@@ -826,6 +828,8 @@ void Slider::ShowValueEditor(bool inShow)
 
 void Slider::CommitValueEditor()
 {
+    // No parameter bound: the typed number has nowhere to go (a null
+    // controller out of the key handler).
     if (!mValueEditor || Controller() == nullptr)
         return;
     const std::string text = mValueEditor->getText().toStdString();
