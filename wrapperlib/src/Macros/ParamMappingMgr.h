@@ -264,6 +264,12 @@ public:
     // runs after each), generates default macros for a part asked of a
     // single preset, and makes the slot to edit current.
     void SelectSlot(std::int32_t inSlot, const std::function<void()>& inAfterEachSlot = {});
+    // A whole preset is being loaded: the base values and the cached mapped
+    // ids of the previous preset are dropped, so that nothing of it drives
+    // the new one (a macro driving a macro would otherwise keep the former
+    // preset's base). The next SelectSlot reads them again from the storage
+    // parameters; one asked while busy is made when the busy state ends.
+    void ForgetLoadedValues();
     // What a slot load takes from the defaults rather than from the preset.
     struct SlotLoading
     {
