@@ -167,8 +167,9 @@ public:
         // applied before the mapping tables are complete: nothing to repair yet.
         if (!inRecord.mRequest.mFromHostState && controller.IsInitialised())
             mManager.RemapMacros();
-        PresetManager* manager = &mManager;
-        controller.RequestSlotNotification(slot, 4, [manager, slot] { manager->SetPresetLoadingParam(false, slot); });
+        // Each slot's notification ends its load ("PresetLoading" to 0, the
+        // undoable change recorded).
+        controller.RequestSlotNotification(slot, 4);
         // The hardware display shows the preset now loaded. It browses through
         // the browser controller: without one there is nothing to show, and
         // the refresh would throw before the host is told of the new values.
