@@ -1148,8 +1148,6 @@ void ParamMappingMgr::ForgetLoadedValues()
     for (SlotMappings& slot : mSlots)
         for (auto& [name, family] : slot.mFamilies)
             std::fill(family.mMappedParamIds.begin(), family.mMappedParamIds.end(), kNone);
-    if (mReady && mBusy)
-        mSlotAskedWhileBusy = 0;
     MarkChanged();
 }
 
