@@ -318,3 +318,18 @@ TEST_F(ManagerLoadingTest, BothLoadStepsReportTheirTimeToThePerformanceManager)
         EXPECT_GE(elapsed, 0.0f) << point;
     }
 }
+
+// A queued load's result has nowhere to go without a browser controller: the
+// load still completes, and the log says what is missing.
+TEST_F(ManagerLoadingTest, AResultWithoutABrowserControllerIsLoggedAndTheLoadCompletes)
+{
+    mManager = std::make_unique<PresetManager>(mController.get());
+    ASSERT_EQ(mManager->FindPresetBrowserController(), nullptr);
+    LogLines log;
+    mManager->PostLoad(Request("No Browser", 0.35f));
+    Settle();
+    EXPECT_EQ(mManager->GetCurrentPreset().mId.mName, "No Browser");
+    EXPECT_FLOAT_EQ(mController->Float(VstId(kCutoff)), 0.35f);
+    // The result's own line, located (the slot's application says it too).
+    EXPECT_EQ(log.Count("] The preset Browser Controller hasn't been created yet"), 1u) << log.All();
+}

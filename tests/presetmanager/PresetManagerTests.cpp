@@ -1,6 +1,7 @@
 // The plug-in's preset manager over a controller holding the test instruments:
 // reserved parameters, guarded conversions, voice file import, names and values.
 #include "PresetManagerFixture.h"
+#include "VST3/BaseControllerMessageListener.h"
 
 #include <cmath>
 #include <fstream>
@@ -93,6 +94,34 @@ TEST_F(PresetManagerTest, PresetLoadingSetsTheReservedParameterAndTellsListeners
     EXPECT_FLOAT_EQ(mController->Float(InternalId(kPresetLoading)), 0.5f);
     mManager->RemoveListener(&first);
     mManager->RemoveListener(&second);
+}
+
+// The notification of a finished load ends it itself, by whatever path it
+// comes: called for the slot, or posted as a message with no callback.
+TEST_F(PresetManagerTest, AFinishedLoadsNotificationEndsTheLoad)
+{
+    for (const bool posted : {false, true})
+    {
+        SCOPED_TRACE(posted ? "posted" : "called");
+        std::vector<std::string> events;
+        RecordingListener listener(&events, "a");
+        mManager->AddListener(&listener);
+        mManager->SetPresetLoadingParam(true, 0);
+        ASSERT_FLOAT_EQ(mController->Float(InternalId(kPresetLoading)), 1.f);
+        if (posted)
+        {
+            // What the posted message does once the message thread takes it.
+            mController->NotifyAllSlotsLater(4);
+            mController->HandleControllerMessage(kMessageNotifyAllParams, 4, 0, ParamValue());
+        }
+        else
+            mController->RequestSlotNotification(0, 4);
+        EXPECT_FALSE(mManager->IsPresetLoading());
+        EXPECT_FALSE(mController->IsPresetLoading());
+        EXPECT_FLOAT_EQ(mController->Float(InternalId(kPresetLoading)), 0.f);
+        EXPECT_EQ(std::count(events.begin(), events.end(), "a finished"), 1);
+        mManager->RemoveListener(&listener);
+    }
 }
 
 TEST_F(PresetManagerTest, ReservedParameterSettersWriteSlotZero)

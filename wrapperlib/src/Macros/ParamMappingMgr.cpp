@@ -1142,6 +1142,15 @@ void ParamMappingMgr::SetBusy(bool inBusy)
         SelectSlot(slot);
 }
 
+void ParamMappingMgr::ForgetLoadedValues()
+{
+    mBaseValues.clear();
+    for (SlotMappings& slot : mSlots)
+        for (auto& [name, family] : slot.mFamilies)
+            std::fill(family.mMappedParamIds.begin(), family.mMappedParamIds.end(), kNone);
+    MarkChanged();
+}
+
 void ParamMappingMgr::SelectSlot(std::int32_t inSlot, const std::function<void()>& inAfterEachSlot)
 {
     if (mReady && mBusy)

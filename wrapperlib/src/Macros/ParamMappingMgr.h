@@ -264,6 +264,13 @@ public:
     // runs after each), generates default macros for a part asked of a
     // single preset, and makes the slot to edit current.
     void SelectSlot(std::int32_t inSlot, const std::function<void()>& inAfterEachSlot = {});
+    // A whole preset is being loaded: the base values and the cached mapped
+    // ids of the previous preset are dropped. A base found in the list is
+    // taken as it stands (GetOrAddBaseValue), so one the new preset's slot
+    // load does not write again would start a later mapping from the former
+    // preset's value. The next SelectSlot reads the tables again from the
+    // storage parameters; one asked while busy is made when the busy ends.
+    void ForgetLoadedValues();
     // What a slot load takes from the defaults rather than from the preset.
     struct SlotLoading
     {

@@ -135,6 +135,8 @@ public:
         // what the load did not write from the live set, and becomes live.
         if (preparedInLoadingSet)
             controller.CopyKeptValues(slot);
+        if (slot == 0)
+            controller.GetParamMappingMgr().ForgetLoadedValues();
         controller.CommitSlotSwap(slot, preparedInLoadingSet);
         // A whole multi-part preset changed the parts' instruments too: they
         // take their engines and become active or silent.
@@ -158,19 +160,16 @@ public:
         result = controller.BindWaitingEngines(slot) && result;
         mManager.SetCurrentPreset(inRecord.mPreset, JuceVorlakeLib::PresetPathFromWide(inRecord.mRequest.mPath), slot);
         mManager.MarkPresetLoaded();
-        // The mapping manager's only copies of mapped values (the mapped ids
-        // and base values of its tables) are read again from the storage
-        // parameters by SelectSlot, as after any preset load: no value of the
-        // previous preset is left in them, and it keeps no other pending list
-        // or reload flag that a load would have to reset.
+        // The mapping tables are read again from the values now in place.
         controller.GetParamMappingMgr().SelectSlot(slot);
         // Presets from files may carry macro ranges outside 0..1; a host state
         // comes back as it was saved. The start-up preset of initialize is
         // applied before the mapping tables are complete: nothing to repair yet.
         if (!inRecord.mRequest.mFromHostState && controller.IsInitialised())
             mManager.RemapMacros();
-        PresetManager* manager = &mManager;
-        controller.RequestSlotNotification(slot, 4, [manager, slot] { manager->SetPresetLoadingParam(false, slot); });
+        // Each slot's notification ends its load ("PresetLoading" to 0, the
+        // undoable change recorded).
+        controller.RequestSlotNotification(slot, 4);
         // The hardware display shows the preset now loaded. It browses through
         // the browser controller: without one there is nothing to show, and
         // the refresh would throw before the host is told of the new values.

@@ -538,8 +538,10 @@ Steinberg::uint32 PLUGIN_API BaseController::getLatencySamples()
         const int latency = processor->GetLatencySamples();
         return latency > 0 ? static_cast<Steinberg::uint32>(latency) : 0;
     }
-    // Older engines report no latency in their information record.
-    return 0;
+    // An engine of version 3 or older has no latency query: the latency its
+    // record gives is its fixed block size, the delay its blocks add.
+    const int blockSize = handler->GetInfo().mBlockSize;
+    return blockSize > 0 ? static_cast<Steinberg::uint32>(blockSize) : 0;
 }
 
 std::unique_ptr<RemoteController> BaseController::CreateRemoteController()

@@ -913,6 +913,13 @@ void BaseController::TerminateSteps()
     // No preset load starts or waits any more (the manager goes later).
     StopPresetManager();
 
+    // The parts whose stream data is reset below are those the engines
+    // played: counted before the engines go.
+    std::uint32_t engineSlots = 0;
+    if (mEngineHost)
+        if (PlugInsManager* manager = mEngineHost->FindPlugInsManager())
+            engineSlots = manager->GetSlotCount();
+
     // No block runs any more once the audio entry is closed; the engines
     // stop before anything they are bound to goes.
     CloseAudioEntry();
@@ -932,7 +939,7 @@ void BaseController::TerminateSteps()
 
     ResetSlotDataParams(mSlots[0][0].mInstrumentId, 0);
     for (std::uint32_t slot = 1; slot < kSlotCount; ++slot)
-        if (mSlots[0][slot].mInstrumentId != 0)
+        if (slot < engineSlots && mSlots[0][slot].mInstrumentId != 0)
             ResetSlotDataParams(mSlots[0][slot].mInstrumentId, slot);
 
     mParamMappingMgr.ResetAllSlots();

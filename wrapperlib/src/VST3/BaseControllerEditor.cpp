@@ -610,7 +610,7 @@ bool BaseController::ExportParamNames(const std::string& inPath, std::uint32_t i
                JuceVorlakeLib::InstrumentCatalog::GetFullName(instrument, true) + "_ParamNames.xml";
     std::ostringstream file;
     WriteParamNames(file, descriptors);
-    return WriteFileAtomically(path, file.str());
+    return WriteTextFileAtomically(path, file.str());
 }
 
 std::pair<bool, std::string> BaseController::ReadParamFile(std::uint32_t inInstrumentId)

@@ -212,14 +212,17 @@ bool BaseController::performEdit(std::uint32_t inSource, std::uint32_t inParamId
 
         // The macro mappings follow the edit, but not their own writes (no loop)
         // nor values being put back.
-        if (!quietSource && inSource != kSourceMappedEdit && inValue.IsFloat())
+        if (!quietSource && inSource != kSourceMappedEdit)
         {
             const std::uint32_t mapping = descriptor.mMappingFlags;
-            if ((mapping & kMappable) != 0)
+            // Storing the value in a mapping, or as a mapped base, takes a
+            // float: a data value read as one is 0, and the mapping would
+            // keep 0 in place of the user's value.
+            if ((mapping & kMappable) != 0 && inValue.IsFloat())
                 mParamMappingMgr.OnOwnerEdited(inSource, static_cast<std::int32_t>(inParamId), inValue.GetFloat());
             if ((mapping & kMappingDrivesMappedEdit) != 0)
                 mParamMappingMgr.PerformMappedEdit(inSource, static_cast<std::int32_t>(inParamId));
-            if ((mapping & kMappingBaseValueParameter) != 0)
+            if ((mapping & kMappingBaseValueParameter) != 0 && inValue.IsFloat())
                 mParamMappingMgr.OnBaseValueParamEdited(inSource, static_cast<std::int32_t>(inParamId),
                                                         inValue.GetFloat());
             if ((mapping & kMappingTotalValueParameter) != 0)

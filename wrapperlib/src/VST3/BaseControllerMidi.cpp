@@ -523,7 +523,8 @@ Steinberg::tresult PLUGIN_API BaseController::getMidiControllerAssignment(Steinb
         mPresetManager->GetCurrentPreset().mId.mMode == JuceVorlakeLib::PresetDataId::eMode_Single)
     {
         const AssignmentInfo assignment = GetAssignment(inController, inChannel, true);
-        if (assignment.mFound && assignment.mParamId >= 0)
+        // An internal parameter's id has its top bit set: only -1 names none.
+        if (assignment.mFound && assignment.mParamId != -1)
         {
             const auto target = static_cast<std::uint32_t>(assignment.mParamId);
             const ParamDescriptor& descriptor = GetDescriptorOfId(target);

@@ -177,7 +177,7 @@ void BaseController::ShowNksPages()
     WriteNksPages(file, pages, GetNksPerformanceSection(), GetNksPages());
     // A file that cannot be written shows the menu empty, without a message.
     juce::PopupMenu menu;
-    if (WriteFileAtomically(path, file.str()))
+    if (WriteTextFileAtomically(path, file.str()))
         menu = std::move(pages);
     const juce::Point<int> mouse = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition().roundToInt();
     // The menu only shows the pages: whatever is chosen does nothing.

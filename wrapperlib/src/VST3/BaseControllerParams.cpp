@@ -5,6 +5,7 @@
 #include "VorlakeProcessor/ProcessDataManager.h"
 
 #include "PresetManager/AsyncPresetLoader.h"
+#include "PresetManager/PresetManager.h"
 #include "VST3/BaseControllerMessageListener.h"
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
@@ -637,6 +638,10 @@ void BaseController::CommitSlotSwap(std::uint32_t inSlot, bool inSwapValues)
         live.mEngineChanged = false;
         if (mEngineHost)
         {
+            // The engine the slot played before goes to the engine cache once
+            // the audio side has let it go: a swap still fading it out keeps
+            // it until the swap ends.
+            FinishEngineSwap();
             // The conversion gives the new engine as many stream buffers as it
             // feeds back, sized for the mixer's rate: a rate of 0 would give
             // every stream a ring with no room, and the displays would show
@@ -779,6 +784,14 @@ void BaseController::NotifySlotParams(std::uint32_t inSlot, int inType)
     {
         CLog::Write("preset", kLogError, "Applying the preset of slot ", inSlot, " failed: ", error.what());
     }
+    // The load of this slot is over: "PresetLoading" goes back to 0 and the
+    // undoable preset change is recorded, whoever asked for the notification.
+    // The manager that loads is the one whose loader serves this controller.
+    JuceVorlakeLib::IPresetManager* manager = mPresetManager.get();
+    if (AsyncPresetLoader* loader = mPresetLoader.load())
+        manager = loader->GetManager();
+    if (manager != nullptr)
+        manager->SetPresetLoadingParam(false, inSlot);
 }
 
 // -- Messages --------------------------------------------------------------------------------
