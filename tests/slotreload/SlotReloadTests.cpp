@@ -289,6 +289,47 @@ TEST_F(SlotReload, APartPresetLoadPutsTheInstrumentAndItsEngineIntoThePart)
     EXPECT_GT(RenderAndCountPartBlocks(), 0u);
 }
 
+// A part instrument whose description names a mapping family the mapping
+// file lacks cannot be set up: a synchronous load of it is refused with the
+// reason logged, instead of the error leaving the load and ending the host.
+TEST_F(SlotReload, APartWhoseMappingFamilyIsMissingIsRefusedByASynchronousLoad)
+{
+    // "Brevik" in the catalogue: read by this test only (a description is
+    // read once per process).
+    constexpr std::uint32_t kLostInstrument = 3;
+    std::ofstream(mFolder / "Contents" / "Resources" / "Brevik.xml") << R"(<?xml version="1.0" encoding="utf-8"?>
+<rootnode version="1.0.0">
+  <vst>
+    <param name="Gain" display_name="Part Gain" defaultvalnorm="0.25" mappable="1" mapping_param="Lost"/>
+    <param name="VST3_CtrlAllSoundsOff"/>
+    <param name="VST3_CtrlAllNotesOff"/>
+  </vst>
+  <internal>
+    <param name="Lost0" is_mapping_param="1" mappable_param="Gain" datasize="4" transmittedtoprocessor="0"/>
+  </internal>
+</rootnode>
+)";
+    Steinberg::Vst::ProcessSetup setup{Steinberg::Vst::kRealtime, Steinberg::Vst::kSample32, 128, 48000.0};
+    ASSERT_EQ(mController->setupProcessing(setup), Steinberg::kResultOk);
+    const ContainerVersionScope containerVersion;
+    PresetData preset;
+    preset.mId.mName = "Lost Tone";
+    preset.mId.mPack = "Bank";
+    preset.mId.mInstrumentId = static_cast<std::int32_t>(kLostInstrument);
+    const fs::path file = mFolder / "Lost Tone";
+    ASSERT_TRUE(PresetData::WritePresetFile(file, preset));
+    Vorlake::JuceVorlakeLib::PresetLoadRequest request;
+    request.mPath = file.wstring();
+    request.mSlot = 1;
+    request.mInstrumentId = static_cast<std::int32_t>(kLostInstrument);
+    request.mAsync = 0;
+    PresetManager manager(mController.get());
+    EXPECT_NO_THROW(manager.PostLoad(request));
+    EXPECT_EQ(mLog.Count("Can't find mapping family Lost"), 1u) << mLog.All();
+    EXPECT_EQ(mLog.Count("Lost Tone failed: the mapping file"), 1u) << mLog.All();
+    EXPECT_FALSE(manager.IsLoading()) << "a later load is not held off";
+}
+
 // A main instrument with a mod wheel and nothing per channel: the host maps
 // controller 1 on every channel to that one parameter.
 constexpr std::uint32_t kWheelInstrument = 97;

@@ -403,6 +403,30 @@ TEST(MacroDefaults, AMacroWithoutADefaultLosesTheNameItHeld)
     EXPECT_EQ(name(2), "");
 }
 
+// The defaults put back are those of the instrument the current preset gives
+// the slot, not of the one the slot holds; without a preset, or with one that
+// names no main instrument, the held one.
+TEST(MacroDefaults, TheDefaultsAreThoseOfThePresetsInstrument)
+{
+    struct Case
+    {
+        bool mHasPreset;
+        std::int32_t mPresetInstrument;
+        const char* mName; // Macro1's name after the load
+    };
+    for (const Case& c :
+         {Case{false, 0, "Brightness"}, Case{true, 0, "Brightness"}, Case{true, 25, "Brightness"}, Case{true, 2, ""}})
+    {
+        Manager m;
+        m.mHost.mHasPreset = c.mHasPreset;
+        m.mHost.mPreset.mId.mInstrumentId = c.mPresetInstrument;
+        m.mMgr.LoadCurrentSlot(2, false, true, false, 0);
+        const auto it = m.mHost.mTexts.find(m.mHost.Id("Macro1 Name"));
+        ASSERT_NE(it, m.mHost.mTexts.end()) << c.mPresetInstrument;
+        EXPECT_EQ(std::string(it->second.c_str()), c.mName) << c.mPresetInstrument;
+    }
+}
+
 TEST(MacroDefaults, NamesBeyondTheFourDefaults)
 {
     const char* expected[] = {"Brightness", "Timbre", "Time", "Movement", "Macro 5", "Macro 12"};

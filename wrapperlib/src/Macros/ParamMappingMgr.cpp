@@ -1634,9 +1634,16 @@ void ParamMappingMgr::LoadCurrentSlot(std::uint32_t inOrigin, bool inLoadHardwar
 void ParamMappingMgr::ApplyDefaultMacroMapping(MappingFamily& ioFamily, const MappingConfig& inConfig,
                                                std::size_t inIndex, std::vector<LoadedMapping>& ioLoaded)
 {
-    const std::uint32_t instrument = mHost.GetSlotInstrumentId(mLoadingSlot);
-    if (instrument >= kCatalogueSize)
-        KYV_THROW("Default macro mapping of instrument ", instrument, " beyond the catalogue");
+    // The defaults are those of the instrument the preset gives the slot; with
+    // no preset yet, or one naming no main instrument (the first set-up), those
+    // of the instrument the slot holds, as the slot's tables were built.
+    const JuceVorlakeLib::PresetData* preset = mHost.GetCurrentPresetData();
+    std::int64_t named = preset != nullptr ? preset->GetInstrumentId(static_cast<std::uint32_t>(mLoadingSlot)) : 0;
+    if (preset == nullptr || (named == 0 && mLoadingSlot == 0))
+        named = mHost.GetSlotInstrumentId(mLoadingSlot);
+    if (named < 0 || named >= static_cast<std::int64_t>(kCatalogueSize))
+        KYV_THROW("Default macro mapping of instrument ", named, " beyond the catalogue");
+    const auto instrument = static_cast<std::uint32_t>(named);
     const std::int32_t storage = ioFamily.mStorageParamIds[inIndex];
     const auto& macros = mDefaultMappingMacros[instrument];
     std::string targetName;
