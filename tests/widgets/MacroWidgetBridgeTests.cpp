@@ -159,7 +159,8 @@ TEST_F(ParamSelectorOverManagerTest, MacroSelectorsShowTheMacroNameAndWhetherItD
     EXPECT_EQ(slotDefined, std::vector<int>{1});
     ASSERT_TRUE(mManager.mMgr.SetMapping(macro, -1, 1));
     EXPECT_EQ(ownDefined, (std::vector<int>{1, 0}));
-    EXPECT_EQ(slotDefined, std::vector<int>{1});
+    EXPECT_EQ(slotDefined, (std::vector<int>{1, 0})) << "slot 0's selector hears it too, its text left alone";
+    EXPECT_EQ(slot0.GetText(), "");
     EXPECT_EQ(own.GetText(), mManager.mMgr.GetMappedParamDisplayName(macro, false));
 }
 

@@ -1891,14 +1891,20 @@ bool ParamMappingMgr::GetMappingEntry(std::int32_t inOwnerId, std::size_t inInde
         outStorageId = family->mStorageParamIds[j];
         outEntry = MappingEntry{};
         outEntry.mOwner = inOwnerId;
-        auto at = [j](const std::vector<std::int32_t>& inList) { return j < inList.size() ? inList[j] : kNone; };
-        outEntry.mBaseValueParam = at(family->mBaseValueParamIds);
-        outEntry.mTotalValueParam = at(family->mTotalValueParamIds);
-        outEntry.mMinParam = at(family->mMinParamIds);
-        outEntry.mMaxParam = at(family->mMaxParamIds);
-        outEntry.mAmountParam = at(family->mAmountParamIds);
-        if (j < family->mEnvelopes.size())
-            outEntry.mEnvelope = family->mEnvelopes[j];
+        // A storage slot beyond the family's amounts has no companions: only
+        // its owner is known. A companion list shorter than the storage (the
+        // knobs of a part take the main slot's) gives none at its end.
+        if (j < family->mAmountParamIds.size())
+        {
+            auto at = [j](const std::vector<std::int32_t>& inList) { return j < inList.size() ? inList[j] : kNone; };
+            outEntry.mBaseValueParam = at(family->mBaseValueParamIds);
+            outEntry.mTotalValueParam = at(family->mTotalValueParamIds);
+            outEntry.mMinParam = at(family->mMinParamIds);
+            outEntry.mMaxParam = at(family->mMaxParamIds);
+            outEntry.mAmountParam = family->mAmountParamIds[j];
+            if (j < family->mEnvelopes.size())
+                outEntry.mEnvelope = family->mEnvelopes[j];
+        }
         if (outFamily != nullptr)
             *outFamily = family;
         if (outPosition != nullptr)
@@ -2493,8 +2499,8 @@ void ParamMappingMgr::UpdateMappedLabels(std::int32_t inOwnerId, std::int32_t in
             selector->SetText(macroName());
             selector->repaint();
         }
-        else
-            continue;
+        // Every selector of the owner learns whether the macro still drives
+        // anything, also those of its other storage slots: their text stays.
         if (macroDefined)
             selector->GetAssociatedMacroDefinedSignal()(*macroDefined);
     }
