@@ -1199,7 +1199,8 @@ TEST_F(FilterListTest, ALinkedListAddsTypedNamesToItsControllerAndPicksSeveralNa
     EXPECT_TRUE(controller.IsMatching("Warm"));
     EXPECT_EQ(b.GetEntries(), (std::vector<std::string>{"Bass", "Warm", " + "})) << "every view shows it";
     a.AddEntry("Warm");
-    EXPECT_EQ(controller.GetEntries().size(), 3u) << "a name already listed is not listed twice";
+    EXPECT_EQ(controller.GetEntries(), (std::vector<std::string>{"Bass", "Warm", "Warm", " + "}))
+        << "a name typed again is appended again";
 
     // An exclusive pick of several names replaces the selection; with
     // command held they join it. No empty name is ever selected.

@@ -555,15 +555,10 @@ void SmartFilledComponent::AddEntry(const std::string& inName)
     if (inName.empty() || IsSpecialName(inName))
         return;
     std::vector<std::string> entries = mController->GetEntries();
-    // A name typed twice is listed once: appended again it would show as two
-    // entries that select and clear together.
-    if (std::find(entries.begin(), entries.end(), inName) == entries.end())
-    {
-        // Before a trailing " + ": only the last element adds a name, so one
-        // appended after it would leave the user no way to add another.
-        const bool addLast = !entries.empty() && entries.back() == GetAddEntryName();
-        entries.insert(addLast ? entries.end() - 1 : entries.end(), inName);
-    }
+    // Before a trailing " + ": only the last element adds a name, so one
+    // appended after it would leave the user no way to add another.
+    const bool addLast = !entries.empty() && entries.back() == GetAddEntryName();
+    entries.insert(addLast ? entries.end() - 1 : entries.end(), inName);
     std::vector<std::string> selected = mController->GetSelectedNames();
     if (std::find(selected.begin(), selected.end(), inName) == selected.end())
         selected.push_back(inName);
