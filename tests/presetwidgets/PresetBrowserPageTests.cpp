@@ -3,6 +3,7 @@
 // its picture, the header's toggles and preferences, and the search bar's
 // proposals.
 #include "PresetWidgetsSupport.h"
+#include "../wrapperlib/ParamsTestSupport.h"
 #include "tests/support/MessagePopupParts.h"
 
 #include "PresetBrowser/BrowserToolbarPreset.h"
@@ -741,6 +742,12 @@ TEST_F(PresetBrowserPageTest, SearchProposalsNameTypesSubtypesStylesAndBanks)
     bar.SetText("zzz");
     bar.RefreshSearch();
     EXPECT_FALSE(bar.GetDialog()->IsShown());
+
+    // A table whose statement fails is named in the log; the others propose.
+    paramstest::LogLines log;
+    ASSERT_EQ(mController->GetModel()->GetDatabase().execute("DROP TABLE Subtypes_V2"), 0);
+    EXPECT_EQ(names("LEAD"), std::vector<std::string>{"Type:Lead"});
+    EXPECT_EQ(log.Count("The search proposals of Subtypes_V2 could not be read (SQLite code 1)"), 1u) << log.All();
 }
 
 // The proposals follow the page's layout: the row height is read at every

@@ -172,11 +172,7 @@ static std::vector<std::string> NameList(Database* inDatabase, const std::string
 std::vector<std::string> PresetBrowserController::GetTypeNames(int inMode, const std::string& inPack, int inPackKind,
                                                                std::int32_t inInstrumentId)
 {
-    // Each type is asked whether one preset of it qualifies (type names are
-    // unique): the presets of a type are found by their index, and the first
-    // that qualifies ends the search, instead of joining every preset.
     std::ostringstream where;
-    PresetBrowserModel::AppendSqlCondition(where, "pi.type_v2 = t.key_id");
     PresetBrowserModel::AppendSqlCondition(where, inPack.empty() ? "" : " p.name = " + Quoted(inPack));
     PresetBrowserModel::AppendSqlCondition(where, FactoryCondition(inPackKind, " p.factory"));
     PresetBrowserModel::AppendSqlCondition(where, inMode != kAnyMode ? "  pi.mode =" + std::to_string(inMode) : "");
@@ -187,10 +183,10 @@ std::vector<std::string> PresetBrowserController::GetTypeNames(int inMode, const
     PresetBrowserModel::AppendSqlCondition(where, " (pi.hide_in_browser = 0) ");
     return NameList(
         GetFilterDatabase(),
-        std::string("SELECT t.name FROM Types_V2 t WHERE EXISTS (SELECT 1 FROM Preset_Id pi INNER JOIN Packs p ON "
-                    "pi.pack = p.key_id ") +
+        std::string("SELECT DISTINCT(t.name) FROM Types_V2 t INNER JOIN Preset_Id pi ON pi.type_v2 = "
+                    "t.key_id INNER JOIN Packs p ON pi.pack = p.key_id ") +
             (inInstrumentId != kAnyInstrument ? " INNER JOIN Instruments i ON i.key_id = pi.instrument_key " : "") +
-            where.str() + ") ORDER BY LOWER(t.name) ASC",
+            where.str() + " ORDER BY LOWER(t.name) ASC",
         mLastListFailed);
 }
 
@@ -236,7 +232,7 @@ std::string PresetBrowserController::BuildNameSearchQuery(const std::string& inP
     else
         query += "INNER JOIN Preset_Characteristics pc ON pc." + inColumn +
                  " = t.key_id LEFT  JOIN Preset_Id pi ON pi.key_id = pc.preset_key ";
-    query += "WHERE pi.hide_in_browser = 0  AND pi.instrument_key = " + std::to_string(mInstrumentId);
+    query += "WHERE pi.hide_in_browser = 0  AND pi.instrument_key = " + std::to_string(kInstrumentId);
     if (mSelectedVariation)
         query += " AND pi.instrument_variation_key_id = " + std::to_string(*mSelectedVariation);
     return query + " AND LOWER(t.name) LIKE " + inPattern;

@@ -45,7 +45,7 @@ constexpr ProposalTable kSearched[] = {{1, "Types_V2", "type_v2", 3},
                                        {4, "Packs", "pack", 2}};
 
 // "%" + the text lowered (ASCII) with LIKE's '%', '_' and the escape '\'
-// escaped + "%": bound as a value, so a quote needs no doubling. Left as
+// escaped + "%" (its quotes are doubled where it becomes a literal). Left as
 // wildcards, "_" or "%" typed by the user would propose every name, and
 // "Pad_2" names that do not hold what was typed.
 std::string LikeValue(const std::string& inText)
@@ -115,32 +115,24 @@ std::vector<SearchProposal> FindSearchProposals(PresetBrowserController& ioContr
     PresetBrowserModel* model = ioController.GetUsableModel();
     if (model == nullptr || inText.empty())
         return proposals;
-    const std::string pattern = LikeValue(inText);
-    // The names are matched first; only a matching name looks for a visible
-    // preset of this instrument that uses it, so the preset rows are not
-    // joined to every name of the table.
-    std::string presets =
-        "pi.hide_in_browser = 0 AND pi.instrument_key = " + std::to_string(PresetBrowserController::kInstrumentId);
-    if (ioController.mSelectedVariation)
-        presets += " AND pi.instrument_variation_key_id = " + std::to_string(*ioController.mSelectedVariation);
+    // The typed text is matched as written, in an SQL literal with its
+    // quotes doubled (a quote would otherwise end it).
+    const std::string pattern = "'" + EscapeSqlQuotes(LikeValue(inText)) + "' ESCAPE '\\' ";
     for (const ProposalTable& table : kSearched)
     {
-        const bool characteristics = std::string(table.mTable) == "Characteristics";
-        const std::string uses =
-            characteristics ? "EXISTS (SELECT 1 FROM Preset_Characteristics pc INNER JOIN Preset_Id pi ON pi.key_id = "
-                              "pc.preset_key WHERE pc." +
-                                  std::string(table.mColumn) + " = t.key_id AND " + presets + ")"
-                            : "EXISTS (SELECT 1 FROM Preset_Id pi WHERE pi." + std::string(table.mColumn) +
-                                  " = t.key_id AND " + presets + ")";
-        const std::string sql = "SELECT DISTINCT(t.name) FROM " + std::string(table.mTable) +
-                                " t WHERE LOWER(t.name) LIKE ? ESCAPE '\\' AND " + uses + " LIMIT " +
+        const std::string sql = ioController.BuildNameSearchQuery(pattern, table.mTable, table.mColumn) + " LIMIT " +
                                 std::to_string(table.mLimit);
-        model->GetDatabase().query(sql, {pattern}, [&](int inCount, char** inRow, char**) {
+        const int code = model->GetDatabase().query(sql, {}, [&](int inCount, char** inRow, char**) {
             for (int i = 0; i < inCount; ++i)
                 if (inRow[i] != nullptr)
                     proposals.push_back({table.mCode, inRow[i]});
             return 0;
         });
+        // The proposals of a table whose statement failed are missing: the
+        // log says which and why, the other tables still propose.
+        if (code != 0)
+            CLog::Write("database", kLogError, KYV_LOG_HERE, "The search proposals of ", table.mTable,
+                        " could not be read (SQLite code ", code, "): ", sql);
     }
     return proposals;
 }
