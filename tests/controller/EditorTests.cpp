@@ -13,6 +13,7 @@
 #include "GUI/JucedGuiParamController.h"
 #include "GUI/JucedUIBuilder.h"
 #include "GUI/JucedView.h"
+#include "GUI/KeyScanCode.h"
 #include "GUI/ProductLinks.h"
 #include "GUI/StandaloneHostNotifier.h"
 #include "IUndoSystem.h"
@@ -673,10 +674,13 @@ TEST(ComputerKeyboardTest, NoteKeysPlayInTheOctaveAndHeldKeysPlayOnce)
     std::set<int> down;
     keyboard.SetKeyDownTest([&](int inKeyCode) { return down.count(inKeyCode) != 0; });
     const juce::ModifierKeys none;
-    const int a = ComputerKeyboard::ScanCodeOfKeyCode('a');
-    const int l = ComputerKeyboard::ScanCodeOfKeyCode('L');
-    EXPECT_EQ(a, 30);
-    EXPECT_EQ(l, 38);
+    // The keys' places on a US QWERTY layout, for the cases without a display.
+    const std::pair<int, int> places[] = {{'a', 30}, {'L', 38}, {'z', 44}, {'X', 45}, {'w', 17},  {'1', 2},
+                                          {'!', 2},  {' ', 57}, {'/', 53}, {'`', 41}, {0xE9, -1}, {0, -1}};
+    for (const auto& [key, scanCode] : places)
+        EXPECT_EQ(UsQwertyScanCode(key), scanCode) << key;
+    const int a = UsQwertyScanCode('a');
+    const int l = UsQwertyScanCode('L');
 
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(keyboard.HandleKey(44, 'z', none));
@@ -2367,7 +2371,7 @@ TEST(ComputerKeyboardTest, AModalWindowLetsThePollReleaseKeysThatCameUp)
     ComputerKeyboard keyboard(true, [&](int inNote, bool inOn) { notes.emplace_back(inNote, inOn); });
     std::set<int> down = {'a'};
     keyboard.SetKeyDownTest([&](int inKeyCode) { return down.count(inKeyCode) != 0; });
-    ASSERT_TRUE(keyboard.HandleKey(ComputerKeyboard::ScanCodeOfKeyCode('a'), 'a', juce::ModifierKeys()));
+    ASSERT_TRUE(keyboard.HandleKey(UsQwertyScanCode('a'), 'a', juce::ModifierKeys()));
     down.clear();
     const auto runFor = [](int inMs) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(inMs);

@@ -3,6 +3,7 @@
 // would take it.
 
 #include "ControllerTestSupport.h"
+#include "KeyboardMap.h"
 #include "GUI/JucedView.h"
 #include "basictools/Resources.h"
 #include "controller/gui/KYVController.h"
@@ -80,6 +81,51 @@ TEST(EditorFocusTest, ARebuildLeavesTheFocusWhereItWas)
         EXPECT_TRUE(hostWindow.hasKeyboardFocus(false)) << "the host's window keeps its focus";
         EXPECT_FALSE(base->hasKeyboardFocus(true));
         hostWindow.removeFromDesktop();
+        base->removeFromDesktop();
+    }
+    EXPECT_EQ(controller->terminate(), kResultOk);
+}
+
+// The note keys are the keys' places, whatever the layout prints on them: with
+// the keys of A and Q swapped, as a French layout has them, the key typing "q"
+// (where a US layout prints A) plays the lowest note and the one typing "a"
+// plays none. The map is this test's own server's.
+TEST(EditorFocusTest, NoteKeysFollowTheKeysPlacesNotTheirLetters)
+{
+    // X key codes are the PC scan codes plus 8: 38 is A's place, 24 Q's.
+    ASSERT_TRUE(focustest::MapKeyToLetter(38, 'q'));
+    ASSERT_TRUE(focustest::MapKeyToLetter(24, 'a'));
+    controllertest::IsolatedHome();
+    IPtr<FocusController> controller = owned(new FocusController());
+    IPtr<Vst::HostApplication> host = owned(new Vst::HostApplication("Standalone Vorlake"));
+    ASSERT_EQ(controller->initialize(host->unknownCast()), kResultOk);
+    ASSERT_TRUE(controller->IsStandaloneWrapper());
+    const std::optional<std::uint32_t> first = controller->GetReservedGlobalParamId(0, 0);
+    ASSERT_TRUE(first);
+    const auto note = [&](int inNote) {
+        return controller->GetParamValueById(*first + static_cast<std::uint32_t>(inNote));
+    };
+    {
+        IPtr<IPlugView> view = owned(controller->createView(Vst::ViewType::kEditor));
+        ASSERT_TRUE(view);
+        auto* base = dynamic_cast<JucedBaseView*>(view.get());
+        ASSERT_NE(base, nullptr);
+        base->addToDesktop(0);
+        base->setVisible(true);
+        Pump();
+        base->grabKeyboardFocus();
+        Pump();
+        ASSERT_NE(base->getPeer(), nullptr);
+
+        base->getPeer()->handleKeyPress(juce::KeyPress('a', {}, 'a'));
+        EXPECT_FLOAT_EQ(note(48), 0.0f) << "the key at Q's place plays nothing";
+        base->getPeer()->handleKeyPress(juce::KeyPress('q', {}, 'q'));
+        EXPECT_FLOAT_EQ(note(48), 100.0f / 127.0f) << "the key at A's place plays 48";
+        // The host forwards that key too: the window used it already. A key
+        // the host kept for itself goes by place too.
+        EXPECT_EQ(base->onKeyDown('q', 0, 0), kResultTrue);
+        EXPECT_EQ(base->onKeyDown('s', 0, 0), kResultTrue);
+        EXPECT_FLOAT_EQ(note(50), 100.0f / 127.0f);
         base->removeFromDesktop();
     }
     EXPECT_EQ(controller->terminate(), kResultOk);

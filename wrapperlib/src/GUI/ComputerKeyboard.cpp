@@ -4,7 +4,6 @@
 #include "Params/ParamId.h"
 #include "VST3/BaseController.h"
 
-#include <cctype>
 #include <optional>
 
 namespace Vorlake::WrapperLib
@@ -15,13 +14,12 @@ namespace
 struct TableEntry
 {
     int mScanCode;
-    char mLetter;
     int mNote;
 };
-// Physical positions of the note keys (PC scan codes) and their QWERTY letters.
-constexpr TableEntry kTable[] = {{30, 'A', 48}, {17, 'W', 49}, {31, 'S', 50}, {18, 'E', 51}, {32, 'D', 52},
-                                 {33, 'F', 53}, {20, 'T', 54}, {34, 'G', 55}, {21, 'Y', 56}, {35, 'H', 57},
-                                 {22, 'U', 58}, {36, 'J', 59}, {37, 'K', 60}, {24, 'O', 61}, {38, 'L', 62}};
+// Physical positions of the note keys (PC scan codes): A W S E D F T G Y H U J
+// K O L on a US QWERTY layout.
+constexpr TableEntry kTable[] = {{30, 48}, {17, 49}, {31, 50}, {18, 51}, {32, 52}, {33, 53}, {20, 54}, {34, 55},
+                                 {21, 56}, {35, 57}, {22, 58}, {36, 59}, {37, 60}, {24, 61}, {38, 62}};
 constexpr int kTimerMs = 50;
 // "KeyboardNote1" among the per-slot reserved parameters; the notes follow it.
 constexpr std::uint32_t kReservedKeyboardNote = 0;
@@ -70,21 +68,6 @@ ComputerKeyboard::~ComputerKeyboard()
 {
     stopTimer();
     juce::Desktop::getInstance().removeFocusChangeListener(this);
-}
-
-int ComputerKeyboard::ScanCodeOfKeyCode(int inKeyCode)
-{
-    if (inKeyCode < 0 || inKeyCode > 0x7F)
-        return -1;
-    const char letter = static_cast<char>(std::toupper(inKeyCode));
-    if (letter == 'Z')
-        return kOctaveDownScanCode;
-    if (letter == 'X')
-        return kOctaveUpScanCode;
-    for (const TableEntry& entry : kTable)
-        if (entry.mLetter == letter)
-            return entry.mScanCode;
-    return -1;
 }
 
 bool ComputerKeyboard::Guard(const juce::ModifierKeys& inHeldModifiers) const

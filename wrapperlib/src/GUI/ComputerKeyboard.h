@@ -1,6 +1,7 @@
 // Playing notes on the computer keyboard while the editor has the focus (in
 // the maker's standalone host only): two rows of keys from A to L play the
-// notes 48 to 62, Z and X shift by octaves, and every held note is released
+// notes 48 to 62, Z and X shift by octaves (the keys where a US QWERTY layout
+// prints these letters, whatever the layout in use), and every held note is released
 // when its key comes up, when the focus moves away or before an octave change.
 #pragma once
 
@@ -50,8 +51,8 @@ public:
     int GetOctave() const { return mOctave; }
     void SetKeyDownTest(KeyDownTest inTest) { mKeyDownTest = std::move(inTest); }
 
-    // The key rule of the editor: octave keys and note keys, only while no
-    // Shift, Ctrl or Alt is held. True when the key was used; an octave key at
+    // The key rule of the editor: octave keys and note keys by the key's
+    // scan code (ScanCodeOfKeyEvent), only while no Shift, Ctrl or Alt is held. True when the key was used; an octave key at
     // its limit is not.
     bool HandleKey(int inScanCode, int inKeyCode, const juce::ModifierKeys& inHeldModifiers);
     void NoteOn(Key& ioKey, int inKeyCode);
@@ -59,11 +60,6 @@ public:
     void ReleaseUpKeys(const juce::ModifierKeys& inHeldModifiers);
     void AllNotesOff();
     bool ShiftOctave(int inStep);
-
-    // The PC scan code of the key that gives a toolkit key code on a QWERTY
-    // layout: the toolkit's key events carry no scan code of their own. -1 for
-    // keys outside the table.
-    static int ScanCodeOfKeyCode(int inKeyCode);
 
 private:
     void timerCallback() override;

@@ -5,6 +5,7 @@
 #include "GUI/EditorRendererChoice.h"
 #include "GUI/HostWindowState.h"
 #include "GUI/JucedUIBuilder.h"
+#include "GUI/KeyScanCode.h"
 #include "Midi/OutputHWManager.h"
 #include "Params/HostDetector.h"
 
@@ -661,8 +662,8 @@ Steinberg::tresult PLUGIN_API JucedBaseView::onKeyDown(Steinberg::char16 inKey, 
         flags |= juce::ModifierKeys::ctrlModifier;
     const juce::ModifierKeys modifiers(flags);
     const int code = inKey < 128 ? std::tolower(static_cast<int>(inKey)) : static_cast<int>(inKey);
-    const bool handled = HandleKey(juce::KeyPress(code, modifiers, static_cast<juce::juce_wchar>(inKey)),
-                                   ComputerKeyboard::ScanCodeOfKeyCode(code), modifiers);
+    const juce::KeyPress key(code, modifiers, static_cast<juce::juce_wchar>(inKey));
+    const bool handled = HandleKey(key, ScanCodeOfKeyEvent(key), modifiers);
     return handled ? Steinberg::kResultTrue : Steinberg::kResultFalse;
 }
 
@@ -831,9 +832,7 @@ void JucedBaseView::AttachStandaloneHost(IStandaloneHostListener* inListener)
 
 bool JucedBaseView::keyPressed(const juce::KeyPress& inKey)
 {
-    const int code = inKey.getKeyCode();
-    const bool handled =
-        HandleKey(inKey, ComputerKeyboard::ScanCodeOfKeyCode(code), juce::ModifierKeys::getCurrentModifiersRealtime());
+    const bool handled = HandleKey(inKey, ScanCodeOfKeyEvent(inKey), juce::ModifierKeys::getCurrentModifiersRealtime());
     if (handled)
         mKeyHandled = true;
     return handled;

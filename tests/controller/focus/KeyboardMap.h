@@ -1,0 +1,12 @@
+// The keyboard map of the test's own X server, changed from outside the
+// toolkit (the X headers stay out of the tests' sources).
+#pragma once
+
+namespace focustest
+{
+
+// Makes the key of X key code inKeyCode type the Latin-1 letter inLetter
+// (lower case, Shift upper case). False without a server.
+bool MapKeyToLetter(int inKeyCode, char inLetter);
+
+} // namespace focustest
