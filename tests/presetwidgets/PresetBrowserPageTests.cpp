@@ -3,8 +3,8 @@
 // its picture, the header's toggles and preferences, and the search bar's
 // proposals.
 #include "PresetWidgetsSupport.h"
-#include "../wrapperlib/ParamsTestSupport.h"
 #include "tests/support/MessagePopupParts.h"
+#include "tests/wrapperlib/ParamsTestSupport.h"
 
 #include "PresetBrowser/BrowserToolbarPreset.h"
 #include "PresetBrowser/DropPresetComponent.h"

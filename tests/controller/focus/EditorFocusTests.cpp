@@ -3,8 +3,8 @@
 // would take it.
 
 #include "ControllerTestSupport.h"
-#include "KeyboardMap.h"
 #include "GUI/JucedView.h"
+#include "KeyboardMap.h"
 #include "basictools/Resources.h"
 #include "controller/gui/KYVController.h"
 #include "platform/vst3/hostclasses.h"
