@@ -1,8 +1,9 @@
 // Playing notes on the computer keyboard while the editor has the focus (in
 // the maker's standalone host only): two rows of keys from A to L play the
 // notes 48 to 62, Z and X shift by octaves (the keys where a US QWERTY layout
-// prints these letters, whatever the layout in use), and every held note is released
-// when its key comes up, when the focus moves away or before an octave change.
+// prints these letters, whatever the layout in use), and every held note is
+// released when its key comes up, when the focus moves away or before an
+// octave change.
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -51,9 +52,9 @@ public:
     int GetOctave() const { return mOctave; }
     void SetKeyDownTest(KeyDownTest inTest) { mKeyDownTest = std::move(inTest); }
 
-    // The key rule of the editor: octave keys and note keys by the key's
-    // scan code (ScanCodeOfKeyEvent), only while no Shift, Ctrl or Alt is held. True when the key was used; an octave key at
-    // its limit is not.
+    // The key rule of the editor: octave keys and note keys by the key's scan
+    // code (ScanCodeOfKeyEvent), only while no Shift, Ctrl or Alt is held.
+    // True when the key was used; an octave key at its limit is not.
     bool HandleKey(int inScanCode, int inKeyCode, const juce::ModifierKeys& inHeldModifiers);
     void NoteOn(Key& ioKey, int inKeyCode);
     // Releases the held keys that are no longer down.
