@@ -2400,7 +2400,7 @@ TEST_F(BrowserPageTest, SearchProposalsZoomWithTheEditorAndKeepClearOfTheInforma
         EXPECT_NEAR(last - first + 1, 22.5 * scale, 1.5) << "a chip's height at this size";
 
         // The zoomed chip takes its click where it is drawn: the first, the
-        // type "Bass", filters the list down to the two bass presets.
+        // type "Brass & Winds", filters the list down to its one preset.
         const int y = (first + last) / 2;
         int x = search.mX;
         while (x < list.mX + list.mW && !shown.NearAt(x, y, 0x22344A, 3))
@@ -2409,6 +2409,6 @@ TEST_F(BrowserPageTest, SearchProposalsZoomWithTheEditorAndKeepClearOfTheInforma
                                      open + "; key ctrl+f; type a; sync; wait 600; click " +
                                          At(x + int(12 * scale), y) + "; sync; wait 400; move 2,590; sync",
                                      options);
-        EXPECT_EQ(ReadRows(picked, scale).mNamed.size(), 2u) << "rows after the first proposal was clicked";
+        EXPECT_EQ(ReadRows(picked, scale).mNamed.size(), 1u) << "rows after the first proposal was clicked";
     }
 }
