@@ -915,7 +915,8 @@ TEST_F(UserPresetsViewsTest, ADropOnAHiddenEmptyTagShowsItsSwitchOnAndAClickHide
     tags.ToggleEditMode();
     Pump();
     const auto grayRow = [&]() {
-        return dynamic_cast<TagDetailComponent*>(tags.GetItem(static_cast<int>(*mController->GetTagsList().IndexOf("Gray"))));
+        return dynamic_cast<TagDetailComponent*>(
+            tags.GetItem(static_cast<int>(*mController->GetTagsList().IndexOf("Gray"))));
     };
     ASSERT_NE(grayRow(), nullptr);
     StandInSource source(paths);

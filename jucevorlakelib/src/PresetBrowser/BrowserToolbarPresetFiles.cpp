@@ -178,15 +178,15 @@ std::vector<std::string> BrowserToolbarPreset::ChooseFiles(const std::string& in
 #if JUCE_MODAL_LOOPS_PERMITTED
     else
     {
-    juce::FileChooser chooser(juce::String::fromUTF8(inTitle.c_str()), inStart,
-                              juce::String::fromUTF8(patterns.c_str()), true);
-    const int flags = inSave ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
-                                   juce::FileBrowserComponent::warnAboutOverwriting
-                             : juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles |
-                                   (inMultiple ? juce::FileBrowserComponent::canSelectMultipleItems : 0);
-    if (chooser.showDialog(flags, nullptr))
-        for (const juce::File& file : chooser.getResults())
-            chosen.push_back(file.getFullPathName().toStdString());
+        juce::FileChooser chooser(juce::String::fromUTF8(inTitle.c_str()), inStart,
+                                  juce::String::fromUTF8(patterns.c_str()), true);
+        const int flags = inSave ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
+                                       juce::FileBrowserComponent::warnAboutOverwriting
+                                 : juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles |
+                                       (inMultiple ? juce::FileBrowserComponent::canSelectMultipleItems : 0);
+        if (chooser.showDialog(flags, nullptr))
+            for (const juce::File& file : chooser.getResults())
+                chosen.push_back(file.getFullPathName().toStdString());
     }
 #endif
     // Every confirmed dialog moves the next one to the chosen file's folder,

@@ -868,8 +868,7 @@ TEST_F(BrowserPageTest, TheBanksTabKeepsThePresetCountsOfTheResultList)
         const Picture listed = Shoot("browser-banks-count-" + tag + ".png", banksTab + end);
         EXPECT_EQ(entries(listed), userBanks + 1) << "bank entries listed";
         ASSERT_GT(InkWidth(all, count, kCountInk, 40), 0) << "no count";
-        EXPECT_EQ(editorshots::Differences(all, listed, count), 0)
-            << "the banks tab's count is not the result list's";
+        EXPECT_EQ(editorshots::Differences(all, listed, count), 0) << "the banks tab's count is not the result list's";
         if (userBanks == 0)
         {
             const Picture chosen = Shoot("browser-banks-count-chosen.png",
