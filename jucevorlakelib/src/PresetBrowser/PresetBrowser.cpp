@@ -106,10 +106,11 @@ void PresetBrowser::UpdateAfterChildrenLoading()
         RestoreResultListHeaderPrefs();
         controller->SetBrowserReady(true);
         // Binding runs the query and fills the rows, and follows the current
-        // preset as well: on an unchanged library no query has run before the
-        // editor opens, so the list would stay empty and the toolbar's and the
-        // hardware's next and previous would step through no presets, without
-        // a sign, until the library page is first opened.
+        // preset as well: the page's rows are filled only by a refresh, so
+        // without it the page would open on an empty list, and a step of the
+        // toolbar's or the hardware's next and previous would select a row the
+        // list does not have, which drops the step, without a sign, until the
+        // library page is first opened.
         controller->RefreshPresetList(true, true);
     }
     // The name and type columns start on their first label.
