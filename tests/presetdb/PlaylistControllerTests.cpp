@@ -404,12 +404,18 @@ TEST_F(PlaylistControllerTest, LabelsMarkTheCurrentSelectedEntryByController)
     mPlaylists->SelectEntry(5, false);
     EXPECT_EQ(mPlaylists->GetEntryDisplayName(entry, true), "5 Name");
 
-    // A load tells a controller whose screen shows playlists.
+    // A load tells a controller whose screen shows playlists, the preset
+    // manager's output: without a manager no screen is shown to.
     probe.mModel = "Tessik";
     probe.mShowsPlaylists = true;
     mPlaylists->SetHardwareOutput(&probe);
+    ASSERT_TRUE(mPlaylists->LoadEntry(2, false));
+    EXPECT_TRUE(probe.mShown.empty()) << "shown without a preset manager";
+    CapturingManager manager;
+    mPlaylists->SetPresetManager(&manager);
     ASSERT_TRUE(mPlaylists->LoadEntry(5, false));
     EXPECT_EQ(probe.mShown, std::vector<std::string>{"*1 C1|C"});
+    mPlaylists->SetPresetManager(nullptr);
 }
 
 TEST_F(PlaylistControllerTest, TheInfoLineCountsSongsAndSurvivesABadTime)
@@ -881,6 +887,18 @@ TEST_F(PlaylistControllerTest, VanishedPlaylistFoldersLoseTheirRowsUnreadableOne
     mPlaylists->LoadAllPlaylists();
     EXPECT_EQ(Rows("SELECT name FROM Playlists_V2 ORDER BY idx"), (std::vector<std::string>{"Kept", "Loop"}));
     EXPECT_EQ(Value("SELECT count(*) FROM Playlist_Songs"), "2");
+}
+
+// Over a library that did not open, the check throws instead of returning
+// as if it had run: the population task then logs it and ends unfinished.
+TEST_F(PlaylistControllerTest, TheFolderCheckOverALibraryThatDidNotOpenThrows)
+{
+    // The library's folder is a file: nothing can be opened below it.
+    std::ofstream(mFolder / "blocked") << "not a folder";
+    PresetBrowserController controller((mFolder / "blocked" / "presets.db3").string(), nullptr, {"KYV V"});
+    ASSERT_EQ(controller.GetUsableModel(), nullptr);
+    TestPlaylistController playlists(&controller);
+    EXPECT_THROW(playlists.LoadAllPlaylists(), std::runtime_error);
 }
 
 // -- SQL lists -------------------------------------------------------------------------------------

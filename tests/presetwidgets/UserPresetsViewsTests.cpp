@@ -903,6 +903,45 @@ TEST_F(UserPresetsViewsTest, EditModeListsHiddenTagsWithAGreySwitchKnobLeft)
     EXPECT_EQ(allSounds.size(), 1u);
 }
 
+// In edit mode, presets dropped on the hidden, empty "Gray" make it shown:
+// its row turns its switch on with the file, and the next click hides it
+// again, file and row alike.
+TEST_F(UserPresetsViewsTest, ADropOnAHiddenEmptyTagShowsItsSwitchOnAndAClickHidesIt)
+{
+    auto& tags = Get<TagsListComponent>("Tags");
+    const std::vector<std::string> paths = mController->GetModel()->GetResultFilePaths({0});
+    ASSERT_EQ(paths.size(), 1u);
+    ASSERT_FALSE(TagJson("Gray")["show_in_menu"].get<bool>());
+    tags.ToggleEditMode();
+    Pump();
+    const auto grayRow = [&]() {
+        return dynamic_cast<TagDetailComponent*>(
+            tags.GetItem(static_cast<int>(*mController->GetTagsList().IndexOf("Gray"))));
+    };
+    ASSERT_NE(grayRow(), nullptr);
+    StandInSource source(paths);
+    const juce::Point<int> at = grayRow()->getBounds().getCentre();
+    const juce::DragAndDropTarget::SourceDetails details(juce::var(kRowPresetDrag), &source, at);
+    tags.itemDragEnter(details);
+    tags.itemDragMove(details);
+    tags.itemDropped(details);
+    Pump();
+    EXPECT_TRUE(TagJson("Gray")["show_in_menu"].get<bool>());
+    TagDetailComponent* row = grayRow();
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->show_in_menu) << "the switch stays off over a tag its file shows";
+    const juce::Image image = tags.createComponentSnapshot(tags.getLocalBounds(), true, 1.0f);
+    const juce::Rectangle<float> track = row->GetSwitchBounds();
+    const juce::Point<int> green =
+        (row->getPosition().toFloat() + juce::Point<float>(track.getX() + track.getHeight() * 0.5f, track.getCentreY()))
+            .toInt();
+    EXPECT_EQ(image.getPixelAt(green.x, green.y).getARGB(), 0xFF20C040u);
+
+    tags.SelectItem(static_cast<int>(*mController->GetTagsList().IndexOf("Gray")));
+    EXPECT_FALSE(TagJson("Gray")["show_in_menu"].get<bool>());
+    EXPECT_FALSE(grayRow()->show_in_menu);
+}
+
 // -- Playlists ----------------------------------------------------------------------------------------
 
 TEST_F(UserPresetsViewsTest, PlaylistsMenuDeletesReordersAndCreates)

@@ -221,6 +221,8 @@ TEST_F(TutoEditorWindowTest, OpensOnTheMainDisplayAndHearsTheEditor)
     EXPECT_EQ(mWindow->getName(), "Tutorial Editor");
     EXPECT_TRUE(mWindow->isOnDesktop());
     EXPECT_TRUE(mWindow->isVisible());
+    // Its light background does not make it opaque.
+    EXPECT_FALSE(mWindow->isOpaque());
     EXPECT_EQ(Content().getWidth(), 1440);
 
     Load("Basics");

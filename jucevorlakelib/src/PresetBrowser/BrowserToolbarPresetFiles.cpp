@@ -172,20 +172,27 @@ std::vector<std::string> BrowserToolbarPreset::ChooseFiles(const std::string& in
     const std::string patterns =
         inPatterns.find_first_not_of(" \t;") == std::string::npos ? std::string("*") : inPatterns;
     const std::string start = inStart.getFullPathName().toStdString();
-    if (const FileChooserProvider provider = Provider())
-        return provider(inTitle, start, patterns, inSave, inMultiple);
     std::vector<std::string> chosen;
+    if (const FileChooserProvider provider = Provider())
+        chosen = provider(inTitle, start, patterns, inSave, inMultiple);
 #if JUCE_MODAL_LOOPS_PERMITTED
-    juce::FileChooser chooser(juce::String::fromUTF8(inTitle.c_str()), inStart,
-                              juce::String::fromUTF8(patterns.c_str()), true);
-    const int flags = inSave ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
-                                   juce::FileBrowserComponent::warnAboutOverwriting
-                             : juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles |
-                                   (inMultiple ? juce::FileBrowserComponent::canSelectMultipleItems : 0);
-    if (chooser.showDialog(flags, nullptr))
-        for (const juce::File& file : chooser.getResults())
-            chosen.push_back(file.getFullPathName().toStdString());
+    else
+    {
+        juce::FileChooser chooser(juce::String::fromUTF8(inTitle.c_str()), inStart,
+                                  juce::String::fromUTF8(patterns.c_str()), true);
+        const int flags = inSave ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
+                                       juce::FileBrowserComponent::warnAboutOverwriting
+                                 : juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles |
+                                       (inMultiple ? juce::FileBrowserComponent::canSelectMultipleItems : 0);
+        if (chooser.showDialog(flags, nullptr))
+            for (const juce::File& file : chooser.getResults())
+                chosen.push_back(file.getFullPathName().toStdString());
+    }
 #endif
+    // Every confirmed dialog moves the next one to the chosen file's folder,
+    // also when what follows is refused.
+    if (!chosen.empty())
+        mLastFolder = juce::File(juce::String::fromUTF8(chosen.front().c_str())).getParentDirectory();
     return chosen;
 }
 
@@ -305,8 +312,6 @@ std::string BrowserToolbarPreset::DescribeWhatStaysBehind(const std::vector<Pres
 void BrowserToolbarPreset::ExportPresets(const std::string& inPath, std::vector<PresetData>& ioPresets,
                                          const std::string& inNamed, const std::string& inFailure)
 {
-    const juce::File target(juce::String::fromUTF8(inPath.c_str()));
-    mLastFolder = target.getParentDirectory();
     // Read before the export, which turns factory presets into user ones.
     const std::string behind = DescribeWhatStaysBehind(ioPresets);
     std::pair<bool, std::string> result{false, {}};
@@ -315,6 +320,9 @@ void BrowserToolbarPreset::ExportPresets(const std::string& inPath, std::vector<
         // The archive replaces a file already there only once it is complete.
         result = mPresetManager->AddPresetFilesToExport(PresetPathFromUtf8(inPath), ioPresets);
     }
+    // A writer that throws (a full disk, a name the system refuses) is a
+    // failed export the user is told of: out of this menu's callback the
+    // exception would end the host, with the popup left at "Please wait".
     catch (const std::exception& error)
     {
         CLog::Write(kPresetCategory, kLogError, KYV_LOG_HERE, "export to ", inPath, " failed: ", error.what());
@@ -393,20 +401,8 @@ void BrowserToolbarPreset::OpenImportChooser(const std::string& inPatterns)
 {
     PresetBrowserController& controller = Controller();
     const std::string patterns = BuildImportPatterns(inPatterns);
-    // The popup cannot be dismissed while files are read; its own closing
-    // rules come back with the result.
-    MessagePopup* shared = GetMessagePopup();
-    const int options = shared != nullptr ? shared->GetOptions() : 0;
-    struct RestoreOptions
-    {
-        ~RestoreOptions()
-        {
-            if (mPopup != nullptr)
-                mPopup->SetOptions(mOptions);
-        }
-        MessagePopup* mPopup;
-        int mOptions;
-    } restore{shared, options};
+    // The popup cannot be dismissed while files are read (the waiting popup
+    // clears both of its closing flags).
     ShowWaitingPopup(kImportKind, "", "Importing, please wait . . .", true);
     const bool several = mPresetManager != nullptr && mPresetManager->IsSoundDesignMode();
     const std::vector<std::string> chosen = ChooseFiles("Import", StartingFolder(), patterns, false, several);

@@ -105,6 +105,12 @@ void PresetBrowser::UpdateAfterChildrenLoading()
         mBound = true;
         RestoreResultListHeaderPrefs();
         controller->SetBrowserReady(true);
+        // Binding runs the query and fills the rows, and follows the current
+        // preset as well: the page's rows are filled only by a refresh, so
+        // without it the page would open on an empty list, and a step of the
+        // toolbar's or the hardware's next and previous would select a row the
+        // list does not have, which drops the step, without a sign, until the
+        // library page is first opened.
         controller->RefreshPresetList(true, true);
     }
     // The name and type columns start on their first label.
@@ -157,10 +163,6 @@ void PresetBrowser::ShowResultPanes(bool inShow)
     for (SmartComponent* button : mFilterButtons)
         if (button != nullptr)
             button->setVisible(inShow);
-    // The header follows what the panes show: left alone, the banks tab before
-    // a bank is chosen showed "20 presets" over an empty list, a count of
-    // presets the user cannot see.
-    UpdateHeaderCounts();
 }
 
 void PresetBrowser::HandleTabSwitch(int inIndex)
@@ -293,16 +295,7 @@ void PresetBrowser::SetSelectedRow(int inRow, bool inScroll, float inScrollFract
 
 void PresetBrowser::UpdateHeaderCounts()
 {
-    if (mResultHeader == nullptr)
-        return;
-    // The banks tab puts the presets away until a bank is chosen: what it
-    // lists then are the banks, and the count says so, not the presets of a
-    // list nobody sees.
-    PresetBrowserController* controller = Controller();
-    SmartFilledController* banks = controller != nullptr ? controller->GetFilterByName("BrowserBanks") : nullptr;
-    if (banks != nullptr && mResultPane != nullptr && !mResultPane->isVisible() && IsToggledOn(mSoundBanksButton))
-        mResultHeader->SetBankCount(static_cast<int>(banks->GetEntries().size()));
-    else
+    if (mResultHeader != nullptr)
         mResultHeader->SetPresetCounts(GetSelectedRowCount(), static_cast<int>(mResultRows.size()));
 }
 
@@ -324,6 +317,8 @@ void PresetBrowser::OnResultSelectionChanged()
     ForwardSelectionHook();
     // The model's selection follows the list's: a step or a load from the
     // hardware starts from the row the user picked, not from an older one.
+    // The model keeps one selected row, its pending row: with several rows
+    // picked, the first.
     if (PresetBrowserController* controller = Controller())
         if (PresetBrowserModel* model = controller->GetModel())
             model->SetPendingRow(GetSelectedRows().empty() ? -1 : GetSelectedRows().front());

@@ -395,8 +395,6 @@ void PresetBrowser::SelectPackInBrowser(const std::string& inBank, bool inResetP
         mResultList->UpdateAccessibleTitle(inBank, false);
         mResultList->ShowAndFocus();
     }
-    // The bank's presets are listed now: they are what the count counts.
-    UpdateHeaderCounts();
 }
 
 void PresetBrowser::SetCurrentTag(const std::string& inTag)

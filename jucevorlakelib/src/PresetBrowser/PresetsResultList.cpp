@@ -74,11 +74,6 @@ std::string FormatPresetCount(int inCount)
     return FormatCount(inCount, "preset");
 }
 
-std::string FormatBankCount(int inCount)
-{
-    return FormatCount(inCount, "bank");
-}
-
 // -- PresetsResultList -------------------------------------------------------------------------
 
 PresetsResultList::PresetsResultList(const std::string& inName,

@@ -54,8 +54,6 @@ struct PresetSelectionInfo
 std::string FormatPresetCounts(int inSelected, int inTotal);
 // "0 presets", "1 preset", "2 presets".
 std::string FormatPresetCount(int inCount);
-// "0 banks", "1 bank", "2 banks".
-std::string FormatBankCount(int inCount);
 
 class PresetsResultList : public ResultList, public IPresetDragSource, public PopupsHelper
 {
@@ -193,8 +191,6 @@ public:
     void SetColumns(bool inTwoColumns);
     bool IsTwoColumns() const { return mTwoColumns; }
     void SetPresetCounts(int inSelected, int inTotal);
-    // The count when the banks are what is listed, not presets.
-    void SetBankCount(int inBanks);
     const std::string& GetCountText() const { return mTitle; }
     void ResetSort(int inThirdColumnLabel);
     void PlaceFilterButtons();

@@ -139,13 +139,6 @@ void PresetsResultListHeader::SetPresetCounts(int inSelected, int inTotal)
     repaint();
 }
 
-void PresetsResultListHeader::SetBankCount(int inBanks)
-{
-    mTitle = FormatBankCount(inBanks);
-    mNumSelectedText(mTitle);
-    repaint();
-}
-
 void PresetsResultListHeader::ResetSort(int inThirdColumnLabel)
 {
     for (std::size_t i = 0; i < std::min<std::size_t>(2, mColumns.size()); ++i)

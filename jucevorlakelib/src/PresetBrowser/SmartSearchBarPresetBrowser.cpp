@@ -310,8 +310,11 @@ void SearchResultDialog::Search(const std::string& inText, int inX, int inY, int
     }
     SearchResultComponent* last[kZoneCount] = {};
     int counts[kZoneCount] = {};
-    // The proposals' fixed sizes are in the GUI file's lengths: the render
-    // scale draws them at the editor's size, as it draws the rows they sit in.
+    // The proposals' fixed sizes are in the GUI file's lengths and take the
+    // render scale, as their font does: the shipped file is drawn at half its
+    // lengths at 100 %, and proposals of a full 45 in rows of 22 would be cut
+    // in half, their names unreadable, and pushed past the zone's right edge,
+    // so the user could not read which filter a click adds.
     const float unit = scale;
     for (const SearchProposal& proposal : FindSearchProposals(*mController, inText))
     {

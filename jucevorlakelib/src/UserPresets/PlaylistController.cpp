@@ -174,7 +174,9 @@ bool PlaylistController::LoadEntry(int inElement, bool inAlreadyLoaded)
     {
         NotifyShowEntry(mCurrentIndex);
         SelectEntry(mCurrentIndex, false);
-        if (IPlaylistHardwareOutput* hardware = GetHardware();
+        // The hardware output is the preset manager's, handed over when the
+        // controller attaches it: without a manager no screen is shown to.
+        if (IPlaylistHardwareOutput* hardware = mPresetManager != nullptr ? GetHardware() : nullptr;
             hardware != nullptr && mSelectedIndex != -1 && hardware->ShowsPlaylists())
         {
             const std::string label =
@@ -374,8 +376,11 @@ void PlaylistController::RemovePresetsFromPlaylist(const std::string& inPlaylist
 void PlaylistController::LoadAllPlaylists()
 {
     PresetBrowserModel* model = mModel;
+    // The population task learns that the check did not run: it ends its
+    // pass unfinished and logs why, and the next start checks again.
     if (model == nullptr || !model->IsUsable())
-        return;
+        throw std::runtime_error("[PlaylistController::LoadAllPlaylists] no open preset library: the playlist "
+                                 "folders were not checked");
     struct Row
     {
         std::string key;
@@ -398,8 +403,10 @@ void PlaylistController::LoadAllPlaylists()
         const std::filesystem::path folder = dataFolder / instrument / "Playlists" / row.name;
         std::error_code error;
         const std::filesystem::file_status status = std::filesystem::status(folder, error);
-        // Only a folder known to be gone takes its rows along; one that
-        // cannot be read now (permissions, a disk away) keeps them.
+        // Only a folder known to be gone takes its rows along. One that
+        // cannot be read now (permissions, a disk away) still holds the
+        // playlist: deleting its rows would lose the user's playlist and its
+        // songs from the library while their files are all still there.
         const bool absent = status.type() == std::filesystem::file_type::not_found;
         if (!absent)
         {

@@ -292,16 +292,13 @@ void TagsListComponent::SelectItem(int inIndex)
     mModel->mSelectedTag = row->name;
     // Entering the tag's scope takes the browse tabs' light and shows its chip;
     // another tag of the same scope lists its own presets.
-    if (mController.GetUsableModel() != nullptr)
+    if (mController.GetListMode() == TagsListModel::kTagBrowseScope)
     {
-        if (mController.GetListMode() == TagsListModel::kTagBrowseScope)
-        {
-            mController.RefreshPresetList(true, true);
-            mController.NotifyTagChanged();
-        }
-        else
-            mController.SetBrowsingMode(TagsListModel::kTagBrowseScope, true);
+        mController.RefreshPresetList(true, true);
+        mController.NotifyTagChanged();
     }
+    else
+        mController.SetBrowsingMode(TagsListModel::kTagBrowseScope, true);
     row->grabKeyboardFocus();
     if (mModel->mView != nullptr)
         PostRefresh(false, true);
@@ -521,6 +518,11 @@ void TagsListComponent::itemDropped(const SourceDetails& inDetails)
             std::replace(generic.begin(), generic.end(), '\\', '/');
             paths.push_back(generic);
         }
+        // Tagged through the model, which reloads when the tag's first preset
+        // makes it shown: left as it was, the row would keep its grey switch
+        // over a tag its file now shows, the user's click to show it would
+        // hide it with nothing changing on screen, and the menus would not
+        // offer the tag until the next reload.
         if (!paths.empty())
             mModel->AddPresetsToTag(paths, {row->name, row->display_name, row->color, row->show_in_menu});
     }

@@ -828,11 +828,11 @@ TEST_F(BrowserPageTest, ThePresetCountNeverCoversARowOfALongList)
 }
 
 // Lib › Banks, before a bank is chosen, lists the banks and puts the presets
-// away: its count counts the banks it lists ("1 bank", then "2 banks" with a
-// user bank besides the factory's, an "s" wider), not the presets nobody sees
-// ("18 presets", as All reads, is far wider). Once the factory bank is clicked
-// its 18 presets are listed, and the count reads as All's again.
-TEST_F(BrowserPageTest, TheBanksTabCountsTheBanksItListsUntilOneIsChosen)
+// away; the header keeps the counts of the result list, as All reads them
+// ("18 presets", "20 presets" with a user bank of two besides the factory's),
+// and never counts the banks ("1 bank" is far narrower). Once the factory bank
+// is clicked its 18 presets are listed, and the count still reads as All's.
+TEST_F(BrowserPageTest, TheBanksTabKeepsThePresetCountsOfTheResultList)
 {
     constexpr unsigned kCountInk = 0x9FB3C8;
     constexpr unsigned kBankEntry = 0x22344A;
@@ -854,7 +854,7 @@ TEST_F(BrowserPageTest, TheBanksTabCountsTheBanksItListsUntilOneIsChosen)
         }
         return runs;
     };
-    std::vector<int> bankCounts;
+    std::vector<Picture> allCounts;
     for (const int userBanks : {0, 1})
     {
         SCOPED_TRACE(userBanks);
@@ -867,21 +867,19 @@ TEST_F(BrowserPageTest, TheBanksTabCountsTheBanksItListsUntilOneIsChosen)
         const Picture all = Shoot("browser-banks-count-all-" + tag + ".png", lib + end);
         const Picture listed = Shoot("browser-banks-count-" + tag + ".png", banksTab + end);
         EXPECT_EQ(entries(listed), userBanks + 1) << "bank entries listed";
-        const int allWidth = InkWidth(all, count, kCountInk, 40);
-        const int banksWidth = InkWidth(listed, count, kCountInk, 40);
-        ASSERT_GT(banksWidth, 0) << "no count";
-        EXPECT_LT(banksWidth, allWidth - 10) << "the banks tab counts the presets it does not list";
-        bankCounts.push_back(banksWidth);
+        ASSERT_GT(InkWidth(all, count, kCountInk, 40), 0) << "no count";
+        EXPECT_EQ(editorshots::Differences(all, listed, count), 0) << "the banks tab's count is not the result list's";
         if (userBanks == 0)
         {
             const Picture chosen = Shoot("browser-banks-count-chosen.png",
                                          banksTab + "click " + At(banks.mX + 22, banks.mY + 11) + "; sync; " + end);
             EXPECT_EQ(editorshots::Differences(all, chosen, count), 0) << "the factory bank's count is not All's";
         }
+        allCounts.push_back(all);
     }
-    ASSERT_EQ(bankCounts.size(), 2u);
-    EXPECT_GE(bankCounts[1] - bankCounts[0], 3) << "\"2 banks\" is not an \"s\" wider than \"1 bank\"";
-    EXPECT_LE(bankCounts[1] - bankCounts[0], 12);
+    ASSERT_EQ(allCounts.size(), 2u);
+    EXPECT_GT(editorshots::Differences(allCounts[0], allCounts[1], count), 0)
+        << "the count does not follow the presets: \"18 presets\" and \"20 presets\" read alike";
 }
 
 // The selected row's band in the list's viewport: the pixel rows where most

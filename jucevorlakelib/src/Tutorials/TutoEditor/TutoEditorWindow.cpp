@@ -23,6 +23,8 @@ TutoEditorWindow::TutoEditorWindow(std::unique_ptr<TutoEditorController> inContr
     mContent = std::make_unique<ContentWindow>(*mController);
     setContentNonOwned(mContent.get(), false);
     setResizable(true, true);
+    // The opaque background made the window opaque too; it is not.
+    setOpaque(false);
 }
 
 TutoEditorWindow::~TutoEditorWindow()
@@ -39,6 +41,10 @@ juce::Rectangle<int> TutoEditorWindow::PlacementOn(const juce::Rectangle<int>& i
 {
     const int w = inDisplayArea.getWidth();
     const int h = inDisplayArea.getHeight();
+    // Placed from the main display's own corner: where another screen lies
+    // left of or above it, a place counted from the desktop's corner lands
+    // on that other screen, which may be off or unplugged, and the author
+    // opens the editor and sees nothing.
     return {inDisplayArea.getX() + w / 2 - 6 * w / 16, inDisplayArea.getY() + h / 2 - 7 * h / 16, 3 * w / 4, 4 * h / 5};
 }
 
