@@ -209,6 +209,10 @@ TEST_F(OscilloscopeTest, BuildErrorsNameTheProblem)
         << Error();
     EXPECT_FALSE(BuildScope("opengl_oscilloscope", "Stream"));
     EXPECT_NE(Error().find("Scope"), std::string::npos) << Error();
+    // A stream name that resolves to no parameter: refused at build, not a
+    // scope that polls for good and never draws.
+    EXPECT_FALSE(BuildScope("oscilloscope", "NoSuchStream,Freqs"));
+    EXPECT_NE(Error().find("Scope: an oscilloscope needs a stream parameter"), std::string::npos) << Error();
     // A data parameter whose block is still empty is a data parameter.
     EXPECT_TRUE(BuildScope("oscilloscope", "Stream,NoFreqs")) << Error();
 }

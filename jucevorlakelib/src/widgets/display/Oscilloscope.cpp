@@ -78,6 +78,9 @@ std::unique_ptr<SmartComponent> Oscilloscope::Create(UIBuilder& ioBuilder, const
     const std::vector<int> ids = BoundIds(record);
     // -1 is "not found"; other negative ids are the instrument's internal
     // parameters (their flag is the top bit), where the engine's streams live.
+    // A stream name that resolves to nothing is refused here: the scope would
+    // poll every 100 ms for good and never draw, leaving the GUI file's author
+    // with a blank scope and no sign of the misspelt name.
     if (ids.size() < 2 || ids[0] == -1 || ids[1] == -1)
         KYV_THROW(inName, ": an oscilloscope needs a stream parameter and a frequencies data parameter.");
     std::unique_ptr<Oscilloscope> scope;
@@ -312,8 +315,8 @@ void Oscilloscope::PullSamples()
     const float wanted = static_cast<float>(elapsed) * 1e-9f * mSampleRate;
     // A stalled message thread asks for at most one second of samples (the
     // stream holds far less): the count of a long stall (a host that kept
-    // the editor's thread for minutes) would size the read block past what
-    // an int and the memory hold.
+    // the editor's thread for minutes) overflows the int (undefined) and
+    // sizes a read block the memory cannot hold (the editor would crash).
     mSamplesRead = static_cast<int>(std::min(wanted, std::max(mSampleRate, 1.0f)));
     if (mSamplesRead < 0)
         return;
