@@ -123,7 +123,10 @@ float VuMeter::MapValue(float inValue)
     if (mapping == nullptr)
         return inValue;
     const float range = mapping->mMax - mapping->mMin;
-    // A mapping without a range has no fraction to show.
+    // A mapping whose max equals its min would divide by zero: the infinite
+    // or NaN level reaches the painter's conversion to a pixel count, which
+    // is undefined for such a value (a bar of any height, or a crash under
+    // the sanitiser); such a meter rests at 0 instead.
     return range != 0.0f ? mapping->ToValue(inValue) / range : 0.0f;
 }
 
