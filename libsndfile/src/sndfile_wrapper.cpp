@@ -196,6 +196,9 @@ bool SndfileWrapper::OpenWide(const std::u16string& inPath)
         !IsReadableDataFile(path, kCategory))
     {
         Close();
+        // Every open of a path starts from an empty format, a refused one too:
+        // the last file's length and rate are not this path's.
+        mInfo = SF_INFO{};
         mRefusal = "The path is not a file that can be read.";
         return false;
     }
@@ -236,6 +239,8 @@ void SndfileWrapper::Close()
 const char* SndfileWrapper::LastErrorString()
 {
     const char* text = GetApi().sf_strerror(nullptr);
+    // Callers build a std::string of the text: a null pointer there is
+    // undefined (a crash while reporting the error).
     return text != nullptr ? text : "";
 }
 
@@ -251,6 +256,9 @@ sf_count_t SndfileWrapper::ReadFloatFrames(float* outBuffer, sf_count_t inFrames
 
 std::uint64_t SndfileWrapper::FramesFor(std::uint64_t inMaxLengthMs) const
 {
+    // A damaged header can give a negative length or rate: cast unsigned it
+    // would ask the read for a vector of nearly 2^64 frames, which throws out
+    // of the loading thread (a crash); such a file reads as empty.
     const std::uint64_t frames = mInfo.frames > 0 ? static_cast<std::uint64_t>(mInfo.frames) : 0;
     const std::uint64_t rate = mInfo.samplerate > 0 ? static_cast<std::uint64_t>(mInfo.samplerate) : 0;
     if (inMaxLengthMs == 0)

@@ -180,6 +180,16 @@ TEST_F(SndfileTest, EmptyPathsAndUnreadableFiles)
         EXPECT_STRNE(SndfileWrapper::LastErrorString(), "");
         EXPECT_STRNE(SndfileWrapper::LastErrorString(), "No Error.");
     }
+    // A path that is no regular file is refused before the library opens it,
+    // and the last file's format goes with it.
+    std::filesystem::create_directory(Path("folder.wav"));
+    ASSERT_TRUE(file.OpenWide(Wide(Path("a.wav"))));
+    EXPECT_FALSE(file.OpenWide(Wide(Path("folder.wav"))));
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_EQ(file.ErrorText(), "The path is not a file that can be read.");
+    EXPECT_EQ(file.GetInfo().frames, 0);
+    EXPECT_EQ(file.GetInfo().samplerate, 0);
+    EXPECT_EQ(file.GetInfo().channels, 0);
     // A closed wrapper closes without effect.
     file.Close();
     EXPECT_FALSE(file.IsOpen());
