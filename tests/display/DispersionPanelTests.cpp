@@ -130,8 +130,31 @@ TEST_F(DispersionPanelTest, ExportedFileImportsBackToTheSameValues)
     EXPECT_NEAR(Floats("Spread")[0], 0.1f, 5e-7f);
 }
 
+// A target whose block holds no value is exported as its name alone, and
+// that file imports back: the other targets take their values again.
+TEST_F(DispersionPanelTest, AnEmptyTargetExportsAndImportsBack)
+{
+    AddData("Empty", 0);
+    SetFloats("Spread", {0.25f, -1.5f, 3.0f});
+    DispersionPanel& panel = BuildPanel({DispersionPanel::kSelectionName, "Spread", "Empty"});
+    const fs::path file = mFolder / "dispersion.txt";
+    DispersionPanel::SetFileChooserProvider([&](const std::string&, bool) { return file.string(); });
+    panel.ExportValues();
+    std::ifstream in(file);
+    std::string spread, empty;
+    std::getline(in, spread);
+    std::getline(in, empty);
+    EXPECT_EQ(spread, "Spread : 0.250000, -1.500000, 3.000000");
+    EXPECT_EQ(empty, "Empty : ");
+    SetFloats("Spread", {9.0f, 9.0f, 9.0f});
+    panel.ImportValues();
+    EXPECT_EQ(panel.GetLastImportError(), "");
+    EXPECT_EQ(Floats("Spread"), (std::vector<float>{0.25f, -1.5f, 3.0f}));
+    EXPECT_TRUE(Data("Empty").empty());
+}
+
 // A file refused at a line changes no target, also those of the lines
-// before it; a target named without values is refused, not set to zeros.
+// before it.
 TEST_F(DispersionPanelTest, ImportStopsAtALineThatIsNoNumber)
 {
     DispersionPanel& panel = BuildPanel(kParams);
@@ -144,13 +167,18 @@ TEST_F(DispersionPanelTest, ImportStopsAtALineThatIsNoNumber)
     EXPECT_EQ(error, "line 3: 'oops' is not a number");
     EXPECT_EQ(Floats("Spread"), (std::vector<float>{0.5f, 0.5f, 0.5f}));
     EXPECT_EQ(Floats("Detune"), (std::vector<float>{7.0f, 7.0f, 7.0f}));
+    // A name without values writes an empty list: this block keeps its size,
+    // so its voices read 0.
     for (const char* empty : {"Detune", "Detune : "})
     {
-        EXPECT_FALSE(panel.ImportText(std::string("Spread : 1, 2, 3\n") + empty + "\n", error)) << empty;
-        EXPECT_EQ(error, "line 2: no values for Detune");
-        EXPECT_EQ(Floats("Detune"), (std::vector<float>{7.0f, 7.0f, 7.0f}));
-        EXPECT_EQ(Floats("Spread"), (std::vector<float>{0.5f, 0.5f, 0.5f}));
+        SetFloats("Detune", {7.0f, 7.0f, 7.0f});
+        SetFloats("Spread", {0.5f, 0.5f, 0.5f});
+        EXPECT_TRUE(panel.ImportText(std::string("Spread : 1, 2, 3\n") + empty + "\n", error)) << empty;
+        EXPECT_EQ(error, "");
+        EXPECT_EQ(Floats("Detune"), (std::vector<float>{0.0f, 0.0f, 0.0f}));
+        EXPECT_EQ(Floats("Spread"), (std::vector<float>{1.0f, 2.0f, 3.0f}));
     }
+    SetFloats("Spread", {0.5f, 0.5f, 0.5f});
     for (const char* bad : {"Spread : 1e99", "Spread : 1,, 2", "Spread : nan", "Spread : 1.0x"})
         EXPECT_FALSE(panel.ImportText(bad, error)) << bad;
     // A line naming the selection is one of the panel's too: read, and its

@@ -315,12 +315,8 @@ bool DispersionPanel::ImportText(const std::string& inText, std::string& outErro
             outError = "line " + std::to_string(number) + ": " + error;
             return false;
         }
-        // A target named without values would be set to zeros for every voice.
-        if (line->mValues.empty())
-        {
-            outError = "line " + std::to_string(number) + ": no values for " + line->mName;
-            return false;
-        }
+        // A target named without values takes an empty list, as an empty
+        // target is exported: the panel reads back every file it writes.
         writes.emplace_back(static_cast<int>(found - mParamNames.begin()), line->mValues);
     }
     for (const auto& [target, values] : writes)

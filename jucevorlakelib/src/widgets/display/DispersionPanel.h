@@ -68,8 +68,8 @@ public:
     // "NAME : v, v, ..." per target, six decimals.
     std::string ExportText();
     // Applies the lines of a text; a line with a piece that is no number
-    // stops the import there (the lines before it are kept) and gives false
-    // with a message naming the line.
+    // refuses the whole text (no target is written) and gives false with a
+    // message naming the line. A name without values writes an empty list.
     bool ImportText(const std::string& inText, std::string& outError);
     void ExportValues();
     void ImportValues();
