@@ -1073,8 +1073,12 @@ TEST_F(HoverHelpTest, TheBuildersEarlySwitchGivesThePopupItsContextAtTheFirstFra
 
 TEST_F(HoverHelpTest, BothHelpKindsInOneGuiFail)
 {
-    EXPECT_FALSE(BuildHelp(R"(<text_tooltip/><messagemanager/>)", {}));
-    EXPECT_NE(Error().find("Can't have both \"text_tooltip\" and \"messagemanager\"."), std::string::npos) << Error();
+    for (const char* both : {R"(<text_tooltip/><messagemanager/>)", R"(<messagemanager/><text_tooltip/>)"})
+    {
+        EXPECT_FALSE(BuildHelp(both, {})) << both;
+        EXPECT_NE(Error().find("Can't have both \"text_tooltip\" and \"messagemanager\"."), std::string::npos)
+            << both << ": " << Error();
+    }
 }
 
 // The bubble keeps its 14-point size at any zoom of the editor it describes,

@@ -1636,6 +1636,8 @@ void UIBuilder::BuildSharedComponent(const XmlNode& inNode)
         mShared.mUsedComponentTags.insert(kind);
     if (kind == "text_tooltip")
     {
+        if (mMessageManager)
+            KYV_THROW("Can't have both \"text_tooltip\" and \"messagemanager\".");
         mTextTooltipManager.reset();
         mTooltip = std::make_unique<Tooltip>();
         if (mTooltipsInsideRoot && mRootComponent != nullptr)
