@@ -24,5 +24,9 @@ void CompositeOpenGLInto(juce::Graphics& ioGraphics, RenderContext& ioContext, c
 // The scale of the transforms between the component and the screen (the
 // editor's zoom), 1 when there are none.
 float ZoomOnScreen(const juce::Component& inComponent);
+// The display that holds the component's top-left corner on screen, or null.
+// The toolkit answers the nearest display for a point outside all of them,
+// whose size and density say nothing of where the component is.
+const juce::Displays::Display* DisplayHoldingTopLeft(const juce::Component& inComponent);
 } // namespace DeclarativeUI
 } // namespace Vorlake::JuceVorlakeLib

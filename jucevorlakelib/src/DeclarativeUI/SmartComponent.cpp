@@ -508,11 +508,9 @@ void SmartComponent::SetComponentWidth(int inWidth)
 
 int SmartComponent::GetAvailableHeight() const
 {
-    // The toolkit answers the nearest display for a point outside all of
-    // them; only a display holding the top-left corner gives a height.
-    const juce::Point<int> corner = getScreenPosition();
-    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForPoint(corner);
-    if (display == nullptr || !display->totalArea.contains(corner))
+    // Only a display holding the top-left corner gives a height.
+    const juce::Displays::Display* display = DisplayHoldingTopLeft(*this);
+    if (display == nullptr)
         return INT_MAX;
     return display->userArea.getHeight() - getY();
 }
@@ -1235,7 +1233,7 @@ void SmartComponent::RenderChildOpenGL(SmartComponent& ioChild, juce::Rectangle<
 
 juce::Image SmartComponent::RenderToCachedImage()
 {
-    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForPoint(getScreenPosition());
+    const juce::Displays::Display* display = DisplayHoldingTopLeft(*this);
     // Nowhere to be shown: no snapshot, the component paints itself.
     if (display == nullptr)
         return {};
@@ -1252,6 +1250,13 @@ juce::Image SmartComponent::RenderToCachedImage()
     g.drawImageAt(snapshot, 0, 0);
     CompositeOpenGLContent(g);
     return image;
+}
+
+const juce::Displays::Display* DisplayHoldingTopLeft(const juce::Component& inComponent)
+{
+    const juce::Point<int> corner = inComponent.getScreenPosition();
+    const juce::Displays::Display* display = juce::Desktop::getInstance().getDisplays().getDisplayForPoint(corner);
+    return display != nullptr && display->totalArea.contains(corner) ? display : nullptr;
 }
 
 float ZoomOnScreen(const juce::Component& inComponent)

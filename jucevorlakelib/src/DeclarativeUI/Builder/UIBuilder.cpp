@@ -14,6 +14,7 @@
 #include "DeclarativeUI/ColorSelector.h"
 #include "DeclarativeUI/ForLoop.h"
 #include "DeclarativeUI/MouseEnterGroup.h"
+#include "DeclarativeUI/OpenGLCompositing.h"
 #include "DeclarativeUI/ReplaceNodes.h"
 #include "DeclarativeUI/SignalConnector.h"
 #include "DeclarativeUI/XMLUtils.h"
@@ -1438,9 +1439,10 @@ float UIBuilder::GetDisplayScale() const
 {
     if (mRootComponent == nullptr || juce::MessageManager::getInstanceWithoutCreating() == nullptr)
         return 0.0f;
-    const auto* display =
-        juce::Desktop::getInstance().getDisplays().getDisplayForPoint(mRootComponent->getScreenPosition());
-    return display ? static_cast<float>(display->scale) : 0.0f;
+    // Only a display that holds the root's top-left corner; on none the
+    // image folder stays as it was.
+    const juce::Displays::Display* display = DisplayHoldingTopLeft(*mRootComponent);
+    return display != nullptr ? static_cast<float>(display->scale) : 0.0f;
 }
 
 void UIBuilder::ApplyResolutionImageSize()
