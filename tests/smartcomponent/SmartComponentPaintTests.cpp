@@ -4,6 +4,7 @@
 #include "SmartComponentTestSupport.h"
 
 #include "DeclarativeUI/MouseEnterGroup.h"
+#include "DeclarativeUI/OpenGLCompositing.h"
 #include "graphics/RenderContext.h"
 
 #include <functional>
@@ -157,6 +158,41 @@ TEST(SmartComponentPaint, ACachedImageIsPaintedUntilItIsDirty)
     EXPECT_TRUE(IsRed(Paint(root, "cached_stale").getPixelAt(10, 10)));
     root.SetCachedImageInUse(true, true);
     EXPECT_EQ(Paint(root, "cached_refreshed").getPixelAt(10, 10), juce::Colours::blue);
+}
+
+// A component shown through a zoom of 2 is cached at the display's density:
+// the picture has the component's own size in pixels, and the zoom draws it
+// over the same area as the component itself.
+TEST(SmartComponentPaint, AZoomedComponentIsCachedAtTheDisplaysDensity)
+{
+    SmartComponent root("root");
+    root.setBounds(0, 0, 120, 80);
+    SmartComponent child("child");
+    child.setBounds(5, 5, 50, 30);
+    child.setTransform(juce::AffineTransform::scale(2.0f));
+    ADrawable& look = child.GetLook(SmartComponent::kNormalLook);
+    look.SetBackgroundColour(juce::Colours::red);
+    look.SetBorderEnabled(true);
+    look.SetBorderColour(juce::Colours::blue);
+    look.GetBorder().SetThickness(1.0f);
+    root.addAndMakeVisible(child);
+    const juce::Displays::Display* display = DisplayHoldingTopLeft(child);
+    ASSERT_NE(display, nullptr);
+    const juce::Image direct = Paint(root, "zoomed_direct");
+    const juce::Image snapshot = child.RenderToCachedImage();
+    EXPECT_EQ(snapshot.getWidth(), juce::roundToInt(50.0 * display->scale));
+    EXPECT_EQ(snapshot.getHeight(), juce::roundToInt(30.0 * display->scale));
+    child.SetCachedImageInUse(true, true);
+    const juce::Image cached = Paint(root, "zoomed_cached");
+    ASSERT_TRUE(child.IsCachedImageInUse());
+    // The picture covers the zoomed area (10, 10) - (110, 70), no more.
+    for (const juce::Point<int> inside : {juce::Point<int>(60, 40), juce::Point<int>(20, 20), {100, 62}})
+    {
+        EXPECT_TRUE(IsRed(cached.getPixelAt(inside.x, inside.y))) << inside.toString();
+        EXPECT_TRUE(IsRed(direct.getPixelAt(inside.x, inside.y))) << inside.toString();
+    }
+    for (const juce::Point<int> outside : {juce::Point<int>(5, 5), juce::Point<int>(115, 75), {60, 74}})
+        EXPECT_EQ(cached.getPixelAt(outside.x, outside.y).getAlpha(), 0) << outside.toString();
 }
 
 TEST(RenderContextAreas, StacksAndOffscreenImage)

@@ -17,13 +17,9 @@ namespace DeclarativeUI
 // not): the component's area is pushed, depth and colour are cleared, the
 // render call draws with the component at the bottom of the frame buffer
 // (its argument: the root height), the frame buffer is read back and the
-// clipped section is drawn into ioGraphics, flipped upright. inZoom: the
-// scale the component is shown at (ioGraphics is in its pixels).
+// clipped section is drawn into ioGraphics, flipped upright.
 void CompositeOpenGLInto(juce::Graphics& ioGraphics, RenderContext& ioContext, const juce::Component& inComponent,
-                         const std::function<void(int inRootHeight)>& inRender, float inZoom = 1.0f);
-// The scale of the transforms between the component and the screen (the
-// editor's zoom), 1 when there are none.
-float ZoomOnScreen(const juce::Component& inComponent);
+                         const std::function<void(int inRootHeight)>& inRender);
 // The display that holds the component's top-left corner on screen, or null.
 // The toolkit answers the nearest display for a point outside all of them,
 // whose size and density say nothing of where the component is.

@@ -1237,11 +1237,9 @@ juce::Image SmartComponent::RenderToCachedImage()
     // Nowhere to be shown: no snapshot, the component paints itself.
     if (display == nullptr)
         return {};
-    // At the pixel size the component is shown at: the display's density
-    // times the editor's zoom, so that a cached or blurred picture of it is
-    // not a stretched one.
-    const float scale = static_cast<float>(display->scale) * ZoomOnScreen(*this);
-    const juce::Image snapshot = createComponentSnapshot(getLocalBounds(), true, scale);
+    // At the display's density: a zoom between the component and the screen
+    // draws the picture as it draws the component.
+    const juce::Image snapshot = createComponentSnapshot(getLocalBounds(), true, static_cast<float>(display->scale));
     juce::Image image(juce::Image::ARGB, snapshot.getWidth(), snapshot.getHeight(), true, juce::NativeImageType());
     juce::Graphics g(image);
     // The view draws its OpenGL background under everything else.
@@ -1259,27 +1257,19 @@ const juce::Displays::Display* DisplayHoldingTopLeft(const juce::Component& inCo
     return display != nullptr && display->totalArea.contains(corner) ? display : nullptr;
 }
 
-float ZoomOnScreen(const juce::Component& inComponent)
-{
-    const float zoom = juce::Component::getApproximateScaleFactorForComponent(&inComponent);
-    return zoom > 0.0f ? zoom : 1.0f;
-}
-
 void CompositeOpenGLInto(juce::Graphics& ioGraphics, RenderContext& ioContext, const juce::Component& inComponent,
-                         const std::function<void(int inRootHeight)>& inRender, float inZoom)
+                         const std::function<void(int inRootHeight)>& inRender)
 {
     using namespace juce::gl;
     juce::OpenGLContext* gl = ioContext.GetOpenGLContext();
     const bool madeCurrent = juce::OpenGLContext::getCurrentContext() != gl;
     if (madeCurrent && !gl->makeActive())
         return;
-    juce::Rectangle<int> area = inComponent.getLocalBounds()
-                                    .toFloat()
-                                    .transformedBy(juce::AffineTransform::scale(inZoom))
-                                    .getSmallestIntegerContainer();
-    // The component's children are placed through its zoom, as in the frame.
+    juce::Rectangle<int> area = inComponent.getLocalBounds();
+    // The component's children are placed from its own origin, whatever
+    // transform the frame being drawn had reached.
     const juce::AffineTransform saved = ioContext.GetTransform();
-    ioContext.SetTransform(juce::AffineTransform::scale(inZoom));
+    ioContext.SetTransform({});
     ioContext.PushRenderArea(area);
     ioContext.ApplyRenderArea();
     glClear(GL_DEPTH_BUFFER_BIT | GL_COLOR_BUFFER_BIT);
@@ -1313,14 +1303,10 @@ void SmartComponent::CompositeOpenGLContent(juce::Graphics& ioGraphics)
     RenderContext* context = GetRenderContext();
     if (context == nullptr || context->GetOpenGLContext() == nullptr || !context->IsOpenGLActive() || !UsesOpenGL())
         return;
-    const float zoom = ZoomOnScreen(*this);
-    CompositeOpenGLInto(
-        ioGraphics, *context, *this,
-        [this, zoom](int inRootHeight) {
-            if (isVisible())
-                RenderOpenGL({0, std::max(0, inRootHeight - juce::roundToInt(static_cast<float>(getHeight()) * zoom))});
-        },
-        zoom);
+    CompositeOpenGLInto(ioGraphics, *context, *this, [this](int inRootHeight) {
+        if (isVisible())
+            RenderOpenGL({0, std::max(0, inRootHeight - getHeight())});
+    });
 }
 
 void SmartComponent::TriggerOpenGLRepaint()

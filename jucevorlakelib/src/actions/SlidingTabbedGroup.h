@@ -51,7 +51,7 @@ public:
         // Changes with every new blur: a new capture is to be uploaded.
         std::uint64_t mCapture = 0;
         // The capture's size in pixels and its pixels per component unit
-        // (the display's density times the editor's zoom).
+        // (the display's density).
         int mWidth = 0;
         int mHeight = 0;
         float mPixelsPerUnit = 1.0f;
