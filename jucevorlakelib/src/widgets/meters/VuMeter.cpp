@@ -125,8 +125,8 @@ float VuMeter::MapValue(float inValue)
     const float range = mapping->mMax - mapping->mMin;
     // A mapping whose max equals its min would divide by zero: the infinite
     // or NaN level reaches the painter's conversion to a pixel count, which
-    // is undefined for such a value (a bar of any height, or a crash under
-    // the sanitiser); such a meter rests at 0 instead.
+    // is undefined for such a value (the bar could take any height, far
+    // outside the meter); such a meter rests at 0 instead.
     return range != 0.0f ? mapping->ToValue(inValue) / range : 0.0f;
 }
 
