@@ -4,7 +4,6 @@
 #include "SmartComponentTestSupport.h"
 
 #include "DeclarativeUI/MouseEnterGroup.h"
-#include "DeclarativeUI/OpenGLCompositing.h"
 #include "graphics/RenderContext.h"
 
 #include <functional>
@@ -176,7 +175,7 @@ TEST(SmartComponentPaint, AZoomedComponentIsCachedAtTheDisplaysDensity)
     look.SetBorderColour(juce::Colours::blue);
     look.GetBorder().SetThickness(1.0f);
     root.addAndMakeVisible(child);
-    const juce::Displays::Display* display = DisplayHoldingTopLeft(child);
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForPoint(child.getScreenPosition());
     ASSERT_NE(display, nullptr);
     const juce::Image direct = Paint(root, "zoomed_direct");
     const juce::Image snapshot = child.RenderToCachedImage();

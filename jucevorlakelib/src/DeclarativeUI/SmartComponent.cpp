@@ -1233,8 +1233,12 @@ void SmartComponent::RenderChildOpenGL(SmartComponent& ioChild, juce::Rectangle<
 
 juce::Image SmartComponent::RenderToCachedImage()
 {
-    const juce::Displays::Display* display = DisplayHoldingTopLeft(*this);
-    // Nowhere to be shown: no snapshot, the component paints itself.
+    // The display nearest the corner when none holds it: a page sliding out
+    // past the screen's edge is captured for its blur and its children are
+    // hidden meanwhile, so without a capture the page would go blank for the
+    // whole slide. Without any display there is nothing to capture for, and
+    // the component paints itself.
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForPoint(getScreenPosition());
     if (display == nullptr)
         return {};
     // At the display's density: a zoom between the component and the screen
