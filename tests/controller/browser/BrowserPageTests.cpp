@@ -354,18 +354,20 @@ TEST_F(BrowserPageTest, ADoubleClickOnAHeartLeavesTheLoadedPresetAndThePage)
         return inPicture.Count(page.mX + page.mW / 2, page.mY + page.mH - 30, 20, 20, pagescripts::kSectionBg, 4) > 300;
     };
 
+    // The pointer leaves the heart before the await: the help the row shows
+    // after its hover delay would cover the heart the await looks for.
     SetUp();
     const std::string clickedParams = mDir + "/out/clicked-params.txt";
     const Picture clicked =
-        Shoot("browser-heart-click.png", library + "click " + heart + "; sync; " + HeartShown(2) + "; move 2,590; sync",
+        Shoot("browser-heart-click.png", library + "click " + heart + "; move 2,590; sync; " + HeartShown(2),
               {"--params-after", clickedParams});
     EXPECT_EQ(ReadRows(clicked, 1.0).mHearts, std::vector<int>{2}) << "a single click likes the row";
 
     SetUp();
     const std::string doubleParams = mDir + "/out/double-params.txt";
     const Picture doubled = Shoot("browser-heart-double-click.png",
-                                  library + "click " + heart + "; click " + heart + "; sync; " + HeartShown(2, true) +
-                                      "; await loaded; move 2,590; sync",
+                                  library + "click " + heart + "; click " + heart + "; move 2,590; sync; " +
+                                      HeartShown(2, true) + "; await loaded",
                                   {"--params-after", doubleParams});
     EXPECT_TRUE(ReadRows(doubled, 1.0).mHearts.empty()) << "the second click takes the like back";
     EXPECT_TRUE(onLibrary(doubled)) << "the double-click left the library page";
