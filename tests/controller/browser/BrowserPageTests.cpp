@@ -581,10 +581,10 @@ TEST_F(BrowserPageTest, ALowRowsMenuStaysInsideTheWindow)
 // A row's menu near the window's right edge: "Add To Playlist" opens its
 // submenu inside the window (the menu moves left to make room for it), and its
 // "+ New Playlist" makes a playlist of the right-clicked row, not of the
-// preset playing. The pointer rests on the row first, as a user's does: a
-// right-click sent the moment it leaves the Lib button, whose help has just
-// opened, now and then missed the submenu's item under the software
-// renderer.
+// preset playing. The pointer moves to the row first, as a user's does, and
+// the right click waits until the Lib button's help is gone: sent the moment
+// the pointer left the button, whose help had just opened, it now and then
+// missed the submenu's item under the software renderer.
 TEST_F(BrowserPageTest, ARowsNewPlaylistHoldsThatRowAndItsSubmenuStaysInside)
 {
     const Rect body = Layout().Get("PRL Body").mRect;
@@ -594,12 +594,15 @@ TEST_F(BrowserPageTest, ARowsNewPlaylistHoldsThatRowAndItsSubmenuStaysInside)
     const int addTo = y + menurows::Centre(8);
     // The name popup of the new playlist, its title up: Return takes the name it offers.
     const std::string named = editorshots::Await(Layout().Get("TextInputPopup Title").mRect, 0xFF9900);
-    // The pause: the Lib button's help opens and closes on timers of its own
-    // and may lie anywhere over the page, so no box shows it gone.
-    const hosttest::RunResult run = Snapshot(
-        "browser-row-new-playlist.png", Click("Toolbar_Preset_Lib") + "; sync; " + RowShown(3) + "; move " + At(x, y) +
-                                            "; wait 800; rightchoose " + At(x, y) + " " + At(x + 5, addTo) + " " +
-                                            At(790, addTo) + "; sync; " + named + "; key return; sync");
+    // The header's help shows in its box over the Lib button, its border
+    // across the button: the right click waits until the pointer's move to
+    // the row has put the button's help away.
+    const std::string helpGone = editorshots::Await(Layout().Get("Toolbar_Preset_Lib").mRect, 0x9FB3C8, true);
+    const hosttest::RunResult run =
+        Snapshot("browser-row-new-playlist.png", Click("Toolbar_Preset_Lib") + "; sync; " + RowShown(3) + "; move " +
+                                                     At(x, y) + "; sync; " + helpGone + "; rightchoose " + At(x, y) +
+                                                     " " + At(x + 5, addTo) + " " + At(790, addTo) + "; sync; " +
+                                                     named + "; key return; sync");
     ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
     const fs::path playlist = PresetsRoot() / "KYV V" / "Playlists" / "Playlist 1" / "Playlist 1.json";
     ASSERT_TRUE(fs::is_regular_file(playlist)) << "no playlist made from the row's menu\n" << run.out << run.err;
