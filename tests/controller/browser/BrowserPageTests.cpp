@@ -2472,7 +2472,7 @@ TEST_F(BrowserPageTest, SearchProposalsZoomWithTheEditorAndKeepClearOfTheInforma
             ++x;
         const Picture picked = Shoot("browser-proposal-clicked-" + size + ".png",
                                      open + proposed + "; click " + At(x + int(12 * scale), y) + "; sync; " +
-                                         RowShown(2, scale, true) + "; move 2,590; sync",
+                                         RowShown(1, scale, true) + "; move 2,590; sync",
                                      options);
         EXPECT_EQ(ReadRows(picked, scale).mNamed.size(), 1u) << "rows after the first proposal was clicked";
     }
