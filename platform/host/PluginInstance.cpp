@@ -301,6 +301,11 @@ void PluginInstance::restoreStateFile(const std::string& path)
 
 void PluginInstance::waitForStateApplied(const std::string& path)
 {
+    waitUntilApplied("applying the state in " + path);
+}
+
+void PluginInstance::waitUntilApplied(const std::string& inWhat)
+{
     // A plug-in that does not say when it is done gets only --settle.
     auto* application = query<kyv::IStateApplication>(controller());
     if (application == nullptr)
@@ -322,7 +327,7 @@ void PluginInstance::waitForStateApplied(const std::string& path)
     }
     application->release();
     if (applying)
-        throw HostError("The plug-in did not finish applying the state in " + path + " within two minutes");
+        throw HostError("The plug-in did not finish " + inWhat + " within two minutes");
 }
 
 void PluginInstance::setStateFrom(IBStream& componentStream, IBStream& controllerStream)

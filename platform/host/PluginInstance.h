@@ -123,6 +123,11 @@ public:
     // own thread.
     void processOnAudioThread(Steinberg::Vst::ProcessData& data);
 
+    // Works the run loop while the plug-in is still applying a state or
+    // running a preset load (a plug-in that does not say gets none);
+    // inWhat names what was waited for in the error after two minutes.
+    void waitUntilApplied(const std::string& inWhat);
+
 private:
     // Works the run loop while the plug-in is still applying a restored state.
     void waitForStateApplied(const std::string& path);

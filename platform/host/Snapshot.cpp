@@ -576,7 +576,7 @@ private:
     // Plays the following events into the dialogs the event opened, one by
     // one while one of them is up (defined after FakeInput).
     void driveDialog(const std::vector<Window>& dialogsBefore);
-    static void playIntoDialog(FakeInput& input, const SnapshotEvent& event);
+    static void playIntoDialog(FakeInput& input, const SnapshotEvent& event, Display* display, Window dialog);
 
     // Once, with the menu still up: the editor's window with the menus over it.
     void writeMenuShot() { writeShotOnce(mMenuShot, mMenuShotWritten, mWindow, "--menu-out"); }
@@ -1030,6 +1030,26 @@ private:
     int mPointerY = 0;
 };
 
+// A box of the window's pixels shows a colour: the count of its pixels
+// within 8 of it in each channel (the editor's fills are flat; a text's
+// strokes have its colour at their core).
+int countColour(const std::vector<unsigned char>& rgb, int width, int height, const SnapshotEvent& event)
+{
+    int count = 0;
+    const int right = std::min(width, event.x + event.toX);
+    const int bottom = std::min(height, event.y + event.toY);
+    const int wanted[3] = {int(event.value) >> 16 & 0xFF, int(event.value) >> 8 & 0xFF, int(event.value) & 0xFF};
+    for (int y = std::max(0, event.y); y < bottom; ++y)
+        for (int x = std::max(0, event.x); x < right; ++x)
+        {
+            const unsigned char* pixel = rgb.data() + (size_t(y) * size_t(width) + size_t(x)) * 3;
+            if (std::abs(pixel[0] - wanted[0]) <= 8 && std::abs(pixel[1] - wanted[1]) <= 8 &&
+                std::abs(pixel[2] - wanted[2]) <= 8)
+                ++count;
+        }
+    return count;
+}
+
 // The input a watcher can play into a dialog the editor holds open.
 bool playsIntoDialog(SnapshotEvent::Kind kind)
 {
@@ -1042,6 +1062,7 @@ bool playsIntoDialog(SnapshotEvent::Kind kind)
         case SnapshotEvent::kType:
         case SnapshotEvent::kWait:
         case SnapshotEvent::kSync:
+        case SnapshotEvent::kAwait:
             return true;
         default:
             return false;
@@ -1090,7 +1111,7 @@ void MenuCloser::driveDialog(const std::vector<Window>& dialogsBefore)
         input.setFocusWindow(dialog);
         try
         {
-            playIntoDialog(input, event);
+            playIntoDialog(input, event, display, dialog);
         }
         catch (const std::exception& error)
         {
@@ -1109,10 +1130,37 @@ void MenuCloser::driveDialog(const std::vector<Window>& dialogsBefore)
     }
 }
 
-void MenuCloser::playIntoDialog(FakeInput& input, const SnapshotEvent& event)
+// The dialog's own pixels (the box in the dialog's, as --dialog-out pictures
+// it) until they show what the event waits for: a dialog fills its lists on
+// threads of its own, which no handled input tells the script about. The
+// editor's loop runs the dialog meanwhile.
+void awaitInDialog(FakeInput& input, const SnapshotEvent& event, Display* display, Window dialog)
+{
+    constexpr int kShown = 4;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    input.sync();
+    while (true)
+    {
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(display, dialog, &attributes) == 0)
+            throw HostError("cannot read the dialog for script event \"" + event.text + "\"");
+        const std::vector<unsigned char> rgb = grabWindow(display, dialog, attributes.width, attributes.height);
+        const int count = countColour(rgb, attributes.width, attributes.height, event);
+        if (event.target == "no" ? count == 0 : count >= kShown)
+            return;
+        if (std::chrono::steady_clock::now() > end)
+            throw HostError("the dialog did not show it within 30 s (" + std::to_string(count) +
+                            " pixels of the colour)");
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+void MenuCloser::playIntoDialog(FakeInput& input, const SnapshotEvent& event, Display* display, Window dialog)
 {
     if (event.kind == SnapshotEvent::kWait)
         std::this_thread::sleep_for(std::chrono::milliseconds(int(event.value)));
+    else if (event.kind == SnapshotEvent::kAwait)
+        awaitInDialog(input, event, display, dialog);
     else if (event.kind == SnapshotEvent::kSync)
     {
         // The editor's loop is the dialog's: played input is handled by it.
@@ -1203,6 +1251,16 @@ void playEvents(PluginInstance& instance, IPlugView& view, const std::vector<Sna
         if (event.kind == SnapshotEvent::kPlay)
         {
             audio.start(instance);
+            continue;
+        }
+        if (event.kind == SnapshotEvent::kAwaitLoaded)
+        {
+            // A load the input asked for is posted once the editor has
+            // handled it; the loaded values are the editor's once it has
+            // caught up with what the load posted back.
+            input.sync();
+            instance.waitUntilApplied("the preset load before script event \"" + event.text + "\"");
+            input.sync();
             continue;
         }
         if (event.kind == SnapshotEvent::kCc)
@@ -1324,29 +1382,6 @@ void EditorInputPlayer::setDialogShot(const std::string& path)
     mImpl->dialogShot = path;
 }
 
-namespace
-{
-// A box of the window's pixels shows a colour: the count of its pixels
-// within 8 of it in each channel (the editor's fills are flat; a text's
-// strokes have its colour at their core).
-int countColour(const std::vector<unsigned char>& rgb, int width, int height, const SnapshotEvent& event)
-{
-    int count = 0;
-    const int right = std::min(width, event.x + event.toX);
-    const int bottom = std::min(height, event.y + event.toY);
-    const int wanted[3] = {int(event.value) >> 16 & 0xFF, int(event.value) >> 8 & 0xFF, int(event.value) & 0xFF};
-    for (int y = std::max(0, event.y); y < bottom; ++y)
-        for (int x = std::max(0, event.x); x < right; ++x)
-        {
-            const unsigned char* pixel = rgb.data() + (size_t(y) * size_t(width) + size_t(x)) * 3;
-            if (std::abs(pixel[0] - wanted[0]) <= 8 && std::abs(pixel[1] - wanted[1]) <= 8 &&
-                std::abs(pixel[2] - wanted[2]) <= 8)
-                ++count;
-        }
-    return count;
-}
-} // namespace
-
 void EditorInputPlayer::await(const SnapshotEvent& event)
 {
     Impl& impl = *mImpl;
@@ -1423,6 +1458,7 @@ size_t EditorInputPlayer::playFrom(const std::vector<SnapshotEvent>& events, siz
         case SnapshotEvent::kNote:
         case SnapshotEvent::kRelease:
         case SnapshotEvent::kPlay:
+        case SnapshotEvent::kAwaitLoaded:
             return 0;
     }
     if (!impl.input)
@@ -1633,6 +1669,8 @@ std::vector<SnapshotEvent> parseSnapshotScript(const std::string& text)
                 parsed.kind = SnapshotEvent::kType;
                 parsed.target = argument;
             }
+            else if (verb == "await" && trim(argument) == "loaded")
+                parsed.kind = SnapshotEvent::kAwaitLoaded;
             else if (verb == "await")
             {
                 // "await X,Y,W,H #RRGGBB" or "await X,Y,W,H no #RRGGBB".

@@ -22,25 +22,26 @@ struct SnapshotEvent
 {
     enum Kind
     {
-        kParam,   // host parameter change: target = id or title, value = normalised
-        kWait,    // let the run loop work for value milliseconds
-        kClick,   // left click (press and release) at x, y of the editor window; value 1: right click;
-                  // target: modifiers held meanwhile ("alt", "ctrl+shift")
-        kMove,    // the pointer to x, y of the editor window
-        kKey,     // a key with its modifiers typed into the editor: target = "ctrl+shift+z", "Escape", "a"
-        kType,    // text typed key by key (Shift where the keyboard needs it): target = the UTF-8 text
-        kRead,    // print the controller's value of parameter target as "read NAME=VALUE"
-        kDrag,    // press at x, y, move to toX, toY in steps and release there
-        kChoose,  // click at x, y to open a modal popup, then click its item at toX, toY; value 1: the
-                  // opening click is a right click (a context menu)
-        kSync,    // wait until the editor has handled the input sent so far and painted a frame after it
-        kNote,    // press note x (0 to 127) with velocity y and hold it; live audio plays from then on
-        kRelease, // release note x; -1: every held note
-        kPlay,    // live audio plays from now on (blocks at the pace of playback), no note pressed
-        kCc,      // MIDI controller x moved to y (0 to 127) on channel value (0 to 15), as a host
-                  // passes it: through the plug-in's MIDI mapping to its controller parameter
-        kAwait,   // wait until the box x, y, toX (width), toY (height) of the editor window shows the
-                  // colour value (0xRRGGBB) in some pixels, or with target "no" in none
+        kParam,       // host parameter change: target = id or title, value = normalised
+        kWait,        // let the run loop work for value milliseconds
+        kClick,       // left click (press and release) at x, y of the editor window; value 1: right click;
+                      // target: modifiers held meanwhile ("alt", "ctrl+shift")
+        kMove,        // the pointer to x, y of the editor window
+        kKey,         // a key with its modifiers typed into the editor: target = "ctrl+shift+z", "Escape", "a"
+        kType,        // text typed key by key (Shift where the keyboard needs it): target = the UTF-8 text
+        kRead,        // print the controller's value of parameter target as "read NAME=VALUE"
+        kDrag,        // press at x, y, move to toX, toY in steps and release there
+        kChoose,      // click at x, y to open a modal popup, then click its item at toX, toY; value 1: the
+                      // opening click is a right click (a context menu)
+        kSync,        // wait until the editor has handled the input sent so far and painted a frame after it
+        kNote,        // press note x (0 to 127) with velocity y and hold it; live audio plays from then on
+        kRelease,     // release note x; -1: every held note
+        kPlay,        // live audio plays from now on (blocks at the pace of playback), no note pressed
+        kCc,          // MIDI controller x moved to y (0 to 127) on channel value (0 to 15), as a host
+                      // passes it: through the plug-in's MIDI mapping to its controller parameter
+        kAwait,       // wait until the box x, y, toX (width), toY (height) of the editor window shows the
+                      // colour value (0xRRGGBB) in some pixels, or with target "no" in none
+        kAwaitLoaded, // wait until the plug-in applies no state and runs no preset load
     };
     Kind kind = kWait;
     // The event as the script wrote it, for messages.
@@ -58,8 +59,8 @@ struct SnapshotEvent
 
 // "param NAME=VALUE", "wait MS", "click X,Y", "rightclick X,Y", "move X,Y", "drag X,Y X,Y",
 // "choose X,Y X,Y", "rightchoose X,Y X,Y", "key [MOD+]...KEY", "type TEXT", "sync", "read NAME",
-// "note PITCH[:VELOCITY]", "release PITCH|all", "play" and "await X,Y,W,H [no] #RRGGBB", separated by ';'
-// or new lines;
+// "note PITCH[:VELOCITY]", "release PITCH|all", "play", "await X,Y,W,H [no] #RRGGBB" and "await loaded", separated
+// by ';' or new lines;
 // throws HostError naming the bad event. Clicks and keys go through the X
 // server's XTEST extension, as a user's would.
 std::vector<SnapshotEvent> parseSnapshotScript(const std::string& text);

@@ -165,20 +165,60 @@ struct MenuItems
     }
 };
 
-// The "file:" field of the toolkit's own file dialog, centred on the test's
-// screen, and what answers it: a path typed in, then the folder and the file taken.
-std::string AnswerFileDialog(const std::string& inPath)
+// Until the result list shows a name in row inRow (with inEmpty: none): the
+// list filled from the database, or what a search or a filter leaves.
+std::string RowShown(int inRow, double inScale = 1.0, bool inEmpty = false)
 {
-    return "click 650,699; key ctrl+a; type " + inPath + "; key return; key return; wait 500; sync";
+    const Rect body = Layout().Get("PRL Body").mRect;
+    return editorshots::Await(Rect{body.mX + 34, body.mY + inRow * kRowH + 2, 110, kRowH - 4}.Scaled(inScale),
+                              kValueText, inEmpty);
+}
+
+// Until the message popup is up, its ground between its first two buttons
+// (the pages show darker fills there): what an import or an export said
+// when it ended, or the question it asks.
+std::string MessageShown()
+{
+    const Rect first = Layout().Get("MessagePopup Buttons 1").mRect;
+    const Rect second = Layout().Get("MessagePopup Buttons 2").mRect;
+    const int gap = second.mX + second.mW;
+    return editorshots::Await({gap, first.mY, first.mX - gap, first.mH}, 0x22344A);
+}
+
+// Until the row inRow shows its heart (with inNone: none).
+std::string HeartShown(int inRow, bool inNone = false)
+{
+    const Rect body = Layout().Get("PRL Body").mRect;
+    return editorshots::Await({body.mX + 4, body.mY + inRow * kRowH + 2, 26, kRowH - 4}, kValueText, inNone);
+}
+
+// Until the row inRow wears the selection: Return in the search field chose
+// it and asked for its load.
+std::string RowSelected(int inRow)
+{
+    const Rect body = Layout().Get("PRL Body").mRect;
+    return editorshots::Await({body.mX, body.mY + inRow * kRowH + 2, body.mW, kRowH - 4}, 0x2040A0);
+}
+
+// The "file:" field of the toolkit's own file dialog, centred on the test's
+// screen, and what answers it: a path typed in, then the folder and the file
+// taken; then until the editor shows inThen (by default the message the
+// import or export ends with: it runs on a thread of its own).
+std::string AnswerFileDialog(const std::string& inPath, const std::string& inThen = MessageShown())
+{
+    return "click 650,699; key ctrl+a; type " + inPath + "; key return; key return; sync; " + inThen;
 }
 
 // The toolkit's file dialog (600x500, centred on the test's screen): its
 // list shows a folder typed into its "file:" field; the list's rows.
 constexpr int kDialogX = 340, kDialogY = 262, kDialogRowTop = 76, kDialogRowH = 22;
 
-std::string OpenFolderInDialog(const std::string& inFolder)
+// The dialog lists a folder on a thread of its own: the script goes on once
+// its row inRows - 1 shows a name, in the dialog's pixels.
+std::string OpenFolderInDialog(const std::string& inFolder, int inRows)
 {
-    return "click 650,699; key ctrl+a; type " + inFolder + "/; key return; wait 500; sync";
+    const Rect last{40, kDialogRowTop + (inRows - 1) * kDialogRowH + 4, 300, kDialogRowH - 8};
+    return "click 650,699; key ctrl+a; type " + inFolder + "/; key return; " + editorshots::Await(last, 0x000000);
 }
 
 // The dialog's row inRow (from 0) in the editor window's pixels, and in the dialog's picture.
@@ -197,7 +237,8 @@ int DialogRowsWithText(const Picture& inDialog)
 std::string SaveAsScript(const std::string& inName, const std::string& inBank)
 {
     return MenuItems().SaveAs() + "; sync; type " + inName + "; " + Click("PresetSavePopup Save Pack Selector text") +
-           "; key ctrl+a; type " + inBank + "; sync; " + Click("PresetSavePopup Save Buttons Ok") + "; sync; wait 300";
+           "; key ctrl+a; type " + inBank + "; sync; " + Click("PresetSavePopup Save Buttons Ok") +
+           "; sync; await loaded";
 }
 
 // The first start prompt's "Yes": its first button, where the GUI file lays it out.
@@ -261,10 +302,11 @@ TEST_F(BrowserPageTest, TheLibraryButtonShowsTheFactoryPresetsWithTheirHearts)
         if (scale != 1.0)
             options = {"--resolution", "200%"};
         // The opening preset liked first: its row shows the heart.
-        const Picture picture = Shoot(png,
-                                      Click("Toolbar_Preset_Favorite", scale) + "; sync; " +
-                                          Click("Toolbar_Preset_Lib", scale) + "; sync; wait 300; move 2,590",
-                                      options);
+        const Picture picture =
+            Shoot(png,
+                  Click("Toolbar_Preset_Favorite", scale) + "; sync; " + Click("Toolbar_Preset_Lib", scale) +
+                      "; sync; " + RowShown(0, scale) + "; move 2,590",
+                  options);
         ASSERT_EQ(picture.mWidth, int(800 * scale));
         const ListRows rows = ReadRows(picture, scale);
         // The list holds one empty row below the 18 presets. At 200 % the
@@ -291,7 +333,7 @@ TEST_F(BrowserPageTest, TheLibraryButtonShowsTheFactoryPresetsWithTheirHearts)
 TEST_F(BrowserPageTest, ADoubleClickOnAHeartLeavesTheLoadedPresetAndThePage)
 {
     const Rect body = Layout().Get("PRL Body").mRect;
-    const std::string library = Click("Toolbar_Preset_Lib") + "; sync; wait 300; ";
+    const std::string library = Click("Toolbar_Preset_Lib") + "; sync; " + RowShown(0) + "; ";
     const Picture liked =
         Shoot("browser-heart-column.png", Click("Toolbar_Preset_Favorite") + "; sync; " + library + "move 2,590; sync");
     const ListRows likedRows = ReadRows(liked, 1.0);
@@ -312,19 +354,21 @@ TEST_F(BrowserPageTest, ADoubleClickOnAHeartLeavesTheLoadedPresetAndThePage)
         return inPicture.Count(page.mX + page.mW / 2, page.mY + page.mH - 30, 20, 20, pagescripts::kSectionBg, 4) > 300;
     };
 
+    // The pointer leaves the heart before the await: the help the row shows
+    // after its hover delay would cover the heart the await looks for.
     SetUp();
     const std::string clickedParams = mDir + "/out/clicked-params.txt";
     const Picture clicked =
-        Shoot("browser-heart-click.png", library + "click " + heart + "; sync; wait 300; move 2,590; sync",
+        Shoot("browser-heart-click.png", library + "click " + heart + "; move 2,590; sync; " + HeartShown(2),
               {"--params-after", clickedParams});
     EXPECT_EQ(ReadRows(clicked, 1.0).mHearts, std::vector<int>{2}) << "a single click likes the row";
 
     SetUp();
     const std::string doubleParams = mDir + "/out/double-params.txt";
-    const Picture doubled =
-        Shoot("browser-heart-double-click.png",
-              library + "click " + heart + "; click " + heart + "; sync; wait 500; move 2,590; sync",
-              {"--params-after", doubleParams});
+    const Picture doubled = Shoot("browser-heart-double-click.png",
+                                  library + "click " + heart + "; click " + heart + "; move 2,590; sync; " +
+                                      HeartShown(2, true) + "; await loaded",
+                                  {"--params-after", doubleParams});
     EXPECT_TRUE(ReadRows(doubled, 1.0).mHearts.empty()) << "the second click takes the like back";
     EXPECT_TRUE(onLibrary(doubled)) << "the double-click left the library page";
     const auto clickedValues = editorshots::ReadParamsAfter(clickedParams);
@@ -488,7 +532,7 @@ TEST_F(BrowserPageTest, ThePresetNameMenuOpenedByEitherButtonIsClosedAndTheHostG
             "snapshot",   mBundle,
             "--out",      png,
             "--menu-out", menu,
-            "--script",   verb + " " + At(name.CentreX(), name.CentreY()) + "; wait 300; move 2,2; sync"};
+            "--script",   verb + " " + At(name.CentreX(), name.CentreY()) + "; sync; move 2,2; sync"};
         const hosttest::RunResult run = hosttest::runProgram("/usr/bin/timeout", args, Environment());
         ASSERT_NE(run.exitCode, 124) << "the host still waited in the menu after 60 s";
         ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
@@ -508,7 +552,7 @@ TEST_F(BrowserPageTest, ARightButtonChooseTagsARowFromItsMenu)
     const Rect body = Layout().Get("PRL Body").mRect;
     const int x = body.mX + 90, y = body.mY + kRowH / 2;
     const Picture picture =
-        Shoot("browser-row-menu-tag.png", Click("Toolbar_Preset_Lib") + "; sync; wait 300; " + "rightchoose " +
+        Shoot("browser-row-menu-tag.png", Click("Toolbar_Preset_Lib") + "; sync; " + RowShown(0) + "; rightchoose " +
                                               At(x, y) + " " + At(x + 40, y + menurows::Centre(1)) + "; sync");
     ASSERT_GT(picture.mWidth, 0);
     const fs::path tags = PresetsRoot() / "Shared" / "Tags";
@@ -527,8 +571,8 @@ TEST_F(BrowserPageTest, ALowRowsMenuStaysInsideTheWindow)
     const int x = body.mX + 90, y = body.mY + 14 * kRowH + kRowH / 2;
     const int gray = 600 - menurows::kBorder - 2 * menurows::kRow - menurows::kSeparator - menurows::kRow / 2;
     const Picture picture =
-        Shoot("browser-row-menu-low.png", Click("Toolbar_Preset_Lib") + "; sync; wait 300; rightchoose " + At(x, y) +
-                                              " " + At(x + 40, gray) + "; sync");
+        Shoot("browser-row-menu-low.png", Click("Toolbar_Preset_Lib") + "; sync; " + RowShown(14) + "; rightchoose " +
+                                              At(x, y) + " " + At(x + 40, gray) + "; sync");
     ASSERT_GT(picture.mWidth, 0);
     const std::string tagged = ReadText(PresetsRoot() / "Shared" / "Tags" / "Gray.json");
     EXPECT_NE(tagged.find("\"name\":\"Warm Marimba\""), std::string::npos) << tagged;
@@ -537,10 +581,10 @@ TEST_F(BrowserPageTest, ALowRowsMenuStaysInsideTheWindow)
 // A row's menu near the window's right edge: "Add To Playlist" opens its
 // submenu inside the window (the menu moves left to make room for it), and its
 // "+ New Playlist" makes a playlist of the right-clicked row, not of the
-// preset playing. The pointer rests on the row first, as a user's does: a
-// right-click sent the moment it leaves the Lib button, whose help has just
-// opened, now and then missed the submenu's item under the software
-// renderer.
+// preset playing. The pointer moves to the row first, as a user's does, and
+// the right click waits until the Lib button's help is gone: sent the moment
+// the pointer left the button, whose help had just opened, it now and then
+// missed the submenu's item under the software renderer.
 TEST_F(BrowserPageTest, ARowsNewPlaylistHoldsThatRowAndItsSubmenuStaysInside)
 {
     const Rect body = Layout().Get("PRL Body").mRect;
@@ -548,10 +592,17 @@ TEST_F(BrowserPageTest, ARowsNewPlaylistHoldsThatRowAndItsSubmenuStaysInside)
     // "Add To Playlist" follows "Tags..." and the seven tags; the menu moves
     // left of the pointer, so the pointer's column lies on its items.
     const int addTo = y + menurows::Centre(8);
+    // The name popup of the new playlist, its title up: Return takes the name it offers.
+    const std::string named = editorshots::Await(Layout().Get("TextInputPopup Title").mRect, 0xFF9900);
+    // The header's help shows in its box over the Lib button, its border
+    // across the button: the right click waits until the pointer's move to
+    // the row has put the button's help away.
+    const std::string helpGone = editorshots::Await(Layout().Get("Toolbar_Preset_Lib").mRect, 0x9FB3C8, true);
     const hosttest::RunResult run =
-        Snapshot("browser-row-new-playlist.png", Click("Toolbar_Preset_Lib") + "; sync; move " + At(x, y) +
-                                                     "; wait 800; rightchoose " + At(x, y) + " " + At(x + 5, addTo) +
-                                                     " " + At(790, addTo) + "; sync; wait 300; key return; sync");
+        Snapshot("browser-row-new-playlist.png", Click("Toolbar_Preset_Lib") + "; sync; " + RowShown(3) + "; move " +
+                                                     At(x, y) + "; sync; " + helpGone + "; rightchoose " + At(x, y) +
+                                                     " " + At(x + 5, addTo) + " " + At(790, addTo) + "; sync; " +
+                                                     named + "; key return; sync");
     ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
     const fs::path playlist = PresetsRoot() / "KYV V" / "Playlists" / "Playlist 1" / "Playlist 1.json";
     ASSERT_TRUE(fs::is_regular_file(playlist)) << "no playlist made from the row's menu\n" << run.out << run.err;
@@ -570,9 +621,8 @@ TEST_F(BrowserPageTest, TheSearchFieldFindsThePresetThatADoubleClickLoads)
     const std::string params = mDir + "/out/params.txt";
     const std::string phrase = mDir + "/out/phrase.wav";
     Shoot("browser-search-glass.png",
-          Click("Toolbar_Preset_Lib") + "; sync; " + Click("searchbar") +
-              "; type Glass Tine; key return; sync; wait 300; click " + row + "; click " + row +
-              "; sync; wait 500; move 2,590",
+          Click("Toolbar_Preset_Lib") + "; sync; " + Click("searchbar") + "; type Glass Tine; key return; sync; " +
+              RowShown(1, 1.0, true) + "; click " + row + "; click " + row + "; sync; await loaded; move 2,590",
           {"--params-after", params, "--render-after", phrase, "--note", "60:0:1:100"});
     const std::string archive = ReadText(kFactory + "Glass Tine Piano");
     const auto values = editorshots::ReadParamsAfter(params);
@@ -611,8 +661,8 @@ TEST_F(BrowserPageTest, ReturnInTheSearchFieldLoadsTheFirstPresetFound)
 {
     const std::string params = mDir + "/out/params.txt";
     Shoot("browser-search-return.png",
-          Click("Toolbar_Preset_Lib") + "; sync; " + Click("searchbar") +
-              "; type Glass Tine; key return; sync; wait 1000; sync; move 2,590",
+          Click("Toolbar_Preset_Lib") + "; sync; " + Click("searchbar") + "; type Glass Tine; key return; sync; " +
+              RowShown(1, 1.0, true) + "; " + RowSelected(0) + "; await loaded; move 2,590",
           {"--params-after", params});
     const auto values = editorshots::ReadParamsAfter(params);
     const auto [matching, compared] = MatchingValues(values, ReadText(kFactory + "Glass Tine Piano"));
@@ -628,13 +678,13 @@ TEST_F(BrowserPageTest, TheBassFilterLeavesTheBassPresetsThatNextStepsThrough)
     const Rect types = Layout().Get("List Types Filter").mRect;
     // "Bass", the first entry of the types: the click closes the panel.
     const std::string filter = Click("Toolbar_Preset_Lib") + "; sync; " + Click("Types Filter Button") +
-                               "; sync; click " + At(types.mX + 22, types.mY + 11) + "; sync; wait 200";
+                               "; sync; click " + At(types.mX + 22, types.mY + 11) + "; sync";
     const Picture filtered = Shoot("browser-bass.png", filter + "; move 2,590");
     EXPECT_EQ(ReadRows(filtered, 1.0).mNamed, (std::vector<int>{0, 1})) << "rows left by the filter";
 
     const std::vector<std::string> bass = {ReadText(kFactory + "Round Sub Bass"),
                                            ReadText(kFactory + "Snappy FM Bass")};
-    const std::string next = Click("Toolbar_Preset_Next") + "; sync; wait 300";
+    const std::string next = Click("Toolbar_Preset_Next") + "; sync; await loaded";
     const Rect name = Layout().Get("Toolbar_Preset_Preset").mRect;
     std::vector<Picture> pictures;
     std::vector<int> presets;
@@ -670,7 +720,7 @@ TEST_F(BrowserPageTest, TheBanksTabListsThePresetsOfTheBankClicked)
     const Rect banks = Layout().Get("Browser Sound Banks Filter").mRect;
     // The user's bank "Pads" comes first, then "Factory".
     const std::string tab = SaveAsScript("Evolving Pad", "Pads") + "; " + Click("Toolbar_Preset_Lib") + "; sync; " +
-                            Click("Browser Sound Banks Button") + "; sync; wait 200; ";
+                            Click("Browser Sound Banks Button") + "; sync; ";
     struct Case
     {
         std::string mBank;
@@ -685,8 +735,8 @@ TEST_F(BrowserPageTest, TheBanksTabListsThePresetsOfTheBankClicked)
         SCOPED_TRACE(bank.mBank);
         SetUp();
         const Picture picture =
-            Shoot("browser-banks-tab-" + bank.mBank + ".png",
-                  tab + "click " + At(banks.mX + bank.mX, banks.mY + 11) + "; sync; wait 300; move 2,590; sync");
+            Shoot("browser-banks-tab-" + bank.mBank + ".png", tab + "click " + At(banks.mX + bank.mX, banks.mY + 11) +
+                                                                  "; sync; " + RowShown(0) + "; move 2,590; sync");
         const std::size_t rows = ReadRows(picture, 1.0).mNamed.size();
         EXPECT_GE(rows, bank.mFewest) << "rows listed for the bank";
         EXPECT_LE(rows, bank.mMost) << "rows listed for the bank";
@@ -720,9 +770,9 @@ TEST_F(BrowserPageTest, SaveAsWritesThePresetAndAsksBeforeOverwritingIt)
     EXPECT_EQ(WrittenSince(mark), std::vector<std::string>{}) << "files written though the save was cancelled";
     EXPECT_EQ(Sql("SELECT count(*) FROM Preset_Id WHERE name='My Piano'"), "1");
 
-    const Picture edited = Shoot("browser-save-as-edited.png", SaveAsScript("My Piano", "My Bank") + "; " +
-                                                                   MessageButton(1) + "; sync; wait 300; " +
-                                                                   Click("Home Op 3 On Control") + "; sync; wait 300");
+    const Picture edited =
+        Shoot("browser-save-as-edited.png", SaveAsScript("My Piano", "My Bank") + "; " + MessageButton(1) +
+                                                "; sync; await loaded; " + Click("Home Op 3 On Control") + "; sync");
     EXPECT_GT(InkWidth(edited, name, kValueText), plainWidth + 3) << "no \"*\" after the edit";
 }
 
@@ -732,7 +782,7 @@ TEST_F(BrowserPageTest, ReturnInTheSaveAsNameFieldSavesUnderTheTypedName)
 {
     const Picture saved =
         Shoot("browser-save-as-return.png",
-              MenuItems().SaveAs() + "; sync; type Typed Name; key return; sync; wait 300; move 2,590; sync");
+              MenuItems().SaveAs() + "; sync; type Typed Name; key return; sync; await loaded; move 2,590; sync");
     const fs::path file = UserPreset("User", "Typed Name");
     EXPECT_TRUE(fs::is_regular_file(file)) << file;
     EXPECT_EQ(Sql("SELECT count(*) FROM Preset_Id WHERE name='Typed Name'"), "1");
@@ -801,7 +851,7 @@ TEST_F(BrowserPageTest, ThePresetCountNeverCoversARowOfALongList)
         SCOPED_TRACE(total);
         fs::remove_all(PresetsRoot());
         WriteBulkBank(UserPreset("Bulk", ""), total - 18);
-        const std::string open = Click("Toolbar_Preset_Lib") + "; sync; wait 300";
+        const std::string open = Click("Toolbar_Preset_Lib") + "; sync; " + RowShown(17);
         const std::string last = "click " + At(body.mX + 90, body.mY + 17 * kRowH + kRowH / 2);
         const std::string tag = std::to_string(total);
         for (const auto& [png, script] : {std::pair{"browser-count-" + tag + ".png", open + "; move 2,590; sync"},
@@ -902,7 +952,7 @@ TEST_F(BrowserPageTest, TheLibraryShowsTheCurrentPresetsRowBelowTheFold)
     WriteBulkBank(UserPreset("Bulk", ""), 30);
     const Rect body = Layout().Get("PRL Body").mRect;
     const std::string state = (fs::path(mDir) / "out" / "saved.state").string();
-    const std::string open = Click("Toolbar_Preset_Lib") + "; sync; wait 300";
+    const std::string open = Click("Toolbar_Preset_Lib") + "; sync; " + RowShown(0);
     struct Case
     {
         std::string mPng;
@@ -929,8 +979,8 @@ TEST_F(BrowserPageTest, TheLibraryShowsTheCurrentPresetsRowBelowTheFold)
 // be written over, opens Save As.
 TEST_F(BrowserPageTest, TheShortcutsOpenTheSearchAndSaveAs)
 {
-    const Picture searched =
-        Shoot("browser-ctrl-f.png", "move 700,590; key ctrl+f; sync; type Pad; sync; wait 400; move 2,590");
+    const Picture searched = Shoot("browser-ctrl-f.png", "move 700,590; key ctrl+f; sync; type Pad; sync; " +
+                                                             RowShown(2, 1.0, true) + "; move 2,590");
     const Rect search = Layout().Get("searchbar").mRect;
     EXPECT_GT(InkWidth(searched, search, kValueText), 12) << "the search field shows no text";
     const ListRows rows = ReadRows(searched, 1.0);
@@ -940,7 +990,7 @@ TEST_F(BrowserPageTest, TheShortcutsOpenTheSearchAndSaveAs)
     EXPECT_GE(pads, 2);
     EXPECT_EQ(int(rows.mNamed.size()), pads) << "rows after searching \"Pad\"";
 
-    const Picture saving = Shoot("browser-ctrl-alt-s.png", "key ctrl+alt+s; sync; wait 300");
+    const Picture saving = Shoot("browser-ctrl-alt-s.png", "key ctrl+alt+s; sync");
     const Rect popup = Layout().Get("PresetSavePopup").mRect;
     EXPECT_GT(saving.Count(popup.mX, popup.mY, popup.mW, popup.mH, 0x22344A, 6), popup.Area() / 4)
         << "no Save As popup";
@@ -1042,8 +1092,9 @@ TEST_F(BrowserPageTest, TheDefaultExportNameIsWrittenAndImportsIntoAUserBank)
 {
     const fs::path home = fs::path(mDir) / "home";
     ASSERT_FALSE(fs::exists(home / "Documents"));
-    Shoot("browser-export-default-name.png",
-          MenuItems().ExportPreset() + "; click 650,699; key return; key return; wait 800; move 2,590; sync");
+    Shoot("browser-export-default-name.png", MenuItems().ExportPreset() +
+                                                 "; click 650,699; key return; key return; sync; " + MessageShown() +
+                                                 "; move 2,590; sync");
     const std::vector<fs::path> written = FilesStartingWith(home, "KYV_Preset_Default_");
     ASSERT_EQ(written.size(), 1u) << "no archive named after the preset in the home";
     EXPECT_EQ(written.front().extension(), ".kyvbank") << written.front();
@@ -1052,7 +1103,7 @@ TEST_F(BrowserPageTest, TheDefaultExportNameIsWrittenAndImportsIntoAUserBank)
     EXPECT_NE(listed.out.find("Default"), std::string::npos) << listed.out;
 
     Shoot("browser-import-exported-factory.png",
-          MenuItems().Import() + "; " + AnswerFileDialog(written.front().string()) + "; wait 500; sync");
+          MenuItems().Import() + "; " + AnswerFileDialog(written.front().string()));
     EXPECT_EQ(Sql("SELECT p.name FROM Preset_Id i JOIN Packs p ON i.pack = p.key_id WHERE i.name='Default' AND "
                   "p.name <> 'Factory' ORDER BY p.name"),
               "User");
@@ -1081,15 +1132,15 @@ TEST_F(BrowserPageTest, AnExportedBankIsListedByTheImportDialogAndImportsByAClic
     // Named after the archive, so that it is the first row.
     for (const char* other : {"q.zip", "r.kyvpreset", "s.syx", "t.aplst", "u.txt", "v.wav"})
         std::ofstream(moved / other) << "x";
-    Shoot("import-listed-start.png", MenuItems().Import() + "; " + OpenFolderInDialog(moved.string()),
+    Shoot("import-listed-start.png", MenuItems().Import() + "; " + OpenFolderInDialog(moved.string(), 5),
           {"--dialog-out", PngPath("import-listed-dialog.png")});
     const Picture dialog = editorshots::ReadPng(PngPath("import-listed-dialog.png"));
     ASSERT_EQ(dialog.mWidth, 600) << "no dialog pictured";
     EXPECT_EQ(DialogRowsWithText(dialog), 5) << "the bank, the zip, the preset archive, the voices and the playlist";
 
-    Shoot("import-listed-clicked.png", MenuItems().Import() + "; " + OpenFolderInDialog(moved.string()) + "; click " +
-                                           DialogRow(0) + "; click " + At(kDialogX + 545, kDialogY + 475) +
-                                           "; wait 800; sync");
+    Shoot("import-listed-clicked.png", MenuItems().Import() + "; " + OpenFolderInDialog(moved.string(), 5) +
+                                           "; click " + DialogRow(0) + "; click " + At(kDialogX + 545, kDialogY + 475) +
+                                           "; sync; " + MessageShown());
     EXPECT_EQ(Sql("SELECT p.name FROM Preset_Id i JOIN Packs p ON i.pack = p.key_id WHERE i.name='Evolving Pad'"),
               "Pads");
 }
@@ -1133,7 +1184,7 @@ TEST_F(BrowserPageTest, AnImportOverUnsavedChangesAsksBeforeItLoads)
         const std::string params = mDir + "/out/params.txt";
         Shoot("import-ask-" + answer.mName + ".png",
               answer.mBefore + MenuItems().Import() + "; " + AnswerFileDialog(writeArchive()) + answer.mAnswer +
-                  "; wait 500; sync",
+                  "; sync; await loaded",
               {"--params-after", params});
         const auto values = editorshots::ReadParamsAfter(params);
         EXPECT_EQ(HoldsPreset(values, bells), answer.mLoaded);
@@ -1358,7 +1409,7 @@ TEST_F(BrowserPageTest, TheFirstStartTourIsReadableAndNamesTheRoutingHelpAsWritt
         fs::remove(fs::path(mDir) / "userdata" / "Vorlake" / "KYV V" / "plugin.pref.xml");
     };
     firstStart();
-    const std::string yes = "sync; click " + At(YesX(), YesY()) + "; wait 300";
+    const std::string yes = "sync; click " + At(YesX(), YesY()) + "; sync";
     // The list inside the window, under its title bar.
     const Rect list = Layout().Get("Tuto_List").mRect;
     const Picture listShot = Shoot("tutorial-list.png", yes + "; move 2,2; sync");
@@ -1372,7 +1423,7 @@ TEST_F(BrowserPageTest, TheFirstStartTourIsReadableAndNamesTheRoutingHelpAsWritt
     EXPECT_LT(routingWidth, 95);
 
     // The first tutorial of the list: its first step.
-    const std::string first = "click " + At(list.mX + 28, rows[2].mTop + rows[2].mHeight / 2) + "; wait 300";
+    const std::string first = "click " + At(list.mX + 28, rows[2].mTop + rows[2].mHeight / 2) + "; sync";
     firstStart();
     const Picture step = Shoot("tutorial-step.png", yes + "; " + first + "; move 2,2; sync");
     const Rect panel = Layout().Get("Tutorial_Main").mRect;
@@ -1408,7 +1459,7 @@ TEST_F(BrowserPageTest, TheCommentFieldsWrapTheirText)
 {
     const Rect info = Layout().Get("Preset Comments Editor").mRect;
     const Picture page =
-        Shoot("browser-comment.png", Click("Toolbar_Preset_Lib") + "; sync; wait 300; move 2,590; sync");
+        Shoot("browser-comment.png", Click("Toolbar_Preset_Lib") + "; sync; " + RowShown(0) + "; move 2,590; sync");
     // The comment of "Default" takes three lines at the field's width. The
     // field of a factory preset is read only, in its disabled colour: the
     // ink is read against what fills its bottom right corner.
@@ -1456,7 +1507,7 @@ TEST_F(BrowserPageTest, AFilterChosenInTypesShowsAChipThatAClickRemoves)
     const int chipY = Layout().Get("Active Filters").mRect.mY + kRowH / 2;
     // "Bass", the first entry of the types, which closes the panel.
     const std::string filter = Click("Toolbar_Preset_Lib") + "; sync; " + Click("Types Filter Button") +
-                               "; sync; click " + At(types.mX + 22, types.mY + 11) + "; sync; wait 200";
+                               "; sync; click " + At(types.mX + 22, types.mY + 11) + "; sync";
     const Picture filtered = Shoot("browser-filter-chip.png", filter + "; move 2,590; sync");
     EXPECT_EQ(ReadRows(filtered, 1.0).mNamed, (std::vector<int>{0, 1})) << "rows left by the filter";
     const std::vector<std::pair<int, int>> spans = ChipSpans(filtered);
@@ -1475,7 +1526,8 @@ TEST_F(BrowserPageTest, AFilterChosenInTypesShowsAChipThatAClickRemoves)
           std::pair{std::string("browser-filter-chip-clear-all.png"), (spans[1].first + spans[1].second) / 2}})
     {
         SCOPED_TRACE(png);
-        const Picture cleared = Shoot(png, filter + "; click " + At(x, chipY) + "; sync; wait 300; move 2,590; sync");
+        const Picture cleared =
+            Shoot(png, filter + "; click " + At(x, chipY) + "; sync; " + RowShown(17) + "; move 2,590; sync");
         EXPECT_EQ(ReadRows(cleared, 1.0).mNamed.size(), 18u) << "rows after the filter went";
         EXPECT_EQ(ChipSpans(cleared).size(), 0u) << "chips left";
     }
@@ -1489,8 +1541,8 @@ TEST_F(BrowserPageTest, OneOfTwoChipsRemovedLeavesClearAllWhole)
     const Rect types = Layout().Get("List Types Filter").mRect;
     const int chipY = Layout().Get("Active Filters").mRect.mY + kRowH / 2;
     const std::string two = Click("Toolbar_Preset_Lib") + "; sync; " + Click("Types Filter Button") + "; sync; click " +
-                            At(types.mX + 22, types.mY + 11) + "; sync; wait 200; " + Click("Packs Filter Button") +
-                            "; sync; click " + At(types.mX + 22, types.mY + 11) + "; sync; wait 200";
+                            At(types.mX + 22, types.mY + 11) + "; sync; " + Click("Packs Filter Button") +
+                            "; sync; click " + At(types.mX + 22, types.mY + 11) + "; sync";
     const Picture both = Shoot("browser-two-chips.png", two + "; move 2,590; sync");
     const std::vector<std::pair<int, int>> before = ChipSpans(both);
     ASSERT_EQ(before.size(), 3u) << "two chips and \"Clear all\"";
@@ -1498,8 +1550,8 @@ TEST_F(BrowserPageTest, OneOfTwoChipsRemovedLeavesClearAllWhole)
         return InkWidth(inShot, {inSpan.first, chipY - 8, inSpan.second - inSpan.first + 1, 16}, kValueText, 60);
     };
     const int clearAll = ink(both, before[2]);
-    const Picture one = Shoot("browser-two-chips-one-removed.png", two + "; click " + At(before[0].first + 12, chipY) +
-                                                                       "; sync; wait 300; move 2,590; sync");
+    const Picture one = Shoot("browser-two-chips-one-removed.png",
+                              two + "; click " + At(before[0].first + 12, chipY) + "; sync; move 2,590; sync");
     const std::vector<std::pair<int, int>> after = ChipSpans(one);
     ASSERT_EQ(after.size(), 2u) << "the chip left and \"Clear all\"";
     EXPECT_GE(ink(one, after[1]), clearAll - 2) << "\"Clear all\" lost ink: " << clearAll << " before";
@@ -1523,8 +1575,8 @@ TEST_F(BrowserPageTest, ATagChosenInTheTagListShowsItsChipAndClearsLikeAFilter)
     const int chipY = Layout().Get("Active Filters").mRect.mY + kRowH / 2;
     // The first row's menu tags its preset "Red" (the menu's first tag).
     const int x = body.mX + 90, y = body.mY + kRowH / 2;
-    const std::string tagged = Click("Toolbar_Preset_Lib") + "; sync; wait 300; rightchoose " + At(x, y) + " " +
-                               At(x + 40, y + menurows::Centre(1)) + "; sync; wait 300";
+    const std::string tagged = Click("Toolbar_Preset_Lib") + "; sync; " + RowShown(0) + "; rightchoose " + At(x, y) +
+                               " " + At(x + 40, y + menurows::Centre(1)) + "; sync";
     const Picture all = Shoot("browser-tag-mark.png", tagged + "; move 2,590; sync");
     const std::string colour = Sql("SELECT color FROM Tags_V2 WHERE name = 'Red'");
     ASSERT_FALSE(colour.empty());
@@ -1537,8 +1589,8 @@ TEST_F(BrowserPageTest, ATagChosenInTheTagListShowsItsChipAndClearsLikeAFilter)
     EXPECT_GT(AllTabLit(all), 200);
 
     // The tag stays with its preset from run to run: the runs below only choose it.
-    const std::string chosen = Click("Toolbar_Preset_Lib") + "; sync; wait 300; click " +
-                               At(tags.mX + 60, tags.mY + kRowH / 2) + "; sync; wait 400";
+    const std::string chosen = Click("Toolbar_Preset_Lib") + "; sync; " + RowShown(0) + "; click " +
+                               At(tags.mX + 60, tags.mY + kRowH / 2) + "; sync; " + RowShown(1, 1.0, true);
     const Picture shown = Shoot("browser-tag-chip.png", chosen + "; move 2,590; sync");
     EXPECT_EQ(ReadRows(shown, 1.0).mNamed, (std::vector<int>{0})) << "rows of the presets tagged Red";
     const std::vector<std::pair<int, int>> spans = ChipSpans(shown);
@@ -1552,7 +1604,8 @@ TEST_F(BrowserPageTest, ATagChosenInTheTagListShowsItsChipAndClearsLikeAFilter)
           std::pair{std::string("browser-tag-chip-clear-all.png"), (spans[1].first + spans[1].second) / 2}})
     {
         SCOPED_TRACE(png);
-        const Picture cleared = Shoot(png, chosen + "; click " + At(at, chipY) + "; sync; wait 400; move 2,590; sync");
+        const Picture cleared =
+            Shoot(png, chosen + "; click " + At(at, chipY) + "; sync; " + RowShown(17) + "; move 2,590; sync");
         EXPECT_EQ(ReadRows(cleared, 1.0).mNamed.size(), 18u) << "rows after the tag went";
         EXPECT_EQ(ChipSpans(cleared).size(), 0u) << "chips left";
         EXPECT_GT(AllTabLit(cleared), 200) << "\"All\" is not lit again";
@@ -1583,7 +1636,7 @@ bool ResultsButtonShown(const Picture& inPicture)
 TEST_F(BrowserPageTest, TheCharacteristicsPanelListsItsNamesAndFiltersTheResults)
 {
     const std::string open =
-        Click("Toolbar_Preset_Lib") + "; sync; " + Click("Characteristics Filter Button") + "; sync; wait 200";
+        Click("Toolbar_Preset_Lib") + "; sync; " + Click("Characteristics Filter Button") + "; sync";
     const Picture panel = Shoot("browser-characteristics.png", open + "; move 2,590; sync");
     ASSERT_TRUE(PanelOpen(panel)) << "rows show through the panel";
     EXPECT_FALSE(ResultsButtonShown(panel));
@@ -1609,15 +1662,14 @@ TEST_F(BrowserPageTest, TheCharacteristicsPanelListsItsNamesAndFiltersTheResults
     const Rect body = Layout().Get("PRL Body").mRect;
     // A click where a row lies under the panel first: it must reach no row.
     const std::string chosen = open + "; click " + At(body.mX + 100, body.mY + 14 * kRowH + 11) + "; sync; click " +
-                               At(styles.mX + 14, styles.mY + 11) + "; sync; wait 300";
+                               At(styles.mX + 14, styles.mY + 11) + "; sync";
     const Picture picked = Shoot("browser-characteristics-chosen.png", chosen + "; move 2,590; sync");
     EXPECT_TRUE(PanelOpen(picked)) << "the panel closed on a name of several";
     EXPECT_TRUE(ResultsButtonShown(picked)) << "no Show Results";
     EXPECT_EQ(ChipSpans(picked).size(), 2u) << "the chip of " << style << " and \"Clear all\"";
 
-    const Picture results =
-        Shoot("browser-characteristics-results.png",
-              chosen + "; " + Click("Filter Results Button") + "; sync; wait 300; move 2,590; sync");
+    const Picture results = Shoot("browser-characteristics-results.png",
+                                  chosen + "; " + Click("Filter Results Button") + "; sync; move 2,590; sync");
     EXPECT_FALSE(PanelOpen(results)) << "Show Results left the panel open";
     EXPECT_FALSE(ResultsButtonShown(results));
     const ListRows rows = ReadRows(results, 1.0);
@@ -1676,8 +1728,8 @@ TEST_F(BrowserPageTest, AClickInTypesOrBanksClosesItsPanel)
         SCOPED_TRACE(c.mPng);
         const Rect list = Layout().Get(c.mList).mRect;
         const Picture shot =
-            Shoot(c.mPng, Click("Toolbar_Preset_Lib") + "; sync; " + Click(c.mButton) + "; sync; wait 200; click " +
-                              c.mModifier + At(list.mX + 22, list.mY + 11) + "; sync; wait 300; move 2,590; sync");
+            Shoot(c.mPng, Click("Toolbar_Preset_Lib") + "; sync; " + Click(c.mButton) + "; sync; click " + c.mModifier +
+                              At(list.mX + 22, list.mY + 11) + "; sync; move 2,590; sync");
         EXPECT_EQ(PanelOpen(shot), c.mOpenAfter);
         EXPECT_EQ(ResultsButtonShown(shot), c.mOpenAfter);
         EXPECT_EQ(ChipSpans(shot).size(), 2u) << "the chip and \"Clear all\"";
@@ -1729,24 +1781,26 @@ std::vector<bool> FocusedEntries(const Picture& inPicture, const Rect& inList)
 // the category button puts the walk on the Types list; the filter encoder
 // moves one entry per turn (a step up or down from its rest at 64 of 127,
 // and back to rest); the filter's validate button, pressed and released,
-// enters the entry.
+// enters the entry. The controller handles each parameter change as the
+// host hands it over, and the page follows it in posted updates: a sync
+// after each is the state the next one needs.
 std::string HardwareOnTypes()
 {
-    return Click("Toolbar_Preset_Lib") + "; sync; " + Click("Types Filter Button") +
-           "; sync; wait 200; param 1924=1; param 1924=0; wait 200";
+    return Click("Toolbar_Preset_Lib") + "; sync; " + RowShown(0) + "; " + Click("Types Filter Button") +
+           "; sync; param 1924=1; param 1924=0; sync";
 }
 
 std::string HardwareTurns(int inSteps)
 {
     std::string script;
     for (int i = 0; i < std::abs(inSteps); ++i)
-        script += std::string("; param 1919=") + (inSteps > 0 ? "0.5118" : "0.4961") +
-                  "; wait 60; param 1919=0.5039; wait 60";
+        script +=
+            std::string("; param 1919=") + (inSteps > 0 ? "0.5118" : "0.4961") + "; sync; param 1919=0.5039; sync";
     return script;
 }
 
-const std::string kHardwareEnter = "; param 1920=1; param 1920=0; wait 200";
-const std::string kSettled = "; sync; wait 300; move 2,590; sync";
+const std::string kHardwareEnter = "; param 1920=1; param 1920=0; sync";
+const std::string kSettled = "; sync; move 2,590; sync";
 
 // A hardware walk over the Types filter (the category button, then the
 // filter encoder step by step) shows on the page's open Types list: the entry
@@ -1830,8 +1884,8 @@ TEST_F(BrowserPageTest, TheTagsEditButtonReachesAllSevenTags)
 {
     const Rect list = Layout().Get("Tags List").mRect;
     const Rect box = {list.mX, list.mY, list.mW, 7 * kRowH};
-    const std::string open = Click("Toolbar_Preset_Lib") + "; sync; wait 300";
-    const std::string edit = "; " + Click("Tags Edit Button") + "; sync; wait 300";
+    const std::string open = Click("Toolbar_Preset_Lib") + "; sync; " + RowShown(0);
+    const std::string edit = "; " + Click("Tags Edit Button") + "; sync";
     struct Case
     {
         std::string mPng;
@@ -1862,7 +1916,7 @@ TEST_F(BrowserPageTest, SaveAsOffersThePresetsOwnDesigner)
     Shoot("browser-save-as-designer.png", MenuItems().SaveAs() + "; sync; type Named Sound; " + designer + "; " +
                                               Click("PresetSavePopup Save Pack Selector text") +
                                               "; key ctrl+a; type My Bank; sync; " +
-                                              Click("PresetSavePopup Save Buttons Ok") + "; sync; wait 300");
+                                              Click("PresetSavePopup Save Buttons Ok") + "; sync; await loaded");
     const fs::path named = UserPreset("My Bank", "Named Sound");
     ASSERT_TRUE(fs::is_regular_file(named)) << "the named Save As saved nothing";
     EXPECT_NE(ReadText(named).find("Jo Smith"), std::string::npos) << "the typed designer was not saved";
@@ -1873,7 +1927,8 @@ TEST_F(BrowserPageTest, SaveAsOffersThePresetsOwnDesigner)
 // corners of its box empty.
 TEST_F(BrowserPageTest, TheListHeaderLabelsClearTheirBarAndFeaturedRowsShowAStar)
 {
-    const Picture page = Shoot("browser-header.png", Click("Toolbar_Preset_Lib") + "; sync; wait 300; move 2,590");
+    const Picture page =
+        Shoot("browser-header.png", Click("Toolbar_Preset_Lib") + "; sync; " + RowShown(0) + "; move 2,590");
     const Rect header = Layout().Get("PRL Header").mRect;
     const int bar = header.mY + header.mH - 4;
     // "NAME": its ink from the column's start to the featured toggle.
@@ -1927,21 +1982,21 @@ TEST_F(BrowserPageTest, TheListHeaderLabelsClearTheirBarAndFeaturedRowsShowAStar
 TEST_F(BrowserPageTest, UndoBackToTheSavedStateTakesTheModifiedMarkAway)
 {
     const Rect name = Layout().Get("Toolbar_Preset_Preset").mRect;
-    const std::string edit = Click("Home Op 3 On Control") + "; sync; wait 300";
-    const std::string undo = Click("Undo") + "; sync; wait 500";
-    const std::string redo = Click("Redo") + "; sync; wait 500";
+    const std::string edit = Click("Home Op 3 On Control") + "; sync";
+    const std::string undo = Click("Undo") + "; sync; await loaded";
+    const std::string redo = Click("Redo") + "; sync; await loaded";
     const int plain = InkWidth(
         Shoot("browser-undo-saved.png", SaveAsScript("My Piano", "My Bank") + "; move 2,590; sync"), name, kValueText);
     ASSERT_GT(plain, 30) << "the saved preset's name is not shown";
     // Each run saves again over the file of the first, as it asks.
-    const std::string saved = SaveAsScript("My Piano", "My Bank") + "; " + MessageButton(1) + "; sync; wait 300";
+    const std::string saved = SaveAsScript("My Piano", "My Bank") + "; " + MessageButton(1) + "; sync; await loaded";
     struct Case
     {
         std::string mPng;
         std::string mScript;
         bool mMarked;
     };
-    const std::string opening = "move 2,590; sync; wait 300";
+    const std::string opening = "move 2,590; sync; await loaded";
     const int openingPlain = InkWidth(Shoot("browser-undo-opening.png", opening), name, kValueText);
     for (const Case& shown : {Case{"browser-undo-edited.png", saved + "; " + edit, true},
                               Case{"browser-undo-back.png", saved + "; " + edit + "; " + undo, false},
@@ -2001,7 +2056,7 @@ TEST_F(BrowserPageTest, ARestoredEditedSoundKeepsItsMarkThroughAnUndo)
     const Picture asked = Shoot("browser-restore-import-asked.png", import, {"--state-in", state});
     EXPECT_GT(asked.Count(popup.mX, popup.mY, popup.mW, popup.mH / 2, 0xFFFFFF, 40), 40) << "no question shown";
     const std::string params = mDir + "/out/params-import.txt";
-    Shoot("browser-restore-import-kept.png", import + "; " + MessageButton(1) + "; wait 500; sync",
+    Shoot("browser-restore-import-kept.png", import + "; " + MessageButton(1) + "; sync; await loaded",
           {"--state-in", state, "--params-after", params});
     const auto values = editorshots::ReadParamsAfter(params);
     EXPECT_FALSE(HoldsPreset(values, bells)) << "the import replaced the edited sound unasked";
@@ -2022,15 +2077,15 @@ TEST_F(BrowserPageTest, ARestoredEditedSoundKeepsItsMarkThroughAnUndo)
 // range and mapped the destination anew.
 TEST_F(BrowserPageTest, ASavedMacroRangeComesBackTheSameInANewProcess)
 {
-    const std::string macros = Click("MacrosTab") + "; sync; wait 300";
+    const std::string macros = Click("MacrosTab") + "; sync";
     const Rect curve = Layout().Get("Macro Envelope 1 Editor").mRect;
     const std::string raise = "drag " + At(curve.mX + curve.mW - 2, curve.mY + curve.mH - 11) + " " +
-                              At(curve.mX + curve.mW - 2, curve.mY - 2) + "; sync; wait 200";
+                              At(curve.mX + curve.mW - 2, curve.mY - 2) + "; sync";
     std::string reads;
     for (const char* macro : {"0", "0.5", "1"})
-        reads += std::string("; param Brightness=") + macro + "; sync; wait 100; read Op 2 Output Level";
+        reads += std::string("; param Brightness=") + macro + "; sync; read Op 2 Output Level";
     // The PNGs are taken with the macro at 1, where it was saved.
-    const std::string end = reads + "; move 2,590; sync; wait 300";
+    const std::string end = reads + "; move 2,590; sync";
     const auto targets = [](const hosttest::RunResult& inRun) {
         std::vector<double> values;
         const std::string key = "read Op 2 Output Level=";
@@ -2040,8 +2095,8 @@ TEST_F(BrowserPageTest, ASavedMacroRangeComesBackTheSameInANewProcess)
     };
 
     const hosttest::RunResult made =
-        Snapshot("macro-range-saved.png", "param Op 2 Output Level=0.80808; sync; wait 200; " + macros + "; " + raise +
-                                              "; " + SaveAsScript("My Macro", "Mine") + "; " + macros + end);
+        Snapshot("macro-range-saved.png", "param Op 2 Output Level=0.80808; sync; " + macros + "; " + raise + "; " +
+                                              SaveAsScript("My Macro", "Mine") + "; " + macros + end);
     ASSERT_EQ(made.exitCode, 0) << made.err << made.out;
     const fs::path file = UserPreset("Mine", "My Macro");
     ASSERT_TRUE(fs::is_regular_file(file)) << file;
@@ -2069,8 +2124,8 @@ TEST_F(BrowserPageTest, ASavedMacroRangeComesBackTheSameInANewProcess)
     // A new process opens the file as a host's project does, or starts on
     // Default and loads it from the library.
     const std::string library = Click("Toolbar_Preset_Lib") + "; sync; " + Click("searchbar") +
-                                "; type My Macro; key return; sync; wait 1000; sync; " + Click("Browser Close Button") +
-                                "; sync; ";
+                                "; type My Macro; key return; sync; " + RowSelected(0) + "; await loaded; " +
+                                Click("Browser Close Button") + "; sync; ";
     struct Case
     {
         std::string mPng;
@@ -2118,11 +2173,11 @@ TEST_F(BrowserPageTest, ASavedMacroRangeComesBackTheSameInANewProcess)
 // preset file holds, which stayed blank.
 TEST_F(BrowserPageTest, ARenamedMacroKeepsItsNameInThePresetAndTheProject)
 {
-    const std::string macros = Click("MacrosTab") + "; sync; wait 300";
-    const std::string voice = Click("VoiceTab") + "; sync; wait 300";
+    const std::string macros = Click("MacrosTab") + "; sync";
+    const std::string voice = Click("VoiceTab") + "; sync";
     const std::string rename =
-        macros + "; " + Click("Macro 1 Name") + "; sync; key ctrl+a; type Pluck; key return; sync; wait 200";
-    const std::string end = "; move 2,590; sync; wait 300";
+        macros + "; " + Click("Macro 1 Name") + "; sync; key ctrl+a; type Pluck; key return; sync";
+    const std::string end = "; move 2,590; sync";
     const Rect header = Layout().Get("Toolbar_Preset_Preset").mRect;
     const Rect box = Layout().Get("Macro 1 Name").mRect;
     const Rect label = Layout().Get("Macro1 Label").mRect;
@@ -2144,16 +2199,16 @@ TEST_F(BrowserPageTest, ARenamedMacroKeepsItsNameInThePresetAndTheProject)
     EXPECT_GT(InkWidth(renamed, header, kValueText), InkWidth(plainMacros, header, kValueText) + 3)
         << "no \"*\" after the rename";
     // One step: a single undo gives the old name back and offers the redo.
-    const std::string undo = "; " + Click("Undo") + "; sync; wait 200";
+    const std::string undo = "; " + Click("Undo") + "; sync; await loaded";
     const Picture undone = Shoot("macro-name-undone.png", rename + undo + end);
     EXPECT_NEAR(width(undone, box, kValueText), width(plainMacros, box, kValueText), 1)
         << "the undo did not take the rename back";
     const Rect redoButton = Layout().Get("Redo").mRect;
     EXPECT_GT(editorshots::Differences(renamed, undone, redoButton), 20) << "nothing to redo after the undo";
     const Picture redone =
-        Shoot("macro-name-redone.png", rename + undo + "; " + Click("Redo") + "; sync; wait 200" + end);
+        Shoot("macro-name-redone.png", rename + undo + "; " + Click("Redo") + "; sync; await loaded" + end);
     EXPECT_NEAR(width(redone, box, kValueText), width(renamed, box, kValueText), 1) << "the redo lost the new name";
-    const Picture typedUndo = Shoot("macro-name-ctrlz.png", rename + "; key ctrl+z; sync; wait 200" + end);
+    const Picture typedUndo = Shoot("macro-name-ctrlz.png", rename + "; key ctrl+z; sync; await loaded" + end);
     EXPECT_NEAR(width(typedUndo, box, kValueText), width(plainMacros, box, kValueText), 1)
         << "Ctrl+Z did not take the rename back";
 
@@ -2169,8 +2224,8 @@ TEST_F(BrowserPageTest, ARenamedMacroKeepsItsNameInThePresetAndTheProject)
     EXPECT_EQ(archive.find("Macro1 Name"), std::string::npos) << "the name is stored twice";
 
     const std::string library = Click("Toolbar_Preset_Lib") + "; sync; " + Click("searchbar") +
-                                "; type Plucked; key return; sync; wait 1000; sync; " + Click("Browser Close Button") +
-                                "; sync; ";
+                                "; type Plucked; key return; sync; " + RowSelected(0) + "; await loaded; " +
+                                Click("Browser Close Button") + "; sync; ";
     struct Case
     {
         std::string mName;
@@ -2203,38 +2258,43 @@ TEST_F(BrowserPageTest, TheTagPanelFollowsTheListAndItsShortcutsShowNoStrayBubbl
     const Rect tags = Layout().Get("Tags List").mRect;
     const Rect title = Layout().Get("Browse Panel Title Current Tag").mRect;
     const int chipY = Layout().Get("Active Filters").mRect.mY + kRowH / 2;
-    const std::string open = Click("Toolbar_Preset_Lib") + "; sync; wait 400";
+    const std::string open = Click("Toolbar_Preset_Lib") + "; sync; " + RowShown(0);
     const Picture start = Shoot("browser-tag-title-start.png", open + "; move 2,590; sync");
-    const std::string red = "; click " + At(tags.mX + 60, tags.mY + kRowH / 2) + "; sync; wait 400";
+    const std::string red = "; click " + At(tags.mX + 60, tags.mY + kRowH / 2) + "; sync";
     const Picture chosen = Shoot("browser-tag-title-red.png", open + red + "; move 2,590; sync");
     EXPECT_GT(editorshots::Differences(start, chosen, title), 20) << "the panel's title does not name the tag";
     const std::vector<std::pair<int, int>> spans = ChipSpans(chosen);
     ASSERT_EQ(spans.size(), 2u) << "the tag's chip and \"Clear all\"";
     const Picture cleared =
-        Shoot("browser-tag-title-cleared.png",
-              open + red + "; click " + At(spans[0].first + 12, chipY) + "; sync; wait 400; move 2,590; sync");
+        Shoot("browser-tag-title-cleared.png", open + red + "; click " + At(spans[0].first + 12, chipY) + "; sync; " +
+                                                   RowShown(17) + "; move 2,590; sync");
     EXPECT_EQ(ChipSpans(cleared).size(), 0u) << "the tag's chip is still there";
     EXPECT_GT(InkWidth(start, title, 0xFF9900, 60), 10) << "the panel's own title before any tag";
     EXPECT_EQ(InkWidth(cleared, title, 0xFF9900, 60), 0) << "the panel keeps a title for the cleared tag";
 
     // The key says why it chose nothing: the editor's notice at the bottom
     // of the window, white on its dark box, over the page as it was.
+    const Rect notice = {120, 600 - 32 - 16, 560, 32};
     const Picture fourth =
-        Shoot("browser-tag-shortcut-hidden.png", open + "; key ctrl+alt+4; sync; wait 400; move 2,590; sync");
+        Shoot("browser-tag-shortcut-hidden.png",
+              open + "; key ctrl+alt+4; sync; " + editorshots::Await(notice, 0x202020) + "; move 2,590; sync");
     EXPECT_EQ(ReadRows(fourth, 1.0).mNamed.size(), 18u) << "rows after Ctrl+Alt+4";
     EXPECT_GT(AllTabLit(fourth), 200) << "\"All\" is no longer lit";
     EXPECT_EQ(editorshots::Differences(start, fourth, title), 0)
         << "the title changed for a tag the panel does not show";
-    const Rect notice = {120, 600 - 32 - 16, 560, 32};
     EXPECT_GT(fourth.Count(notice.mX, notice.mY, notice.mW, notice.mH, 0x202020, 4), notice.Area() / 2)
         << "no notice for the hidden tag";
     EXPECT_GT(InkWidth(fourth, notice, 0xFFFFFF, 60), 200) << "the notice holds no text";
     EXPECT_LT(start.Count(notice.mX, notice.mY, notice.mW, notice.mH, 0x202020, 4), 20);
 
     const Rect lib = Layout().Get("Toolbar_Preset_Lib").mRect;
-    const std::string rest = open + "; move 60,23; sync; wait 1200";
+    // The logo's bubble comes up over the Lib button, its border across it.
+    const std::string rest = open + "; move 60,23; sync; " + editorshots::Await(lib, 0x9FB3C8);
     const Picture resting = Shoot("browser-liked-shortcut-before.png", rest);
-    const Picture liked = Shoot("browser-liked-shortcut.png", rest + "; key ctrl+alt+l; sync; wait 1200");
+    // A bubble shown in error would come after the help's hover delay, and no
+    // state tells that none is coming: the pause is longer than that delay.
+    const Picture liked =
+        Shoot("browser-liked-shortcut.png", rest + "; key ctrl+alt+l; sync; " + RowShown(0, 1.0, true) + "; wait 1200");
     EXPECT_EQ(ReadRows(liked, 1.0).mNamed.size(), 0u) << "the liked presets (none yet)";
     const Rect header = {0, 0, 800, lib.mY + lib.mH + 12};
     EXPECT_EQ(editorshots::Differences(resting, liked, header), 0) << "a bubble came up in the header";
@@ -2249,9 +2309,11 @@ TEST_F(BrowserPageTest, TheHeartOfALikedOpeningPresetIsLitInANewInstance)
         return inPicture.Count(heart.mX, heart.mY, heart.mW, heart.mH, 0xE0406A, 30);
     };
     const Picture liked =
-        Shoot("header-heart-liked.png", Click("Toolbar_Preset_Favorite") + "; sync; wait 300; move 2,590; sync");
+        Shoot("header-heart-liked.png", Click("Toolbar_Preset_Favorite") + "; sync; " +
+                                            editorshots::Await(heart, 0xE0406A) + "; move 2,590; sync");
     EXPECT_GT(lit(liked), heart.mW * heart.mH / 2) << "the click did not like the preset";
-    const Picture reopened = Shoot("header-heart-reopened.png", "wait 300; move 2,590; sync");
+    const Picture reopened =
+        Shoot("header-heart-reopened.png", "sync; " + editorshots::Await(heart, 0xE0406A) + "; move 2,590; sync");
     EXPECT_GT(lit(reopened), heart.mW * heart.mH / 2) << "the heart is dark in the new instance";
 }
 
@@ -2266,16 +2328,15 @@ TEST_F(BrowserPageTest, ARestoredProjectOpensMarkedAsItWasSaved)
     const Rect name = Layout().Get("Toolbar_Preset_Preset").mRect;
     const Rect controller = Layout().Get("Toolbar_MidiConfig_ConfigName").mRect;
     // CC 74 learnt onto Op 1's filter, a level changed, the preset saved.
-    const std::string learn = Click("MIDI Learn Button") + "; sync; " +
-                              pagescripts::ShowPage(pagescripts::PageTabbed("Op1Tab")) + "; " +
-                              Click("Op1FilterFreq Control") + "; sync; cc 74:64; wait 200; " +
-                              Click("MIDI Learn Button") + "; sync; wait 300; ";
+    const std::string learn =
+        Click("MIDI Learn Button") + "; sync; " + pagescripts::ShowPage(pagescripts::PageTabbed("Op1Tab")) + "; " +
+        Click("Op1FilterFreq Control") + "; sync; cc 74:64; sync; " + Click("MIDI Learn Button") + "; sync; ";
     const Picture saved = Shoot("restore-saved.png",
-                                learn + "param Op 2 Output Level=0.5; param Brightness=0.7; sync; wait 200; " +
-                                    SaveAsScript("My Bass", "Mine") + "; move 2,590; sync; wait 300",
+                                learn + "param Op 2 Output Level=0.5; param Brightness=0.7; sync; " +
+                                    SaveAsScript("My Bass", "Mine") + "; move 2,590; sync",
                                 {"--state-out", state});
     const Picture reopened =
-        Shoot("restore-reopened.png", "wait 300; move 2,590; sync; wait 300", {"--state-in", state});
+        Shoot("restore-reopened.png", "sync; await loaded; move 2,590; sync", {"--state-in", state});
     EXPECT_EQ(editorshots::Differences(saved, reopened, name), 0) << "the preset's name differs once restored";
     EXPECT_EQ(editorshots::Differences(saved, reopened, controller), 0)
         << "the controller's name differs once restored";
@@ -2312,16 +2373,18 @@ TEST_F(BrowserPageTest, AnEmptyListsCountReadsInThePlural)
     {
         SCOPED_TRACE(scale);
         const Rect count = Layout().Get("Browser Counts").mRect.Scaled(scale);
-        const std::string open = Click("Toolbar_Preset_Lib", scale) + "; sync; wait 300; ";
-        const std::string end = "; sync; wait 400; move 2,590; sync";
-        const auto width = [&](const std::string& inPng, const std::string& inScript) {
+        const std::string open = Click("Toolbar_Preset_Lib", scale) + "; sync; " + RowShown(0, scale) + "; ";
+        // Until the list holds inRows rows: the search's delay has run out.
+        const auto width = [&](const std::string& inPng, const std::string& inScript, int inRows) {
             const Picture shot =
-                Shoot(inPng + "-" + ScaleName(scale) + ".png", open + inScript + end, ScaleOptions(scale));
+                Shoot(inPng + "-" + ScaleName(scale) + ".png",
+                      open + inScript + "; sync; " + RowShown(inRows, scale, true) + "; move 2,590; sync",
+                      ScaleOptions(scale));
             return InkWidth(shot, count, 0x9FB3C8, 40);
         };
-        const int none = width("browser-count-none", Click("Liked Sounds Button", scale));
-        const int one = width("browser-count-one", "key ctrl+f; type Harp");
-        const int two = width("browser-count-two", "key ctrl+f; type Lead");
+        const int none = width("browser-count-none", Click("Liked Sounds Button", scale), 0);
+        const int one = width("browser-count-one", "key ctrl+f; type Harp", 1);
+        const int two = width("browser-count-two", "key ctrl+f; type Lead", 2);
         ASSERT_GT(one, 0) << "no count";
         EXPECT_LE(std::abs(none - two), int(2 * scale)) << "\"0 presets\" is not as wide as \"2 presets\"";
         EXPECT_GE(none - one, int(4 * scale)) << "the empty list's count reads in the singular";
@@ -2336,8 +2399,8 @@ TEST_F(BrowserPageTest, AllAfterTheLikedPresetsTakesTheirTitleAway)
     {
         SCOPED_TRACE(scale);
         const Rect title = Layout().Get("Browse Panel Title Current Tag").mRect.Scaled(scale);
-        const std::string open = Click("Toolbar_Preset_Lib", scale) + "; sync; wait 300";
-        const std::string liked = "; " + Click("Liked Sounds Button", scale) + "; sync; wait 400";
+        const std::string open = Click("Toolbar_Preset_Lib", scale) + "; sync; " + RowShown(0, scale);
+        const std::string liked = "; " + Click("Liked Sounds Button", scale) + "; sync";
         const std::string end = "; move 2,590; sync";
         const std::vector<std::string> options = ScaleOptions(scale);
         const std::string size = ScaleName(scale);
@@ -2349,7 +2412,7 @@ TEST_F(BrowserPageTest, AllAfterTheLikedPresetsTakesTheirTitleAway)
             SCOPED_TRACE(tab);
             const Picture left =
                 Shoot("browser-liked-title-then-" + std::string(tab[0] == 'A' ? "all" : "banks") + "-" + size + ".png",
-                      open + liked + "; " + Click(tab, scale) + "; sync; wait 400" + end, options);
+                      open + liked + "; " + Click(tab, scale) + "; sync" + end, options);
             EXPECT_EQ(InkWidth(left, title, 0xFF9900, 60), 0) << "the liked presets' title stays";
         }
     }
@@ -2366,12 +2429,16 @@ TEST_F(BrowserPageTest, SearchProposalsZoomWithTheEditorAndKeepClearOfTheInforma
         SCOPED_TRACE(scale);
         const std::vector<std::string> options = ScaleOptions(scale);
         const std::string size = ScaleName(scale);
-        const std::string open = Click("Toolbar_Preset_Lib", scale) + "; sync; wait 300";
+        const std::string open = Click("Toolbar_Preset_Lib", scale) + "; sync; " + RowShown(0, scale);
+        const Rect search = Layout().Get("searchbar").mRect.Scaled(scale);
+        // Until the proposals' chips show under the field: 0.4 s after the last key.
+        const std::string proposed =
+            "; key ctrl+f; type a; sync; " +
+            editorshots::Await({search.mX, search.mY + search.mH + 2, search.mW, int(16 * scale)}, 0x22344A);
         const Picture before = Shoot("browser-proposals-before-" + size + ".png", open + "; move 2,590; sync", options);
         // "a" is in types, styles and the bank's name: several rows of proposals.
-        const Picture shown = Shoot("browser-proposals-" + size + ".png",
-                                    open + "; key ctrl+f; type a; sync; wait 600; move 2,590; sync", options);
-        const Rect search = Layout().Get("searchbar").mRect.Scaled(scale);
+        const Picture shown =
+            Shoot("browser-proposals-" + size + ".png", open + proposed + "; move 2,590; sync", options);
         const Rect list = Layout().Get("PRL Body").mRect.Scaled(scale);
         const Rect info = Layout().Get("Preset Info Viewer").mRect.Scaled(scale);
         // The comment's lines can come out one pixel lower at 125 % when its
@@ -2404,8 +2471,8 @@ TEST_F(BrowserPageTest, SearchProposalsZoomWithTheEditorAndKeepClearOfTheInforma
         while (x < list.mX + list.mW && !shown.NearAt(x, y, 0x22344A, 3))
             ++x;
         const Picture picked = Shoot("browser-proposal-clicked-" + size + ".png",
-                                     open + "; key ctrl+f; type a; sync; wait 600; click " +
-                                         At(x + int(12 * scale), y) + "; sync; wait 400; move 2,590; sync",
+                                     open + proposed + "; click " + At(x + int(12 * scale), y) + "; sync; " +
+                                         RowShown(1, scale, true) + "; move 2,590; sync",
                                      options);
         EXPECT_EQ(ReadRows(picked, scale).mNamed.size(), 1u) << "rows after the first proposal was clicked";
     }

@@ -42,6 +42,7 @@ constexpr unsigned kShownSong = 0xFF9900;
 constexpr unsigned kLoadedPreset = 0x33CC66;
 constexpr unsigned kButton = 0x22344A;
 constexpr unsigned kValueText = 0xE8EEF4;
+constexpr unsigned kCaret = 0xFFFFFF;
 
 std::string At(double inX, double inY, double inScale)
 {
@@ -76,6 +77,25 @@ protected:
             const hosttest::RunResult run = hosttest::runProgram(KYV_PRESETDB, step, Environment());
             ASSERT_EQ(run.exitCode, 0) << step[3] << ": " << run.err << run.out;
         }
+    }
+
+    // The columns from the first to the last that hold text in the element.
+    // A text field's caret is the look's pure white, brighter than the
+    // text's core: it is left out, since it blinks beside the text in a
+    // field that has the keyboard focus.
+    static int TextSpan(const Picture& inPicture, const std::string& inTitle, double inScale)
+    {
+        const Rect r = Layout().Get(inTitle).mRect.Scaled(inScale);
+        int left = -1, right = -1;
+        for (int x = r.mX; x < r.mX + r.mW; ++x)
+            for (int y = r.mY; y < r.mY + r.mH; ++y)
+                if (inPicture.NearAt(x, y, kValueText, 60) && !inPicture.NearAt(x, y, kCaret, 8))
+                {
+                    left = left < 0 ? x : left;
+                    right = x;
+                    break;
+                }
+        return left < 0 ? 0 : right - left + 1;
     }
 
     // Text in the box (100 % pixels) at the scale: a row filled in, a label set.
@@ -116,19 +136,6 @@ protected:
         return {int((r.mX + r.mW - 40) * inScale), int((r.mY + inIndex * inH + inH / 2) * inScale)};
     }
 
-    // The columns from the first to the last that hold text in the element.
-    static int TextSpan(const Picture& inPicture, const std::string& inTitle, double inScale)
-    {
-        const Rect r = Layout().Get(inTitle).mRect.Scaled(inScale);
-        int left = -1, right = -1;
-        for (int x = r.mX; x < r.mX + r.mW; ++x)
-            if (inPicture.Count(x, r.mY, 1, r.mH, kValueText, 60) > 0)
-            {
-                left = left < 0 ? x : left;
-                right = x;
-            }
-        return left < 0 ? 0 : right - left + 1;
-    }
     static int Lit(const Picture& inPicture, const std::pair<int, int>& inAt, unsigned inColour, double inScale)
     {
         const int side = int(8 * inScale);
@@ -372,12 +379,20 @@ TEST_F(PlaylistStageTest, AfterARowsMenuTypingReachesTheSearchField)
     const int addTo = y + menurows::Centre(8);
     const std::string add = "rightchoose " + At(x, y, 1.0) + " " + At(x + 5, addTo, 1.0) + " " + At(790, addTo, 1.0);
     const std::string end = "; sync; move 2,590; sync";
-    const Picture typed = Shoot("playlist-row-menu-then-typing.png", "key ctrl+f; type Glass Tine; sync; " + add +
-                                                                         "; sync; key ctrl+a; type Warm Marimba" + end);
+    // The search runs 0.4 s after the last key: the right click waits for it
+    // (the list holds Glass Tine Piano alone), so that no refresh of the list
+    // comes between the press and the menu.
+    const Rect second{body.mX + 34, body.mY + kRowH + 2, 110, kRowH - 4};
+    const std::string searched = editorshots::Await(second, kValueText, true);
+    const Picture typed =
+        Shoot("playlist-row-menu-then-typing.png", "key ctrl+f; type Glass Tine; sync; " + searched + "; " + add +
+                                                       "; sync; key ctrl+a; type Warm Marimba" + end);
     EXPECT_EQ(entries(), before + 1) << "the menu's Add To Playlist did not run";
     const Picture direct = Shoot("playlist-search-typed.png", "key ctrl+f; type Warm Marimba" + end);
     const Picture first = Shoot("playlist-search-first.png", "key ctrl+f; type Glass Tine" + end);
-    // The text's width in the field (its caret may blink beside it).
+    // The text's width in the field. The menu's close hands the window the
+    // keyboard focus, so the field after it shows its caret, blinking, and
+    // the fields typed into at once show none: the caret is not measured.
     const auto width = [](const Picture& inPicture) { return TextSpan(inPicture, "searchbar", 1.0); };
     ASSERT_GT(width(direct) - width(first), 8) << "the two searches read alike";
     EXPECT_NEAR(width(typed), width(direct), 3) << "the typing after the menu did not replace the search";
