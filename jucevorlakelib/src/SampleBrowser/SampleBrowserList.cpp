@@ -98,9 +98,6 @@ void SampleBrowserList::UpdateAfterChildrenLoading()
 {
     SmartComponent::UpdateAfterChildrenLoading();
     SampleListLook::ReadLook(mItemStyle, *this);
-    // The rows carry the text; the list shows none of its own (a text given
-    // to the list would be drawn across its rows).
-    SetText({});
 }
 
 void SampleBrowserList::InitAfterAllGUILoaded(SShared& ioShared)
@@ -372,10 +369,10 @@ void SampleBankList::ItemClicked(SampleBrowserItem* inItem)
     const std::string name = inItem->GetItemName();
     if (mOwner != nullptr)
         mOwner->BankChosen(name, inItem->IsReadOnly() && name != mDefaultUserBank);
-    // The owner may have refilled the list meanwhile.
-    if (!Contains(inItem))
-        return;
     SelectItemByName(name);
+    // The owner may have refilled the list meanwhile: the clicked row is then
+    // deleted, and scrolling to it would read a freed component (a crash).
+    // ScrollToAndFocus skips a row the list no longer holds.
     ScrollToAndFocus(inItem);
 }
 
