@@ -756,9 +756,6 @@ bool NewSampleBrowser::MoveBank(int inDirection)
         if (item == nullptr)
             return false;
         mCurrentBankList->ItemClicked(item, true);
-        // A bank list that was told nothing of the row still moves on.
-        if (mCurrentBankList->GetSelectedIndex(true) != next)
-            mCurrentBankList->SetSelectedIndex(next, true);
         if (!mSampleList->GetItems().empty())
             return true;
     }
