@@ -31,7 +31,11 @@ bool IsInsideRoot(const boost::filesystem::path& p, const boost::filesystem::pat
 bool IsPlainName(const std::string& name);
 
 // True when the extension of p, lower-cased and with its dot, is one of
-// extensions (compared case-insensitively).
+// extensions (compared case-insensitively). A file without an extension is
+// never a sample file, even for a wildcard that accepts an empty extension:
+// the sample list shows no such row and the removal deletes none, so an
+// import that copied one would leave a file in the user's bank that the
+// editor neither shows nor takes back, the import seeming to do nothing.
 bool HasExtension(const boost::filesystem::path& p, const std::vector<std::string>& extensions);
 
 // Deletes p only when it is a regular file (not a link) whose extension is one
