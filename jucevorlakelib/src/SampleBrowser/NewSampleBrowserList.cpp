@@ -143,8 +143,6 @@ void NewSampleBrowserList::UpdateAfterChildrenLoading()
     SmartComponent::UpdateAfterChildrenLoading();
     SampleListLook::ReadLook(mItemStyle, *this);
     mItemStyle.fillColour = GetForeground().GetColour();
-    // The rows carry the text; the list shows none of its own.
-    SetText({});
 }
 
 void NewSampleBrowserList::InitAfterAllGUILoaded(SShared& ioShared)
@@ -325,7 +323,8 @@ void NewSampleBrowserList::GrabFocusSaving()
 
 void NewSampleBrowserList::ScrollToAndFocus(NewSampleBrowserItem* inItem)
 {
-    // The owner may have refilled the list while it was told of the row.
+    // The owner may have refilled the list while it was told of the row: that
+    // row is then deleted, and scrolling to it would read a freed component.
     const bool present =
         std::any_of(mItems.begin(), mItems.end(), [inItem](const auto& inRow) { return inRow.get() == inItem; });
     if (!present)
@@ -600,6 +599,9 @@ void NewSampleList::FillItems(bool inFactory, bool inWithDefault)
         if (it->is_regular_file(typeError) && IsAcceptedFile(it->path()))
             names.push_back(it->path().generic_string());
     }
+    // The files read before an error stay, and the error is said: thrown, it
+    // would leave the toolkit's callback that asked for the refill and end the
+    // host, and without the line a folder that lists short gives no sign why.
     if (error)
         CLog::Write("sample", kLogError, "Failed to list sample folder ", mFolder, ": ", error.message());
     std::sort(names.begin(), names.end());
