@@ -32,6 +32,7 @@ constexpr const char* kItemNameChanged = "ItemNameChanged";
 constexpr const char* kParentItemNameChanged = "ParentItemNameChanged";
 constexpr const char* kFirstColumnItemNameChanged = "FirstColumnItemNameChanged";
 constexpr const char* kItemPathChanged = "ItemPathChanged";
+constexpr const char* kRemoveQuestion = "Are you sure you want to remove this file ?";
 
 std::int64_t SteadyNowNs()
 {
@@ -804,10 +805,11 @@ void IMCBBrowser::ShowSelectionPath()
         column->PreSelect(IndexOf(node));
         walk = node;
     }
-    // A selected group shows its children in the next column, so that the
-    // user can go on from it: left as it was, that column would still list
-    // what it held before (another group's children after a rebuild or a
-    // removal), entries that are not the selected group's.
+    // A selected group shows its children in the next column. Left as it
+    // was, that column keeps the names it was filled with (another group's
+    // children after a rebuild or a removal) while a click on a row finds its
+    // node under the selected group by index: the user would load another
+    // entry than the one the row names.
     if (walk == mSelectedNode && ChildWithIndex(walk, 0) != nullptr)
     {
         MCBBrowserListContainer* next = GetOrCreateList(walk->mDepth + 1);
@@ -1041,9 +1043,10 @@ void IMCBBrowser::SelectRandom()
     MCBTreeNode* drawn = leaves[static_cast<std::size_t>(std::rand()) % leaves.size()];
     ShowNode(drawn, false);
     ValidateSelection(false);
-    // The columns along the drawn leaf's path show its branch: left alone,
-    // the columns before it would still show the old branch, the drawn leaf
-    // under a parent that does not hold it.
+    // The columns along the drawn leaf's path show its branch. Left alone,
+    // the columns before it keep the old branch's names while their clicks
+    // find nodes along the drawn leaf's path by index: a click would load
+    // another entry than the one the row names.
     ShowSelectionPath();
 }
 
@@ -1056,7 +1059,7 @@ void IMCBBrowser::ConfirmRemoveItem(MCBTreeNode* inNode)
     const std::vector<std::uint64_t> path = inNode->GetIndexPath();
     const std::string name(inNode->GetName());
     mMessagePopup->SetType(1);
-    mMessagePopup->SetMessageText("Are you sure you want to remove this file ?");
+    mMessagePopup->SetMessageText(kRemoveQuestion);
     juce::Component::SafePointer<IMCBBrowser> self(this);
     mMessagePopup->SetButton(
         0, "Ok",
@@ -1066,15 +1069,30 @@ void IMCBBrowser::ConfirmRemoveItem(MCBTreeNode* inNode)
             MCBTreeNode* node = self->FindByIndexPath(path);
             // The removal's answer decides whether the popup closes: a refused
             // removal leaves it open, with the error the browser put in it.
-            if (node != nullptr && node->GetName() == name)
-                return self->RemoveItem(node);
-            return true;
+            if (node == nullptr || node->GetName() != name || self->RemoveItem(node))
+                return true;
+            self->ShowUnexplainedRefusal(kRemoveQuestion);
+            return false;
         },
         true);
     mMessagePopup->SetButton(
         1, "Cancel", [] { return true; }, true);
     // Over its blocking panel: the tree cannot change behind the question.
     OpenMessagePopup(*mMessagePopup);
+}
+
+void IMCBBrowser::ShowUnexplainedRefusal(const std::string& inQuestion)
+{
+    // A browser that refused without putting its error in the popup (one
+    // that removes nothing, or a failed delete) would leave the question up
+    // with an Ok that does nothing: the user is told, and Ok closes.
+    if (mMessagePopup == nullptr || mMessagePopup->GetType() != 1 || mMessagePopup->GetMessageText() != inQuestion)
+        return;
+    mMessagePopup->SetType(DeclarativeUI::MessagePopup::kErrorType);
+    mMessagePopup->SetMessageText("The file could not be removed.");
+    mMessagePopup->SetButton(
+        0, "Ok", [] { return true; }, true);
+    mMessagePopup->HideButton(1);
 }
 
 bool IMCBBrowser::RemoveItem(MCBTreeNode* inNode)
@@ -1220,12 +1238,10 @@ void IMCBBrowser::UpdateViewFromModel(int inParamId)
     const auto position = static_cast<std::size_t>(kLegacyActivated);
     if (inParamId < 0 || position >= mParameterIds.size() || mParameterIds[position] != inParamId || mRoot == nullptr)
         return;
-    // The parameter's value as a whole number: a discrete one by its index
-    // (its "On" from half its range up), a continuous one by its value.
-    IBoundParameterController& controller = GetParameterController(inParamId);
-    const float value =
-        controller.IsDiscrete() ? static_cast<float>(controller.GetDiscreteIndex()) : controller.GetNormalizedValue();
-    mLegacyActivated = value > 0.5f;
+    // The parameter's integer value: a discrete one's item index, a continuous
+    // one's plain value (through its mapping) cut to a whole number.
+    const float value = GetParameterController(inParamId).GetDisplayValue();
+    mLegacyActivated = static_cast<double>(static_cast<long long>(value)) > 0.5;
     RebuildColumns();
 }
 

@@ -107,7 +107,10 @@ public:
     virtual void SelectNode(MCBTreeNode* inNode, bool inPreSelect, bool inFromStep);
     virtual void RefreshFromSelectedNode() = 0;
     virtual void OnDataTreeBuilt() {}
-    // After RestoreSelection has chosen the selection of a new tree.
+    // After RestoreSelection has chosen the selection of a new tree. What a
+    // browser asks of its dispatcher waits for this: asked from inside
+    // GetInitialSelection, the dispatcher may rebuild the tree, and the node
+    // being returned would be a freed one that the base then selects (a crash).
     virtual void OnSelectionRestored() {}
     virtual MCBTreeNode* GetInitialSelection() = 0;
     // Builds the tree and hands over its root (never null for a tree).
@@ -128,6 +131,9 @@ public:
     // -- Operations other classes call ----------------------------------------------------
     void RebuildColumns();
     bool RemoveItem(MCBTreeNode* inNode);
+    // After a refused removal: the popup still asking inQuestion gets an error
+    // saying so, with an Ok that closes it.
+    void ShowUnexplainedRefusal(const std::string& inQuestion);
     MCBBrowserListContainer* GetOrCreateList(std::uint64_t inIndex);
     void ShowSelectionPath();
     void RestoreSelection();

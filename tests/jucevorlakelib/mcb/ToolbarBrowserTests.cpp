@@ -188,3 +188,29 @@ TEST_F(ToolbarTest, FindingTheCurrentPresetMakesTheToolbarTheActiveBrowser)
     EXPECT_EQ(toolbar.GetRoot()->FindChildByPath(toolbar.GetSelectedNode()->GetPath(false)), toolbar.GetSelectedNode());
 }
 } // namespace
+
+namespace
+{
+// The toolbar removes no preset: Ok under the removal question says so in the
+// popup and then closes it, where it used to leave the question up with an Ok
+// that did nothing. The tree keeps the preset.
+TEST_F(ToolbarTest, RefusedRemovalIsSaidAndOkClosesThePopup)
+{
+    MCBToolbarBrowser& toolbar = BuildToolbar();
+    MCBTreeNode* preset = Node(toolbar, "Bass/Deep Sub");
+    ASSERT_NE(preset, nullptr);
+    auto& popup = Get<DeclarativeUI::MessagePopup>("MessagePopup");
+    toolbar.ConfirmRemoveItem(preset);
+    ASSERT_TRUE(popup.isVisible());
+    EXPECT_EQ(popup.GetMessageText(), "Are you sure you want to remove this file ?");
+    popup.ClickButton(0);
+    EXPECT_TRUE(popup.isVisible());
+    EXPECT_EQ(popup.GetType(), DeclarativeUI::MessagePopup::kErrorType);
+    EXPECT_EQ(popup.GetMessageText(), "The file could not be removed.");
+    EXPECT_EQ(popup.GetButtonText(0), "Ok");
+    EXPECT_FALSE(popup.IsButtonShown(1));
+    popup.ClickButton(0);
+    EXPECT_FALSE(popup.isVisible());
+    EXPECT_EQ(Names(Node(toolbar, "Bass")), (NameList{"Deep Sub", "Hard Line"}));
+}
+} // namespace
