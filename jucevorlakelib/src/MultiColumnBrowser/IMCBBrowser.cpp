@@ -367,8 +367,10 @@ void IMCBBrowser::PruneTree(MCBTreeNode* ioNode)
 {
     if (ioNode == nullptr)
         return;
-    // Removal renumbers the children after the one removed, so that every
-    // remaining child can still be shown at its index.
+    // Removal renumbers the children after the one removed. With their old
+    // indices kept, the last children would carry indices at or above the
+    // child count, which a column never asks for: those entries could not be
+    // shown or chosen at all.
     for (std::size_t i = 0; i < ioNode->mChildren.size();)
     {
         MCBTreeNode* child = ioNode->mChildren[i].get();
