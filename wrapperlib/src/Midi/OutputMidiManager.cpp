@@ -505,8 +505,9 @@ void OutputMidiManager::SendCurrentValues()
                 action.mType != kActionSetValueWide && action.mType != kActionSetProperty)
                 continue;
             // Without an owner there is no parameter to read a current value
-            // from: an action sent anyway would show the hardware a value the
-            // plug-in does not hold.
+            // from: reading one would go through a null owner (a crash), and
+            // an action sent with a made-up value would show the hardware a
+            // value the plug-in does not hold. Nothing is sent.
             if (mOwner == nullptr)
                 continue;
             ParamValue value;
