@@ -11,7 +11,7 @@
 
 namespace kyvtest
 {
-class NoFolderSamplesManager : public Vorlake::JuceVorlakeLib::ISamplesManager
+class NoFolderSamplesManager : public Vorlake::JuceVorlakeLib::IEditorSamplesManager
 {
 public:
     bool AddSampleFolder(const std::string&, int& outIndex) override
@@ -24,7 +24,7 @@ public:
     int SetSample(const AudioSample&, std::uint32_t, bool, std::string&) override { return kInternalError; }
     int SetSampleFromPath(const std::string&, std::uint32_t, bool) override { return kInternalError; }
     int SetSamplePath(const std::string&, std::uint32_t) override { return kInternalError; }
-    using ISamplesManager::SetSamplePath;
+    using IEditorSamplesManager::SetSamplePath;
     std::string GetSamplesFolder() const override { return GetSamplesRootFolder(); }
     AudioSample GetSample(std::uint32_t) const override { return {}; }
     const std::vector<std::uint32_t>& GetSampleParameters() const override

@@ -53,7 +53,7 @@ void ISamplesManager::NotifySampleResolved(std::uint32_t inParamId, std::uint32_
             listener->SampleResolved(inParamId, inResultCode, inFullPath);
 }
 
-ISamplesManager::AudioSample ISamplesManager::DeserializeAudioSample(std::string_view inBytes)
+ISamplesManager::AudioSample ISamplesManager::DeserializeAudioSample(const std::string& inBytes)
 {
     AudioSampleReadResult result = ReadAudioSampleArchive(inBytes);
     using Failure = AudioSampleReadResult::Failure;

@@ -96,7 +96,7 @@ public:
     // data...") and give what was read before the fault; a stored length that
     // does not fit the path is cut to it (logged as a warning). Records of the
     // earlier "KYVSMP" form are still read.
-    static AudioSample DeserializeAudioSample(std::string_view inBytes);
+    static AudioSample DeserializeAudioSample(const std::string& inBytes);
     // The folder of an instrument's factory samples: <program data>/Vorlake/
     // Samples/<name>, or <base>/data/sample/<name> beside the module's bundle
     // when the first is missing, empty or inaccessible and the second exists.
@@ -130,41 +130,12 @@ public:
     // The accepted sample-file extensions, each with its dot.
     virtual const std::vector<std::string>& GetSampleExtensions() const = 0;
 
-    // -- What the editor's widgets use ---------------------------------------------
-    // Stores the sample of inPath in the parameter (the change may report a
-    // status to the listeners during the call). 1 for an id that is not one
-    // of its sample parameters; with inNotify, 9 for an empty path and 10 for
-    // a path longer than 259 characters, else 0.
-    virtual int SetSamplePath(const std::string& inPath, int inParamId, bool inNotify) = 0;
-    virtual std::vector<int> GetSampleParamIds() const = 0;
-    // "*.wav" and the like.
-    virtual std::vector<std::string> GetSampleFilePatterns() const = 0;
-    // Ordered, without duplicates; null is ignored.
+    // Ordered, without duplicates. A null pointer is ignored: the destructor
+    // tells every entry that the manager goes, and a null entry would crash it.
     void AddListener(IListener* inListener);
     void RemoveListener(IListener* inListener);
     const std::set<IListener*>& GetListeners() const { return mListeners; }
-    // The user's sample folders: the only places where the editor may create
-    // folders or write sample files (a path read from a preset must not make
-    // the editor write outside the user's folders).
-    virtual std::vector<std::string> GetUserSampleFolders() const = 0;
 
-    // The folder stored sample paths are relative to; empty when there is none.
-    virtual std::string GetSamplesRootFolder() const { return {}; }
-    // The path the sample parameter holds; empty when none or when the id is
-    // not one of its sample parameters.
-    virtual std::string GetSamplePath(int /*inParamId*/) const { return {}; }
-    // Where a stored sample path is on disk now: kSuccess with the path in
-    // outResolvedPath, kEmptySample for an empty path, else why it is not found.
-    virtual int FindSample(const std::string& inStoredPath, std::string& outResolvedPath) const
-    {
-        if (inStoredPath.empty())
-            return kEmptySample;
-        std::error_code error;
-        if (!std::filesystem::is_regular_file(std::filesystem::u8path(inStoredPath), error))
-            return kFileNotFound;
-        outResolvedPath = inStoredPath;
-        return kSuccess;
-    }
     // The text of a result code ("Success", "Internal error", ...); empty for
     // an unknown code.
     static const char* GetErrorText(int inResultCode)
@@ -191,6 +162,55 @@ protected:
 private:
     std::set<IListener*> mListeners;
 };
+
+// What the editor's widgets use of a samples manager beyond its own
+// operations. Kept in an interface of its own, so that ISamplesManager's
+// virtual table holds its eleven operations alone and in their order (an
+// overload among them would move the later slots on compilers that group
+// overloads, and a module built against that table would call the wrong one).
+class IEditorSamplesManager : public ISamplesManager
+{
+public:
+    using ISamplesManager::SetSamplePath;
+
+    // Stores the sample of inPath in the parameter (the change may report a
+    // status to the listeners during the call). 1 for an id that is not one
+    // of its sample parameters; with inNotify, 9 for an empty path and 10 for
+    // a path longer than 259 characters, else 0.
+    virtual int SetSamplePath(const std::string& inPath, int inParamId, bool inNotify) = 0;
+    virtual std::vector<int> GetSampleParamIds() const = 0;
+    // "*.wav" and the like.
+    virtual std::vector<std::string> GetSampleFilePatterns() const = 0;
+    // The user's sample folders: the only places where the editor may create
+    // folders or write sample files (a path read from a preset must not make
+    // the editor write outside the user's folders).
+    virtual std::vector<std::string> GetUserSampleFolders() const = 0;
+
+    // The folder stored sample paths are relative to; empty when there is none.
+    virtual std::string GetSamplesRootFolder() const { return {}; }
+    // The path the sample parameter holds; empty when none or when the id is
+    // not one of its sample parameters.
+    virtual std::string GetSamplePath(int /*inParamId*/) const { return {}; }
+    // Where a stored sample path is on disk now: kSuccess with the path in
+    // outResolvedPath, kEmptySample for an empty path, else why it is not found.
+    virtual int FindSample(const std::string& inStoredPath, std::string& outResolvedPath) const
+    {
+        if (inStoredPath.empty())
+            return kEmptySample;
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(std::filesystem::u8path(inStoredPath), error))
+            return kFileNotFound;
+        outResolvedPath = inStoredPath;
+        return kSuccess;
+    }
+};
+
+// The editor's operations of a manager; null for none, or for a manager that
+// has none of them (its widgets then act as without a manager).
+inline IEditorSamplesManager* EditorSamplesOf(ISamplesManager* inManager)
+{
+    return dynamic_cast<IEditorSamplesManager*>(inManager);
+}
 
 // A panel that browses the samples folder of a samples manager. When the
 // actions file gives the editor's slot a new manager, the controller attaches

@@ -210,8 +210,8 @@ std::unique_ptr<LocalPresetManager> LocalPresetManager::Create(UIBuilder& ioBuil
     }
     if (const XmlAttribute* prioritary = inNode.first_attribute("prioritary-param"))
         manager->mPrioritaryParam = std::atoi(std::string(XmlValue(prioritary)).c_str());
-    if (shared.mSamplesManager != nullptr)
-        manager->mSamplesRoot = shared.mSamplesManager->GetSamplesRootFolder();
+    if (const IEditorSamplesManager* samples = EditorSamplesOf(shared.mSamplesManager))
+        manager->mSamplesRoot = samples->GetSamplesRootFolder();
     return manager;
 }
 

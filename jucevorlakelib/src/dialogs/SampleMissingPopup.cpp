@@ -210,7 +210,7 @@ void SampleMissingPopup::UpdateAfterChildrenLoading()
 
 // -- Managers and statuses -----------------------------------------------------------------
 
-void SampleMissingPopup::AddSamplesManager(ISamplesManager* inManager)
+void SampleMissingPopup::AddSamplesManager(IEditorSamplesManager* inManager)
 {
     if (inManager == nullptr)
         return;
@@ -248,10 +248,10 @@ void SampleMissingPopup::SamplesManagerDeleted(ISamplesManager* inManager)
 void SampleMissingPopup::SamplesManagerReplaced(ISamplesManager* inOld, ISamplesManager* inNew)
 {
     RemoveSamplesManager(inOld);
-    AddSamplesManager(inNew);
+    AddSamplesManager(EditorSamplesOf(inNew));
 }
 
-ISamplesManager* SampleMissingPopup::FindManager(int inParamId) const
+IEditorSamplesManager* SampleMissingPopup::FindManager(int inParamId) const
 {
     for (const auto& [manager, ids] : mManagers)
         if (std::find(ids.begin(), ids.end(), inParamId) != ids.end())
@@ -391,7 +391,7 @@ void SampleMissingPopup::handleMessage(const juce::Message& inMessage)
 }
 
 std::string SampleMissingPopup::CopyBesideMissing(const std::string& inChosen, const std::string& inMissing,
-                                                  const ISamplesManager& inManager) const
+                                                  const IEditorSamplesManager& inManager) const
 {
     const std::string target =
         SampleCopyTarget(inMissing, fs::path(inChosen).filename().string(), inManager.GetUserSampleFolders());
@@ -438,7 +438,7 @@ std::string SampleMissingPopup::CopyBesideMissing(const std::string& inChosen, c
 
 void SampleMissingPopup::LocateSample(int inParamId, const std::string& inMissingPath)
 {
-    ISamplesManager* manager = FindManager(inParamId);
+    IEditorSamplesManager* manager = FindManager(inParamId);
     if (manager == nullptr)
         return;
     std::string patterns;
@@ -461,7 +461,7 @@ void SampleMissingPopup::LocateSample(int inParamId, const std::string& inMissin
             ids.push_back(row.mParamId);
     for (const int id : ids)
     {
-        ISamplesManager* owner = FindManager(id);
+        IEditorSamplesManager* owner = FindManager(id);
         if (owner == nullptr)
             continue;
         mStatusReported = false;

@@ -64,7 +64,7 @@ public:
     // Null restores the system's file chooser.
     static void SetFileChooser(FileChooser inChooser);
 
-    void AddSamplesManager(ISamplesManager* inManager);
+    void AddSamplesManager(IEditorSamplesManager* inManager);
     void RemoveSamplesManager(ISamplesManager* inManager);
 
     // How a sample resolved, with the ids and codes as the popup keeps them.
@@ -93,15 +93,15 @@ public:
     int WantedHeight() const;
 
 private:
-    ISamplesManager* FindManager(int inParamId) const;
+    IEditorSamplesManager* FindManager(int inParamId) const;
     void DropManager(ISamplesManager* inManager, bool inDetach);
     // Copy mode: the chosen file copied next to where the missing one was
     // expected; the chosen path when that is refused or fails.
     std::string CopyBesideMissing(const std::string& inChosen, const std::string& inMissing,
-                                  const ISamplesManager& inManager) const;
+                                  const IEditorSamplesManager& inManager) const;
 
     std::vector<Row> mRows;
-    std::vector<std::pair<ISamplesManager*, std::vector<int>>> mManagers;
+    std::vector<std::pair<IEditorSamplesManager*, std::vector<int>>> mManagers;
     bool mCopyNoRelocate;
     DeclarativeUI::SmartComponent* mTop = nullptr;
     DeclarativeUI::SmartComponent* mBottom = nullptr;

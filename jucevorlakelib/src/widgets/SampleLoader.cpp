@@ -51,7 +51,7 @@ std::uint64_t ReadMilliseconds(const XmlAttribute* inAttribute, std::uint64_t in
 
 // -- ISampleLoader ----------------------------------------------------------------------------
 
-ISampleLoader::ISampleLoader(const std::string& inName, ISamplesManager* inManager)
+ISampleLoader::ISampleLoader(const std::string& inName, IEditorSamplesManager* inManager)
     : Button(inName, false), mSamplesManager(inManager)
 {
     if (mSamplesManager == nullptr)
@@ -149,7 +149,7 @@ void ISampleLoader::SamplesManagerReplaced(ISamplesManager* inOld, ISamplesManag
         mSamplesManager->RemoveListener(this);
     // The replaced manager is let go even when no new one comes: a loader that
     // kept it would call a manager that may be gone.
-    mSamplesManager = inNew;
+    mSamplesManager = EditorSamplesOf(inNew);
     if (mSamplesManager == nullptr)
         KYV_THROW("[SAMPLE LOADER] Unable to find samples manager");
     mSamplesManager->AddListener(this);
@@ -157,8 +157,8 @@ void ISampleLoader::SamplesManagerReplaced(ISamplesManager* inOld, ISamplesManag
 
 // -- SampleLoader -----------------------------------------------------------------------------
 
-SampleLoader::SampleLoader(const std::string& inName, ISamplesManager* inManager, IViewControllerGenerator* inGenerator,
-                           const ParametersAttributes& inRecord)
+SampleLoader::SampleLoader(const std::string& inName, IEditorSamplesManager* inManager,
+                           IViewControllerGenerator* inGenerator, const ParametersAttributes& inRecord)
     : ISampleLoader(inName, inManager), ViewControlledWithParamList(inGenerator, this, kRoleNames, inRecord)
 {
     CheckRequiredParameter(kSampleObject);
@@ -190,7 +190,7 @@ std::unique_ptr<SmartComponent> SampleLoader::Create(UIBuilder& ioBuilder, const
         record.mParamIds.insert(record.mParamIds.begin(), record.mParamId);
         record.mTitles.insert(record.mTitles.begin(), kRoleNames[kSampleObject]);
     }
-    auto loader = std::make_unique<SampleLoader>(inName, shared.mSamplesManager, &ioBuilder, record);
+    auto loader = std::make_unique<SampleLoader>(inName, EditorSamplesOf(shared.mSamplesManager), &ioBuilder, record);
     const ToggleAttribute toggle = GetToggleAttribute(inNode, shared);
     loader->mIsToggle = toggle.mIsToggle;
     loader->SetToggleAttributes(toggle);

@@ -30,7 +30,7 @@ class ISampleLoader : public Button, public ISamplesManager::IListener
 {
 public:
     // Throws "[SAMPLE LOADER] Unable to find samples manager" without one.
-    ISampleLoader(const std::string& inName, ISamplesManager* inManager);
+    ISampleLoader(const std::string& inName, IEditorSamplesManager* inManager);
     ~ISampleLoader() override;
 
     // Loads the file when its duration is within the limits; otherwise the
@@ -46,7 +46,7 @@ public:
     void SamplesManagerReplaced(ISamplesManager* inOld, ISamplesManager* inNew) override;
 
     const std::string& GetLastErrorText() const { return mLastErrorText; }
-    ISamplesManager* GetSamplesManager() const { return mSamplesManager; }
+    IEditorSamplesManager* GetSamplesManager() const { return mSamplesManager; }
     std::uint64_t GetMaxDuration() const { return mMaxDuration; }
     std::uint64_t GetMinDuration() const { return mMinDuration; }
 
@@ -61,7 +61,7 @@ protected:
     std::uint64_t mMinDuration = 0;
     DeclarativeUI::MessagePopup* mMessagePopup = nullptr;
     bool mShowMessagePopup = true;
-    ISamplesManager* mSamplesManager;
+    IEditorSamplesManager* mSamplesManager;
     std::string mLastErrorText;
     DeclarativeUI::SignalOf<void()> mSampleLoaded;
 
@@ -77,7 +77,7 @@ public:
         kSampleShortName = 1
     };
 
-    SampleLoader(const std::string& inName, ISamplesManager* inManager,
+    SampleLoader(const std::string& inName, IEditorSamplesManager* inManager,
                  DeclarativeUI::IViewControllerGenerator* inGenerator,
                  const DeclarativeUI::ParametersAttributes& inRecord);
     static std::unique_ptr<DeclarativeUI::SmartComponent> Create(DeclarativeUI::UIBuilder& ioBuilder,

@@ -50,7 +50,7 @@ struct SampleExportInfo
 // The catalogue ids of the instruments that play samples.
 bool UsesSamples(std::uint32_t inInstrumentId);
 
-class SamplesManager final : public JuceVorlakeLib::ISamplesManager, public ISlotAction, public IParamListener
+class SamplesManager final : public JuceVorlakeLib::IEditorSamplesManager, public ISlotAction, public IParamListener
 {
 public:
     using AudioSample = JuceVorlakeLib::ISamplesManager::AudioSample;
