@@ -2,6 +2,7 @@
 // knob (the work of every Return in an editor; goal under 50 ms), and the
 // eight tiles of a catalogue page rendered as a page refresh does (goal under
 // 200 ms), over an instrument GUI file in a temporary resources folder.
+#include "basics/BasicModel.h"
 #include "debug/WidgetEditor.h"
 #include "debug/WidgetEditorPanel.h"
 #include "debug/WidgetTemplateCatalog.h"
@@ -38,9 +39,14 @@ public:
         Vorlake::Resources::GetInstance()->SetResourcesFolder(mFolder.string() + "/");
         SetWidgetEditorModuleName("bench");
         RegisterControlWidgets();
+        // No plug-in here: the previews are built by the stand-alone model.
+        WidgetPreviewer::SetBuilderFactory([](UIBuilder*, SmartComponent* inRoot) -> std::unique_ptr<UIBuilder> {
+            return std::make_unique<Basics::BasicUIBuilder>(inRoot);
+        });
     }
     ~BenchResources()
     {
+        WidgetPreviewer::SetBuilderFactory({});
         Vorlake::Resources::GetInstance()->SetResourcesFolder(mPrevious);
         SetWidgetEditorModuleName({});
         std::error_code ignored;

@@ -157,8 +157,13 @@ void WidgetPreviewer::Preview(const std::string& inComponentText, const std::vec
     std::unique_ptr<UIBuilder> builder;
     if (factory)
         builder = factory(mMainBuilder, mRoot.get());
+    // The preview is built by a builder of the plug-in's controller, bound to
+    // its parameters; without one there is nothing to build it with.
     if (!builder)
-        builder = std::make_unique<Basics::BasicUIBuilder>(mRoot.get());
+    {
+        ShowMessage("Preview not available");
+        return;
+    }
     // One widget without the GUI around it: an action that looks for the
     // components of its panel makes do without them.
     builder->GetShared().mLenient = true;
@@ -265,7 +270,7 @@ void WidgetEditorWindow::AttachGUI()
     setVisible(true);
     setContentNonOwned(mEditor.get(), true);
     mEditor->InheritRenderContext();
-    mEditor->setTopLeftPosition(0, 0);
+    mEditor->setBounds(0, 0, getWidth(), getHeight());
 }
 
 void WidgetEditorWindow::ShowSelection(const std::string& inTitle)
