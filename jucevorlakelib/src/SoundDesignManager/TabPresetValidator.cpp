@@ -56,6 +56,10 @@ void CustomLabelListener::mouseDown(const juce::MouseEvent& inEvent)
     {
         mGroup->GetController()->GetBrowserController().LoadPresetFromPath(false, 0, mPath, 3);
     }
+    // The error ("The preset Browser Controller hasn't been created yet", or a
+    // failed load) is raised inside the toolkit's mouse callback: let through,
+    // it would end the host. It goes to the info bar instead, where the sound
+    // designer sees why the preset did not load.
     catch (const std::exception& e)
     {
         mGroup->GetController()->SetStatus(e.what(), StatusKind::Error);
