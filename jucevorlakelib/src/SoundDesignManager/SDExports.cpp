@@ -114,7 +114,7 @@ void SoundDesignerModeController::ExportCsv()
                             id.mSubtype, id.mArtist, id.mComment});
         SetProgress(GetProgress() + step);
     }
-    if (!WriteFileAtomically(file, text))
+    if (!WriteTextFileAtomically(file, text))
     {
         SetStatus(kOpenError, StatusKind::Error);
         return;
@@ -145,7 +145,7 @@ void SoundDesignerModeController::ExportComments()
         text += JoinFields({relative, id.mComment});
         SetProgress(GetProgress() + step);
     }
-    if (!IsFolder(folder) || !WriteFileAtomically(ExportFileOf(folder, mSelectedPack + "_COMMENTS.csv"), text))
+    if (!IsFolder(folder) || !WriteTextFileAtomically(ExportFileOf(folder, mSelectedPack + "_COMMENTS.csv"), text))
     {
         SetStatus(kOpenError, StatusKind::Error);
         return;
@@ -174,7 +174,7 @@ void SoundDesignerModeController::ExportArtists()
             SetProgress(GetProgress() + step);
         }
         // A file that cannot be written is said so, not left as a success.
-        if (!IsFolder(folder) || !WriteFileAtomically(ExportFileOf(folder, mSelectedPack + "_ARTISTS.csv"), text))
+        if (!IsFolder(folder) || !WriteTextFileAtomically(ExportFileOf(folder, mSelectedPack + "_ARTISTS.csv"), text))
         {
             SetStatus(kOpenError, StatusKind::Error);
             return;
@@ -203,7 +203,7 @@ void SoundDesignerModeController::ExportSpellIssues()
                 // columns for a ";" to shift.
                 text += OneLineText(finding.message) + "\n";
     }
-    if (!IsFolder(folder) || !WriteFileAtomically(ExportFileOf(folder, "preset_spell_issues.txt"), text))
+    if (!IsFolder(folder) || !WriteTextFileAtomically(ExportFileOf(folder, "preset_spell_issues.txt"), text))
     {
         SetStatus(kOpenError, StatusKind::Error);
         return;
