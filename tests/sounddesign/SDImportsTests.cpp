@@ -15,6 +15,7 @@
 #include "SoundDesignSupport.h"
 #include "VST3/PluginBrowserController.h"
 #include "basictools/Exception.h"
+#include "ziptool/src/ZipFile.h"
 
 #include <gtest/gtest.h>
 
@@ -719,6 +720,32 @@ TEST_F(ImportTaskTest, TheDefaultImportReplacesTheTemplate)
     EXPECT_TRUE(written.mId.mFactory);
     EXPECT_FALSE(written.mId.mFavorite);
     EXPECT_EQ(written.mValues.Read(), preset.mValues.Read());
+}
+
+// One readable preset beside an entry that is no preset: the Default is not
+// made, the status names the refused entry (where it used to claim the bank
+// held several presets), and the Default made before stays as it was.
+TEST_F(ImportTaskTest, ARefusedEntryMakesNoDefaultAndIsNamed)
+{
+    Bank("one.bank", {MakePreset("Bank", "Starter", "A starting point.")});
+    mController->SetImportFile(PresetPathToUtf8(mFolder / "one.bank"));
+    mController->RunTask([this]() { mController->ImportAsDefault(); }, false);
+    ASSERT_EQ(mController->GetStatus().first, "Successfully imported as Default preset");
+    const fs::path defaultFile = mFolder / "KYV V/Factory/Factory/Default";
+    const std::string before = ReadBytes(defaultFile);
+
+    Bank("broken.bank", {MakePreset("Bank", "Other", "Another start.")});
+    Vorlake::zip::ZipFile zip;
+    zip.ReadArchive(mFolder / "broken.bank");
+    ASSERT_TRUE(zip.AddFile("KYV V/User/Bank/Broken", "not a preset at all"));
+    zip.WriteArchive(mFolder / "broken.bank");
+    mController->SetImportFile(PresetPathToUtf8(mFolder / "broken.bank"));
+    mController->RunTask([this]() { mController->ImportAsDefault(); }, false);
+    const auto [text, kind] = mController->GetStatus();
+    EXPECT_EQ(kind, StatusKind::Error);
+    EXPECT_EQ(text.rfind("Could not import the presets ", 0), 0u) << text;
+    EXPECT_NE(text.find("Broken"), std::string::npos) << text;
+    EXPECT_EQ(ReadBytes(defaultFile), before);
 }
 
 TEST_F(ImportTaskTest, ABankOfTwoStillReachesTheDatabaseButMakesNoDefault)

@@ -106,9 +106,19 @@ void SoundDesignerModeController::ImportAsDefault()
         SetStatus(kOpenError, StatusKind::Error);
         return;
     }
-    if (presets.size() != 1 || !refused.empty())
+    if (presets.size() != 1)
     {
         SetStatus("Should have only one preset", StatusKind::Error);
+        return;
+    }
+    // A refused entry is a second preset the bank holds (damaged, or named to
+    // lead elsewhere) or a sample file of the preset left unwritten: a Default
+    // made then would come from a bank of several presets, or name samples
+    // that exist nowhere and play without them. The old Default stays, and
+    // the status names what was refused.
+    if (!refused.empty())
+    {
+        SetStatus("Could not import the presets " + JoinNames(refused), StatusKind::Error);
         return;
     }
     PresetData& preset = presets.front();
