@@ -12,6 +12,7 @@
 #include "Preset/PresetLocations.h"
 #include "SoundDesignManager/SDCommentsFile.h"
 #include "SoundDesignManager/SDSampleChecks.h"
+#include "SoundDesignManager/SDUtilities.h"
 #include "SoundDesignManager/SoundDesignerModeController.h"
 #include "basictools/Log.h"
 #include "basictools/XmlTools.h"
@@ -32,17 +33,6 @@ std::string JoinNames(const std::vector<std::string>& inNames)
     for (const std::string& name : inNames)
         joined += (joined.empty() ? "" : ", ") + name;
     return joined;
-}
-
-// Joined with the platform's separator: here a "\" is a character of a
-// file name, so the presets would go to a folder "<root>\<instrument>"
-// beside the root, where the library never looks, and be lost from view.
-fs::path InstrumentFolder(const fs::path& inRoot, std::int32_t inInstrumentId)
-{
-    const std::string fullName = inInstrumentId < 0
-                                     ? std::string()
-                                     : InstrumentCatalog::GetFullName(static_cast<std::uint32_t>(inInstrumentId), true);
-    return inRoot / PresetPathFromUtf8(fullName);
 }
 } // namespace
 

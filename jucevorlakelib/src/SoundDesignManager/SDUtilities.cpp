@@ -128,6 +128,14 @@ bool IsAcceptedPresetName(const std::string& inName)
            inName.find('/') == std::string::npos && inName.find('\\') == std::string::npos;
 }
 
+fs::path InstrumentFolder(const fs::path& inRoot, std::int32_t inInstrumentId)
+{
+    const std::string fullName = inInstrumentId < 0
+                                     ? std::string()
+                                     : InstrumentCatalog::GetFullName(static_cast<std::uint32_t>(inInstrumentId), true);
+    return inRoot / PresetPathFromUtf8(fullName);
+}
+
 std::string OneLineText(const std::string& inText)
 {
     std::string line = inText;
@@ -761,6 +769,11 @@ void SoundDesignerModeController::ConvertToVariation(const std::string& inVariat
         SetStatus("This instrument is not an FX.", StatusKind::Error);
         return;
     }
+    // The variations and the folder of the effect product that runs this,
+    // by its own catalogue id: this product's id (25) is an instrument's, and
+    // an effect build that used it would refuse every conversion for want of
+    // variations, or write its presets into the instrument's folder, where
+    // the effect's library never looks.
     const auto& table = InstrumentVariations();
     const auto product = static_cast<std::uint32_t>(mInstrumentId);
     const auto entry = table.find(product);
@@ -789,8 +802,7 @@ void SoundDesignerModeController::ConvertToVariation(const std::string& inVariat
         return "(Presets :" + std::to_string(created) + " created, " + std::to_string(replaced) + " replaced, " +
                std::to_string(left) + " left)";
     };
-    const fs::path folder =
-        PresetPathFromUtf8(mErrors.rootFolder) / PresetPathFromUtf8(InstrumentCatalog::GetFullName(product, true));
+    const fs::path folder = InstrumentFolder(PresetPathFromUtf8(mErrors.rootFolder), mInstrumentId);
     const auto cancelled = [&]() { SetStatus("Convertion cancelled " + report(), StatusKind::Warning); };
     SetStatus("Converting to variation " + inVariation, StatusKind::Warning);
     const double step = list.empty() ? 0.0 : 1.0 / static_cast<double>(list.size());

@@ -4,6 +4,8 @@
 
 #include "Preset/PresetSpelling.h"
 
+#include <cstdint>
+#include <filesystem>
 #include <istream>
 #include <string>
 #include <vector>
@@ -38,6 +40,13 @@ std::string ApplyAffix(const std::string& inName, bool inPrefix, bool inAdd, con
 std::string FormatPresetName(const std::string& inName);
 // A name a batch edit may give a preset or a pack: one entry of its folder.
 bool IsAcceptedPresetName(const std::string& inName);
+// The folder of an instrument's presets below the presets root: the root
+// joined with the instrument's full catalogue name (with its version), with
+// the platform's separator; the root itself for a negative id. A "\" join is
+// a character of a file name here: the presets would go to a folder
+// "<root>\<instrument>" beside the root, where the library never looks, and
+// be lost from view.
+std::filesystem::path InstrumentFolder(const std::filesystem::path& inRoot, std::int32_t inInstrumentId);
 // One field of the ";" exports: ";" written "." and CR or LF a space, so
 // that no text can shift a column or start a line.
 std::string ExportField(const std::string& inText);
