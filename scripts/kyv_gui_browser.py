@@ -20,6 +20,9 @@ ROW_H = 22
 ROWS = 18
 LIST_X, LIST_W = 4, 540
 HEADER_Y = 56
+# The list's header: the band its count title keeps (the count itself is
+# shown under the list), then the labels, as high as a row.
+LIST_HEADER_H = 2 * ROW_H - 2
 INFO_X = LIST_X + LIST_W + 8
 INFO_W = PAGE_W - INFO_X - 4
 LIKED = "#E0406A"
@@ -163,24 +166,26 @@ def page(emit, a, depth, look, overlays, connections, tab_groups):
     # The star of a featured row sits at the right end of the name column,
     # past the end of the longest name shown (names stop a row height before
     # the column ends), with the header's toggle above it.
-    emit(d, "<presetbrowserresultlistheader %s>" % a(title="PRL Header", x=LIST_X, y=HEADER_Y, w=LIST_W, h=ROW_H,
+    labels_y = 2 * (LIST_HEADER_H // 4)
+    emit(d, "<presetbrowserresultlistheader %s>" % a(title="PRL Header", x=LIST_X, y=HEADER_Y, w=LIST_W,
+                                                     h=LIST_HEADER_H,
                                                      featured_icon_middle_offset_x=FEATURED_OFFSET,
                                                      **_list_looks(look)))
-    emit(d + 1, "<button %s/>" % a(title="PRL Header Favorites Button", x=2, y=2, w=18, h=ROW_H - 4,
+    emit(d + 1, "<button %s/>" % a(title="PRL Header Favorites Button", x=2, y=labels_y + 2, w=18, h=ROW_H - 4,
                                     text="\u2665", text_color=look.label, bg_color=look.section_bg,
                                     bg_active_color=LIKED, text_color_active=look.text_on_light,
                                     text_fontsize=look.size, tooltip="Liked presets first"))
-    emit(d + 1, "<button %s/>" % a(title="PRL Header Featured Button", x=178, y=2, w=18, h=ROW_H - 4,
+    emit(d + 1, "<button %s/>" % a(title="PRL Header Featured Button", x=178, y=labels_y + 2, w=18, h=ROW_H - 4,
                                     text="\u2605", text_color=look.label, bg_color=look.section_bg,
                                     bg_active_color=look.active, text_color_active=look.text_on_light,
                                     text_fontsize=look.size, tooltip="Featured presets first"))
     for i, at in enumerate((198, 350, 510)):
         # Clear until lit: the column's label starts under it.
-        emit(d + 1, "<button %s/>" % a(title="PRL Header Sort Button %d" % (i + 1), x=at, y=2, w=18, h=ROW_H - 4,
+        emit(d + 1, "<button %s/>" % a(title="PRL Header Sort Button %d" % (i + 1), x=at, y=labels_y + 2, w=18, h=ROW_H - 4,
                                         bg_color="00" + look.section_bg.lstrip("#"), bg_active_color=look.active,
                                         tooltip="Sorts by this column; again: the other way"))
     emit(d, "</presetbrowserresultlistheader>")
-    list_y = HEADER_Y + ROW_H
+    list_y = HEADER_Y + LIST_HEADER_H
     # The list grows with its rows inside a viewport of ROWS rows, which
     # scrolls them: a long list never runs over the count below it.
     kyv_gui_playlists.scrolling_viewport(emit, a, d, look, "PRL Viewport", "PRL Body", LIST_X, list_y, LIST_W,
@@ -210,7 +215,7 @@ def page(emit, a, depth, look, overlays, connections, tab_groups):
     # each list of the filter, on a ground that covers the whole list (the
     # rows under a short list neither show through nor take its clicks).
     for button, text, slot, panel, lists in FILTERS:
-        emit(d, "<label %s/>" % a(title=panel, x=LIST_X, y=HEADER_Y, w=LIST_W, h=ROW_H + ROWS * ROW_H,
+        emit(d, "<label %s/>" % a(title=panel, x=LIST_X, y=HEADER_Y, w=LIST_W, h=LIST_HEADER_H + ROWS * ROW_H,
                                    bg_color=look.value_bg, hide=1))
         connections.append(("ToggleStateChanged", button, "OpenOrClose", panel))
         column_w = (LIST_W - 4 * (len(lists) - 1)) // len(lists)
@@ -239,7 +244,7 @@ def page(emit, a, depth, look, overlays, connections, tab_groups):
     # A choice of several names (the characteristics, or a Ctrl+click) keeps
     # its panel open: this button closes it and shows the presets chosen.
     results = "Filter Results Button"
-    emit(d, "<button %s/>" % a(title=results, x=LIST_X + LIST_W - 4 - 104, y=HEADER_Y + ROW_H + ROWS * ROW_H - 26,
+    emit(d, "<button %s/>" % a(title=results, x=LIST_X + LIST_W - 4 - 104, y=list_y + ROWS * ROW_H - 26,
                                 w=104, h=ROW_H, text="Show Results", text_color=look.text_on_light,
                                 bg_color=look.active, text_fontsize=look.size, monostable="true",
                                 tooltip="Closes the filter and lists the presets of the names chosen", hide=1))

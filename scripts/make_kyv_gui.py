@@ -2125,8 +2125,13 @@ def header(depth):
     emit(depth, "</smartcomponent>")
     emit(depth, "<smartcomponent %s>" % a(title="Scope Panel", x=PAGE_X, y=TABS_Y, w=SCOPE_W, h=TABS_H,
                                           bg_color=SECTION_BG))
+    # A held note of a factory preset reaches 0.013 to 0.065 of full scale in
+    # the scope's stream (the init sound the most): drawn at that level alone
+    # it was a flat line of 2 to 4 pixels, as if nothing sounded. At the zoom
+    # the init sound takes about 0.85 of the half height and the quietest
+    # lead a sixth; a chord or a louder sound of one's own runs past the edges.
     emit(depth + 1, "<oscilloscope %s>" % a(title="Output Scope", x=2, y=2, w=SCOPE_W - 4, h=TABS_H - 4, bg_color=VALUE_BG,
-                                             text_color="00000000",
+                                             text_color="00000000", zoom=SCOPE_ZOOM,
                                              tooltip="The output wave, one period of the note played last"))
     emit(depth + 2, "<multiple_params %s/>" % a(param="OscopeStream"))
     emit(depth + 2, "<multiple_params %s/>" % a(param="OscopeFreq"))
@@ -2149,6 +2154,7 @@ def header(depth):
 # The output scope leaves room on its right for the A/B compare, beside the
 # sequencer sync and Undo.
 SCOPE_W = 184
+SCOPE_ZOOM = 12
 AB_X = PAGE_X + SCOPE_W + 8
 
 

@@ -123,40 +123,6 @@ TEST(OscilloscopeSteps, ResampledCycleFollowsTheWave)
     EXPECT_TRUE(none.empty());
 }
 
-// The drawing gain brings the level to the fill share at once for a louder
-// signal, lets it fall slowly for a softer one, and never blows up a signal
-// below the floor.
-TEST(OscilloscopeSteps, FitGainFollowsTheLevel)
-{
-    struct Case
-    {
-        const char* mWhat;
-        float mLevel;
-        float mPeak;
-        float mSeconds;
-        float mLevelAfter;
-    };
-    const float fall = Oscilloscope::kFitFallPerSecond;
-    const Case cases[] = {
-        {"first loud fit", 0.0f, 0.5f, 0.0f, 0.5f},
-        {"first quiet fit", 0.0f, 0.03f, 0.0f, 0.03f},
-        {"louder: at once", 0.05f, 0.4f, 0.02f, 0.4f},
-        {"softer: slowly", 0.5f, 0.05f, 1.0f, 0.5f * fall},
-        {"softer: not below the peak", 0.5f, 0.4f, 1.0f, 0.4f},
-        {"softer in no time", 0.5f, 0.05f, 0.0f, 0.5f},
-        {"below the floor", 0.0f, 0.001f, 0.0f, 0.001f},
-        {"not a number", 0.2f, std::nanf(""), 10.0f, 0.2f * std::pow(fall, 10.0f)},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.mWhat);
-        float level = c.mLevel;
-        const float gain = Oscilloscope::FitGain(c.mPeak, c.mSeconds, level);
-        EXPECT_NEAR(level, c.mLevelAfter, 1e-5f);
-        EXPECT_NEAR(gain, Oscilloscope::kFitFill / std::max(c.mLevelAfter, Oscilloscope::kFitFloor), 1e-3f);
-    }
-}
-
 class OscilloscopeTest : public envtest::EnvelopeTest
 {
 protected:
@@ -368,73 +334,77 @@ TEST_F(OscilloscopeTest, SilenceIsDrawnOnceThenLeftAlone)
     mRoot->removeFromDesktop();
 }
 
-// A quiet note fills the scope as far as a loud one; while the stream still
-// carries sound the trace follows it, also after the shown voice has ended
-// (every frequency 0); only a silent stream lies flat, drawn once; and the
-// next note is fitted afresh.
-TEST_F(OscilloscopeTest, AQuietNoteIsFittedAndOnlyASilentStreamLiesFlat)
+// The trace stands as high as the stream's level times the zoom: a quiet
+// note small at zoom 1 and larger at a larger zoom, never brought up to the
+// height. While the stream still carries sound the trace follows it, also
+// after the shown voice has ended (every frequency 0); only a silent stream
+// lies flat, drawn once.
+TEST_F(OscilloscopeTest, TheTraceIsTheLevelTimesTheZoomAndOnlySilenceLiesFlat)
 {
-    ASSERT_TRUE(BuildScope("oscilloscope")) << Error();
-    mRoot->addToDesktop(0);
-    mRoot->setVisible(true);
-    float amplitude = 0.03f;
+    struct Case
+    {
+        const char* mZoom;
+        float mAmplitude;
+    };
+    float amplitude = 0.0f;
     mStream.mSignal = [&amplitude](std::int64_t i) {
         return amplitude * std::sin(kTwoPi * 220.0f * static_cast<float>(i) / 48000.0f);
     };
     DisplayStreams::Publish(&mStream);
-    SetFrequencies({220.0f});
-    SetStreamAddress(DisplayStreams::AddressOf(&mStream));
     const auto drawnPeak = [this] {
         float peak = 0.0f;
         for (float point : mScope->GetDisplayPoints())
             peak = std::max(peak, std::fabs(point));
-        return peak * mScope->GetDisplayGain();
+        return peak * mScope->GetZoom();
     };
-    for (int i = 0; i < 5; ++i)
-        Tick();
-    ASSERT_GT(mScope->GetRedrawCount(), 0);
-    EXPECT_NEAR(drawnPeak(), Oscilloscope::kFitFill, 0.05f);
-    const juce::Image picture = mScope->createComponentSnapshot(mScope->getLocalBounds());
-    int top = 100, bottom = -1;
-    for (int y = 0; y < 100; ++y)
-        for (int x = 20; x < 200; ++x)
-        {
-            const juce::Colour pixel = picture.getPixelAt(x, y);
-            if (pixel.getAlpha() > 200 && std::abs(pixel.getGreen() - 0xDD) < 30 &&
-                std::abs(pixel.getRed() - 0x21) < 30)
+    for (const Case& c : {Case{"1", 0.4f}, Case{"1", 0.1f}, Case{"6", 0.1f}, Case{"0.5", 0.8f}})
+    {
+        SCOPED_TRACE(std::string("zoom ") + c.mZoom + ", amplitude " + std::to_string(c.mAmplitude));
+        ASSERT_TRUE(BuildScope("oscilloscope", "Stream,Freqs", 218, std::string(" zoom=\"") + c.mZoom + "\""))
+            << Error();
+        mRoot->addToDesktop(0);
+        mRoot->setVisible(true);
+        amplitude = c.mAmplitude;
+        SetFrequencies({220.0f});
+        SetStreamAddress(DisplayStreams::AddressOf(&mStream));
+        for (int i = 0; i < 5; ++i)
+            Tick();
+        ASSERT_GT(mScope->GetRedrawCount(), 0);
+        const float level = c.mAmplitude * mScope->GetZoom();
+        EXPECT_NEAR(drawnPeak(), level, 0.02f);
+        const juce::Image picture = mScope->createComponentSnapshot(mScope->getLocalBounds());
+        int top = 100, bottom = -1;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 20; x < 200; ++x)
             {
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
+                const juce::Colour pixel = picture.getPixelAt(x, y);
+                if (pixel.getAlpha() > 200 && std::abs(pixel.getGreen() - 0xDD) < 30 &&
+                    std::abs(pixel.getRed() - 0x21) < 30)
+                {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
             }
-        }
-    EXPECT_GT(bottom - top, 70) << "the quiet wave is not drawn across the height";
+        // From crest to trough: the level of the half height (50) on each
+        // side, the stroke's width besides.
+        EXPECT_NEAR(bottom - top, 100.0f * level, 3.0f) << "trace rows " << top << ".." << bottom;
 
-    SetFrequencies({0.0f});
-    for (int i = 0; i < 3; ++i)
-        Tick();
-    EXPECT_GT(drawnPeak(), Oscilloscope::kFitFill / 2) << "the stream's tail is not drawn";
+        SetFrequencies({0.0f});
+        for (int i = 0; i < 3; ++i)
+            Tick();
+        EXPECT_NEAR(drawnPeak(), level, 0.02f) << "the stream's tail is not drawn";
 
-    amplitude = 0.0f;
-    for (int i = 0; i < 3; ++i)
-        Tick();
-    const int redraws = mScope->GetRedrawCount();
-    for (float point : mScope->GetDisplayPoints())
-        ASSERT_EQ(point, 0.0f);
-    for (int i = 0; i < 4; ++i)
-        Tick();
-    EXPECT_EQ(mScope->GetRedrawCount(), redraws) << "the flat line is drawn again and again";
-
-    // A much softer next note is not drawn against the ended one's level.
-    amplitude = 0.3f;
-    SetFrequencies({220.0f});
-    for (int i = 0; i < 3; ++i)
-        Tick();
-    amplitude = 0.02f;
-    SetFrequencies({330.0f});
-    for (int i = 0; i < 3; ++i)
-        Tick();
-    EXPECT_NEAR(drawnPeak(), Oscilloscope::kFitFill, 0.1f);
-    mRoot->removeFromDesktop();
+        amplitude = 0.0f;
+        for (int i = 0; i < 3; ++i)
+            Tick();
+        const int redraws = mScope->GetRedrawCount();
+        for (float point : mScope->GetDisplayPoints())
+            ASSERT_EQ(point, 0.0f);
+        for (int i = 0; i < 4; ++i)
+            Tick();
+        EXPECT_EQ(mScope->GetRedrawCount(), redraws) << "the flat line is drawn again and again";
+        mRoot->removeFromDesktop();
+    }
 }
 
 TEST(OpenGLOscilloscopeBands, NarrowWidthsDrawNothing)

@@ -518,6 +518,62 @@ TEST_F(ResultListTest, HeaderLabelsAreCutAtTheColumnGaps)
     EXPECT_EQ(inked(index.mX, 20, 1, 16), 0) << "the gap is under the label";
 }
 
+// A title text, shown or hidden, puts the labels in the band under the
+// title's (from half the height to the foot); without one they take the
+// whole height. Either way the band reaches the header's foot, the bar
+// drawn across it: the label's ink lies where the same text drawn in that
+// band lies.
+TEST_F(ResultListTest, HeaderLabelsTakeTheBandUnderAnyTitleTextDownToTheFoot)
+{
+    struct Case
+    {
+        const char* mTitle;
+        const char* mDisplay;
+        int mBandTop;
+    };
+    const juce::Colour label(0xFFE0E0E0u);
+    const auto inkRows = [&label](const juce::Image& inPicture, int inX, int inW) {
+        std::vector<int> rows;
+        for (int y = 0; y < inPicture.getHeight(); ++y)
+        {
+            bool inked = false;
+            for (int x = inX; x < inX + inW && !inked; ++x)
+            {
+                const juce::Colour pixel = inPicture.getPixelAt(x, y);
+                inked = std::abs(pixel.getRed() - label.getRed()) < 40 &&
+                        std::abs(pixel.getGreen() - label.getGreen()) < 40 &&
+                        std::abs(pixel.getBlue() - label.getBlue()) < 40 && pixel.getAlpha() > 128;
+            }
+            if (inked)
+                rows.push_back(y);
+        }
+        return rows;
+    };
+    for (const Case& c :
+         {Case{"", "true", 0}, Case{"", "false", 0}, Case{"Presets", "true", 20}, Case{"Presets", "false", 20}})
+    {
+        SCOPED_TRACE(std::string("title \"") + c.mTitle + "\", display-title " + c.mDisplay);
+        auto& header = Header({}, std::string("display-title=\"") + c.mDisplay + "\" ");
+        header.SetTitles(c.mTitle, "");
+        // The title in red: only the sort column's label is near the label colour.
+        sctest::CallSlot<void(const std::string&)>(header, "SetTitleColor", std::string("FFFF0000"));
+        header.resized();
+        const ResultListColumn& name = header.GetColumns()[0];
+        const std::vector<int> drawn = inkRows(sctest::Paint(header, "result_list_header_band"), 0, 90);
+        ASSERT_FALSE(drawn.empty()) << "the sort column's label is not drawn";
+
+        juce::Image expected(juce::Image::ARGB, header.getWidth(), header.getHeight(), true, juce::SoftwareImageType());
+        {
+            juce::Graphics g(expected);
+            g.setColour(label);
+            g.setFont(juce::Font().withPointHeight(12.0f));
+            g.drawText("Name", name.mTextX, c.mBandTop, name.mTextWidth, header.getHeight() - c.mBandTop,
+                       juce::Justification(name.mJustification), false);
+        }
+        EXPECT_EQ(drawn, inkRows(expected, 0, 90)) << "the label's rows are not those of its band";
+    }
+}
+
 TEST_F(ResultListTest, HeaderTitleColourSlotTakesHexAndFallsBackToTransparent)
 {
     auto& header = Header();

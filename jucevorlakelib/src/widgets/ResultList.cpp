@@ -1114,15 +1114,11 @@ void ResultListHeader::PaintContent(juce::Graphics& ioGraphics)
     const juce::Colour background = GetLookColour(kBackgroundColour, kNormalLook);
     ioGraphics.setColour(background);
     ioGraphics.fillRect(ioGraphics.getClipBounds());
-    // The labels take the half under a shown title, else the whole header:
-    // a hidden title keeping its band would squeeze them into the lower half,
-    // and the shipped list header, whose count title is set but not shown,
-    // drew its labels' capitals cut to 7 of their 8 px. The labels end above
-    // the bar, not at the header's foot: in a header as low as the editor's
-    // the bar drawn across them cut every label's capitals to 6 px.
-    const int labelTop = mShowTitle && !mTitle.empty() ? 2 * (b / 4) : 0;
-    const int barY = static_cast<int>(static_cast<float>(b) - 4.0f * GetRenderScale());
-    const int labelHeight = std::max(1, (p < w ? barY : b) - labelTop);
+    // A title text, shown or not, keeps its band above the labels: a header
+    // whose count title is hidden lays its labels under the same band as
+    // one that shows it. The labels run to the header's foot.
+    const int labelTop = !mTitle.empty() ? 2 * (b / 4) : 0;
+    const int labelHeight = b - labelTop;
     const float titleHeight = static_cast<float>(w) * mTitleFontSizeRatio;
     if (mShowTitle && !mTitle.empty())
     {
@@ -1158,7 +1154,7 @@ void ResultListHeader::PaintContent(juce::Graphics& ioGraphics)
     if (p < w)
     {
         ioGraphics.setColour(mBarColour);
-        ioGraphics.fillRect(p, barY, w - p, 1);
+        ioGraphics.fillRect(p, static_cast<int>(static_cast<float>(b) - 4.0f * GetRenderScale()), w - p, 1);
     }
 }
 

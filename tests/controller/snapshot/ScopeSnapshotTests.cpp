@@ -1,7 +1,8 @@
 // The header's output scope in the built bundle through kyv-host snapshot:
-// with factory presets of quiet and loud output held, the trace fills a
-// good part of the scope's height, and once the sound has ended the trace
-// lies flat. The PNGs stay beside the test program.
+// with factory presets of quiet and loud output held, the trace stands as
+// high as their level at the GUI file's zoom (a quiet one clearly drawn, a
+// louder one higher), and once the sound has ended the trace lies flat. The
+// PNGs stay beside the test program.
 #include "ControllerTestSupport.h"
 
 #include "EditorShots.h"
@@ -11,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -79,13 +81,15 @@ protected:
     }
 };
 
-// Crystal Bells is a quiet chord, the organ and the init sound a louder
-// single note: each is drawn at least a third of the scope high while held.
-// The organ and the init sound end with their release, so half a second
-// later the trace is flat (the stroke's own width) in the middle. The bells
-// ring on after the release, softer and softer: half a second later the
-// ring is still drawn, and the trace is flat once it has died away.
-TEST_F(ScopeSnapshotTest, TheTraceFitsTheHeldSoundAndLiesFlatWhenItEnds)
+// Crystal Bells is a chord, the organ a quiet single note and the init sound
+// (one sine at full level) a louder one: each is drawn at least a quarter of
+// the scope high while held, and the organ lower than the init sound: the
+// trace shows the level, not a gain fitted to it. The organ and the init
+// sound end with their release, so half a second later the trace is flat
+// (the stroke's own width) in the middle. The bells ring on after the
+// release, softer and softer: half a second later the ring is still drawn,
+// and the trace is flat once it has died away.
+TEST_F(ScopeSnapshotTest, TheHeldSoundIsDrawnAtItsLevelAndLiesFlatWhenItEnds)
 {
     struct Case
     {
@@ -96,12 +100,13 @@ TEST_F(ScopeSnapshotTest, TheTraceFitsTheHeldSoundAndLiesFlatWhenItEnds)
     };
     const editorshots::Rect scope = Gui().Get("Output Scope").mRect;
     ASSERT_GT(scope.mH, 20);
+    std::map<std::string, int> heldHeights;
     for (const Case& c : {Case{"Crystal Bells", "note 60; note 64; note 67", "bells", 2500},
                           Case{"Drawbar Organ", "note 60", "organ", 500}, Case{"Default", "note 60", "default", 500}})
     {
         SCOPED_TRACE(c.mPreset);
-        // Held until the trace reaches out of the middle third on both sides.
-        const int reach = scope.mH / 6;
+        // Held until the trace reaches out of the middle fifth on both sides.
+        const int reach = scope.mH / 10;
         const std::string held =
             std::string(c.mNotes) + "; " + Await(scope.mX, scope.mY, scope.mW, scope.CentreY() - reach - scope.mY) +
             "; " +
@@ -109,7 +114,8 @@ TEST_F(ScopeSnapshotTest, TheTraceFitsTheHeldSoundAndLiesFlatWhenItEnds)
         const Span drawn = TraceSpan(Shoot(std::string("scope-held-") + c.mTag + ".png", c.mPreset, held, 300), scope);
         std::printf("%s held: trace rows %d..%d (%d of %d)\n", c.mPreset, drawn.mTop, drawn.mBottom, drawn.Height(),
                     scope.mH);
-        EXPECT_GE(drawn.Height() * 3, scope.mH) << "trace rows " << drawn.mTop << ".." << drawn.mBottom;
+        EXPECT_GE(drawn.Height() * 4, scope.mH) << "trace rows " << drawn.mTop << ".." << drawn.mBottom;
+        heldHeights[c.mTag] = drawn.Height();
 
         const std::string release = held + "; release all";
         // Released until the stroke has left every row but the four around the middle.
@@ -132,6 +138,8 @@ TEST_F(ScopeSnapshotTest, TheTraceFitsTheHeldSoundAndLiesFlatWhenItEnds)
         EXPECT_LE(left.Height(), 4) << "trace rows " << left.mTop << ".." << left.mBottom;
         EXPECT_LE(std::abs((left.mTop + left.mBottom) / 2 - scope.CentreY()), 2) << "the flat line is off the middle";
     }
+    EXPECT_LT(heldHeights["organ"] + scope.mH / 5, heldHeights["default"])
+        << "the quiet organ is drawn as high as the init sound";
 }
 
 } // namespace

@@ -209,7 +209,6 @@ void Oscilloscope::PublishDisplayPoints()
     const std::lock_guard guard(mRenderLock);
     mRenderCopy.mPoints = mDisplayPoints;
     mRenderCopy.mZoom = mZoom;
-    mRenderCopy.mFit = mFit;
     mRenderCopy.mWidth = getWidth();
     mRenderCopy.mHeight = getHeight();
 }
@@ -278,24 +277,9 @@ void Oscilloscope::UpdateDisplayPoints(bool inSilent)
     if (inSilent)
     {
         std::fill(mDisplayPoints.begin(), mDisplayPoints.end(), 0.0f);
-        // The next note is fitted afresh, not against this one's level.
-        mFitLevel = 0.0f;
-        mFitTime = 0;
         return;
     }
     ResampleCycle(mSamples, mTriggerPosition, mPeriodSamples, mDisplayPoints);
-    if (mFrequencies != mFitFrequencies)
-    {
-        mFitFrequencies = mFrequencies;
-        mFitLevel = 0.0f;
-    }
-    float peak = 0.0f;
-    for (float point : mDisplayPoints)
-        peak = std::max(peak, std::fabs(point));
-    const std::int64_t now = mClock();
-    const float seconds = mFitTime != 0 ? static_cast<float>(now - mFitTime) * 1e-9f : 0.0f;
-    mFitTime = now;
-    mFit = FitGain(peak, seconds, mFitLevel);
 }
 
 void Oscilloscope::PullSamples()
@@ -437,16 +421,6 @@ void Oscilloscope::ResampleCycle(const std::vector<float>& inSamples, float inTr
     }
 }
 
-float Oscilloscope::FitGain(float inPeak, float inSeconds, float& ioLevel)
-{
-    const float peak = std::isfinite(inPeak) ? std::fabs(inPeak) : 0.0f;
-    if (!(ioLevel >= 0.0f) || !std::isfinite(ioLevel) || peak >= ioLevel)
-        ioLevel = peak;
-    else if (inSeconds > 0.0f)
-        ioLevel = std::max(peak, ioLevel * std::pow(kFitFallPerSecond, inSeconds));
-    return kFitFill / std::max(ioLevel, kFitFloor);
-}
-
 // -- Software painting ----------------------------------------------------------------------------
 
 void Oscilloscope::PaintContent(juce::Graphics& ioGraphics)
@@ -462,15 +436,18 @@ void Oscilloscope::PaintContent(juce::Graphics& ioGraphics)
     if (width < 1 || mDisplayPoints.size() < static_cast<std::size_t>(width))
         return;
     const int half = getHeight() / 2;
-    // The zoom times the gain fitted to the signal (FitGain: at the zoom
-    // alone every factory preset drew a flat line 2 to 4 pixels high).
-    const float gain = GetDisplayGain();
+    // Offsets past twice the height lie out of view either way; kept within
+    // it, a large zoom from the GUI file or a blown-up sample cannot reach
+    // the int conversion out of its range (undefined behaviour).
+    const float limit = 2.0f * static_cast<float>(getHeight());
     juce::Path wave;
     wave.startNewSubPath(0.0f, static_cast<float>(half));
     for (int i = 0; i + 1 < width; ++i)
-        wave.lineTo(static_cast<float>(i),
-                    static_cast<float>(half - static_cast<int>(static_cast<float>(half) *
-                                                               mDisplayPoints[static_cast<std::size_t>(i)] * gain)));
+    {
+        const float offset = static_cast<float>(half) * mDisplayPoints[static_cast<std::size_t>(i)] * mZoom;
+        const float kept = std::isfinite(offset) ? std::clamp(offset, -limit, limit) : 0.0f;
+        wave.lineTo(static_cast<float>(i), static_cast<float>(half - static_cast<int>(kept)));
+    }
     ioGraphics.setColour(juce::Colour(kWaveColour));
     ioGraphics.strokePath(wave, juce::PathStrokeType(2.0f));
 }
@@ -567,8 +544,7 @@ void OpenGLOscilloscope::RenderOpenGLContent()
     const RenderCopy copy = TakeRenderCopy();
     const RenderContext* context = GetRenderContext();
     const float lineFactor = context != nullptr ? context->TakeRenderCopy().mLineFactor : 1.0f;
-    // The zoom times the fitted gain, as the software trace.
-    const GlowBands bands = BuildGlowBands(copy.mPoints, copy.mWidth, copy.mHeight, copy.mZoom * copy.mFit, lineFactor);
+    const GlowBands bands = BuildGlowBands(copy.mPoints, copy.mWidth, copy.mHeight, copy.mZoom, lineFactor);
     if (bands.mCentre.empty())
         return;
     glMatrixMode(GL_PROJECTION);

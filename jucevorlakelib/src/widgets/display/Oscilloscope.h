@@ -45,14 +45,6 @@ public:
     };
 
     static constexpr float kMaxPeriod = 0.08f;
-    // The share of the half height that a fitted trace reaches.
-    static constexpr float kFitFill = 0.8f;
-    // Signals softer than this peak are drawn in proportion to it, so that a
-    // fading tail shrinks to a flat line instead of being blown up.
-    static constexpr float kFitFloor = 0.01f;
-    // How fast the fitted level follows a signal that grows softer (per
-    // second); it follows a louder one at once.
-    static constexpr float kFitFallPerSecond = 0.35f;
     static constexpr juce::uint32 kWaveColour = 0xFF21DD98u;
 
     Oscilloscope(const std::string& inName, DeclarativeUI::IViewControllerGenerator* inGenerator,
@@ -81,22 +73,10 @@ public:
     // One period from inTrigger resampled to ioPoints.size() values.
     static void ResampleCycle(const std::vector<float>& inSamples, float inTrigger, int inPeriodSamples,
                               std::vector<float>& ioPoints);
-    // The drawing gain for points of peak inPeak, inSeconds after the previous
-    // fit: ioLevel (0: nothing fitted yet) rises to a louder peak at once and
-    // falls towards a softer one at kFitFallPerSecond; the gain brings the
-    // level to kFitFill, never more than a level of kFitFloor would.
-    // Drawn at the stream's level times a fixed zoom, every factory preset
-    // drew a flat line 2 to 4 pixels high in the editor's 52-pixel scope
-    // (they peak at a few hundredths): the scope told the user that nothing
-    // sounded while a note played. A zoom that showed them would draw a
-    // louder preset far outside the scope's view.
-    static float FitGain(float inPeak, float inSeconds, float& ioLevel);
 
     // -- State, for the view and for tests ---------------------------------------------------------
+    // What a display point is multiplied by (with the half height) when drawn.
     float GetZoom() const { return mZoom; }
-    // The zoom times the gain fitted to the signal: what a display point is
-    // multiplied by (with the half height) when drawn.
-    float GetDisplayGain() const { return mZoom * mFit; }
     void SetZoom(float inZoom);
     float GetPeriod() const { return mPeriod; }
     int GetPeriodSamples() const { return mPeriodSamples; }
@@ -116,7 +96,6 @@ protected:
     {
         std::vector<float> mPoints;
         float mZoom = 1.0f;
-        float mFit = 1.0f;
         int mWidth = 0;
         int mHeight = 0;
     };
@@ -129,19 +108,14 @@ private:
     // Forgets the stream and polls for a published one again.
     void Unbind();
     void PublishDisplayPoints();
-    // The display points of this tick: one period of the samples fitted to
-    // their level, or a flat line while the stream is silent.
+    // The display points of this tick: one period of the samples, or a flat
+    // line while the stream is silent.
     void UpdateDisplayPoints(bool inSilent);
 
     int mStreamParamId = -1;
     int mFrequenciesParamId = -1;
     std::vector<float> mDisplayPoints;
     float mZoom = 1.0f;
-    float mFit = 1.0f;
-    float mFitLevel = 0.0f;
-    std::int64_t mFitTime = 0;
-    // The frequencies the level was fitted for: another note fits anew.
-    std::vector<float> mFitFrequencies;
     bool mPreviousSilent = false;
     bool mForceRedraw = false;
     float mSampleRate = 44100.0f;
