@@ -211,9 +211,10 @@ TEST_F(HistogramTest, SpectraSlotsTooltipAndAnimation)
 TEST_F(HistogramTest, DiscreteBarsStepFromTheMiddleValueAndNameItInTheTooltip)
 {
     mModel.Add({"Phase", "Phase", {"0", "90", "180", "270"}, 0.0f, 0.0f});
-    ASSERT_TRUE(Build("<histogram title=\"Histo\" x=\"0\" y=\"0\" w=\"160\" h=\"100\" bars-count=\"1\" "
+    mModel.Add({"Blank", "Blank", {"none", ""}, 0.0f, 0.0f});
+    ASSERT_TRUE(Build("<histogram title=\"Histo\" x=\"0\" y=\"0\" w=\"160\" h=\"100\" bars-count=\"2\" "
                       "tooltip-text=\"Phase\">" +
-                      ParamNodes({"Phase"}, false) + "</histogram>"))
+                      ParamNodes({"Phase", "Blank"}, false) + "</histogram>"))
         << Error();
     Histogram& histogram = Get<Histogram>("Histo");
     // Four values: the level picks step trunc(4 x level), counted from value 2.
@@ -232,6 +233,11 @@ TEST_F(HistogramTest, DiscreteBarsStepFromTheMiddleValueAndNameItInTheTooltip)
         histogram.mouseMove(MouseAt(histogram, 10.0f, 10.0f));
         EXPECT_EQ(histogram.GetTooltipText(), c.mTooltip);
     }
+    // A value named by the empty text shows that name, not the bar's number.
+    histogram.SetBar(1, 0.0f);
+    ASSERT_FLOAT_EQ(Value("Blank"), 1.0f);
+    histogram.mouseMove(MouseAt(histogram, 90.0f, 10.0f));
+    EXPECT_EQ(histogram.GetTooltipText(), "Harmonic 2 Phase: ");
 }
 
 TEST_F(HistogramTest, OddDiscreteCountStaysWithinTheRange)

@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <map>
+#include <optional>
 
 namespace
 {
@@ -910,6 +911,31 @@ TEST_F(FreePianoRollTest, KeysMoveResizeDeleteCopyAndPaste)
     EXPECT_EQ(roll.GetClipboard().mCount, 4u);
 }
 
+// A pasted note can start within 0.1 step of the track's end; lengthening it
+// with Shift+Right then keeps it ending at the track's end, still a note.
+TEST_F(FreePianoRollTest, ANoteLengthenedAtTheTracksEndEndsThere)
+{
+    Roll& roll = BuildRoll(); // 16 steps of 20 px
+    const auto key = [&](int inCode, int inMods = 0) {
+        return roll.keyPressed(juce::KeyPress(inCode, juce::ModifierKeys(inMods), 0));
+    };
+    roll.SetNotes(MakeNotes({MakeNote(0.95f, 1, 60, true)}));
+    roll.SetCommittedRange(0.0f, 1.0f, nullptr);
+    ASSERT_TRUE(key('c', juce::ModifierKeys::ctrlModifier));
+    roll.mouseDown(MouseAt(roll, 15 * 20.0f, 5.0f, juce::ModifierKeys::leftButtonModifier));
+    roll.mouseUp(MouseAt(roll, 15 * 20.0f, 5.0f));
+    ASSERT_TRUE(key('v', juce::ModifierKeys::ctrlModifier));
+    ASSERT_EQ(Published().size(), 2u);
+    ASSERT_NEAR(std::get<0>(Published()[1]), 15.95f, 1e-5f);
+    const int shift = juce::ModifierKeys::shiftModifier;
+    for (const int mods : {shift, shift | juce::ModifierKeys::altModifier})
+    {
+        EXPECT_TRUE(key(juce::KeyPress::rightKey, mods));
+        ASSERT_EQ(Published().size(), 2u) << mods;
+        EXPECT_NEAR(std::get<1>(Published()[1]), 0.05f, 1e-5f) << "ends at step 16, modifiers " << mods;
+    }
+}
+
 // Under a scale a first arrow press may change only the unsnapped pitch: the
 // next press goes on from it, so the note reaches the next pitch of the scale.
 TEST_F(FreePianoRollTest, ArrowKeysStepThroughAScale)
@@ -1184,6 +1210,55 @@ TEST_F(FreeVelocityRollTest, CompanionsPaintLinesHeadsRangeAndCursor)
     EXPECT_EQ(cursor.getPixelAt(60, 11), juce::Colours::white) << "the arrow head";
     EXPECT_EQ(cursor.getPixelAt(54, 25).getAlpha(), 0);
     EXPECT_EQ(cursor.getPixelAt(90, 10).getAlpha(), 0) << "no bar for an empty range";
+}
+
+// Notes loaded from outside while a press is held end its gesture: neither the
+// release nor the velocity roll (which writes what it was shown when the mouse
+// leaves it) puts the notes of before, or an edit of the dropped gesture, over
+// the loaded ones.
+TEST_F(FreeVelocityRollTest, NotesLoadedDuringAPressStayAsLoaded)
+{
+    BuildAll(); // 20 px per step, 5 px per row, rows 48..71
+    Roll& roll = Get<Roll>("P");
+    auto& velocity = Get<FreeVelocityRoll<1024>>("V");
+    const auto at = [](float inStep, int inPitch) {
+        return juce::Point<float>(inStep * 20.0f, (71 - inPitch) * 5.0f + 2.5f);
+    };
+    std::vector<std::uint8_t> loaded(Roll::kBlockSize, 0);
+    const std::uint32_t count = 1;
+    const float start = 10.0f;
+    const float length = 1.0f;
+    std::memcpy(loaded.data(), &count, 4);
+    std::memcpy(loaded.data() + 4, &start, 4);
+    std::memcpy(loaded.data() + 8, &length, 4);
+    loaded[12] = 65;
+    loaded[13] = 90;
+    const struct
+    {
+        const char* mName;
+        juce::Point<float> mFrom;
+        juce::Point<float> mBefore;               // the drag before the load
+        std::optional<juce::Point<float>> mAfter; // a drag after it
+    } cases[] = {{"a move released at once", at(3, 60), at(7, 60), {}},
+                 {"a move dragged on", at(3, 60), at(7, 60), at(9, 60)},
+                 {"a rubber band dragged over the loaded note", at(0.2f, 70), at(1, 70), at(12, 70)}};
+    const auto held = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier);
+    for (const auto& c : cases)
+    {
+        roll.SetNotes(MakeNotes({MakeNote(2, 2, 60, true)}));
+        roll.mouseDown(MouseAt(roll, c.mFrom.x, c.mFrom.y, held));
+        roll.mouseDrag(MouseEventAt(roll, c.mBefore.x, c.mBefore.y, held, c.mFrom.x, c.mFrom.y));
+        mModel.SetData(mModel.FindId("Notes"), loaded.data(), loaded.size(), true);
+        const juce::Point<float> end = c.mAfter.value_or(c.mBefore);
+        if (c.mAfter)
+            roll.mouseDrag(MouseEventAt(roll, end.x, end.y, held, c.mFrom.x, c.mFrom.y));
+        roll.mouseUp(MouseEventAt(roll, end.x, end.y, {}, c.mFrom.x, c.mFrom.y));
+        velocity.mouseMove(MouseAt(velocity, 5.0f, 50.0f));
+        velocity.mouseExit(MouseAt(velocity, 400.0f, 50.0f));
+        EXPECT_EQ(Published(), (std::vector<std::tuple<float, float, int>>{{10.0f, 1.0f, 65}})) << c.mName;
+        ASSERT_EQ(roll.GetNotes().mCount, 1u) << c.mName;
+        EXPECT_FALSE(roll.GetNotes().mNotes[0].IsSelected()) << c.mName;
+    }
 }
 
 TEST_F(FreeVelocityRollTest, CompanionsLeaveTheRollWhenDestroyed)

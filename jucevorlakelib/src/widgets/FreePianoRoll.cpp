@@ -84,18 +84,18 @@ int ReadIntAttribute(std::string_view inName, const XmlNode* inNode, const XmlNo
     return XMLUtils::GetIntAttributeWithMax(inName, inNode, inStyle, inDefault, std::numeric_limits<int>::max());
 }
 
-// Records past the count are written as zeros rather than left as they were:
-// a deleted note would otherwise linger, unseen, in every stored preset.
+// Writes the notes into the roll's image of the block. Records past the count
+// keep what was last written or read there (zeros at first).
 template <std::size_t N>
-void Pack(const FreePianoRollNotes<N>& inTable, std::vector<std::uint8_t>& outBlock)
+void Pack(const FreePianoRollNotes<N>& inTable, std::vector<std::uint8_t>& ioBlock)
 {
-    outBlock.assign(FreePianoRoll<N>::kBlockSize, 0);
+    ioBlock.resize(FreePianoRoll<N>::kBlockSize, 0);
     const std::uint32_t count = std::min<std::uint32_t>(inTable.mCount, N);
-    std::memcpy(outBlock.data(), &count, 4);
+    std::memcpy(ioBlock.data(), &count, 4);
     for (std::size_t i = 0; i < count; ++i)
     {
         const FreePianoRollNote& note = inTable.mNotes[i];
-        std::uint8_t* record = outBlock.data() + 4 + i * FreePianoRoll<N>::kRecordSize;
+        std::uint8_t* record = ioBlock.data() + 4 + i * FreePianoRoll<N>::kRecordSize;
         std::memcpy(record, &note.mStart, 4);
         std::memcpy(record + 4, &note.mLength, 4);
         record[8] = note.mPitch;
@@ -471,14 +471,18 @@ void FreePianoRoll<N>::ResetDragState()
 template <std::size_t N>
 void FreePianoRoll<N>::PublishNotes(const Notes& inTable)
 {
+    WriteBlock(inTable);
+    NotifyNotes(inTable);
+}
+
+template <std::size_t N>
+void FreePianoRoll<N>::WriteBlock(const Notes& inTable)
+{
     Pack(inTable, mLastPublished);
-    // Written with notification: only then do the parameter's change
-    // listeners, the rest of the plug-in among them, learn of the new block.
-    // The echo that reaches this roll is recognised and skipped.
+    // The roll already shows what it writes: it is not told of its own write.
     if (const int id = GetParamIdFromIdx(kData); id != -1)
         if (auto* data = dynamic_cast<IDataParameterController*>(&GetParameterController(id)))
-            data->SetData(mLastPublished.data(), mLastPublished.size(), true);
-    NotifyNotes(inTable);
+            data->SetData(mLastPublished.data(), mLastPublished.size(), false);
 }
 
 template <std::size_t N>
@@ -550,10 +554,7 @@ void FreePianoRoll<N>::CommitNotesFromListener(const Notes& inNotes, const Liste
     mTables[0] = inNotes;
     mTables[0].mCount = std::min<std::uint32_t>(inNotes.mCount, N);
     mDragging = false;
-    Pack(mTables[0], mLastPublished);
-    if (const int id = GetParamIdFromIdx(kData); id != -1)
-        if (auto* data = dynamic_cast<IDataParameterController*>(&GetParameterController(id)))
-            data->SetData(mLastPublished.data(), mLastPublished.size(), true);
+    WriteBlock(mTables[0]);
     ResetDragState();
     mDown = {};
     mHoveredNote = -1;
@@ -638,9 +639,7 @@ void FreePianoRoll<N>::WriteTrackLength()
         return;
     const float value =
         mMaxTrackLength <= 1 ? 0.0f : static_cast<float>(mTrackLength - 1) / static_cast<float>(mMaxTrackLength - 1);
-    // Written with notification, as the note block is: the
-    // parameter's other change listeners learn of the new length too.
-    SetParamNormalizedValue(id, std::clamp(value, 0.0f, 1.0f), true);
+    SetParamNormalizedValue(id, std::clamp(value, 0.0f, 1.0f), false);
 }
 
 template <std::size_t N>
@@ -1292,7 +1291,14 @@ void FreePianoRoll<N>::ResizeSelectedEnds(float inOffset, bool inSettle)
         FreePianoRollNote& note = table.mNotes[i];
         if (!note.IsSelected())
             continue;
-        note.mLength += std::clamp(inOffset, 0.1f - note.mLength, limit - note.mStart - note.mLength);
+        // A note starting within 0.1 step of the track's end (a paste can put
+        // one there) cannot both keep 0.1 step and end by the track's end: the
+        // bounds cross, and std::clamp with crossed bounds is undefined (an
+        // abort in a checked build). The end of the track wins; the note
+        // keeps the length left before it, which is above 0.
+        const float shortest = 0.1f - note.mLength;
+        const float longest = limit - note.mStart - note.mLength;
+        note.mLength += std::min(std::max(inOffset, shortest), longest);
         if (inSettle)
             ResolveNoteOverlaps(i);
     }
@@ -1322,7 +1328,6 @@ void FreePianoRoll<N>::LassoSelect()
 template <std::size_t N>
 void FreePianoRoll<N>::mouseMove(const juce::MouseEvent& inEvent)
 {
-    SmartComponent::mouseMove(inEvent);
     const int before = mHoveredNote;
     HitTestNote(WholePixel(inEvent), inEvent.mods);
     switch (mMode)
@@ -1436,6 +1441,12 @@ template <std::size_t N>
 void FreePianoRoll<N>::mouseDrag(const juce::MouseEvent& inEvent)
 {
     SmartComponent::mouseDrag(inEvent);
+    // The gesture ended under the press: the notes were loaded from outside
+    // (a preset), a companion committed its own list, or a key committed or
+    // deleted. The release below commits nothing then, so an edit made now
+    // would only be shown to the companions; the velocity roll writes the list
+    // it was shown back to the track when the mouse leaves it, and the dropped
+    // edit would land in the track later, unasked.
     if (!mDragging)
         return;
     mNoSnap = inEvent.mods.isAltDown();
@@ -1521,7 +1532,12 @@ void FreePianoRoll<N>::mouseUp(const juce::MouseEvent& inEvent)
     const auto commit = [this] {
         mTables[0] = mTables[1];
         CompactNotes(0);
+        PublishNotes(mTables[0]);
     };
+    // A gesture that ended under the press (notes loaded from outside, a
+    // companion's commit, a key that committed or deleted) is not committed:
+    // its working list still holds the notes of before, and writing it would
+    // put them over the notes just loaded, losing those.
     if (dragging)
         switch (mMode)
         {
@@ -1722,6 +1738,7 @@ bool FreePianoRoll<N>::ApplyArrowKey(const juce::KeyPress& inKey)
         mFirstSelectedOnGrid = g;
     }
     mNoSnap = false;
+    PublishNotes(mTables[1]);
     repaint();
     return true;
 }

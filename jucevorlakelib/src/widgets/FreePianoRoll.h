@@ -161,6 +161,8 @@ public:
     void ResetDragState();
     // Writes the table to the data parameter and tells the note listeners.
     void PublishNotes(const Notes& inTable);
+    // Writes the table to the data parameter only.
+    void WriteBlock(const Notes& inTable);
     void SnapAllNotesToScale();
     // Removes the inMarkedForDeletion notes marked with a start past the
     // track (and every note starting at its end or later), then re-snaps
@@ -314,8 +316,8 @@ private:
     // Mouse drag bookkeeping.
     juce::Point<float> mDragOrigin;
     bool mMouseMovesNotes = false;
-    // The block last written, so that its echo from the parameter keeps the
-    // requested pitches (the block does not carry them).
+    // The image of the block, last written or read, so that the echo of a
+    // write keeps the requested pitches (the block does not carry them).
     std::vector<std::uint8_t> mLastPublished;
     std::vector<Listener*> mListeners;
     DeclarativeUI::SmartComponent* mRoot = nullptr;

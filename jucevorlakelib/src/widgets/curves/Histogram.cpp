@@ -339,14 +339,17 @@ void Histogram::UpdateTooltip(float inX)
     const int bar = BarAt(inX);
     IBoundParameterController& controller = GetParameterController(mParamIds[At(bar)]);
     std::string valueText;
+    bool named = false;
     if (controller.IsDiscrete())
     {
         const std::vector<std::string> names = controller.GetDiscreteValueNames();
         const int index = controller.GetDiscreteIndex();
-        if (index >= 0 && index < static_cast<int>(names.size()))
+        named = index >= 0 && index < static_cast<int>(names.size());
+        if (named)
             valueText = names[At(index)];
     }
-    if (valueText.empty())
+    // A value named by the empty text is still named: it shows as nothing.
+    if (!named)
     {
         char text[32];
         std::snprintf(text, sizeof(text), "%.3f", static_cast<double>(mValues[At(bar)]));
