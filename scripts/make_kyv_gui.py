@@ -1239,15 +1239,10 @@ class PointsViews:
         editor_w = (self.w - 2 * SECTION_PAD - GAP) // 2
         for i, (tag, label, params, colour) in enumerate(self.editors):
             x = SECTION_PAD + i * (editor_w + GAP)
-            emit(depth + 1, "<%s %s>" % (tag, a(title="%s %s View" % (self.key, label), x=x, y=SECTION_TITLE_H,
-                                                  w=editor_w, h=self.h - SECTION_TITLE_H - SECTION_PAD,
-                                                  max_points=16, segment_color=colour, bg_color=VALUE_BG,
-                                                  widgets_scale="0.25", segment_thickness=SEGMENT_THICKNESS,
-                                                  tooltip="%s envelope: drag the points, drag a segment to bend it"
-                                                  % label)))
-            for role, param in params:
-                emit(depth + 2, "<multiple_params %s/>" % a(param=param.name, title=role))
-            emit(depth + 1, "</%s>" % tag)
+            multisegment_view(depth + 1, tag, params, "%s %s View" % (self.key, label), x, SECTION_TITLE_H,
+                              editor_w, self.h - SECTION_TITLE_H - SECTION_PAD, segment_color=colour,
+                              widgets_scale="0.25",
+                              tooltip="%s envelope: drag the points, drag a segment to bend it" % label)
         emit(depth, "</smartcomponent>")
         # The tabs come after the views, which span the whole section: a
         # child written later lies on top and so takes the click.
@@ -1395,14 +1390,28 @@ def dadsr_view(depth, env, title, x, y, w, h, tooltip, index=None, mouse=True):
 SEGMENT_THICKNESS = 3
 
 
+def multisegment_view(depth, tag, params, title, x, y, w, h, **look):
+    """A multi-segment editor on the dark panel the other envelope views draw
+    themselves. The editor paints no background of its own (its grid and
+    curve are drawn straight over its parent), so the panel is a component
+    of its own under it, at the editor's place and size."""
+    panel = dict(bg_color=VALUE_BG)
+    if look.get("intercept_mouse") == "0":
+        # A picture the clicks pass through: its panel lets them through too.
+        panel["intercept_mouse"] = "0"
+    emit(depth, "<smartcomponent %s>" % a(title=title + " Panel", x=x, y=y, w=w, h=h, **panel))
+    emit(depth + 1, "<%s %s>" % (tag, a(title=title, x=0, y=0, w=w, h=h, max_points=16,
+                                        segment_thickness=SEGMENT_THICKNESS, **look)))
+    for role, param in params:
+        emit(depth + 2, "<multiple_params %s/>" % a(param=param.name, title=role))
+    emit(depth + 1, "</%s>" % tag)
+    emit(depth, "</smartcomponent>")
+
+
 def segments_view(depth, env, title, x, y, w, h, tooltip):
     tag, _, params, colour = env.editor(False)
-    emit(depth, "<%s %s>" % (tag, a(title=title, x=x, y=y, w=w, h=h, max_points=16, segment_color=colour,
-                                    segment_thickness=SEGMENT_THICKNESS, bg_color=VALUE_BG, widgets_scale="0.15",
-                                    intercept_mouse="0", tooltip=tooltip)))
-    for role, param in params:
-        emit(depth + 1, "<multiple_params %s/>" % a(param=param.name, title=role))
-    emit(depth, "</%s>" % tag)
+    multisegment_view(depth, tag, params, title, x, y, w, h, segment_color=colour, widgets_scale="0.15",
+                      intercept_mouse="0", tooltip=tooltip)
 
 
 class Picture:

@@ -737,14 +737,15 @@ TEST_F(EditorPagesTest, AnOpenGLCurveViewAt200PercentIsThe100PercentViewAtTwiceT
     int tab = -1;
     for (const GuiPage& page : layout.Pages())
         for (int d : layout.Descendants(page.mPage))
-            if (found == nullptr && layout.At(d).mTag == "kyvmultisegment" && layout.At(d).mHasBg && curvesTab(d) >= 0)
+            if (found == nullptr && layout.At(d).mTag == "kyvmultisegment" && layout.At(layout.At(d).mParent).mHasBg &&
+                curvesTab(d) >= 0)
             {
                 found = &page;
                 view = d;
                 tab = curvesTab(d);
             }
     if (found == nullptr)
-        GTEST_SKIP() << kGuiFile << " has no multi-segment envelope view under a Curves tab";
+        FAIL() << kGuiFile << " has no multi-segment envelope view under a Curves tab";
     ASSERT_EQ(found->mTabTitle, "Op1Tab");
     // The points show while the operator's envelope is a multi-segment one.
     const auto script = [&](double inScale) {
@@ -752,6 +753,8 @@ TEST_F(EditorPagesTest, AnOpenGLCurveViewAt200PercentIsThe100PercentViewAtTwiceT
                "; move 2,2; sync";
     };
     const GuiElement& control = layout.At(view);
+    // The editor draws over the panel under it, which gives the background.
+    const unsigned background = layout.At(control.mParent).mBg;
     const std::string smallPng = PngPath("gl-view-100.png");
     const std::string largePng = PngPath("gl-view-200.png");
     // Through OpenGL also where the editor would choose software drawing.
@@ -795,8 +798,8 @@ TEST_F(EditorPagesTest, AnOpenGLCurveViewAt200PercentIsThe100PercentViewAtTwiceT
     ASSERT_GE(a.Count(r.mX, r.mY, r.mW, r.mH, kSegmentColour, 24), r.mW / 4)
         << "a click on " << layout.At(tab).mTitle << " does not show " << control.mTitle;
     // What the view draws over its background.
-    const int drawn = r.Area() - a.Count(r.mX, r.mY, r.mW, r.mH, control.mBg, 6);
-    const int drawn2 = r2.Area() - b.Count(r2.mX, r2.mY, r2.mW, r2.mH, control.mBg, 6);
+    const int drawn = r.Area() - a.Count(r.mX, r.mY, r.mW, r.mH, background, 6);
+    const int drawn2 = r2.Area() - b.Count(r2.mX, r2.mY, r2.mW, r2.mH, background, 6);
     ASSERT_GT(drawn, r.Area() / 200) << control.mTitle << " draws nothing at 100 %";
     EXPECT_GT(drawn2, drawn * 3) << control.mTitle << ": lines not widened at 200 %";
     EXPECT_LT(drawn2, drawn * 5) << control.mTitle << ": more drawn at 200 % than the 100 % picture holds";
