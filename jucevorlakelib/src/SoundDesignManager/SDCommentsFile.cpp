@@ -28,7 +28,8 @@ std::vector<std::string> SplitCommentFileLines(std::string_view inText)
         if (end == std::string_view::npos)
             end = inText.size();
         std::string_view line = inText.substr(start, end - start);
-        // Files written on Windows end their lines with CR LF.
+        // Files written on Windows end their lines with CR LF: a CR kept would
+        // be stored at the end of the preset's comment and written into its file.
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
         lines.emplace_back(line);

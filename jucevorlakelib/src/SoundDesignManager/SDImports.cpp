@@ -38,8 +38,7 @@ std::string JoinNames(const std::vector<std::string>& inNames)
 
 bool IsImportableName(const std::string& inName)
 {
-    return CheckNameValidity(inName) == 0 && inName.find("..") == std::string::npos &&
-           inName.find_first_of("/\\") == std::string::npos;
+    return IsAcceptedPresetName(inName);
 }
 
 // -- Controller tasks ------------------------------------------------------------------------------
@@ -134,7 +133,9 @@ void SoundDesignerModeController::ImportAsDefault()
 void SoundDesignerModeController::ImportAsFactory()
 {
     SetStatus("Importing as factory bank " + mImportBank, StatusKind::Progress);
-    // The pack becomes a folder name of every preset written.
+    // The pack becomes a folder name of every preset written: a ".." or a
+    // separator in it would write the presets outside the factory folder,
+    // over whatever files lie where the name points.
     if (!IsImportableName(mImportBank))
     {
         SetStatus("Invalid pack name " + mImportBank, StatusKind::Error);

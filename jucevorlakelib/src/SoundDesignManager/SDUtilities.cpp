@@ -128,6 +128,9 @@ bool IsAcceptedPresetName(const std::string& inName)
            inName.find('/') == std::string::npos && inName.find('\\') == std::string::npos;
 }
 
+// Joined with the platform's separator, not a written backslash: where a
+// backslash is part of a file name, the presets would land in a folder
+// "<root>\<instrument>" beside the root, where the library never looks.
 fs::path InstrumentFolder(const fs::path& inRoot, std::int32_t inInstrumentId)
 {
     const std::string fullName = inInstrumentId < 0

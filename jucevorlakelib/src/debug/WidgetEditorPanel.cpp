@@ -140,7 +140,8 @@ void WidgetEditorAdvancedPanel::LoadStylesOf(const XmlNode* inNode)
     std::string styleName = PredefinedStyleOf(inNode);
     UIBuilder* builder = mEditor.GetLayoutBuilder();
     const std::string folder = Resources::GetInstance()->GetResourcesFolder();
-    // A chain that names itself again stops: each style is followed once.
+    // A chain that names itself again stops: each style is followed once
+    // (else a style naming itself would loop for ever and hang the editor).
     std::vector<std::string> followed;
     while (!styleName.empty())
     {

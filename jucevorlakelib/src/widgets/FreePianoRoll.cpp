@@ -239,6 +239,9 @@ struct TrackEnd
 void PaintTrackEnd(juce::Graphics& ioGraphics, const TrackEnd& inEnd)
 {
     float x = static_cast<float>(inEnd.mTrackLength) * inEnd.mStepWidth;
+    // Compared once truncated, where the line is drawn: a full-length track's
+    // T x step width can come out a hair above W from rounding, and a line at
+    // x = W lies outside the roll, leaving the user no track end to see or drag.
     if (static_cast<int>(x) == inEnd.mWidth)
         x -= 2.0f * inEnd.mScale;
     ioGraphics.setColour(inEnd.mLineColour);

@@ -939,6 +939,9 @@ juce::Colour ResultListHeader::OwnTextColour() const
 
 void ResultListHeader::UpdateAfterChildrenLoading()
 {
+    // A header built without a width yet keeps its ratios: divided by 0 they
+    // would be infinite, and the font heights drawn from them NaN (undefined
+    // once the toolkit turns them into pixel sizes).
     if (getWidth() > 0)
     {
         mTitleFontSizeRatio /= static_cast<float>(getWidth());

@@ -4,8 +4,8 @@
 // second (data) parameter, finds a trigger crossing, resamples one period to
 // one value per pixel and draws it: in software ("oscilloscope", with two
 // information lines) or with OpenGL glow bands ("opengl_oscilloscope"). The
-// drawing scale follows the level of the signal, and the trace lies flat
-// while no note sounds.
+// trace is the signal's level times the zoom the GUI file gives, so a
+// silent output lies flat.
 #pragma once
 
 #include "DeclarativeUI/Builder/ViewControlled.h"
