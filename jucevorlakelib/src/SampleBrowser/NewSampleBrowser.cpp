@@ -481,7 +481,10 @@ void NewSampleBrowser::UpdateViewFromModel(int inParamId)
     {
         // Whether the path starts with the root folder: its first bytes name
         // the same existing folder. A missing folder is simply not the root.
-        // The cut must fall on a separator: "/x/samples2" does not lie in "/x/samples".
+        // The cut must fall on a separator: "/x/samples2" does not lie in
+        // "/x/samples". Else a sample of that sibling folder would be taken
+        // as the root's, and the rest of its path read as a bank that holds
+        // no such file.
         const std::size_t n = std::min(path.size(), mSampleRootFolder.size());
         const bool onSeparator = n == path.size() || path[n] == '/' || path[n] == '\\';
         boost::system::error_code error;
@@ -869,7 +872,8 @@ void NewSampleBrowser::ImportSample(const std::string& inPath, bool inRefresh, b
     }
     else
         // No bank shown yet: the list shows the default bank (Refresh), so the
-        // sample goes there rather than loose into the type folder.
+        // sample goes there rather than loose into the type folder, where no
+        // bank list would show it and no removal could reach it.
         folder = fs::path(BankFolder(mShownTypeFolder, mShownBank.empty() ? mDefaultBank : mShownBank));
     boost::system::error_code error;
     fs::create_directories(folder, error);

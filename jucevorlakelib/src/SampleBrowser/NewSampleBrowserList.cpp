@@ -325,11 +325,10 @@ void NewSampleBrowserList::ScrollToAndFocus(NewSampleBrowserItem* inItem)
 {
     // The owner may have refilled the list while it was told of the row: that
     // row is then deleted, and scrolling to it would read a freed component.
+    // The list takes the keyboard focus either way.
     const bool present =
         std::any_of(mItems.begin(), mItems.end(), [inItem](const auto& inRow) { return inRow.get() == inItem; });
-    if (!present)
-        return;
-    if (mZoomable != nullptr && inItem != nullptr)
+    if (present && mZoomable != nullptr && inItem != nullptr)
         mZoomable->AutoScroll(inItem->getX(), inItem->getY() + inItem->getHeight() / 2, inItem->getHeight() / 2,
                               getHeight());
     GrabFocusSaving();

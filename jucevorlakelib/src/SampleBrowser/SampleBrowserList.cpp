@@ -229,9 +229,9 @@ void SampleBrowserList::GrabFocusSaving()
 
 void SampleBrowserList::ScrollToAndFocus(SampleBrowserItem* inItem)
 {
-    if (!Contains(inItem))
-        return;
-    if (mZoomable != nullptr)
+    // A row the owner's refill deleted is not scrolled to (that would read a
+    // freed component); the list still takes the keyboard focus.
+    if (Contains(inItem) && mZoomable != nullptr)
         mZoomable->AutoScroll(inItem->getX(), inItem->getY() + inItem->getHeight() / 2, inItem->getHeight() / 2,
                               getHeight());
     GrabFocusSaving();
