@@ -103,19 +103,27 @@ void AsyncPresetLoader::Post(const PresetLoadRequest& inRequest)
     }
 
     // Synchronous: the loader thread drops its queue first, then the request
-    // loads here. The wait is bounded: a loader stuck in a long load does not
-    // hold the caller for ever (the manager's load lock still orders the loads).
+    // loads here. The wait is bounded: a loader held in a long file read would
+    // otherwise freeze the caller (the editor's message thread) for as long.
+    // A request whose drain did not come is refused, not loaded: with the drain
+    // still asked for, its step 1 would stop at once and the load would be
+    // reported done with nothing applied, the undo capture it opened never
+    // given back (every later edit unrecorded). It opens no capture, withdraws
+    // its drain (the queued loads go on) and says so.
     if (IsRunning() && !mStopping.load())
     {
         mSyncDrain.store(true);
         Wake();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSyncDrainWaitMs);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(mSyncDrainWaitMs);
         while (mSyncDrain.load() && IsRunning() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        if (mSyncDrain.load())
-            CLog::Write("preset", kLogWarning,
-                        "Synchronous preset load: the loader thread did not drop its queue within ", kSyncDrainWaitMs,
-                        " ms, loading anyway");
+        if (mSyncDrain.exchange(false))
+        {
+            CLog::Write("preset", kLogError, "Synchronous preset load of ",
+                        JuceVorlakeLib::QuotePathForLog(JuceVorlakeLib::PresetPathFromWide(inRequest.mPath)),
+                        " refused: the loader thread did not drop its queue within ", mSyncDrainWaitMs, " ms");
+            return;
+        }
     }
     PresetData preset;
     if (InitPresetToLoad(inRequest, preset, true) == kPrepared)
@@ -246,8 +254,11 @@ bool AsyncPresetLoader::IsSuperseded(const PresetLoadRequest& inRequest) const
 int AsyncPresetLoader::LoadStep1(PresetData& ioPreset, const PresetLoadRequest& inRequest,
                                  JuceVorlakeLib::IPresetParamWrapper& ioWrapper)
 {
-    // Only the loader thread reads its own ring position without a race; a
-    // synchronous load on another thread has emptied the queue first.
+    // Only the loader thread tests for a newer request: a synchronous load runs
+    // on its caller only once the drain has emptied the queue, and a read of
+    // the oldest ring record from that thread could meet the loader thread
+    // draining while Post rewrites the record, a read of a string being
+    // written (a crash).
     const bool onLoader = tIsLoaderThread;
     auto stopped = [&] { return ShouldStop() || (onLoader && IsSuperseded(inRequest)); };
     // Without a controller there is no parameter set to load into.
