@@ -8,9 +8,7 @@
 #include "VST3/BaseControllerMessageListener.h"
 
 #include <chrono>
-#include <condition_variable>
 #include <fstream>
-#include <mutex>
 #include <thread>
 
 using namespace presetmgrtest;
@@ -19,48 +17,6 @@ using Vorlake::JuceVorlakeLib::PresetToLoad;
 
 namespace
 {
-
-// The plug-in's manager, whose loads on the loader thread can be held at the
-// manager's door, outside its load lock (as a long file read holds them).
-class GatedManager : public PresetManager
-{
-public:
-    using PresetManager::PresetManager;
-    bool LoadPresetData(PresetData& ioPreset, PresetLoader& ioLoader) override
-    {
-        if (AsyncPresetLoader::IsLoaderThread())
-        {
-            std::unique_lock<std::mutex> lock(mGateMutex);
-            mHeld = true;
-            mGateChanged.notify_all();
-            mGateChanged.wait_for(lock, std::chrono::seconds(10), [this] { return mOpen; });
-            mHeld = false;
-        }
-        return PresetManager::LoadPresetData(ioPreset, ioLoader);
-    }
-    void Close()
-    {
-        std::lock_guard<std::mutex> lock(mGateMutex);
-        mOpen = false;
-    }
-    void Open()
-    {
-        std::lock_guard<std::mutex> lock(mGateMutex);
-        mOpen = true;
-        mGateChanged.notify_all();
-    }
-    bool WaitHeld()
-    {
-        std::unique_lock<std::mutex> lock(mGateMutex);
-        return mGateChanged.wait_for(lock, std::chrono::seconds(10), [this] { return mHeld; });
-    }
-
-private:
-    std::mutex mGateMutex;
-    std::condition_variable mGateChanged;
-    bool mOpen = true;
-    bool mHeld = false;
-};
 
 class PresetLoaderChecksTest : public ControllerFixture
 {

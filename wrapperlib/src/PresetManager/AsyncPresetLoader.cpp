@@ -153,8 +153,12 @@ void AsyncPresetLoader::RunJob()
         // The newest request of each slot; a whole-preset request drops the
         // part requests that came before it.
         std::array<std::optional<PresetLoadRequest>, 3> batch;
-        // Busy from the moment requests leave the queue, so an observer never
-        // sees the loader idle with taken requests not yet loaded.
+        // Busy for the whole batch, from the moment requests leave the queue:
+        // between two entries the queue is empty and no load is pending, and
+        // a loader idle there would tell a host asking isApplyingState before
+        // it saves that nothing is being applied, so the project would keep a
+        // mix of the new whole preset and the parts the next entries are about
+        // to replace, a state the user never had.
         mBusy.store(true);
         const std::size_t head = mHead.load(std::memory_order_acquire);
         for (std::size_t at = mTail.load(std::memory_order_relaxed); at != head; at = (at + 1) % kRingSize)
