@@ -910,9 +910,11 @@ void ProcessDataManager::SetUpMidi(Steinberg::Vst::ProcessData& inHost, IEngineS
     const int used = std::max(ioRecord.mMidiEventCount, 0);
     const int room = used >= static_cast<int>(kMaxMidiEvents) ? 0 : static_cast<int>(kMaxMidiEvents) - used;
     const Steinberg::int32 count = events->getEventCount();
-    // More events than the engine's list holds: every note-off is kept (a
-    // dropped one leaves its note sounding to the end), the other events fill
-    // what room is left in their order.
+    // More events than the engine's list holds: every note-off is kept, the
+    // other events fill what room is left in their order. Taking only the
+    // first ones in host order would drop the note-offs at the end of a dense
+    // block, and each of those notes would sound for ever, no key left to end
+    // it but a panic the user has to find.
     int othersAllowed = room;
     if (count > room)
     {
