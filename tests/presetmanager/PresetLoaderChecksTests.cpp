@@ -267,8 +267,8 @@ TEST_F(PresetLoaderChecksTest, ASynchronousLoadTheQueueDoesNotMakeWayForIsRefuse
 {
     mManager = std::make_unique<GatedManager>(mController.get());
     auto& manager = static_cast<GatedManager&>(*mManager);
-    mManager->SetPresetBrowserController(std::make_unique<PresetBrowserController>(
-        (mScratch / "gated.db3").string(), std::vector<std::string>{"KYV V"}));
+    mManager->SetPresetBrowserController(std::make_unique<PresetBrowserController>((mScratch / "gated.db3").string(),
+                                                                                   std::vector<std::string>{"KYV V"}));
     mController->MarkInitialised();
     mController->GetControllerUndo().SetPresetManager(mManager.get(), mScratch / "tmp");
     UndoSystem& undo = mController->GetUndoSystem();
