@@ -38,6 +38,19 @@ public:
     std::mutex& LoadMutex() { return mLoadMutex; }
 };
 
+// A loader of its own for a host state: step 1 writes the values at once on
+// the calling thread, as the controller's state loader does.
+class StateLoader : public Vorlake::JuceVorlakeLib::PresetLoader
+{
+public:
+    using PresetLoader::PresetLoader;
+    int LoadStep1(PresetData& ioPreset, const PresetLoadRequest& inRequest,
+                  Vorlake::JuceVorlakeLib::IPresetParamWrapper& ioWrapper) override
+    {
+        return LoadPreset(ioPreset, inRequest.mSlot, ioWrapper, false, 0) ? 0 : 1;
+    }
+};
+
 class ManagerLoadingTest : public ControllerFixture
 {
 protected:
@@ -332,4 +345,33 @@ TEST_F(ManagerLoadingTest, AResultWithoutABrowserControllerIsLoggedAndTheLoadCom
     EXPECT_FLOAT_EQ(mController->Float(VstId(kCutoff)), 0.35f);
     // The result's own line, located (the slot's application says it too).
     EXPECT_EQ(log.Count("] The preset Browser Controller hasn't been created yet"), 1u) << log.All();
+}
+
+// A host state restored while a queued load's file is being read wins: the
+// queued load goes by its own request, finds the state's current at its
+// second step and is skipped, so the state's preset and values stay.
+TEST_F(ManagerLoadingTest, AHostStateRestoredDuringAQueuedLoadsFileReadStaysCurrent)
+{
+    mManager = std::make_unique<GatedManager>(mController.get());
+    auto& manager = static_cast<GatedManager&>(*mManager);
+    manager.Close();
+    mManager->PostLoad(Request("File", 0.25f));
+    ASSERT_TRUE(manager.WaitHeld());
+
+    // The state's load as the controller makes it on the message thread: the
+    // manager's host-state reset, then a synchronous load through a loader of
+    // its own while the queued one is still held.
+    mManager->ResetLoadStateForHostState();
+    PresetLoadRequest state = Request("State", 0.6f);
+    state.mAsync = 0;
+    StateLoader stateLoader(mManager.get());
+    stateLoader.Post(state);
+    ASSERT_EQ(mManager->GetCurrentPreset().mId.mName, "State");
+    manager.Open();
+    Settle();
+
+    EXPECT_EQ(mManager->GetCurrentPreset().mId.mName, "State");
+    EXPECT_FLOAT_EQ(mController->Float(VstId(kCutoff)), 0.6f);
+    EXPECT_FALSE(mManager->IsLoading());
+    EXPECT_FALSE(mManager->IsInStep2());
 }

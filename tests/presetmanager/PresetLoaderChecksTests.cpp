@@ -259,6 +259,58 @@ TEST_F(PresetLoaderChecksTest, ARefusedLoadLeavesTheUndoHistoryRecording)
     mController->GetControllerUndo().SetPresetManager(nullptr, {});
 }
 
+// A synchronous load whose drain of the queue does not come in time (the
+// loader thread held outside the load lock) is refused and said so: nothing
+// of it is applied or reported done, the undo history keeps recording, and
+// the queued load that held the loader goes on afterwards.
+TEST_F(PresetLoaderChecksTest, ASynchronousLoadTheQueueDoesNotMakeWayForIsRefusedNotReportedDone)
+{
+    mManager = std::make_unique<GatedManager>(mController.get());
+    auto& manager = static_cast<GatedManager&>(*mManager);
+    mManager->SetPresetBrowserController(std::make_unique<PresetBrowserController>((mScratch / "gated.db3").string(),
+                                                                                   std::vector<std::string>{"KYV V"}));
+    mController->MarkInitialised();
+    mController->GetControllerUndo().SetPresetManager(mManager.get(), mScratch / "tmp");
+    UndoSystem& undo = mController->GetUndoSystem();
+    ASSERT_TRUE(undo.IsEnabled());
+    Loader().SetSyncDrainWait(20);
+    LogLines log;
+
+    PresetData queuedValues;
+    queuedValues.mValues["Cutoff"] = 0.25f;
+    const PresetToLoad queued = WriteTestPreset(mScratch, "Queued", queuedValues);
+    PresetData syncValues;
+    syncValues.mValues["Cutoff"] = 0.75f;
+    PresetToLoad sync = WriteTestPreset(mScratch, "Sync", syncValues);
+    sync.mAsync = 0;
+    sync.mMarkModified = true;
+    const std::string currentBefore = mManager->GetCurrentPreset().mId.mName;
+    const float cutoffBefore = mController->Float(VstId(kCutoff));
+    mManager->SetModified(false);
+
+    manager.Close();
+    mManager->PostLoad(queued);
+    ASSERT_TRUE(manager.WaitHeld());
+    Loader().Post(sync);
+
+    EXPECT_EQ(mManager->GetCurrentPreset().mId.mName, currentBefore);
+    EXPECT_FLOAT_EQ(mController->Float(VstId(kCutoff)), cutoffBefore);
+    EXPECT_FALSE(mManager->IsModified()) << "a refused load marks nothing modified";
+    EXPECT_NE(Loader().GetLastLoadedPath(), sync.mPath) << "a refused load is not the last loaded";
+    EXPECT_TRUE(undo.IsEnabled()) << "the refused load holds no undo capture";
+    EXPECT_FALSE(Loader().IsSyncDrainPending());
+    EXPECT_EQ(log.Count("Synchronous preset load of "), 1u) << log.All();
+    EXPECT_EQ(log.Count("refused: the loader thread did not drop its queue within 20 ms"), 1u) << log.All();
+
+    manager.Open();
+    Settle();
+    EXPECT_EQ(mManager->GetCurrentPreset().mId.mName, "Queued") << "the queued load was not dropped";
+    EXPECT_FLOAT_EQ(mController->Float(VstId(kCutoff)), 0.25f);
+    EXPECT_TRUE(undo.IsEnabled()) << "the history records again after the queued load";
+    EXPECT_FALSE(mController->GetControllerUndo().GetRecorder().IsCapturingPresetChange());
+    mController->GetControllerUndo().SetPresetManager(nullptr, {});
+}
+
 // Without a browser controller a synchronous load still completes: nothing
 // after the values went in may fail the load half-way.
 TEST_F(PresetLoaderChecksTest, ASynchronousLoadWithoutBrowserControllerCompletesWithoutThrowing)

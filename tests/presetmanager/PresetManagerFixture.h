@@ -6,6 +6,7 @@
 #include "Params/ParameterDescriptors.h"
 #include "Preset/ClassicVoiceConvertor.h"
 #include "Preset/InstrumentCatalog.h"
+#include "PresetManager/AsyncPresetLoader.h"
 #include "PresetManager/PresetManager.h"
 #include "PresetManager/PresetParamWrapper.h"
 #include "VST3/BaseController.h"
@@ -14,8 +15,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -231,6 +235,49 @@ public:
 
 private:
     kyvtest::CoutCapture mCout;
+};
+
+// The plug-in's manager, whose loads on the loader thread can be held at the
+// manager's door, outside its load lock (as a long file read holds them).
+class GatedManager : public PresetManager
+{
+public:
+    using PresetManager::PresetManager;
+    bool LoadRequestedPreset(PresetData& ioPreset, Vorlake::JuceVorlakeLib::PresetLoader& ioLoader,
+                             const Vorlake::JuceVorlakeLib::PresetLoadRequest& inRequest) override
+    {
+        if (AsyncPresetLoader::IsLoaderThread())
+        {
+            std::unique_lock<std::mutex> lock(mGateMutex);
+            mHeld = true;
+            mGateChanged.notify_all();
+            mGateChanged.wait_for(lock, std::chrono::seconds(10), [this] { return mOpen; });
+            mHeld = false;
+        }
+        return PresetManager::LoadRequestedPreset(ioPreset, ioLoader, inRequest);
+    }
+    void Close()
+    {
+        std::lock_guard<std::mutex> lock(mGateMutex);
+        mOpen = false;
+    }
+    void Open()
+    {
+        std::lock_guard<std::mutex> lock(mGateMutex);
+        mOpen = true;
+        mGateChanged.notify_all();
+    }
+    bool WaitHeld()
+    {
+        std::unique_lock<std::mutex> lock(mGateMutex);
+        return mGateChanged.wait_for(lock, std::chrono::seconds(10), [this] { return mHeld; });
+    }
+
+private:
+    std::mutex mGateMutex;
+    std::condition_variable mGateChanged;
+    bool mOpen = true;
+    bool mHeld = false;
 };
 
 // A controller with the test instrument in slot 0 and a preset manager over it.

@@ -326,6 +326,10 @@ public:
     virtual void ClearCurrentPresetComment();
     virtual void MarkPresetModified(std::uint32_t inParamId, std::uint32_t inPart, std::uint32_t inEntry);
     virtual bool LoadPresetData(PresetData& ioPreset, PresetLoader& ioLoader);
+    // The load of the request a loader is applying, which the load goes by,
+    // not by the loader's current request: a host state applied while the
+    // request's file was read replaces that one. By default LoadPresetData.
+    virtual bool LoadRequestedPreset(PresetData& ioPreset, PresetLoader& ioLoader, const PresetLoadRequest& inRequest);
     virtual bool SavePreset(const PresetData& inPreset, std::uint32_t inPart, bool inMakeCurrent);
     virtual void GetInstrumentName(std::string& outName, std::uint32_t inPart);
     virtual bool ConvertToMulti();

@@ -39,6 +39,12 @@ ModeMarkers LoadModeMarkerFiles()
     return markers;
 }
 
+bool IPresetManager::LoadRequestedPreset(PresetData& ioPreset, PresetLoader& ioLoader,
+                                         const PresetLoadRequest& /*inRequest*/)
+{
+    return LoadPresetData(ioPreset, ioLoader);
+}
+
 // Applies the preset through the wrapper in the load context the manager is in,
 // then makes it current.
 bool IPresetManager::LoadPresetData(PresetData& ioPreset, PresetLoader& ioLoader)

@@ -231,7 +231,7 @@ bool PresetLoader::LoadPreparedPreset(const PresetToLoad& inRequest, PresetData&
     bool result = false;
     try
     {
-        result = mManager != nullptr && mManager->LoadPresetData(ioPreset, *this);
+        result = mManager != nullptr && mManager->LoadRequestedPreset(ioPreset, *this, inRequest);
     }
     catch (const std::exception& error)
     {

@@ -103,19 +103,27 @@ void AsyncPresetLoader::Post(const PresetLoadRequest& inRequest)
     }
 
     // Synchronous: the loader thread drops its queue first, then the request
-    // loads here. The wait is bounded: a loader stuck in a long load does not
-    // hold the caller for ever (the manager's load lock still orders the loads).
+    // loads here. The wait is bounded: a loader held in a long file read would
+    // otherwise freeze the caller (the editor's message thread) for as long.
+    // A request whose drain did not come is refused, not loaded: with the drain
+    // still asked for, its step 1 would stop at once and the load would be
+    // reported done with nothing applied, the undo capture it opened never
+    // given back (every later edit unrecorded). It opens no capture, withdraws
+    // its drain (the queued loads go on) and says so.
     if (IsRunning() && !mStopping.load())
     {
         mSyncDrain.store(true);
         Wake();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSyncDrainWaitMs);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(mSyncDrainWaitMs);
         while (mSyncDrain.load() && IsRunning() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        if (mSyncDrain.load())
-            CLog::Write("preset", kLogWarning,
-                        "Synchronous preset load: the loader thread did not drop its queue within ", kSyncDrainWaitMs,
-                        " ms, loading anyway");
+        if (mSyncDrain.exchange(false))
+        {
+            CLog::Write("preset", kLogError, "Synchronous preset load of ",
+                        JuceVorlakeLib::QuotePathForLog(JuceVorlakeLib::PresetPathFromWide(inRequest.mPath)),
+                        " refused: the loader thread did not drop its queue within ", mSyncDrainWaitMs, " ms");
+            return;
+        }
     }
     PresetData preset;
     if (InitPresetToLoad(inRequest, preset, true) == kPrepared)
@@ -145,8 +153,12 @@ void AsyncPresetLoader::RunJob()
         // The newest request of each slot; a whole-preset request drops the
         // part requests that came before it.
         std::array<std::optional<PresetLoadRequest>, 3> batch;
-        // Busy from the moment requests leave the queue, so an observer never
-        // sees the loader idle with taken requests not yet loaded.
+        // Busy for the whole batch, from the moment requests leave the queue:
+        // between two entries the queue is empty and no load is pending, and
+        // a loader idle there would tell a host asking isApplyingState before
+        // it saves that nothing is being applied, so the project would keep a
+        // mix of the new whole preset and the parts the next entries are about
+        // to replace, a state the user never had.
         mBusy.store(true);
         const std::size_t head = mHead.load(std::memory_order_acquire);
         for (std::size_t at = mTail.load(std::memory_order_relaxed); at != head; at = (at + 1) % kRingSize)
@@ -246,8 +258,11 @@ bool AsyncPresetLoader::IsSuperseded(const PresetLoadRequest& inRequest) const
 int AsyncPresetLoader::LoadStep1(PresetData& ioPreset, const PresetLoadRequest& inRequest,
                                  JuceVorlakeLib::IPresetParamWrapper& ioWrapper)
 {
-    // Only the loader thread reads its own ring position without a race; a
-    // synchronous load on another thread has emptied the queue first.
+    // Only the loader thread tests for a newer request: a synchronous load runs
+    // on its caller only once the drain has emptied the queue, and a read of
+    // the oldest ring record from that thread could meet the loader thread
+    // draining while Post rewrites the record, a read of a string being
+    // written (a crash).
     const bool onLoader = tIsLoaderThread;
     auto stopped = [&] { return ShouldStop() || (onLoader && IsSuperseded(inRequest)); };
     // Without a controller there is no parameter set to load into.

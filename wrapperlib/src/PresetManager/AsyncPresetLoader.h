@@ -89,6 +89,8 @@ public:
     bool IsSyncDrainPending() const { return mSyncDrain.load(); }
     // Whether Stop has been called.
     bool IsStopping() const { return mStopping.load(); }
+    // The longest wait of a synchronous request for the drain (kSyncDrainWaitMs by default).
+    void SetSyncDrainWait(int inMilliseconds) { mSyncDrainWaitMs = inMilliseconds; }
 
     // Worker thread body.
     void DoWork();
@@ -116,6 +118,7 @@ private:
     std::atomic<bool> mBusy{false};
     std::atomic<bool> mSyncDrain{false};
     std::atomic<bool> mStopping{false};
+    int mSyncDrainWaitMs = kSyncDrainWaitMs;
     BaseController* mController;
     std::atomic<std::size_t> mHead{0};
     std::atomic<std::size_t> mTail{0};

@@ -28,13 +28,6 @@ bool HasMessageManager()
     return juce::MessageManager::getInstanceWithoutCreating() != nullptr;
 }
 
-PresetLoadRequest CurrentRequestOf(const PresetLoader& inLoader)
-{
-    if (const auto* async = dynamic_cast<const AsyncPresetLoader*>(&inLoader))
-        return async->GetCurrentRequestCopy();
-    return inLoader.GetCurrentRequest();
-}
-
 bool SamePath(const std::wstring& inA, const std::wstring& inB)
 {
     return JuceVorlakeLib::PresetPathFromWide(inA).lexically_normal() ==
@@ -78,6 +71,13 @@ private:
 
 } // namespace
 
+PresetLoadRequest PresetLoadSequence::CurrentRequestOf(const PresetLoader& inLoader)
+{
+    if (const auto* async = dynamic_cast<const AsyncPresetLoader*>(&inLoader))
+        return async->GetCurrentRequestCopy();
+    return inLoader.GetCurrentRequest();
+}
+
 PresetLoadSequence::PresetLoadSequence(IPresetLoadHooks& inHooks, std::mutex& inLoadMutex,
                                        std::atomic<bool>& inIsLoading, std::atomic<bool>& inIsInStep2,
                                        std::atomic<bool>& inAbortLoading)
@@ -91,7 +91,8 @@ PresetLoadSequence::~PresetLoadSequence()
     mAlive->store(false);
 }
 
-bool PresetLoadSequence::LoadPresetData(PresetData& ioPreset, PresetLoader& ioLoader, PresetManager* inManager)
+bool PresetLoadSequence::LoadPresetData(PresetData& ioPreset, PresetLoader& ioLoader,
+                                        const PresetLoadRequest& inRequest, PresetManager* inManager)
 {
     const bool onMessageThread = IsMessageThread();
     // On the message thread a wait would block the very step 2 it waits for:
@@ -102,7 +103,10 @@ bool PresetLoadSequence::LoadPresetData(PresetData& ioPreset, PresetLoader& ioLo
         return false;
     }
 
-    const PresetLoadRequest request = CurrentRequestOf(ioLoader);
+    // The request handed in, copied: a host state applied meanwhile on the
+    // message thread replaces the loader's current request, and a load that
+    // took that one would make its file's preset current over the state.
+    const PresetLoadRequest request = inRequest;
     const std::int32_t asyncAtStart = request.mAsync;
 
     // Bounded: a step 2 that never runs (its message thread gone or blocked)

@@ -72,7 +72,15 @@ public:
 
     // True when the load was carried out, handed to the message thread or
     // deliberately skipped; false when it failed, was abandoned or timed out.
-    bool LoadPresetData(PresetData& ioPreset, JuceVorlakeLib::PresetLoader& ioLoader, PresetManager* inManager);
+    // inRequest is the request being loaded; without it, the loader's current one.
+    bool LoadPresetData(PresetData& ioPreset, JuceVorlakeLib::PresetLoader& ioLoader,
+                        const PresetLoadRequest& inRequest, PresetManager* inManager);
+    bool LoadPresetData(PresetData& ioPreset, JuceVorlakeLib::PresetLoader& ioLoader, PresetManager* inManager)
+    {
+        return LoadPresetData(ioPreset, ioLoader, CurrentRequestOf(ioLoader), inManager);
+    }
+    // A copy of the loader's current request (guarded for the queued loader).
+    static PresetLoadRequest CurrentRequestOf(const JuceVorlakeLib::PresetLoader& inLoader);
     // The result of the step's body; true when skipped as stale, false when refused.
     bool LoadPresetStep2(const PresetLoadStep2Record& inRecord, JuceVorlakeLib::PresetLoader& ioLoader);
     void SetPreviousLoadWait(int inMilliseconds) { mPreviousLoadWaitMs = inMilliseconds; }

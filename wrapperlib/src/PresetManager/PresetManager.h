@@ -113,6 +113,8 @@ public:
     void MarkPresetModified(std::uint32_t inParamId, std::uint32_t inPart, std::uint32_t inEntry) override;
     // The waiting, locking two-step load (PresetManagerLoading.cpp).
     bool LoadPresetData(PresetData& ioPreset, PresetLoader& ioLoader) override;
+    bool LoadRequestedPreset(PresetData& ioPreset, PresetLoader& ioLoader,
+                             const JuceVorlakeLib::PresetLoadRequest& inRequest) override;
     bool SavePreset(const PresetData& inPreset, std::uint32_t inPart, bool inMakeCurrent) override;
     void GetInstrumentName(std::string& outName, std::uint32_t inPart) override;
     bool ConvertToMulti() override;

@@ -124,8 +124,11 @@ public:
             mManager.SetPresetLoadingParam(false, slot);
             return false;
         }
-        // The engine bindings below take the slot's processing lock themselves
-        // (it is not re-entrant): give it back, the slot stays paused.
+        // The engine bindings below take the slot's processing lock themselves,
+        // and a second take of that lock on this thread would never return (it
+        // is not re-entrant): give it back, the slot stays paused. The
+        // "MultiCore" setting this release takes over is taken again below,
+        // once the loaded values are live.
         if (pause.mLocked)
         {
             controller.LockSlots(false, slot);
@@ -162,6 +165,10 @@ public:
         mManager.MarkPresetLoaded();
         // The mapping tables are read again from the values now in place.
         controller.GetParamMappingMgr().SelectSlot(slot);
+        // The slots are released for the audio path with the loaded preset's
+        // "MultiCore" setting, not the one from before the swap.
+        if (slot == 0)
+            controller.TakeOverMultiCore();
         // Presets from files may carry macro ranges outside 0..1; a host state
         // comes back as it was saved. The start-up preset of initialize is
         // applied before the mapping tables are complete: nothing to repair yet.
@@ -280,10 +287,16 @@ struct ManagerSequence
 
 bool PresetManager::LoadPresetData(PresetData& ioPreset, PresetLoader& ioLoader)
 {
+    return LoadRequestedPreset(ioPreset, ioLoader, PresetLoadSequence::CurrentRequestOf(ioLoader));
+}
+
+bool PresetManager::LoadRequestedPreset(PresetData& ioPreset, PresetLoader& ioLoader,
+                                        const JuceVorlakeLib::PresetLoadRequest& inRequest)
+{
     JuceVorlakeLib::Performance::ScopedTimer timer(
         "Preset Load", mController != nullptr ? &mController->GetPerformanceManager() : nullptr, kLogInfo);
     ManagerSequence sequence(*this, mLoadMutex, mIsLoading, mIsInStep2, mAbortLoading);
-    return sequence.mSequence.LoadPresetData(ioPreset, ioLoader, this);
+    return sequence.mSequence.LoadPresetData(ioPreset, ioLoader, inRequest, this);
 }
 
 void PresetManager::ResetLoadStateForHostState()

@@ -491,7 +491,8 @@ namespace
 {
 // Every engine stops every voice ("all notes off"): when processing stops or
 // the plug-in is deactivated, the note-offs a host sends meanwhile are lost,
-// and a re-activation at the same rate keeps the voices.
+// and a re-activation at the same rate keeps the voices, so a note held then
+// would sound for ever once blocks come again, with no key left to end it.
 void ReleaseAllVoices(BaseController& ioController, PlugInsManager* inManager)
 {
     if (inManager == nullptr)
@@ -568,9 +569,10 @@ Steinberg::tresult PLUGIN_API BaseController::setupProcessing(Vst::ProcessSetup&
     const float maximum = static_cast<float>(mMaxSampleRate);
     if (rate >= minimum && rate <= maximum)
     {
-        // A warning shown for an earlier rate is closed on the message thread.
-        if (!mAudio.mSampleRateSupported.exchange(true))
-            NotifyController(kMessageSampleRateWarning, 3, 0.0f);
+        // Every supported set-up closes an "Unsupported Sample Rate" popup on
+        // the message thread, however that popup was opened.
+        mAudio.mSampleRateSupported.store(true);
+        NotifyController(kMessageSampleRateWarning, 3, 0.0f);
     }
     else if (mAudio.mSampleRateSupported.exchange(false))
     {
@@ -607,6 +609,9 @@ Steinberg::tresult PLUGIN_API BaseController::setupProcessing(Vst::ProcessSetup&
         LockSlots(false, 0);
         for (std::uint32_t slot = 0; slot < count; ++slot)
             if (const std::uint32_t instrument = slot == 0 ? mSlots[0][0].mInstrumentId : GetSlotInstrumentId(slot))
+                // A description error (two streams of one id) is logged, not
+                // thrown: an exception leaving setupProcessing crosses the
+                // host's call and ends the host's process.
                 try
                 {
                     BindStreamParams(instrument, slot);
@@ -648,9 +653,11 @@ Steinberg::tresult PLUGIN_API BaseController::setActive(Steinberg::TBool inState
         {
             mAudio.mSwapper.Deactivate(mAudio.mRecord);
             // No block comes until the host activates again: a load meanwhile
-            // pauses and swaps directly, as before the first block, instead of
-            // waiting out the bounded waits for an audio thread that does not
-            // run (0.2 s a load). The next block sets the flag again.
+            // pauses and swaps directly, as before the first block. Handed
+            // over, every load would freeze the editor for the bounded wait on
+            // an audio thread that does not run, and leave the replaced engine
+            // in service and out of the engine cache until blocks come. The
+            // next block sets the flag again.
             mAudio.mProcessHasRun.store(false);
         }
     }

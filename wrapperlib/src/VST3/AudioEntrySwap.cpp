@@ -559,11 +559,17 @@ bool BaseController::BindWaitingEngines(std::uint32_t inSlot)
     return result;
 }
 
+void BaseController::TakeOverMultiCore()
+{
+    if (mAudio.mMultiCoreParamId >= 0)
+        mAudio.mMultiCore.store(GetParamValueById(static_cast<std::uint32_t>(mAudio.mMultiCoreParamId)) > 0.5f);
+}
+
 void BaseController::LockSlots(bool inLock, std::uint32_t inSlot)
 {
     PlugInsManager* manager = mEngineHost ? mEngineHost->FindPlugInsManager() : nullptr;
-    if (!inLock && inSlot == 0 && mAudio.mMultiCoreParamId >= 0)
-        mAudio.mMultiCore.store(GetParamValueById(static_cast<std::uint32_t>(mAudio.mMultiCoreParamId)) > 0.5f);
+    if (!inLock && inSlot == 0)
+        TakeOverMultiCore();
     ISwapSlots* slots = mEngineHost ? mEngineHost->FindSwapSlots() : nullptr;
     if (manager == nullptr || slots == nullptr)
         return;

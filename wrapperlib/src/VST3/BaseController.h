@@ -856,8 +856,11 @@ public:
     // engine waiting until blocks come again: it takes the values the load
     // gave the slot (slot 0: every slot) as the engine in service did.
     bool BindWaitingEngines(std::uint32_t inSlot);
-    // Takes or releases the processing lock of a slot (slot 0: of every slot).
+    // Takes or releases the processing lock of a slot (slot 0: of every slot);
+    // a release of slot 0 first takes over the "MultiCore" setting.
     void LockSlots(bool inLock, std::uint32_t inSlot);
+    // The audio path takes the current "MultiCore" value (slot 2's thread choice).
+    void TakeOverMultiCore();
     // Moves the values the engines produced into the parameters (message thread).
     void ApplyEngineOutputs();
     // Writes the address of each of the slot's stream buffers into the

@@ -18,6 +18,12 @@ namespace Vorlake::WrapperLib
 
 namespace
 {
+// Every binding sends the engines the values saved in states, also while a host
+// state is restored: the preset lists leave out what only a state saves (the
+// portamento pedal, "Porta On/Off"), so a restore bound with them would leave
+// the engine playing the old value while the controller shows the restored
+// one, a restore that does not sound as it was saved.
+constexpr bool kBindStateLists = true;
 // The descriptor of a parameter id of slot 0's instrument: the index is the
 // id within its slot, with the internal flag kept.
 const ParamDescriptor* DescriptorOfOwnId(std::uint32_t inInstrumentId, std::uint32_t inParamId)
@@ -237,11 +243,10 @@ bool EngineHost::Init(BaseController& ioController)
         return false;
     if (!LoadEngines(ioController))
         return false;
+    // Without a main engine the set-up goes on: the plug-in declares no input
+    // or MIDI-out buses and slot 0 stays silent.
     if (!mManager->GetCurrentSlot(0).HasHandler())
-    {
-        CLog::Write("init", kLogError, "[EngineHost] no main engine in slot 0");
-        return false;
-    }
+        CLog::Write("init", kLogWarning, "[EngineHost] no main engine in slot 0");
     mSlotsLink->Refresh();
     mDataManager->SetUp(mControllerLink.get(), mSlotsLink.get());
     for (std::uint32_t slot = 0; slot < mManager->GetSlotCount(); ++slot)
@@ -275,7 +280,7 @@ bool EngineHost::BindSlot(BaseController& ioController, std::uint32_t inSlot)
     if (!entry.HasHandler())
         return false;
     SlotValues values(ioController, ioController.GetSlotInstrumentId(inSlot), inSlot);
-    return mManager->BindParameters(entry, true, {&values, inSlot}, {});
+    return mManager->BindParameters(entry, kBindStateLists, {&values, inSlot}, {});
 }
 
 bool EngineHost::BindParamsToEngines(BaseController& ioController, std::uint32_t inSlot)
@@ -352,7 +357,7 @@ bool EngineHost::PrepareSlotEngine(BaseController& ioController, std::uint32_t i
     if (!inBind || !pending.HasHandler())
         return true;
     SlotValues values(ioController, static_cast<std::uint32_t>(std::max(inInstrumentId, 0)), inSlot);
-    return mManager->BindParameters(pending, true, {&values, inSlot}, {});
+    return mManager->BindParameters(pending, kBindStateLists, {&values, inSlot}, {});
 }
 
 bool EngineHost::BindPendingEngine(BaseController& ioController, std::uint32_t inSlot)
@@ -363,7 +368,7 @@ bool EngineHost::BindPendingEngine(BaseController& ioController, std::uint32_t i
     if (!pending.HasHandler())
         return true;
     SlotValues values(ioController, ioController.GetSlotInstrumentId(inSlot), inSlot);
-    return mManager->BindParameters(pending, true, {&values, inSlot}, {});
+    return mManager->BindParameters(pending, kBindStateLists, {&values, inSlot}, {});
 }
 
 void EngineHost::Release()

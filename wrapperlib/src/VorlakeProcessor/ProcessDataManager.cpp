@@ -241,13 +241,19 @@ void ProcessDataManager::InitSlot(std::uint32_t inSlot)
         for (std::size_t i = 0; i < internalCount; ++i)
         {
             const std::uint32_t id = ParamId::Compose(inSlot, static_cast<std::uint32_t>(i), true).Raw();
-            if (mController->GetParamValueBytes(id).mSize != 4)
+            const ParamValueBytes bytes = mController->GetParamValueBytes(id);
+            if (bytes.mSize != 4 || bytes.mData == nullptr)
                 continue;
-            // A data parameter of 4 bytes (a number held as bytes) has no
-            // float to mirror: it stays 0 without asking for one, which
-            // logged an error per such parameter at every slot binding.
-            const bool isFloat = mController->GetParamDescriptorById(id).mDefaultValue.IsFloat();
-            mMirror.Set(id, isFloat ? mController->GetCurrentParamValue(id) : 0.0f);
+            // A data parameter of 4 bytes mirrors the number its bytes hold
+            // (read from the bytes: the float getter refuses a data value).
+            float value = 0.0f;
+            if (mController->GetParamDescriptorById(id).mDefaultValue.IsFloat())
+                value = mController->GetCurrentParamValue(id);
+            else
+                std::memcpy(&value, bytes.mData, sizeof(value));
+            // Bytes that are no finite number would carry a NaN into every
+            // relative MIDI step and mapping computed from the mirror.
+            mMirror.Set(id, std::isfinite(value) ? value : 0.0f);
         }
     }
     if (inSlot == 0)
@@ -766,9 +772,11 @@ bool ProcessDataManager::SendParameterToEngine(ProcessDataWithBuffers& ioRecord,
                 handedToInverse = true;
                 continue;
             }
-            // The echo ends here: the parameter is never transmitted, so going
-            // on to the engine could only send an engine a value it must not
-            // get, or log a packet failure for a value that was handled.
+            // The echo ends here: the parameter is never transmitted, and its
+            // engine id is -1 or stale (a reserved descriptor the engine
+            // lacks). Going on to the packet step would write the value into
+            // an unrelated parameter of the engine (a sound the preset does not
+            // hold), or report as failed a value that was handled.
             if (EchoesToUi(descriptor))
             {
                 AddParameterPacketOnOutputQueue({static_cast<std::int32_t>(id), inSampleOffset, value}, inSlot);
@@ -910,9 +918,11 @@ void ProcessDataManager::SetUpMidi(Steinberg::Vst::ProcessData& inHost, IEngineS
     const int used = std::max(ioRecord.mMidiEventCount, 0);
     const int room = used >= static_cast<int>(kMaxMidiEvents) ? 0 : static_cast<int>(kMaxMidiEvents) - used;
     const Steinberg::int32 count = events->getEventCount();
-    // More events than the engine's list holds: every note-off is kept (a
-    // dropped one leaves its note sounding to the end), the other events fill
-    // what room is left in their order.
+    // More events than the engine's list holds: every note-off is kept, the
+    // other events fill what room is left in their order. Taking only the
+    // first ones in host order would drop the note-offs at the end of a dense
+    // block, and each of those notes would sound for ever, no key left to end
+    // it but a panic the user has to find.
     int othersAllowed = room;
     if (count > room)
     {
