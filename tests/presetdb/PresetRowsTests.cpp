@@ -203,9 +203,12 @@ TEST_F(PresetRowsTest, AFailedInsertLinksNothing)
 
 TEST_F(PresetRowsTest, FavouritesAreSetOneOrManyAtOnce)
 {
-    const int first = mModel->AddOrUpdatePreset(Preset("One"), PresetFile("One"), 1);
-    const int second = mModel->AddOrUpdatePreset(Preset("Two"), PresetFile("Two"), 1);
-    const int third = mModel->AddOrUpdatePreset(Preset("Three"), PresetFile("Three"), 1);
+    const std::string first = std::to_string(mModel->AddOrUpdatePreset(Preset("One"), PresetFile("One"), 1));
+    const std::string second = std::to_string(mModel->AddOrUpdatePreset(Preset("Two"), PresetFile("Two"), 1));
+    mModel->AddOrUpdatePreset(Preset("Three"), PresetFile("Three"), 1);
+    // A row id beyond 32 bits is a key like any other.
+    const std::string third = "4294967301";
+    ASSERT_EQ(Db().execute("UPDATE Preset_Id SET key_id = " + third + " WHERE name = 'Three'"), 0);
     DatabaseLog log(kLogNotice);
     mModel->SetFavoriteFlags({}, true);
     EXPECT_EQ(log.Count("[execute]"), 0);

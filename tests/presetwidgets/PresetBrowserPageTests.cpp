@@ -14,6 +14,7 @@
 #include "PresetBrowser/SmartSearchBarPresetBrowser.h"
 #include "UserPresets/PlaylistController.h"
 #include "widgets/toplevel/ATopLevelComponent.h"
+#include "widgets/zoomable/ZoomableComponent.h"
 
 #include "graphics/AFont.h"
 
@@ -499,6 +500,51 @@ TEST_F(PresetBrowserPageTest, LikesOfSeveralRowsReachThePresetsTheyShowedWithLik
     EXPECT_TRUE(mList->GetRows()[0].mLiked && mList->GetRows()[1].mLiked) << "liked first";
 }
 
+// A filter panel that opens matches its names against the search of now:
+// its filter's update listener runs once it is open, not while it is closed.
+TEST_F(PresetBrowserPageTest, AnOpeningFilterPanelMatchesItsNamesToTheCurrentSearch)
+{
+    BuildPage();
+    SmartFilledController& packs = *mController->GetFilterByName("Packs");
+    ASSERT_TRUE(packs.mUpdateListener);
+    const struct
+    {
+        const char* mSearch;
+        std::set<std::string> mMatching;
+    } cases[] = {{"Two", {"Alpha"}}, {"", {"Alpha", "Zeta"}}, {"Two", {"Alpha"}}};
+    for (const auto& c : cases)
+    {
+        CallSlot<void(int)>(*mBrowser, "SetPacksFilterVisible", 0);
+        mController->SetSearchText(c.mSearch);
+        CallSlot<void(int)>(*mBrowser, "SetPacksFilterVisible", 1);
+        EXPECT_EQ(packs.GetMatchingNames(), c.mMatching) << c.mSearch;
+    }
+}
+
+// A preset's row id is SQLite's 64-bit one: a like of a row whose key lies
+// beyond 32 bits reaches that preset's row, not the row its key's low bits name.
+TEST_F(PresetBrowserPageTest, ALikeReachesARowWhoseKeyNeedsMoreThan32Bits)
+{
+    Database& database = mController->GetModel()->GetDatabase();
+    const std::string far = database.executeText("SELECT name FROM Preset_Id WHERE key_id = 1");
+    const std::string near = database.executeText("SELECT name FROM Preset_Id WHERE key_id = 5");
+    ASSERT_FALSE(far.empty() || near.empty());
+    // 2^32 + 5: cut to 32 bits it is the other preset's key.
+    ASSERT_EQ(database.execute("UPDATE Preset_Id SET key_id = 4294967301 WHERE key_id = 1"), 0);
+    BuildPage();
+    mController->RefreshPresetList(true, false);
+    const int row = Row(far);
+    ASSERT_GE(row, 0);
+    PresetsResultList::LikedRows entries;
+    SBrowserRow copy = mList->GetRows()[static_cast<std::size_t>(row)];
+    copy.mLiked = true;
+    entries.emplace(row, copy);
+    mBrowser->OnFavoritesChanged(entries);
+    EXPECT_EQ(FavoriteInDatabase(far), 1);
+    EXPECT_TRUE(LikedInFile(far));
+    EXPECT_EQ(FavoriteInDatabase(near), 0) << "the other preset keeps its flag";
+}
+
 // The list follows the current preset to its row, but not a preset that the
 // host's saved state restored and that changed since, nor a playlist's.
 TEST_F(PresetBrowserPageTest, TheCurrentRowIsLeftForARestoredChangedOrPlaylistPreset)
@@ -530,6 +576,57 @@ TEST_F(PresetBrowserPageTest, TheCurrentRowIsLeftForARestoredChangedOrPlaylistPr
     for (const auto& c : cases)
         EXPECT_EQ(follow(c.mRestored, c.mModified, c.mPlaylist), c.mSelected)
             << c.mRestored << c.mModified << c.mPlaylist;
+}
+
+// Following the current preset selects through the list's setter: a row
+// found drops the highlight the keys or the hardware left, and a preset with
+// no row (a playlist's) sends the scrolled list back to its top.
+TEST_F(PresetBrowserPageTest, FollowingTheCurrentPresetScrollsToTheTopWithoutARowAndDropsTheHighlight)
+{
+    const std::string body = std::string(R"(<zoomablecomponent title="PRL Viewport" x="0" y="30" w="600" h="120" )") +
+                             R"(attached_comp="PRL Body"><presetbrowserresultlist title="PRL Body" x="0" y="0" )" +
+                             R"(w="600" h="120" )" + kLook + "/></zoomablecomponent>";
+    ASSERT_TRUE(Build(Page(false, Header(), body))) << Error();
+    mBrowser = &Get<PresetBrowser>("Browser");
+    mList = &Get<PresetBrowserResultList>("PRL Body");
+    VorlakeViewport& viewport = Get<ZoomableComponent>("PRL Viewport").GetViewport();
+    mController->RefreshPresetList(true, false);
+    ASSERT_EQ(mList->GetRows().size(), 12u);
+    ASSERT_GT(mList->getHeight(), viewport.getViewHeight()) << "the rows need scrolling";
+    const ResultEntry entry = mController->GetModel()->GetResults()[4];
+    PresetData preset;
+    ASSERT_TRUE(PresetData::ReadPresetFile(entry.mPath, preset, 0));
+    const auto follow = [&](std::int32_t inPlaylist) {
+        preset.mId.mPlaylistPreset = inPlaylist;
+        mPageManager.SetCurrentPreset(preset, entry.mPath, 0);
+        CallSlot<void()>(*mBrowser, "UpdateResultListToCurrentPreset");
+    };
+
+    mList->SetHighlightedRow(9);
+    viewport.setViewPosition(0, mList->getHeight());
+    ASSERT_GT(viewport.getViewPositionY(), 0);
+    follow(0);
+    EXPECT_EQ(mList->GetSelectedRows(), std::vector<int>{4});
+    EXPECT_EQ(mList->GetHighlightedRow(), -1) << "the new row takes the highlight's place";
+    const int top = mList->GetRowY(4);
+    EXPECT_TRUE(viewport.getViewPositionY() <= top &&
+                top + mList->GetRowHeight() <= viewport.getViewPositionY() + viewport.getViewHeight())
+        << "the current row is in view";
+
+    viewport.setViewPosition(0, mList->getHeight());
+    ASSERT_GT(viewport.getViewPositionY(), 0);
+    follow(1);
+    EXPECT_TRUE(mList->GetSelectedRows().empty());
+    EXPECT_EQ(viewport.getViewPositionY(), 0) << "no row: the list's top";
+
+    // The slot that scrolls to the current row brings an already selected
+    // row back into view.
+    follow(0);
+    viewport.setViewPosition(0, mList->getHeight());
+    ASSERT_FALSE(viewport.getViewPositionY() <= top && top < viewport.getViewPositionY() + viewport.getViewHeight());
+    CallSlot<void()>(*mBrowser, "ScrollToCurrentPresetOnResultList");
+    EXPECT_TRUE(viewport.getViewPositionY() <= top &&
+                top + mList->GetRowHeight() <= viewport.getViewPositionY() + viewport.getViewHeight());
 }
 
 // The header's stored choices come back with the page: the third column's
@@ -1144,8 +1241,17 @@ TEST_F(PresetBrowserPageTest, TheRowPickedInTheListIsWhereAHardwareStepStarts)
     BuildPage();
     mController->RefreshPresetList(true, false);
     ASSERT_GE(mList->GetRows().size(), 6u);
+    // Several rows picked: the model holds them all, in the list's order,
+    // and a step starts from the first.
+    mList->SetSelectedRows({3, 1, 5}, true);
+    EXPECT_EQ(mController->GetModel()->GetSelectedRows(), (std::vector<int>{3, 1, 5}));
+    EXPECT_EQ(mController->GetModel()->GetPendingRow(), 3);
+    // A refresh of the results keeps the model's rows those of the list.
+    mController->RefreshPresetList(true, false);
+    EXPECT_EQ(mController->GetModel()->GetSelectedRows(), mList->GetSelectedRows());
     mList->SetSelectedRows({4}, true);
     ASSERT_EQ(mBrowser->GetSelectedRows(), std::vector<int>{4});
+    EXPECT_EQ(mController->GetModel()->GetSelectedRows(), std::vector<int>{4});
     EXPECT_EQ(mController->GetModel()->GetPendingRow(), 4);
     EXPECT_EQ(mController->GetSelectedPresetInfo().mName, mList->GetRows()[4].mName);
     EXPECT_EQ(mController->SelectByStep({1, 0.f}).mName, mList->GetRows()[5].mName);

@@ -284,13 +284,24 @@ void PresetBrowser::SetSelectedRow(int inRow, bool inScroll, float inScrollFract
     mOwnSelection.clear();
     if (valid)
         mOwnSelection.push_back(inRow);
-    if (mResultList != nullptr)
+    if (mResultList == nullptr)
     {
-        mResultList->SetSelectedRows(mOwnSelection, false);
-        if (inScroll && valid)
-            mResultList->ShowRow(inRow, inScrollFraction);
+        OnResultSelectionChanged();
+        return;
     }
-    OnResultSelectionChanged();
+    // Through the list's selection setter: a new row takes the place of a
+    // highlighted row left by the keys or the hardware, and with no row to
+    // show (a playlist's preset, one outside the selected banks) the list
+    // goes back to its top. Its notification runs OnResultSelectionChanged.
+    mResultList->SetSelection(mOwnSelection, inScroll && !valid);
+    mResultList->UpdateAccessibleTitle();
+    // A row is brought into view here, not by the setter: the setter skips
+    // the scroll when the row is already the selection, so that
+    // "ScrollToCurrentPresetOnResultList" would do nothing once the user
+    // scrolled away from the current preset. The hardware's step also
+    // places the row by its remainder.
+    if (inScroll && valid)
+        mResultList->ShowRow(inRow, inScrollFraction);
 }
 
 void PresetBrowser::UpdateHeaderCounts()
@@ -317,11 +328,9 @@ void PresetBrowser::OnResultSelectionChanged()
     ForwardSelectionHook();
     // The model's selection follows the list's: a step or a load from the
     // hardware starts from the row the user picked, not from an older one.
-    // The model keeps one selected row, its pending row: with several rows
-    // picked, the first.
     if (PresetBrowserController* controller = Controller())
         if (PresetBrowserModel* model = controller->GetModel())
-            model->SetPendingRow(GetSelectedRows().empty() ? -1 : GetSelectedRows().front());
+            model->SetSelectedRows(GetSelectedRows());
     UpdateHeaderCounts();
     mNewPresetToDisplay(std::string(), 0);
     mSelectionNotifyGuard = true;
@@ -387,11 +396,11 @@ void PresetBrowser::OnFavoritesChanged(const PresetsResultList::LikedRows& inEnt
             likes.push_back({std::to_string(results[static_cast<std::size_t>(row)].mPresetKey), row, copy.mLiked});
     // Each row takes its own flag, as its file does (not the last entry's
     // for all of them), and only once its file took it.
-    std::vector<int> liked;
-    std::vector<int> unliked;
+    std::vector<std::string> liked;
+    std::vector<std::string> unliked;
     for (const Like& like : likes)
         if (controller->SetFavorite(like.mKey, like.mLiked, like.mRow == model->GetCurrentRow(), like.mRow, false))
-            (like.mLiked ? liked : unliked).push_back(std::atoi(like.mKey.c_str()));
+            (like.mLiked ? liked : unliked).push_back(like.mKey);
     model->SetFavoriteFlags(liked, true);
     model->SetFavoriteFlags(unliked, false);
     const ResultQuerySettings& settings = model->GetQuerySettings();

@@ -327,6 +327,14 @@ void PresetBrowserController::InitFilterControllers()
             filter->SetVisible(found != variations.end() && !found->second.names.empty());
         }
     }
+    // A filter panel's names are matched against the other filters only
+    // while it is open, and opening it first closes every panel: its update
+    // listener matches them once it is open, or the panel would grey its
+    // names by the filters chosen when it was last open.
+    for (const char* name : {"Variations", "Types", "Characteristics", "Packs", "Designers", "Artists"})
+        GetFilterByName(name)->mUpdateListener = [](PresetBrowserController& ioController) {
+            ioController.UpdateSmartFilledMatchingNames();
+        };
     mSubtypesFilter.mEmptyNamesEnabled = false;
     mVariationsFilter.mUseDisplayName = true;
     mActiveFilters.SetController(this);

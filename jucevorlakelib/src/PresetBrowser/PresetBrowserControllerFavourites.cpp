@@ -74,16 +74,16 @@ bool PresetBrowserController::SetFavorite(const std::string& inKey, bool inLiked
         return false;
     }
     if (inUpdateDatabase)
-        model->SetFavoriteFlag(std::atoi(inKey.c_str()), inLiked);
+        model->SetFavoriteFlag(inKey, inLiked);
     std::vector<ResultEntry>& results = model->GetResults();
     ResultEntry* entry = nullptr;
     if (inRow >= 0 && static_cast<std::size_t>(inRow) < results.size())
         entry = &results[static_cast<std::size_t>(inRow)];
     else
     {
-        const int key = std::atoi(inKey.c_str());
-        const auto found = std::find_if(results.begin(), results.end(),
-                                        [key](const ResultEntry& inEntry) { return inEntry.mPresetKey == key; });
+        const auto found = std::find_if(results.begin(), results.end(), [&inKey](const ResultEntry& inEntry) {
+            return std::to_string(inEntry.mPresetKey) == inKey;
+        });
         if (found != results.end())
             entry = &*found;
     }

@@ -90,11 +90,12 @@ struct ResultEntry
                    std::int32_t inPart2Instrument, std::int32_t inPart1Variation, std::int32_t inPart2Variation,
                    const std::string& inInstrumentVersion, const std::string& inPart1Version,
                    const std::string& inPart2Version, bool inFavorite, bool inFactory, std::int32_t inVariation,
-                   int inPresetKey, const std::string& inPath, bool inFeatured, bool inCompanionFactory);
+                   std::int64_t inPresetKey, const std::string& inPath, bool inFeatured, bool inCompanionFactory);
 
     PresetDataId mId;
-    // key_id of the preset's row.
-    int mPresetKey = 0;
+    // key_id of the preset's row: SQLite's 64-bit row id, kept whole so that
+    // a like of a row with a key above 2^31 reaches that row and no other.
+    std::int64_t mPresetKey = 0;
     std::string mPath;
     // The row matched a Featured row.
     bool mFeatured = false;
@@ -252,8 +253,9 @@ public:
     bool LinkPresetToCharacteristics(const std::map<std::string, std::vector<std::string>>& inCharacteristics,
                                      int inKey, std::map<std::pair<std::string, std::string>, int>& ioKeys);
     void DeletePresetRows(int inKey, bool inOwnTransaction);
-    void SetFavoriteFlag(int inKey, bool inFavorite);
-    void SetFavoriteFlags(const std::vector<int>& inKeys, bool inFavorite);
+    // Keys are decimal texts; an empty key (list) writes nothing.
+    void SetFavoriteFlag(const std::string& inKey, bool inFavorite);
+    void SetFavoriteFlags(const std::vector<std::string>& inKeys, bool inFavorite);
     // The key of the row of exactly that path; empty when none.
     std::string GetPresetKeyFromFilePath(const std::string& inPath);
     // The file of the visible preset of the identity's name, instrument and
@@ -281,7 +283,7 @@ public:
     void DeleteNonDefaultTags();
     std::vector<std::string> GetTagsOfPreset(const std::string& inPath);
     // For every tagged preset (by key), the colours of its tags in the tags' order.
-    std::unordered_map<int, std::vector<std::string>> GetTagColoursOfPresets();
+    std::unordered_map<std::int64_t, std::vector<std::string>> GetTagColoursOfPresets();
     std::set<std::string> GetTagNamesOfPresets(const std::vector<std::string>& inPaths);
     std::string GetTagKey(const std::string& inName);
     std::string GetTagNameFromDisplayName(const std::string& inDisplayName);
@@ -387,6 +389,11 @@ public:
     int GetCurrentRow() const { return mCurrentRow; }
     int GetPendingRow() const { return mPendingRow; }
     void SetPendingRow(int inRow) { mPendingRow = inRow; }
+    // The rows picked in the browser's list, in the list's order; the first
+    // becomes the pending row (-1 for none), where a step or a load from the
+    // hardware starts.
+    void SetSelectedRows(std::vector<int> inRows);
+    const std::vector<int>& GetSelectedRows() const { return mSelectedRows; }
     // The paths of the rows in the given order; rows outside the list are skipped.
     std::vector<std::string> GetResultFilePaths(const std::vector<int>& inRows) const;
     // Makes the pending row current; see the definition for the cases.
@@ -415,6 +422,7 @@ private:
     PresetDataId mCurrentPreset;
     int mCurrentRow = -1;
     int mPendingRow = -1;
+    std::vector<int> mSelectedRows;
     std::vector<ResultEntry> mResults;
     std::string mCurrentPath;
     std::unique_ptr<Database> mDatabase;

@@ -157,8 +157,8 @@ void ResultEntry::SetFields(const std::string& inPack, const std::string& inName
                             std::int32_t inPart1Variation, std::int32_t inPart2Variation,
                             const std::string& inInstrumentVersion, const std::string& inPart1Version,
                             const std::string& inPart2Version, bool inFavorite, bool inFactory,
-                            std::int32_t inVariation, int inPresetKey, const std::string& inPath, bool inFeatured,
-                            bool inCompanionFactory)
+                            std::int32_t inVariation, std::int64_t inPresetKey, const std::string& inPath,
+                            bool inFeatured, bool inCompanionFactory)
 {
     mId.mPack = inPack;
     mId.mName = inName;

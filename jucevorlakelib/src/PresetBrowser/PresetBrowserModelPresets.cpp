@@ -224,19 +224,19 @@ void PresetBrowserModel::DeletePresetRows(int inKey, bool inOwnTransaction)
         transaction->Commit();
 }
 
-void PresetBrowserModel::SetFavoriteFlag(int inKey, bool inFavorite)
+void PresetBrowserModel::SetFavoriteFlag(const std::string& inKey, bool inFavorite)
 {
-    if (inKey != 0)
-        mDatabase->execute("UPDATE Preset_Id SET favorite = ? WHERE key_id = ?", {inFavorite, inKey});
+    if (!inKey.empty())
+        mDatabase->execute("UPDATE Preset_Id SET favorite = ? WHERE key_id = ?", {inFavorite, KeyValue(inKey)});
 }
 
-void PresetBrowserModel::SetFavoriteFlags(const std::vector<int>& inKeys, bool inFavorite)
+void PresetBrowserModel::SetFavoriteFlags(const std::vector<std::string>& inKeys, bool inFavorite)
 {
     if (inKeys.empty())
         return;
     SqlValues values = {inFavorite};
-    for (const int key : inKeys)
-        values.push_back(key);
+    for (const std::string& key : inKeys)
+        values.push_back(KeyValue(key));
     mDatabase->execute("UPDATE Preset_Id SET favorite = ? WHERE key_id IN (" + Placeholders(inKeys.size()) + ")",
                        values);
 }

@@ -344,7 +344,7 @@ void PresetBrowserModel::AddResultRow(const SqlRow& inRow)
     ResultEntry& entry = mResults.emplace_back();
     PresetDataId& id = entry.mId;
     const auto number = [&inRow](int inColumn) { return static_cast<std::int32_t>(inRow.Int(inColumn)); };
-    entry.mPresetKey = number(kKey);
+    entry.mPresetKey = inRow.Int(kKey);
     id.mName = inRow.Text(kName);
     id.mType = inRow.Text(kType);
     id.mPack = inRow.Text(kPack);
@@ -461,7 +461,15 @@ void PresetBrowserModel::ClearCurrentPreset()
 void PresetBrowserModel::ClearResults()
 {
     mResults.clear();
+    // The picked rows indexed the results that go.
+    mSelectedRows.clear();
     mPendingRow = -1;
+}
+
+void PresetBrowserModel::SetSelectedRows(std::vector<int> inRows)
+{
+    mSelectedRows = std::move(inRows);
+    mPendingRow = mSelectedRows.empty() ? -1 : mSelectedRows.front();
 }
 
 std::vector<std::string> PresetBrowserModel::GetResultFilePaths(const std::vector<int>& inRows) const

@@ -329,9 +329,8 @@ void PresetBrowser::SetFilterPanelVisible(FilterPanel inPanel, int inVisible)
     if (filter == nullptr)
         return;
     filter->mMatchNames = inVisible != 0;
-    // A panel that opens shows the names that match the other filters now.
-    if (filter->mMatchNames && !wasOpen)
-        controller->UpdateSmartFilledMatchingNames();
+    if (filter->mMatchNames && !wasOpen && filter->mUpdateListener)
+        filter->mUpdateListener(*controller);
 }
 
 // -- Modes, banks, tags and focus ---------------------------------------------------------------

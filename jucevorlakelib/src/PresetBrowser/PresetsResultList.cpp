@@ -706,7 +706,7 @@ int PresetsResultList::GetCellTextWidth(int inRow, int inColumn)
 
 void PresetsResultList::SetTagMarks(std::vector<SBrowserRow>& ioRows, PresetBrowserModel& inModel)
 {
-    const std::unordered_map<int, std::vector<std::string>> colours = inModel.GetTagColoursOfPresets();
+    const std::unordered_map<std::int64_t, std::vector<std::string>> colours = inModel.GetTagColoursOfPresets();
     const std::vector<ResultEntry>& results = inModel.GetResults();
     for (std::size_t i = 0; i < ioRows.size(); ++i)
     {

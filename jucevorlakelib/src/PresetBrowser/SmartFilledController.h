@@ -16,6 +16,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -28,6 +29,7 @@ namespace Vorlake::JuceVorlakeLib
 
 class SimpleFilledComponent;
 class IPresetBrowserBanks;
+class PresetBrowserController;
 class Database;
 class ActiveFiltersModel;
 class SmartFilledController;
@@ -240,6 +242,8 @@ public:
 
     // The preset browser controller behind the bank menu (not owned; null: none).
     IPresetBrowserBanks* mPresetBrowserController = nullptr;
+    // Called with the browser controller when the filter's panel opens (empty: none).
+    std::function<void(PresetBrowserController&)> mUpdateListener;
 
     bool mInUse = true;
     bool mMatchNames = true;
