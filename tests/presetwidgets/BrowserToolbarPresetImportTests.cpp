@@ -37,9 +37,10 @@ TEST(ToolbarImportRoute, TheExtensionDecidesWhateverItsCase)
 TEST(ToolbarImportRoute, MissingExtensionsOfTheControllerMatchNothing)
 {
     // No playlist controller and no backup extension: a file without
-    // extension is an archive, never a playlist or a backup.
+    // extension is an archive, never a playlist; a name ending in a dot has
+    // the empty backup extension.
     EXPECT_EQ(BrowserToolbarPreset::RouteOfImport("/in/archive", "", ""), Route::Archive);
-    EXPECT_EQ(BrowserToolbarPreset::RouteOfImport("/in/archive.", "", ""), Route::Archive);
+    EXPECT_EQ(BrowserToolbarPreset::RouteOfImport("/in/archive.", "", ""), Route::Backup);
     EXPECT_EQ(BrowserToolbarPreset::RouteOfImport("/in/set.aplst", "", ""), Route::Archive);
     EXPECT_EQ(BrowserToolbarPreset::RouteOfImport("/in/bank.syx", "", ""), Route::Voices);
 }

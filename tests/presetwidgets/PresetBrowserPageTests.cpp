@@ -1658,4 +1658,29 @@ TEST_F(PresetBrowserPageTest, AFailedImportIsLoggedUnderImport)
     EXPECT_EQ(line.find("ImportPlaylistFile"), std::string::npos) << line;
 }
 
+// A file on the backup route is refused without a message, and the waiting
+// popup, which cannot be closed, goes: with no backup extension set, a name
+// ending in a dot takes that route.
+TEST_F(PresetBrowserPageTest, ABackupFileLeavesNoPopupOverTheEditor)
+{
+    RegisterBrowserToolbarPresetWidget();
+    RegisterPresetSaveWidgets();
+    ASSERT_TRUE(Build(ToolbarXml())) << Error();
+    auto& toolbar = Get<BrowserToolbarPreset>("Toolbar");
+    auto& popup = Get<MessagePopup>("MessagePopup");
+    ASSERT_TRUE(mController->mBackupExtension.empty());
+    const fs::path backup = mFolder / "archive.";
+    std::ofstream(backup) << "backup";
+    CLog::GetInstance()->SetCategoryLevel("playlist", kLogError);
+    BrowserToolbarPreset::SetFileChooserProvider(
+        [&](const std::string&, const std::string&, const std::string&, bool, bool) {
+            EXPECT_TRUE(popup.isVisible()) << "the waiting popup is up while the file is chosen";
+            return std::vector<std::string>{backup.string()};
+        });
+    toolbar.OpenImportChooser("");
+    BrowserToolbarPreset::SetFileChooserProvider(nullptr);
+    EXPECT_FALSE(popup.isVisible());
+    EXPECT_TRUE(mLog.Find("An error occured while importing").empty());
+}
+
 } // namespace presetwidgets

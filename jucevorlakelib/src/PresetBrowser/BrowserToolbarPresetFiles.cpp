@@ -392,7 +392,7 @@ BrowserToolbarPreset::ImportRoute BrowserToolbarPreset::RouteOfImport(const std:
         return ImportRoute::Voices;
     if (SameExtension(extension, inPlaylistExtension))
         return ImportRoute::Playlist;
-    if (!inBackupExtension.empty() && SameExtension(extension, "." + inBackupExtension))
+    if (SameExtension(extension, "." + inBackupExtension))
         return ImportRoute::Backup;
     return ImportRoute::Archive;
 }
@@ -509,6 +509,12 @@ bool BrowserToolbarPreset::Import(const std::string& inPath)
             return ImportPlaylistFile(inPath);
         case ImportRoute::Backup:
             ImportBackup(inPath);
+            // The route puts no message up: the waiting popup, which has no
+            // button and ignores Escape and clicks, would stay over the
+            // editor for good.
+            if (MessagePopup* popup = GetMessagePopup())
+                if (SmartComponent* wait = popup->GetButtonSlot(0).mButton; wait == nullptr || !wait->isVisible())
+                    CloseMessagePopup();
             return false;
         case ImportRoute::Archive:
             break;
