@@ -888,6 +888,45 @@ TEST_F(PresetBrowserPageTest, SearchProposalsFollowTheRowHeightAndTheZoneWidth)
     }
 }
 
+// A proposal's corners are rounded by 10 at the render scale, whatever
+// height its container lays it out at: a short row does not make them
+// tighter.
+TEST_F(PresetBrowserPageTest, AProposalsCornersAreRoundedByTenAtTheRenderScale)
+{
+    BuildPage();
+    auto& bar = Get<SmartSearchBarPresetBrowser>("searchbar");
+    SearchResultDialog* dialog = bar.GetDialog();
+    ASSERT_NE(dialog, nullptr);
+    bar.SetText("a");
+    bar.RefreshSearch();
+    ASSERT_FALSE(dialog->GetResults().empty());
+    SearchResultComponent& proposal = *dialog->GetResults().front();
+    EXPECT_FLOAT_EQ(proposal.GetCornerSize(), 10.0f * proposal.GetRenderScale());
+    proposal.SetColours(juce::Colours::white, juce::Colours::white);
+    const auto alphaAt = [](const juce::Image& inImage, int inX, int inY) {
+        return inImage.getPixelAt(inX, inY).getFloatAlpha();
+    };
+    for (const int height : {45, 30})
+    {
+        proposal.setSize(110, height);
+        juce::Image image(juce::Image::ARGB, proposal.getWidth(), proposal.getHeight(), true);
+        {
+            juce::Graphics g(image);
+            proposal.PaintContent(g);
+        }
+        juce::FileOutputStream out(
+            juce::File((PngFolder() / ("search_proposal_" + std::to_string(height) + ".png")).string()));
+        out.setPosition(0);
+        out.truncate();
+        juce::PNGImageFormat().writeImageToStream(image, out);
+        // Pixel (2, 2) lies outside a corner of radius 10 and inside one of
+        // 10 x 30 / 45.
+        EXPECT_LT(alphaAt(image, 2, 2), 0.3f) << height;
+        EXPECT_GT(alphaAt(image, 12, 1), 0.7f) << height << ": the top edge past the corner";
+        EXPECT_GT(alphaAt(image, 0, height / 2), 0.7f) << height << ": the left edge";
+    }
+}
+
 TEST_F(PresetBrowserPageTest, PictureShowsHeartsOnLikedRowsAndTheFeaturedGlyphOnlyOnFeaturedRows)
 {
     // The icon font of the repository's resources.

@@ -154,6 +154,12 @@ void SearchResultComponent::SetColours(juce::Colour inBackground, juce::Colour i
     repaint();
 }
 
+void SearchResultComponent::SetCornerSize(float inSize)
+{
+    mCornerSize = inSize;
+    repaint();
+}
+
 void SearchResultComponent::mouseDown(const juce::MouseEvent& /*inEvent*/)
 {
     Apply();
@@ -185,10 +191,8 @@ std::unique_ptr<juce::AccessibilityHandler> SearchResultComponent::createAccessi
 
 void SearchResultComponent::PaintContent(juce::Graphics& ioGraphics)
 {
-    // The corners keep the proposal's proportions at every size.
-    const float corner = kCornerSize * static_cast<float>(getHeight()) / static_cast<float>(kProposalHeight);
     ioGraphics.setColour(mBackground);
-    ioGraphics.fillRoundedRectangle(getLocalBounds().toFloat(), corner);
+    ioGraphics.fillRoundedRectangle(getLocalBounds().toFloat(), mCornerSize);
     ioGraphics.setColour(mText);
     ioGraphics.setFont(mFont);
     ioGraphics.drawText(Utf8(mProposal.mName), getLocalBounds(), juce::Justification::centred, true);
@@ -342,6 +346,7 @@ void SearchResultDialog::Search(const std::string& inText, int inX, int inY, int
         const int x = last[z] != nullptr ? lastEnd + spacing : 0;
         chip->setBounds(x, 0, chipW, chipH);
         chip->SetNameFont(container->GetTextFont().withHeight(kFontHeight * unit));
+        chip->SetCornerSize(kCornerSize * unit);
         chip->SetAccessibilityTexts(
             Utf8("Filter by " + CategoryWord(z) + " : " + proposal.mName + ". Press Enter to add this filter"), {}, {},
             false);

@@ -55,6 +55,9 @@ public:
     // The font of the name (its container's, at the proposals' height).
     void SetNameFont(const juce::Font& inFont) { mFont = inFont; }
     const juce::Font& GetNameFont() const { return mFont; }
+    // The radius of the four rounded corners.
+    void SetCornerSize(float inSize);
+    float GetCornerSize() const { return mCornerSize; }
     void mouseDown(const juce::MouseEvent& inEvent) override;
     void PaintContent(juce::Graphics& ioGraphics) override;
     // A screen reader sees a button whose press applies the proposal as a click does.
@@ -69,6 +72,7 @@ private:
     juce::Colour mBackground;
     juce::Colour mText;
     juce::Font mFont{28.0f};
+    float mCornerSize = 10.0f;
 };
 
 class SearchResultDialog : public DeclarativeUI::SmartComponent
