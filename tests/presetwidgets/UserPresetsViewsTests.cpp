@@ -942,6 +942,30 @@ TEST_F(UserPresetsViewsTest, ADropOnAHiddenEmptyTagShowsItsSwitchOnAndAClickHide
     EXPECT_FALSE(grayRow()->show_in_menu);
 }
 
+// A drop whose tag file throws (here a row of a tag this version does not
+// define) leaves the callback quietly: the drag state is cleared and the
+// reason logged.
+TEST_F(UserPresetsViewsTest, ADropOnATagWhoseFileThrowsEndsTheDragWithoutThrowing)
+{
+    auto& tags = Get<TagsListComponent>("Tags");
+    const std::vector<std::string> paths = mController->GetModel()->GetResultFilePaths({0});
+    ASSERT_EQ(paths.size(), 1u);
+    Pump();
+    const int index = static_cast<int>(*mController->GetTagsList().IndexOf("Red"));
+    auto* row = dynamic_cast<TagDetailComponent*>(tags.GetItem(index));
+    ASSERT_NE(row, nullptr);
+    row->name = "No Such Tag";
+    StandInSource source(paths);
+    const juce::DragAndDropTarget::SourceDetails details(juce::var(kRowPresetDrag), &source,
+                                                         row->getBounds().getCentre());
+    tags.itemDragEnter(details);
+    tags.itemDragMove(details);
+    ASSERT_TRUE(tags.IsItemActive(index));
+    EXPECT_NO_THROW(tags.itemDropped(details));
+    EXPECT_FALSE(tags.IsItemActive(index)) << "the drop ended";
+    EXPECT_TRUE(mController->GetModel()->GetTagsOfPreset(paths.front()).empty());
+}
+
 // -- Playlists ----------------------------------------------------------------------------------------
 
 TEST_F(UserPresetsViewsTest, PlaylistsMenuDeletesReordersAndCreates)

@@ -523,8 +523,19 @@ void TagsListComponent::itemDropped(const SourceDetails& inDetails)
         // over a tag its file now shows, the user's click to show it would
         // hide it with nothing changing on screen, and the menus would not
         // offer the tag until the next reload.
+        // The SQL does not throw, but the tag file does: a row of a tag this
+        // version does not define, a library that went unusable, a folder or
+        // file that cannot be written. Out of this drop callback it would end
+        // the host; the presets stay untagged, as the file says.
         if (!paths.empty())
-            mModel->AddPresetsToTag(paths, {row->name, row->display_name, row->color, row->show_in_menu});
+            try
+            {
+                mModel->AddPresetsToTag(paths, {row->name, row->display_name, row->color, row->show_in_menu});
+            }
+            catch (const std::exception& error)
+            {
+                CLog::Write("gui", kLogError, "[TagsListComponent] ", error.what());
+            }
     }
     mHovering = false;
     UpdateItemStates();
