@@ -212,8 +212,10 @@ Steinberg::tresult BaseController::SetParamNormalizedSteps(Vst::ParamID inId, Vs
         return inValue == -1.0 ? Steinberg::kResultOk : Steinberg::kResultFalse;
     if (inValue > 1.0)
         return Steinberg::kResultFalse;
-    // Only ids that name a parameter go further; host-visible ids live in slots 0 to 2.
-    BaseParameter* param = (inId & kInternalParamFlag) != 0 ? nullptr : FindParamInSlot(inId);
+    // Only ids that name a parameter go further; host-visible ids live in
+    // slots 0 to 2. An id the plug-in never declared is logged: the host (or
+    // a stale automation lane) is at fault, and the log says where it looked.
+    BaseParameter* param = (inId & kInternalParamFlag) != 0 ? nullptr : FindParamOrLog(inId);
     if (param == nullptr)
         return Steinberg::kResultFalse;
     const float x = static_cast<float>(inValue);

@@ -516,7 +516,9 @@ bool BaseController::SetParamValue(std::uint32_t inOrigin, std::uint32_t inParam
 std::uint32_t BaseController::RegisterController(std::uint32_t inParamId, IParamListener* inListener)
 {
     static std::atomic<std::uint32_t> sNextOrigin{13};
-    if (inParamId != static_cast<std::uint32_t>(-1) && inListener != nullptr && FindParamInSlot(inParamId) != nullptr)
+    // A listener of an id without parameter would hear nothing: the GUI file
+    // or behaviour that names it is at fault, and the lookup logs it.
+    if (inParamId != static_cast<std::uint32_t>(-1) && inListener != nullptr && FindParamOrLog(inParamId) != nullptr)
         mNotifier.AddListener(inParamId, inListener, false);
     return sNextOrigin++;
 }
