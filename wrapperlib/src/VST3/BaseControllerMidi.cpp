@@ -744,16 +744,15 @@ void BaseController::LoadMidiConfigurations()
         CLog::Write("midi", kLogInfo, "No shared folder for the product's controller file: ", error.what());
     }
     SetProductControllerFile(productFile);
-    if (!resources.empty())
-        for (const char* name :
-             {"/controllers/controllers.prefmidi.xml", "/controllers/controllers-common.prefmidi.xml"})
-            if (std::filesystem::exists(resources + name))
-            {
-                LoadFallbackMIDIConfigs(resources + name, resolver, false);
-                if (!userFallback.empty() && std::filesystem::exists(userFallback))
-                    LoadFallbackMIDIConfigs(userFallback, resolver, true);
-                break;
-            }
+    // The hardware controllers' configurations come from the definition file
+    // the resources hold (the one initialize reads the controllers from),
+    // then from the user's own.
+    if (!mMidiControllersPath.empty())
+    {
+        LoadFallbackMIDIConfigs(mMidiControllersPath, resolver, false);
+        if (!userFallback.empty() && std::filesystem::exists(userFallback))
+            LoadFallbackMIDIConfigs(userFallback, resolver, true);
+    }
     if (GetCurrentMidiConfigName().empty())
     {
         const std::string controller = CurrentHardwareControllerName();
