@@ -340,6 +340,34 @@ TEST_F(ControllerTest, UnreadableDescriptionFailsInitializeAndTheHostGoesOn)
     EXPECT_EQ(missing->terminate(), kResultOk);
 }
 
+// The hardware controllers' definition file of the resources is read by
+// initialize: one it refuses fails initialize, as a broken description does,
+// with what is wrong in the log, rather than starting an instance whose
+// hardware controllers are silently missing.
+TEST_F(ControllerTest, UnreadableControllersFileFailsInitialize)
+{
+    const std::filesystem::path folder = std::filesystem::path(hosttest::tempDir()) / "resources";
+    std::filesystem::copy(KYV_BUNDLE_RESOURCES, folder, std::filesystem::copy_options::recursive);
+    const std::filesystem::path file = folder / "controllers" / "controllers.prefmidi.xml";
+    ASSERT_TRUE(std::filesystem::exists(file));
+    const std::pair<const char*, std::string> cases[] = {
+        {"<rootnode><controller name=\"Cut", "Failed to parse file: " + file.string()},
+        {"<rootnode><controller name=\"No Default\"/></rootnode>", "Node (defaultcontroller) required not defined"},
+    };
+    for (const auto& [text, logged] : cases)
+    {
+        SCOPED_TRACE(text);
+        std::ofstream(file, std::ios::trunc) << text;
+        auto controller = owned(new TestController(folder.string()));
+        {
+            LogCapture capture;
+            EXPECT_EQ(controller->initialize(Host()->unknownCast()), kResultFalse);
+            EXPECT_TRUE(capture.Contains(logged)) << capture.Dump();
+        }
+        EXPECT_EQ(controller->terminate(), kResultOk);
+    }
+}
+
 TEST_F(ControllerTest, WorkFromOtherThreadsRunsOnTheHostsRunLoop)
 {
     struct Counter : IParamListener

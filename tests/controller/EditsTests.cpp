@@ -6,7 +6,9 @@
 #include "EditsTestSupport.h"
 #include "MappingStorage.h"
 
+#include "Params/ParameterDescriptors.h"
 #include "Preset/InstrumentCatalog.h"
+#include "PresetManager/PresetManager.h"
 #include "VST3/BaseController.h"
 #include "VST3/BaseControllerMessageListener.h"
 #include "platform/host/ComponentHandler.h"
@@ -19,6 +21,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <stdexcept>
 #include <thread>
@@ -356,6 +359,50 @@ TEST_F(EditsTest, PresetModifiedMarkingAndUndoFollowTheSource)
     mController->BeginEdit(0, fine);
     mController->EndEdit(0, fine);
     EXPECT_EQ(mController->mGesturesEnded, 1);
+}
+
+// The real controller and its preset manager: an edit marks the current preset
+// modified for a value kept in the state, the preset or the preference file,
+// and not for one whose description says it marks nothing or that is saved
+// nowhere.
+TEST(EditsMarkingTest, EditsOfValuesKeptAnywhereMarkThePresetModified)
+{
+    controllertest::IsolatedHome();
+    auto controller = owned(new editstest::EngineLessController());
+    auto host = owned(new Vst::HostApplication("Test Host"));
+    ASSERT_EQ(controller->initialize(host->unknownCast()), kResultOk);
+    PresetManager* manager = controller->GetPresetManager();
+    ASSERT_NE(manager, nullptr);
+    const std::uint32_t fine = controllertest::SlotParamId("Op 1 Freq Fine");
+    ParamDescriptor& descriptor =
+        InstrumentParamDescArray::GetInstance()->Get(controller->GetSlotInstrumentId(0)).GetDescriptor(fine);
+    const std::uint32_t shipped = descriptor.mFlags;
+    struct Case
+    {
+        const char* mKept;
+        std::uint32_t mFlags;
+        bool mMarks;
+    };
+    const Case cases[] = {
+        {"state only", kParamSavedInState, true},
+        {"preset", kParamSavedInPreset, true},
+        {"preference file only", kParamSavedInPrefFile, true},
+        {"state, notsetmodified", kParamSavedInState | kParamNoPresetModified, false},
+        {"nowhere", 0, false},
+    };
+    float value = 0.1f;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mKept);
+        descriptor.mFlags = (shipped & ~0xFu) | c.mFlags;
+        manager->SetModified(false);
+        value += 0.1f;
+        ASSERT_TRUE(controller->SetParamValue(11, fine, ParamValue(value)));
+        EXPECT_FLOAT_EQ(controller->GetParamValueById(fine), value);
+        EXPECT_EQ(manager->IsModified(), c.mMarks);
+    }
+    descriptor.mFlags = shipped;
+    controller->terminate();
 }
 
 TEST_F(EditsTest, LearnedControllersReachTheirParametersWithRangeRelativeAndTakeover)
@@ -923,10 +970,22 @@ TEST_F(EditsTest, AnEditOfAnIdWithoutParameterIsLoggedWithTheSlotItLookedIn)
 {
     const std::uint32_t missing = 999999;
     ASSERT_EQ(mController->FindParamInSlot(missing), nullptr);
+    Recorder recorder;
+    // Every entry that expects a parameter: an edit, a host value, a listener
+    // and a behaviour's value read.
+    const std::pair<const char*, std::function<void()>> entries[] = {
+        {"edit",
+         [&] { EXPECT_FALSE(mController->SetParamValue(BaseController::kSourceEditor, missing, ParamValue(0.5f))); }},
+        {"host value", [&] { EXPECT_EQ(mController->setParamNormalized(missing, 0.5), kResultFalse); }},
+        {"listener", [&] { mController->RegisterController(missing, &recorder); }},
+        {"value read", [&] { EXPECT_FALSE(mController->GetFloatValue(missing).has_value()); }},
+    };
+    for (const auto& [entry, call] : entries)
     {
+        SCOPED_TRACE(entry);
         controllertest::LogCapture log;
         CLog::GetInstance()->SetCategoryLevel("internal", kLogError);
-        EXPECT_FALSE(mController->SetParamValue(BaseController::kSourceEditor, missing, ParamValue(0.5f)));
+        call();
         for (const char* line : {"Param not found (wrong id) ", "[LOG] ## inParamId = 999999",
                                  "[LOG] ## InternalParamIds::GetParamIndex(inParamId) = 999999",
                                  "[LOG] ## inSlotData.mSlot->mInternalParameters.size() = ",
@@ -934,6 +993,12 @@ TEST_F(EditsTest, AnEditOfAnIdWithoutParameterIsLoggedWithTheSlotItLookedIn)
                                  "[LOG] ## inSlotData.mSlot->mInstrumentUI = ", "[LOG] ## inSlotData.mSlotId = 0"})
             EXPECT_TRUE(log.Contains(line)) << line;
     }
+    // A value read of a parameter that holds data: no float, as for no parameter.
+    const auto [name, found] = FindSlotParamIdByName(BaseController::kMainInstrumentId, 0, "MidiControllerName");
+    ASSERT_TRUE(found);
+    ASSERT_FALSE(mController->FindParamInSlot(name)->GetValue()->IsFloat());
+    EXPECT_FLOAT_EQ(mController->GetParamValueById(name), -1.f);
+    EXPECT_FLOAT_EQ(mController->GetParamValueById(missing), -1.f);
     // No parameter id at all is no fault.
     controllertest::LogCapture log;
     EXPECT_FALSE(

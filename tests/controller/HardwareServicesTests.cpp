@@ -80,12 +80,14 @@ const char* kExtraParams = R"(
 )";
 
 // Controller models: a default one, then one whose device adds a port number.
+// Each is a complete definition (a device name, no port opened): initialize
+// refuses a file with a definition it cannot read.
 const char* kControllers = R"(<?xml version="1.0"?>
 <rootnode>
   <defaultcontroller name="None"/>
-  <controller name="Other 10 Keys"/>
-  <controller name="Fixture KeysPort"/>
-  <controller name="Spare"/>
+  <controller name="Other 10 Keys" midiname="Other 10 Keys" openoutput="0"/>
+  <controller name="Fixture KeysPort" midiname="Fixture KeysPort" openoutput="0"/>
+  <controller name="Spare" midiname="Spare" openoutput="0"/>
 </rootnode>
 )";
 

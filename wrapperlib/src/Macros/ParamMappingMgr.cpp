@@ -1138,6 +1138,12 @@ void ParamMappingMgr::SetBusy(bool inBusy)
         return;
     // A selection refused during the modal operation is made now: dropped,
     // the macros would go on showing the former slot's mappings.
+    // Nothing else waits for the end of a modal operation (edits go through
+    // while busy), and the macros are not applied again to their targets:
+    // after a load the targets hold their totals while the base values are
+    // forgotten (ForgetLoadedValues), so a re-application would take each
+    // total as its base and add the macros' amounts once more: the sound
+    // would change each time the editor opens.
     if (const std::int32_t slot = std::exchange(mSlotAskedWhileBusy, -1); slot >= 0)
         SelectSlot(slot);
 }

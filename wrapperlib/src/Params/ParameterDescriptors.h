@@ -59,6 +59,15 @@ enum ParamFlags : std::uint32_t
     kParamDefaultFlags = 0x10003,
 };
 
+// Whether an edit of a parameter with these flags changes what the user would
+// save: a value kept in the state, the preset or the preference file, unless
+// the description says its edits mark nothing ("notsetmodified").
+inline bool EditMarksPresetModified(std::uint32_t inFlags)
+{
+    return (inFlags & (kParamSavedInState | kParamSavedInPreset | kParamSavedInPrefFile)) != 0 &&
+           (inFlags & kParamNoPresetModified) == 0;
+}
+
 // ParamDescriptor::mVstFlags values.
 enum VstParamFlags : std::uint32_t
 {

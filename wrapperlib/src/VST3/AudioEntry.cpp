@@ -24,6 +24,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <thread>
 
 namespace Vorlake::WrapperLib
@@ -1038,6 +1039,21 @@ void BaseController::ApplyEngineOutputs()
     PlugInsManager* manager = mEngineHost ? mEngineHost->FindPlugInsManager() : nullptr;
     if (manager == nullptr || mApplyingInitialValues || !manager->SwapReadBackLists())
         return;
+    // This runs in the toolkit's 10 ms timer: an exception leaving it ends the
+    // host. An edit can throw here (a program change the engine reports under
+    // a host that takes those as preset selections, while the preset browser
+    // controller is missing because the GUI file could not be read): that
+    // value is logged and dropped, the other values of the tick still apply.
+    const auto apply = [this](std::uint32_t inId, const ParamValue& inValue) {
+        try
+        {
+            SetParamValue(kSourceEngine, inId, inValue);
+        }
+        catch (const std::exception& error)
+        {
+            CLog::Write("parameters", kLogError, "Engine value of param ", inId, " not applied: ", error.what());
+        }
+    };
     for (std::uint32_t slot = 0; slot < std::min(manager->GetSlotCount(), kSlotCount); ++slot)
     {
         const std::uint32_t instrument = GetSlotInstrumentId(slot);
@@ -1054,7 +1070,7 @@ void BaseController::ApplyEngineOutputs()
                 const std::uint32_t id = ParamId::FromFlaggedIndex(slot, item.mDescriptorIndex).Raw();
                 if (!item.mValue.IsFloat())
                 {
-                    SetParamValue(kSourceEngine, id, item.mValue);
+                    apply(id, item.mValue);
                     continue;
                 }
                 const ParamDescriptor* descriptor = nullptr;
@@ -1069,7 +1085,7 @@ void BaseController::ApplyEngineOutputs()
                 const float value = PlugInHandler::ScaleIProcessorValueToParam(
                     *descriptor, item.mValue.GetFloat(), static_cast<std::int32_t>(item.mValueCount));
                 if (value != GetParamValueById(id))
-                    SetParamValue(kSourceEngine, id, ParamValue(value));
+                    apply(id, ParamValue(value));
             }
         }
     }

@@ -511,20 +511,13 @@ bool BaseController::InitializeSteps(Steinberg::FUnknown* inContext)
 
     // The hardware controller models: the macro mappings' list, the
     // "MIDI Controller" items and the definitions a connected device matches.
+    // A refused definition file ends initialize through its catch: the host
+    // is told the instance failed rather than given one whose hardware
+    // controllers are silently missing.
     std::vector<std::string> controllerNames;
     if (!mMidiControllersPath.empty())
     {
-        try
-        {
-            controllerNames = mOutputMidiManager->ParseControllerNames(mMidiControllersPath, true);
-        }
-        catch (const std::exception& error)
-        {
-            // A refused definition file ends the hardware binding: its
-            // definitions are not read either.
-            CLog::Write("internal", kLogAssert, "assert fail  => ", RefusalText(error));
-            mMidiControllersPath.clear();
-        }
+        controllerNames = mOutputMidiManager->ParseControllerNames(mMidiControllersPath, true);
         mParamMappingMgr.SetHardwareControllerNames(controllerNames);
         mOutputMidiManager->mDefinitionNames = controllerNames;
     }

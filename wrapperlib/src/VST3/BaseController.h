@@ -387,10 +387,15 @@ public:
     void NotifyAllParams(std::int32_t inSlot, int inType, const std::function<void()>& inCallback);
     void NotifySlotParams(std::uint32_t inSlot, int inType);
 
-    // The parameter object of an id in its slot context, or null.
+    // The parameter object of an id in its slot context, or null, without a
+    // log: for callers that ask whether an id has a parameter (a GUI file's
+    // widget, a remote command, a part that may be empty), where no parameter
+    // is an answer.
     BaseParameter* FindParamInSlot(std::uint32_t inParamId);
-    // FindParamInSlot for an edit or lookup that expects the parameter: a
-    // missing one is logged with where it was looked for.
+    // FindParamInSlot for an edit or lookup that expects the parameter (edits,
+    // host values, listener registration, value reads for the behaviours): a
+    // missing one is logged ("Param not found (wrong id) ") with where it was
+    // looked for.
     BaseParameter* FindParamOrLog(std::uint32_t inParamId);
     // The parameter object of an id; logs and throws std::out_of_range when absent.
     ParamInterface* GetParamInterface(std::uint32_t inParamId) override;

@@ -22,7 +22,10 @@ void BaseController::LoadHardwareControllerDefinitions()
 {
     if (mMidiControllersPath.empty() || !mOutputMidiManager)
         return;
-    try
+    // What throws here (a refused definition, a definition naming an id that
+    // has no parameter) ends initialize through its catch: the host is told
+    // the instance failed rather than given one that plays with its hardware
+    // controllers silently unbound.
     {
         const std::uint32_t instrument = mSlots[0][0].mInstrumentId;
         const ParamNameResolver resolver = [instrument](const std::string& inName) -> std::uint32_t {
@@ -41,8 +44,10 @@ void BaseController::LoadHardwareControllerDefinitions()
         mOutputMidiManager->AddMidiConfigRpnActions(config, OutputMidiManager::GetRpnAssignments(*this, true), true);
 
         // Every parameter a definition's actions name is listened to, also
-        // while no controller is current yet: the one chosen below (or by the
-        // user later) sends its values through these registrations.
+        // while no controller is current yet: choosing a controller (below,
+        // or by the user later) registers only its control actions' targets,
+        // so a controller chosen after a start without one would never get
+        // these values, its displays and lights standing still with no sign.
         mOutputMidiManager->mListenedParamIds.clear();
         for (const ControllerDefinition& definition : mOutputMidiManager->GetControllers())
             for (const auto& [id, action] : definition.mParamActions)
@@ -55,10 +60,6 @@ void BaseController::LoadHardwareControllerDefinitions()
         // The chosen controller shows the browser's current selection.
         if (mOutputHWManager)
             mOutputHWManager->RefreshPreset(true);
-    }
-    catch (const std::exception& error)
-    {
-        CLog::Write("internal", kLogAssert, "assert fail  => ", RefusalText(error));
     }
 }
 

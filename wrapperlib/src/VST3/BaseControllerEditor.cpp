@@ -139,18 +139,19 @@ BaseController::EditorBuildScope::~EditorBuildScope()
 
 namespace
 {
-// The missing-sample popup of a new editor hears the slots' samples managers.
+// The missing-sample popup of a new editor (when the GUI file has one) hears
+// the slots' samples managers; each manager then announces every sample
+// parameter's current sample to what the editor registered with it (the
+// popup, the sample loaders): the samples were loaded before the editor.
 template <std::size_t N>
 void ConnectSampleMissingPopup(JuceVorlakeLib::DeclarativeUI::UIBuilder& ioBuilder, SlotActions (&ioSlots)[N])
 {
     JuceVorlakeLib::SampleMissingPopup* popup = ioBuilder.GetSampleMissingPopup();
-    if (popup == nullptr)
-        return;
     for (SlotActions& actions : ioSlots)
         if (auto* manager = dynamic_cast<SamplesManager*>(actions.mSamplesManager.get()))
         {
-            popup->AddSamplesManager(manager);
-            // The samples were loaded before the editor: the popup learns now what is missing.
+            if (popup != nullptr)
+                popup->AddSamplesManager(manager);
             manager->ReportSampleStatuses();
         }
 }

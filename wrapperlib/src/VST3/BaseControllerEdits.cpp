@@ -46,7 +46,7 @@ InternalParam* BaseController::GetInternalParamObject(std::uint32_t inParamId)
 
 std::optional<float> BaseController::GetFloatValue(std::uint32_t inParamId)
 {
-    const BaseParameter* param = FindParamInSlot(inParamId);
+    const BaseParameter* param = FindParamOrLog(inParamId);
     if (param == nullptr || !param->GetValue()->IsFloat())
         return std::nullopt;
     return param->GetValue()->GetFloat();
@@ -157,8 +157,7 @@ bool BaseController::performEdit(std::uint32_t inSource, std::uint32_t inParamId
     bool marks = !quietSource;
     if (inSource == kSourceEngine && !descriptor.mUpdatePresetChangeFromEngine)
         marks = false;
-    if (marks && (descriptor.mFlags & (kParamSavedInState | kParamSavedInPreset | kParamSavedInPrefFile)) != 0 &&
-        (descriptor.mFlags & kParamNoPresetModified) == 0 && !IsPresetLoading() && !IsBusy() && !mSlotSelecting &&
+    if (marks && EditMarksPresetModified(descriptor.mFlags) && !IsPresetLoading() && !IsBusy() && !mSlotSelecting &&
         !mParamMappingMgr.IsOnHold() && previous != inValue)
         MarkPresetModified(inParamId, inSlot, descriptor.mSingleId);
 

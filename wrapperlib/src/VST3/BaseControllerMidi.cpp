@@ -212,8 +212,10 @@ Steinberg::tresult BaseController::SetParamNormalizedSteps(Vst::ParamID inId, Vs
         return inValue == -1.0 ? Steinberg::kResultOk : Steinberg::kResultFalse;
     if (inValue > 1.0)
         return Steinberg::kResultFalse;
-    // Only ids that name a parameter go further; host-visible ids live in slots 0 to 2.
-    BaseParameter* param = (inId & kInternalParamFlag) != 0 ? nullptr : FindParamInSlot(inId);
+    // Only ids that name a parameter go further; host-visible ids live in
+    // slots 0 to 2. An id the plug-in never declared is logged: the host (or
+    // a stale automation lane) is at fault, and the log says where it looked.
+    BaseParameter* param = (inId & kInternalParamFlag) != 0 ? nullptr : FindParamOrLog(inId);
     if (param == nullptr)
         return Steinberg::kResultFalse;
     const float x = static_cast<float>(inValue);
@@ -742,16 +744,15 @@ void BaseController::LoadMidiConfigurations()
         CLog::Write("midi", kLogInfo, "No shared folder for the product's controller file: ", error.what());
     }
     SetProductControllerFile(productFile);
-    if (!resources.empty())
-        for (const char* name :
-             {"/controllers/controllers.prefmidi.xml", "/controllers/controllers-common.prefmidi.xml"})
-            if (std::filesystem::exists(resources + name))
-            {
-                LoadFallbackMIDIConfigs(resources + name, resolver, false);
-                if (!userFallback.empty() && std::filesystem::exists(userFallback))
-                    LoadFallbackMIDIConfigs(userFallback, resolver, true);
-                break;
-            }
+    // The hardware controllers' configurations come from the definition file
+    // the resources hold (the one initialize reads the controllers from),
+    // then from the user's own.
+    if (!mMidiControllersPath.empty())
+    {
+        LoadFallbackMIDIConfigs(mMidiControllersPath, resolver, false);
+        if (!userFallback.empty() && std::filesystem::exists(userFallback))
+            LoadFallbackMIDIConfigs(userFallback, resolver, true);
+    }
     if (GetCurrentMidiConfigName().empty())
     {
         const std::string controller = CurrentHardwareControllerName();

@@ -516,7 +516,9 @@ bool BaseController::SetParamValue(std::uint32_t inOrigin, std::uint32_t inParam
 std::uint32_t BaseController::RegisterController(std::uint32_t inParamId, IParamListener* inListener)
 {
     static std::atomic<std::uint32_t> sNextOrigin{13};
-    if (inParamId != static_cast<std::uint32_t>(-1) && inListener != nullptr && FindParamInSlot(inParamId) != nullptr)
+    // A listener of an id without parameter would hear nothing: the GUI file
+    // or behaviour that names it is at fault, and the lookup logs it.
+    if (inParamId != static_cast<std::uint32_t>(-1) && inListener != nullptr && FindParamOrLog(inParamId) != nullptr)
         mNotifier.AddListener(inParamId, inListener, false);
     return sNextOrigin++;
 }
@@ -597,11 +599,17 @@ void BaseController::CommitSlotSwap(std::uint32_t inSlot, bool inSwapValues)
     if (inSwapValues)
     {
         const bool sameInstrument = live.mInstrumentId == loading.mInstrumentId;
-        // The same instrument keeps its ids: whoever follows a parameter (the
-        // editor's controls, the actions) follows the new value under the
-        // same id. Another instrument's parameters start without listeners.
+        // The same instrument keeps its ids, and listeners are held by id:
+        // whoever follows a parameter (the editor's controls, the actions)
+        // follows the new value under the same id. Removing them here, as a
+        // notifier that held the objects would, would leave every control of
+        // the part showing the old preset's values with no sign that they no
+        // longer play. Another instrument's parameters start without listeners.
         if (!sameInstrument)
         {
+            // The slot's macro mappings name the old instrument's parameters.
+            if (mParamMappingMgr.HasPresetManager())
+                mParamMappingMgr.ClearSlot(static_cast<std::int32_t>(inSlot), false);
             SaveSlotPreferences(inSlot);
             // The part's views are bound to the parameters swapped out here,
             // which the next load's preparation destroys: they close now and

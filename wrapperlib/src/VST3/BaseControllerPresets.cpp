@@ -183,12 +183,10 @@ void BaseController::OnPresetChanged()
 
 void BaseController::MarkPresetModified(std::uint32_t inParamId, std::uint32_t inSlot, std::int32_t inSingleId)
 {
-    // Only a value the preset file keeps: a preference (the MIDI channel) or
-    // a value of the host's state alone changes no preset. A part-less
+    // The callers choose what marks (EditMarksPresetModified). A part-less
     // parameter (single id -1) stands for the preset as a whole.
-    if (!mPresetManager || (GetDescriptorOfId(inParamId).mFlags & kParamSavedInPreset) == 0)
-        return;
-    mPresetManager->MarkPresetModified(inParamId, inSlot, static_cast<std::uint32_t>(inSingleId));
+    if (mPresetManager)
+        mPresetManager->MarkPresetModified(inParamId, inSlot, static_cast<std::uint32_t>(inSingleId));
 }
 
 void BaseController::OnPresetModified(const JuceVorlakeLib::PresetDataId& /*inId*/, int /*inPart*/, int /*inEntry*/)

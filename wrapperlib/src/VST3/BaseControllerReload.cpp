@@ -126,7 +126,8 @@ void BaseController::ReloadProcessorAndParams(std::uint32_t inSlot, std::uint32_
             inInstrumentId != 0 ? ReadParamFile(inInstrumentId) : std::pair<bool, std::string>{false, {}};
         instrument = read ? inInstrumentId : 0;
         // No "keep the part" flag goes with the exchange: the current preset
-        // has no field for one, and no rule of the preset manager clears it.
+        // has no field for one and nothing in the preset manager reads or
+        // clears it, so it would be a value written that nothing uses.
         if (!preparing && instrument != record.mInstrumentId)
             SwapSlotParamObjects(inSlot);
         CreateParameters(slotData, instrument);
@@ -137,7 +138,9 @@ void BaseController::ReloadProcessorAndParams(std::uint32_t inSlot, std::uint32_
         }
         record.mFloatValues.clear();
     }
-    if (instrument != previousId)
+    // Keyed on the instrument asked for: a part whose description could not
+    // be read still starts its mapping slot afresh (for no instrument).
+    if (inInstrumentId != previousId)
         mParamMappingMgr.InitializeSlot(static_cast<std::int32_t>(inSlot), instrument);
     if (reloadParams)
         LoadActionsXml(slotData, fullName);

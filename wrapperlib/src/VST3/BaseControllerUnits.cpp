@@ -97,7 +97,9 @@ float BaseController::GetParamValueAndChanged(std::uint32_t inParamId, bool& out
 {
     outChanged = false;
     BaseParameter* param = FindParamInSlot(inParamId);
-    if (param == nullptr)
+    // A data value has no float: -1.0 says so, where reading it as a float
+    // would hand the caller 0, a value the parameter does not hold.
+    if (param == nullptr || !param->GetValue()->IsFloat())
         return -1.f;
     outChanged = param->HasPendingChange();
     return param->GetValue()->GetFloat();

@@ -118,7 +118,9 @@ public:
     void SetPresetEdited(std::int32_t inId) override
     {
         const auto id = static_cast<std::uint32_t>(inId);
-        mController.MarkPresetModified(id, GetSlotOfParamId(id), mController.GetDescriptorOfId(id).mSingleId);
+        const ParamDescriptor& descriptor = mController.GetDescriptorOfId(id);
+        if (EditMarksPresetModified(descriptor.mFlags))
+            mController.MarkPresetModified(id, GetSlotOfParamId(id), descriptor.mSingleId);
     }
     void RecordMirrorValue(std::int32_t inId, float inValue) override
     {
