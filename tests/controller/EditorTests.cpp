@@ -1204,6 +1204,40 @@ TEST_F(EditorTest, ThePresetMenuOfAPluginHostOffersTheOpeningPreset)
     EXPECT_EQ(OpeningPresetItems(*mController), 1);
 }
 
+// Note keys the host kept for itself play through onKeyDown. Their key-ups
+// come through onKeyUp, never through the editor's window: each ends its own
+// note, even while the toolkit, which never saw the key, reports it down. The
+// guard reads the modifiers held on the keyboard, not those of the host's
+// event.
+TEST_F(StandaloneEditorTest, NotesTheHostPassesOnEndOnTheHostsKeyUp)
+{
+    IPtr<IPlugView> opened = Open();
+    auto* view = dynamic_cast<JucedBaseView*>(mController->GetPlugView());
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->GetComputerKeyboard().IsEnabled());
+    view->GetComputerKeyboard().SetKeyDownTest([](int) { return true; });
+    const std::optional<std::uint32_t> first = mController->GetReservedGlobalParamId(0, 0);
+    ASSERT_TRUE(first.has_value());
+    const auto level = [&](int inNote) {
+        BaseParameter* param = mController->FindParamInSlot(*first + static_cast<std::uint32_t>(inNote));
+        return param != nullptr ? param->GetValue()->GetFloat() : -1.0f;
+    };
+    constexpr Steinberg::int16 kShift = 1;
+    EXPECT_EQ(view->onKeyDown('a', 0, 0), kResultTrue);
+    EXPECT_EQ(view->onKeyDown('s', 0, 0), kResultTrue);
+    EXPECT_EQ(view->onKeyDown('g', 0, kShift), kResultTrue);
+    EXPECT_FLOAT_EQ(level(48), ComputerKeyboard::kNoteOnValue);
+    EXPECT_FLOAT_EQ(level(50), ComputerKeyboard::kNoteOnValue);
+    EXPECT_FLOAT_EQ(level(55), ComputerKeyboard::kNoteOnValue);
+    view->onKeyUp('a', 0, 0);
+    EXPECT_FLOAT_EQ(level(48), 0.0f);
+    EXPECT_FLOAT_EQ(level(50), ComputerKeyboard::kNoteOnValue);
+    view->onKeyUp('s', 0, 0);
+    view->onKeyUp('g', 0, kShift);
+    EXPECT_FLOAT_EQ(level(50), 0.0f);
+    EXPECT_FLOAT_EQ(level(55), 0.0f);
+}
+
 TEST_F(StandaloneEditorTest, ThePresetMenuOfTheStandaloneHostHasNoOpeningPreset)
 {
     IPtr<IPlugView> view = Open();
@@ -2370,23 +2404,36 @@ TEST(ComputerKeyboardTest, AModalWindowLetsThePollReleaseKeysThatCameUp)
     std::vector<std::pair<int, bool>> notes;
     ComputerKeyboard keyboard(true, [&](int inNote, bool inOn) { notes.emplace_back(inNote, inOn); });
     std::set<int> down = {'a'};
-    keyboard.SetKeyDownTest([&](int inKeyCode) { return down.count(inKeyCode) != 0; });
+    int keyTests = 0;
+    keyboard.SetKeyDownTest([&](int inKeyCode) {
+        ++keyTests;
+        return down.count(inKeyCode) != 0;
+    });
     ASSERT_TRUE(keyboard.HandleKey(UsQwertyScanCode('a'), 'a', juce::ModifierKeys()));
     down.clear();
-    const auto runFor = [](int inMs) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(inMs);
-        while (std::chrono::steady_clock::now() < end)
-        {
-            JuceMessagePump::DispatchPending();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+    // Started after the keyboard's poll at its interval, this timer fires
+    // only once the poll has had its turn.
+    struct Ticks : juce::Timer
+    {
+        int mCount = 0;
+        void timerCallback() override { ++mCount; }
+    } ticks;
+    ticks.startTimer(50);
+    const auto pumpUntil = [](const std::function<bool()>& inDone) {
+        // The ceiling only turns a fault into a failure instead of a hang.
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!inDone() && std::chrono::steady_clock::now() < limit)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+        return inDone();
     };
-    // Without a modal window the key-up event does the release: the poll leaves the note.
-    runFor(150);
+    // Without a modal window the key-up event does the release: the polls
+    // leave the note and ask nothing of the keys.
+    ASSERT_TRUE(pumpUntil([&] { return ticks.mCount >= 2; }));
     EXPECT_EQ(notes.size(), 1u);
+    EXPECT_EQ(keyTests, 0);
     juce::Component modal;
     modal.enterModalState(false);
-    runFor(150);
+    EXPECT_TRUE(pumpUntil([&] { return notes.size() >= 2; }));
     modal.exitModalState(0);
     ASSERT_EQ(notes.size(), 2u);
     EXPECT_EQ(notes[1], std::make_pair(48, false));

@@ -9,6 +9,7 @@
 #include "controller/gui/KYVController.h"
 #include "platform/vst3/hostclasses.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -95,6 +96,10 @@ TEST(EditorFocusTest, NoteKeysFollowTheKeysPlacesNotTheirLetters)
     // X key codes are the PC scan codes plus 8: 38 is A's place, 24 Q's.
     ASSERT_TRUE(focustest::MapKeyToLetter(38, 'q'));
     ASSERT_TRUE(focustest::MapKeyToLetter(24, 'a'));
+    // D's and F's places type Cyrillic letters (ve, a), whose keysyms are not
+    // their characters.
+    ASSERT_TRUE(focustest::MapKeyToKeysyms(40, 0x6d7, 0x6f7));
+    ASSERT_TRUE(focustest::MapKeyToKeysyms(41, 0x6c1, 0x6e1));
     controllertest::IsolatedHome();
     IPtr<FocusController> controller = owned(new FocusController());
     IPtr<Vst::HostApplication> host = owned(new Vst::HostApplication("Standalone Vorlake"));
@@ -126,6 +131,22 @@ TEST(EditorFocusTest, NoteKeysFollowTheKeysPlacesNotTheirLetters)
         EXPECT_EQ(base->onKeyDown('q', 0, 0), kResultTrue);
         EXPECT_EQ(base->onKeyDown('s', 0, 0), kResultTrue);
         EXPECT_FLOAT_EQ(note(50), 100.0f / 127.0f);
+        // A letter past Latin-1 reaches the toolkit as its character in a
+        // locale that can write it, as its keysym in one that cannot: the
+        // key's place plays either way.
+        const struct
+        {
+            const char* mLocale;
+            int mKeyCode;
+            int mNote;
+        } cyrillic[] = {{"C.UTF-8", 0x432, 52}, {"C", 0x6c1, 53}};
+        for (const auto& row : cyrillic)
+        {
+            ::setenv("LC_ALL", row.mLocale, 1);
+            base->getPeer()->handleKeyPress(juce::KeyPress(row.mKeyCode, {}, 0));
+            EXPECT_FLOAT_EQ(note(row.mNote), 100.0f / 127.0f) << row.mLocale;
+        }
+        ::unsetenv("LC_ALL");
         base->removeFromDesktop();
     }
     EXPECT_EQ(controller->terminate(), kResultOk);

@@ -7,17 +7,23 @@
 namespace focustest
 {
 
-bool MapKeyToLetter(int inKeyCode, char inLetter)
+bool MapKeyToKeysyms(int inKeyCode, unsigned long inPlain, unsigned long inShifted)
 {
     ::Display* display = XOpenDisplay(nullptr);
     if (display == nullptr)
         return false;
-    // Latin-1 keysyms are the characters themselves.
-    KeySym keysyms[] = {static_cast<KeySym>(std::tolower(inLetter)), static_cast<KeySym>(std::toupper(inLetter))};
+    KeySym keysyms[] = {static_cast<KeySym>(inPlain), static_cast<KeySym>(inShifted)};
     XChangeKeyboardMapping(display, inKeyCode, 2, keysyms, 1);
     XSync(display, False);
     XCloseDisplay(display);
     return true;
+}
+
+bool MapKeyToLetter(int inKeyCode, char inLetter)
+{
+    // Latin-1 keysyms are the characters themselves.
+    return MapKeyToKeysyms(inKeyCode, static_cast<unsigned long>(std::tolower(inLetter)),
+                           static_cast<unsigned long>(std::toupper(inLetter)));
 }
 
 } // namespace focustest

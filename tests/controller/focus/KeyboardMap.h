@@ -9,4 +9,8 @@ namespace focustest
 // (lower case, Shift upper case). False without a server.
 bool MapKeyToLetter(int inKeyCode, char inLetter);
 
+// Makes the key of X key code inKeyCode type the keysyms inPlain and, with
+// Shift, inShifted. False without a server.
+bool MapKeyToKeysyms(int inKeyCode, unsigned long inPlain, unsigned long inShifted);
+
 } // namespace focustest

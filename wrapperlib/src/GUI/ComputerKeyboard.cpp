@@ -107,12 +107,12 @@ void ComputerKeyboard::NoteOn(Key& ioKey, int inKeyCode)
     Play(ioKey, true);
 }
 
-void ComputerKeyboard::ReleaseUpKeys(const juce::ModifierKeys& inHeldModifiers)
+void ComputerKeyboard::ReleaseUpKeys(const juce::ModifierKeys& inHeldModifiers, int inKeyCodeUp)
 {
     if (!Guard(inHeldModifiers))
         return;
     for (Key& key : mKeys)
-        if (key.mHeld && !mKeyDownTest(key.mKeyCode))
+        if (key.mHeld && (key.mKeyCode == inKeyCodeUp || !mKeyDownTest(key.mKeyCode)))
         {
             key.mHeld = false;
             Play(key, false);

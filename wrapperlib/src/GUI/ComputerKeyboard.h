@@ -32,13 +32,15 @@ public:
     static constexpr int kHighestOctave = 2;
     // 100/127: the velocity of a note played from the keyboard.
     static constexpr float kNoteOnValue = 100.0f / 127.0f;
+    // The key code of a key not pressed yet.
+    static constexpr int kNoKeyCode = -1;
 
     struct Key
     {
         int mScanCode;
         int mNote;
         bool mHeld = false;
-        int mKeyCode = -1;
+        int mKeyCode = kNoKeyCode;
     };
     // Plays (true) or releases (false) a MIDI note.
     using NoteSink = std::function<void(int inNote, bool inOn)>;
@@ -57,8 +59,10 @@ public:
     // True when the key was used; an octave key at its limit is not.
     bool HandleKey(int inScanCode, int inKeyCode, const juce::ModifierKeys& inHeldModifiers);
     void NoteOn(Key& ioKey, int inKeyCode);
-    // Releases the held keys that are no longer down.
-    void ReleaseUpKeys(const juce::ModifierKeys& inHeldModifiers);
+    // Releases the held keys that are no longer down, and the key of
+    // inKeyCodeUp (a key-up the host passed on: the toolkit may not know that
+    // key at all).
+    void ReleaseUpKeys(const juce::ModifierKeys& inHeldModifiers, int inKeyCodeUp = kNoKeyCode);
     void AllNotesOff();
     bool ShiftOctave(int inStep);
 

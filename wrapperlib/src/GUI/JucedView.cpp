@@ -44,6 +44,13 @@ constexpr Steinberg::int16 kHostShiftKey = 1 << 0;
 constexpr Steinberg::int16 kHostAltKey = 1 << 1;
 constexpr Steinberg::int16 kHostCommandKey = 1 << 2;
 constexpr Steinberg::int16 kHostControlKey = 1 << 3;
+
+// The toolkit's key code of a character the host passes: ASCII letters in
+// lower case, as the toolkit reports them.
+int HostKeyCode(Steinberg::char16 inKey)
+{
+    return inKey < 128 ? std::tolower(static_cast<int>(inKey)) : static_cast<int>(inKey);
+}
 } // namespace
 
 // -- JucedViewComp ----------------------------------------------------------------------------
@@ -661,10 +668,22 @@ Steinberg::tresult PLUGIN_API JucedBaseView::onKeyDown(Steinberg::char16 inKey, 
     if ((inModifiers & (kHostCommandKey | kHostControlKey)) != 0)
         flags |= juce::ModifierKeys::ctrlModifier;
     const juce::ModifierKeys modifiers(flags);
-    const int code = inKey < 128 ? std::tolower(static_cast<int>(inKey)) : static_cast<int>(inKey);
-    const juce::KeyPress key(code, modifiers, static_cast<juce::juce_wchar>(inKey));
-    const bool handled = HandleKey(key, ScanCodeOfKeyEvent(key), modifiers);
+    const juce::KeyPress key(HostKeyCode(inKey), modifiers, static_cast<juce::juce_wchar>(inKey));
+    // The shortcuts read the event's modifiers; the note keys, like those the
+    // window receives, the keyboard's modifiers as they are held now.
+    const bool handled = HandleKey(key, ScanCodeOfKeyEvent(key), juce::ModifierKeys::getCurrentModifiersRealtime());
     return handled ? Steinberg::kResultTrue : Steinberg::kResultFalse;
+}
+
+Steinberg::tresult PLUGIN_API JucedBaseView::onKeyUp(Steinberg::char16 inKey, Steinberg::int16, Steinberg::int16)
+{
+    // A note the host passed on through onKeyDown has its key-up here: the
+    // editor's window never sees it, and the note would keep sounding until
+    // some other key came up in the window.
+    if (inKey == 0)
+        return Steinberg::kResultFalse;
+    mComputerKeyboard.ReleaseUpKeys(juce::ModifierKeys::getCurrentModifiersRealtime(), HostKeyCode(inKey));
+    return Steinberg::kResultFalse;
 }
 
 Steinberg::tresult PLUGIN_API JucedBaseView::getSize(Steinberg::ViewRect* outSize)

@@ -187,6 +187,9 @@ public:
     void CloseForLostDisplay();
     Steinberg::tresult PLUGIN_API onKeyDown(Steinberg::char16 inKey, Steinberg::int16 inKeyCode,
                                             Steinberg::int16 inModifiers) override;
+    // Releases the note of a key whose key-down came through onKeyDown.
+    Steinberg::tresult PLUGIN_API onKeyUp(Steinberg::char16 inKey, Steinberg::int16 inKeyCode,
+                                          Steinberg::int16 inModifiers) override;
     Steinberg::tresult PLUGIN_API getSize(Steinberg::ViewRect* outSize) override;
     Steinberg::tresult PLUGIN_API onSize(Steinberg::ViewRect* inNewSize) override;
     Steinberg::tresult PLUGIN_API setFrame(Steinberg::IPlugFrame* inFrame) override;

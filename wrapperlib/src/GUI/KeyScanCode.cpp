@@ -7,6 +7,7 @@
 #endif
 
 #include <cctype>
+#include <clocale>
 #include <string_view>
 
 namespace Vorlake::WrapperLib
@@ -41,10 +42,51 @@ int UsQwertyScanCode(int inKeyCode)
     return -1;
 }
 
+#if JUCE_LINUX
+// The server's key that types inCharacter, found by the lookup the toolkit
+// turns a key event into its character with, over every key, both shift
+// levels and every layout group: the keysym of a character past Latin-1 (a
+// Cyrillic or Greek letter) is not its code, so the keysym's own key search
+// cannot find it. 0 when no key types it.
+int ServerKeyTyping(::Display* inDisplay, juce::juce_wchar inCharacter)
+{
+    constexpr int kFirstKey = 8;
+    constexpr int kLastKey = 255;
+    constexpr int kGroups = 4;
+    constexpr unsigned kGroupShift = 13;
+    // The toolkit reads the looked-up text in the user's locale, as here.
+    const juce::String oldLocale(::setlocale(LC_ALL, nullptr));
+    ::setlocale(LC_ALL, "");
+    // X's key-press event type (2), whose name the toolkit's class takes.
+    constexpr int kKeyPressEvent = 2;
+    XKeyEvent event{};
+    event.type = kKeyPressEvent;
+    event.display = inDisplay;
+    int found = 0;
+    for (int group = 0; group < kGroups && found == 0; ++group)
+        for (const unsigned level : {0u, static_cast<unsigned>(ShiftMask)})
+            for (int key = kFirstKey; key <= kLastKey && found == 0; ++key)
+            {
+                event.keycode = static_cast<unsigned>(key);
+                event.state = level | (static_cast<unsigned>(group) << kGroupShift);
+                char text[16] = {};
+                KeySym sym = NoSymbol;
+                juce::X11Symbols::getInstance()->xLookupString(&event, text, sizeof(text) - 1, &sym, nullptr);
+                if (*juce::CharPointer_UTF8(text) == inCharacter)
+                    found = key;
+            }
+    if (oldLocale.isNotEmpty())
+        ::setlocale(LC_ALL, oldLocale.toRawUTF8());
+    return found;
+}
+#endif
+
 int ScanCodeOfKeyEvent(const juce::KeyPress& inKey)
 {
     const int code = inKey.getKeyCode();
-    if (code <= 0 || code > 0x7E)
+    // The keys that type no character (arrows, function keys) have key codes
+    // past every character's, with the toolkit's extended-key flag.
+    if (code <= 0 || code > 0xFFFF)
         return -1;
 #if JUCE_LINUX
     // The server's mapping gives the key that types the character under the
@@ -52,9 +94,17 @@ int ScanCodeOfKeyEvent(const juce::KeyPress& inKey)
     if (juce::XWindowSystem* system = juce::XWindowSystem::getInstanceWithoutCreating())
         if (::Display* display = system->getDisplay(); display != nullptr && !juce::XWindowSystem::isDisplayLost())
         {
-            const auto keysym = static_cast<KeySym>(std::tolower(code));
             const juce::XWindowSystemUtilities::ScopedXLock lock;
-            const int key = juce::X11Symbols::getInstance()->xKeysymToKeycode(display, keysym);
+            int key = 0;
+            if (code <= 0xFF)
+                key = juce::X11Symbols::getInstance()->xKeysymToKeycode(
+                    display, static_cast<KeySym>(code <= 0x7E ? std::tolower(code) : code));
+            if (key < 8 && code > 0x7E)
+                key = ServerKeyTyping(display, static_cast<juce::juce_wchar>(code));
+            // In a locale that cannot write the character, the toolkit's key
+            // code is the key's keysym itself.
+            if (key < 8 && code > 0xFF)
+                key = juce::X11Symbols::getInstance()->xKeysymToKeycode(display, static_cast<KeySym>(code));
             return key >= 8 ? key - 8 : -1;
         }
 #elif JUCE_WINDOWS

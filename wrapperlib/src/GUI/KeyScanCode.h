@@ -10,7 +10,9 @@ namespace Vorlake::WrapperLib
 
 // The scan code of the key that types the event's key code under the
 // keyboard layout in use: on X11 the key the server's mapping gives that
-// character (its key code less 8, the PC scan code for the main block), on
+// character (its key code less 8, the PC scan code for the main block; a
+// character past Latin-1, from a Cyrillic or Greek layout, by looking up what
+// each key types), on
 // Windows the layout's scan code of the key's virtual key. Without a display
 // to ask, the key's place on a US QWERTY layout. -1 when no key types it.
 int ScanCodeOfKeyEvent(const juce::KeyPress& inKey);
