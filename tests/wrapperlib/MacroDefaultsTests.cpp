@@ -404,8 +404,8 @@ TEST(MacroDefaults, AMacroWithoutADefaultLosesTheNameItHeld)
 }
 
 // The defaults put back are those of the instrument the current preset gives
-// the slot, not of the one the slot holds; without a preset, or with one that
-// names no main instrument, the held one.
+// the slot, not of the one the slot holds, even where the preset names
+// instrument 0; without a preset, the held one.
 TEST(MacroDefaults, TheDefaultsAreThoseOfThePresetsInstrument)
 {
     struct Case
@@ -415,7 +415,7 @@ TEST(MacroDefaults, TheDefaultsAreThoseOfThePresetsInstrument)
         const char* mName; // Macro1's name after the load
     };
     for (const Case& c :
-         {Case{false, 0, "Brightness"}, Case{true, 0, "Brightness"}, Case{true, 25, "Brightness"}, Case{true, 2, ""}})
+         {Case{false, 0, "Brightness"}, Case{true, 0, ""}, Case{true, 25, "Brightness"}, Case{true, 2, ""}})
     {
         Manager m;
         m.mHost.mHasPreset = c.mHasPreset;

@@ -1640,13 +1640,12 @@ void ParamMappingMgr::LoadCurrentSlot(std::uint32_t inOrigin, bool inLoadHardwar
 void ParamMappingMgr::ApplyDefaultMacroMapping(MappingFamily& ioFamily, const MappingConfig& inConfig,
                                                std::size_t inIndex, std::vector<LoadedMapping>& ioLoaded)
 {
-    // The defaults are those of the instrument the preset gives the slot; with
-    // no preset yet, or one naming no main instrument (the first set-up), those
-    // of the instrument the slot holds, as the slot's tables were built.
+    // The defaults are those of the instrument the preset gives the slot.
+    // A host without a preset manager has no preset record to read them from:
+    // the instrument the slot holds stands in rather than a null record.
     const JuceVorlakeLib::PresetData* preset = mHost.GetCurrentPresetData();
-    std::int64_t named = preset != nullptr ? preset->GetInstrumentId(static_cast<std::uint32_t>(mLoadingSlot)) : 0;
-    if (preset == nullptr || (named == 0 && mLoadingSlot == 0))
-        named = mHost.GetSlotInstrumentId(mLoadingSlot);
+    const std::int64_t named = preset != nullptr ? preset->GetInstrumentId(static_cast<std::uint32_t>(mLoadingSlot))
+                                                 : mHost.GetSlotInstrumentId(mLoadingSlot);
     if (named < 0 || named >= static_cast<std::int64_t>(kCatalogueSize))
         KYV_THROW("Default macro mapping of instrument ", named, " beyond the catalogue");
     const auto instrument = static_cast<std::uint32_t>(named);
