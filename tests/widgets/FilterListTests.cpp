@@ -445,6 +445,9 @@ TEST_F(FilterListTest, ListsOfOneControllerShareItsSelection)
     EXPECT_EQ(controller.GetSelectedNames(), std::vector<std::string>{"Bass"});
     a.ClearSelection(false);
     EXPECT_EQ(controller.GetSelectedNames(), std::vector<std::string>{});
+    // The controller's refill clears the toggles of every list it shows.
+    EXPECT_FALSE(a.GetElement(0).GetToggleState());
+    EXPECT_FALSE(b.GetElement(0).GetToggleState());
 }
 
 // A category hidden with a selection keeps its lists on screen with only the

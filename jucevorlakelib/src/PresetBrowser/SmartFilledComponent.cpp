@@ -610,9 +610,10 @@ void SmartFilledComponent::OnEntryToggled(bool inSelected, const std::string& in
 juce::uint32 SmartFilledComponent::GetElementBackgroundColour(std::size_t inIndex, bool inSelected) const
 {
     // A view shows every entry of its controller; a list attached to it the
-    // entries the focus counts. The controller keeps one focused index per
-    // kind: with the list's index a view (whose rows include entries the list
-    // leaves out) would light the wrong row.
+    // entries the focus counts (a type's subtypes). The controller keeps the
+    // index among those: coloured at that index, a view would light another
+    // entry than the one the hardware walk stands on, and the walk's press
+    // would then pick a filter other than the one shown.
     int focused = -1;
     if (mController != nullptr)
     {
@@ -667,11 +668,12 @@ void SmartFilledComponent::onSmartComponentClicked(SmartComponent* inComponent, 
 
 void SmartFilledComponent::ClearSelection(bool inRefilter)
 {
-    // Linked, the filter's selection goes, and with inRefilter the results
-    // are filtered again.
+    // Linked, the filter's selection goes (its lists are refilled from it),
+    // and with inRefilter the results are filtered again.
     if (mController != nullptr)
         mController->ClearSelection(inRefilter);
-    SimpleFilledComponent::ClearSelection(inRefilter);
+    else
+        SimpleFilledComponent::ClearSelection(inRefilter);
 }
 
 void SmartFilledComponent::InitAfterAllGUILoaded(SShared& ioShared)
