@@ -1559,10 +1559,10 @@ TEST_F(EditorTest, ABindingAnswersItsDisplayNameDisplayValueAndDataText)
     EXPECT_EQ(matrix->GetDataAsString(), std::string("abc\0\0\0", 6));
 }
 
-// In the macro assign mode a list control of three or more items is not a
-// target: it shows no assign overlay, and a press leaves the edited macro's
-// mapping as it was.
-TEST_F(EditorTest, AListControlOfSeveralItemsIsNoMacroTargetInTheAssignMode)
+// In the macro assign mode a list control of three or more items is a target
+// like any other: it shows the assign overlay, and a press maps it into the
+// edited macro's free storage slot without opening its menu or changing it.
+TEST_F(EditorTest, AListControlOfSeveralItemsIsAMacroTargetInTheAssignMode)
 {
     IPtr<IPlugView> view = Open();
     ASSERT_TRUE(view);
@@ -1588,12 +1588,11 @@ TEST_F(EditorTest, AListControlOfSeveralItemsIsNoMacroTargetInTheAssignMode)
     ASSERT_EQ(stored("Macro3_Mapped1"), -1);
     const Vorlake::JuceVorlakeLib::DeclarativeUI::MidiAssignable* overlay = bound->GetMidiAssignable();
     ASSERT_NE(overlay, nullptr);
-    EXPECT_FALSE(overlay->mMacroAssignable);
-    EXPECT_FALSE(overlay->IsLearning()) << "the box shows it takes the assignment";
+    EXPECT_TRUE(overlay->mMacroAssignable);
     const juce::Image on = actiontest::SnapshotToPng(*box, area, "editor_assign_mode_list_on.png");
     const juce::Point<int> centre = area.getCentre();
-    EXPECT_EQ(on.getPixelAt(centre.x, 2).getARGB(), off.getPixelAt(centre.x, 2).getARGB())
-        << "an assign overlay is drawn over the box";
+    EXPECT_NE(on.getPixelAt(centre.x, 2).getARGB(), off.getPixelAt(centre.x, 2).getARGB())
+        << "no assign overlay is drawn over the box";
 
     int menus = 0;
     Vorlake::JuceVorlakeLib::SetPopupMenuProvider([&menus](const juce::PopupMenu&, const juce::PopupMenu::Options&) {
@@ -1606,9 +1605,9 @@ TEST_F(EditorTest, AListControlOfSeveralItemsIsNoMacroTargetInTheAssignMode)
     box->mouseUp(press);
     settle();
     Vorlake::JuceVorlakeLib::SetPopupMenuProvider(nullptr);
-    EXPECT_EQ(stored("Macro3_Mapped1"), -1) << "the list was assigned to the macro";
-    // Its menu opens as outside the mode; dismissed, it changes nothing.
-    EXPECT_EQ(menus, 1);
+    EXPECT_EQ(stored("Macro3_Mapped1"), static_cast<std::int32_t>(Id("LFO 1 Wave")))
+        << "the list was not assigned to the macro";
+    EXPECT_EQ(menus, 0) << "the press opened the list's menu";
     EXPECT_EQ(bound->GetEntries().front().mController->GetNormalizedValue(), before);
     mController->GetParamMappingMgr().SetMappingModeParam(false);
 }

@@ -913,15 +913,16 @@ TEST_F(EditsTest, SelectedParametersGoToTheSelectedMacroInAssignMode)
     EXPECT_EQ(stored("Macro3_Mapped3"), -1);
     mController->SetLastSelectedParameterId(Id("Macro3"), false, false);
     EXPECT_EQ(stored("Macro3_Mapped3"), -1);
-    // A list of three items or more is not offered; a switch is.
+    // A list of three items or more is offered, as a switch is: the user who
+    // picks one gets it mapped.
     const std::uint32_t wave = Id("LFO 1 Wave");
     ASSERT_GE(mController->FindParamInSlot(wave)->GetNbItems(), 3u);
     mController->SetLastSelectedParameterId(wave, false, false);
-    EXPECT_EQ(stored("Macro3_Mapped3"), -1) << "a list of several items was offered";
+    EXPECT_EQ(stored("Macro3_Mapped3"), static_cast<std::int32_t>(wave)) << "a list of several items was refused";
     const std::uint32_t sync = Id("Arp Sync");
     ASSERT_EQ(mController->FindParamInSlot(sync)->GetNbItems(), 2u);
     mController->SetLastSelectedParameterId(sync, false, false);
-    EXPECT_EQ(stored("Macro3_Mapped3"), static_cast<std::int32_t>(sync));
+    EXPECT_EQ(stored("Macro3_Mapped4"), static_cast<std::int32_t>(sync));
     mapping.SetMappingModeParam(false);
 }
 

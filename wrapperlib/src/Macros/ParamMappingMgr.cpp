@@ -2521,14 +2521,17 @@ void ParamMappingMgr::ResetMappingEntry(const MappingEntry& inEntry)
     Write(kOriginComputed, inEntry.mMinParam, 0.0f);
     Write(kOriginComputed, inEntry.mMaxParam, 1.0f);
     const MappingEnvelope& envelope = inEntry.mEnvelope;
-    if (envelope.mX.size() >= 2 && envelope.mY.size() >= 2)
-    {
-        Write(kOriginComputed, envelope.mX[0], 0.0f);
-        Write(kOriginComputed, envelope.mY[0], 0.0f);
-        Write(kOriginComputed, envelope.mX[1], 1.0f);
-        Write(kOriginComputed, envelope.mY[1], 1.0f);
+    const auto point = [](const std::vector<std::int32_t>& inIds, std::size_t inIndex) {
+        return inIndex < inIds.size() ? inIds[inIndex] : kNone;
+    };
+    Write(kOriginComputed, point(envelope.mX, 0), 0.0f);
+    Write(kOriginComputed, point(envelope.mY, 0), 0.0f);
+    Write(kOriginComputed, point(envelope.mX, 1), 1.0f);
+    Write(kOriginComputed, point(envelope.mY, 1), 1.0f);
+    // An envelope without positions has no point count to give: 1 / 0 would
+    // write an infinite value into the parameter.
+    if (!envelope.mX.empty())
         Write(kOriginComputed, envelope.mPointCountParam, 1.0f / static_cast<float>(envelope.mX.size()));
-    }
 }
 
 std::int32_t ParamMappingMgr::UpdateAssignTarget(std::int32_t inParamId)

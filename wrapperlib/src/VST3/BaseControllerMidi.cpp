@@ -646,14 +646,12 @@ std::string BaseController::GetParamName(std::int32_t inParamId)
 
 bool BaseController::IsOfferedToMacro(std::uint32_t inParamId) const
 {
-    // An automatable parameter of a slot with fewer than two steps (a
-    // continuous control or a switch) is offered to the selected macro. An
-    // owner of several storage slots (a macro) is not, whatever its steps: a
-    // macro mapped into another macro, or into itself, would drive itself.
+    // An automatable parameter of a slot, continuous or stepped, is offered
+    // to the selected macro. An owner of several storage slots (a macro) is
+    // not: a macro mapped into another macro, or into itself, would drive
+    // itself.
     const ParamDescriptor& descriptor = GetDescriptorOfId(inParamId);
-    const std::size_t items = descriptor.GetItemList().mNames.size();
-    const std::size_t steps = items > 1 ? items - 1 : 0;
-    return (inParamId & kInternalParamFlag) == 0 && (descriptor.mVstFlags & kVstCanAutomate) != 0 && steps < 2 &&
+    return (inParamId & kInternalParamFlag) == 0 && (descriptor.mVstFlags & kVstCanAutomate) != 0 &&
            descriptor.mNbMapping < 2;
 }
 
