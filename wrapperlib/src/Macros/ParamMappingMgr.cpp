@@ -1642,7 +1642,8 @@ void ParamMappingMgr::ApplyDefaultMacroMapping(MappingFamily& ioFamily, const Ma
 {
     // The defaults are those of the instrument the preset gives the slot.
     // A host without a preset manager has no preset record to read them from:
-    // the instrument the slot holds stands in rather than a null record.
+    // the instrument the slot holds stands in, where reading the missing
+    // record would dereference a null pointer and end the host.
     const JuceVorlakeLib::PresetData* preset = mHost.GetCurrentPresetData();
     const std::int64_t named = preset != nullptr ? preset->GetInstrumentId(static_cast<std::uint32_t>(mLoadingSlot))
                                                  : mHost.GetSlotInstrumentId(mLoadingSlot);
