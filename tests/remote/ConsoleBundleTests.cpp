@@ -7,6 +7,7 @@
 
 #include "StandaloneInstance.h"
 #include "ipc/IPCClient.h"
+#include "ipc/NamedPipeClient.h"
 #include "tests/platform/win32/TestSupport.h"
 #include "ziptool/src/ZipFile.h"
 
@@ -133,9 +134,11 @@ TEST(ConsoleBundle, ASecondClientIsAnsweredWhileAnImportRuns)
     remotetest::StandaloneInstance standalone;
     ASSERT_TRUE(standalone.IsLinked());
     ASSERT_TRUE(standalone.RequestConsole());
-    IPCClient first("first", nullptr);
+    // The import's client waits as long as the import takes: under load it
+    // outlasts the usual reply time-out of 15 s, which is not what is tested.
+    NamedPipeClient first("first", IPCClient::kServerName, nullptr, 0, false);
     IPCClient second("second", nullptr);
-    const auto askAndPump = [&](IPCClient& ioClient, const std::string& inLine) {
+    const auto askAndPump = [&](IMessageClient& ioClient, const std::string& inLine) {
         auto answer = ipctest::Ask(ioClient, inLine);
         EXPECT_TRUE(standalone.PumpUntilReady(answer));
         return answer.get();
