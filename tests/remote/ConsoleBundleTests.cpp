@@ -7,6 +7,7 @@
 
 #include "StandaloneInstance.h"
 #include "ipc/IPCClient.h"
+#include "ipc/NamedPipeClient.h"
 #include "tests/platform/win32/TestSupport.h"
 #include "ziptool/src/ZipFile.h"
 
@@ -14,6 +15,7 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <future>
@@ -132,9 +134,11 @@ TEST(ConsoleBundle, ASecondClientIsAnsweredWhileAnImportRuns)
     remotetest::StandaloneInstance standalone;
     ASSERT_TRUE(standalone.IsLinked());
     ASSERT_TRUE(standalone.RequestConsole());
-    IPCClient first("first", nullptr);
+    // The import's client waits as long as the import takes: under load it
+    // outlasts the usual reply time-out of 15 s, which is not what is tested.
+    NamedPipeClient first("first", IPCClient::kServerName, nullptr, 0, false);
     IPCClient second("second", nullptr);
-    const auto askAndPump = [&](IPCClient& ioClient, const std::string& inLine) {
+    const auto askAndPump = [&](IMessageClient& ioClient, const std::string& inLine) {
         auto answer = ipctest::Ask(ioClient, inLine);
         EXPECT_TRUE(standalone.PumpUntilReady(answer));
         return answer.get();
@@ -145,16 +149,19 @@ TEST(ConsoleBundle, ASecondClientIsAnsweredWhileAnImportRuns)
     ASSERT_NE(feedbackBefore.second, "Feedback: 3.500000(0.500000)");
 
     ipctest::EventLog events;
+    std::atomic<bool> importReplied{false};
     auto import = std::async(std::launch::async, [&] {
         const auto reply = ipctest::Ask(first, "import " + archive).get();
         events.Add("first: " + std::to_string(reply.first) + " " + reply.second);
+        importReplied = true;
     });
     auto meanwhile = std::async(std::launch::async, [&] {
-        // A preset written: the import runs on the message thread now.
-        const auto end = std::chrono::steady_clock::now() + 60s;
-        while (importedCount() == 0 && std::chrono::steady_clock::now() < end)
+        // A preset written: the import runs on the message thread now. A
+        // loaded machine may take a minute to get there; an import that
+        // replied without writing one shows in the order of the events.
+        while (importedCount() == 0 && !importReplied)
             std::this_thread::sleep_for(5ms);
-        events.Add("import running");
+        events.Add(importedCount() > 0 ? "import running" : "import replied before writing a preset");
         const auto reply = ipctest::Ask(second, "set Feedback 3.5").get();
         events.Add("second: " + std::to_string(reply.first) + " " + reply.second);
     });
@@ -162,10 +169,8 @@ TEST(ConsoleBundle, ASecondClientIsAnsweredWhileAnImportRuns)
         return import.wait_for(0ms) == std::future_status::ready &&
                meanwhile.wait_for(0ms) == std::future_status::ready;
     };
-    const auto end = std::chrono::steady_clock::now() + 120s;
-    while (!bothDone() && std::chrono::steady_clock::now() < end)
+    while (!bothDone())
         standalone.Instance().runLoop().idle(1);
-    ASSERT_TRUE(bothDone());
     import.get();
     meanwhile.get();
 

@@ -9,6 +9,8 @@
 
 #include <X11/Xlib.h>
 
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -177,7 +179,25 @@ class GuiTimer final : public Steinberg::FObject, public Steinberg::Linux::ITime
 {
 public:
     explicit GuiTimer(AAX_IEffectGUI& inGui) : mGui(inGui) {}
-    void PLUGIN_API onTimer() override { mGui.TimerWakeup(); }
+    void PLUGIN_API onTimer() override
+    {
+        mGui.TimerWakeup();
+        ++mWakeups;
+    }
+    // Until the GUI has had two wake-ups from now, so one wholly after what
+    // came before (a loaded machine may hold the timer back for long): what
+    // the GUI does at its wake-ups is then done however late they come.
+    void AwaitWakeups(kyvhost::RunLoop& ioLoop) const
+    {
+        const std::uint64_t target = mWakeups + 2;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (mWakeups < target)
+        {
+            if (std::chrono::steady_clock::now() > deadline)
+                throw kyvhost::HostError("the GUI timer did not run within 30 s");
+            ioLoop.idle(5);
+        }
+    }
     DEFINE_INTERFACES
     DEF_INTERFACE(Steinberg::Linux::ITimerHandler)
     END_DEFINE_INTERFACES(Steinberg::FObject)
@@ -185,6 +205,7 @@ public:
 
 private:
     AAX_IEffectGUI& mGui;
+    std::uint64_t mWakeups = 0;
 };
 
 AAX_Point ViewSize(AAX_IEffectGUI& inGui)
@@ -198,13 +219,14 @@ AAX_Point ViewSize(AAX_IEffectGUI& inGui)
 }
 
 // Opens the editor in the container and gives the window its size.
-void Open(AAX_IEffectGUI& ioGui, WindowContainer& ioContainer, kyvhost::RunLoop& ioLoop)
+void Open(AAX_IEffectGUI& ioGui, WindowContainer& ioContainer, const GuiTimer& inTimer, kyvhost::RunLoop& ioLoop)
 {
     std::printf("AAX SetViewContainer window\n");
     ioGui.SetViewContainer(&ioContainer);
     const AAX_Point size = ViewSize(ioGui);
     if (size.horz >= 1.0f && size.vert >= 1.0f)
         ioContainer.SetSize(static_cast<int>(size.horz), static_cast<int>(size.vert));
+    inTimer.AwaitWakeups(ioLoop);
     ioLoop.settle(200);
 }
 
@@ -323,7 +345,7 @@ int EditorHost::Show(const AAX_SCollectionRecord& inRecord, const EditorOptions&
         {
             if (cycle > 0)
                 Close(*gui, loop);
-            Open(*gui, container, loop);
+            Open(*gui, container, *timer, loop);
         }
         // The script's edits reach the host as the container's gestures and
         // as automation, answered as a host does.
@@ -336,6 +358,8 @@ int EditorHost::Show(const AAX_SCollectionRecord& inRecord, const EditorOptions&
             controller.Pump();
         }
         input.sync();
+        controller.Pump();
+        timer->AwaitWakeups(loop);
         controller.Pump();
         loop.settle(100);
         std::fflush(stdout);
