@@ -321,6 +321,33 @@ TEST_F(MeterTest, ImageMeterFramesAndPeakSegments)
         EXPECT_EQ(segments[i].mImage.getPixelAt(1, 1).getRed(), 40 * static_cast<int>(i + 1)) << i;
     }
 
+    // Frames overlapping by more than their size: the places are still
+    // fractions of the final sum, a negative one too; a sum of 0 leaves them
+    // in pixels rather than dividing by zero.
+    const std::string three = MakeStrip("peaks_3", 3, 10, 20, false);
+    const std::string strip4 = MakeStrip("meter4_", 4, 10, 50);
+    const struct
+    {
+        int mOverlap;
+        float mOffsets[3];
+        float mLength;
+    } overlaps[] = {{30, {-20.0f, -10.0f, 0.0f}, 20.0f}, {40, {2.0f, 1.0f, 0.0f}, -1.0f}};
+    for (const auto& c : overlaps)
+    {
+        SCOPED_TRACE(c.mOverlap);
+        ASSERT_TRUE(Build(R"(<imagevumeter title="O" x="0" y="0" w="10" h="68" param="Level" image-nb="4" fg-image=")" +
+                          strip4 + R"(" peak-image=")" + three + R"(" peak-image-overlap=")" +
+                          std::to_string(c.mOverlap) + R"("/>)"))
+            << Error();
+        const auto& placed = Get<ImageVuMeter>("O").GetPeakSegments();
+        ASSERT_EQ(placed.size(), 3u);
+        for (std::size_t i = 0; i < 3; ++i)
+        {
+            EXPECT_FLOAT_EQ(placed[i].mOffset, c.mOffsets[i]) << i;
+            EXPECT_FLOAT_EQ(placed[i].mLength, c.mLength) << i;
+        }
+    }
+
     // Without "peak-image" the peak picture is named with the count before the
     // extension: here the strip's last frame.
     ASSERT_TRUE(Build(R"(<imagevumeter title="D" x="0" y="0" w="10" h="50" param="Level" image-nb="5"
@@ -523,6 +550,19 @@ TEST_F(VuMeterTest, PicturesAndTheirErrors)
     }
     // Not a ".qstr" container: the peak picture has the count before the extension.
     EXPECT_EQ(m.FindNamedImage("peak-image").getPixelAt(1, 1).getRed(), 200);
+
+    // With a peak the strip takes its frame before the level moves: a fall
+    // shows on the next tick (the timer runs), the strip one update behind.
+    VuMeter& peaked = Meter(R"(go-back-to-zero="false" show-peak="true" use-param-mapping="true" image-nb="5" )"
+                            R"(fg-image=")" +
+                            strip + "\"");
+    Set(1.0f);
+    EXPECT_EQ(peaked.GetPictures().mLevelFrame, 5);
+    Set(0.0f);
+    EXPECT_FLOAT_EQ(peaked.GetLevel(), 0.0f);
+    EXPECT_EQ(peaked.GetPictures().mLevelFrame, 5) << "the frame of the level before the update";
+    Ticks(peaked, 1);
+    EXPECT_EQ(peaked.GetPictures().mLevelFrame, 1);
 
     const auto error = [&](const std::string& inAttributes) {
         EXPECT_FALSE(Build(R"(<vumeter title="B" x="0" y="0" w="10" h="50" param="Level" )" + inAttributes + "/>"));

@@ -1,6 +1,7 @@
 #include "VorlakeProcessor/ProcessDataManagerQueues.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <stdexcept>
 #include <thread>
@@ -163,14 +164,12 @@ std::size_t FeedbackRing::Read(float* outDestination, std::size_t inMaximum)
 
 // -- FeedbackStream -------------------------------------------------------------------
 
+// Taken by the displays and by the ring swap of a rate change, never by the
+// audio thread (which writes the ring without it): a waiter may sleep.
 void FeedbackStream::Lock()
 {
-    std::int32_t expected = 0;
-    while (!mSpinLock.compare_exchange_weak(expected, 1, std::memory_order_acquire, std::memory_order_relaxed))
-    {
-        expected = 0;
-        std::this_thread::yield();
-    }
+    while (mSpinLock.exchange(1, std::memory_order_acquire) == 1)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 float FeedbackStream::GetStreamSampleRate() const

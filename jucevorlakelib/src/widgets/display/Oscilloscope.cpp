@@ -246,8 +246,12 @@ void Oscilloscope::timerCallback()
             mTriggerPosition = FindTrigger(mSamples, mSearchStart);
             if (static_cast<float>(count) < mTriggerPosition + static_cast<float>(mPeriodSamples))
                 return;
-            // The next search begins near the same phase of the waveform (no
-            // period yet: from the start).
+            // The next search begins near the same phase of the waveform. A
+            // period shorter than one sample (no frequencies yet, or a stream
+            // rate too low for the period) starts from the beginning: the
+            // modulo by its 0 samples would end the program. A negative phase
+            // is taken as 0, its conversion to an unsigned count being
+            // undefined.
             if (mPeriodSamples > 0 && mSamplesRead > mPeriodSamples)
             {
                 const float period = static_cast<float>(mPeriodSamples);

@@ -179,9 +179,11 @@ void VuMeter::Update(bool inTimer)
         --mPeakCounter;
     }
     UpdateLevel();
-    // The frame follows the level just set too: without a timer the next
-    // update may be far away, and the strip would show the previous value.
-    if (N > 1)
+    // With the timer the next tick brings the frame to the level just set.
+    // Without one (no fall, no peak) only the parameter's next change would:
+    // a strip whose parameter stops moving, as when the sound stops, would
+    // stay lit at the value before the last for good.
+    if (N > 1 && !mGoBackToZero && !mShowPeak)
         UpdateLevelFrame();
     UpdatePeak();
 }

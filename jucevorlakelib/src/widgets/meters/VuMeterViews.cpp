@@ -135,7 +135,10 @@ void MeterPictures::Load(SmartComponent& ioMeter, bool inVertical, const std::st
             segment.mOffset = sum;
             sum += static_cast<float>(j == 0 ? length : length - inPeakOverlap);
         }
-        if (sum > 0.0f)
+        // Frames that add up to no length (all empty, or overlapping by their
+        // whole size) would divide by zero: the NaN or infinite places reach
+        // the painter's conversion to pixels, which is undefined for them.
+        if (sum != 0.0f)
             for (PeakSegment& segment : mPeakSegments)
             {
                 segment.mOffset /= sum;
