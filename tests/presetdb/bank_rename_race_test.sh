@@ -21,7 +21,9 @@ mkdir -p "$T"
 T=$(cd "$T" && pwd -P)
 PIDS=""
 cleanup() {
-    for pid in $PIDS; do kill -INT "$pid" 2>/dev/null || true; done
+    # TERM, not INT: an instance started in the background ignores INT until
+    # it installs its own handler, so an early failure would leave it held.
+    for pid in $PIDS; do kill -TERM "$pid" 2>/dev/null || true; done
     for pid in $PIDS; do wait "$pid" 2>/dev/null || true; done
     rm -rf "$T"
 }
@@ -57,8 +59,17 @@ for side in A B; do
         [ "$tries" -lt 600 ] || fail "the console of instance $side never answered: $(cat "$T/host$side.log")"
         sleep 0.1
     done
-    # A load waits for the instance's own start-up pass over the preset folders.
-    reply=$(console "$side" "load Default Factory")
+    # A load waits for the instance's own start-up pass over the preset
+    # folders, but not for one the other instance runs: until that pass has
+    # listed the factory bank, the load does not know it.
+    tries=0
+    while :; do
+        reply=$(console "$side" "load Default Factory")
+        [ "$reply" = "Error: unknown bank Factory" ] || break
+        tries=$((tries + 1))
+        [ "$tries" -lt 600 ] || fail "instance $side: the other instance's pass never ended: $reply"
+        sleep 0.1
+    done
     [ -z "$reply" ] || fail "instance $side does not load the factory preset Default: $reply"
 done
 DB="$T/data/Vorlake/Presets/db.db3"
