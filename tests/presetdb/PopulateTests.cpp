@@ -135,6 +135,18 @@ TEST_F(PopulateTest, SixtySixNewPresetsAreWrittenInBatchesOfThirtyThree)
     EXPECT_EQ(Field(second.mOut, "changed"), "0");
 }
 
+// Another instance copying the factory bank into place goes through a dot
+// folder beside it: a pass that meets the copy half-way lists none of it.
+TEST_F(PopulateTest, ACopyInProgressBesideTheBanksIsNotListed)
+{
+    const fs::path kept = WritePreset("KYV V", "Mine", "Kept");
+    const fs::path staging = mFolder / "KYV V" / ".Factory.new-4242-1" / "Factory";
+    fs::create_directories(staging);
+    fs::copy_file(kept, staging / "Copied");
+    Pass(false);
+    EXPECT_EQ(Query("SELECT file_path FROM Preset_Id"), std::vector<std::string>{kept.string()});
+}
+
 TEST_F(PopulateTest, ChangedRemovedAndSkippedFiles)
 {
     const fs::path touched = WritePreset("KYV V", "Mine", "Touched");

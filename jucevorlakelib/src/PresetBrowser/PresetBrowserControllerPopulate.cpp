@@ -502,6 +502,13 @@ bool PresetBrowserController::processPresetsFiles(const std::string& inFolder, P
 
     for (const bfs::path& level1 : SubFolders(root))
     {
+        // A folder whose name starts with a dot is a copy in progress or left
+        // over (the factory bank is copied through ".Factory.new-<pid>-N"
+        // beside its place, while another instance may be scanning): its files
+        // are about to move or go, and their rows would stay behind as
+        // duplicates of the presets, naming files that no longer exist.
+        if (level1.filename().string().compare(0, 1, ".") == 0)
+            continue;
         if (level1.filename() == "Playlists")
         {
             // Legacy playlists: playlist / song / entry folders, the first
