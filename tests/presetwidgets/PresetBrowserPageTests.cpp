@@ -225,6 +225,15 @@ protected:
         EXPECT_TRUE(PresetData::ReadPresetFile(entry.mPath, preset, 0));
         return preset.mId.mFavorite;
     }
+    // Types the text into the page's search bar and runs the search: the
+    // proposals' dialog (null when the bar has none).
+    SearchResultDialog* Search(const std::string& inText)
+    {
+        auto& bar = Get<SmartSearchBarPresetBrowser>("searchbar");
+        bar.SetText(inText);
+        bar.RefreshSearch();
+        return bar.GetDialog();
+    }
     void Click(int inRow, int inX, juce::ModifierKeys inMods = {})
     {
         mList->HandleItemMouseEvent(ResultList::kClick, inRow, inX, inMods);
@@ -854,10 +863,8 @@ TEST_F(PresetBrowserPageTest, SearchProposalsFollowTheRowHeightAndTheZoneWidth)
 {
     BuildPage();
     auto& bar = Get<SmartSearchBarPresetBrowser>("searchbar");
-    SearchResultDialog* dialog = bar.GetDialog();
+    SearchResultDialog* dialog = Search("LPH");
     ASSERT_NE(dialog, nullptr);
-    bar.SetText("LPH");
-    bar.RefreshSearch();
     ASSERT_TRUE(dialog->IsShown());
     EXPECT_EQ(dialog->getHeight(), 45);
     // The page laid out at a larger zoom.
@@ -894,11 +901,8 @@ TEST_F(PresetBrowserPageTest, SearchProposalsFollowTheRowHeightAndTheZoneWidth)
 TEST_F(PresetBrowserPageTest, AProposalsCornersAreRoundedByTenAtTheRenderScale)
 {
     BuildPage();
-    auto& bar = Get<SmartSearchBarPresetBrowser>("searchbar");
-    SearchResultDialog* dialog = bar.GetDialog();
+    SearchResultDialog* dialog = Search("a");
     ASSERT_NE(dialog, nullptr);
-    bar.SetText("a");
-    bar.RefreshSearch();
     ASSERT_FALSE(dialog->GetResults().empty());
     SearchResultComponent& proposal = *dialog->GetResults().front();
     EXPECT_FLOAT_EQ(proposal.GetCornerSize(), 10.0f * proposal.GetRenderScale());

@@ -18,6 +18,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <mutex>
 
 namespace
@@ -137,6 +138,26 @@ protected:
         PresetTransitionState transition;
         mController->GetEngineHost()->FindMixer()->Process(host.mData, transition);
         return journal->mBlocks.size() - before;
+    }
+    // Writes a part preset of the instrument into the test folder and gives
+    // the synchronous load request of it into slot 1.
+    Vorlake::JuceVorlakeLib::PresetLoadRequest WritePartPreset(const std::string& inName, std::uint32_t inInstrument,
+                                                               const std::map<std::string, float>& inValues = {})
+    {
+        PresetData preset;
+        preset.mId.mName = inName;
+        preset.mId.mPack = "Bank";
+        preset.mId.mInstrumentId = static_cast<std::int32_t>(inInstrument);
+        for (const auto& [name, value] : inValues)
+            preset.mValues[name] = value;
+        const fs::path file = mFolder / inName;
+        EXPECT_TRUE(PresetData::WritePresetFile(file, preset));
+        Vorlake::JuceVorlakeLib::PresetLoadRequest request;
+        request.mPath = file.wstring();
+        request.mSlot = 1;
+        request.mInstrumentId = static_cast<std::int32_t>(inInstrument);
+        request.mAsync = 0;
+        return request;
     }
 
     fs::path mFolder;
@@ -262,20 +283,8 @@ TEST_F(SlotReload, APartPresetLoadPutsTheInstrumentAndItsEngineIntoThePart)
     ASSERT_TRUE(mController->IsEngineReady());
     const ContainerVersionScope containerVersion;
 
-    PresetData preset;
-    preset.mId.mName = "Part Tone";
-    preset.mId.mPack = "Bank";
-    preset.mId.mInstrumentId = static_cast<std::int32_t>(kPartInstrument);
-    preset.mValues["Gain"] = 0.4f;
-    const fs::path file = mFolder / "Part Tone";
-    ASSERT_TRUE(PresetData::WritePresetFile(file, preset));
-    Vorlake::JuceVorlakeLib::PresetLoadRequest request;
-    request.mPath = file.wstring();
-    request.mSlot = 1;
-    request.mInstrumentId = static_cast<std::int32_t>(kPartInstrument);
-    request.mAsync = 0;
     PresetManager manager(mController.get());
-    manager.PostLoad(request);
+    manager.PostLoad(WritePartPreset("Part Tone", kPartInstrument, {{"Gain", 0.4f}}));
 
     EXPECT_EQ(mController->GetSlotInstrumentId(1), kPartInstrument) << mLog.All();
     EXPECT_FLOAT_EQ(mController->Float(VstId(0, 1)), 0.4f);
@@ -312,17 +321,7 @@ TEST_F(SlotReload, APartWhoseMappingFamilyIsMissingIsRefusedByASynchronousLoad)
     Steinberg::Vst::ProcessSetup setup{Steinberg::Vst::kRealtime, Steinberg::Vst::kSample32, 128, 48000.0};
     ASSERT_EQ(mController->setupProcessing(setup), Steinberg::kResultOk);
     const ContainerVersionScope containerVersion;
-    PresetData preset;
-    preset.mId.mName = "Lost Tone";
-    preset.mId.mPack = "Bank";
-    preset.mId.mInstrumentId = static_cast<std::int32_t>(kLostInstrument);
-    const fs::path file = mFolder / "Lost Tone";
-    ASSERT_TRUE(PresetData::WritePresetFile(file, preset));
-    Vorlake::JuceVorlakeLib::PresetLoadRequest request;
-    request.mPath = file.wstring();
-    request.mSlot = 1;
-    request.mInstrumentId = static_cast<std::int32_t>(kLostInstrument);
-    request.mAsync = 0;
+    const Vorlake::JuceVorlakeLib::PresetLoadRequest request = WritePartPreset("Lost Tone", kLostInstrument);
     PresetManager manager(mController.get());
     EXPECT_NO_THROW(manager.PostLoad(request));
     EXPECT_EQ(mLog.Count("Can't find mapping family Lost"), 1u) << mLog.All();

@@ -8,9 +8,9 @@
 #include "Samples/AudioSampleArchive.h"
 #include "Samples/SampleHelper.h"
 #include "SoundDesignManager/SDCommentsFile.h"
-#include "SoundDesignManager/SDImports.h"
 #include "SoundDesignManager/SDParameterCsv.h"
 #include "SoundDesignManager/SDSampleChecks.h"
+#include "SoundDesignManager/SDUtilities.h"
 #include "SoundDesignManager/SoundDesignerModeController.h"
 #include "SoundDesignSupport.h"
 #include "VST3/PluginBrowserController.h"
@@ -552,8 +552,8 @@ TEST(CommentsFile, PathsStayInsideTheRoot)
     for (const char* outside : {"../../x", "KYV V/../../x", "/etc/passwd", "", ".", "a/.."})
         EXPECT_FALSE(ResolveInsideRoot(root, outside).has_value()) << outside;
     for (const char* name : {"../evil", "a/b", "a\\b", "..", "", " x", "CON"})
-        EXPECT_FALSE(IsImportableName(name)) << name;
-    EXPECT_TRUE(IsImportableName("Warm Pad (2)"));
+        EXPECT_FALSE(IsAcceptedPresetName(name)) << name;
+    EXPECT_TRUE(IsAcceptedPresetName("Warm Pad (2)"));
 }
 
 // The same through links: a path is inside when its real path is inside the

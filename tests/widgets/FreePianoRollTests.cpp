@@ -40,6 +40,22 @@ Notes MakeNotes(std::initializer_list<FreePianoRollNote> inNotes)
     return notes;
 }
 
+// The notes as the host's data block holds them: the count, then 12 bytes a
+// note (start, length, pitch, velocity).
+std::vector<std::uint8_t> NotesBlock(const Notes& inNotes)
+{
+    std::vector<std::uint8_t> block(Roll::kBlockSize, 0);
+    std::memcpy(block.data(), &inNotes.mCount, 4);
+    for (std::uint32_t i = 0; i < inNotes.mCount; ++i)
+    {
+        std::memcpy(block.data() + 4 + i * 12, &inNotes.mNotes[i].mStart, 4);
+        std::memcpy(block.data() + 8 + i * 12, &inNotes.mNotes[i].mLength, 4);
+        block[12 + i * 12] = inNotes.mNotes[i].mPitch;
+        block[13 + i * 12] = inNotes.mNotes[i].mVelocity;
+    }
+    return block;
+}
+
 class FreePianoRollTest : public WidgetBuildTest
 {
 protected:
@@ -383,15 +399,7 @@ TEST_F(FreePianoRollTest, NotesFromTheParameterAndFromAMidiFile)
 {
     Roll& roll = BuildRoll();
     // A block written by the host shows as notes.
-    std::vector<std::uint8_t> block(Roll::kBlockSize, 0);
-    const std::uint32_t count = 1;
-    const float start = 3.0f;
-    const float length = 2.0f;
-    std::memcpy(block.data(), &count, 4);
-    std::memcpy(block.data() + 4, &start, 4);
-    std::memcpy(block.data() + 8, &length, 4);
-    block[12] = 65;
-    block[13] = 90;
+    std::vector<std::uint8_t> block = NotesBlock(MakeNotes({MakeNote(3, 2, 65, false, 90)}));
     mModel.SetData(mModel.FindId("Notes"), block.data(), block.size(), true);
     ASSERT_EQ(roll.GetNotes().mCount, 1u);
     EXPECT_EQ(roll.GetNotes().mNotes[0].mPitch, 65);
@@ -534,15 +542,7 @@ TEST_F(FreePianoRollTest, AScaleAnnouncedBeforeTheLoadedNotesKeepsThem)
         roll.SetNotes(MakeNotes({MakeNote(0, 1, 61), MakeNote(2, 1, 66)}));
         ASSERT_EQ(Published(), (std::vector<N>{{0.0f, 1.0f, 61}, {2.0f, 1.0f, 66}}));
         Roll::Notes loaded = MakeNotes({MakeNote(4, 2, 55), MakeNote(8, 1, 60)});
-        std::vector<std::uint8_t> block(Roll::kBlockSize, 0);
-        std::memcpy(block.data(), &loaded.mCount, 4);
-        for (std::uint32_t i = 0; i < loaded.mCount; ++i)
-        {
-            std::memcpy(block.data() + 4 + i * 12, &loaded.mNotes[i].mStart, 4);
-            std::memcpy(block.data() + 8 + i * 12, &loaded.mNotes[i].mLength, 4);
-            block[12 + i * 12] = loaded.mNotes[i].mPitch;
-            block[13 + i * 12] = 100;
-        }
+        const std::vector<std::uint8_t> block = NotesBlock(loaded);
         const int scaleId = mModel.FindId("Scale");
         const int dataId = mModel.FindId("Notes");
         mModel.SetBusy(true);
@@ -1224,15 +1224,7 @@ TEST_F(FreeVelocityRollTest, NotesLoadedDuringAPressStayAsLoaded)
     const auto at = [](float inStep, int inPitch) {
         return juce::Point<float>(inStep * 20.0f, (71 - inPitch) * 5.0f + 2.5f);
     };
-    std::vector<std::uint8_t> loaded(Roll::kBlockSize, 0);
-    const std::uint32_t count = 1;
-    const float start = 10.0f;
-    const float length = 1.0f;
-    std::memcpy(loaded.data(), &count, 4);
-    std::memcpy(loaded.data() + 4, &start, 4);
-    std::memcpy(loaded.data() + 8, &length, 4);
-    loaded[12] = 65;
-    loaded[13] = 90;
+    const std::vector<std::uint8_t> loaded = NotesBlock(MakeNotes({MakeNote(10, 1, 65, false, 90)}));
     const struct
     {
         const char* mName;

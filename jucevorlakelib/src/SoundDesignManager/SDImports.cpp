@@ -3,8 +3,6 @@
 // checked against the development tree), and a comments file written into
 // preset files. Every write goes through a temporary file renamed over the
 // old one, and only inside the presets root.
-#include "SoundDesignManager/SDImports.h"
-
 #include "NameValidator.h"
 #include "Preset/IPresetManager.h"
 #include "Preset/InstrumentCatalog.h"
@@ -35,11 +33,6 @@ std::string JoinNames(const std::vector<std::string>& inNames)
     return joined;
 }
 } // namespace
-
-bool IsImportableName(const std::string& inName)
-{
-    return IsAcceptedPresetName(inName);
-}
 
 // -- Controller tasks ------------------------------------------------------------------------------
 
@@ -136,7 +129,7 @@ void SoundDesignerModeController::ImportAsFactory()
     // The pack becomes a folder name of every preset written: a ".." or a
     // separator in it would write the presets outside the factory folder,
     // over whatever files lie where the name points.
-    if (!IsImportableName(mImportBank))
+    if (!IsAcceptedPresetName(mImportBank))
     {
         SetStatus("Invalid pack name " + mImportBank, StatusKind::Error);
         return;
@@ -161,7 +154,7 @@ void SoundDesignerModeController::ImportAsFactory()
         const std::string name = preset.mId.mName;
         // Names from the archive become file names: one that could lead
         // elsewhere, or that the system refuses, is not written.
-        if (!IsImportableName(name))
+        if (!IsAcceptedPresetName(name))
         {
             CLog::Write("preset", kLogError, "[SoundDesign] import as factory: refused the preset name ", name);
             refused.push_back(name);

@@ -34,6 +34,19 @@ void Pump()
     juce::MessageManager::getInstance()->runDispatchLoopUntil(30);
 }
 
+// Opens the controller's editor as a window of its own; null when the
+// controller gives no editor.
+JucedBaseView* ShowEditor(FocusController& inController, IPtr<IPlugView>& outView)
+{
+    outView = owned(inController.createView(Vst::ViewType::kEditor));
+    auto* base = dynamic_cast<JucedBaseView*>(outView.get());
+    if (base == nullptr)
+        return nullptr;
+    base->addToDesktop(0);
+    base->setVisible(true);
+    return base;
+}
+
 } // namespace
 
 // The keys keep working after a zoom or a reload: an editor that held the
@@ -46,12 +59,9 @@ TEST(EditorFocusTest, ARebuildLeavesTheFocusWhereItWas)
     IPtr<Vst::HostApplication> host = owned(new Vst::HostApplication("Test Host"));
     ASSERT_EQ(controller->initialize(host->unknownCast()), kResultOk);
     {
-        IPtr<IPlugView> view = owned(controller->createView(Vst::ViewType::kEditor));
-        ASSERT_TRUE(view);
-        auto* base = dynamic_cast<JucedBaseView*>(view.get());
+        IPtr<IPlugView> view;
+        JucedBaseView* base = ShowEditor(*controller, view);
         ASSERT_NE(base, nullptr);
-        base->addToDesktop(0);
-        base->setVisible(true);
         juce::Component hostWindow;
         hostWindow.setWantsKeyboardFocus(true);
         hostWindow.setBounds(900, 0, 100, 100);
@@ -111,12 +121,9 @@ TEST(EditorFocusTest, NoteKeysFollowTheKeysPlacesNotTheirLetters)
         return controller->GetParamValueById(*first + static_cast<std::uint32_t>(inNote));
     };
     {
-        IPtr<IPlugView> view = owned(controller->createView(Vst::ViewType::kEditor));
-        ASSERT_TRUE(view);
-        auto* base = dynamic_cast<JucedBaseView*>(view.get());
+        IPtr<IPlugView> view;
+        JucedBaseView* base = ShowEditor(*controller, view);
         ASSERT_NE(base, nullptr);
-        base->addToDesktop(0);
-        base->setVisible(true);
         Pump();
         base->grabKeyboardFocus();
         Pump();
