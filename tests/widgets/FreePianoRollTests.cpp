@@ -9,6 +9,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -595,6 +596,13 @@ TEST_F(FreePianoRollTest, DoubleClicksAddAndDeleteNotes)
     click(3.5f, 71);
     EXPECT_EQ(roll.GetNotes().mCount, 1024u);
     EXPECT_EQ(Published().size(), 1024u);
+    // Nor does a full roll lose the note a double click would replace.
+    full.mNotes[0] = MakeNote(3.5f, 0.4f, 71);
+    roll.SetNotes(full);
+    click(3.2f, 71);
+    EXPECT_EQ(roll.GetNotes().mCount, 1024u);
+    const std::vector<N> kept = Published();
+    EXPECT_EQ(std::count(kept.begin(), kept.end(), N{3.5f, 0.4f, 71}), 1);
 }
 
 TEST_F(FreePianoRollTest, LoadFileSlotImportsQuartersAndRefusesBadTiming)

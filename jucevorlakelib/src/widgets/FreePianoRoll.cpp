@@ -46,6 +46,9 @@ std::uint16_t MaskOf(int inScaleIndex)
 std::uint8_t Snap(std::uint8_t inRequested, std::uint16_t inMask, int inMode)
 {
     const auto inScale = [inMask](int inPitch) { return ((inMask >> (inPitch % 12)) & 1) != 0; };
+    // A requested pitch above 127 (a block written by another program) would
+    // otherwise stay as it is: a pitch no MIDI note carries, stored in the
+    // block and sent to the engine.
     const int requested = std::min<int>(inRequested, 127);
     int down = requested;
     while (!inScale(down) && down > 0)
@@ -1178,13 +1181,15 @@ void FreePianoRoll<N>::CreateNoteAt(float inSteps, float inRows)
         return;
     CommitDrag();
     Notes& table = mTables[0];
+    // A full roll changes nothing: the replaced note would be removed by the
+    // caller's compaction with no new note in its place.
+    if (table.mCount >= N)
+        return;
     const float x = std::floor(inSteps);
     // Replaced notes are marked; the caller's compaction removes them.
     for (std::size_t i = 0; i < table.mCount; ++i)
         if (std::floor(table.mNotes[i].mStart) == x && table.mNotes[i].mPitch == pitch)
             table.mNotes[i].mStart = static_cast<float>(mMaxTrackLength) + 1.0f;
-    if (table.mCount >= N)
-        return;
     FreePianoRollNote& note = table.mNotes[table.mCount++];
     note = {};
     note.mStart = x;

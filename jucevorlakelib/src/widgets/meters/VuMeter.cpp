@@ -101,7 +101,9 @@ void VuMeter::LoadImages(const std::string& inFgImage, int inCount, const std::s
 void VuMeter::UpdateAfterChildrenLoading()
 {
     const int length = mVertical ? getHeight() : getWidth();
-    // A meter laid out at zero length has no room for a cursor.
+    // A meter laid out at zero length has no room for a cursor; the division
+    // would give an infinite fraction, and the cursor's rectangle an
+    // undefined integer conversion of it.
     mPeakCursorFraction = length > 0 ? static_cast<float>(mPeakCursorSize) / static_cast<float>(length) : 0.0f;
 }
 

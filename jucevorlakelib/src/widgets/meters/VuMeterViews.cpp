@@ -27,9 +27,12 @@ int CeilInt(float inValue)
     return static_cast<int>(std::ceil(inValue));
 }
 
-// The part of the picture over the component that the rectangle covers.
+// The part of the picture over the component that the rectangle covers. The
+// peak's source is at least one pixel each way, so that a thin cursor on a
+// small picture still shows; the level's is not (a source cut to nothing
+// draws nothing).
 void DrawPart(juce::Graphics& ioGraphics, const juce::Image& inImage, juce::Rectangle<int> inArea, int inWidth,
-              int inHeight)
+              int inHeight, bool inAtLeastOnePixel)
 {
     if (!inImage.isValid() || inArea.isEmpty() || inWidth <= 0 || inHeight <= 0)
         return;
@@ -37,10 +40,11 @@ void DrawPart(juce::Graphics& ioGraphics, const juce::Image& inImage, juce::Rect
     const int ih = inImage.getHeight();
     const int sx = inArea.getX() * iw / inWidth;
     const int sy = inArea.getY() * ih / inHeight;
-    // At least one source pixel: an empty source would give the toolkit an
-    // infinite scale for a thin bar on a small picture.
-    const int sw = std::max(1, inArea.getWidth() * iw / inWidth);
-    const int sh = std::max(1, inArea.getHeight() * ih / inHeight);
+    const int floor = inAtLeastOnePixel ? 1 : 0;
+    const int sw = std::max(floor, inArea.getWidth() * iw / inWidth);
+    const int sh = std::max(floor, inArea.getHeight() * ih / inHeight);
+    if (sw == 0 || sh == 0)
+        return;
     ioGraphics.drawImage(inImage, inArea.getX(), inArea.getY(), inArea.getWidth(), inArea.getHeight(), sx, sy, sw, sh);
 }
 } // namespace
@@ -225,7 +229,7 @@ void PaintMeterPictures(juce::Graphics& ioGraphics, SmartComponent& ioMeter, con
     if (level.isValid())
     {
         ioMeter.SmartComponent::PaintContent(ioGraphics);
-        DrawPart(ioGraphics, level, area, W, H);
+        DrawPart(ioGraphics, level, area, W, H, false);
     }
     else
         fill(area, false);
@@ -257,7 +261,7 @@ void PaintMeterPictures(juce::Graphics& ioGraphics, SmartComponent& ioMeter, con
         }
         const juce::Image picture = ioMeter.FindNamedImage("peak-image");
         if (picture.isValid())
-            DrawPart(ioGraphics, picture, cursor, W, H);
+            DrawPart(ioGraphics, picture, cursor, W, H, true);
         else
             fill(cursor, true);
         return;
