@@ -19,11 +19,11 @@ public:
         outIndex = -1;
         return false;
     }
-    int ResolveSamplePath(const AudioSample&, std::string&) const override { return kIndexerNotFound; }
+    Result ResolveSamplePath(const AudioSample&, std::string&) const override { return kIndexerNotFound; }
     bool SetSampleFolder(int, const std::string&) override { return false; }
-    int SetSample(const AudioSample&, std::uint32_t, bool, std::string&) override { return kInternalError; }
-    int SetSampleFromPath(const std::string&, std::uint32_t, bool) override { return kInternalError; }
-    int SetSamplePath(const std::string&, std::uint32_t) override { return kInternalError; }
+    Result SetSample(const AudioSample&, std::uint32_t, bool, std::string&) override { return kInternalError; }
+    Result SetSampleFromPath(const std::string&, std::uint32_t, bool) override { return kInternalError; }
+    Result SetSamplePath(const std::string&, std::uint32_t) override { return kInternalError; }
     using IEditorSamplesManager::SetSamplePath;
     std::string GetSamplesFolder() const override { return GetSamplesRootFolder(); }
     AudioSample GetSample(std::uint32_t) const override { return {}; }

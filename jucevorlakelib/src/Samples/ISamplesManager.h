@@ -34,8 +34,9 @@ struct FixedString256
 class ISamplesManager
 {
 public:
-    // How a sample path resolved.
-    enum ResultCode
+    // How a sample path resolved: one unsigned byte, as the manager's
+    // operations return it.
+    enum ResultCode : std::uint8_t
     {
         kSuccess = 0,
         kInternalError = 1,
@@ -49,6 +50,7 @@ public:
         kEmptySample = 9,
         kPathTooLong = 10
     };
+    using Result = std::uint8_t;
 
     class IListener
     {
@@ -103,24 +105,24 @@ public:
     // Logs where (or that none exists); creates nothing.
     static std::filesystem::path LocateSamplesFolder(const std::string& inFolderName);
 
-    // -- The manager's operations (result codes as ResultCode) -------------------
+    // -- The manager's operations (a Result holds a ResultCode) ------------------
     // Registers a sample folder (an existing one keeps its index); outIndex
     // gets the index, or -1 when the folder is refused.
     virtual bool AddSampleFolder(const std::string& inFolder, int& outIndex) = 0;
     // The full path of a record: kEmptySample for an empty path, else the first
     // registered folder (or the path itself for folder index -1) that holds it.
-    virtual int ResolveSamplePath(const AudioSample& inSample, std::string& outFullPath) const = 0;
+    virtual Result ResolveSamplePath(const AudioSample& inSample, std::string& outFullPath) const = 0;
     // Replaces the folder at an index (an empty text clears it).
     virtual bool SetSampleFolder(int inIndex, const std::string& inFolder) = 0;
     // Resolves the record into the matching sample-path parameter and, with
     // inStoreRecord, stores the record in the sample-record parameter.
-    virtual int SetSample(const AudioSample& inSample, std::uint32_t inParamId, bool inStoreRecord,
-                          std::string& outFullPath) = 0;
+    virtual Result SetSample(const AudioSample& inSample, std::uint32_t inParamId, bool inStoreRecord,
+                             std::string& outFullPath) = 0;
     // Stores the record of a full path (relative to the folder it lies in) and,
     // with inAlsoSetPath, the path itself in the matching sample-path parameter.
-    virtual int SetSampleFromPath(const std::string& inFullPath, std::uint32_t inParamId, bool inAlsoSetPath) = 0;
+    virtual Result SetSampleFromPath(const std::string& inFullPath, std::uint32_t inParamId, bool inAlsoSetPath) = 0;
     // Writes a path text into a sample-path parameter; kPathTooLong empties it.
-    virtual int SetSamplePath(const std::string& inPath, std::uint32_t inParamId) = 0;
+    virtual Result SetSamplePath(const std::string& inPath, std::uint32_t inParamId) = 0;
     // The instrument's samples folder (LocateSamplesFolder when the manager was made).
     virtual std::string GetSamplesFolder() const = 0;
     // The record a sample-record parameter holds; the empty record for any other id.

@@ -128,26 +128,26 @@ public:
     {
         return AddSamplesFolder(inFolder, outIndex);
     }
-    int ResolveSamplePath(const AudioSample& inSample, std::string& outFullPath) const override
+    Result ResolveSamplePath(const AudioSample& inSample, std::string& outFullPath) const override
     {
-        return GetSampleFullPath(inSample, outFullPath);
+        return static_cast<Result>(GetSampleFullPath(inSample, outFullPath));
     }
     bool SetSampleFolder(int inIndex, const std::string& inFolder) override
     {
         return SetSamplesFolder(inIndex, inFolder);
     }
-    int SetSample(const AudioSample& inSample, std::uint32_t inParamId, bool inStoreRecord,
-                  std::string& outFullPath) override
+    Result SetSample(const AudioSample& inSample, std::uint32_t inParamId, bool inStoreRecord,
+                     std::string& outFullPath) override
     {
-        return LoadSample(inSample, inParamId, inStoreRecord, outFullPath);
+        return static_cast<Result>(LoadSample(inSample, inParamId, inStoreRecord, outFullPath));
     }
-    int SetSampleFromPath(const std::string& inFullPath, std::uint32_t inParamId, bool inAlsoSetPath) override
+    Result SetSampleFromPath(const std::string& inFullPath, std::uint32_t inParamId, bool inAlsoSetPath) override
     {
-        return LoadSampleFromPath(inFullPath, inParamId, inAlsoSetPath);
+        return static_cast<Result>(LoadSampleFromPath(inFullPath, inParamId, inAlsoSetPath));
     }
-    int SetSamplePath(const std::string& inPath, std::uint32_t inParamId) override
+    Result SetSamplePath(const std::string& inPath, std::uint32_t inParamId) override
     {
-        return SetProcessorSamplePath(inPath, inParamId);
+        return static_cast<Result>(SetProcessorSamplePath(inPath, inParamId));
     }
     std::string GetSamplesFolder() const override { return mSamplesRoot; }
     AudioSample GetSample(std::uint32_t inParamId) const override { return GetAudioSample(inParamId); }
