@@ -168,6 +168,15 @@ TEST_F(SampleBrowserListTest, UserBankListReadsTheIndexFileAndSurvivesABrokenOne
     xmltest::LogCapture log;
     EXPECT_NO_THROW(list.Refill(mSamples.string(), true, false, false));
     EXPECT_TRUE(log.Contains("Cannot parse folder_explorer_path.xml file. File is corupted.")) << log.All();
+
+    // A well-formed file without a "rootnode" lists nothing and is not reported
+    // as broken.
+    std::ofstream(index, std::ios::trunc) << R"(<folders><folderpath path="/a/One"/></folders>)";
+    xmltest::LogCapture quiet;
+    list.Refill(mSamples.string(), true, false, false);
+    EXPECT_TRUE(list.GetItems().empty());
+    EXPECT_FALSE(quiet.Contains("Cannot parse")) << quiet.All();
+
     fs::remove(index);
     list.Refill(mSamples.string(), true, false, false);
     EXPECT_TRUE(list.GetItems().empty());
@@ -231,6 +240,18 @@ TEST_F(SampleBrowserListTest, SampleListWildcardCueKeysAndRemoval)
     list.RequestRemove(list.GetItems()[0].get());
     Popup().ClickButton(0);
     EXPECT_EQ(mOwner.mCalls, std::vector<std::string>{"RemoveSample Kick"});
+
+    // A backslash in a file's name is no separator: the row asks about that
+    // file by its whole stem.
+    Touch("Kick\\Top.wav");
+    list.Refill(mSamples.string(), true, true, false);
+    ASSERT_EQ(Names(list), (std::vector<std::string>{"Kick.wav", "Kick\\Top.wav", "Snare.WAV", "b.AIF"}));
+    list.RequestRemove(list.GetItems()[1].get());
+    EXPECT_EQ(Popup().GetMessageText().rfind("Are you sure you want to delete sample Kick/Top? ", 0), 0u)
+        << Popup().GetMessageText();
+    Popup().ClickButton(1);
+    fs::remove(mSamples / "Kick\\Top.wav");
+    list.Refill(mSamples.string(), true, true, false);
 
     // A folder that is gone empties the list and keeps its size.
     fs::remove_all(mSamples);

@@ -465,6 +465,8 @@ TEST_F(SampleBrowserTest, RemovalsAskFirstAndStayInsideTheRoot)
     Touch("Factory/Basic/A.wav");
     Touch("User/Mine/Kick.wav");
     Touch("User/Old/Snare.wav");
+    // A backslash is part of this file's name, not a separator.
+    Touch("User/Old/Snare\\Top.wav");
     SetPath(mPath, Sample("User/Old/Snare.wav"));
     SampleBrowser& browser = BuildPanel(Panel(""));
     SignalJournal<void(const std::string&), std::string> folders(browser, "RemovedFolder",
@@ -484,6 +486,11 @@ TEST_F(SampleBrowserTest, RemovalsAskFirstAndStayInsideTheRoot)
               "this sample was used in the current preset, it will be removed as well.");
     Popup().ClickButton(1);
     EXPECT_TRUE(fs::exists(mRoot / "User" / "Old" / "Snare.wav"));
+    // The row of "Snare\Top.wav" names that file, not a "Top" of a folder "Snare".
+    list.RequestRemove(list.GetItems().at(1).get());
+    EXPECT_EQ(Popup().GetMessageText().rfind("Are you sure you want to delete sample Snare/Top ? ", 0), 0u)
+        << Popup().GetMessageText();
+    Popup().ClickButton(1);
 
     // Ok on the bank shown removes it, switches to the default user bank and
     // refreshes once the posted message arrives.

@@ -714,7 +714,9 @@ void NewSampleList::ItemClicked(NewSampleBrowserItem* inItem, bool inNotify)
 
 std::string NewSampleList::GetRemoveConfirmationText(const std::string& inName) const
 {
-    const std::string stem = Generic(fs::path(Generic(inName)).stem().string());
+    // The stem is taken first: a backslash that is no separator here stays in
+    // the named file and is shown as "/".
+    const std::string stem = Generic(fs::path(inName).stem().string());
     return "Are you sure you want to delete " + mItemType + " " + stem + "? This will affect all presets using this " +
            mItemType + ".\nIf this " + mItemType + " was used in the current preset, it will be removed as well.";
 }

@@ -25,9 +25,11 @@ std::vector<std::string> ReadBankIndexPaths(std::string inText)
     {
         throw std::runtime_error(error.what());
     }
+    // A well-formed file without a "rootnode" element lists no folder; it is
+    // not a broken one.
     const rapidxml::xml_node<char>* root = document.first_node("rootnode");
     if (root == nullptr)
-        throw std::runtime_error("no rootnode");
+        return {};
     // Only the "folderpath" entries, the ones a removal takes out of the file:
     // a row for another element would come back after every removal the user
     // confirmed.

@@ -11,7 +11,7 @@
 
 namespace Vorlake::JuceVorlakeLib
 {
-// Throws std::runtime_error for a text that does not parse, nests too deep
-// or has no "rootnode" element.
+// Throws std::runtime_error for a text that does not parse or nests too
+// deep; a text without a "rootnode" element gives no entry.
 std::vector<std::string> ReadBankIndexPaths(std::string inText);
 } // namespace Vorlake::JuceVorlakeLib

@@ -501,7 +501,9 @@ void SampleList::ItemClicked(SampleBrowserItem* inItem)
 
 std::string SampleList::GetRemoveConfirmationText(const std::string& inName) const
 {
-    const std::string name = bfs::path(GenericOf(inName)).stem().generic_string();
+    // The stem is taken first: a backslash that is no separator here stays in
+    // the named file and is shown as "/".
+    const std::string name = GenericOf(bfs::path(inName).stem().string());
     return "Are you sure you want to delete " + mItemType + " " + name + " ? This will affect all presets using this " +
            mItemType + ".\nIf this " + mItemType + " was used in the current preset, it will be removed as well.";
 }
