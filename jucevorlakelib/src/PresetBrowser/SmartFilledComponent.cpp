@@ -609,11 +609,14 @@ void SmartFilledComponent::OnEntryToggled(bool inSelected, const std::string& in
 
 juce::uint32 SmartFilledComponent::GetElementBackgroundColour(std::size_t inIndex, bool inSelected) const
 {
-    // A view shows every entry of its controller; a list attached to it the
-    // entries the focus counts (a type's subtypes). The controller keeps the
-    // index among those: coloured at that index, a view would light another
-    // entry than the one the hardware walk stands on, and the walk's press
-    // would then pick a filter other than the one shown.
+    // A view shows every entry of its controller; a list attached to it only
+    // the entries the focus counts (with a type selected, that type's
+    // subtypes), and the controller keeps the focused index among those.
+    // Coloured at that index, a view lights a wrong entry, and the user is
+    // led to a wrong pick: the filter's validate press takes the focused
+    // subtype (the type's 57th, say), not the view's 57th entry that was lit,
+    // so the presets shown are those of a subtype the user never saw lit.
+    // The view colours the focused entry at its place among all entries.
     int focused = -1;
     if (mController != nullptr)
     {

@@ -1742,14 +1742,17 @@ TEST_F(BrowserPageTest, AClickInTypesOrBanksClosesItsPanel)
 
 // The entries of a filter list in reading order, found on a picture: runs of
 // element colour (anything but the page's background) along the middle of
-// each row; for each, whether it wears the focus colour.
+// each row; for each, whether it wears the given colour (by default the
+// focus colour).
 // The rows are read at the given heights, in their order.
 constexpr int kRowPitch = kRowH + 2;
+constexpr unsigned kFocus = 0x6C7278;
+constexpr unsigned kSelectedEntry = 0x2040A0;
 
-std::vector<bool> FocusedEntriesOnRows(const Picture& inPicture, const Rect& inList, const std::vector<int>& inRows)
+std::vector<bool> FocusedEntriesOnRows(const Picture& inPicture, const Rect& inList, const std::vector<int>& inRows,
+                                       unsigned inColour = kFocus)
 {
     constexpr unsigned kPageBackground = 0x0A141E;
-    constexpr unsigned kFocus = 0x6C7278;
     std::vector<bool> entries;
     for (const int y : inRows)
         for (int x = inList.mX; x < inList.mX + inList.mW;)
@@ -1763,7 +1766,7 @@ std::vector<bool> FocusedEntriesOnRows(const Picture& inPicture, const Rect& inL
             while (x < inList.mX + inList.mW && inPicture.Count(x, y, 1, 1, kPageBackground, 6) == 0)
                 ++x;
             if (x - from >= 20)
-                entries.push_back(inPicture.Count(from, y - 6, x - from, 12, kFocus, 12) > 6 * (x - from));
+                entries.push_back(inPicture.Count(from, y - 6, x - from, 12, inColour, 12) > 6 * (x - from));
         }
     return entries;
 }
@@ -1826,10 +1829,10 @@ TEST_F(BrowserPageTest, AHardwareWalkOverTypesHighlightsItsEntryOnThePage)
 
 // Entered on a type, the walk goes over that type's subtypes, and the page's
 // Subtypes list, which holds every subtype, shows the one it stands on; a
-// list longer than its panel scrolls to it. Sixty subtypes of one's own
-// under Pad, "Zone 01" on, come last in the list, after the factory's:
-// Pad's subtypes, as the walk counts them, are Evolving Pad, Strings Pad,
-// Zone 01 ... Zone 60.
+// list longer than its panel scrolls to it, and the validate button selects
+// the entry lit. Sixty subtypes of one's own under Pad, "Zone 01" on, come
+// last in the list, after the factory's: Pad's subtypes, as the walk counts
+// them, are Evolving Pad, Strings Pad, Zone 01 ... Zone 60.
 TEST_F(BrowserPageTest, AHardwareWalkOverSubtypesScrollsTheListToItsEntry)
 {
     constexpr int kZones = 60;
@@ -1876,6 +1879,16 @@ TEST_F(BrowserPageTest, AHardwareWalkOverSubtypesScrollsTheListToItsEntry)
                 differing += top.Pixel(x, y) != shot.Pixel(x, y) ? 1 : 0;
         EXPECT_GT(differing, 200) << "the list did not scroll";
     }
+
+    // The filter's validate button takes the entry lit: five turns back,
+    // Zone 55 becomes the selected subtype, and no other.
+    const Picture pressed = Shoot("browser-hardware-subtypes-pressed.png",
+                                  onPad + HardwareTurns(kZones + 1) + HardwareTurns(-5) + kHardwareEnter + kSettled);
+    const std::vector<bool> selected = FocusedEntriesOnRows(pressed, view, fromBottom, kSelectedEntry);
+    ASSERT_GT(selected.size(), 6u) << "the subtypes in view";
+    std::vector<bool> expected(selected.size(), false);
+    expected[selected.size() - 6] = true;
+    EXPECT_EQ(selected, expected) << "the press did not select the entry lit, Zone 55";
 }
 
 // The tag list shows the three tags of its start; its Edit button lists all
