@@ -52,7 +52,8 @@ const char* kUsage =
     "                    [--menu-out FILE.png] [--dialog-out FILE.png]\n"
     "                    [--render-after FILE.wav [--note PITCH:START_S:LENGTH_S:VELOCITY]... [--seconds S]]\n"
     "--settle MS lets the plug-in's run loop work for MS milliseconds before rendering\n"
-    "or saving (for plug-ins that finish loading on the host's thread).\n"
+    "or saving (for plug-ins that finish loading on the host's thread); --settle presets works it\n"
+    "until the plug-in's preset catalogue pass (its own, or another instance's) has ended.\n"
     "--tempo BPM is the tempo the transport reports to the plug-in (10 to 999, default 120); with\n"
     "--midi the file's tempo map is reported instead (a block ends where the tempo changes).\n"
     "--cc, --nrpn, --rpn and --bank send MIDI controllers (channels 1 to 16, 7-bit values, 14-bit\n"
@@ -262,8 +263,13 @@ int nksMetadata(const std::string& plugin, std::ostream& out)
     return 0;
 }
 
+// "presets": until the plug-in's preset catalogue pass has ended.
+constexpr int kSettleUntilPresets = -1;
+
 int settleMilliseconds(const std::string& text)
 {
+    if (text == "presets")
+        return kSettleUntilPresets;
     double ms = 0;
     try
     {
@@ -278,12 +284,20 @@ int settleMilliseconds(const std::string& text)
     return int(ms);
 }
 
+void settleInstance(PluginInstance& instance, int settle)
+{
+    if (settle == kSettleUntilPresets)
+        instance.waitUntilCatalogued();
+    else
+        instance.runLoop().settle(settle);
+}
+
 int state(const std::string& plugin, const std::string& outPath, int settle, std::ostream& out)
 {
     checkCanWrite(outPath); // before the plug-in loads
     PluginModule module(plugin);
     PluginInstance instance(module);
-    instance.runLoop().settle(settle);
+    settleInstance(instance, settle);
     const std::vector<char> bytes = instance.getState();
     writeFile(outPath, bytes);
     out << "Wrote " << bytes.size() << " bytes of state to " << outPath << "\n";
@@ -398,7 +412,7 @@ int render(const std::string& plugin, const std::vector<std::string>& args, std:
     instance.handler().setListener([&out](const HandlerCall& call) { out << "Handler: " << call.describe() << "\n"; });
     if (!stateIn.empty())
         instance.restoreStateFile(stateIn);
-    instance.runLoop().settle(settle);
+    settleInstance(instance, settle);
     // Parameters to read back must exist before anything is rendered.
     std::vector<ParamID> readIds;
     for (const std::string& read : reads)

@@ -9,6 +9,7 @@
 #include "platform/host/HostError.h"
 #include "platform/host/HostFiles.h"
 #include "platform/vst3/irefusalreason.h"
+#include "platform/vst3/ipresetcatalogue.h"
 #include "platform/vst3/istateapplication.h"
 #include "platform/vst3/memorystream.h"
 #include "platform/vst3/stringconvert.h"
@@ -304,21 +305,35 @@ void PluginInstance::waitForStateApplied(const std::string& path)
     waitUntilApplied("applying the state in " + path);
 }
 
+namespace
+{
+// Works the run loop while inBusy answers yes. The bound is for a plug-in that
+// never ends, not a pace: the loop runs while the answer is yes, however
+// loaded the machine is.
+template <typename Ask>
+void idleWhile(RunLoop& inLoop, Ask inBusy, const std::string& inError)
+{
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    bool busy = true;
+    while ((busy = inBusy()) && std::chrono::steady_clock::now() < limit)
+        inLoop.idle(5);
+    if (busy)
+        throw HostError(inError);
+}
+} // namespace
+
 void PluginInstance::waitUntilApplied(const std::string& inWhat)
 {
     // A plug-in that does not say when it is done gets only --settle.
     auto* application = query<kyv::IStateApplication>(controller());
     if (application == nullptr)
         return;
-    // The bound is for a plug-in that never ends its load, not a pace: the
-    // loop runs while the answer is yes, however loaded the machine is.
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    bool applying = true;
     try
     {
-        while ((applying = guarded("isApplyingState", [&] { return application->isApplyingState(); }) == kResultTrue) &&
-               std::chrono::steady_clock::now() < limit)
-            runLoop().idle(5);
+        idleWhile(
+            runLoop(),
+            [&] { return guarded("isApplyingState", [&] { return application->isApplyingState(); }) == kResultTrue; },
+            "The plug-in did not finish " + inWhat + " within two minutes");
     }
     catch (...)
     {
@@ -326,8 +341,29 @@ void PluginInstance::waitUntilApplied(const std::string& inWhat)
         throw;
     }
     application->release();
-    if (applying)
-        throw HostError("The plug-in did not finish " + inWhat + " within two minutes");
+}
+
+void PluginInstance::waitUntilCatalogued()
+{
+    auto* catalogue = query<kyv::IPresetCatalogue>(controller());
+    if (catalogue == nullptr)
+        throw HostError("The plug-in does not say when its preset catalogue is filled (--settle presets)");
+    try
+    {
+        idleWhile(
+            runLoop(),
+            [&] {
+                return guarded("isFillingPresetCatalogue", [&] { return catalogue->isFillingPresetCatalogue(); }) ==
+                       kResultTrue;
+            },
+            "The plug-in did not finish filling its preset catalogue within two minutes");
+    }
+    catch (...)
+    {
+        catalogue->release();
+        throw;
+    }
+    catalogue->release();
 }
 
 void PluginInstance::setStateFrom(IBStream& componentStream, IBStream& controllerStream)

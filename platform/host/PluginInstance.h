@@ -127,6 +127,9 @@ public:
     // running a preset load (a plug-in that does not say gets none);
     // inWhat names what was waited for in the error after two minutes.
     void waitUntilApplied(const std::string& inWhat);
+    // Works the run loop until the plug-in's preset catalogue pass (its own,
+    // or another instance's it follows) has ended; an error after two minutes.
+    void waitUntilCatalogued();
 
 private:
     // Works the run loop while the plug-in is still applying a restored state.

@@ -88,19 +88,12 @@ protected:
 
 TEST_F(PresetDatabaseEndToEndTest, StartingThePlugInCreatesTheDatabaseFile)
 {
-    // The population runs beside the start: a host that closes the instance at
-    // once (a loaded machine, a sanitizer build) stops it before the featured
-    // ranks, which the next start writes. The file is complete after a start
-    // given time to populate, however many that takes here.
-    for (int start = 0; start < 10; ++start)
-    {
-        const hosttest::RunResult result = hosttest::runHost(
-            {"state", mBundle.string(), "--out", (mFolder / "s.bin").string(), "--settle", "1000"}, mEnv);
-        ASSERT_EQ(result.exitCode, 0) << result.err;
-        ASSERT_TRUE(fs::is_regular_file(Database()));
-        if (Sqlite("SELECT COUNT(*) FROM Featured") != "0")
-            break;
-    }
+    // The population runs beside the start: the host keeps the instance until
+    // its pass has ended, however long that takes on this machine.
+    const hosttest::RunResult result = hosttest::runHost(
+        {"state", mBundle.string(), "--out", (mFolder / "s.bin").string(), "--settle", "presets"}, mEnv);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    ASSERT_TRUE(fs::is_regular_file(Database()));
     EXPECT_EQ(Sqlite("PRAGMA user_version"), "50");
     EXPECT_EQ(Sqlite("PRAGMA journal_mode"), "wal");
     EXPECT_EQ(Sqlite("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'"), "27");
@@ -209,7 +202,7 @@ TEST_F(PresetDatabaseEndToEndTest, PresetsDroppedIntoAUserBankAreListedAfterTheS
         ASSERT_TRUE(Vorlake::JuceVorlakeLib::PresetData::WritePresetFile(bank / ("Mine " + std::to_string(i)), preset));
     }
     const hosttest::RunResult result =
-        hosttest::runHost({"state", mBundle.string(), "--out", (mFolder / "s.bin").string(), "--settle", "3000"}, mEnv);
+        hosttest::runHost({"state", mBundle.string(), "--out", (mFolder / "s.bin").string(), "--settle", "presets"}, mEnv);
     ASSERT_EQ(result.exitCode, 0) << result.err;
     std::size_t factoryFiles = 0;
     for (const auto& entry : fs::recursive_directory_iterator(mBundle / "Contents" / "preset" / "KYV V" / "Factory"))
@@ -300,7 +293,7 @@ TEST_F(PresetDatabaseEndToEndTest, AKilledAndAShortLivedInstanceLeaveNoStaleCata
     ASSERT_EQ(hosttest::runHost({"info", mBundle.string()}, mEnv).exitCode, 0);
     const hosttest::RunResult render =
         hosttest::runHost({"render", mBundle.string(), "--out", (mFolder / "o.wav").string(), "--note", "60:0:0.3:100",
-                           "--seconds", "1", "--settle", "20000"},
+                           "--seconds", "1", "--settle", "presets"},
                           mEnv);
     ASSERT_EQ(render.exitCode, 0) << render.err;
     EXPECT_EQ(Sqlite("SELECT COUNT(*) FROM Preset_Id"), std::to_string(presets));
@@ -312,9 +305,9 @@ TEST_F(PresetDatabaseEndToEndTest, FourInstancesOnAForeignFileNeverLeaveAnEmptyC
     // Another program's file under our name: the four instances a host starts
     // at once (a project of four tracks) set it aside, one makes the new
     // catalogue and one populates it while the others write their own rows
-    // of the start. They live long enough for a pass that meets their locks
-    // to end. Whatever happened, the file is never left empty and marked
-    // done, and the next start (seconds later) lists every factory preset.
+    // of the start. Each lives until the pass it makes or follows has ended.
+    // Whatever happened, the file is never left empty and marked done, and
+    // the next start lists every factory preset once its own pass has ended.
     constexpr int kTrials = 20;
     // Four trials at a time, each on a presets root of its own.
     constexpr int kTogether = 4;
@@ -347,7 +340,7 @@ TEST_F(PresetDatabaseEndToEndTest, FourInstancesOnAForeignFileNeverLeaveAnEmptyC
         for (int i = 0; i < 4; ++i)
             runs.push_back(std::async(std::launch::async, [&, i] {
                 const fs::path out = database.parent_path() / ("s" + std::to_string(i) + ".bin");
-                return hosttest::runHost({"state", mBundle.string(), "--out", out.string(), "--settle", "3500"}, env);
+                return hosttest::runHost({"state", mBundle.string(), "--out", out.string(), "--settle", "presets"}, env);
             }));
         std::string fault;
         for (auto& run : runs)
@@ -357,9 +350,9 @@ TEST_F(PresetDatabaseEndToEndTest, FourInstancesOnAForeignFileNeverLeaveAnEmptyC
         const std::string status = count(database, "SELECT value FROM Status WHERE name = 'DBUpdate'");
         if (rows == "0" && status == "0")
             fault += "no row and marked done; ";
-        // A user who opens the project again a few seconds later.
+        // A user who opens the project again later.
         const hosttest::RunResult next = hosttest::runHost(
-            {"state", mBundle.string(), "--out", (database.parent_path() / "next.bin").string(), "--settle", "1000"},
+            {"state", mBundle.string(), "--out", (database.parent_path() / "next.bin").string(), "--settle", "presets"},
             env);
         const std::string after = count(database, "SELECT COUNT(*) FROM Preset_Id");
         if (next.exitCode != 0 || after != std::to_string(factory))

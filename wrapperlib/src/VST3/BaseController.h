@@ -31,6 +31,7 @@
 #include "platform/nks/nks.h"
 #include "platform/standalone/istandalonehost.h"
 #include "platform/vst3/irefusalreason.h"
+#include "platform/vst3/ipresetcatalogue.h"
 #include "platform/vst3/istateapplication.h"
 #include "platform/vst3/ivstmidimapping.h"
 #include "platform/vst3/linuxrunloop.h"
@@ -237,6 +238,8 @@ class BaseController : public BaseControllerInitFirst,
                        public kyv::IRefusalReason,
                        // Whether a state handed by the host is still being applied (BaseControllerState.cpp).
                        public kyv::IStateApplication,
+                       // Whether the preset catalogue is still being filled (BaseControllerState.cpp).
+                       public kyv::IPresetCatalogue,
                        // What the hardware controllers' output asks of its owner (BaseControllerControllers.cpp).
                        public IOutputMidiOwner
 {
@@ -906,6 +909,9 @@ public:
     // IStateApplication: true until a received state is applied and the preset
     // load it started has ended.
     Steinberg::tresult PLUGIN_API isApplyingState() override;
+    // IPresetCatalogue: true while the browser's population pass (this
+    // instance's, or another's it follows) has not ended.
+    Steinberg::tresult PLUGIN_API isFillingPresetCatalogue() override;
     // A preset load queued or running on the loader's thread, or still being
     // finished by the preset manager; false without a preset manager.
     bool IsPresetLoadUnderway();

@@ -90,6 +90,8 @@ Steinberg::tresult PLUGIN_API BaseController::queryInterface(const Steinberg::TU
     // the sound from before or the silence of a load in progress while it
     // reports the render as done.
     QUERY_INTERFACE(inIid, outObject, kyv::IStateApplication::iid, kyv::IStateApplication)
+    // Reading the catalogue after a start waits on its pass, not on a time.
+    QUERY_INTERFACE(inIid, outObject, kyv::IPresetCatalogue::iid, kyv::IPresetCatalogue)
     return SingleComponentEffect::queryInterface(inIid, outObject);
 }
 

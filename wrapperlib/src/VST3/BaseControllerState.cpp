@@ -614,6 +614,13 @@ Steinberg::tresult PLUGIN_API BaseController::isApplyingState()
                                                                       : Steinberg::kResultFalse;
 }
 
+Steinberg::tresult PLUGIN_API BaseController::isFillingPresetCatalogue()
+{
+    return mPresetBrowserController != nullptr && mPresetBrowserController->IsPopulating()
+               ? Steinberg::kResultTrue
+               : Steinberg::kResultFalse;
+}
+
 bool BaseController::IsCurrentPresetFromHostState() const
 {
     // The state reader marks the preset it reads; a later preset load makes
