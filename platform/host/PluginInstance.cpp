@@ -8,8 +8,8 @@
 
 #include "platform/host/HostError.h"
 #include "platform/host/HostFiles.h"
-#include "platform/vst3/irefusalreason.h"
 #include "platform/vst3/ipresetcatalogue.h"
+#include "platform/vst3/irefusalreason.h"
 #include "platform/vst3/istateapplication.h"
 #include "platform/vst3/memorystream.h"
 #include "platform/vst3/stringconvert.h"

@@ -201,8 +201,8 @@ TEST_F(PresetDatabaseEndToEndTest, PresetsDroppedIntoAUserBankAreListedAfterTheS
         preset.mId.mInstrumentId = 25;
         ASSERT_TRUE(Vorlake::JuceVorlakeLib::PresetData::WritePresetFile(bank / ("Mine " + std::to_string(i)), preset));
     }
-    const hosttest::RunResult result =
-        hosttest::runHost({"state", mBundle.string(), "--out", (mFolder / "s.bin").string(), "--settle", "presets"}, mEnv);
+    const hosttest::RunResult result = hosttest::runHost(
+        {"state", mBundle.string(), "--out", (mFolder / "s.bin").string(), "--settle", "presets"}, mEnv);
     ASSERT_EQ(result.exitCode, 0) << result.err;
     std::size_t factoryFiles = 0;
     for (const auto& entry : fs::recursive_directory_iterator(mBundle / "Contents" / "preset" / "KYV V" / "Factory"))
@@ -340,7 +340,8 @@ TEST_F(PresetDatabaseEndToEndTest, FourInstancesOnAForeignFileNeverLeaveAnEmptyC
         for (int i = 0; i < 4; ++i)
             runs.push_back(std::async(std::launch::async, [&, i] {
                 const fs::path out = database.parent_path() / ("s" + std::to_string(i) + ".bin");
-                return hosttest::runHost({"state", mBundle.string(), "--out", out.string(), "--settle", "presets"}, env);
+                return hosttest::runHost({"state", mBundle.string(), "--out", out.string(), "--settle", "presets"},
+                                         env);
             }));
         std::string fault;
         for (auto& run : runs)

@@ -616,9 +616,8 @@ Steinberg::tresult PLUGIN_API BaseController::isApplyingState()
 
 Steinberg::tresult PLUGIN_API BaseController::isFillingPresetCatalogue()
 {
-    return mPresetBrowserController != nullptr && mPresetBrowserController->IsPopulating()
-               ? Steinberg::kResultTrue
-               : Steinberg::kResultFalse;
+    return mPresetBrowserController != nullptr && mPresetBrowserController->IsPopulating() ? Steinberg::kResultTrue
+                                                                                           : Steinberg::kResultFalse;
 }
 
 bool BaseController::IsCurrentPresetFromHostState() const
