@@ -357,7 +357,9 @@ TEST_F(PresetDatabaseEndToEndTest, FourInstancesOnAForeignFileNeverLeaveAnEmptyC
             env);
         const std::string after = count(database, "SELECT COUNT(*) FROM Preset_Id");
         if (next.exitCode != 0 || after != std::to_string(factory))
-            fault += rows + " rows (DBUpdate \"" + status + "\"), then " + after + " after the next start";
+            fault += rows + " rows (DBUpdate \"" + status + "\"), then " + after + " after the next start: " +
+                     count(database, "SELECT group_concat(file_path, ' | ') FROM (SELECT file_path FROM Preset_Id "
+                                     "ORDER BY file_path LIMIT 40)");
         return fault;
     };
     std::vector<std::string> faults;
