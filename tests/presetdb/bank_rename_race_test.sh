@@ -17,62 +17,18 @@ TRIALS=${6:-50}
 T="$TMP/bank_rename_race.$$"
 rm -rf "$T"
 mkdir -p "$T"
-# The rows hold resolved paths.
-T=$(cd "$T" && pwd -P)
-PIDS=""
-cleanup() {
-    # TERM, not INT: an instance started in the background ignores INT until
-    # it installs its own handler, so an early failure would leave it held.
-    for pid in $PIDS; do kill -TERM "$pid" 2>/dev/null || true; done
-    for pid in $PIDS; do wait "$pid" 2>/dev/null || true; done
-    rm -rf "$T"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*"
-    exit 1
-}
-
-# The instances share the home and the data folders; their consoles listen
-# in folders of their own.
-export HOME="$T" KYV_USERDATA_DIR="$T/user" KYV_PROGRAMDATA_DIR="$T/data" KYV_DESKTOP_DIR="$T/desktop"
-export XDG_CONFIG_HOME="$T/config" XDG_DATA_HOME="$T/share" XDG_CACHE_HOME="$T/cache" XDG_RUNTIME_DIR="$T/run"
-mkdir -p "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-# A display name that names no server: nothing here needs one, and the X
-# server of another test (":0" among them) is never touched.
-export DISPLAY=:none
+. "$(dirname "$0")/held_instances.sh"
+held_instances_init
 for side in A B; do
-    mkdir -p "$T/$side"
-    KYV_PIPE_DIR="$T/$side/pipes" "$HOST" standalone "$BUNDLE" --send 2 --hold 900 > "$T/host$side.log" 2>&1 &
-    PIDS="$PIDS $!"
+    start_instance "$side"
 done
-console() {
-    side=$1
-    shift
-    KYV_PIPE_DIR="$T/$side/pipes" "$CONSOLE" "$@"
-}
 for side in A B; do
-    tries=0
-    until console "$side" help > /dev/null 2>&1; do
-        tries=$((tries + 1))
-        [ "$tries" -lt 600 ] || fail "the console of instance $side never answered: $(cat "$T/host$side.log")"
-        sleep 0.1
-    done
-    # A load waits for the instance's own start-up pass over the preset
-    # folders, but not for one the other instance runs: until that pass has
-    # listed the factory bank, the load does not know it.
-    tries=0
-    while :; do
-        reply=$(console "$side" "load Default Factory")
-        [ "$reply" = "Error: unknown bank Factory" ] || break
-        tries=$((tries + 1))
-        [ "$tries" -lt 600 ] || fail "instance $side: the other instance's pass never ended: $reply"
-        sleep 0.1
-    done
+    await_console "$side"
+    # The first load waits for the start-up pass over the preset folders,
+    # also one the other instance runs: the factory bank is there.
+    reply=$(console "$side" "load Default Factory")
     [ -z "$reply" ] || fail "instance $side does not load the factory preset Default: $reply"
 done
-DB="$T/data/Vorlake/Presets/db.db3"
 USER_BANKS="$T/data/Vorlake/Presets/KYV V/User"
 [ -f "$DB" ] || fail "no database at $DB"
 

@@ -108,23 +108,18 @@ std::string DistinctCompletions(const PresetBrowserController& inBrowser, const 
     return FilterCompletions(std::vector<std::string>(names.begin(), names.end()), inPrefix, false);
 }
 
-// How long a command that reads the preset rows waits for this instance's
-// population of the preset database (the first start fills it on a pool thread).
+// How long a command that reads the preset rows waits for the population of
+// the preset database: this instance's (the first start fills it on a pool
+// thread), or the one another instance on the same presets runs.
 constexpr auto kPopulationWait = std::chrono::seconds(30);
 
-// True once this instance's population has ended (or none runs), waiting for it
-// at most kPopulationWait. A population another instance runs cannot be waited
-// for here: its end is seen by the browser's timer on this thread.
-bool WaitForOwnPopulation(const PresetBrowserController& inBrowser)
+// True once no population runs any more, waiting for it at most
+// kPopulationWait. Another instance's pass is waited for too: until it has
+// listed the factory bank, a load from this one answered "unknown bank
+// Factory" for a bank that is there.
+bool WaitForPopulation(PresetBrowserController& ioBrowser)
 {
-    if (!inBrowser.IsPopulatePending())
-        return true;
-    if (!inBrowser.HasPopulateTask())
-        return false;
-    const auto end = std::chrono::steady_clock::now() + kPopulationWait;
-    while (inBrowser.IsPopulatePending() && !inBrowser.IsPopulateTaskReady() && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return !inBrowser.IsPopulatePending() || inBrowser.IsPopulateTaskReady();
+    return ioBrowser.AwaitPopulation(kPopulationWait);
 }
 
 // The browser controller once the rows of a first start are in: a script that
@@ -132,9 +127,14 @@ bool WaitForOwnPopulation(const PresetBrowserController& inBrowser)
 PresetBrowserController& PopulatedBrowserOf(BaseController& inController)
 {
     PresetBrowserController& browser = BrowserOf(inController);
-    WaitForOwnPopulation(browser);
+    WaitForPopulation(browser);
     return browser;
 }
+
+// A look-up that found nothing while the catalogue is still being filled:
+// "not found" would tell the user that the preset or bank is gone.
+const char* const kLibraryStillBuilt =
+    "Error: the preset library is still being built: try again when it is done.";
 
 // "Error: could not save NAME in BANK", with the reason of the failed write when there is one.
 std::string SaveFailure(const PresetManager& inManager, const std::string& inName, const std::string& inBank)
@@ -148,7 +148,8 @@ std::string SaveFailure(const PresetManager& inManager, const std::string& inNam
 std::string RemoteController::LoadPreset(std::uint32_t inSlot, const std::string& inName, const std::string& inBank,
                                          const std::string& inInstrument)
 {
-    PresetBrowserController& browser = PopulatedBrowserOf(*mController);
+    PresetBrowserController& browser = BrowserOf(*mController);
+    const bool complete = WaitForPopulation(browser);
     PresetManager* manager = mController->GetPresetManager();
     // Nothing named for a part: the part is emptied (the reply is empty whatever came of it).
     if (inSlot != 0 && inName.empty() && inBank.empty() && inInstrument.empty())
@@ -165,10 +166,10 @@ std::string RemoteController::LoadPreset(std::uint32_t inSlot, const std::string
     if (!inInstrument.empty() && instrument == 0)
         return "Error: unknown instrument " + inInstrument;
     if (!inBank.empty() && !browser.PackExists(inBank))
-        return "Error: unknown bank " + inBank;
+        return complete ? "Error: unknown bank " + inBank : kLibraryStillBuilt;
     const auto rows = PresetRows(browser, inName, inBank, instrument);
     if (rows.empty())
-        return "Error: preset not found.";
+        return complete ? "Error: preset not found." : kLibraryStillBuilt;
     if (rows.size() > 1)
     {
         std::string reply = "Error: ambiguous preset. Could be:\n";
@@ -295,7 +296,7 @@ std::string RemoteController::ExportBank(const std::string& inBank, const std::s
         return "Error: path outside the presets folder: " + inPath;
     // Right at the first start the bank's rows may still be on their way into
     // the database: a bank is never exported (or refused) as empty meanwhile.
-    const bool complete = WaitForOwnPopulation(browser);
+    const bool complete = WaitForPopulation(browser);
     std::vector<JuceVorlakeLib::PresetData> presets;
     for (const PresetDatabaseRow& row : browser.ReadPresetRows())
         if (row.mVisible && row.mId.mPack == inBank && row.mId.mInstrumentId == JuceVorlakeLib::kProductInstrumentId)

@@ -29,6 +29,7 @@
 #include <cmath>
 #include <future>
 #include <stdexcept>
+#include <thread>
 
 namespace Vorlake::WrapperLib
 {
@@ -163,6 +164,28 @@ bool PresetBrowserController::IsPopulating() const
     const std::string& claim = GetClaimPreviousValue();
     return IsPopulatePending() && GetClaimDecision() == ClaimDecision::OtherInstance && !claim.empty() &&
            claim != "0" && GetUsableModel() != nullptr;
+}
+
+bool PresetBrowserController::AwaitPopulation(std::chrono::milliseconds inLimit)
+{
+    const auto end = std::chrono::steady_clock::now() + inLimit;
+    while (IsPopulating())
+    {
+        // A pass of this instance that has ended, or one of another instance
+        // being followed: the timer's step takes the end (and, when the other
+        // instance's claim was left by an instance that is gone, starts this
+        // one's own pass, waited for next).
+        if (!HasPopulateTask() || IsPopulateTaskReady())
+            timerCallback(kPopulateTimer);
+        if (!IsPopulating())
+            break;
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        // The running pass writes its rows on its own thread; the followed
+        // one is read from the shared file, which a step reads again.
+        std::this_thread::sleep_for(std::chrono::milliseconds(HasPopulateTask() ? 10 : 50));
+    }
+    return true;
 }
 
 void PresetBrowserController::WaitForPopulateTask(std::function<void()> inThen)

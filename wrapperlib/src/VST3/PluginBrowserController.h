@@ -27,6 +27,7 @@ class PresetBrowserModel;
 }
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -110,6 +111,11 @@ public:
     // This instance's background pass still runs (or is still to be taken), or
     // another instance fills the shared file and this one follows it.
     bool IsPopulating() const;
+    // Waits on this (the message) thread, at most inLimit, until no pass runs
+    // any more: a pass of this instance, or another instance's this one
+    // follows. Each end is taken as the timer takes it (the rows read after
+    // it are the pass's, not the timer's next tick away). True once none runs.
+    bool AwaitPopulation(std::chrono::milliseconds inLimit);
     // The queued actions, when no population runs any more.
     void RunActionsAfterPopulation();
     std::vector<std::function<void()>> mAfterPopulate;
