@@ -222,10 +222,13 @@ TEST_F(PresetDatabaseEndToEndTest, PresetsDroppedIntoAUserBankAreListedAfterTheS
 // file of the user's that merely looks alike).
 TEST_F(PresetDatabaseEndToEndTest, AStartRightAfterAPassStillRemovesTheTemporaryFilesOfKilledSaves)
 {
-    const auto run = [this](const char* inOut) {
-        return hosttest::runHost({"state", mBundle.string(), "--out", (mFolder / inOut).string()}, mEnv);
+    const auto run = [this](const char* inOut, const char* inSettle) {
+        return hosttest::runHost(
+            {"state", mBundle.string(), "--out", (mFolder / inOut).string(), "--settle", inSettle}, mEnv);
     };
-    ASSERT_EQ(run("a.bin").exitCode, 0);
+    // A pass that has ended: a start closed at once stops its pass, and the
+    // claim goes unfinished (no "0"), however short the pass is.
+    ASSERT_EQ(run("a.bin", "presets").exitCode, 0);
     ASSERT_EQ(Sqlite("SELECT value FROM Status WHERE name = 'DBUpdate'"), "0");
 
     const pid_t child = testsupport::EndedProcessId();
@@ -249,7 +252,8 @@ TEST_F(PresetDatabaseEndToEndTest, AStartRightAfterAPassStillRemovesTheTemporary
     // The pass ended just now: the next start leaves the catalogue as it is.
     Sqlite("UPDATE Status SET value = '0', timestamp = strftime('%s', 'now') WHERE name = 'DBUpdate'");
 
-    ASSERT_EQ(run("b.bin").exitCode, 0);
+    // Closed at once, as a host scanning its plug-ins closes it.
+    ASSERT_EQ(run("b.bin", "0").exitCode, 0);
     for (const fs::path& file : stale)
         EXPECT_FALSE(fs::exists(file)) << file;
     for (const fs::path& file : kept)
