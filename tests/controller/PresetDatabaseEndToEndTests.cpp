@@ -223,8 +223,8 @@ TEST_F(PresetDatabaseEndToEndTest, PresetsDroppedIntoAUserBankAreListedAfterTheS
 TEST_F(PresetDatabaseEndToEndTest, AStartRightAfterAPassStillRemovesTheTemporaryFilesOfKilledSaves)
 {
     const auto run = [this](const char* inOut, const char* inSettle) {
-        return hosttest::runHost(
-            {"state", mBundle.string(), "--out", (mFolder / inOut).string(), "--settle", inSettle}, mEnv);
+        return hosttest::runHost({"state", mBundle.string(), "--out", (mFolder / inOut).string(), "--settle", inSettle},
+                                 mEnv);
     };
     // A pass that has ended: a start closed at once stops its pass, and the
     // claim goes unfinished (no "0"), however short the pass is.

@@ -133,8 +133,7 @@ PresetBrowserController& PopulatedBrowserOf(BaseController& inController)
 
 // A look-up that found nothing while the catalogue is still being filled:
 // "not found" would tell the user that the preset or bank is gone.
-const char* const kLibraryStillBuilt =
-    "Error: the preset library is still being built: try again when it is done.";
+const char* const kLibraryStillBuilt = "Error: the preset library is still being built: try again when it is done.";
 
 // "Error: could not save NAME in BANK", with the reason of the failed write when there is one.
 std::string SaveFailure(const PresetManager& inManager, const std::string& inName, const std::string& inBank)
