@@ -3,8 +3,10 @@
 # first pass over the presets runs on the shared catalogue: the other
 # instance (stood in for here: a claim in the file and the lock on it) has
 # not listed the factory bank yet. The load waits for that pass instead of
-# answering "unknown bank Factory"; when the pass's instance ends without
-# finishing, this instance fills the catalogue itself and the load is done.
+# answering "unknown bank Factory" (and says that the library is still being
+# built when the pass outlasts the wait); when the pass's instance ends
+# without finishing, this instance fills the catalogue itself and the load is
+# done.
 #   load_during_other_pass_test.sh HOST BUNDLE TMPDIR PRESETDB CONSOLE
 set -eu
 HOST=$1
@@ -28,6 +30,11 @@ flock -n 9 || fail "the population lock was not taken"
 
 start_instance A
 await_console A
+# While that pass runs past the load's wait (30 s), the load says so: "unknown
+# bank" would tell the user that the factory bank is gone.
+reply=$(console A --timeout 120000 "load Default Factory")
+[ "$reply" = "Error: the preset library is still being built: try again when it is done." ] ||
+    fail "a load during a pass that outlasts its wait answered: $reply"
 console A "load Default Factory" > "$T/load.out" 2>&1 &
 load=$!
 # The load waits on the instance's message thread: a line meanwhile is
