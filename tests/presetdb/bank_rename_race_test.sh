@@ -8,17 +8,9 @@
 # temporary file is left in either folder.
 #   bank_rename_race_test.sh HOST BUNDLE TMPDIR PRESETDB CONSOLE [TRIALS]
 set -eu
-HOST=$1
-BUNDLE=$2
-TMP=$3
-TOOL=$4
-CONSOLE=$5
 TRIALS=${6:-50}
-T="$TMP/bank_rename_race.$$"
-rm -rf "$T"
-mkdir -p "$T"
 . "$(dirname "$0")/held_instances.sh"
-held_instances_init
+held_instances_init bank_rename_race
 for side in A B; do
     start_instance "$side"
 done

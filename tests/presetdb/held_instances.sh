@@ -1,6 +1,11 @@
 # Sourced by the tests that drive held stand-alone instances of the bundle on
-# one home, each with a console of its own. The caller sets T (an empty
-# folder of its own), HOST, BUNDLE and CONSOLE, and calls held_instances_init.
+# one home, each with a console of its own: the caller's arguments are
+# HOST BUNDLE TMPDIR PRESETDB CONSOLE, and it calls held_instances_init NAME.
+HOST=$1
+BUNDLE=$2
+TMP=$3
+TOOL=$4
+CONSOLE=$5
 PIDS=""
 held_instances_cleanup() {
     # TERM, not INT: an instance started in the background ignores INT until
@@ -13,7 +18,11 @@ fail() {
     echo "FAIL: $*"
     exit 1
 }
+# held_instances_init NAME: T, an empty folder of the test's own under TMPDIR.
 held_instances_init() {
+    T="$TMP/$1.$$"
+    rm -rf "$T"
+    mkdir -p "$T"
     # The rows hold resolved paths.
     T=$(cd "$T" && pwd -P)
     trap held_instances_cleanup EXIT

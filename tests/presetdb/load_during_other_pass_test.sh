@@ -9,16 +9,8 @@
 # done.
 #   load_during_other_pass_test.sh HOST BUNDLE TMPDIR PRESETDB CONSOLE
 set -eu
-HOST=$1
-BUNDLE=$2
-TMP=$3
-TOOL=$4
-CONSOLE=$5
-T="$TMP/load_during_other_pass.$$"
-rm -rf "$T"
-mkdir -p "$T"
 . "$(dirname "$0")/held_instances.sh"
-held_instances_init
+held_instances_init load_during_other_pass
 
 # The other instance has made the catalogue and claimed it (now), and holds
 # the population lock while its pass runs: no bank is listed yet.
