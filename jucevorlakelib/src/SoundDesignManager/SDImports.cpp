@@ -63,7 +63,10 @@ bool SoundDesignerModeController::ReadImportBank(std::vector<PresetData>& outPre
         outRefused.insert(outRefused.end(), refusedFiles.begin(), refusedFiles.end());
         // Entries refused one by one (a name leading elsewhere, a damaged
         // preset) and files not written are named in the status; the others
-        // are imported.
+        // are imported. Ending the task at the first refused entry would
+        // throw the bank's other presets away with "Error when trying to open
+        // file", though the file opened: the user would look for a broken
+        // bank and never learn which entry was refused.
         read = read || (!outRefused.empty() && !outPresets.empty());
         for (const PresetDataId& id : notWritten)
             outRefused.push_back(id.mName);

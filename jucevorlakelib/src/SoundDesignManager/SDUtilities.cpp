@@ -749,6 +749,9 @@ void SoundDesignerModeController::DuplicateFx(const std::string& inBaseName)
         for (const auto& [key, value] : base.mValues)
             if (key.rfind("FXBus", 0) == 0)
                 preset.mValues[key] = value;
+        // A replace that failed stops here: going on would end with "OK"
+        // while this preset still holds its old effects (a failure reported
+        // as success); the old file is kept as it was.
         if (!ReplacePreset(PresetPathToUtf8(path), preset))
         {
             if (!IsCancelRequested())
