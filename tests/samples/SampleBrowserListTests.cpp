@@ -193,6 +193,13 @@ TEST_F(SampleBrowserListTest, UserFolderThatCannotBeCreatedIsLogged)
     EXPECT_NO_THROW(list.Refill(mSamples.string(), false, false, false));
     EXPECT_TRUE(log.Contains("Failed to create sample default user bank directory: ")) << log.All();
     EXPECT_EQ(Names(list), std::vector<std::string>{"Alpha"});
+
+    // A root that is a file holds no banks either: the same sign, no rows.
+    Touch("Root");
+    xmltest::LogCapture fileRoot;
+    EXPECT_NO_THROW(list.Refill((mSamples / "Root").string(), true, false, false));
+    EXPECT_TRUE(fileRoot.Contains("Failed to create sample default user bank directory: ")) << fileRoot.All();
+    EXPECT_TRUE(list.GetItems().empty());
 }
 
 TEST_F(SampleBrowserListTest, SampleListWildcardCueKeysAndRemoval)

@@ -42,7 +42,7 @@ Notes MakeNotes(std::initializer_list<FreePianoRollNote> inNotes)
 }
 
 // The notes as the host's data block holds them: the count, then 12 bytes a
-// note (start, length, pitch, velocity).
+// note (start, length, pitch, velocity, channel, flags).
 std::vector<std::uint8_t> NotesBlock(const Notes& inNotes)
 {
     std::vector<std::uint8_t> block(Roll::kBlockSize, 0);
@@ -53,6 +53,8 @@ std::vector<std::uint8_t> NotesBlock(const Notes& inNotes)
         std::memcpy(block.data() + 8 + i * 12, &inNotes.mNotes[i].mLength, 4);
         block[12 + i * 12] = inNotes.mNotes[i].mPitch;
         block[13 + i * 12] = inNotes.mNotes[i].mVelocity;
+        block[14 + i * 12] = inNotes.mNotes[i].mChannel;
+        block[15 + i * 12] = inNotes.mNotes[i].mFlags;
     }
     return block;
 }
@@ -917,6 +919,20 @@ TEST_F(FreePianoRollTest, KeysMoveResizeDeleteCopyAndPaste)
     EXPECT_TRUE(key('x', ctrl));
     EXPECT_TRUE(Published().empty());
     EXPECT_EQ(roll.GetClipboard().mCount, 4u);
+}
+
+// A loaded block leaves nothing selected, whatever bits it stored: the arrow
+// keys are not the roll's then, and write nothing.
+TEST_F(FreePianoRollTest, ALoadedBlockLeavesNoNoteForTheArrowKeys)
+{
+    Roll& roll = BuildRoll();
+    const std::vector<std::uint8_t> block = NotesBlock(MakeNotes({MakeNote(2, 1, 60, true), MakeNote(6, 1, 64)}));
+    mModel.SetData(mModel.FindId("Notes"), block.data(), block.size(), true);
+    ASSERT_EQ(roll.GetNotes().mCount, 2u);
+    EXPECT_FALSE(roll.GetNotes().mNotes[0].IsSelected());
+    const std::vector<std::uint8_t> before = mModel.GetData(mModel.FindId("Notes"));
+    EXPECT_FALSE(roll.keyPressed(juce::KeyPress(juce::KeyPress::rightKey, juce::ModifierKeys(), 0)));
+    EXPECT_EQ(mModel.GetData(mModel.FindId("Notes")), before) << "the block is not written again";
 }
 
 // A pasted note can start within 0.1 step of the track's end; lengthening it

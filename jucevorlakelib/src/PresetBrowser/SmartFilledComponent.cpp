@@ -643,7 +643,7 @@ void SmartFilledComponent::onSmartComponentClicked(SmartComponent* inComponent, 
             const int perRow = mSettings.mElemByRow;
             bool first = false;
             bool last = false;
-            if (perRow > 0 && index >= 0)
+            if (perRow > 0)
             {
                 if (mSettings.mMaxRows == 0)
                 {

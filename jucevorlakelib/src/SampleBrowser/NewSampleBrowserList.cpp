@@ -235,7 +235,7 @@ void NewSampleBrowserList::Refill(const std::string& inFolder, bool inForce, boo
     mFolder = inFolder;
     DeleteAllItems();
     std::error_code error;
-    if (!fs::is_directory(fs::path(mFolder), error))
+    if (!fs::exists(fs::path(mFolder), error))
         return;
     mItemStyle.renderScale = GetRenderScale();
     mItemStyle.soundDesignerMode = LoadModeMarkerFiles().mSoundDesignMode;

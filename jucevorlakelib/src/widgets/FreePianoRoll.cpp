@@ -1027,14 +1027,14 @@ void FreePianoRoll<N>::ReadNotesFromParameter()
     Unpack(block, table);
     mTables[0] = table;
     mLastPublished = block;
-    if (mDragging)
-        mDragging = false;
-    ResetDragState();
-    mDown = {};
-    mHoveredNote = -1;
     for (std::size_t i = 0; i < mTables[0].mCount; ++i)
         mTables[0].mNotes[i].SetSelected(false);
     mSelectionRange = {};
+    // After the selected bits go: a keyboard anchor taken from the stored
+    // bits would point at a note that is no longer selected.
+    ResetDragState();
+    mDown = {};
+    mHoveredNote = -1;
     NotifyRange();
     NotifyNotes(mTables[0]);
     NotifyRange();
@@ -1755,7 +1755,7 @@ template <std::size_t N>
 bool FreePianoRoll<N>::keyPressed(const juce::KeyPress& inKey)
 {
     const int code = inKey.getKeyCode();
-    const bool ctrl = inKey.getModifiers().isCtrlDown() || inKey.getModifiers().isCommandDown();
+    const bool ctrl = inKey.getModifiers().isCtrlDown();
     const int letter = code >= 'a' && code <= 'z' ? code - 'a' + 'A' : code;
     if (code == juce::KeyPress::deleteKey || code == juce::KeyPress::backspaceKey)
     {
