@@ -412,9 +412,13 @@ std::unique_ptr<SmartComponent> SmartFilledBankImage::Create(UIBuilder& ioBuilde
 {
     // The filter attributes and the picture layout are those of the list
     // this one extends, read and set up as its own tag does.
+    // The layout first, then the filter settings, each read on its own line:
+    // as arguments of one call their order (and so which bad attribute is
+    // reported) would be the compiler's.
     SShared& shared = ioBuilder.GetShared();
-    auto list = std::make_unique<SmartFilledBankImage>(inTitle, SmartFilledSettings::Read(inNode, shared),
-                                                       BankImageLayout::Read(inNode, shared));
+    BankImageLayout layout = BankImageLayout::Read(inNode, shared);
+    SmartFilledSettings settings = SmartFilledSettings::Read(inNode, shared);
+    auto list = std::make_unique<SmartFilledBankImage>(inTitle, std::move(settings), std::move(layout));
     SmartFilledWithImage::SetUpAsCreated(*list);
     return list;
 }

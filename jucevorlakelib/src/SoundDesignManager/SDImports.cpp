@@ -13,6 +13,7 @@
 #include "SoundDesignManager/SDUtilities.h"
 #include "SoundDesignManager/SoundDesignerModeController.h"
 #include "basictools/Log.h"
+#include "basictools/RegularFile.h"
 #include "basictools/XmlTools.h"
 
 #include <system_error>
@@ -229,8 +230,18 @@ void SoundDesignerModeController::ImportComments()
         SetStatus(kOpenError, StatusKind::Error);
         return;
     }
+    // A file that cannot be opened or read to its end is an error: read as no
+    // lines, it would end with the success status and not one comment written.
+    std::string why;
+    const std::optional<std::string> text = ReadRegularFile(file, kMaxStateBytes, why);
+    if (!text)
+    {
+        CLog::Write("preset", kLogError, "[SoundDesign] comments file ", mImportFile, ": ", why);
+        SetStatus(kOpenError, StatusKind::Error);
+        return;
+    }
     const fs::path root = PresetPathFromUtf8(mErrors.rootFolder);
-    for (const std::string& line : SplitCommentFileLines(ReadFileToStringW(file)))
+    for (const std::string& line : SplitCommentFileLines(*text))
     {
         if (IsCancelRequested())
             return;
