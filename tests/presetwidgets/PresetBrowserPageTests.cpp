@@ -922,10 +922,14 @@ TEST_F(PresetBrowserPageTest, SearchProposalsFollowTheRowHeightAndTheZoneWidth)
         bar.setSize(c.mZoneWidth, bar.getHeight());
         bar.SetText("a");
         bar.RefreshSearch();
-        std::size_t shown = 0;
+        std::vector<juce::Rectangle<int>> banks;
         for (const SearchResultComponent* proposal : dialog->GetResults())
-            shown += proposal->GetProposal().mCode == 4 ? 1 : 0;
-        EXPECT_EQ(shown, c.mBanks) << "zone width " << c.mZoneWidth;
+            if (proposal->GetProposal().mCode == 4)
+                banks.push_back(proposal->getBounds());
+        EXPECT_EQ(banks.size(), c.mBanks) << "zone width " << c.mZoneWidth;
+        // Side by side, each readable and clickable: none lies over another.
+        for (std::size_t i = 1; i < banks.size(); ++i)
+            EXPECT_GE(banks[i].getX(), banks[i - 1].getRight() + 10) << "zone width " << c.mZoneWidth;
     }
 }
 
