@@ -638,6 +638,40 @@ TEST_F(PresetBrowserPageTest, FollowingTheCurrentPresetScrollsToTheTopWithoutARo
                 top + mList->GetRowHeight() <= viewport.getViewPositionY() + viewport.getViewHeight());
 }
 
+// A sort clicked in the header while featured ordering is on switches it
+// off for good: its preference too, so the next page keeps it off. The
+// liked-first ordering is cleared; its heart stays as the user set it.
+TEST_F(PresetBrowserPageTest, ASortClickedWhileFeaturedIsOnKeepsFeaturedOffOnTheNextPage)
+{
+    mPageManager.SetPreference(PresetBrowser::kFeaturedPref, 1.0f);
+    mPageManager.SetPreference(PresetBrowser::kFavoritesPref, 1.0f);
+    BuildPage();
+    const ResultQuerySettings& settings = mController->GetModel()->GetQuerySettings();
+    ASSERT_TRUE(settings.mFeaturedOrder);
+    ASSERT_TRUE(settings.mFavoritesFirst);
+    ASSERT_NE(mHeader->GetFeaturedButton(), nullptr);
+    ASSERT_NE(mHeader->GetFavoritesButton(), nullptr);
+    ASSERT_TRUE(mHeader->GetFeaturedButton()->GetToggleState());
+    ASSERT_GE(mHeader->GetColumns().size(), 2u);
+    Button* typeSort = mHeader->GetColumns()[1].mSortButton;
+    ASSERT_NE(typeSort, nullptr);
+    const juce::MouseEvent click(juce::Desktop::getInstance().getMainMouseSource(), {2.0f, 2.0f}, {},
+                                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                 juce::MouseInputSource::defaultRotation, 0.0f, 0.0f, typeSort, typeSort,
+                                 juce::Time::getCurrentTime(), {2.0f, 2.0f}, juce::Time::getCurrentTime(), 1, false);
+    mHeader->onSmartComponentClicked(typeSort, click);
+    EXPECT_EQ(settings.mSortColumn, 2);
+    EXPECT_FALSE(settings.mFeaturedOrder);
+    EXPECT_FALSE(mHeader->GetFeaturedButton()->GetToggleState());
+    EXPECT_EQ(Preference(PresetBrowser::kFeaturedPref), 0.0f);
+    EXPECT_FALSE(settings.mFavoritesFirst);
+    EXPECT_TRUE(mHeader->GetFavoritesButton()->GetToggleState());
+
+    BuildPage();
+    EXPECT_FALSE(mController->GetModel()->GetQuerySettings().mFeaturedOrder) << "featured came back with the page";
+    EXPECT_FALSE(mHeader->GetFeaturedButton()->GetToggleState());
+}
+
 // The header's stored choices come back with the page: the third column's
 // type truncated, liked-first and featured on for any value above 0.
 TEST_F(PresetBrowserPageTest, TheHeaderTakesItsStoredChoicesBack)
@@ -888,10 +922,14 @@ TEST_F(PresetBrowserPageTest, SearchProposalsFollowTheRowHeightAndTheZoneWidth)
         bar.setSize(c.mZoneWidth, bar.getHeight());
         bar.SetText("a");
         bar.RefreshSearch();
-        std::size_t shown = 0;
+        std::vector<juce::Rectangle<int>> banks;
         for (const SearchResultComponent* proposal : dialog->GetResults())
-            shown += proposal->GetProposal().mCode == 4 ? 1 : 0;
-        EXPECT_EQ(shown, c.mBanks) << "zone width " << c.mZoneWidth;
+            if (proposal->GetProposal().mCode == 4)
+                banks.push_back(proposal->getBounds());
+        EXPECT_EQ(banks.size(), c.mBanks) << "zone width " << c.mZoneWidth;
+        // Side by side, each readable and clickable: none lies over another.
+        for (std::size_t i = 1; i < banks.size(); ++i)
+            EXPECT_GE(banks[i].getX(), banks[i - 1].getRight() + 10) << "zone width " << c.mZoneWidth;
     }
 }
 

@@ -15,15 +15,17 @@ public:
 class PresetBrowserTabTest : public PresetWidgetTest
 {
 protected:
-    PresetBrowser& BuildBrowser(bool inHome, bool inSoundBanks, bool inArtists = true)
+    PresetBrowser& BuildBrowser(bool inHome, bool inSoundBanks, bool inArtists = true, bool inSearchBar = true)
     {
         std::string xml = "<test-preset-browser title=\"Browser\" x=\"0\" y=\"0\" w=\"400\" h=\"300\">";
         const auto pane = [&](const std::string& inTitle) {
             xml += "<smartcomponent title=\"" + inTitle + "\" x=\"0\" y=\"0\" w=\"10\" h=\"10\"/>";
         };
-        for (const char* name : {"PRL Body", "searchbar", "Types Filter Button", "Variations Filter Button",
-                                 "Characteristics Filter Button"})
+        for (const char* name :
+             {"PRL Body", "Types Filter Button", "Variations Filter Button", "Characteristics Filter Button"})
             pane(name);
+        if (inSearchBar)
+            pane("searchbar");
         // "Packs Filter Button" is missing: its entry is skipped.
         if (inArtists)
             pane("Artists Filter Button");
@@ -36,12 +38,16 @@ protected:
             throw std::runtime_error(mBuilder->GetLastError());
         return Get<PresetBrowser>("Browser");
     }
-    // "L" result list, "S" search bar, "F" the filter buttons, lower case when hidden.
+    // "L" result list, "S" search bar ("-" when there is none), "F" the filter
+    // buttons, lower case when hidden.
     std::string Panes()
     {
         std::string shown;
         shown += Get<SmartComponent>("PRL Body").isVisible() ? "L" : "l";
-        shown += Get<SmartComponent>("searchbar").isVisible() ? "S" : "s";
+        if (auto* bar = dynamic_cast<SmartComponent*>(mBuilder->FindComponent("searchbar")))
+            shown += bar->isVisible() ? "S" : "s";
+        else
+            shown += "-";
         bool all = true;
         bool none = true;
         for (const char* name : {"Types Filter Button", "Variations Filter Button", "Characteristics Filter Button"})
@@ -105,11 +111,19 @@ TEST_F(PresetBrowserTabTest, ArtistsFilterFollowsTheTabsOnlyInSoundDesignMode)
     }
 }
 
-TEST_F(PresetBrowserTabTest, BrowserWithoutResultPanesIgnoresTheSwitch)
+// Without a search bar the result list and the filter buttons still follow
+// the tabs; a browser without any of its panes takes the switch as well.
+TEST_F(PresetBrowserTabTest, ABrowserWithoutSearchBarStillSwitchesItsOtherPanes)
 {
+    for (const auto& [tab, panes] : std::vector<std::pair<int, std::string>>{{2, "l-f"}, {1, "L-F"}, {0, "l-f"}})
+    {
+        PresetBrowser& browser = BuildBrowser(true, true, true, false);
+        browser.HandleTabSwitch(tab == 1 ? 2 : 1);
+        browser.HandleTabSwitch(tab);
+        EXPECT_EQ(Panes(), panes) << "tab " << tab;
+    }
     ASSERT_TRUE(Build("<test-preset-browser title=\"Browser\" x=\"0\" y=\"0\" w=\"40\" h=\"30\"/>")) << Error();
     EXPECT_NO_THROW(Get<PresetBrowser>("Browser").HandleTabSwitch(0));
-    EXPECT_NE(mLog.Find("no result list or search bar"), "");
 }
 
 } // namespace

@@ -118,10 +118,20 @@ public:
             return 0;
         for (const std::string& type : inTypes)
             types->ToggleSelectedName(type, true, true);
-        Pump();
+        Settle();
         return mChips->GetVisibleNames().size();
     }
-    static void Pump() { juce::MessageManager::getInstance()->runDispatchLoopUntil(30); }
+    // The posted work run and the bar's search and Return delays over (their
+    // timers fired), with what those posted in turn.
+    void Settle()
+    {
+        PumpPosted();
+        EXPECT_TRUE(PumpUntil([this] {
+            return !mBar->isTimerRunning(SmartSearchBar::kSearchTimer) &&
+                   !mBar->isTimerRunning(SmartSearchBar::kReturnTimer);
+        })) << "the search bar's delays did not end";
+        PumpPosted();
+    }
     // The editor focused with the text and the caret where given.
     void EditText(const std::string& inText, int inCaret)
     {
@@ -141,7 +151,7 @@ public:
     {
         juce::ComponentPeer* peer = mRoot->getPeer();
         const bool handled = peer != nullptr && peer->handleKeyPress(juce::KeyPress(inCode));
-        Pump();
+        Settle();
         return handled;
     }
     // Where the keyboard focus is, in the words of the table below.
@@ -165,7 +175,7 @@ public:
     void ShowProposals(const std::string& inText)
     {
         EditText(inText, static_cast<int>(inText.size()));
-        Pump();
+        Settle();
         mBar->RefreshSearch();
         ASSERT_TRUE(mBar->GetDialog()->IsShown());
     }
@@ -348,14 +358,14 @@ TEST_F(SearchBarKeysTest, TheProposalsCloseWhenTheFocusLeaves)
     ShowProposals("lead");
     Get<SmartComponent>("PRL Body").setWantsKeyboardFocus(true);
     Get<SmartComponent>("PRL Body").grabKeyboardFocus();
-    Pump();
+    Settle();
     EXPECT_FALSE(mBar->GetDialog()->IsShown()) << "focus is on " << Focus();
     // From a proposal to the result list: closed too, and nothing selected.
     ShowProposals("lead");
     Key(juce::KeyPress::downKey);
     ASSERT_EQ(Focus(), "proposal Lead");
     Get<SmartComponent>("PRL Body").grabKeyboardFocus();
-    Pump();
+    Settle();
     EXPECT_FALSE(mBar->GetDialog()->IsShown());
     EXPECT_EQ(mBar->GetDialog()->GetSelectedIndex(), -1);
     // Into the proposals the dialog stays.

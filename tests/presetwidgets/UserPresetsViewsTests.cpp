@@ -242,7 +242,6 @@ protected:
                    {inName}, [&names](int, char** inValues, char**) { names.insert(inValues[0]); });
         return names;
     }
-    static void Pump(int inMs = 30) { juce::MessageManager::getInstance()->runDispatchLoopUntil(inMs); }
     nlohmann::json TagJson(const std::string& inTag) const
     {
         std::ifstream in(mFolder / "Shared" / "Tags" / (inTag + ".json"));
@@ -756,7 +755,7 @@ TEST_F(UserPresetsViewsTest, LikedRowSelectsLikedAndARefusedTagRenameClosesItsPo
     ASSERT_NE(tags.GetLikedButton(), nullptr);
     const juce::MouseEvent click = Click(*tags.GetLikedButton());
     tags.onSmartComponentClicked(tags.GetLikedButton(), click);
-    Pump();
+    PumpPosted();
     EXPECT_EQ(favorites.size(), 1u);
     ASSERT_FALSE(selected.empty());
     EXPECT_EQ(selected.back(), "Liked");
@@ -764,7 +763,7 @@ TEST_F(UserPresetsViewsTest, LikedRowSelectsLikedAndARefusedTagRenameClosesItsPo
     // A tag row: the tag view and its display name.
     ASSERT_GE(tags.GetItemCount(), 2);
     tags.SelectItem(0);
-    Pump();
+    PumpPosted();
     EXPECT_EQ(tagViews.size(), 1u);
     EXPECT_EQ(selected.back(), mController->GetTagsList().mTags.front().display_name);
     EXPECT_EQ(mController->GetModel()->GetQuerySettings().mBrowseScope, TagsListModel::kTagBrowseScope);
@@ -794,7 +793,7 @@ TEST_F(UserPresetsViewsTest, LikedRowSelectsLikedAndARefusedTagRenameClosesItsPo
     EXPECT_EQ(Db().executeText("SELECT display_name FROM Tags_V2 WHERE name = 'Red'"), "Hot");
 
     // Two result rows dropped on "Hot" are both tagged.
-    Pump();
+    PumpPosted();
     const int hot = static_cast<int>(*mController->GetTagsList().IndexOf("Red"));
     ASSERT_EQ(paths.size(), 2u);
     StandInSource source(paths);
@@ -824,7 +823,7 @@ TEST_F(UserPresetsViewsTest, EditModeListsHiddenTagsWithAGreySwitchKnobLeft)
     ASSERT_FALSE(TagJson("Gray")["show_in_menu"].get<bool>());
     EXPECT_FALSE(mController->GetTagsList().IndexOf("Gray").has_value());
     tags.ToggleEditMode();
-    Pump();
+    PumpPosted();
     ASSERT_EQ(tags.GetItemCount(), 7);
     const int gray = static_cast<int>(*mController->GetTagsList().IndexOf("Gray"));
     auto* row = dynamic_cast<TagDetailComponent*>(tags.GetItem(gray));
@@ -872,7 +871,7 @@ TEST_F(UserPresetsViewsTest, EditModeListsHiddenTagsWithAGreySwitchKnobLeft)
     EXPECT_EQ(Db().executeInt("SELECT show_in_menu FROM Tags_V2 WHERE name = 'Gray'"), 1);
     EXPECT_TRUE(row->show_in_menu);
     tags.ToggleEditMode();
-    Pump();
+    PumpPosted();
     EXPECT_EQ(tags.GetItemCount(), shown + 1);
     // No context menu in edit mode; outside it, "Rename" only.
     MenuAnswers answers;
@@ -892,15 +891,58 @@ TEST_F(UserPresetsViewsTest, EditModeListsHiddenTagsWithAGreySwitchKnobLeft)
     Record<>(tags, "OpenAllSoundsView", allSounds);
     const int red = static_cast<int>(*mController->GetTagsList().IndexOf("Red"));
     tags.SelectItem(red);
-    Pump();
+    PumpPosted();
     EXPECT_EQ(mController->GetTagsList().mSelectedTag, "Red");
     tags.ToggleEditMode();
-    Pump();
+    PumpPosted();
     tags.SelectItem(static_cast<int>(*mController->GetTagsList().IndexOf("Red")));
     tags.ToggleEditMode();
-    Pump();
+    PumpPosted();
     EXPECT_TRUE(mController->GetTagsList().mSelectedTag.empty());
     EXPECT_EQ(allSounds.size(), 1u);
+}
+
+// A tag file that cannot be written (a folder stands at its place; the tests
+// run as root, which writes any read-only file) keeps its value: the row's
+// switch and Tags_V2 stay as the file has it, and the error popup names the
+// file. A file that can be written again takes the next click.
+TEST_F(UserPresetsViewsTest, AClickOnATagWhoseFileCannotBeWrittenKeepsItsSwitchAndSaysSo)
+{
+    auto& tags = Get<TagsListComponent>("Tags");
+    const fs::path file = mFolder / "Shared" / "Tags" / "Gray.json";
+    ASSERT_FALSE(TagJson("Gray")["show_in_menu"].get<bool>());
+    tags.ToggleEditMode();
+    PumpPosted();
+    const auto grayRow = [&]() {
+        return dynamic_cast<TagDetailComponent*>(
+            tags.GetItem(static_cast<int>(*mController->GetTagsList().IndexOf("Gray"))));
+    };
+    ASSERT_NE(grayRow(), nullptr);
+    ASSERT_FALSE(grayRow()->show_in_menu);
+    fs::remove(file);
+    fs::create_directories(file / "in-the-way");
+
+    for (int click = 0; click < 2; ++click)
+    {
+        TagDetailComponent* row = grayRow();
+        ASSERT_NE(row, nullptr);
+        mPopup->setVisible(false);
+        tags.onSmartComponentClicked(row, Click(*row));
+        EXPECT_FALSE(row->show_in_menu) << "click " << click << ": the switch shows a change the file refused";
+        EXPECT_FALSE(Tag("Gray").show_in_menu) << "click " << click;
+        EXPECT_EQ(Db().executeInt("SELECT show_in_menu FROM Tags_V2 WHERE name = 'Gray'"), 0) << "click " << click;
+        EXPECT_TRUE(fs::is_directory(file));
+        EXPECT_TRUE(mPopup->isVisible()) << "click " << click << ": the user is not told";
+        EXPECT_EQ(mPopup->GetTitleText(), "Error");
+        EXPECT_EQ(mPopup->GetMessageText(),
+                  "The tag file " + file.string() + " could not be written: the tag stays hidden.");
+    }
+
+    fs::remove_all(file);
+    tags.onSmartComponentClicked(grayRow(), Click(*grayRow()));
+    EXPECT_TRUE(TagJson("Gray")["show_in_menu"].get<bool>());
+    EXPECT_TRUE(grayRow()->show_in_menu);
+    EXPECT_EQ(Db().executeInt("SELECT show_in_menu FROM Tags_V2 WHERE name = 'Gray'"), 1);
 }
 
 // In edit mode, presets dropped on the hidden, empty "Gray" make it shown:
@@ -913,7 +955,7 @@ TEST_F(UserPresetsViewsTest, ADropOnAHiddenEmptyTagShowsItsSwitchOnAndAClickHide
     ASSERT_EQ(paths.size(), 1u);
     ASSERT_FALSE(TagJson("Gray")["show_in_menu"].get<bool>());
     tags.ToggleEditMode();
-    Pump();
+    PumpPosted();
     const auto grayRow = [&]() {
         return dynamic_cast<TagDetailComponent*>(
             tags.GetItem(static_cast<int>(*mController->GetTagsList().IndexOf("Gray"))));
@@ -925,7 +967,7 @@ TEST_F(UserPresetsViewsTest, ADropOnAHiddenEmptyTagShowsItsSwitchOnAndAClickHide
     tags.itemDragEnter(details);
     tags.itemDragMove(details);
     tags.itemDropped(details);
-    Pump();
+    PumpPosted();
     EXPECT_TRUE(TagJson("Gray")["show_in_menu"].get<bool>());
     TagDetailComponent* row = grayRow();
     ASSERT_NE(row, nullptr);
@@ -950,7 +992,7 @@ TEST_F(UserPresetsViewsTest, ADropOnATagWhoseFileThrowsEndsTheDragWithoutThrowin
     auto& tags = Get<TagsListComponent>("Tags");
     const std::vector<std::string> paths = mController->GetModel()->GetResultFilePaths({0});
     ASSERT_EQ(paths.size(), 1u);
-    Pump();
+    PumpPosted();
     const int index = static_cast<int>(*mController->GetTagsList().IndexOf("Red"));
     auto* row = dynamic_cast<TagDetailComponent*>(tags.GetItem(index));
     ASSERT_NE(row, nullptr);
@@ -978,7 +1020,7 @@ TEST_F(UserPresetsViewsTest, PlaylistsMenuDeletesReordersAndCreates)
     }
     auto& menu = Get<PlaylistsMenu>("Playlists");
     playlists.RefreshPlaylists();
-    Pump();
+    PumpPosted();
     ASSERT_EQ(menu.GetItemCount(), 3);
 
     // A drag shorter than 7 pixels is a click: the playlist opens.
@@ -986,7 +1028,7 @@ TEST_F(UserPresetsViewsTest, PlaylistsMenuDeletesReordersAndCreates)
     menu.OnMouseDrag(&studio, Click(studio, 5.f));
     EXPECT_EQ(menu.GetStartedDrags(), 0);
     menu.onSmartComponentClicked(&studio, Click(studio, 5.f));
-    Pump();
+    PumpPosted();
     EXPECT_EQ(playlists.GetCurrentPlaylist(), "Studio");
 
     // Dropped on the upper half of the first row, the third playlist goes to the top.
@@ -999,7 +1041,7 @@ TEST_F(UserPresetsViewsTest, PlaylistsMenuDeletesReordersAndCreates)
     const juce::DragAndDropTarget::SourceDetails reorder(juce::var(kPlaylistsMenuDrag), &menu, upper);
     EXPECT_TRUE(menu.isInterestedInDragSource(reorder));
     menu.itemDropped(reorder);
-    Pump();
+    PumpPosted();
     ASSERT_EQ(playlists.GetPlaylists().size(), 3u);
     EXPECT_EQ(playlists.GetPlaylist(0).name, "Rehearsal");
     EXPECT_EQ(menu.GetItem(0)->GetText(), "Rehearsal");
@@ -1071,8 +1113,7 @@ TEST_F(UserPresetsViewsTest, PlaylistsMenuDeletesReordersAndCreates)
     menu.itemDragMove(presets);
     EXPECT_TRUE(menu.IsHovering());
     EXPECT_FALSE(menu.IsOpened());
-    Pump(PlaylistsMenu::kOpenDelayMs + 150);
-    EXPECT_TRUE(menu.IsOpened());
+    EXPECT_TRUE(PumpUntil([&menu] { return menu.IsOpened(); })) << "the resting drag opened no playlist";
     EXPECT_EQ(playlists.GetCurrentPlaylist(), menu.GetController()->GetPlaylist(0).name);
     menu.itemDropped(presets);
     const std::string target = menu.GetController()->GetPlaylist(0).name;
@@ -1093,7 +1134,7 @@ TEST_F(UserPresetsViewsTest, PlaylistsMenuDeletesReordersAndCreates)
     std::string targetError;
     ASSERT_TRUE(playlists.CreatePlaylist(target2, targetError, false, {})) << targetError;
     playlists.RefreshPlaylists();
-    Pump();
+    PumpPosted();
     ASSERT_EQ(menu.GetItemCount(), 2);
     const juce::Point<int> onSecond = menu.GetItem(1)->getBounds().getCentre();
     const juce::DragAndDropTarget::SourceDetails fromEditor(juce::var(kPlaylistPresetsDrag), &source, onSecond);

@@ -158,8 +158,9 @@ void PresetBrowser::InitAfterAllGUILoaded(SShared& ioShared)
 
 void PresetBrowser::ShowResultPanes(bool inShow)
 {
-    mResultPane->setVisible(inShow);
-    mSearchBar->setVisible(inShow);
+    for (SmartComponent* pane : {mResultPane, mSearchBar})
+        if (pane != nullptr)
+            pane->setVisible(inShow);
     for (SmartComponent* button : mFilterButtons)
         if (button != nullptr)
             button->setVisible(inShow);
@@ -167,18 +168,12 @@ void PresetBrowser::ShowResultPanes(bool inShow)
 
 void PresetBrowser::HandleTabSwitch(int inIndex)
 {
-    // Both panes are bound when the children are loaded; a browser without
-    // them has no result view to switch.
-    if (mResultPane == nullptr || mSearchBar == nullptr)
-    {
-        CLog::Write("gui", kLogWarning, "[PresetBrowser] no result list or search bar: tab ", inIndex, " ignored");
-        return;
-    }
     if (mHasHomePageButton && inIndex == 0)
     {
         // The home page keeps its own search bar.
         ShowResultPanes(false);
-        mSearchBar->setVisible(true);
+        if (mSearchBar != nullptr)
+            mSearchBar->setVisible(true);
         return;
     }
     const int tab = mHasHomePageButton ? inIndex - 1 : inIndex;
@@ -467,6 +462,9 @@ void PresetBrowser::OnSortChanged(int inColumn, int inType, bool inDescending)
             settings.mFeaturedOrder = false;
             if (Button* featured = mResultHeader->GetFeaturedButton())
                 featured->SetToggleState(false);
+            // Through the header's listeners, as a click on the featured
+            // button: its preference is set off too.
+            mResultHeader->NotifyFeaturedToggled(false, false);
         }
         if (controller->mRandomOrder)
         {
@@ -476,9 +474,6 @@ void PresetBrowser::OnSortChanged(int inColumn, int inType, bool inDescending)
         }
     }
     settings.mFavoritesFirst = false;
-    if (mResultHeader != nullptr)
-        if (Button* favorites = mResultHeader->GetFavoritesButton())
-            favorites->SetToggleState(false);
     controller->RefreshPresetList(true, true);
 }
 

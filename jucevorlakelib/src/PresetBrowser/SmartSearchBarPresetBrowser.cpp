@@ -341,8 +341,12 @@ void SearchResultDialog::Search(const std::string& inText, int inX, int inY, int
         chip->mFlexItem.mMarginRight = spacing;
         chip->mFlexItem.mMaxHeight = chipH;
         chip->mFlexItem.mMinWidth = chipW;
-        // After the last one, for a container that does not lay its
-        // proposals out in a row itself.
+        // After the zone's last proposal, not at (0, 0) for the container to
+        // arrange: no container places children it did not build from the
+        // GUI file (the shipped zones are plain components, and a flex row
+        // places only its own XML children), so at (0, 0) every proposal of
+        // a zone would lie on top of the one before it: the user would see
+        // only the last one and could neither read nor click the others.
         const int x = last[z] != nullptr ? lastEnd + spacing : 0;
         chip->setBounds(x, 0, chipW, chipH);
         chip->SetNameFont(container->GetTextFont().withHeight(kFontHeight * unit));

@@ -269,17 +269,30 @@ void TagsListComponent::SelectItem(int inIndex)
         try
         {
             TagFile file(row->name, mController);
-            const bool shown = !file.GetData().show_in_menu;
-            file.SetShowInMenu(shown);
+            const bool wasShown = file.GetData().show_in_menu;
+            file.SetShowInMenu(!wasShown);
             file.Save(false);
+            // A file that could not be written (a full or read-only disk, a
+            // folder at its place) keeps the old value, and so do its row in
+            // Tags_V2 and the switch: shown as switched, the change would be a
+            // failure reported as success, undone without a sign at the next
+            // opening of the file. The user is told which file refused it.
+            const bool shown = file.WasWritten() ? !wasShown : wasShown;
+            if (!file.WasWritten())
+                file.SetShowInMenu(wasShown);
             for (TagInfo& tag : mModel->mTags)
                 if (tag.name == row->name)
                     tag.show_in_menu = shown;
             row->show_in_menu = shown;
             row->repaint();
+            if (!file.WasWritten())
+                ShowTextInPopup("Error", "The tag file " + file.GetFilePath() +
+                                             " could not be written: the tag stays " + (shown ? "shown" : "hidden") +
+                                             ".");
         }
-        // A tag file that cannot be written throws: out of this click it would
-        // end the host. The row keeps its mark as the file has it.
+        // The tag file throws for a tag this version does not define or a
+        // library that went unusable: out of this click it would end the
+        // host. The row keeps its mark as the file has it.
         catch (const std::exception& error)
         {
             CLog::Write("gui", kLogError, "[TagsListComponent] ", error.what());
