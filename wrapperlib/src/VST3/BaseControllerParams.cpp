@@ -516,10 +516,14 @@ bool BaseController::SetParamValue(std::uint32_t inOrigin, std::uint32_t inParam
 std::uint32_t BaseController::RegisterController(std::uint32_t inParamId, IParamListener* inListener)
 {
     static std::atomic<std::uint32_t> sNextOrigin{13};
-    // A listener of an id without parameter would hear nothing: the GUI file
-    // or behaviour that names it is at fault, and the lookup logs it.
-    if (inParamId != static_cast<std::uint32_t>(-1) && inListener != nullptr && FindParamOrLog(inParamId) != nullptr)
+    // An id without parameter is logged (the GUI file or behaviour that names
+    // it is at fault) and registered all the same: a parameter made for it
+    // later notifies it, and the unregistration drops it either way.
+    if (inParamId != static_cast<std::uint32_t>(-1) && inListener != nullptr)
+    {
+        FindParamOrLog(inParamId);
         mNotifier.AddListener(inParamId, inListener, false);
+    }
     return sNextOrigin++;
 }
 
