@@ -386,7 +386,9 @@ public:
     void NotePresentationEdit(std::uint32_t inParamId);
     // The parameters of a slot's live or loading set (for inspection).
     const SlotParamSet& GetParamSet(std::uint32_t inSlot, bool inLoading) const;
-    void RequestSlotNotification(std::uint32_t inSlot, int inType, const std::function<void()>& inCallback = {});
+    // Overridable: a product may notify its slots its own way.
+    virtual void RequestSlotNotification(std::uint32_t inSlot, int inType,
+                                         const std::function<void()>& inCallback = {});
     void NotifyAllParams(std::int32_t inSlot, int inType, const std::function<void()>& inCallback);
     void NotifySlotParams(std::uint32_t inSlot, int inType);
 

@@ -240,12 +240,18 @@ bool BaseController::CreateParameters(const SlotData& inSlotData, std::uint32_t 
         mParamMappingMgr.HasPresetManager() && slot < kSlotCount && mSlots[0][slot].mInstrumentId != inInstrumentId;
     if (rebuildMappings)
         mParamMappingMgr.ClearSlot(static_cast<std::int32_t>(slot), false);
-    // The listeners of the slot's parameters go with them; a set prepared
-    // aside leaves the live parameters' listeners alone.
-    if (slot == 1 || slot == 2)
+    // The listeners of the slot's parameters go with them. A set prepared
+    // aside (on the loader thread) leaves every map alone: cleared, the live
+    // part's controls and behaviours would be unhooked from its parameters
+    // and show the old preset's values after the load, following no edit,
+    // with no sign; and the notifier takes no lock, so a clear here while the
+    // message thread registers or removes a listener (a control being
+    // destroyed) would corrupt the map (a crash). Registrations left pending
+    // by a set that never went live name the same instrument's ids (the set
+    // keeps the slot's instrument) and join the live ones at the commit.
+    if ((slot == 1 || slot == 2) && !inSlotData.mLoading)
     {
-        if (!inSlotData.mLoading)
-            mNotifier.ClearListeners(const_cast<ParameterNotifier::ListenerMap&>(mNotifier.GetActiveMap(slot)));
+        mNotifier.ClearListeners(const_cast<ParameterNotifier::ListenerMap&>(mNotifier.GetActiveMap(slot)));
         mNotifier.ClearListeners(const_cast<ParameterNotifier::ListenerMap&>(mNotifier.GetPendingMap(slot)));
     }
 
