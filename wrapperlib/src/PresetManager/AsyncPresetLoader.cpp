@@ -112,7 +112,8 @@ bool AsyncPresetLoader::Post(const PresetLoadRequest& inRequest)
     // current request: the queued load finishes, and the caller is told.
     if (juce::MessageManager* messages = juce::MessageManager::getInstanceWithoutCreating();
         messages != nullptr && messages->isThisTheMessageThread())
-        if (const auto* manager = dynamic_cast<const PresetManager*>(mManager); manager != nullptr && manager->IsLoading())
+        if (const auto* manager = dynamic_cast<const PresetManager*>(mManager);
+            manager != nullptr && manager->IsLoading())
         {
             CLog::Write("preset", kLogError, "Synchronous preset load of ",
                         JuceVorlakeLib::QuotePathForLog(JuceVorlakeLib::PresetPathFromWide(inRequest.mPath)),
