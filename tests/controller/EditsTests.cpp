@@ -974,7 +974,7 @@ TEST_F(EditsTest, APreviewPreviewsTheLinkedParametersToo)
     mController->mLinkFrom = mController->mLinkTo = BaseController::kNoParamId;
 }
 
-// An edit of an id that has no parameter is refused and logged with where it was looked for.
+// An edit or read of an id that has no parameter is refused and logged with where it was looked for.
 TEST_F(EditsTest, AnEditOfAnIdWithoutParameterIsLoggedWithTheSlotItLookedIn)
 {
     const std::uint32_t missing = 999999;
@@ -988,6 +988,8 @@ TEST_F(EditsTest, AnEditOfAnIdWithoutParameterIsLoggedWithTheSlotItLookedIn)
         {"host value", [&] { EXPECT_EQ(mController->setParamNormalized(missing, 0.5), kResultFalse); }},
         {"listener", [&] { mController->RegisterController(missing, &recorder); }},
         {"value read", [&] { EXPECT_FALSE(mController->GetFloatValue(missing).has_value()); }},
+        {"look-up", [&] { EXPECT_EQ(mController->FindParamInSlot(missing), nullptr); }},
+        {"editor read", [&] { EXPECT_FLOAT_EQ(mController->GetParamValueById(missing), -1.f); }},
     };
     for (const auto& [entry, call] : entries)
     {

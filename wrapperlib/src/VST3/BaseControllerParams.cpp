@@ -325,6 +325,26 @@ bool BaseController::CreateParameters(const SlotData& inSlotData, std::uint32_t 
 
 // -- Look-up -----------------------------------------------------------------------------------
 
+namespace
+{
+// An id of a slot that has no parameter at its index: the edit or lookup that
+// names it is at fault, and the log says where it looked.
+void LogParamNotFound(std::uint32_t inParamId, const SlotData& inData)
+{
+    const std::uint32_t slot = inData.mSlot;
+    const SlotParamSet& params = inData.mRecord->Params();
+    const std::size_t vstCount = slot == 0 && inData.mParameters != nullptr
+                                     ? static_cast<std::size_t>(inData.mParameters->getParameterCount())
+                                     : params.mVstParameters.size();
+    CLog::Write("internal", kLogError, "Param not found (wrong id) ", "\n[LOG] ## inParamId = ", inParamId,
+                "\n[LOG] ## InternalParamIds::GetParamIndex(inParamId) = ", IndexInSlot(inParamId),
+                "\n[LOG] ## inSlotData.mSlot->mInternalParameters.size() = ", params.mInternalParameters.size(),
+                "\n[LOG] ## inSlotData.mVstParameters->getParameterCount() = ", vstCount,
+                "\n[LOG] ## inSlotData.mSlot->mInstrumentUI = ", inData.mRecord->mInstrumentName,
+                "\n[LOG] ## inSlotData.mSlotId = ", slot);
+}
+} // namespace
+
 BaseParameter* BaseController::FindParamInSlot(std::uint32_t inParamId)
 {
     if (inParamId == static_cast<std::uint32_t>(-1))
@@ -334,37 +354,24 @@ BaseParameter* BaseController::FindParamInSlot(std::uint32_t inParamId)
         return nullptr;
     const SlotData data = GetSlotData(slot);
     const std::uint32_t index = IndexInSlot(inParamId);
+    BaseParameter* param = nullptr;
     if ((inParamId & kInternalParamFlag) != 0)
     {
         auto& internals = data.mRecord->Params().mInternalParameters;
-        return index < internals.size() ? internals[index].get() : nullptr;
+        param = index < internals.size() ? internals[index].get() : nullptr;
     }
-    auto& vsts = data.mRecord->Params().mVstParameters;
-    if (index < vsts.size())
-        return vsts[index].get();
-    return slot == 0 ? dynamic_cast<VstParam*>(data.mParameters->getParameter(inParamId)) : nullptr;
+    else if (auto& vsts = data.mRecord->Params().mVstParameters; index < vsts.size())
+        param = vsts[index].get();
+    else if (slot == 0)
+        param = dynamic_cast<VstParam*>(data.mParameters->getParameter(inParamId));
+    if (param == nullptr)
+        LogParamNotFound(inParamId, data);
+    return param;
 }
 
 BaseParameter* BaseController::FindParamOrLog(std::uint32_t inParamId)
 {
-    BaseParameter* param = FindParamInSlot(inParamId);
-    const std::uint32_t slot = GetSlotOfParamId(inParamId);
-    if (param != nullptr || inParamId == static_cast<std::uint32_t>(-1) || slot >= kSlotCount)
-        return param;
-    // An id of a slot that has no parameter at its index: the edit or lookup
-    // that names it is at fault, and the log says where it looked.
-    const SlotData data = GetSlotData(slot);
-    const SlotParamSet& params = data.mRecord->Params();
-    const std::size_t vstCount = slot == 0 && data.mParameters != nullptr
-                                     ? static_cast<std::size_t>(data.mParameters->getParameterCount())
-                                     : params.mVstParameters.size();
-    CLog::Write("internal", kLogError, "Param not found (wrong id) ", "\n[LOG] ## inParamId = ", inParamId,
-                "\n[LOG] ## InternalParamIds::GetParamIndex(inParamId) = ", IndexInSlot(inParamId),
-                "\n[LOG] ## inSlotData.mSlot->mInternalParameters.size() = ", params.mInternalParameters.size(),
-                "\n[LOG] ## inSlotData.mVstParameters->getParameterCount() = ", vstCount,
-                "\n[LOG] ## inSlotData.mSlot->mInstrumentUI = ", data.mRecord->mInstrumentName,
-                "\n[LOG] ## inSlotData.mSlotId = ", slot);
-    return nullptr;
+    return FindParamInSlot(inParamId);
 }
 
 ParamInterface* BaseController::GetParamInterface(std::uint32_t inParamId)
