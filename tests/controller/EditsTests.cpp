@@ -279,6 +279,14 @@ TEST_F(EditsTest, EditPipelineReportsToTheHostByEditSource)
     EXPECT_FALSE(mController->PerformEditOnMessageThread(2, fine, data));
     EXPECT_TRUE(mController->PerformEditOnMessageThread(2, fine, ParamValue(0.7f))); // equal: nothing to do
     EXPECT_FLOAT_EQ(Value(fine), 0.7f);
+    // A complete gesture on an internal parameter opens and closes the gesture
+    // at the host too; its value stays inside the plug-in.
+    const std::uint32_t pickUp = Id("MIDITakeOverMode");
+    const std::size_t before = HandlerLines().size();
+    EXPECT_TRUE(mController->SetParamValue(BaseController::kSourceGesture, pickUp, ParamValue(0.5f)));
+    const std::vector<std::string> lines = HandlerLines();
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(before), lines.end()),
+              (std::vector<std::string>{"beginEdit " + std::to_string(pickUp), "endEdit " + std::to_string(pickUp)}));
     mController->UnregisterParamListener(fine, &recorder);
 }
 
@@ -966,7 +974,7 @@ TEST_F(EditsTest, APreviewPreviewsTheLinkedParametersToo)
     mController->mLinkFrom = mController->mLinkTo = BaseController::kNoParamId;
 }
 
-// An edit of an id that has no parameter is refused and logged with where it was looked for.
+// An edit or read of an id that has no parameter is refused and logged with where it was looked for.
 TEST_F(EditsTest, AnEditOfAnIdWithoutParameterIsLoggedWithTheSlotItLookedIn)
 {
     const std::uint32_t missing = 999999;
@@ -980,6 +988,8 @@ TEST_F(EditsTest, AnEditOfAnIdWithoutParameterIsLoggedWithTheSlotItLookedIn)
         {"host value", [&] { EXPECT_EQ(mController->setParamNormalized(missing, 0.5), kResultFalse); }},
         {"listener", [&] { mController->RegisterController(missing, &recorder); }},
         {"value read", [&] { EXPECT_FALSE(mController->GetFloatValue(missing).has_value()); }},
+        {"look-up", [&] { EXPECT_EQ(mController->FindParamInSlot(missing), nullptr); }},
+        {"editor read", [&] { EXPECT_FLOAT_EQ(mController->GetParamValueById(missing), -1.f); }},
     };
     for (const auto& [entry, call] : entries)
     {

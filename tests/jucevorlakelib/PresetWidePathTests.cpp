@@ -21,7 +21,11 @@ class RecordingLoader : public PresetLoader
 {
 public:
     using PresetLoader::PresetLoader;
-    void Post(const PresetLoadRequest& inRequest) override { mRequests.push_back(inRequest); }
+    bool Post(const PresetLoadRequest& inRequest) override
+    {
+        mRequests.push_back(inRequest);
+        return true;
+    }
     int LoadStep1(PresetData&, const PresetLoadRequest&, IPresetParamWrapper&) override { return 0; }
     void Stop() override {}
     bool IsBusy() const override { return false; }

@@ -18,7 +18,7 @@ class ProbeLoader : public PresetLoader
 public:
     using PresetLoader::PresetLoader;
 
-    void Post(const PresetLoadRequest& inRequest) override
+    bool Post(const PresetLoadRequest& inRequest) override
     {
         std::cout << "probe load " << PresetPathToUtf8(std::filesystem::path(inRequest.mPath).filename()) << "\n";
         PresetData preset;
@@ -28,6 +28,7 @@ public:
         std::cout << "probe load result " << result << "\n";
         if (PresetBrowserController* controller = GetManager()->FindPresetBrowserController())
             controller->ReportLoadResult(result);
+        return result == kPrepared;
     }
     int LoadStep1(PresetData&, const PresetLoadRequest&, IPresetParamWrapper&) override { return 0; }
     void Stop() override {}

@@ -23,11 +23,12 @@ class RecordingManager : public IPresetManager
 {
 public:
     RecordingManager() : IPresetManager(nullptr) {}
-    void PostLoad(const PresetLoadRequest& inRequest) override
+    bool PostLoad(const PresetLoadRequest& inRequest) override
     {
         if (mThrow)
             throw std::runtime_error("the loader is gone");
         mRequests.push_back(inRequest);
+        return true;
     }
     void SetPresetLoadingParam(bool inLoading, std::uint32_t /*inPart*/) override
     {

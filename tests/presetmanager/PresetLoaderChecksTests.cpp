@@ -311,6 +311,116 @@ TEST_F(PresetLoaderChecksTest, ASynchronousLoadTheQueueDoesNotMakeWayForIsRefuse
     mController->GetControllerUndo().SetPresetManager(nullptr, {});
 }
 
+// A queued load whose step 2 waits on the message thread, with the loader
+// thread waiting for that step 2 before the next queued load: an undo of a
+// preset change made then on the message thread cannot load. It fails at once
+// (no freeze), keeps its history entry where it was, and the queued loads
+// finish; the undo then works.
+TEST_F(PresetLoaderChecksTest, AnUndoMetByAQueuedLoadWaitingForThisThreadFailsAndKeepsItsHistory)
+{
+    mController->MarkInitialised();
+    mController->GetControllerUndo().SetPresetManager(mManager.get(), mScratch / "tmp");
+    UndoSystem& undo = mController->GetUndoSystem();
+    ASSERT_TRUE(undo.IsEnabled());
+    LogLines log;
+    const auto preset = [this](const std::string& inName, float inCutoff) {
+        PresetData values;
+        values.mValues["Cutoff"] = inCutoff;
+        return WriteTestPreset(mScratch, inName, values);
+    };
+    PresetToLoad start = preset("Start", 0.125f);
+    start.mAsync = 0;
+    PresetToLoad first = preset("First", 0.25f);
+    first.mAsync = 0;
+    const PresetToLoad queuedA = preset("Queued A", 0.5f);
+    const PresetToLoad queuedB = preset("Queued B", 0.625f);
+
+    // The undo step to take goes back from "First" to "Start".
+    ASSERT_TRUE(Loader().Post(start));
+    ASSERT_TRUE(Loader().Post(first));
+    Settle();
+    ASSERT_EQ(mManager->GetCurrentPreset().mId.mName, "First");
+    ASSERT_TRUE(undo.CanUndo());
+    const std::int32_t index = undo.GetCurrentIndex();
+
+    // A's step 1 done, its step 2 queued here and not yet run; B taken by the
+    // loader thread, which waits for A's step 2.
+    ASSERT_TRUE(mManager->PostLoad(queuedA));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!mManager->IsLoading() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    ASSERT_TRUE(mManager->IsLoading());
+    ASSERT_TRUE(mManager->PostLoad(queuedB));
+    while (Loader().GetWaitingCount() != 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    ASSERT_EQ(Loader().GetWaitingCount(), 0u);
+
+    EXPECT_ANY_THROW(undo.Undo()) << "an undo that loaded nothing is not reported done";
+    EXPECT_EQ(undo.GetCurrentIndex(), index) << "the history entry stays where it was";
+    EXPECT_EQ(mManager->GetCurrentPreset().mId.mName, "First");
+    EXPECT_FLOAT_EQ(mController->Float(VstId(kCutoff)), 0.25f);
+    EXPECT_EQ(log.Count("refused: a queued load waits to be finished on this thread"), 1u) << log.All();
+    EXPECT_EQ(log.Count("did not drop its queue"), 0u) << log.All();
+
+    Settle();
+    EXPECT_EQ(mManager->GetCurrentPreset().mId.mName, "Queued B") << "the queued loads were not dropped";
+    EXPECT_FLOAT_EQ(mController->Float(VstId(kCutoff)), 0.625f);
+    EXPECT_FALSE(mController->GetControllerUndo().GetRecorder().IsCapturingPresetChange());
+    const std::int32_t after = undo.GetCurrentIndex();
+    EXPECT_NO_THROW(undo.Undo()) << "the undo works once the queued loads are done";
+    Settle();
+    EXPECT_EQ(undo.GetCurrentIndex(), after - 1);
+    EXPECT_NE(mManager->GetCurrentPreset().mId.mName, "Queued B");
+    mController->GetControllerUndo().SetPresetManager(nullptr, {});
+}
+
+// The loader thread waiting for a step 2 that the message thread has not run
+// makes way at once for a synchronous request that asks it to drop its queue:
+// the request is not refused after its bound, and loads once that step 2 ran.
+TEST_F(PresetLoaderChecksTest, TheLoaderWaitingForAStep2MakesWayForASynchronousRequest)
+{
+    LogLines log;
+    const auto preset = [this](const std::string& inName, float inCutoff) {
+        PresetData values;
+        values.mValues["Cutoff"] = inCutoff;
+        return WriteTestPreset(mScratch, inName, values);
+    };
+    const PresetToLoad queuedA = preset("Queued A", 0.5f);
+    const PresetToLoad queuedB = preset("Queued B", 0.625f);
+    PresetToLoad sync = preset("Sync", 0.75f);
+    sync.mAsync = 0;
+
+    ASSERT_TRUE(mManager->PostLoad(queuedA));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!mManager->IsLoading() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    ASSERT_TRUE(mManager->IsLoading());
+    ASSERT_TRUE(mManager->PostLoad(queuedB));
+    while (Loader().GetWaitingCount() != 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+
+    // This thread, the message thread, runs nothing until the drain is over.
+    std::atomic<bool> done{false};
+    bool loaded = false;
+    std::thread caller([&] {
+        loaded = Loader().Post(sync);
+        done.store(true);
+    });
+    while (!done.load() && Loader().GetCurrentRequestCopy().mPath != sync.mPath)
+        std::this_thread::yield();
+    EXPECT_EQ(log.Count("did not drop its queue"), 0u) << log.All();
+    while (!done.load())
+    {
+        JuceMessagePump::DispatchPending();
+        std::this_thread::yield();
+    }
+    caller.join();
+    Settle();
+    EXPECT_TRUE(loaded);
+    EXPECT_EQ(mManager->GetCurrentPreset().mId.mName, "Sync");
+    EXPECT_FLOAT_EQ(mController->Float(VstId(kCutoff)), 0.75f);
+}
+
 // Without a browser controller a synchronous load still completes: nothing
 // after the values went in may fail the load half-way.
 TEST_F(PresetLoaderChecksTest, ASynchronousLoadWithoutBrowserControllerCompletesWithoutThrowing)

@@ -39,7 +39,11 @@ class PendingLoader : public Vorlake::JuceVorlakeLib::PresetLoader
 {
 public:
     PendingLoader() : PresetLoader(nullptr) {}
-    void Post(const Vorlake::JuceVorlakeLib::PresetLoadRequest&) override { SetPending(true); }
+    bool Post(const Vorlake::JuceVorlakeLib::PresetLoadRequest&) override
+    {
+        SetPending(true);
+        return true;
+    }
     int LoadStep1(PresetData&, const Vorlake::JuceVorlakeLib::PresetLoadRequest&,
                   Vorlake::JuceVorlakeLib::IPresetParamWrapper&) override
     {

@@ -36,7 +36,11 @@ public:
 class EditorManager : public TestPresetManager
 {
 public:
-    void PostLoad(const PresetLoadRequest& inRequest) override { mLoads.push_back(inRequest); }
+    bool PostLoad(const PresetLoadRequest& inRequest) override
+    {
+        mLoads.push_back(inRequest);
+        return true;
+    }
     std::vector<PresetLoadRequest> mLoads;
 };
 

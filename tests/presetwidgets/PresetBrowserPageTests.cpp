@@ -63,7 +63,11 @@ juce::Image PaintList(PresetBrowserResultList& ioList, const std::string& inName
 class PageManager : public TestPresetManager
 {
 public:
-    void PostLoad(const PresetLoadRequest& inRequest) override { mLoads.push_back(inRequest); }
+    bool PostLoad(const PresetLoadRequest& inRequest) override
+    {
+        mLoads.push_back(inRequest);
+        return true;
+    }
     bool ForwardSelectionHook(const void*, const void*, const void*) override
     {
         ++mSelectionHookCalls;

@@ -42,7 +42,11 @@ public:
 class SideManager : public TestPresetManager
 {
 public:
-    void PostLoad(const PresetLoadRequest& inRequest) override { mLoads.push_back(inRequest); }
+    bool PostLoad(const PresetLoadRequest& inRequest) override
+    {
+        mLoads.push_back(inRequest);
+        return true;
+    }
     bool IsSoundDesignMode() override { return mSoundDesign; }
     std::vector<PresetLoadRequest> mLoads;
     bool mSoundDesign = false;

@@ -26,7 +26,7 @@ class ScriptedLoader : public PresetLoader
 {
 public:
     ScriptedLoader() : PresetLoader(nullptr) {}
-    void Post(const PresetLoadRequest&) override {}
+    bool Post(const PresetLoadRequest&) override { return true; }
     int LoadStep1(PresetData&, const PresetLoadRequest&, IPresetParamWrapper&) override
     {
         ++mStep1Calls;

@@ -22,12 +22,13 @@ class ReadingLoader : public PresetLoader
 {
 public:
     ReadingLoader() : PresetLoader(nullptr) {}
-    void Post(const PresetLoadRequest& inRequest) override
+    bool Post(const PresetLoadRequest& inRequest) override
     {
         mRequests.push_back(inRequest);
         PresetData preset;
         mRead.push_back(PresetData::ReadPresetFile(std::filesystem::path(inRequest.mPath), preset, 0) ? preset.mId.mName
                                                                                                       : "<unreadable>");
+        return true;
     }
     int LoadStep1(PresetData&, const PresetLoadRequest&, IPresetParamWrapper&) override { return 0; }
     void Stop() override {}

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 using namespace Vorlake::WrapperLib;
@@ -51,6 +52,38 @@ public:
     void ApplyValue(const ParamValue*, std::uint32_t inOrigin) override { mApplied.push_back(inOrigin); }
     std::vector<std::uint32_t> mApplied;
 };
+
+// Counts the notifications it hears.
+class CountingListener : public IParamListener
+{
+public:
+    void ParamChangedNotification(std::uint32_t, const ParamValue*, std::uint32_t) override { ++mHeard; }
+    int mHeard = 0;
+};
+
+// A listener of two slots whose one slot's map is cleared (that slot took
+// another instrument) still hears the other slot, and leaves that map when it
+// is destroyed: a pointer to it left there would be called after its deletion.
+TEST(ParameterNotifier, ClearingOneSlotsMapKeepsTheListenersOtherRegistrations)
+{
+    ParameterNotifier notifier;
+    const std::uint32_t mainId = 7;
+    const std::uint32_t partId = kSlotIdStride + 7;
+    const ParamValue value(0.5f);
+    auto listener = std::make_unique<CountingListener>();
+    notifier.AddListener(mainId, listener.get(), false);
+    notifier.AddListener(partId, listener.get(), false);
+
+    notifier.ClearListeners(const_cast<ParameterNotifier::ListenerMap&>(notifier.GetActiveMap(1)));
+    EXPECT_EQ(notifier.GetActiveMap(1).count(partId), 0u);
+    notifier.NotifyListeners(mainId, &value, 0);
+    EXPECT_EQ(listener->mHeard, 1);
+    EXPECT_EQ(listener->mRegistrations.count(mainId), 1u);
+    EXPECT_EQ(listener->mRegistrations.count(partId), 0u);
+
+    listener.reset();
+    EXPECT_EQ(notifier.GetActiveMap(0).count(mainId), 0u) << "the destroyed listener is still in slot 0's map";
+}
 
 TEST(BaseParameter, SetValueNotifiesByMode)
 {

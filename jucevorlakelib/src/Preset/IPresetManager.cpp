@@ -160,13 +160,13 @@ bool IPresetManager::CanOverwritePreset(const PresetDataId& inId)
     return IsSoundDesignMode() || !inId.mFactory;
 }
 
-void IPresetManager::PostLoad(const PresetLoadRequest& inRequest)
+bool IPresetManager::PostLoad(const PresetLoadRequest& inRequest)
 {
     if (mAsyncPresetLoader)
-        mAsyncPresetLoader->Post(inRequest);
-    else
-        CLog::Write("preset", kLogError, KYV_LOG_HERE, "No preset loader for ",
-                    juce::String(inRequest.mPath.c_str()).toStdString());
+        return mAsyncPresetLoader->Post(inRequest);
+    CLog::Write("preset", kLogError, KYV_LOG_HERE, "No preset loader for ",
+                juce::String(inRequest.mPath.c_str()).toStdString());
+    return false;
 }
 
 void IPresetManager::SetCurrentPresetFavorite(bool inFavorite)

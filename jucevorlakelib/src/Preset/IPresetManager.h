@@ -319,7 +319,7 @@ public:
     virtual void SetPresetLoadingParam(bool /*inLoading*/, std::uint32_t /*inPart*/) {}
     virtual void UpdatePresetModeParam(int /*inPart*/) {}
     virtual bool IsEngineFlagSet() { return false; }
-    virtual void PostLoad(const PresetLoadRequest& inRequest);
+    virtual bool PostLoad(const PresetLoadRequest& inRequest);
     virtual void SetCurrentPreset(const PresetData& inPreset, const std::filesystem::path& inPath,
                                   std::uint32_t inPart);
     virtual void SetCurrentPresetFavorite(bool inFavorite);

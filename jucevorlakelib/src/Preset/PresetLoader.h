@@ -55,7 +55,10 @@ public:
 
     // Queues or runs a request. Here it runs at once on the calling thread:
     // the checks and conversions with an undo record, then the manager's load.
-    virtual void Post(const PresetLoadRequest& inRequest);
+    // True when a queued request was taken, or a synchronous one applied;
+    // false when it was refused or not applied (a caller that reports the
+    // load, an undo step, must not call it done).
+    virtual bool Post(const PresetLoadRequest& inRequest);
     // Applies a read preset's values: 0 applied (go on), 1 failed, 2 not applied
     // or superseded (stop here). Here: the manager's load of the preset.
     virtual int LoadStep1(PresetData& ioPreset, const PresetLoadRequest& inRequest, IPresetParamWrapper& ioWrapper);

@@ -260,8 +260,7 @@ bool LoadPresetFile(IPresetManager& ioManager, const std::filesystem::path& inPa
     // Loaded before the click that asked for it returns: the editor shows the
     // new preset at once and a second click steps on from it.
     request.mAsync = 0;
-    ioManager.PostLoad(request);
-    return true;
+    return ioManager.PostLoad(request);
 }
 
 bool LoadPresetOfId(IPresetManager& ioManager, const PresetDataId& inId)

@@ -124,7 +124,8 @@ struct TutorialParamRecord : TutorialRecord
 void ScaleTutorialArea(TutorialRecord& ioRecord, float inFactor);
 
 // Loads the preset file into slot 0 on the calling thread, as a pick in the
-// editor does. False, logged with the file, when the file does not exist.
+// editor does. False, logged with the file, when the file does not exist or
+// the load was refused or not applied.
 bool LoadPresetFile(IPresetManager& ioManager, const std::filesystem::path& inPath, std::int32_t inInstrumentId);
 // Loads the preset of that identity: its file as the preset database has it,
 // else the file its identity names under the presets folder.

@@ -77,11 +77,10 @@ int CheckPresetVersion(PresetData& ioPreset)
 }
 } // namespace
 
-void PresetLoader::Post(const PresetLoadRequest& inRequest)
+bool PresetLoader::Post(const PresetLoadRequest& inRequest)
 {
     PresetData preset;
-    if (InitPresetToLoad(inRequest, preset, true) == kPrepared)
-        LoadPreparedPreset(mCurrentRequest, preset);
+    return InitPresetToLoad(inRequest, preset, true) == kPrepared && LoadPreparedPreset(mCurrentRequest, preset);
 }
 
 int PresetLoader::LoadStep1(PresetData& ioPreset, const PresetLoadRequest& /*inRequest*/,

@@ -147,13 +147,6 @@ IParamListener::~IParamListener()
     mRegistrations.clear();
 }
 
-void IParamListener::ForgetNotifier(const ParameterNotifier* inNotifier)
-{
-    if (mIsBeingDestroyed)
-        return;
-    std::erase_if(mRegistrations, [inNotifier](const auto& inEntry) { return inEntry.second == inNotifier; });
-}
-
 // -- ParameterNotifier -----------------------------------------------------------------------
 
 ParameterNotifier::~ParameterNotifier()
@@ -239,9 +232,20 @@ void ParameterNotifier::MergePendingListeners(std::uint32_t inSlot)
 
 void ParameterNotifier::ClearListeners(ListenerMap& ioMap)
 {
+    // Each listener forgets the ids of this map only: one that also listens in
+    // another slot's map stays registered there, and unregisters there when
+    // destroyed. Forgetting every id of this notifier would leave it in that
+    // map after its destruction, and the next notification there would call
+    // a deleted object (a crash).
     for (auto& [id, listeners] : ioMap)
         for (IParamListener* listener : listeners)
-            listener->ForgetNotifier(this);
+        {
+            if (listener->mIsBeingDestroyed)
+                continue;
+            const auto registration = listener->mRegistrations.find(id);
+            if (registration != listener->mRegistrations.end() && registration->second == this)
+                listener->mRegistrations.erase(registration);
+        }
     ioMap.clear();
 }
 

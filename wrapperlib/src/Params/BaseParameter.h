@@ -120,17 +120,15 @@ public:
     virtual void ParamChangedNotification(std::uint32_t inParamId, const ParamValue* inValue,
                                           std::uint32_t inOrigin) = 0;
 
-    // Drops every registration that refers to the notifier (called by the
-    // notifier when it clears its maps).
-    void ForgetNotifier(const ParameterNotifier* inNotifier);
-
     std::unordered_map<std::uint32_t, ParameterNotifier*> mRegistrations;
     bool mIsBeingDestroyed = false;
 };
 
 // Listeners by parameter id, per engine slot: the active map used for
 // notifications and a pending map for listeners of a parameter set that is
-// being prepared. Takes no lock; callers serialise.
+// being prepared. Takes no lock; callers serialise (a loading set prepared
+// on the loader thread clears no map: the message thread reads and edits
+// them meanwhile).
 class ParameterNotifier
 {
 public:
@@ -151,7 +149,8 @@ public:
     void NotifyListeners(std::uint32_t inParamId, const ParamValue* inValue, std::uint32_t inOrigin);
     // Moves the slot's pending listeners into its active map.
     void MergePendingListeners(std::uint32_t inSlot);
-    // Tells every listener of the map to forget this notifier and empties it.
+    // Tells every listener of the map to forget its registrations of the
+    // map's ids and empties it.
     void ClearListeners(ListenerMap& ioMap);
     // Clears every map of every slot and ignores removals from then on.
     void ClearAll();

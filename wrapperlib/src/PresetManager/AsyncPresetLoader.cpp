@@ -5,6 +5,7 @@
 #include "Preset/IPresetParamWrapper.h"
 #include "Preset/PresetData.h"
 #include "Preset/PresetLocations.h"
+#include "PresetManager/PresetManager.h"
 #include "VST3/BaseController.h"
 #include "basictools/Log.h"
 
@@ -87,20 +88,38 @@ void AsyncPresetLoader::MakeRequestCurrent(const PresetLoadRequest& inRequest)
 
 // -- Requests ----------------------------------------------------------------------------------
 
-void AsyncPresetLoader::Post(const PresetLoadRequest& inRequest)
+bool AsyncPresetLoader::Post(const PresetLoadRequest& inRequest)
 {
     if (inRequest.mAsync != 0)
     {
         const std::size_t head = mHead.load(std::memory_order_relaxed);
         const std::size_t next = (head + 1) % kRingSize;
-        if (next != mTail.load(std::memory_order_acquire))
+        const bool queued = next != mTail.load(std::memory_order_acquire);
+        if (queued)
         {
             mRing[head] = inRequest;
             mHead.store(next, std::memory_order_release);
         }
         Wake();
-        return;
+        return queued;
     }
+
+    // On the message thread, a queued load whose step 2 waits on this very
+    // thread cannot be finished before this request would run, and the
+    // manager declines it then; but this request, made current, would first
+    // turn that step 2 stale, and the preset the user picked before would be
+    // dropped without a sign. Refused here instead, before it touches the
+    // current request: the queued load finishes, and the caller is told.
+    if (juce::MessageManager* messages = juce::MessageManager::getInstanceWithoutCreating();
+        messages != nullptr && messages->isThisTheMessageThread())
+        if (const auto* manager = dynamic_cast<const PresetManager*>(mManager);
+            manager != nullptr && manager->IsLoading())
+        {
+            CLog::Write("preset", kLogError, "Synchronous preset load of ",
+                        JuceVorlakeLib::QuotePathForLog(JuceVorlakeLib::PresetPathFromWide(inRequest.mPath)),
+                        " refused: a queued load waits to be finished on this thread");
+            return false;
+        }
 
     // Synchronous: the loader thread drops its queue first, then the request
     // loads here. The wait is bounded: a loader held in a long file read would
@@ -122,12 +141,11 @@ void AsyncPresetLoader::Post(const PresetLoadRequest& inRequest)
             CLog::Write("preset", kLogError, "Synchronous preset load of ",
                         JuceVorlakeLib::QuotePathForLog(JuceVorlakeLib::PresetPathFromWide(inRequest.mPath)),
                         " refused: the loader thread did not drop its queue within ", mSyncDrainWaitMs, " ms");
-            return;
+            return false;
         }
     }
     PresetData preset;
-    if (InitPresetToLoad(inRequest, preset, true) == kPrepared)
-        LoadPreparedPreset(inRequest, preset);
+    return InitPresetToLoad(inRequest, preset, true) == kPrepared && LoadPreparedPreset(inRequest, preset);
 }
 
 void AsyncPresetLoader::StoreCurrentRequest(const PresetLoadRequest& inRequest)

@@ -51,7 +51,7 @@ public:
     AsyncPresetLoader(JuceVorlakeLib::IPresetManager* inManager, BaseController* inController);
     ~AsyncPresetLoader() override;
 
-    void Post(const PresetLoadRequest& inRequest) override;
+    bool Post(const PresetLoadRequest& inRequest) override;
     int LoadStep1(PresetData& ioPreset, const PresetLoadRequest& inRequest,
                   JuceVorlakeLib::IPresetParamWrapper& ioWrapper) override;
     // Stops the thread: the running request finishes, the waiting ones are never loaded.

@@ -111,11 +111,17 @@ bool PresetLoadSequence::LoadPresetData(PresetData& ioPreset, PresetLoader& ioLo
 
     // Bounded: a step 2 that never runs (its message thread gone or blocked)
     // would otherwise hold this thread, and every load queued behind it, for
-    // ever; the load is then refused with a log line instead.
+    // ever; the load is then refused with a log line instead. The loader
+    // thread also gives up when a synchronous request asks it to drop its
+    // queue or it is stopped: that request may wait on the message thread
+    // that has to run the step 2 waited for here, and neither would go on
+    // until the request's own bound refused it (the editor frozen meanwhile).
+    const AsyncPresetLoader* ownLoader = AsyncPresetLoader::OfThisThread();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(mPreviousLoadWaitMs);
     while (mIsLoading.load())
     {
-        if (mAbortLoading.load())
+        if (mAbortLoading.load() ||
+            (ownLoader != nullptr && (ownLoader->IsSyncDrainPending() || ownLoader->IsStopping())))
             return false;
         if (std::chrono::steady_clock::now() >= deadline)
         {

@@ -91,10 +91,21 @@ public:
         // thread's.
         if (async && !preparedInLoadingSet)
             controller.PrepareSlotsForPreset(inRecord.mPreset, slot);
+        // The engines swap when processing is set up with engines to swap.
+        const bool swapped = controller.IsEngineReady();
         SwapEngines(controller, inRecord.mPreset, slot, preparedInLoadingSet);
 
-        // The audio thread leaves the slot alone while its values and bindings
-        // change (bounded wait), and plays it again however the step ends.
+        // The audio thread leaves the slot alone while its values change
+        // (bounded wait), and plays it again however the step ends. Without a
+        // swap the slot plays again once the values are in place, before the
+        // new set goes live. After a swap it stays paused until the engines
+        // are bound: the processing lock taken below has to be given back
+        // before the bindings (they take it themselves, and a second take on
+        // this thread would never return: it is not re-entrant), and a slot
+        // playing from then on would have the audio thread's parameter flush
+        // hand the new engine the values of the old set, then some of the new
+        // set's as the commit, the parameter locks and the links write them: a
+        // burst of a sound neither preset makes, heard as a click.
         const bool engines = controller.GetEngineHost() != nullptr;
         struct SlotPause
         {
@@ -107,16 +118,23 @@ public:
                 if (mLocked)
                     mController.LockSlots(false, mSlot);
                 if (mActive)
-                    mController.ResumeSlot(mSlot);
+                    End();
             }
-        } pause{controller, slot, engines, engines};
+            void End()
+            {
+                mController.ResumeSlot(mSlot);
+                mActive = false;
+            }
+        } pause{controller, slot, engines, false};
         if (engines)
-        {
             controller.WaitSlotIdle(slot);
-            controller.LockSlots(true, slot);
-        }
 
         mManager.SetPresetLoadingParam(true, slot);
+        if (engines)
+        {
+            controller.LockSlots(true, slot);
+            pause.mLocked = true;
+        }
         // A queued load whose values could not go to a loading set applies them
         // here, on the message thread that owns the live parameters.
         if (async && !preparedInLoadingSet && !ApplyValuesHere(inRecord, slot))
@@ -124,11 +142,10 @@ public:
             mManager.SetPresetLoadingParam(false, slot);
             return false;
         }
-        // The engine bindings below take the slot's processing lock themselves,
-        // and a second take of that lock on this thread would never return (it
-        // is not re-entrant): give it back, the slot stays paused. The
-        // "MultiCore" setting this release takes over is taken again below,
-        // once the loaded values are live.
+        // The engine bindings below take the slot's processing lock themselves
+        // (not re-entrant, see above): it is given back here. The "MultiCore"
+        // setting this release takes over is taken again below, once the
+        // loaded values are live.
         if (pause.mLocked)
         {
             controller.LockSlots(false, slot);
@@ -140,6 +157,8 @@ public:
             controller.CopyKeptValues(slot);
         if (slot == 0)
             controller.GetParamMappingMgr().ForgetLoadedValues();
+        if (pause.mActive && !swapped)
+            pause.End();
         controller.CommitSlotSwap(slot, preparedInLoadingSet);
         // A whole multi-part preset changed the parts' instruments too: they
         // take their engines and become active or silent.
@@ -169,6 +188,8 @@ public:
         // "MultiCore" setting, not the one from before the swap.
         if (slot == 0)
             controller.TakeOverMultiCore();
+        if (pause.mActive)
+            pause.End();
         // Presets from files may carry macro ranges outside 0..1; a host state
         // comes back as it was saved. The start-up preset of initialize is
         // applied before the mapping tables are complete: nothing to repair yet.

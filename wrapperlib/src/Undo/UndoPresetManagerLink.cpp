@@ -63,10 +63,12 @@ bool PresetManagerUndoLink::LoadPresetFromPath(std::int32_t inPart, std::int32_t
     request.mPath = JuceVorlakeLib::PresetPathToWide(inFile->GetPath());
     request.mSlot = inPart;
     request.mInstrumentId = id.mInstrumentId;
-    // On this thread: the file must be read before its holder lets it go.
+    // On this thread: the file must be read before its holder lets it go. A
+    // load refused or not applied fails the step, which keeps the history
+    // where it was: an undo reported done with the preset unchanged would
+    // leave the history one step away from what plays.
     request.mAsync = 0;
-    mManager.PostLoad(request);
-    return true;
+    return mManager.PostLoad(request);
 }
 
 void PresetManagerUndoLink::SetPresetModified()

@@ -490,10 +490,11 @@ Steinberg::tresult PLUGIN_API BaseController::setBusArrangements(Vst::SpeakerArr
 
 namespace
 {
-// Every engine stops every voice ("all notes off"): when processing stops or
-// the plug-in is deactivated, the note-offs a host sends meanwhile are lost,
-// and a re-activation at the same rate keeps the voices, so a note held then
-// would sound for ever once blocks come again, with no key left to end it.
+// Every engine stops every voice ("all notes off") when processing stops or
+// the plug-in is deactivated. Otherwise a stuck note: the note-offs a host
+// sends meanwhile never reach the engines (no block carries them), and a
+// re-activation at the same rate keeps the voices, so a note held at the stop
+// sounds for ever once blocks come again, and no key the user plays ends it.
 void ReleaseAllVoices(BaseController& ioController, PlugInsManager* inManager)
 {
     if (inManager == nullptr)
@@ -654,11 +655,13 @@ Steinberg::tresult PLUGIN_API BaseController::setActive(Steinberg::TBool inState
         {
             mAudio.mSwapper.Deactivate(mAudio.mRecord);
             // No block comes until the host activates again: a load meanwhile
-            // pauses and swaps directly, as before the first block. Handed
-            // over, every load would freeze the editor for the bounded wait on
-            // an audio thread that does not run, and leave the replaced engine
-            // in service and out of the engine cache until blocks come. The
-            // next block sets the flag again.
+            // pauses and swaps directly, as before the first block. Otherwise
+            // a frozen editor: every preset load while the host keeps the
+            // plug-in inactive would hold the message thread for the pause and
+            // swap waits (0.1 s and 0.5 s) on an audio thread that does not
+            // run, and leave the replaced engine in service and out of the
+            // engine cache until blocks come. The next block sets the flag
+            // again.
             mAudio.mProcessHasRun.store(false);
         }
     }
@@ -829,6 +832,11 @@ Steinberg::tresult AudioEntry::Process(Vst::ProcessData& ioData)
         std::atomic<int>& mUsers;
         ~Leave() { mUsers.fetch_sub(1); }
     } leave{audio.mAudioUsers};
+    // Closed (before initialize, after terminate) or without engines, the
+    // outputs are cleared, not left as the host handed them: a host's output
+    // buffers hold what they held before (the last block it played, or, in
+    // place, the input), and left so, the host would play that old content
+    // again, a buzz repeating the last block instead of silence.
     if (audio.mAudioClosed.load())
     {
         ClearOutputs(ioData, 0);
@@ -927,7 +935,7 @@ void AudioEntry::ProcessAudioPath(Vst::ProcessData& ioData)
     PlugInsMixer* mixer = engineHost ? engineHost->FindMixer() : nullptr;
     if (mixer == nullptr || engineHost->FindPlugInsManager() == nullptr)
     {
-        // Without engines the plug-in is silent rather than passing the host's buffers on.
+        // Without engines: silent, not the host's old buffer contents (see Process).
         ClearOutputs(ioData, 0);
         return;
     }

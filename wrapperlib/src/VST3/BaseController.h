@@ -386,19 +386,17 @@ public:
     void NotePresentationEdit(std::uint32_t inParamId);
     // The parameters of a slot's live or loading set (for inspection).
     const SlotParamSet& GetParamSet(std::uint32_t inSlot, bool inLoading) const;
-    void RequestSlotNotification(std::uint32_t inSlot, int inType, const std::function<void()>& inCallback = {});
+    // Overridable: a product may notify its slots its own way.
+    virtual void RequestSlotNotification(std::uint32_t inSlot, int inType,
+                                         const std::function<void()>& inCallback = {});
     void NotifyAllParams(std::int32_t inSlot, int inType, const std::function<void()>& inCallback);
     void NotifySlotParams(std::uint32_t inSlot, int inType);
 
-    // The parameter object of an id in its slot context, or null, without a
-    // log: for callers that ask whether an id has a parameter (a GUI file's
-    // widget, a remote command, a part that may be empty), where no parameter
-    // is an answer.
+    // The parameter object of an id in its slot context, or null. An id of
+    // slot 0, 1 or 2 without a parameter at its index is logged ("Param not
+    // found (wrong id) ") with where it was looked for.
     BaseParameter* FindParamInSlot(std::uint32_t inParamId);
-    // FindParamInSlot for an edit or lookup that expects the parameter (edits,
-    // host values, listener registration, value reads for the behaviours): a
-    // missing one is logged ("Param not found (wrong id) ") with where it was
-    // looked for.
+    // The same look-up, named for the callers that expect the parameter.
     BaseParameter* FindParamOrLog(std::uint32_t inParamId);
     // The parameter object of an id; logs and throws std::out_of_range when absent.
     ParamInterface* GetParamInterface(std::uint32_t inParamId) override;

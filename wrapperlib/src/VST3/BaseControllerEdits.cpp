@@ -89,11 +89,14 @@ bool BaseController::performEdit(std::uint32_t inSource, std::uint32_t inParamId
         return false;
     const bool isInternal = ParamId(inParamId).IsInternal();
 
-    // A complete gesture opens with the host's beginEdit, for a parameter the host knows.
-    const bool hostGesture = inSource == kSourceGesture && IsHostParamId(inParamId);
-    if (hostGesture)
+    // A complete gesture opens with the host's beginEdit (the AAX shell's
+    // gesture only for a parameter it knows).
+    const bool gesture = inSource == kSourceGesture;
+    const bool hostGesture = gesture && IsHostParamId(inParamId);
+    if (gesture)
     {
-        ReportAAXGesture(inParamId, 0);
+        if (hostGesture)
+            ReportAAXGesture(inParamId, 0);
         EditController::beginEdit(inParamId);
     }
 
@@ -157,7 +160,11 @@ bool BaseController::performEdit(std::uint32_t inSource, std::uint32_t inParamId
     bool marks = !quietSource;
     if (inSource == kSourceEngine && !descriptor.mUpdatePresetChangeFromEngine)
         marks = false;
-    if (marks && EditMarksPresetModified(descriptor.mFlags) && !IsPresetLoading() && !IsBusy() && !mSlotSelecting &&
+    // The busy bytes only: an edit while initial values or a host state are
+    // applied (a behaviour moving a saved value) marks like any other.
+    const bool slotBusy = std::any_of(std::begin(mSlots[0]), std::end(mSlots[0]),
+                                      [](const auto& inRecord) { return inRecord.mBusy.load(); });
+    if (marks && EditMarksPresetModified(descriptor.mFlags) && !IsPresetLoading() && !slotBusy && !mSlotSelecting &&
         !mParamMappingMgr.IsOnHold() && previous != inValue)
         MarkPresetModified(inParamId, inSlot, descriptor.mSingleId);
 
@@ -303,10 +310,11 @@ bool BaseController::performEdit(std::uint32_t inSource, std::uint32_t inParamId
     }
 
     // A complete gesture closes with endEdit.
-    if (hostGesture)
+    if (gesture)
     {
         EditController::endEdit(inParamId);
-        ReportAAXGesture(inParamId, 1);
+        if (hostGesture)
+            ReportAAXGesture(inParamId, 1);
     }
     return !preview;
 }

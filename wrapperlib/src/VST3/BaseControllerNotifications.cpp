@@ -149,7 +149,11 @@ void StepPresetInBank(PresetBrowserController& ioBrowser, JuceVorlakeLib::IPrese
         return;
     // A copy: the load's notifications may refresh the results.
     const JuceVorlakeLib::ResultEntry target = model->GetResults()[static_cast<std::size_t>(row)];
-    JuceVorlakeLib::LoadPresetFile(ioManager, target.mPath, target.mId.mInstrumentId);
+    // A load refused or not applied leaves the old preset playing: the
+    // selection goes back to it, or the browser and the hardware would show a
+    // preset that is not loaded (and the next step would start from it).
+    if (!JuceVorlakeLib::LoadPresetFile(ioManager, target.mPath, target.mId.mInstrumentId))
+        ioBrowser.NotifyPresetLoaded(false);
 }
 } // namespace
 

@@ -240,12 +240,18 @@ bool BaseController::CreateParameters(const SlotData& inSlotData, std::uint32_t 
         mParamMappingMgr.HasPresetManager() && slot < kSlotCount && mSlots[0][slot].mInstrumentId != inInstrumentId;
     if (rebuildMappings)
         mParamMappingMgr.ClearSlot(static_cast<std::int32_t>(slot), false);
-    // The listeners of the slot's parameters go with them; a set prepared
-    // aside leaves the live parameters' listeners alone.
-    if (slot == 1 || slot == 2)
+    // The listeners of the slot's parameters go with them. A set prepared
+    // aside (on the loader thread) leaves every map alone: cleared, the live
+    // part's controls and behaviours would be unhooked from its parameters
+    // and show the old preset's values after the load, following no edit,
+    // with no sign; and the notifier takes no lock, so a clear here while the
+    // message thread registers or removes a listener (a control being
+    // destroyed) would corrupt the map (a crash). Registrations left pending
+    // by a set that never went live name the same instrument's ids (the set
+    // keeps the slot's instrument) and join the live ones at the commit.
+    if ((slot == 1 || slot == 2) && !inSlotData.mLoading)
     {
-        if (!inSlotData.mLoading)
-            mNotifier.ClearListeners(const_cast<ParameterNotifier::ListenerMap&>(mNotifier.GetActiveMap(slot)));
+        mNotifier.ClearListeners(const_cast<ParameterNotifier::ListenerMap&>(mNotifier.GetActiveMap(slot)));
         mNotifier.ClearListeners(const_cast<ParameterNotifier::ListenerMap&>(mNotifier.GetPendingMap(slot)));
     }
 
@@ -319,6 +325,26 @@ bool BaseController::CreateParameters(const SlotData& inSlotData, std::uint32_t 
 
 // -- Look-up -----------------------------------------------------------------------------------
 
+namespace
+{
+// An id of a slot that has no parameter at its index: the edit or lookup that
+// names it is at fault, and the log says where it looked.
+void LogParamNotFound(std::uint32_t inParamId, const SlotData& inData)
+{
+    const std::uint32_t slot = inData.mSlot;
+    const SlotParamSet& params = inData.mRecord->Params();
+    const std::size_t vstCount = slot == 0 && inData.mParameters != nullptr
+                                     ? static_cast<std::size_t>(inData.mParameters->getParameterCount())
+                                     : params.mVstParameters.size();
+    CLog::Write("internal", kLogError, "Param not found (wrong id) ", "\n[LOG] ## inParamId = ", inParamId,
+                "\n[LOG] ## InternalParamIds::GetParamIndex(inParamId) = ", IndexInSlot(inParamId),
+                "\n[LOG] ## inSlotData.mSlot->mInternalParameters.size() = ", params.mInternalParameters.size(),
+                "\n[LOG] ## inSlotData.mVstParameters->getParameterCount() = ", vstCount,
+                "\n[LOG] ## inSlotData.mSlot->mInstrumentUI = ", inData.mRecord->mInstrumentName,
+                "\n[LOG] ## inSlotData.mSlotId = ", slot);
+}
+} // namespace
+
 BaseParameter* BaseController::FindParamInSlot(std::uint32_t inParamId)
 {
     if (inParamId == static_cast<std::uint32_t>(-1))
@@ -328,37 +354,24 @@ BaseParameter* BaseController::FindParamInSlot(std::uint32_t inParamId)
         return nullptr;
     const SlotData data = GetSlotData(slot);
     const std::uint32_t index = IndexInSlot(inParamId);
+    BaseParameter* param = nullptr;
     if ((inParamId & kInternalParamFlag) != 0)
     {
         auto& internals = data.mRecord->Params().mInternalParameters;
-        return index < internals.size() ? internals[index].get() : nullptr;
+        param = index < internals.size() ? internals[index].get() : nullptr;
     }
-    auto& vsts = data.mRecord->Params().mVstParameters;
-    if (index < vsts.size())
-        return vsts[index].get();
-    return slot == 0 ? dynamic_cast<VstParam*>(data.mParameters->getParameter(inParamId)) : nullptr;
+    else if (auto& vsts = data.mRecord->Params().mVstParameters; index < vsts.size())
+        param = vsts[index].get();
+    else if (slot == 0)
+        param = dynamic_cast<VstParam*>(data.mParameters->getParameter(inParamId));
+    if (param == nullptr)
+        LogParamNotFound(inParamId, data);
+    return param;
 }
 
 BaseParameter* BaseController::FindParamOrLog(std::uint32_t inParamId)
 {
-    BaseParameter* param = FindParamInSlot(inParamId);
-    const std::uint32_t slot = GetSlotOfParamId(inParamId);
-    if (param != nullptr || inParamId == static_cast<std::uint32_t>(-1) || slot >= kSlotCount)
-        return param;
-    // An id of a slot that has no parameter at its index: the edit or lookup
-    // that names it is at fault, and the log says where it looked.
-    const SlotData data = GetSlotData(slot);
-    const SlotParamSet& params = data.mRecord->Params();
-    const std::size_t vstCount = slot == 0 && data.mParameters != nullptr
-                                     ? static_cast<std::size_t>(data.mParameters->getParameterCount())
-                                     : params.mVstParameters.size();
-    CLog::Write("internal", kLogError, "Param not found (wrong id) ", "\n[LOG] ## inParamId = ", inParamId,
-                "\n[LOG] ## InternalParamIds::GetParamIndex(inParamId) = ", IndexInSlot(inParamId),
-                "\n[LOG] ## inSlotData.mSlot->mInternalParameters.size() = ", params.mInternalParameters.size(),
-                "\n[LOG] ## inSlotData.mVstParameters->getParameterCount() = ", vstCount,
-                "\n[LOG] ## inSlotData.mSlot->mInstrumentUI = ", data.mRecord->mInstrumentName,
-                "\n[LOG] ## inSlotData.mSlotId = ", slot);
-    return nullptr;
+    return FindParamInSlot(inParamId);
 }
 
 ParamInterface* BaseController::GetParamInterface(std::uint32_t inParamId)
@@ -516,10 +529,14 @@ bool BaseController::SetParamValue(std::uint32_t inOrigin, std::uint32_t inParam
 std::uint32_t BaseController::RegisterController(std::uint32_t inParamId, IParamListener* inListener)
 {
     static std::atomic<std::uint32_t> sNextOrigin{13};
-    // A listener of an id without parameter would hear nothing: the GUI file
-    // or behaviour that names it is at fault, and the lookup logs it.
-    if (inParamId != static_cast<std::uint32_t>(-1) && inListener != nullptr && FindParamOrLog(inParamId) != nullptr)
+    // An id without parameter is logged (the GUI file or behaviour that names
+    // it is at fault) and registered all the same: a parameter made for it
+    // later notifies it, and the unregistration drops it either way.
+    if (inParamId != static_cast<std::uint32_t>(-1) && inListener != nullptr)
+    {
+        FindParamOrLog(inParamId);
         mNotifier.AddListener(inParamId, inListener, false);
+    }
     return sNextOrigin++;
 }
 

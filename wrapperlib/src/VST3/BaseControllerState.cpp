@@ -119,7 +119,7 @@ public:
         if (!inFile.empty())
             mCurrentRequest.mPath = JuceVorlakeLib::PresetPathToWide(std::filesystem::u8path(inFile));
     }
-    void Post(const JuceVorlakeLib::PresetLoadRequest&) override {}
+    bool Post(const JuceVorlakeLib::PresetLoadRequest&) override { return false; }
     int LoadStep1(PresetData& ioPreset, const JuceVorlakeLib::PresetLoadRequest& inRequest,
                   JuceVorlakeLib::IPresetParamWrapper& ioWrapper) override
     {

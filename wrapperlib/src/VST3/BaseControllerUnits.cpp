@@ -345,14 +345,17 @@ void BaseController::ApplySlotPreferences(std::uint32_t inSlot)
         const ParamDescriptor& descriptor = GetDescriptorOfId(id);
         if ((descriptor.mFlags & kParamSavedInPrefFile) == 0)
             return;
+        // A value of the other kind (a float saved under a data parameter, or
+        // data under a float one) is not stored nor sent to the engine; the
+        // MPE settings and the program-change channel are refreshed for it
+        // all the same.
         const bool floatDescriptor = descriptor.mDefaultValue.IsFloat();
-        if (floatDescriptor != inValue.IsFloat())
-            return;
-        if (!floatDescriptor || (descriptor.mFlags & kParamVariableSize) != 0 ||
-            descriptor.mDefaultValue.GetSize() >= 4)
+        const bool sameKind = floatDescriptor == inValue.IsFloat();
+        if (sameKind && (!floatDescriptor || (descriptor.mFlags & kParamVariableSize) != 0 ||
+                         descriptor.mDefaultValue.GetSize() >= 4))
             if (BaseParameter* param = FindParamInSlot(id))
                 param->SetValue(ParamValue(inValue), kSourceHost, kNotifyAlways);
-        if (engine != nullptr && descriptor.mEngineParamIdx != kUnboundEngineParam)
+        if (sameKind && engine != nullptr && descriptor.mEngineParamIdx != kUnboundEngineParam)
         {
             // The audio thread may already process slot 0 once its engine
             // exists: the engine is written only while the slot is held.
@@ -380,9 +383,9 @@ void BaseController::ApplySlotPreferences(std::uint32_t inSlot)
             const ParamInterface* param = FindParamInSlot(id);
             const auto count = param != nullptr ? static_cast<std::int32_t>(param->GetNbItems()) : 0;
             std::int32_t item = 0;
+            const float number = inValue.IsFloat() ? inValue.GetFloat() : 0.f;
             if (count > 0)
-                item =
-                    std::clamp(static_cast<std::int32_t>(inValue.GetFloat() * static_cast<float>(count)), 0, count - 1);
+                item = std::clamp(static_cast<std::int32_t>(number * static_cast<float>(count)), 0, count - 1);
             mProgramChangeChannel = item;
         }
     };
