@@ -17,6 +17,7 @@
 #include "widgets/Button.h"
 #include "widgets/buttons/IButton.h"
 #include "widgets/envelopes/EnvelopeSupport.h"
+#include "widgets/envelopes/FunctionEditor.h"
 #include "widgets/keyboards/SoftKeyboard.h"
 #include "widgets/midilearn/MidiLearnManager.h"
 #include "widgets/sliders/ISlider.h"
@@ -26,6 +27,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -332,6 +334,54 @@ TEST_F(ProductBuilderTest, TheKeyboardPlaysThroughTheKeyboardNotes)
     EXPECT_GT(mController->GetParamValueById(*first + 36), 0.5f) << "note 36 on";
     keyboard->OnMouseUp(dynamic_cast<Vorlake::JuceVorlakeLib::DeclarativeUI::SmartComponent*>(key), press);
     EXPECT_EQ(mController->GetParamValueById(*first + 36), 0.0f) << "note 36 off";
+}
+
+// A function editor whose block is one of the instrument's internal data
+// parameters (their ids carry bit 31 and reach the widget negative): the
+// stored function is shown after each change of the parameter (a preset
+// load, an undo), and an edit writes back what was shown, not a default curve
+// over the stored one.
+TEST_F(ProductBuilderTest, AFunctionEditorOnAnInternalBlockLoadsAndKeepsIt)
+{
+    using Vorlake::JuceVorlakeLib::Envelopes::FunctionRecord;
+    using Vorlake::JuceVorlakeLib::Envelopes::ParamDataFunctionEditor;
+    const auto [id, found] = FindSlotParamIdByName(BaseController::kMainInstrumentId, 0, "Op 1 Level Scaling Data");
+    ASSERT_TRUE(found);
+    ASSERT_NE(id & 0x80000000u, 0u) << "the block is an internal parameter";
+    const auto stored = [&] {
+        std::size_t size = 0;
+        const std::uint8_t* data = mController->GetParamDataView(id, size);
+        return data != nullptr ? std::vector<std::uint8_t>(data, data + size) : std::vector<std::uint8_t>();
+    };
+    const std::size_t size = stored().size();
+    ASSERT_GE(size, 4 + 3 * sizeof(FunctionRecord));
+    const auto block = [&](const std::vector<FunctionRecord>& inRecords) {
+        std::vector<std::uint8_t> bytes(size, 0);
+        const auto count = static_cast<std::uint32_t>(inRecords.size());
+        std::memcpy(bytes.data(), &count, 4);
+        std::memcpy(bytes.data() + 4, inRecords.data(), inRecords.size() * sizeof(FunctionRecord));
+        return bytes;
+    };
+    const auto store = [&](const std::vector<std::uint8_t>& inBytes) {
+        ParamValue value;
+        value.SetData(inBytes.data(), inBytes.size());
+        ASSERT_TRUE(mController->SetParamValue(BaseController::kSourceInternal, id, value));
+    };
+    const std::vector<std::uint8_t> triangle = block({{0, 0, 0.5f}, {0.5f, 1, 0.5f}, {1, 0, 0.5f}});
+    const std::vector<std::uint8_t> ramp = block({{0, 0.2f, 0.5f}, {0.3f, 0.4f, 0.75f}, {0.6f, 0.6f, 0.5f}, {1, 1, 0.5f}});
+    ASSERT_TRUE(Build(R"(<functioneditor title="F" x="0" y="0" w="400" h="240" point-size="20" edge-continuity="0">
+        <multiple_params param="Op 1 Level Scaling Data" title="function-data"/></functioneditor>)"))
+        << mBuilder->GetLastError();
+    auto* editor = dynamic_cast<ParamDataFunctionEditor*>(mBuilder->FindComponent("F"));
+    ASSERT_NE(editor, nullptr);
+    store(triangle);
+    EXPECT_EQ(editor->GetModel().size(), 3u);
+    EXPECT_EQ(stored(), triangle);
+    store(ramp);
+    ASSERT_EQ(editor->GetModel().size(), 4u);
+    EXPECT_FLOAT_EQ(editor->GetModel()[1].mY, 0.4f);
+    editor->OnFunctionChanged();
+    EXPECT_EQ(stored(), ramp) << "an edit stores the function shown";
 }
 
 TEST_F(ProductBuilderTest, UnknownAndMisspelledTagsStayUnknown)

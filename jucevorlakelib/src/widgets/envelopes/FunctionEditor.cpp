@@ -414,7 +414,9 @@ void FunctionEditor::NotifyShownChanged(bool inShown)
 
 void FunctionEditor::UpdateViewFromModel(int inParamId)
 {
-    if (inParamId < 0)
+    // Only -1 is "none" (it would match every unbound entry): internal
+    // parameters carry bit 31 and arrive negative, and are bound like any other.
+    if (inParamId == -1)
         return;
     const bool wasUpdating = mUpdating;
     mUpdating = true;
@@ -1386,7 +1388,7 @@ void ParamDataFunctionEditor::OnFunctionChanged()
 
 void ParamDataFunctionEditor::UpdateViewFromModel(int inParamId)
 {
-    if (inParamId < 0 || inParamId != EntryId(kFunctionData))
+    if (inParamId != EntryId(kFunctionData))
     {
         FunctionEditor::UpdateViewFromModel(inParamId);
         return;
