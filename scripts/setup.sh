@@ -10,7 +10,7 @@ PACKAGES=(
   fontconfig-config fonts-dejavu-core libgl1-mesa-dri
   libboost-dev libboost-serialization-dev libboost-filesystem-dev libboost-system-dev
   libpoco-dev nlohmann-json3-dev librapidxml-dev libutfcpp-dev robin-map-dev
-  libhunspell-dev hunspell-en-us
+  libhunspell-dev hunspell-en-us libxkbcommon-dev
   libsqlite3-dev libsqlite3-0 libsndfile1-dev libsndfile1 libfftw3-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils x11-apps imagemagick zip unzip python3 lame clang-format

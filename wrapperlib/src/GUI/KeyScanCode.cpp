@@ -6,8 +6,12 @@
 #include <windows.h>
 #endif
 
+#if JUCE_LINUX
+#include <xkbcommon/xkbcommon.h>
+#endif
+
 #include <cctype>
-#include <clocale>
+#include <cstdint>
 #include <string_view>
 
 namespace Vorlake::WrapperLib
@@ -48,36 +52,35 @@ int UsQwertyScanCode(int inKeyCode)
 // levels and every layout group: the keysym of a character past Latin-1 (a
 // Cyrillic or Greek letter) is not its code, so the keysym's own key search
 // cannot find it. 0 when no key types it.
+// The looked-up keysym is turned into its character by a table that needs no
+// locale: reading the lookup's text would need the user's locale switched in
+// for the whole process, and another thread writing a number meanwhile (a
+// preset being saved, a log line) would write it with the user's decimal comma.
 int ServerKeyTyping(::Display* inDisplay, juce::juce_wchar inCharacter)
 {
     constexpr int kFirstKey = 8;
     constexpr int kLastKey = 255;
     constexpr int kGroups = 4;
     constexpr unsigned kGroupShift = 13;
-    // The toolkit reads the looked-up text in the user's locale, as here.
-    const juce::String oldLocale(::setlocale(LC_ALL, nullptr));
-    ::setlocale(LC_ALL, "");
     // X's key-press event type (2), whose name the toolkit's class takes.
     constexpr int kKeyPressEvent = 2;
     XKeyEvent event{};
     event.type = kKeyPressEvent;
     event.display = inDisplay;
-    int found = 0;
-    for (int group = 0; group < kGroups && found == 0; ++group)
+    for (int group = 0; group < kGroups; ++group)
         for (const unsigned level : {0u, static_cast<unsigned>(ShiftMask)})
-            for (int key = kFirstKey; key <= kLastKey && found == 0; ++key)
+            for (int key = kFirstKey; key <= kLastKey; ++key)
             {
                 event.keycode = static_cast<unsigned>(key);
                 event.state = level | (static_cast<unsigned>(group) << kGroupShift);
                 char text[16] = {};
                 KeySym sym = NoSymbol;
                 juce::X11Symbols::getInstance()->xLookupString(&event, text, sizeof(text) - 1, &sym, nullptr);
-                if (*juce::CharPointer_UTF8(text) == inCharacter)
-                    found = key;
+                if (sym != NoSymbol && ::xkb_keysym_to_utf32(static_cast<xkb_keysym_t>(sym)) ==
+                                           static_cast<std::uint32_t>(inCharacter))
+                    return key;
             }
-    if (oldLocale.isNotEmpty())
-        ::setlocale(LC_ALL, oldLocale.toRawUTF8());
-    return found;
+    return 0;
 }
 #endif
 
