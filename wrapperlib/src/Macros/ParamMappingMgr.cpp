@@ -667,6 +667,7 @@ bool ParamMappingMgr::ClearSlot(std::int32_t inSlot, bool inRemapMainMacros)
     tables.mMacroParamIds.clear();
     tables.mMacroNameParamIds.clear();
     tables.mMacroNames.clear();
+    std::vector<std::int32_t> reappliedOfSlot;
     for (SlotMappings& other : mSlots)
         for (auto& [name, family] : other.mFamilies)
             for (std::size_t i = 0; i < family.mStorageParamIds.size(); ++i)
@@ -679,11 +680,12 @@ bool ParamMappingMgr::ClearSlot(std::int32_t inSlot, bool inRemapMainMacros)
                 if (!ownSlot && !remap)
                     continue;
                 WriteStorageParam(family.mStorageParamIds[i], kAnySlot, kNone, &family, i);
-                // A parameter of the slot being cleared is not applied again:
-                // its tables are gone, and a base value put back for it now
-                // would outlive them (the steps below drop those entries).
-                if (remap && !ownSlot)
+                if (remap)
+                {
                     OnMappableParamChanged(kOriginInternal, stored, Value(stored));
+                    if (ownSlot)
+                        reappliedOfSlot.push_back(stored);
+                }
             }
     for (SlotMappings& other : mSlots)
         for (auto it = other.mListenedParams.begin(); it != other.mListenedParams.end();)
@@ -695,6 +697,10 @@ bool ParamMappingMgr::ClearSlot(std::int32_t inSlot, bool inRemapMainMacros)
             }
             else
                 ++it;
+    // The base value that applying a parameter of the cleared slot again left
+    // goes with the slot's others: it would outlive the slot's tables.
+    for (const std::int32_t id : reappliedOfSlot)
+        dropBase(id);
     MarkChanged();
     return true;
 }
@@ -2335,11 +2341,10 @@ std::vector<MappedParamRecord> ParamMappingMgr::CollectMappedParams() const
             position = owner == kNone || owner != previousOwner ? 0 : position + 1;
             previousOwner = owner;
             MappedParamRecord record{owner, kNone, kNone, knobs ? position : static_cast<std::int32_t>(i)};
-            // Slot-qualified rather than the raw stored index: the labels look
-            // the target up by id, and a part's raw index would name a
-            // parameter of the main slot.
+            // The value as stored: a part's storage holds its target without
+            // the part's slot offset.
             if (!knobs)
-                record.mMapped = ReadStorageParam(family.mStorageParamIds[i], family.mConfigSlot);
+                record.mMapped = ReadStorageParam(family.mStorageParamIds[i], kAnySlot);
             else if (std::int32_t target = kNone; owner != kNone && GetSingleMappingTarget(owner, target))
             {
                 record.mMapped = target;
