@@ -83,26 +83,40 @@ TEST_F(BrowserListsTest, PresetListsByBankTypeAndCharacteristics)
     EXPECT_EQ(found, (std::vector<std::string>{"Ambient", "Dark", "Warm"}));
 }
 
-// Two presets of one name, each with one of two characteristics: neither
-// carries both.
+// Presets of one name in two banks are two presets: "Twin" carries one of two
+// characteristics in each bank, so neither is listed for both; "Pair" carries
+// the same one in both banks, so both are listed for it.
 TEST_F(BrowserListsTest, PresetsOfOneNameInTwoBanksAreTwoPresets)
 {
     PresetBrowserModel& model = *mController->GetModel();
     auto characteristics = model.GetCharacteristics();
-    for (const auto& [bank, style] : {std::pair<std::string, std::string>{"A", "Dark"}, {"B", "Bright"}})
+    struct Added
     {
-        PresetDataId id(bank, "Twin", "Keys", "Ann");
+        const char* mBank;
+        const char* mName;
+        const char* mStyle;
+    };
+    for (const Added& added :
+         {Added{"A", "Twin", "Dark"}, Added{"B", "Twin", "Bright"}, Added{"A", "Pair", "Dark"}, Added{"B", "Pair", "Dark"}})
+    {
+        PresetDataId id(added.mBank, added.mName, "Keys", "Ann");
         id.mInstrumentId = 25;
-        id.mFactory = bank == "B";
-        id.mCharacteristics["Styles"] = {style};
-        const int key = model.AddOrUpdatePreset(id, (mFolder / bank / "Twin").string(), 1700000000);
+        id.mFactory = std::string(added.mBank) == "B";
+        id.mCharacteristics["Styles"] = {added.mStyle};
+        const int key = model.AddOrUpdatePreset(id, (mFolder / added.mBank / added.mName).string(), 1700000000);
         ASSERT_NE(key, 0);
         ASSERT_TRUE(model.LinkPresetToCharacteristics(id.mCharacteristics, key, characteristics));
     }
     EXPECT_EQ(NamesOf(mController->GetPresetsByTypesAndPacks(2, "", 2, "", 25, "", {"Dark", "Bright"}, false)),
               std::vector<std::string>{});
-    EXPECT_EQ(NamesOf(mController->GetPresetsByTypesAndPacks(2, "", 2, "", 25, "", {"Dark"}, false)),
-              (std::vector<std::string>{"Alpha Pad", "Cold_Lead", "Deep Bass", "Twin"}));
+    const std::vector<PresetDataId> dark = mController->GetPresetsByTypesAndPacks(2, "", 2, "", 25, "", {"Dark"}, false);
+    EXPECT_EQ(NamesOf(dark), (std::vector<std::string>{"Alpha Pad", "Cold_Lead", "Deep Bass", "Pair", "Pair", "Twin"}));
+    std::vector<std::string> pairBanks;
+    for (const PresetDataId& preset : dark)
+        if (preset.mName == "Pair")
+            pairBanks.push_back(preset.mPack);
+    std::sort(pairBanks.begin(), pairBanks.end());
+    EXPECT_EQ(pairBanks, (std::vector<std::string>{"A", "B"})) << "each bank's preset can be chosen";
 }
 
 // The lists follow the browser's sort, whatever it names: the featured order

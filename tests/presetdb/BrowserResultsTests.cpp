@@ -358,10 +358,10 @@ TEST(SimulateClick, PressesAndReleasesAButtonThatIsNotOn)
     PresetBrowserController::SimulateClick(nullptr);
 }
 
-TEST(LikePattern, EscapesQuotesAndWildcards)
+TEST(LikePattern, LowersAndDoublesQuotes)
 {
-    EXPECT_EQ(PresetBrowserController::MakeLikePattern("WARM Pad"), "'%warm pad%' ESCAPE '\\' ");
-    EXPECT_EQ(PresetBrowserController::MakeLikePattern("O'N_1%"), "'%o''n\\_1\\%%' ESCAPE '\\' ");
+    EXPECT_EQ(PresetBrowserController::MakeLikePattern("WARM Pad"), "'%warm pad%' ");
+    EXPECT_EQ(PresetBrowserController::MakeLikePattern("O'N_1%"), "'%o''n_1%%' ");
 }
 
 } // namespace

@@ -208,9 +208,8 @@ public:
     };
     // In entries mode no filter, search or browse-scope condition is made.
     void BuildResultConditions(const std::string& inSearchText, ResultConditions& ioConditions, bool inEntriesMode);
-    // An SQL literal for LIKE: "'%" + the text lowered, quotes doubled and
-    // LIKE's own '%', '_' and the escape character escaped + "%' ESCAPE ...":
-    // every typed character stands for itself.
+    // An SQL literal for LIKE: "'%" + the text lowered (ASCII), its quotes
+    // doubled + "%' " (the search dialog's pattern of a filter table).
     static std::string MakeLikePattern(const std::string& inText);
     // A press and a release at (0, 0) from the main mouse source; nothing for
     // a null button or one toggled on (the view's shortcuts press the search

@@ -63,26 +63,13 @@ void PresetBrowserController::BuildResultConditions(const std::string& inSearchT
                     "pt.tag_key ";
 }
 
-// "%", "_" and the escape character itself are escaped, with the ESCAPE
-// clause after the pattern: unescaped, a search for "Pad_2" would also find
-// "PadX2" and one for "50%" every name that holds "50", so the search would
-// list presets that do not hold what the user typed.
 std::string PresetBrowserController::MakeLikePattern(const std::string& inText)
 {
-    std::string pattern = "'%";
-    for (const char c : inText)
-    {
-        const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-        if (lower == '\'')
-            pattern += "''";
-        else
-        {
-            if (lower == '%' || lower == '_' || lower == '\\')
-                pattern += '\\';
-            pattern += lower;
-        }
-    }
-    return pattern + "%' ESCAPE '\\' ";
+    std::string lowered = inText;
+    for (char& c : lowered)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return "'%" + EscapeSqlQuotes(lowered) + "%' ";
 }
 
 void PresetBrowserController::SimulateClick(juce::Button* inButton)

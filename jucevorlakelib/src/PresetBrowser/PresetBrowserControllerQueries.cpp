@@ -111,7 +111,10 @@ std::vector<PresetDataId> PresetBrowserController::GetPresetsByTypesAndPacks(
     const std::string body =
         std::string(characteristics ? ", COUNT(DISTINCT c.name) AS nbCharacs " : "") + " FROM Preset_Id pi " +
         kListJoins + kSortJoins + (characteristics ? kCharacteristicsJoin : "") + where.str() +
-        // By row, not by name: two presets of one name in two banks are two presets.
+        // By row, not by name: grouped by name, two presets of one name in two
+        // banks become one entry of the style menus (the other cannot be chosen
+        // there, with no sign that it is missing), and a name whose presets
+        // carry one listed style each is offered as carrying them all.
         (characteristics ? " GROUP BY pi.key_id HAVING nbCharacs = " + std::to_string(inCharacteristics.size()) : "");
     const ResultQuerySettings& s = mModel->GetQuerySettings();
     const std::string order =

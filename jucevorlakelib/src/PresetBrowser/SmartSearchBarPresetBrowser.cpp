@@ -44,23 +44,6 @@ constexpr ProposalTable kSearched[] = {{1, "Types_V2", "type_v2", 3},
                                        {3, "Characteristics", "characteristic_key", 3},
                                        {4, "Packs", "pack", 2}};
 
-// "%" + the text lowered (ASCII) with LIKE's '%', '_' and the escape '\'
-// escaped + "%" (its quotes are doubled where it becomes a literal). Left as
-// wildcards, "_" or "%" typed by the user would propose every name, and
-// "Pad_2" names that do not hold what was typed.
-std::string LikeValue(const std::string& inText)
-{
-    std::string value = "%";
-    for (const char c : inText)
-    {
-        const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-        if (lower == '%' || lower == '_' || lower == '\\')
-            value += '\\';
-        value += lower;
-    }
-    return value + "%";
-}
-
 PresetBrowserController* ControllerOf(UIBuilder& ioBuilder, IPresetManager* inManager)
 {
     IPresetManager* manager = inManager != nullptr ? inManager : ioBuilder.GetShared().mPresetManager;
@@ -115,9 +98,7 @@ std::vector<SearchProposal> FindSearchProposals(PresetBrowserController& ioContr
     PresetBrowserModel* model = ioController.GetUsableModel();
     if (model == nullptr || inText.empty())
         return proposals;
-    // The typed text is matched as written, in an SQL literal with its
-    // quotes doubled (a quote would otherwise end it).
-    const std::string pattern = "'" + EscapeSqlQuotes(LikeValue(inText)) + "' ESCAPE '\\' ";
+    const std::string pattern = PresetBrowserController::MakeLikePattern(inText);
     for (const ProposalTable& table : kSearched)
     {
         const std::string sql = ioController.BuildNameSearchQuery(pattern, table.mTable, table.mColumn) + " LIMIT " +
