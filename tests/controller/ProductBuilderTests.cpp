@@ -368,7 +368,8 @@ TEST_F(ProductBuilderTest, AFunctionEditorOnAnInternalBlockLoadsAndKeepsIt)
         ASSERT_TRUE(mController->SetParamValue(BaseController::kSourceInternal, id, value));
     };
     const std::vector<std::uint8_t> triangle = block({{0, 0, 0.5f}, {0.5f, 1, 0.5f}, {1, 0, 0.5f}});
-    const std::vector<std::uint8_t> ramp = block({{0, 0.2f, 0.5f}, {0.3f, 0.4f, 0.75f}, {0.6f, 0.6f, 0.5f}, {1, 1, 0.5f}});
+    const std::vector<std::uint8_t> ramp =
+        block({{0, 0.2f, 0.5f}, {0.3f, 0.4f, 0.75f}, {0.6f, 0.6f, 0.5f}, {1, 1, 0.5f}});
     ASSERT_TRUE(Build(R"(<functioneditor title="F" x="0" y="0" w="400" h="240" point-size="20" edge-continuity="0">
         <multiple_params param="Op 1 Level Scaling Data" title="function-data"/></functioneditor>)"))
         << mBuilder->GetLastError();

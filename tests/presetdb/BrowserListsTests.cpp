@@ -96,8 +96,8 @@ TEST_F(BrowserListsTest, PresetsOfOneNameInTwoBanksAreTwoPresets)
         const char* mName;
         const char* mStyle;
     };
-    for (const Added& added :
-         {Added{"A", "Twin", "Dark"}, Added{"B", "Twin", "Bright"}, Added{"A", "Pair", "Dark"}, Added{"B", "Pair", "Dark"}})
+    for (const Added& added : {Added{"A", "Twin", "Dark"}, Added{"B", "Twin", "Bright"}, Added{"A", "Pair", "Dark"},
+                               Added{"B", "Pair", "Dark"}})
     {
         PresetDataId id(added.mBank, added.mName, "Keys", "Ann");
         id.mInstrumentId = 25;
@@ -109,7 +109,8 @@ TEST_F(BrowserListsTest, PresetsOfOneNameInTwoBanksAreTwoPresets)
     }
     EXPECT_EQ(NamesOf(mController->GetPresetsByTypesAndPacks(2, "", 2, "", 25, "", {"Dark", "Bright"}, false)),
               std::vector<std::string>{});
-    const std::vector<PresetDataId> dark = mController->GetPresetsByTypesAndPacks(2, "", 2, "", 25, "", {"Dark"}, false);
+    const std::vector<PresetDataId> dark =
+        mController->GetPresetsByTypesAndPacks(2, "", 2, "", 25, "", {"Dark"}, false);
     EXPECT_EQ(NamesOf(dark), (std::vector<std::string>{"Alpha Pad", "Cold_Lead", "Deep Bass", "Pair", "Pair", "Twin"}));
     std::vector<std::string> pairBanks;
     for (const PresetDataId& preset : dark)

@@ -76,8 +76,8 @@ int ServerKeyTyping(::Display* inDisplay, juce::juce_wchar inCharacter)
                 char text[16] = {};
                 KeySym sym = NoSymbol;
                 juce::X11Symbols::getInstance()->xLookupString(&event, text, sizeof(text) - 1, &sym, nullptr);
-                if (sym != NoSymbol && ::xkb_keysym_to_utf32(static_cast<xkb_keysym_t>(sym)) ==
-                                           static_cast<std::uint32_t>(inCharacter))
+                if (sym != NoSymbol &&
+                    ::xkb_keysym_to_utf32(static_cast<xkb_keysym_t>(sym)) == static_cast<std::uint32_t>(inCharacter))
                     return key;
             }
     return 0;
