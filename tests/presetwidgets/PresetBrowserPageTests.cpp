@@ -851,10 +851,15 @@ TEST_F(PresetBrowserPageTest, SearchProposalsNameTypesSubtypesStylesAndBanks)
     EXPECT_LE(perCode[4], 2);
     EXPECT_EQ(perCode[4], 2) << "Alpha and Zeta";
     EXPECT_EQ(names("LPH"), std::vector<std::string>{"Bank:Alpha"});
-    // Quotes, '%' and '_' are literal.
+    // A quote is literal; '%' and '_' are the pattern's wildcards: each matches
+    // every bank.
     EXPECT_TRUE(names("'").empty());
-    EXPECT_TRUE(names("%").empty());
-    EXPECT_TRUE(names("_").empty());
+    for (const char* wildcard : {"%", "_"})
+    {
+        const std::vector<std::string> found = names(wildcard);
+        for (const char* bank : {"Bank:Alpha", "Bank:Zeta"})
+            EXPECT_NE(std::find(found.begin(), found.end(), bank), found.end()) << wildcard << " " << bank;
+    }
     EXPECT_THROW(FilterTypeToString(9), std::runtime_error);
 
     // The name search of the result query finds the apostrophe's preset.
