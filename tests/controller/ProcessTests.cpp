@@ -9,6 +9,7 @@
 #include "HostTestSupport.h"
 #include "Macros/ParamMappingMgr.h"
 #include "MappingStorage.h"
+#include "Params/ParamId.h"
 #include "Params/ParameterDescriptors.h"
 #include "Preset/PresetData.h"
 #include "PresetManager/AsyncPresetLoader.h"
@@ -1097,6 +1098,27 @@ TEST_F(ProcessTest, AMacroDrivesItsTargetOnlyOutsideAMappingEdit)
     ASSERT_GT(edits, 0);
     EXPECT_FALSE(mapping.IsMappingEditInProgress());
     EXPECT_NEAR(automate(1.0f), high, 1e-4f) << "the macro drives its target again after the edit";
+}
+
+// The preset manager's slot value cache is the processing side's copy of the
+// values that the audio thread's mappings read: a host-visible and an
+// internal parameter each land in their own array.
+TEST_F(ProcessTest, TheSlotValueCacheIsTheCopyTheAudioThreadReads)
+{
+    Start();
+    PresetManager* presets = mController->GetPresetManager();
+    ASSERT_NE(presets, nullptr);
+    ProcessDataManager* data = mController->Engines().FindProcessDataManager();
+    ASSERT_NE(data, nullptr);
+    const std::uint32_t visible = controllertest::SlotParamId("Macro1");
+    const std::uint32_t internal = controllertest::SlotParamId("Macro Edited");
+    ASSERT_FALSE(ParamId(visible).IsInternal());
+    ASSERT_TRUE(ParamId(internal).IsInternal());
+    presets->SetSlotParamValueCache(visible, 0.25f);
+    presets->SetSlotParamValueCache(internal, 0.75f);
+    EXPECT_FLOAT_EQ(data->GetValueMirror().Get(visible), 0.25f);
+    EXPECT_FLOAT_EQ(data->GetValueMirror().Get(internal), 0.75f);
+
 }
 
 // Host automation is normalised; NaN, infinities and values far outside 0..1
