@@ -1118,7 +1118,6 @@ TEST_F(ProcessTest, TheSlotValueCacheIsTheCopyTheAudioThreadReads)
     presets->SetSlotParamValueCache(internal, 0.75f);
     EXPECT_FLOAT_EQ(data->GetValueMirror().Get(visible), 0.25f);
     EXPECT_FLOAT_EQ(data->GetValueMirror().Get(internal), 0.75f);
-
 }
 
 // Host automation is normalised; NaN, infinities and values far outside 0..1

@@ -128,7 +128,8 @@ void BaseController::ReloadProcessorAndParams(std::uint32_t inSlot, std::uint32_
         if (!preparing && instrument != record.mInstrumentId)
         {
             bool keep = instrument != 0 && read;
-            if (mPresetManager && mPresetManager->GetCurrentPreset().mId.mMode == JuceVorlakeLib::PresetDataId::eMode_Multi)
+            if (mPresetManager &&
+                mPresetManager->GetCurrentPreset().mId.mMode == JuceVorlakeLib::PresetDataId::eMode_Multi)
                 keep = false;
             SwapSlotParamObjects(inSlot);
             if (mPresetManager)
