@@ -7,6 +7,9 @@
 #include "../wrapperlib/ParamsTestSupport.h"
 #include "../wrapperlib/preview_test_support.h"
 #include "HostTestSupport.h"
+#include "Macros/ParamMappingMgr.h"
+#include "MappingStorage.h"
+#include "Params/ParamId.h"
 #include "Params/ParameterDescriptors.h"
 #include "Preset/PresetData.h"
 #include "PresetManager/AsyncPresetLoader.h"
@@ -1051,6 +1054,70 @@ TEST_F(ProcessTest, ParameterChangesWithoutSamplesReachTheEngine)
         EXPECT_NEAR(value, expected, 1e-4f) << descriptor->mName;
         EXPECT_NEAR(mController->GetParamValueById(id), normalized, 1e-4f) << descriptor->mName;
     }
+}
+
+// Host automation of a macro drives the parameter it is mapped to in the
+// engine, in the same block; while the mapping manager reloads the slot's
+// tables (a slot selection, here made with a block played after its slot is
+// loaded) the macro drives nothing, and once it is over it does again.
+TEST_F(ProcessTest, AMacroDrivesItsTargetOnlyOutsideAMappingEdit)
+{
+    Start();
+    ParamMappingMgr& mapping = mController->GetParamMappingMgr();
+    const std::uint32_t macro = controllertest::SlotParamId("Macro1");
+    std::int32_t target = -1;
+    ASSERT_TRUE(mapping.GetMappingTarget(static_cast<std::int32_t>(macro), target, 0));
+    const ParamDescriptor& targetDescriptor = mController->GetDescriptorOfId(static_cast<std::uint32_t>(target));
+    ASSERT_NE(targetDescriptor.mEngineParamIdx, kUnboundEngineParam) << targetDescriptor.mName;
+    // The macro automated to a value in one block; the target's engine value right after it.
+    auto automate = [&](float inValue) {
+        HostBlock block(64);
+        int32 index = 0;
+        auto* queue = block.mChanges->addParameterData(macro, index);
+        EXPECT_NE(queue, nullptr);
+        if (queue != nullptr)
+            queue->addPoint(0, inValue, index);
+        EXPECT_EQ(mController->process(block.mData), kResultOk);
+        PlugInHandler* engine = mController->Engines().FindPlugInsManager()->GetCurrentSlot(0).mHandler.get();
+        float value = -1.0f;
+        EXPECT_TRUE(engine != nullptr && engine->GetParameterValue(targetDescriptor.mEngineParamIdx, &value));
+        return value;
+    };
+    const float low = automate(0.0f);
+    const float high = automate(1.0f);
+    ASSERT_GT(std::abs(high - low), 1e-3f) << targetDescriptor.mName;
+    ASSERT_NEAR(automate(0.0f), low, 1e-4f);
+
+    int edits = 0;
+    mapping.SelectSlot(0, [&] {
+        ++edits;
+        EXPECT_TRUE(mapping.IsMappingEditInProgress());
+        EXPECT_NEAR(automate(1.0f), low, 1e-4f) << "a macro drove its target during a mapping edit";
+        EXPECT_NEAR(automate(0.0f), low, 1e-4f);
+    });
+    ASSERT_GT(edits, 0);
+    EXPECT_FALSE(mapping.IsMappingEditInProgress());
+    EXPECT_NEAR(automate(1.0f), high, 1e-4f) << "the macro drives its target again after the edit";
+}
+
+// The preset manager's slot value cache is the processing side's copy of the
+// values that the audio thread's mappings read: a host-visible and an
+// internal parameter each land in their own array.
+TEST_F(ProcessTest, TheSlotValueCacheIsTheCopyTheAudioThreadReads)
+{
+    Start();
+    PresetManager* presets = mController->GetPresetManager();
+    ASSERT_NE(presets, nullptr);
+    ProcessDataManager* data = mController->Engines().FindProcessDataManager();
+    ASSERT_NE(data, nullptr);
+    const std::uint32_t visible = controllertest::SlotParamId("Macro1");
+    const std::uint32_t internal = controllertest::SlotParamId("Macro Edited");
+    ASSERT_FALSE(ParamId(visible).IsInternal());
+    ASSERT_TRUE(ParamId(internal).IsInternal());
+    presets->SetSlotParamValueCache(visible, 0.25f);
+    presets->SetSlotParamValueCache(internal, 0.75f);
+    EXPECT_FLOAT_EQ(data->GetValueMirror().Get(visible), 0.25f);
+    EXPECT_FLOAT_EQ(data->GetValueMirror().Get(internal), 0.75f);
 }
 
 // Host automation is normalised; NaN, infinities and values far outside 0..1

@@ -40,8 +40,6 @@ public:
     // Text boxes.
     virtual void OnTextBoxEvent(SmartComponent* /*inComponent*/) {}
     virtual void OnTextBoxStateChanged(SmartComponent* /*inComponent*/, bool /*inState*/) {}
-    // A text box's edit ended by Return, after its validation was told.
-    virtual void OnReturnKeyPressed(SmartComponent* /*inComponent*/) {}
     // Return on a component that does not turn Return into a click.
     virtual void OnReturnKey(SmartComponent* /*inComponent*/) {}
     // The key counts as used when any listener answers true.
@@ -58,6 +56,9 @@ public:
     virtual void OnSmartComponentDeleted(SmartComponent* /*inComponent*/) {}
     // From the UI builder once the whole GUI is built (named actions only).
     virtual void OnAllGUILoaded() {}
+    // Text boxes, after the slots every listener shares: an edit ended by
+    // Return, after its validation was told.
+    virtual void OnReturnKeyPressed(SmartComponent* /*inComponent*/) {}
 
     const std::string& GetListenerName() const { return mListenerName; }
     // The components this listener is registered with.

@@ -230,6 +230,11 @@ public:
     // values have been rescaled by the version rule that doubles them, so the rule
     // runs at most once however often the preset is upgraded.
     bool mFxDryWetRescaled = false;
+    // Run-time only (never stored, not compared): the part whose instrument the
+    // controller changed last holds it still, its description read (false for
+    // an emptied part, a description that could not be read, or a container
+    // whose multi flag is set).
+    bool mKeepChangedPart = false;
 };
 
 // True for instrument 0, for an instrument without variations, and for an index

@@ -404,6 +404,23 @@ void ParamMappingMgr::Write(std::uint32_t inOrigin, std::int32_t inId, float inV
     MarkChanged();
 }
 
+ParamMappingMgr::MappingEdit::MappingEdit(ParamMappingMgr& ioManager, bool& ioFlag)
+    : mManager(ioManager), mFlag(ioFlag), mPrevious(std::exchange(ioFlag, true))
+{
+    mManager.NoteMappingEdits();
+}
+
+ParamMappingMgr::MappingEdit::~MappingEdit()
+{
+    mFlag = mPrevious;
+    mManager.NoteMappingEdits();
+}
+
+void ParamMappingMgr::NoteMappingEdits()
+{
+    mMappingEditInProgress.store(mHardwareSelectPending || mReselecting || mSelecting, std::memory_order_release);
+}
+
 void ParamMappingMgr::MarkChanged()
 {
     if (mBatchDepth > 0)
@@ -828,17 +845,18 @@ void ParamMappingMgr::SelectHardwareSlot(std::int32_t inFromSlot, std::int32_t i
     // is logged and counted as a refusal: passed on from this parameter
     // notification it would leave the pending flag set (every later hardware
     // selection ignored) and reach the host's parameter call.
-    mHardwareSelectPending = true;
     bool switches = false;
-    try
     {
-        switches = mHost.BrowserAllowsPartSwitch(inFromSlot, inToSlot);
+        const MappingEdit pending(*this, mHardwareSelectPending);
+        try
+        {
+            switches = mHost.BrowserAllowsPartSwitch(inFromSlot, inToSlot);
+        }
+        catch (const std::runtime_error& error)
+        {
+            CLog::Write("gui", kLogError, error.what());
+        }
     }
-    catch (const std::runtime_error& error)
-    {
-        CLog::Write("gui", kLogError, error.what());
-    }
-    mHardwareSelectPending = false;
     if (!switches)
         return;
     CLog::Write("gui", kLogInfo, "Process hw event to select slot - idx = ", inToSlot);
@@ -922,9 +940,8 @@ void ParamMappingMgr::ParamChangedNotification(std::uint32_t inParamId, const Pa
         // Another hardware controller: the slot is loaded again for its layout.
         if (inOrigin == kOriginPresetLoad || mGuiLoading)
             return;
-        mReselecting = true;
+        const MappingEdit reselecting(*this, mReselecting);
         SelectSlot(0);
-        mReselecting = false;
         return;
     }
     if (is("MapAssignModeOn"))
@@ -1169,8 +1186,9 @@ void ParamMappingMgr::SelectSlot(std::int32_t inSlot, const std::function<void()
         mSlotAskedWhileBusy = inSlot;
     if (!mReady || mBusy)
         return;
+    // The new tables are published before the flag falls.
+    const MappingEdit selecting(*this, mSelecting);
     Batch batch(*this);
-    mSelecting = true;
     const JuceVorlakeLib::PresetData* preset = mHost.GetCurrentPresetData();
     // The instrument of a part as the preset names it (its child identity
     // when it has one), else as the controller holds it.
@@ -1256,7 +1274,6 @@ void ParamMappingMgr::SelectSlot(std::int32_t inSlot, const std::function<void()
     }
     mUserChangedMacros = carriedMappings;
     RefreshMacroPanel();
-    mSelecting = false;
 }
 
 float ParamMappingMgr::EvaluateMappingExpression(const std::string& inText, float inDefault, float inCurrent) const

@@ -12,6 +12,7 @@
 #include "Params/BaseParameter.h"
 #include "widgets/macros/MacroWidgetModel.h"
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <optional>
@@ -475,8 +476,30 @@ public:
         ParamMappingMgr& mManager;
     };
     std::uint64_t GetSnapshotGeneration() const { return mPublisher.GetGeneration(); }
+    // True while a slot's tables are being selected, reselected for another
+    // hardware controller or switched by a hardware part button: the audio
+    // thread then maps nothing, since the published tables may name the slot
+    // being left. Safe to read from any thread.
+    bool IsMappingEditInProgress() const { return mMappingEditInProgress.load(std::memory_order_acquire); }
 
 private:
+    // Raises one of the three edit flags for its lifetime (an exception
+    // included: a flag left set would stop every mapping on the audio thread
+    // for the rest of the session) and keeps the thread-safe copy in step.
+    class MappingEdit
+    {
+    public:
+        MappingEdit(ParamMappingMgr& ioManager, bool& ioFlag);
+        ~MappingEdit();
+        MappingEdit(const MappingEdit&) = delete;
+        MappingEdit& operator=(const MappingEdit&) = delete;
+
+    private:
+        ParamMappingMgr& mManager;
+        bool& mFlag;
+        bool mPrevious;
+    };
+    void NoteMappingEdits();
     using Batch = SnapshotScope; // defers the snapshot to the end of the outermost change
     struct LoadedMapping
     {
@@ -591,6 +614,8 @@ private:
     bool mReselecting = false;
     bool mGuiLoading = false;
     bool mSelecting = false;
+    // Any of the three edit flags above (all but the GUI flag), for the audio thread.
+    std::atomic<bool> mMappingEditInProgress{false};
     bool mReady = false;
     bool mBusy = false;
     // The slot asked for while busy, selected when it ends (-1 none).

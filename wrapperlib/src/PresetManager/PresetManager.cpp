@@ -13,6 +13,7 @@
 #include "PresetManager/PresetParamWrapper.h"
 #include "Undo/UndoSystem.h"
 #include "VST3/BaseController.h"
+#include "VorlakeProcessor/ProcessDataManager.h"
 #include "basictools/DiscreteValues.h"
 #include "basictools/Log.h"
 #include "basictools/XmlTools.h"
@@ -519,13 +520,15 @@ void PresetManager::SetPartTextValueCopy(const std::string& inKey, const std::st
     SetPartTextValue(inKey, std::string(inText), inSave, inPart);
 }
 
-void PresetManager::SetSlotParamValueCache(std::uint32_t, float)
+void PresetManager::SetSlotParamValueCache(std::uint32_t inParamId, float inValue)
 {
-    // No per-slot value cache is kept: no part of the plug-in or the engine
-    // host reads one (the engines take the parameters' own values through
-    // their bindings), so a copy written here would only be stored. The
-    // mapping manager, the one caller the operation is meant for, writes
-    // mapped values through the parameters instead.
+    // Once terminate has begun the engine host and its value arrays are being
+    // taken down: a write then could land in an array being freed.
+    if (mController == nullptr || mController->IsNotReady())
+        return;
+    IEngineHost* engines = mController->GetEngineHost();
+    if (ProcessDataManager* data = engines != nullptr ? engines->FindProcessDataManager() : nullptr)
+        data->GetValueMirror().Set(inParamId, inValue);
 }
 
 // -- Forwarders -----------------------------------------------------------------------------------

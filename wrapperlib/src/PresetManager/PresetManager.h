@@ -175,8 +175,10 @@ public:
     virtual void RemoveSlot(int inSlot);
     virtual bool ProductQueryC();
 
-    // Does nothing: the engine host keeps no per-slot copy of the values (the
-    // engines read the parameters' own values), so there is nothing to write.
+    // Writes a value into the engine host's per-slot copy of the values (the
+    // host-visible or internal array of the id's slot), which the audio
+    // thread's macro mappings, relative MIDI steps and takeover read. Nothing
+    // without an engine host or once the controller is shutting down.
     void SetSlotParamValueCache(std::uint32_t inParamId, float inValue);
 
     // -- Banks (PresetManagerBanks.cpp) --------------------------------------------------------

@@ -125,11 +125,16 @@ void BaseController::ReloadProcessorAndParams(std::uint32_t inSlot, std::uint32_
         const auto [read, path] =
             inInstrumentId != 0 ? ReadParamFile(inInstrumentId) : std::pair<bool, std::string>{false, {}};
         instrument = read ? inInstrumentId : 0;
-        // No "keep the part" flag goes with the exchange: the current preset
-        // has no field for one and nothing in the preset manager reads or
-        // clears it, so it would be a value written that nothing uses.
         if (!preparing && instrument != record.mInstrumentId)
+        {
+            bool keep = instrument != 0 && read;
+            if (mPresetManager &&
+                mPresetManager->GetCurrentPreset().mId.mMode == JuceVorlakeLib::PresetDataId::eMode_Multi)
+                keep = false;
             SwapSlotParamObjects(inSlot);
+            if (mPresetManager)
+                mPresetManager->GetCurrentPresetForEdit().mKeepChangedPart = keep;
+        }
         CreateParameters(slotData, instrument);
         if (!fullName.empty())
         {

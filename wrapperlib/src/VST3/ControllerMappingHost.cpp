@@ -5,7 +5,6 @@
 #include "Params/ParameterDescriptors.h"
 #include "PresetManager/PresetManager.h"
 #include "VST3/BaseController.h"
-#include "VorlakeProcessor/ProcessDataManager.h"
 #include "basictools/Resources.h"
 #include "platform/win32/Paths.h"
 
@@ -124,9 +123,8 @@ public:
     }
     void RecordMirrorValue(std::int32_t inId, float inValue) override
     {
-        if (IEngineHost* engines = mController.GetEngineHost())
-            if (ProcessDataManager* data = engines->FindProcessDataManager())
-                data->GetValueMirror().Set(static_cast<std::uint32_t>(inId), inValue);
+        if (PresetManager* presets = mController.GetPresetManager())
+            presets->SetSlotParamValueCache(static_cast<std::uint32_t>(inId), inValue);
     }
     bool HasMidiAssignment(std::int32_t inId) const override { return !mController.GetParamAssignments(inId).empty(); }
     void SwitchMidiLearnOff() override

@@ -145,6 +145,7 @@ public:
     {
         return &mController.GetParamMappingMgr().GetPublisher();
     }
+    bool IsMappingEditInProgress() const override { return mController.GetParamMappingMgr().IsMappingEditInProgress(); }
     // The controller is its own MIDI configuration manager: the processing side reads its published tables.
     ProcessDataServices::MidiConfigManager* GetMidiConfigManager() override { return &mController; }
     ProcessDataServices::OutputMidiManager* GetOutputMidiManager() override

@@ -495,6 +495,17 @@ void ProcessDataManager::DrainForwardedParams(ProcessDataWithBuffers& ioRecord, 
     }
 }
 
+const Macros::SnapshotPublisher* ProcessDataManager::MappingPublisher() const
+{
+    // While the message thread reloads a slot's tables (a slot selected,
+    // another hardware controller, a part button), the published ones may
+    // still be the slot's being left: a macro would drive the parameters of
+    // the wrong part. Host changes reach their own parameter only then.
+    if (mController == nullptr || mController->IsMappingEditInProgress())
+        return nullptr;
+    return mController->GetMappingSnapshots();
+}
+
 bool ProcessDataManager::SetUpParams(Steinberg::Vst::IParameterChanges* inChanges, ProcessDataWithBuffers& ioRecord,
                                      std::uint32_t inSlot, IEngineSlotHandler* inHandler)
 {
@@ -509,7 +520,7 @@ bool ProcessDataManager::SetUpParams(Steinberg::Vst::IParameterChanges* inChange
 
     // The mapping tables of this block: the snapshot the message thread
     // published last, held until the block's host changes are converted.
-    const Macros::SnapshotPublisher* publisher = mController != nullptr ? mController->GetMappingSnapshots() : nullptr;
+    const Macros::SnapshotPublisher* publisher = MappingPublisher();
     const Macros::MappingSnapshot* mapping = publisher != nullptr ? publisher->Acquire(inSlot) : nullptr;
     mHeldSnapshot[inSlot] = mapping;
 
@@ -812,7 +823,7 @@ bool ProcessDataManager::SendParameterToEngine(ProcessDataWithBuffers& ioRecord,
 void ProcessDataManager::PropagateValueToMirror(std::int32_t inParamId, float inValue, std::uint32_t inSlot)
 {
     // The snapshot of the block in progress, or one held for this call.
-    const Macros::SnapshotPublisher* publisher = mController != nullptr ? mController->GetMappingSnapshots() : nullptr;
+    const Macros::SnapshotPublisher* publisher = MappingPublisher();
     const Macros::MappingSnapshot* mapping = inSlot < kSlotCount ? mHeldSnapshot[inSlot] : nullptr;
     const bool held = mapping == nullptr && publisher != nullptr;
     if (held)

@@ -171,6 +171,9 @@ public:
     }
     // Writes a value into the mirror and follows single macro mappings.
     void PropagateValueToMirror(std::int32_t inParamId, float inValue, std::uint32_t inSlot);
+    // The mapping tables to map with now: none without a controller or while
+    // a mapping edit is in progress.
+    const Macros::SnapshotPublisher* MappingPublisher() const;
 
     // The same entries for the engine host's own handlers (a null handler is
     // passed on as none).

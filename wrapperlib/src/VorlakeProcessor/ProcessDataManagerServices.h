@@ -151,6 +151,9 @@ public:
     virtual bool IsMidiAssignmentBlocked() const = 0;
     // The macro mapping manager's published tables (null: no mappings).
     virtual const Macros::SnapshotPublisher* GetMappingSnapshots() = 0;
+    // True while the mapping manager reloads a slot's tables: nothing is
+    // mapped meanwhile. Read on the audio thread.
+    virtual bool IsMappingEditInProgress() const { return false; }
     virtual ProcessDataServices::MidiConfigManager* GetMidiConfigManager() = 0;
     virtual ProcessDataServices::OutputMidiManager* GetOutputMidiManager() = 0;
     // Applies the per-slot values that the engine host recorded while processing.
