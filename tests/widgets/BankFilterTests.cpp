@@ -54,7 +54,9 @@ TEST_F(BankFilterTest, AddEntryAndAccessibilityRoles)
 }
 
 // The bank lists are filter lists of their family: they read every filter
-// attribute of the node and are set up as their base's own tag.
+// attribute of the node. The plain one is set up as a filter list; the image
+// one keeps what the bank list's constructor gives it (the image list's own
+// tag turns its keys off, this tag does not).
 TEST_F(BankFilterTest, BankListsTakeTheFilterAttributesOfTheirBase)
 {
     ASSERT_TRUE(Build(R"(<smartfilledbanklist title="List" x="0" y="0" w="100" h="90" item-h="30" elem-by-row="2"
@@ -74,11 +76,10 @@ TEST_F(BankFilterTest, BankListsTakeTheFilterAttributesOfTheirBase)
     EXPECT_EQ(list.GetEntryComponent(1)->getY(), list.GetEntryComponent(0)->getY()) << "two entries a row";
     EXPECT_GT(list.GetEntryComponent(2)->getY(), list.GetEntryComponent(0)->getY());
     EXPECT_EQ(list.GetEntryComponent(0)->getHeight(), 30);
-    // As "smartfilledcomponent" and "smartfilledwithimage" set them up.
     EXPECT_FALSE(list.GetFocusAfterClick());
     EXPECT_TRUE(list.GetKeyboardNavigation());
-    EXPECT_TRUE(images.GetFocusAfterClick());
-    EXPECT_FALSE(images.GetKeyboardNavigation());
+    EXPECT_FALSE(images.GetFocusAfterClick());
+    EXPECT_TRUE(images.GetKeyboardNavigation()) << "its arrow keys move through the banks";
 
     // The element height is required, as for every filter list.
     EXPECT_FALSE(Build(R"(<smartfilledbanklist title="List" x="0" y="0" w="100" h="90"/>)"));

@@ -410,17 +410,15 @@ template class ISmartFilledBank<SmartFilledComponent>;
 std::unique_ptr<SmartComponent> SmartFilledBankImage::Create(UIBuilder& ioBuilder, const XmlNode& inNode,
                                                              const std::string& inTitle)
 {
-    // The filter attributes and the picture layout are those of the list
-    // this one extends, read and set up as its own tag does.
-    // The layout first, then the filter settings, each read on its own line:
-    // as arguments of one call their order (and so which bad attribute is
-    // reported) would be the compiler's.
+    // The picture layout first, then the filter settings, each read on its
+    // own line: as arguments of one call their order (and so which bad
+    // attribute is reported) would be the compiler's. The bank list's
+    // constructor does the rest; the image list's own tag set-up (arrow keys
+    // off, the Tab hint, focus after a click) is not this tag's.
     SShared& shared = ioBuilder.GetShared();
     BankImageLayout layout = BankImageLayout::Read(inNode, shared);
     SmartFilledSettings settings = SmartFilledSettings::Read(inNode, shared);
-    auto list = std::make_unique<SmartFilledBankImage>(inTitle, std::move(settings), std::move(layout));
-    SmartFilledWithImage::SetUpAsCreated(*list);
-    return list;
+    return std::make_unique<SmartFilledBankImage>(inTitle, std::move(settings), std::move(layout));
 }
 
 void SmartFilledBankImage::OnElementUpdated(EditableButton& ioElement, const std::string& inName, bool inSelected,
