@@ -879,17 +879,19 @@ TEST_F(HoverHelpTest, TextHelpInTheMessageManager)
 
 // The manager's own look attributes reach its popup though the node gives the
 // manager no place ("<messagemanager/>" draws nothing itself): the font size
-// sets the bubble's text, the text colour its ink (white when none is given).
+// sets the bubble's text and, one and a half times over, the bubble's height;
+// the text colour its ink (white when none is given).
 TEST_F(HoverHelpTest, TheManagersLookReachesThePopupWithoutAPlaceOfItsOwn)
 {
     const struct
     {
         const char* mAttributes;
         float mFontSize;
+        int mBubbleHeight;
         juce::uint32 mInk;
     } cases[] = {
-        {"", 14.0f, 0xFFFFFFFFu},
-        {R"(text-fontsize="24" text-color="FFFFCC00")", 24.0f, 0xFFFFCC00u},
+        {"", 14.0f, 21, 0xFFFFFFFFu},
+        {R"(text-fontsize="24" text-color="FFFFCC00")", 24.0f, 36, 0xFFFFCC00u},
     };
     int inkRows[2] = {0, 0};
     for (std::size_t i = 0; i < std::size(cases); ++i)
@@ -904,6 +906,7 @@ TEST_F(HoverHelpTest, TheManagersLookReachesThePopupWithoutAPlaceOfItsOwn)
         ASSERT_GT(StepUntilShown(Texts(), 1000.0), 0.0);
         TooltipComponent& popup = Manager().GetPopup();
         EXPECT_FLOAT_EQ(popup.GetTextDrawable().GetFontSize(), c.mFontSize);
+        EXPECT_EQ(popup.getHeight(), c.mBubbleHeight);
         EXPECT_EQ(popup.GetTextDrawable().GetTextColour().getARGB(), c.mInk);
         const juce::Image image = Snapshot(popup);
         WritePng(image, std::string("toplevel_manager_look_") + std::to_string(i) + ".png");

@@ -513,7 +513,7 @@ TEST_F(EditorPagesTest, HelpBeyondTheParameterIsKeptWholeInTheWindow)
 // A control without a panel of its own (the toolbar's previous-preset button)
 // shows its help in the message manager's bubble, written at the size the GUI
 // file gives the manager (24 at the file's 200 % scale: a 12-point font in the
-// 100 % window), in a bubble one and a half times its line high.
+// 100 % window), in a bubble one and a half times that size high.
 TEST_F(EditorPagesTest, TheHelpBubbleWritesAtTheManagersFontSize)
 {
     const GuiElement& control = Layout().Get("Toolbar_Preset_Previous");
@@ -545,7 +545,7 @@ TEST_F(EditorPagesTest, TheHelpBubbleWritesAtTheManagersFontSize)
                 bubble.mBottom = std::max(bubble.mBottom, y);
             }
     ASSERT_TRUE(bubble.Found()) << "no bubble";
-    EXPECT_NEAR(bubble.H(), 22, 2) << "1.5 x the 15 px line of the 12-point font";
+    EXPECT_NEAR(bubble.H(), 18, 1) << "1.5 x the 12-point font";
     // Its text's rows of ink, ascenders to descenders ("Loads the previous ...").
     int top = -1, bottom = -1;
     for (int y = bubble.mTop + 1; y < bubble.mBottom; ++y)

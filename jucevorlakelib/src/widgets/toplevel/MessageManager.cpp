@@ -237,9 +237,11 @@ void MessageManager::ShowTooltipEntries(const std::vector<TooltipMessage>& inEnt
     // that widget's text in the previous widget's panel (or the bubble where
     // the new one has a panel).
     mPopup.SetTemplate(dynamic_cast<SmartComponent*>(inContainer));
+    // The bubble is one and a half times its font size high (the size the
+    // GUI file gives, scaled), not its font's taller line.
     if (inContainer == nullptr)
         mPopup.setBounds(mPopup.getX(), mPopup.getY(), mPopup.getWidth(),
-                         static_cast<int>(1.5f * mPopup.GetTextFont().getHeight()));
+                         static_cast<int>(1.5f * mPopup.GetTextDrawable().GetFontSize()));
     if (!IsPopupDelayRunning() && !mPopup.isVisible())
     {
         mPopup.setVisible(true);
