@@ -1050,23 +1050,32 @@ TEST_F(EngineHelpTest, AHoveredWidgetDeletedMidExchangeIsForgotten)
 }
 
 // The plug-in's engine answers in a data block, zero-filled past its text:
-// the answer is that text, shown under the parameter's display name.
+// the answer is that text, shown under the parameter's display name, and the
+// numeric text follows the parameter the help is about (the knob's first)
+// even while the knob shows another of its parameters.
 TEST_F(EngineHelpTest, AnAnswerInADataBlockShowsUnderTheDisplayName)
 {
     const int block = mModel.Add({"AnswerBlock", "AnswerBlock", {}, 0.0f, 0.0f});
     mModel.SetDataSize(block, 32);
     mModel.Add({"Reso", "Resonance", {}, 0.25f, 0.25f});
+    mModel.Add({"Drive", "Drive", {}, 0.75f, 0.75f});
     ASSERT_TRUE(BuildHelp(R"(<messagemanager popup-active="0"><multiple_params param="HoverId"/>)"
                           R"(<multiple_params param="AnswerBlock"/></messagemanager>)",
-                          R"(<cursor title="R" x="10" y="10" w="60" h="20" param="Reso"/>)"))
+                          R"(<softknob title="R" x="10" y="10" w="40" h="40" param="Reso">)"
+                          R"(<multiple_params param="Drive"/></softknob>)"))
         << Error();
     auto& manager = Controlled();
     auto& widget = Get<SmartComponent>("R");
+    auto* view = dynamic_cast<IViewControlled*>(&widget);
+    ASSERT_NE(view, nullptr);
+    view->SwitchParam(1);
+    ASSERT_EQ(view->GetShownController(), &view->GetParameterController(mModel.FindId("Drive")));
+    mModel.SetValue(mModel.FindId("Drive"), 0.75f, true);
     widget.mouseEnter(MouseAt(widget, 5.0f, 5.0f));
     EXPECT_EQ(manager.GetHoveredParamId(), mModel.FindId("Reso"));
     EXPECT_EQ(manager.GetHoveredParamName(), "Resonance");
     manager.timerCallback(MessageManager::kPollTimer);
-    EXPECT_EQ(manager.GetHoveredNumericText(), "0.250000");
+    EXPECT_EQ(manager.GetHoveredNumericText(), "0.250000") << "the hovered parameter's value, not the shown one's";
 
     const auto answer = [&](const std::string& inText) { mModel.SetData(block, inText.data(), inText.size(), true); };
     answer("Dark@");
