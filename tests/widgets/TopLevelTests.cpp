@@ -877,6 +877,52 @@ TEST_F(HoverHelpTest, TextHelpInTheMessageManager)
     EXPECT_EQ(Description(), "");
 }
 
+// The manager's own look attributes reach its popup though the node gives the
+// manager no place ("<messagemanager/>" draws nothing itself): the font size
+// sets the bubble's text and, one and a half times over, the bubble's height;
+// the text colour its ink (white when none is given).
+TEST_F(HoverHelpTest, TheManagersLookReachesThePopupWithoutAPlaceOfItsOwn)
+{
+    const struct
+    {
+        const char* mAttributes;
+        float mFontSize;
+        int mBubbleHeight;
+        juce::uint32 mInk;
+    } cases[] = {
+        {"", 14.0f, 21, 0xFFFFFFFFu},
+        {R"(text-fontsize="24" text-color="FFFFCC00")", 24.0f, 36, 0xFFFFCC00u},
+    };
+    int inkRows[2] = {0, 0};
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+    {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.mAttributes);
+        ASSERT_TRUE(BuildHelp(std::string(R"(<messagemanager text-popup-active="1" )") + c.mAttributes + "/>",
+                              R"(<smartcomponent title="S" x="10" y="10" w="60" h="20" tooltip="Hello"/>)"))
+            << Error();
+        auto& widget = Get<SmartComponent>("S");
+        widget.mouseEnter(MouseAt(widget, 5.0f, 5.0f));
+        ASSERT_GT(StepUntilShown(Texts(), 1000.0), 0.0);
+        TooltipComponent& popup = Manager().GetPopup();
+        EXPECT_FLOAT_EQ(popup.GetTextDrawable().GetFontSize(), c.mFontSize);
+        EXPECT_EQ(popup.getHeight(), c.mBubbleHeight);
+        EXPECT_EQ(popup.GetTextDrawable().GetTextColour().getARGB(), c.mInk);
+        const juce::Image image = Snapshot(popup);
+        WritePng(image, std::string("toplevel_manager_look_") + std::to_string(i) + ".png");
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (image.getPixelAt(x, y).getRed() > 128)
+                {
+                    ++inkRows[i];
+                    break;
+                }
+        widget.mouseExit(MouseAt(widget, 5.0f, 5.0f));
+    }
+    EXPECT_GT(inkRows[0], 0) << "the text is drawn";
+    EXPECT_GT(inkRows[1], inkRows[0] * 3 / 2) << "the larger font draws taller text";
+}
+
 // The controlled manager asks the engine for the hovered parameter's text:
 // its parameter 0 takes the hovered id, parameter 1 brings the answer.
 class EngineHelpTest : public HoverHelpTest
@@ -1001,6 +1047,44 @@ TEST_F(EngineHelpTest, AHoveredWidgetDeletedMidExchangeIsForgotten)
     manager.timerCallback(MessageManager::kPollTimer);
     Params().timerCallback();
     EXPECT_EQ(Description(), "");
+}
+
+// The plug-in's engine answers in a data block, zero-filled past its text:
+// the answer is that text, shown under the parameter's display name, and the
+// numeric text follows the parameter the help is about (the knob's first)
+// even while the knob shows another of its parameters.
+TEST_F(EngineHelpTest, AnAnswerInADataBlockShowsUnderTheDisplayName)
+{
+    const int block = mModel.Add({"AnswerBlock", "AnswerBlock", {}, 0.0f, 0.0f});
+    mModel.SetDataSize(block, 32);
+    mModel.Add({"Reso", "Resonance", {}, 0.25f, 0.25f});
+    mModel.Add({"Drive", "Drive", {}, 0.75f, 0.75f});
+    ASSERT_TRUE(BuildHelp(R"(<messagemanager popup-active="0"><multiple_params param="HoverId"/>)"
+                          R"(<multiple_params param="AnswerBlock"/></messagemanager>)",
+                          R"(<softknob title="R" x="10" y="10" w="40" h="40" param="Reso">)"
+                          R"(<multiple_params param="Drive"/></softknob>)"))
+        << Error();
+    auto& manager = Controlled();
+    auto& widget = Get<SmartComponent>("R");
+    auto* view = dynamic_cast<IViewControlled*>(&widget);
+    ASSERT_NE(view, nullptr);
+    view->SwitchParam(1);
+    ASSERT_EQ(view->GetShownController(), &view->GetParameterController(mModel.FindId("Drive")));
+    mModel.SetValue(mModel.FindId("Drive"), 0.75f, true);
+    widget.mouseEnter(MouseAt(widget, 5.0f, 5.0f));
+    EXPECT_EQ(manager.GetHoveredParamId(), mModel.FindId("Reso"));
+    EXPECT_EQ(manager.GetHoveredParamName(), "Resonance");
+    manager.timerCallback(MessageManager::kPollTimer);
+    EXPECT_EQ(manager.GetHoveredNumericText(), "0.250000") << "the hovered parameter's value, not the shown one's";
+
+    const auto answer = [&](const std::string& inText) { mModel.SetData(block, inText.data(), inText.size(), true); };
+    answer("Dark@");
+    EXPECT_EQ(manager.GetHoveredMessage(), "Dark@") << "the block's text, without its zero bytes";
+    EXPECT_EQ(Description(), "") << "an unfinished answer waits";
+    answer("Bright");
+    EXPECT_EQ(manager.GetHoveredMessage(), "Bright");
+    EXPECT_EQ(Description(), "Resonance: Bright");
+    widget.mouseExit(MouseAt(widget, 5.0f, 5.0f));
 }
 
 TEST_F(EngineHelpTest, NotificationsJoinTheAnswerByDescriptionMode)

@@ -271,7 +271,10 @@ public:
     const AttributesTable& GetAttributes() const override;
     // Reads the common attributes of a component node (bounds, looks, flags,
     // layout variables); throws CException with the failing attribute's text.
-    static void GetSmartComponentAttribute(const XmlNode* inNode, SmartComponent* ioComponent, SShared& ioShared);
+    // Without inPlace the component keeps its bounds: a node that gives no
+    // geometry (a manager that is never drawn in place) still has its looks.
+    static void GetSmartComponentAttribute(const XmlNode* inNode, SmartComponent* ioComponent, SShared& ioShared,
+                                           bool inPlace = true);
     void ReadFlexItemAttributes(const XmlNode* inNode, const XmlNode* inStyleNode, SShared& ioShared);
     // The attributes of the widget's own class, read last by the generic
     // reading: the bounds are known by then.

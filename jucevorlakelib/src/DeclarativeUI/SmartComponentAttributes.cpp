@@ -61,9 +61,9 @@ bool IsIntegerText(const std::string& inText)
 class Pass
 {
 public:
-    Pass(const XmlNode* inNode, SmartComponent& ioComponent, SShared& ioShared)
+    Pass(const XmlNode* inNode, SmartComponent& ioComponent, SShared& ioShared, bool inPlace)
         : mNode(inNode), mComponent(ioComponent), mShared(ioShared), mStyle(ioShared.GetStyleNode(inNode)),
-          mTitle(ioComponent.getName().toStdString())
+          mTitle(ioComponent.getName().toStdString()), mPlace(inPlace)
     {
     }
 
@@ -113,6 +113,7 @@ public:
 
 private:
     void ReadGeometry();
+    void ReadPlacementFlags();
     void ReadFitting();
 
     const XmlNode* mNode;
@@ -120,6 +121,7 @@ private:
     SShared& mShared;
     const XmlNode* mStyle;
     std::string mTitle;
+    bool mPlace;
 };
 
 void Pass::Run()
@@ -356,6 +358,14 @@ void Pass::ReadGeometry()
         defaultWidth = mComponent.getWidth();
         defaultHeight = mComponent.getHeight();
     }
+    if (!mPlace)
+    {
+        ReadPlacementFlags();
+        Set("THIS_W", mComponent.getWidth());
+        Set("THIS_H", mComponent.getHeight());
+        mComponent.UpdateReferenceBounds();
+        return;
+    }
 
     const bool offsetX = Has("offset-x");
     const bool offsetY = Has("offset-y");
@@ -437,6 +447,35 @@ void Pass::ReadGeometry()
     if (centreY)
         y -= height / 2;
 
+    ReadPlacementFlags();
+
+    const juce::Component* parent = mComponent.getParentComponent();
+    if (mShared.mCheckBounds && mComponent.mCheckBounds && parent != nullptr)
+    {
+        if (x < 0)
+            KYV_THROW("Position X is negative for component ", mTitle, " (x=", FormatFixed(x), ")");
+        if (y < 0)
+            KYV_THROW("Position Y is negative for component ", mTitle, " (y=", FormatFixed(y), ")");
+        if (x + width > parent->getWidth())
+            KYV_THROW("Horizontal Bounds Failure: ", mTitle, " (x:", FormatFixed(x), ",w:", FormatFixed(width),
+                      ",right:", FormatFixed(x + width), ")", " Parent : ", parent->getName().toStdString(),
+                      " (w:", parent->getWidth(), ")", "\n");
+        if (y + height > parent->getHeight())
+            KYV_THROW("Vertical Bounds Failure: ", mTitle, " (y:", FormatFixed(y), ",h:", FormatFixed(height),
+                      ",bot:", FormatFixed(y + height), ")", " Parent : ", parent->getName().toStdString(),
+                      " (h:", parent->getHeight(), ")", "\n");
+    }
+    const juce::Rectangle<int> bounds(static_cast<int>(x), static_cast<int>(y), static_cast<int>(width),
+                                      static_cast<int>(height));
+    mComponent.mXmlBounds = bounds;
+    mComponent.setBounds(bounds);
+    Set("THIS_W", mComponent.getWidth());
+    Set("THIS_H", mComponent.getHeight());
+    mComponent.UpdateReferenceBounds();
+}
+
+void Pass::ReadPlacementFlags()
+{
     if (Has("check-bounds"))
         mComponent.mCheckBounds = Bool("check-bounds", true);
     if (Has("should-save-bounds"))
@@ -463,30 +502,6 @@ void Pass::ReadGeometry()
         mComponent.setBufferedToImage(Bool("save-buffer-to-image", false));
     if (Has("is-opaque"))
         mComponent.setOpaque(Bool("is-opaque", false));
-
-    const juce::Component* parent = mComponent.getParentComponent();
-    if (mShared.mCheckBounds && mComponent.mCheckBounds && parent != nullptr)
-    {
-        if (x < 0)
-            KYV_THROW("Position X is negative for component ", mTitle, " (x=", FormatFixed(x), ")");
-        if (y < 0)
-            KYV_THROW("Position Y is negative for component ", mTitle, " (y=", FormatFixed(y), ")");
-        if (x + width > parent->getWidth())
-            KYV_THROW("Horizontal Bounds Failure: ", mTitle, " (x:", FormatFixed(x), ",w:", FormatFixed(width),
-                      ",right:", FormatFixed(x + width), ")", " Parent : ", parent->getName().toStdString(),
-                      " (w:", parent->getWidth(), ")", "\n");
-        if (y + height > parent->getHeight())
-            KYV_THROW("Vertical Bounds Failure: ", mTitle, " (y:", FormatFixed(y), ",h:", FormatFixed(height),
-                      ",bot:", FormatFixed(y + height), ")", " Parent : ", parent->getName().toStdString(),
-                      " (h:", parent->getHeight(), ")", "\n");
-    }
-    const juce::Rectangle<int> bounds(static_cast<int>(x), static_cast<int>(y), static_cast<int>(width),
-                                      static_cast<int>(height));
-    mComponent.mXmlBounds = bounds;
-    mComponent.setBounds(bounds);
-    Set("THIS_W", mComponent.getWidth());
-    Set("THIS_H", mComponent.getHeight());
-    mComponent.UpdateReferenceBounds();
 }
 
 void Pass::ReadFitting()
@@ -520,11 +535,12 @@ void Pass::ReadFitting()
 }
 } // namespace
 
-void SmartComponent::GetSmartComponentAttribute(const XmlNode* inNode, SmartComponent* ioComponent, SShared& ioShared)
+void SmartComponent::GetSmartComponentAttribute(const XmlNode* inNode, SmartComponent* ioComponent, SShared& ioShared,
+                                                bool inPlace)
 {
     if (inNode == nullptr || ioComponent == nullptr)
         return;
-    Pass(inNode, *ioComponent, ioShared).Run();
+    Pass(inNode, *ioComponent, ioShared, inPlace).Run();
     ioComponent->ReadSpecificAttributes(*inNode, ioShared.GetStyleNode(*inNode), ioShared);
 }
 

@@ -225,8 +225,11 @@ TEST_F(KeyboardFocusTest, ALabelsHelpIsAFramedBox)
 {
     constexpr unsigned kFrame = 0x9FB3C8;
     const Rect label = Layout().Get("Feedback Label").mRect;
-    // Right of the label, level with it, where the help's frame shows once it opens.
-    const Rect beside = {label.mX + label.mW + 1, label.mY - 4, 80, label.mH + 8};
+    // Right of the label, where the help's frame shows once it opens: the
+    // bubble is centred on the label's row and may be taller than the label
+    // (its height follows the help's font, not the label), so the box spans a
+    // label's height above and below it to hold the frame's top and bottom.
+    const Rect beside = {label.mX + label.mW + 1, label.mY - label.mH, 80, 3 * label.mH};
     ASSERT_FALSE(Run("move 2,2; sync", "keyboard-label-help-before.png").empty());
     const Picture before = editorshots::ReadPng(PngPath("keyboard-label-help-before.png"));
     ASSERT_EQ(before.Count(beside.mX, beside.mY, beside.mW, beside.mH, kFrame, 8), 0) << "a frame before the hover";

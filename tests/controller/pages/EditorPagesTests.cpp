@@ -510,6 +510,56 @@ TEST_F(EditorPagesTest, HelpBeyondTheParameterIsKeptWholeInTheWindow)
     }
 }
 
+// A control without a panel of its own (the toolbar's previous-preset button)
+// shows its help in the message manager's bubble, written at the size the GUI
+// file gives the manager (24 at the file's 200 % scale: a 12-point font in the
+// 100 % window), in a bubble one and a half times that size high.
+TEST_F(EditorPagesTest, TheHelpBubbleWritesAtTheManagersFontSize)
+{
+    const GuiElement& control = Layout().Get("Toolbar_Preset_Previous");
+    ASSERT_TRUE(control.mTooltipContainer.empty()) << "the button has a panel: no bubble";
+    const Rect r = control.mRect;
+    const Rect search{std::max(0, r.mX - 200), std::max(0, r.CentreY() - 60), 600, 120};
+    const std::string rest = PngPath("help-bubble-before.png");
+    ASSERT_EQ(Shoot(rest, "move 2,2; sync").exitCode, 0);
+    const Picture before = editorshots::ReadPng(rest);
+    const std::string png = PngPath("help-bubble.png");
+    // The bubble's frame on the button's row, right of it.
+    const Rect frame{r.mX + r.mW, r.mY, 300, r.mH};
+    const hosttest::RunResult run =
+        Shoot(png, "move 2,2; sync; move " + std::to_string(r.CentreX()) + "," + std::to_string(r.CentreY()) + "; " +
+                       editorshots::Await(frame, kPanelOutline) + "; sync");
+    ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
+    const Picture picture = editorshots::ReadPng(png);
+    // The bubble: the box of the frame's pixels the hover brought.
+    Panel bubble;
+    bubble.mLeft = picture.mWidth;
+    bubble.mTop = picture.mHeight;
+    for (int y = search.mY; y < std::min(picture.mHeight, search.mY + search.mH); ++y)
+        for (int x = search.mX; x < std::min(picture.mWidth, search.mX + search.mW); ++x)
+            if (picture.NearAt(x, y, kPanelOutline, 16) && !before.NearAt(x, y, kPanelOutline, 16))
+            {
+                bubble.mLeft = std::min(bubble.mLeft, x);
+                bubble.mTop = std::min(bubble.mTop, y);
+                bubble.mRight = std::max(bubble.mRight, x);
+                bubble.mBottom = std::max(bubble.mBottom, y);
+            }
+    ASSERT_TRUE(bubble.Found()) << "no bubble";
+    EXPECT_NEAR(bubble.H(), 18, 1) << "1.5 x the 12-point font";
+    // Its text's rows of ink, ascenders to descenders ("Loads the previous ...").
+    int top = -1, bottom = -1;
+    for (int y = bubble.mTop + 1; y < bubble.mBottom; ++y)
+        for (int x = bubble.mLeft + 1; x < bubble.mRight; ++x)
+            if (picture.NearAt(x, y, kPanelName, 60) && picture.Pixel(x, y) != before.Pixel(x, y))
+            {
+                top = top < 0 ? y : top;
+                bottom = y;
+                break;
+            }
+    ASSERT_GE(top, 0) << "no text in the bubble";
+    EXPECT_GE(bottom - top + 1, 10) << "the help is written below the manager's font size";
+}
+
 // A knob hovered through real X input shows its parameter panel next to it,
 // painted, and at 200 % the panel is twice as large and still next to the
 // knob in the zoomed editor.

@@ -1,6 +1,7 @@
 #include "widgets/toplevel/MessageManager.h"
 
 #include "DeclarativeUI/Builder/BuilderShared.h"
+#include "DeclarativeUI/Builder/ControllerExtensions.h"
 #include "DeclarativeUI/XMLUtils.h"
 #include "graphics/AColour.h"
 
@@ -26,6 +27,22 @@ void KeepWatching(SmartComponent* inLabel, ISmartComponentListener& ioManager)
 bool EndsWithAt(const std::string& inText)
 {
     return !inText.empty() && inText.back() == '@';
+}
+
+// The engine's answer: the text its data block holds, up to the first zero
+// byte (the block is zero-filled past the text, and with those bytes an
+// unfinished answer would never end with its at sign); a numeric answer
+// parameter gives its value text.
+std::string AnswerText(IBoundParameterController& inAnswer)
+{
+    if (IDataParameterController* data = AsDataParameter(inAnswer))
+    {
+        std::string text = data->GetDataAsString();
+        if (const std::size_t end = text.find('\0'); end != std::string::npos)
+            text.resize(end);
+        return text;
+    }
+    return inAnswer.GetValueText();
 }
 } // namespace
 
@@ -60,12 +77,12 @@ std::unique_ptr<MessageManager> MessageManager::Create(const XmlNode& inNode, SS
     }
     else
         manager = std::make_unique<MessageManager>(kName);
-    // The generic attributes when the node places the manager itself: they
-    // require a geometry, and a node without one ("<messagemanager/>", the
-    // usual form) would fail the whole GUI; such a manager keeps its look
-    // from the defaults.
-    if (inNode.first_attribute("x") != nullptr)
-        SmartComponent::GetSmartComponentAttribute(&inNode, manager.get(), ioShared);
+    // The generic attributes (the popup's font and text colour among them).
+    // The geometry only when the node places the manager itself: placing
+    // requires a position, and a node without one ("<messagemanager/>", the
+    // usual form) would fail the whole GUI.
+    SmartComponent::GetSmartComponentAttribute(&inNode, manager.get(), ioShared,
+                                               inNode.first_attribute("x") != nullptr);
     manager->ReadManagerAttributes(inNode, ioShared);
     return manager;
 }
@@ -79,10 +96,10 @@ void MessageManager::ReadManagerAttributes(const XmlNode& inNode, SShared& ioSha
     mTextPopupActive = XMLUtils::GetBoolAttribute("text-popup-active", &inNode, nullptr, false);
     mPopupBgColour =
         AColour::GetOptionalColourAttribute("popup-bg-color", &inNode, style, juce::Colour(0xFF000000u), ioShared);
-    // A manager without a text colour writes its help in white: the
-    // drawables' own default is transparent, and help in it is invisible.
+    // A manager without a text colour writes its help in white: an unset
+    // colour reads as transparent, and help in it is invisible.
     juce::Colour text = GetTextDrawable().GetTextColour();
-    if (text.getARGB() == kUnsetColour)
+    if (text.getAlpha() == 0)
         text = juce::Colours::white;
     mPopupTextColour = AColour::GetOptionalColourAttribute("popup-text-color", &inNode, style, text, ioShared);
     // A frame colour for the popup: the editor's bubble has the fill of its
@@ -220,9 +237,11 @@ void MessageManager::ShowTooltipEntries(const std::vector<TooltipMessage>& inEnt
     // that widget's text in the previous widget's panel (or the bubble where
     // the new one has a panel).
     mPopup.SetTemplate(dynamic_cast<SmartComponent*>(inContainer));
+    // The bubble is one and a half times its font size high (the size the
+    // GUI file gives, scaled), not its font's taller line.
     if (inContainer == nullptr)
         mPopup.setBounds(mPopup.getX(), mPopup.getY(), mPopup.getWidth(),
-                         static_cast<int>(1.5f * mPopup.GetTextFont().getHeight()));
+                         static_cast<int>(1.5f * mPopup.GetTextDrawable().GetFontSize()));
     if (!IsPopupDelayRunning() && !mPopup.isVisible())
     {
         mPopup.setVisible(true);
@@ -319,18 +338,27 @@ std::vector<TooltipMessage> MessageManagerControlled::HoveredEntry(const std::st
     return {entry};
 }
 
+std::string MessageManagerControlled::NumericText(const IBoundParameterController& inController)
+{
+    char text[64];
+    std::snprintf(text, sizeof(text), "%f", static_cast<double>(inController.GetNormalizedValue()));
+    return text;
+}
+
+// The first bound parameter of a widget: the one its help is about.
+const ParamControllerEntry* MessageManagerControlled::FirstBoundEntry(IViewControlled& inController)
+{
+    for (const ParamControllerEntry& entry : inController.GetEntries())
+        if (entry.mController)
+            return &entry;
+    return nullptr;
+}
+
 void MessageManagerControlled::UpdateFromParam(IViewControlled* inController)
 {
     if (inController != nullptr)
     {
-        const auto& entries = inController->GetEntries();
-        const ParamControllerEntry* first = nullptr;
-        for (const ParamControllerEntry& entry : entries)
-            if (entry.mController)
-            {
-                first = &entry;
-                break;
-            }
+        const ParamControllerEntry* first = FirstBoundEntry(*inController);
         if (first == nullptr || first->mParamId == mHoveredParamId)
             return;
         SmartComponent* previous = mHoveredComponent;
@@ -342,11 +370,9 @@ void MessageManagerControlled::UpdateFromParam(IViewControlled* inController)
         if (SmartComponent* component = inController->GetViewComponent())
             component->AddListener(this);
         mHoveredMessage = kWaitingForEngine;
-        mHoveredParamName = first->mController->GetName();
+        mHoveredParamName = first->mController->GetTitle();
         mHoveredUnitText = first->mController->GetUnit();
-        char text[64];
-        std::snprintf(text, sizeof(text), "%f", static_cast<double>(first->mController->GetNormalizedValue()));
-        mHoveredNumericText = text;
+        mHoveredNumericText = NumericText(*first->mController);
         startTimer(kPollTimer, kPollIntervalMs);
         return;
     }
@@ -373,12 +399,8 @@ void MessageManagerControlled::timerCallback(int inTimerId)
     {
         mHoveredNumericText.clear();
         if (mHoveredController != nullptr)
-            if (IBoundParameterController* shown = mHoveredController->GetShownController())
-            {
-                char text[64];
-                std::snprintf(text, sizeof(text), "%f", static_cast<double>(shown->GetNormalizedValue()));
-                mHoveredNumericText = text;
-            }
+            if (const ParamControllerEntry* hovered = FirstBoundEntry(*mHoveredController))
+                mHoveredNumericText = NumericText(*hovered->mController);
         if (IBoundParameterController* request = OwnController(0); request != nullptr && mHoveredParamId >= 0)
             SendHoveredId(*request);
         return;
@@ -410,7 +432,7 @@ void MessageManagerControlled::UpdateViewFromModel(int inParamId)
     const auto& entries = GetEntries();
     if (mHoveredController == nullptr || answer == nullptr || entries.size() < 2 || entries[1].mParamId != inParamId)
         return;
-    mHoveredMessage = answer->GetValueText();
+    mHoveredMessage = AnswerText(*answer);
     if (mHoveredMessage.empty() || EndsWithAt(mHoveredMessage))
         return;
     if (mPopupActive || mTextPopupActive)

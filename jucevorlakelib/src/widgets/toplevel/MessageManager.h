@@ -146,6 +146,8 @@ public:
 
 private:
     IBoundParameterController* OwnController(std::size_t inIndex) const;
+    static const ParamControllerEntry* FirstBoundEntry(IViewControlled& inController);
+    static std::string NumericText(const IBoundParameterController& inController);
     // The request to the engine: the hovered id as the value of ioRequest.
     void SendHoveredId(IBoundParameterController& ioRequest) const;
     // The hovered widget as a component: its binding is already gone when
