@@ -26,7 +26,11 @@ class CountingLoader : public PresetLoader
 {
 public:
     using PresetLoader::PresetLoader;
-    void Post(const PresetLoadRequest&) override { ++mPosted; }
+    bool Post(const PresetLoadRequest&) override
+    {
+        ++mPosted;
+        return true;
+    }
     int LoadStep1(PresetData&, const PresetLoadRequest&, IPresetParamWrapper&) override { return 0; }
     void Stop() override {}
     bool IsBusy() const override { return false; }

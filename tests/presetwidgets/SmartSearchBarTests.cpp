@@ -65,21 +65,20 @@ TEST_F(SmartSearchBarTest, QuickKeysPublishOneSearchAfterTheDelay)
 {
     SmartSearchBar& bar = BuildBar();
     EXPECT_EQ(bar.GetSearchDelay(), 400);
-    Clock::time_point lastKey;
     for (const char* key : {"b", "a", "s", "s"})
     {
-        lastKey = Clock::now();
         Key(bar, key);
+        // Every key starts the delay again, so it runs from the last one.
+        EXPECT_TRUE(bar.isTimerRunning(SmartSearchBar::kSearchTimer)) << key;
+        EXPECT_EQ(bar.getTimerInterval(SmartSearchBar::kSearchTimer), 400) << key;
     }
     EXPECT_EQ(mEmpty, (std::vector<std::string>{"0", "0", "0", "0"}));
     EXPECT_TRUE(mSearches.empty()) << "nothing before the delay";
     juce::MessageManager::getInstance()->runDispatchLoopUntil(300);
     EXPECT_TRUE(mSearches.empty()) << "300 ms after the last key";
     WaitForSearch(1);
-    const auto sinceLastKey = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastKey);
     EXPECT_EQ(mSearches, std::vector<std::string>{"bass"});
     EXPECT_EQ(mChanges.size(), 1u);
-    EXPECT_GE(sinceLastKey.count(), 390) << "the delay runs from the last key";
     juce::MessageManager::getInstance()->runDispatchLoopUntil(450);
     EXPECT_EQ(mSearches.size(), 1u) << "one search for the burst";
 }

@@ -1197,7 +1197,9 @@ TEST_F(HoverHelpTest, TheBubbleKeepsItsSizeNextToTheZoomedWidgetAndPaintsItsWhol
             const juce::Rectangle<int> shown = bubble->getBoundsInParent();
             EXPECT_EQ(shown.getWidth(), bubble->getWidth()) << "not scaled";
             if (zoom != 1.0f)
+            {
                 EXPECT_EQ(shown.getWidth(), unzoomed.getWidth());
+            }
             const juce::Rectangle<int> target = widget.getScreenBounds();
             EXPECT_EQ(target.getRight(), mRoot->getScreenPosition().x + static_cast<int>(30 * zoom));
             // The body 10 pixels right of the zoomed widget, level with it.

@@ -1710,15 +1710,19 @@ void ParamMappingMgr::ApplyDefaultMacroMapping(MappingFamily& ioFamily, const Ma
         if (const auto id = FindParamByName(mLoadingSlot, targetName))
         {
             target = *id;
-            // A parameter sits in one macro slot at a time.
+            // A parameter sits in one macro slot at a time: the macros of
+            // every slot, as many as "Macro Edited" has steps.
+            const std::size_t macros = MacroSteps();
             for (SlotMappings& slot : mSlots)
-                for (auto& [name, family] : slot.mFamilies)
+                for (std::size_t m = 0; m < macros; ++m)
                 {
+                    MappingFamily* found = slot.FindMacroFamily(static_cast<std::int32_t>(m));
                     // Other macros only: unmapping a slot of this macro
                     // would also mark the entries it already loaded as empty,
                     // and its earlier defaults would not be applied again.
-                    if (&family == &ioFamily || name.rfind("Macro", 0) != 0)
+                    if (found == nullptr || found == &ioFamily)
                         continue;
+                    MappingFamily& family = *found;
                     for (std::size_t j = 0; j < family.mMappedParamIds.size(); ++j)
                         if (family.mMappedParamIds[j] == target)
                         {
@@ -1770,7 +1774,8 @@ void ParamMappingMgr::ApplyDefaultMacroMapping(MappingFamily& ioFamily, const Ma
         if (!range.mEnvYMid.empty())
             InsertEnvelopePoint(envelope, EvaluateMappingExpression(range.mEnvXMid, 0.5f, v),
                                 EvaluateMappingExpression(range.mEnvYMid, 0.5f, v));
-        else if (const std::size_t n = range.mEnvSteps.size(); n > 0 && n <= envelope.mX.size())
+        else if (const std::size_t n = range.mEnvSteps.size();
+                 n > 0 && n <= envelope.mX.size() && n <= envelope.mY.size())
         {
             for (std::size_t k = 0; k < n; ++k)
             {
