@@ -5,10 +5,12 @@
 #include "HostTestSupport.h"
 #include "IpcTestSupport.h"
 #include "RemoteTestSupport.h"
+#include "Preset/PresetData.h"
 #include "ziptool/src/ZipFile.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -190,7 +192,7 @@ TEST(ConsoleCommands, PresetsSavedOnlyInsideThePresetsRoot)
             {"saveas Mine \"My Sound\"", "saved\n"},
             {"load \"My Sound\" Mine", "\n"},
             {"save", "\n"},
-            {"saveas Mine", "Error: incorrect number of arguments in command 'saveas'.\nusage: saveas bank name\n"},
+            {"saveas Mine", "Error: incorrect number of arguments in command 'saveas'.\nusage: saveas bank instrument\n"},
             {"deletebank Nope", "Error: no user bank named Nope\n"},
             {"deletebank Factory", "Error: no user bank named Factory\n"},
             {"deletebank", "Error: incorrect number of arguments in command 'deletebank'.\n"},
@@ -625,6 +627,47 @@ TEST(ConsoleCommands, SaveAsRefusesWhatThePopupRefusesAndNeverOverwritesAnother)
                                                        "SELECT name FROM Preset_Id WHERE name IN "
                                                        "('a_b', '_', '__', 'x') ORDER BY name"});
     EXPECT_EQ(rows.out, "_\n__\na_b\nx\n");
+    fs::remove_all(data);
+}
+
+// saveas makes a new preset in the named bank whatever the current preset
+// is: with a playlist entry's preset current, the plain save it used rewrote
+// that entry's file under the new name, made nothing in the bank and still
+// answered "saved". The copy is stamped with the time of the save.
+TEST(ConsoleCommands, SaveAsFromAPlaylistEntryMakesANewPresetInTheBank)
+{
+    namespace fs = std::filesystem;
+    using Vorlake::JuceVorlakeLib::PresetData;
+    const fs::path data = hosttest::tempDir();
+    const fs::path user = data / "Vorlake" / "Presets" / "KYV V" / "User";
+    const fs::path entry = user / "Mine" / "Entry";
+    ExpectSession({{"saveas Mine Entry", "saved\n"}}, {"KYV_PROGRAMDATA_DIR=" + data.string()});
+    ASSERT_TRUE(fs::is_regular_file(entry));
+    // The file becomes a playlist entry's copy; its write time is kept, so
+    // the library keeps its row and a console load makes it current.
+    const auto written = fs::last_write_time(entry);
+    PresetData stored;
+    ASSERT_TRUE(PresetData::ReadPresetFile(entry, stored, 0));
+    stored.mId.mPlaylistPreset = 1;
+    stored.mId.mSaveTime = 1000;
+    ASSERT_TRUE(PresetData::WritePresetFile(entry, stored));
+    fs::last_write_time(entry, written);
+    const auto readBytes = [](const fs::path& inPath) {
+        std::ifstream in(inPath, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::string before = readBytes(entry);
+    const auto now = static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
+    ExpectSession({{"load Entry Mine", "\n"}, {"saveas Other Copy", "saved\n"}},
+                  {"KYV_PROGRAMDATA_DIR=" + data.string()});
+    EXPECT_EQ(readBytes(entry), before) << "the entry's file is left as it was";
+    PresetData copy;
+    ASSERT_TRUE(PresetData::ReadPresetFile(user / "Other" / "Copy", copy, 0)) << "a new preset in the bank";
+    EXPECT_EQ(copy.mId.mName, "Copy");
+    EXPECT_EQ(copy.mId.mPack, "Other");
+    EXPECT_EQ(copy.mId.mPlaylistPreset, 0);
+    EXPECT_GE(copy.mId.mSaveTime, now);
     fs::remove_all(data);
 }
 

@@ -458,25 +458,31 @@ IPresetManager::ReadForExportResult IPresetManager::ReadPresetForExport(const Pr
 
 // -- Save as -------------------------------------------------------------------------------------
 
-PresetDataId PresetSaveAsHelper::MakeIdToSave()
+PresetDataId PresetSaveAsHelper::MakeIdToSave(const PresetDataId& inSource, bool inSoundDesign)
 {
-    PresetDataId id = mId;
+    PresetDataId id = inSource;
+    id.mPlaylistPreset = 0;
     id.mSaveTime = static_cast<std::uint64_t>(
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
-    if (mPresetManager != nullptr && mPresetManager->IsSoundDesignMode())
+    if (inSoundDesign)
     {
         CLog::Write(kCategory, kLogNotice, "Sound Design Mode : save into Factory");
         id.mFactory = true;
         return id;
     }
     id.mFactory = false;
-    if (mId.mFactory)
+    if (inSource.mFactory)
     {
         id.mOriginalFactory = true;
-        id.mOriginalPackName = mId.mPack;
-        id.mOriginalPresetName = mId.mName;
+        id.mOriginalPackName = inSource.mPack;
+        id.mOriginalPresetName = inSource.mName;
     }
     return id;
+}
+
+PresetDataId PresetSaveAsHelper::MakeIdToSave()
+{
+    return MakeIdToSave(mId, mPresetManager != nullptr && mPresetManager->IsSoundDesignMode());
 }
 
 } // namespace Vorlake::JuceVorlakeLib

@@ -23,6 +23,10 @@ public:
     // user id that, when it comes from a factory preset, records that preset's
     // bank and name as its factory origin.
     virtual PresetDataId MakeIdToSave();
+    // The id a save as writes for the source id: the same stamping and
+    // marking, and never the current playlist entry (the write's playlist
+    // branch would rewrite that entry's file under the new name and bank).
+    static PresetDataId MakeIdToSave(const PresetDataId& inSource, bool inSoundDesign);
     // Refuses the save when CheckPresetBeforeSave fails, showing its title and message.
     virtual bool RefuseSave(const PresetDataId& inId) = 0;
     // Refuses a target that already exists (PresetFileExists) where it may not be replaced.

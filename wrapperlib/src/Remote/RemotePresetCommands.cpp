@@ -8,6 +8,7 @@
 #include "Preset/PresetLoader.h"
 #include "Preset/PresetLocations.h"
 #include "Preset/PresetManagerHelpers.h"
+#include "Preset/PresetSaveAsHelper.h"
 #include "PresetBrowser/BankArchiveImport.h"
 #include "PresetBrowser/PresetBrowserModel.h"
 #include "PresetManager/PresetManager.h"
@@ -407,9 +408,14 @@ void RemoteController::AddPresetCommands()
     mCommands.at("save").run = [this](const Tokens&) {
         PresetBrowserController& browser = BrowserOf(*mController);
         PresetBrowserController::SaveRequest request;
-        const JuceVorlakeLib::PresetDataId id = browser.PrepareSaveInfo(request);
+        JuceVorlakeLib::PresetDataId id = browser.PrepareSaveInfo(request);
         if (request.mSaveAsRequired)
             return std::string("Error: this preset can't be overwritten, use saveas instead");
+        // Stamped now, as the toolbar's save stamps it: the browser's
+        // last-saved date and its sort by date follow the save.
+        id.mSaveTime = static_cast<std::uint64_t>(
+            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+                .count());
         if (PresetManager* manager = mController->GetPresetManager())
             manager->ClearLastSaveError();
         if (!browser.SavePresetWithIdentity(id, request.mPart))
@@ -532,11 +538,15 @@ void RemoteController::AddPresetCommands()
 
     mCommands.at("saveas").run = [this](const Tokens& inTokens) {
         if (inTokens.size() < 3)
-            return UsageError("saveas", "\nusage: ");
+            return std::string("Error: incorrect number of arguments in command 'saveas'.\nusage: saveas bank instrument");
         PresetManager* manager = mController->GetPresetManager();
         if (manager == nullptr)
             return std::string("Error: no preset manager");
         JuceVorlakeLib::PresetData preset = manager->GetCurrentPreset();
+        // A new preset, as the Save As popup makes it: a plain save of a
+        // playlist entry's copy rewrote that entry's file under the new name
+        // and bank, made nothing in the bank and still answered "saved".
+        preset.mId = JuceVorlakeLib::PresetSaveAsHelper::MakeIdToSave(preset.mId, manager->IsSoundDesignMode());
         preset.mId.mName = inTokens[2];
         preset.mId.mPack = inTokens[1];
         // The names the Save As popup refuses are refused here too, with its
