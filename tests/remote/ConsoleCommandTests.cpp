@@ -671,6 +671,31 @@ TEST(ConsoleCommands, SaveAsFromAPlaylistEntryMakesANewPresetInTheBank)
     fs::remove_all(data);
 }
 
+// A console load names the preset after its file and folder, as the
+// browser's load does: a file whose stored name differs (renamed outside)
+// loaded under the stored name, which get_preset answered and a later save
+// wrote to as a second file.
+TEST(ConsoleCommands, LoadNamesThePresetAfterItsFileAndFolder)
+{
+    namespace fs = std::filesystem;
+    using Vorlake::JuceVorlakeLib::PresetData;
+    const fs::path data = hosttest::tempDir();
+    const fs::path file = data / "Vorlake" / "Presets" / "KYV V" / "User" / "Mine" / "Entry";
+    ExpectSession({{"saveas Mine Entry", "saved\n"}}, {"KYV_PROGRAMDATA_DIR=" + data.string()});
+    ASSERT_TRUE(fs::is_regular_file(file));
+    // Its write time kept: the library keeps the row of the file's name.
+    const auto written = fs::last_write_time(file);
+    PresetData stored;
+    ASSERT_TRUE(PresetData::ReadPresetFile(file, stored, 0));
+    stored.mId.mName = "Stored";
+    stored.mId.mPack = "Elsewhere";
+    ASSERT_TRUE(PresetData::WritePresetFile(file, stored));
+    fs::last_write_time(file, written);
+    ExpectSession({{"load Entry Mine", "\n"}, {"get_preset", "Entry\nMine\n"}},
+                  {"KYV_PROGRAMDATA_DIR=" + data.string()});
+    fs::remove_all(data);
+}
+
 // An import that left presets out answers an error naming each and why (an
 // empty reply was a success), and no bank folder is left for them; list_presets
 // quotes names as the console reads them back.

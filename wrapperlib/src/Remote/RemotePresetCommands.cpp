@@ -143,6 +143,35 @@ std::string SaveFailure(const PresetManager& inManager, const std::string& inNam
     return "Error: could not save " + inName + " in " + inBank + (reason.empty() ? "" : ": " + reason);
 }
 
+// A preset of the library into the main slot, loaded as the browser loads
+// its own files but on this thread: the browser's load only posts the file
+// to the asynchronous loader, so its reply would come before the preset is
+// in place and the next line of a script would read the old one. As the
+// browser's load, the stored name and bank are checked against the file's
+// name and folder (else a file renamed outside loads under its old name,
+// which get_preset answers and a later save writes to as a second file), and
+// the playlist is told that none of its entries is current any more.
+bool LoadIntoMainSlot(PresetBrowserController& ioBrowser, PresetManager& ioManager, const std::filesystem::path& inPath,
+                      std::int32_t inInstrumentId)
+{
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(inPath, error))
+    {
+        CLog::Write("preset", kLogError, "Cannot load the preset: no file ", JuceVorlakeLib::PresetPathToUtf8(inPath));
+        return false;
+    }
+    JuceVorlakeLib::PresetLoadRequest request;
+    request.mPath = JuceVorlakeLib::PresetPathToWide(inPath);
+    request.mSlot = 0;
+    request.mInstrumentId = inInstrumentId;
+    request.mReadOption = 1;
+    request.mAsync = 0;
+    const bool loaded = ioManager.PostLoad(request);
+    if (JuceVorlakeLib::PlaylistController* playlists = ioBrowser.GetPlaylistController())
+        playlists->LoadEntry(-1, false);
+    return loaded;
+}
+
 } // namespace
 
 std::string RemoteController::LoadPreset(std::uint32_t inSlot, const std::string& inName, const std::string& inBank,
@@ -184,12 +213,7 @@ std::string RemoteController::LoadPreset(std::uint32_t inSlot, const std::string
                                           JuceVorlakeLib::PresetPathToUtf8(rows.front().mPath), 3)
                    ? std::string()
                    : std::string("Error: failed to load preset");
-    // The browser's load only posts the file to the asynchronous loader, so
-    // its empty reply would come before the preset is in place and the next
-    // line of a script would read the old one. The main slot is loaded here,
-    // on this thread, as a pick in the editor loads it.
-    if (manager == nullptr ||
-        !JuceVorlakeLib::LoadPresetFile(*manager, rows.front().mPath, rows.front().mId.mInstrumentId))
+    if (manager == nullptr || !LoadIntoMainSlot(browser, *manager, rows.front().mPath, rows.front().mId.mInstrumentId))
         return "Error: failed to load preset";
     return {};
 }
@@ -508,15 +532,13 @@ void RemoteController::AddPresetCommands()
             const long index = (current + count + direction) % count;
             // A copy: the load may refresh the list.
             const JuceVorlakeLib::ResultEntry entry = results[static_cast<std::size_t>(index)];
-            // The browser's own row load only posts the file to the
-            // asynchronous loader: its reply would come before the preset is
-            // in place, and the next line of a script would read the old one.
-            // The row is loaded here, on this thread, and becomes the
-            // browser's current row as the browser's load makes it.
-            if (!JuceVorlakeLib::LoadPresetFile(*manager, JuceVorlakeLib::PresetPathFromUtf8(entry.mPath),
-                                                entry.mId.mInstrumentId))
+            // The row becomes the browser's current row as the browser's
+            // row load makes it (a row without an instrument does not).
+            if (!LoadIntoMainSlot(browser, *manager, JuceVorlakeLib::PresetPathFromUtf8(entry.mPath),
+                                  entry.mId.mInstrumentId))
                 return std::string("Error: failed to load preset");
-            model->SetCurrentPreset(entry.mId, entry.mPath, static_cast<int>(index));
+            if (entry.mId.mInstrumentId != 0)
+                model->SetCurrentPreset(entry.mId, entry.mPath, static_cast<int>(index));
             return "Loaded preset: " + entry.mId.mName;
         };
 
