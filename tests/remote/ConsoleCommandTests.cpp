@@ -368,7 +368,7 @@ TEST(ConsoleCommands, ImportAndExportBanks)
             // Read back, the bank becomes a user bank beside the factory one.
             {"import " + exported, "\n"},
             {"import " + voices, "\n"},
-            {"list_presets user voices_Sysex", "\"CONSOLE\" \"voices_Sysex\" \"KYV V\"\n"},
+            {"list_presets user User_Sysex", "\"CONSOLE\" \"User_Sysex\" \"KYV V\"\n"},
             // A missing SysEx file converts to nothing; a missing file or a
             // folder fails as an import; a pipe is not read at all.
             {"import " + (data / "missing.syx").string(), "Error: The Sysex file could not be converted.\n"},
@@ -392,10 +392,10 @@ TEST(ConsoleCommands, ImportAndExportBanks)
     const auto rows = hosttest::runProgram(
         "sqlite3", {(root / "db.db3").string(),
                     "SELECT p.name, COUNT(*) FROM Preset_Id pi JOIN Packs p ON p.key_id = pi.pack WHERE p.name IN "
-                    "('User', 'voices_Sysex') GROUP BY p.name ORDER BY p.name"});
+                    "('User', 'User_Sysex') GROUP BY p.name ORDER BY p.name"});
     // A factory bank imported outside sound design lands in the bank "User",
     // never in one named like a factory bank.
-    EXPECT_EQ(rows.out, "User|18\nvoices_Sysex|1\n");
+    EXPECT_EQ(rows.out, "User|18\nUser_Sysex|1\n");
     std::filesystem::remove_all(data);
 }
 
@@ -694,6 +694,23 @@ TEST(ConsoleCommands, LoadNamesThePresetAfterItsFileAndFolder)
     ExpectSession({{"load Entry Mine", "\n"}, {"get_preset", "Entry\nMine\n"}},
                   {"KYV_PROGRAMDATA_DIR=" + data.string()});
     fs::remove_all(data);
+}
+
+// list and list_presets give the rows in the browser's order (by name
+// here), not in the order the presets entered the library.
+TEST(ConsoleCommands, ListsFollowTheBrowsersOrder)
+{
+    const std::filesystem::path data = hosttest::tempDir();
+    ExpectSession(
+        {
+            {"saveas Mine Zed", "saved\n"},
+            {"saveas Mine Alpha", "saved\n"},
+            {"saveas Mine Mid", "saved\n"},
+            {"list_presets user Mine",
+             "\"Alpha\" \"Mine\" \"KYV V\"\n\"Mid\" \"Mine\" \"KYV V\"\n\"Zed\" \"Mine\" \"KYV V\"\n"},
+        },
+        {"KYV_PROGRAMDATA_DIR=" + data.string()});
+    std::filesystem::remove_all(data);
 }
 
 // An import that left presets out answers an error naming each and why (an

@@ -222,23 +222,18 @@ std::string RemoteController::ListPresets(int inTypeFilter, const std::string& i
 {
     PresetBrowserController& browser = PopulatedBrowserOf(*mController);
     std::string reply;
-    const std::vector<PresetDatabaseRow> rows = browser.ReadPresetRows();
     for (const std::uint32_t instrument : BrowserInstruments(browser))
     {
         if (inInstrument != 0 && inInstrument != instrument)
             continue;
         const std::string fullName = JuceVorlakeLib::InstrumentCatalog::GetFullName(instrument, true);
-        for (const PresetDatabaseRow& row : rows)
-        {
-            if (!row.mVisible || static_cast<std::uint32_t>(row.mId.mInstrumentId) != instrument ||
-                (!inBank.empty() && row.mId.mPack != inBank) || (inTypeFilter == 0 && !row.mId.mFactory) ||
-                (inTypeFilter == 1 && row.mId.mFactory))
-                continue;
+        // In the browser's order, narrowed to its selected variation, as its own list shows them.
+        for (const JuceVorlakeLib::PresetDataId& id : browser.GetPresetsByTypesAndPacks(
+                 PresetBrowserController::kAnyMode, inBank, inTypeFilter, "", static_cast<std::int32_t>(instrument),
+                 "", {}, false))
             // Quoted as the console reads them back: a quote in a name ends no field.
-            reply += JuceVorlakeLib::QuotedPresetName(row.mId.mName) + " " +
-                     JuceVorlakeLib::QuotedPresetName(row.mId.mPack) + " " +
-                     JuceVorlakeLib::QuotedPresetName(fullName) + "\n";
-        }
+            reply += JuceVorlakeLib::QuotedPresetName(id.mName) + " " + JuceVorlakeLib::QuotedPresetName(id.mPack) +
+                     " " + JuceVorlakeLib::QuotedPresetName(fullName) + "\n";
     }
     return reply;
 }
@@ -285,7 +280,8 @@ std::string RemoteController::ImportFile(const std::string& inPath)
         if (readable)
         {
             manager->WriteEventsJson("Preset", "Import Sysex", 1, 1);
-            manager->ImportClassicVoiceFile(path, presets, path.stem().string());
+            // Every console SysEx import lands in one bank, "User_Sysex".
+            manager->ImportClassicVoiceFile(path, presets, "User");
         }
         return presets.empty() ? "Error: The Sysex file could not be converted." : std::string();
     }
