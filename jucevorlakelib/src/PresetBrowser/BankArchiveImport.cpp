@@ -47,7 +47,7 @@ std::string GroupRefusedFiles(const std::vector<std::string>& inLines)
 std::string BankArchiveImport::Headline(const std::string& inPath) const
 {
     const std::string tail = !mFailed.empty() ? ". List of preset in error :" : !mRefusedFiles.empty() ? "." : "";
-    return kImportErrorText + PresetPathToGenericUtf8(PresetPathFromUtf8(inPath)) + tail;
+    return kImportErrorText + inPath + tail;
 }
 
 std::string BankArchiveImport::Details() const

@@ -82,21 +82,23 @@ bool Listed(const std::vector<std::uint32_t>& inInstruments, std::int32_t inInst
 }
 
 // The rows of presets of exactly that name (in that bank, of that instrument
-// when given), limited to the browser's instruments.
+// when given), limited to the browser's instruments. A playlist's own copy
+// counts too: a name it shares with a bank preset is ambiguous.
 std::vector<PresetDatabaseRow> PresetRows(const PresetBrowserController& inBrowser, const std::string& inName,
                                           const std::string& inBank, std::uint32_t inInstrument)
 {
     const auto instruments = BrowserInstruments(inBrowser);
     std::vector<PresetDatabaseRow> rows = inBrowser.ReadPresetRows();
     std::erase_if(rows, [&](const PresetDatabaseRow& inRow) {
-        return !(inRow.mVisible && inRow.mId.mName == inName && (inBank.empty() || inRow.mId.mPack == inBank) &&
+        return !(inRow.mId.mName == inName && (inBank.empty() || inRow.mId.mPack == inBank) &&
                  (inInstrument == 0 || static_cast<std::uint32_t>(inRow.mId.mInstrumentId) == inInstrument) &&
                  Listed(instruments, inRow.mId.mInstrumentId));
     });
     return rows;
 }
 
-// Distinct texts of the rows that begin with the prefix (ASCII case ignored), sorted.
+// Distinct texts of the rows (a playlist's copies too) that begin with the
+// prefix (ASCII case ignored), sorted.
 template <class Field, class Keep>
 std::string DistinctCompletions(const PresetBrowserController& inBrowser, const std::string& inPrefix, Field inField,
                                 Keep inKeep)
@@ -104,7 +106,7 @@ std::string DistinctCompletions(const PresetBrowserController& inBrowser, const 
     const auto instruments = BrowserInstruments(inBrowser);
     std::set<std::string> names;
     for (const PresetDatabaseRow& row : inBrowser.ReadPresetRows())
-        if (row.mVisible && Listed(instruments, row.mId.mInstrumentId) && inKeep(row))
+        if (Listed(instruments, row.mId.mInstrumentId) && inKeep(row))
             names.insert(inField(row));
     return FilterCompletions(std::vector<std::string>(names.begin(), names.end()), inPrefix, false);
 }
@@ -291,6 +293,8 @@ std::string RemoteController::ImportFile(const std::string& inPath)
     // As the editor's Import... does it: the presets that can be imported
     // are, and the reply names each one left out and each file not written.
     const JuceVorlakeLib::BankArchiveImport outcome = JuceVorlakeLib::ImportBankArchive(manager, inPath);
+    // An archive that reads but holds no preset imported nothing: the empty
+    // reply would tell a script that a bank is there which is not.
     if (outcome.IsComplete() && !outcome.mImported.empty())
         return {};
     std::string reply = "Error: " + outcome.Headline(inPath);
@@ -311,7 +315,8 @@ std::string RemoteController::ExportBank(const std::string& inBank, const std::s
     // The archive is written inside the presets root only: any program of
     // the machine may send console commands, and a path of its choosing
     // would let it replace any file the user has with a bank archive.
-    const auto target = ResolvePathInside(JuceVorlakeLib::GetPresetsRootFolder(), inPath);
+    const auto target =
+        ResolvePathInside(JuceVorlakeLib::GetPresetsRootFolder(), JuceVorlakeLib::PresetPathFromUtf8(inPath));
     if (!target)
         return "Error: path outside the presets folder: " + inPath;
     // Right at the first start the bank's rows may still be on their way into
@@ -338,18 +343,25 @@ std::string RemoteController::SavePresetTo(const std::string& inPath)
 {
     if (inPath.empty())
         return "Error: missing argument for command 'saveto'.\nusage: saveto filepath";
+    // Without a preset manager there is no current preset: the empty reply
+    // would report a file that was never written.
     PresetManager* manager = mController->GetPresetManager();
     if (manager == nullptr)
         return "Error: no preset manager";
-    // A peer names the file: it stays inside the presets root.
-    const std::string root = JuceVorlakeLib::GetPresetsRootFolder();
-    const auto target = ResolvePathInside(root, inPath);
+    // The file is written inside the presets root only: any program of the
+    // machine may send console commands, and a path of its choosing would let
+    // it write a preset file over any file the host may write (a document, a
+    // shell's start-up file). A relative path is taken inside the root.
+    const auto target =
+        ResolvePathInside(JuceVorlakeLib::GetPresetsRootFolder(), JuceVorlakeLib::PresetPathFromUtf8(inPath));
     if (!target)
         return "Error: path outside the presets folder: " + inPath;
     JuceVorlakeLib::PresetData preset = manager->GetCurrentPreset();
     std::error_code error;
     std::filesystem::create_directories(target->parent_path(), error);
-    // Written beside the target, then renamed over it: a failed write leaves what was there.
+    // Written beside the target, then renamed over it: a failed write leaves
+    // what was there, and says so (an empty reply for it would report a save
+    // that did not happen).
     const std::filesystem::path temporary = target->string() + ".saving";
     if (error || !JuceVorlakeLib::PresetData::WritePresetFile(temporary, preset))
     {
