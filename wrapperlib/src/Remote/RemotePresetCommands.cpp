@@ -323,10 +323,12 @@ std::string RemoteController::ExportBank(const std::string& inBank, const std::s
     // the database: a bank is never exported (or refused) as empty meanwhile.
     const bool complete = WaitForPopulation(browser);
     std::vector<JuceVorlakeLib::PresetData> presets;
-    for (const PresetDatabaseRow& row : browser.ReadPresetRows())
-        if (row.mVisible && row.mId.mPack == inBank && row.mId.mInstrumentId == JuceVorlakeLib::kProductInstrumentId)
-            if (auto read = manager->ReadPresetForExport(row.mId); read.mValid)
-                presets.push_back(std::move(read.mPreset));
+    // The bank's presets as the browser lists them (of its selected variation).
+    for (const JuceVorlakeLib::PresetDataId& id :
+         browser.GetPresetsByTypesAndPacks(PresetBrowserController::kAnyMode, inBank, 2, "",
+                                           JuceVorlakeLib::kProductInstrumentId, "", {}, false))
+        if (auto read = manager->ReadPresetForExport(id); read.mValid)
+            presets.push_back(std::move(read.mPreset));
     if (presets.empty() && !complete)
         return "Error : Something went wrong during the export of bank " + inBank +
                " : the preset database is still being updated, try again later";
