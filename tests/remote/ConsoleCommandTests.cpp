@@ -4,8 +4,8 @@
 // the presets folder and its database.
 #include "HostTestSupport.h"
 #include "IpcTestSupport.h"
-#include "RemoteTestSupport.h"
 #include "Preset/PresetData.h"
+#include "RemoteTestSupport.h"
 #include "ziptool/src/ZipFile.h"
 
 #include <gtest/gtest.h>
@@ -192,7 +192,8 @@ TEST(ConsoleCommands, PresetsSavedOnlyInsideThePresetsRoot)
             {"saveas Mine \"My Sound\"", "saved\n"},
             {"load \"My Sound\" Mine", "\n"},
             {"save", "\n"},
-            {"saveas Mine", "Error: incorrect number of arguments in command 'saveas'.\nusage: saveas bank instrument\n"},
+            {"saveas Mine",
+             "Error: incorrect number of arguments in command 'saveas'.\nusage: saveas bank instrument\n"},
             {"deletebank Nope", "Error: no user bank named Nope\n"},
             {"deletebank Factory", "Error: no user bank named Factory\n"},
             {"deletebank", "Error: incorrect number of arguments in command 'deletebank'.\n"},

@@ -230,9 +230,9 @@ std::string RemoteController::ListPresets(int inTypeFilter, const std::string& i
             continue;
         const std::string fullName = JuceVorlakeLib::InstrumentCatalog::GetFullName(instrument, true);
         // In the browser's order, narrowed to its selected variation, as its own list shows them.
-        for (const JuceVorlakeLib::PresetDataId& id : browser.GetPresetsByTypesAndPacks(
-                 PresetBrowserController::kAnyMode, inBank, inTypeFilter, "", static_cast<std::int32_t>(instrument),
-                 "", {}, false))
+        for (const JuceVorlakeLib::PresetDataId& id :
+             browser.GetPresetsByTypesAndPacks(PresetBrowserController::kAnyMode, inBank, inTypeFilter, "",
+                                               static_cast<std::int32_t>(instrument), "", {}, false))
             // Quoted as the console reads them back: a quote in a name ends no field.
             reply += JuceVorlakeLib::QuotedPresetName(id.mName) + " " + JuceVorlakeLib::QuotedPresetName(id.mPack) +
                      " " + JuceVorlakeLib::QuotedPresetName(fullName) + "\n";
@@ -324,9 +324,8 @@ std::string RemoteController::ExportBank(const std::string& inBank, const std::s
     const bool complete = WaitForPopulation(browser);
     std::vector<JuceVorlakeLib::PresetData> presets;
     // The bank's presets as the browser lists them (of its selected variation).
-    for (const JuceVorlakeLib::PresetDataId& id :
-         browser.GetPresetsByTypesAndPacks(PresetBrowserController::kAnyMode, inBank, 2, "",
-                                           JuceVorlakeLib::kProductInstrumentId, "", {}, false))
+    for (const JuceVorlakeLib::PresetDataId& id : browser.GetPresetsByTypesAndPacks(
+             PresetBrowserController::kAnyMode, inBank, 2, "", JuceVorlakeLib::kProductInstrumentId, "", {}, false))
         if (auto read = manager->ReadPresetForExport(id); read.mValid)
             presets.push_back(std::move(read.mPreset));
     if (presets.empty() && !complete)
@@ -570,7 +569,8 @@ void RemoteController::AddPresetCommands()
 
     mCommands.at("saveas").run = [this](const Tokens& inTokens) {
         if (inTokens.size() < 3)
-            return std::string("Error: incorrect number of arguments in command 'saveas'.\nusage: saveas bank instrument");
+            return std::string(
+                "Error: incorrect number of arguments in command 'saveas'.\nusage: saveas bank instrument");
         PresetManager* manager = mController->GetPresetManager();
         if (manager == nullptr)
             return std::string("Error: no preset manager");
