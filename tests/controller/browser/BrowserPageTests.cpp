@@ -2023,7 +2023,8 @@ int RowOf(const std::vector<std::vector<bool>>& inNames, const std::vector<bool>
 
 // A click on a column's sort button in the header re-sorts the rows: on the
 // name column a second click turns the order round; on the type column the
-// rows take another order.
+// rows take another order, its label takes the bright colour from the name
+// column's, and no sort button stays lit.
 TEST_F(BrowserPageTest, TheHeadersSortButtonsSortTheRows)
 {
     const int rows = int(std::distance(fs::directory_iterator(kFactory), fs::directory_iterator()));
@@ -2033,6 +2034,16 @@ TEST_F(BrowserPageTest, TheHeadersSortButtonsSortTheRows)
     const std::string byName = Click("PRL Header Sort Button 1") + "; sync; ";
     const std::string byType = Click("PRL Header Sort Button 2") + "; sync; ";
     const std::string shown = "move 2,590; sync; " + RowShown(rows - 1) + "; sync";
+    const Rect header = Layout().Get("PRL Header").mRect;
+    const Rect nameButton = Layout().Get("PRL Header Sort Button 1").mRect;
+    const Rect typeButton = Layout().Get("PRL Header Sort Button 2").mRect;
+    const int labelsY = header.mY + 2 * (header.mH / 4);
+    const Rect nameLabel{header.mX + 30, labelsY, 110, header.mY + header.mH - 5 - labelsY};
+    const Rect typeLabel{nameButton.mX + nameButton.mW, labelsY, 60, nameLabel.mH};
+    const auto bright = [](const Picture& inPicture, const Rect& inLabel)
+    { return inPicture.Count(inLabel.mX, inLabel.mY, inLabel.mW, inLabel.mH, kValueText, 12) > 4; };
+    const auto lit = [](const Picture& inPicture, const Rect& inButton)
+    { return inPicture.Count(inButton.mX, inButton.mY, inButton.mW, inButton.mH, 0xFF9900, 24) > 0; };
     // How many rows show another preset than in inFrom.
     const auto moved = [rows](const std::vector<std::vector<bool>>& inFrom, const std::vector<std::vector<bool>>& inTo)
     {
@@ -2046,6 +2057,8 @@ TEST_F(BrowserPageTest, TheHeadersSortButtonsSortTheRows)
     const std::vector<std::vector<bool>> first = RowNames(before, rows);
     for (int row = 0; row + 1 < rows; ++row)
         ASSERT_NE(first[row], first[row + 1]) << "rows " << row << " and " << row + 1 << " read alike";
+    EXPECT_TRUE(bright(before, nameLabel)) << "the sorting column's label is not bright";
+    EXPECT_FALSE(bright(before, typeLabel)) << "a column that does not sort has a bright label";
 
     const Picture down = Shoot("browser-sort-by-name.png", open + byName + shown);
     const Picture up = Shoot("browser-sort-by-name-again.png", open + byName + byName + shown);
@@ -2062,6 +2075,11 @@ TEST_F(BrowserPageTest, TheHeadersSortButtonsSortTheRows)
         presets.insert(RowOf(once, types[row]));
     EXPECT_EQ(int(presets.size()), rows) << "sorting by type lost or doubled a preset";
     EXPECT_GT(moved(once, types), 0) << "the type column's sort button left the rows in name order";
+    EXPECT_TRUE(bright(typed, typeLabel)) << "the type column sorts, but its label is not bright";
+    EXPECT_FALSE(bright(typed, nameLabel)) << "the name column no longer sorts, but its label is bright";
+    for (const Picture* picture : {&down, &up, &typed})
+        EXPECT_FALSE(lit(*picture, nameButton) || lit(*picture, typeButton))
+            << "a sort button stays lit after its click";
 }
 
 // The "*" follows the history: an edit of a saved preset shows it, Undo back
