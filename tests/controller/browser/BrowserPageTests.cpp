@@ -2040,13 +2040,15 @@ TEST_F(BrowserPageTest, TheHeadersSortButtonsSortTheRows)
     const int labelsY = header.mY + 2 * (header.mH / 4);
     const Rect nameLabel{header.mX + 30, labelsY, 110, header.mY + header.mH - 5 - labelsY};
     const Rect typeLabel{nameButton.mX + nameButton.mW, labelsY, 60, nameLabel.mH};
-    const auto bright = [](const Picture& inPicture, const Rect& inLabel)
-    { return inPicture.Count(inLabel.mX, inLabel.mY, inLabel.mW, inLabel.mH, kValueText, 12) > 4; };
-    const auto lit = [](const Picture& inPicture, const Rect& inButton)
-    { return inPicture.Count(inButton.mX, inButton.mY, inButton.mW, inButton.mH, 0xFF9900, 24) > 0; };
+    const auto bright = [](const Picture& inPicture, const Rect& inLabel) {
+        return inPicture.Count(inLabel.mX, inLabel.mY, inLabel.mW, inLabel.mH, kValueText, 12) > 4;
+    };
+    const auto lit = [](const Picture& inPicture, const Rect& inButton) {
+        return inPicture.Count(inButton.mX, inButton.mY, inButton.mW, inButton.mH, 0xFF9900, 24) > 0;
+    };
     // How many rows show another preset than in inFrom.
-    const auto moved = [rows](const std::vector<std::vector<bool>>& inFrom, const std::vector<std::vector<bool>>& inTo)
-    {
+    const auto moved = [rows](const std::vector<std::vector<bool>>& inFrom,
+                              const std::vector<std::vector<bool>>& inTo) {
         int count = 0;
         for (int row = 0; row < rows; ++row)
             count += RowOf(inFrom, inTo[row]) != row ? 1 : 0;
