@@ -180,9 +180,14 @@ def page(emit, a, depth, look, overlays, connections, tab_groups):
                                     bg_active_color=look.active, text_color_active=look.text_on_light,
                                     text_fontsize=look.size, tooltip="Featured presets first"))
     for i, at in enumerate((198, 350, 510)):
-        # Clear until lit: the column's label starts under it.
+        # Clear but while pressed: the column's label starts under it, and
+        # the header shows the sorting column in its label's colour. A toggle
+        # would stay lit on a column that no longer sorts and go dark on a
+        # second click of the one that does. A clear button without an image
+        # takes no click unless its whole rectangle does.
         emit(d + 1, "<button %s/>" % a(title="PRL Header Sort Button %d" % (i + 1), x=at, y=labels_y + 2, w=18, h=ROW_H - 4,
                                         bg_color="00" + look.section_bg.lstrip("#"), bg_active_color=look.active,
+                                        monostable="true", alpha_hit_test=0,
                                         tooltip="Sorts by this column; again: the other way"))
     emit(d, "</presetbrowserresultlistheader>")
     list_y = HEADER_Y + LIST_HEADER_H

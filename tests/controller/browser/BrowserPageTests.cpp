@@ -1989,6 +1989,101 @@ TEST_F(BrowserPageTest, TheListHeaderLabelsClearTheirBarAndFeaturedRowsShowAStar
     }
 }
 
+// The ink of the name in each row of the list: which preset a row shows.
+std::vector<std::vector<bool>> RowNames(const Picture& inPicture, int inRows)
+{
+    const Rect body = Layout().Get("PRL Body").mRect;
+    const int right = Layout().Get("PRL Header Featured Button").mRect.mX - body.mX;
+    std::vector<std::vector<bool>> names;
+    for (int row = 0; row < inRows; ++row)
+    {
+        std::vector<bool> ink;
+        for (int y = body.mY + row * kRowH + 2; y < body.mY + (row + 1) * kRowH - 2; ++y)
+            for (int x = body.mX + 34; x < body.mX + right; ++x)
+                ink.push_back(inPicture.NearAt(x, y, kValueText, 60));
+        names.push_back(std::move(ink));
+    }
+    return names;
+}
+
+// The row of inNames whose name looks most like inName.
+int RowOf(const std::vector<std::vector<bool>>& inNames, const std::vector<bool>& inName)
+{
+    int best = -1, fewest = 0;
+    for (std::size_t row = 0; row < inNames.size(); ++row)
+    {
+        int differ = 0;
+        for (std::size_t i = 0; i < inName.size(); ++i)
+            differ += inNames[row][i] != inName[i] ? 1 : 0;
+        if (best < 0 || differ < fewest)
+            best = int(row), fewest = differ;
+    }
+    return best;
+}
+
+// A click on a column's sort button in the header re-sorts the rows: on the
+// name column a second click turns the order round; on the type column the
+// rows take another order, its label takes the bright colour from the name
+// column's, and no sort button stays lit.
+TEST_F(BrowserPageTest, TheHeadersSortButtonsSortTheRows)
+{
+    const int rows = int(std::distance(fs::directory_iterator(kFactory), fs::directory_iterator()));
+    ASSERT_GE(rows, 4);
+    ASSERT_LE(rows * kRowH, Layout().Get("PRL Body").mRect.mH) << "the factory presets no longer fit in view";
+    const std::string open = Click("Toolbar_Preset_Lib") + "; sync; " + RowShown(rows - 1) + "; ";
+    const std::string byName = Click("PRL Header Sort Button 1") + "; sync; ";
+    const std::string byType = Click("PRL Header Sort Button 2") + "; sync; ";
+    const std::string shown = "move 2,590; sync; " + RowShown(rows - 1) + "; sync";
+    const Rect header = Layout().Get("PRL Header").mRect;
+    const Rect nameButton = Layout().Get("PRL Header Sort Button 1").mRect;
+    const Rect typeButton = Layout().Get("PRL Header Sort Button 2").mRect;
+    const int labelsY = header.mY + 2 * (header.mH / 4);
+    const Rect nameLabel{header.mX + 30, labelsY, 110, header.mY + header.mH - 5 - labelsY};
+    const Rect typeLabel{nameButton.mX + nameButton.mW, labelsY, 60, nameLabel.mH};
+    const auto bright = [](const Picture& inPicture, const Rect& inLabel) {
+        return inPicture.Count(inLabel.mX, inLabel.mY, inLabel.mW, inLabel.mH, kValueText, 12) > 4;
+    };
+    const auto lit = [](const Picture& inPicture, const Rect& inButton) {
+        return inPicture.Count(inButton.mX, inButton.mY, inButton.mW, inButton.mH, 0xFF9900, 24) > 0;
+    };
+    // How many rows show another preset than in inFrom.
+    const auto moved = [rows](const std::vector<std::vector<bool>>& inFrom,
+                              const std::vector<std::vector<bool>>& inTo) {
+        int count = 0;
+        for (int row = 0; row < rows; ++row)
+            count += RowOf(inFrom, inTo[row]) != row ? 1 : 0;
+        return count;
+    };
+
+    const Picture before = Shoot("browser-sort-before.png", open + shown);
+    const std::vector<std::vector<bool>> first = RowNames(before, rows);
+    for (int row = 0; row + 1 < rows; ++row)
+        ASSERT_NE(first[row], first[row + 1]) << "rows " << row << " and " << row + 1 << " read alike";
+    EXPECT_TRUE(bright(before, nameLabel)) << "the sorting column's label is not bright";
+    EXPECT_FALSE(bright(before, typeLabel)) << "a column that does not sort has a bright label";
+
+    const Picture down = Shoot("browser-sort-by-name.png", open + byName + shown);
+    const Picture up = Shoot("browser-sort-by-name-again.png", open + byName + byName + shown);
+    const std::vector<std::vector<bool>> once = RowNames(down, rows);
+    const std::vector<std::vector<bool>> twice = RowNames(up, rows);
+    EXPECT_GT(moved(first, once), 0) << "the name column's sort button left the rows as they were";
+    for (int row = 0; row < rows; ++row)
+        EXPECT_EQ(RowOf(once, twice[row]), rows - 1 - row) << "row " << row << " after a second click";
+
+    const Picture typed = Shoot("browser-sort-by-type.png", open + byName + byType + shown);
+    const std::vector<std::vector<bool>> types = RowNames(typed, rows);
+    std::set<int> presets;
+    for (int row = 0; row < rows; ++row)
+        presets.insert(RowOf(once, types[row]));
+    EXPECT_EQ(int(presets.size()), rows) << "sorting by type lost or doubled a preset";
+    EXPECT_GT(moved(once, types), 0) << "the type column's sort button left the rows in name order";
+    EXPECT_TRUE(bright(typed, typeLabel)) << "the type column sorts, but its label is not bright";
+    EXPECT_FALSE(bright(typed, nameLabel)) << "the name column no longer sorts, but its label is bright";
+    for (const Picture* picture : {&down, &up, &typed})
+        EXPECT_FALSE(lit(*picture, nameButton) || lit(*picture, typeButton))
+            << "a sort button stays lit after its click";
+}
+
 // The "*" follows the history: an edit of a saved preset shows it, Undo back
 // to the saved state takes it away, Redo brings it back; and the opening
 // preset, edited then undone, reads as loaded.
