@@ -279,14 +279,14 @@ TEST_F(EditsTest, EditPipelineReportsToTheHostByEditSource)
     EXPECT_FALSE(mController->PerformEditOnMessageThread(2, fine, data));
     EXPECT_TRUE(mController->PerformEditOnMessageThread(2, fine, ParamValue(0.7f))); // equal: nothing to do
     EXPECT_FLOAT_EQ(Value(fine), 0.7f);
-    // A complete gesture on an internal parameter opens and closes the gesture
-    // at the host too; its value stays inside the plug-in.
+    // A complete gesture on an internal parameter is applied; the host,
+    // whose list does not hold the id, hears no begin or end of it.
     const std::uint32_t pickUp = Id("MIDITakeOverMode");
     const std::size_t before = HandlerLines().size();
     EXPECT_TRUE(mController->SetParamValue(BaseController::kSourceGesture, pickUp, ParamValue(0.5f)));
     const std::vector<std::string> lines = HandlerLines();
     EXPECT_EQ(std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(before), lines.end()),
-              (std::vector<std::string>{"beginEdit " + std::to_string(pickUp), "endEdit " + std::to_string(pickUp)}));
+              std::vector<std::string>{});
     mController->UnregisterParamListener(fine, &recorder);
 }
 

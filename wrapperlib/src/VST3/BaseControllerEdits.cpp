@@ -89,14 +89,14 @@ bool BaseController::performEdit(std::uint32_t inSource, std::uint32_t inParamId
         return false;
     const bool isInternal = ParamId(inParamId).IsInternal();
 
-    // A complete gesture opens with the host's beginEdit (the AAX shell's
-    // gesture only for a parameter it knows).
-    const bool gesture = inSource == kSourceGesture;
-    const bool hostGesture = gesture && IsHostParamId(inParamId);
-    if (gesture)
+    // A complete gesture opens with the host's beginEdit, for a parameter the
+    // host's list holds only: a begin for an id it never heard of would open
+    // an automation write or an undo step on no parameter of the host's,
+    // which hosts refuse, assert on or record as garbage.
+    const bool hostGesture = inSource == kSourceGesture && IsHostParamId(inParamId);
+    if (hostGesture)
     {
-        if (hostGesture)
-            ReportAAXGesture(inParamId, 0);
+        ReportAAXGesture(inParamId, 0);
         EditController::beginEdit(inParamId);
     }
 
@@ -310,11 +310,10 @@ bool BaseController::performEdit(std::uint32_t inSource, std::uint32_t inParamId
     }
 
     // A complete gesture closes with endEdit.
-    if (gesture)
+    if (hostGesture)
     {
         EditController::endEdit(inParamId);
-        if (hostGesture)
-            ReportAAXGesture(inParamId, 1);
+        ReportAAXGesture(inParamId, 1);
     }
     return !preview;
 }
