@@ -19,6 +19,7 @@
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
+#include <functional>
 #include <future>
 #include <regex>
 #include <set>
@@ -325,6 +326,85 @@ TEST_F(UserFilesTest, AFailedLinkInsertKeepsTheOldLinksAndTheOldFile)
     EXPECT_FALSE(red.WasWritten());
     EXPECT_EQ(Slurp(TagPath("Red")), before);
     EXPECT_EQ(Value("SELECT count(*) FROM Preset_Tags_V2"), "1");
+}
+
+// A tag file that cannot be written (a folder stands at its place, which
+// fails as root too) takes nothing of a tagging, an untagging or a rename:
+// the tag's links and row stay as the file has them, the caller gets the
+// message naming the file, and the next opening of the file finds the
+// database as it left it. With the file back, the same change is taken.
+TEST_F(UserFilesTest, ATagWhoseFileCannotBeWrittenKeepsItsLinksAndRowAsTheFileHasThem)
+{
+    const std::string a = WritePreset("Mine", "Pad A").string();
+    const std::string b = WritePreset("Mine", "Pad B").string();
+    Populate();
+    TagsListModel& tags = mController->GetTagsList();
+    ASSERT_TRUE(tags.AddPresetsToTag({a}, TagInfo{"Red", {}, {}, false}).empty());
+    ASSERT_EQ(Value("SELECT show_in_menu FROM Tags_V2 WHERE name = 'Gray'"), "0");
+    const auto row = [&](const std::string& inTag) {
+        return Value("SELECT display_name || ',' || show_in_menu FROM Tags_V2 WHERE name = '" + inTag + "'");
+    };
+    const auto links = [&](const std::string& inTag) {
+        return Value("SELECT group_concat(k, ',') FROM (SELECT l.preset_key AS k FROM Preset_Tags_V2 l JOIN Tags_V2 t "
+                     "ON t.key_id = l.tag_key WHERE t.name = '" +
+                     inTag + "' ORDER BY k)");
+    };
+    const auto rename = [&](const char* inTo) {
+        std::string error;
+        tags.RenameTag(TagInfo{"Red", {}, {}, true}, row("Red").substr(0, row("Red").find(',')), inTo, error);
+        return error;
+    };
+    struct Case
+    {
+        const char* mWhat;
+        std::string mTag;
+        std::function<std::string()> mChange;
+        std::string mOutcome;
+    };
+    const Case cases[] = {
+        {"a preset added", "Red",
+         [&] {
+             return tags.AddPresetsToTag({b}, TagInfo{"Red", {}, {}, true});
+         },
+         "the tag keeps the presets it had"},
+        {"the first preset of a hidden tag", "Gray",
+         [&] {
+             return tags.AddPresetsToTag({a}, TagInfo{"Gray", {}, {}, false});
+         },
+         "the tag keeps the presets it had"},
+        {"a preset removed", "Red",
+         [&] {
+             return tags.RemovePresetsFromTag({a}, TagInfo{"Red", {}, {}, true});
+         },
+         "the tag keeps the presets it had"},
+        {"a rename", "Red", [&] { return rename("Crimson"); }, "the tag keeps its name"},
+    };
+    for (const Case& c : cases)
+    {
+        const fs::path file = TagPath(c.mTag);
+        const std::string rowBefore = row(c.mTag);
+        const std::string linksBefore = links(c.mTag);
+        const std::string text = Slurp(file);
+        fs::remove(file);
+        fs::create_directories(file / "in-the-way");
+        EXPECT_EQ(c.mChange(), "The tag file " + file.string() + " could not be written: " + c.mOutcome + ".")
+            << c.mWhat;
+        EXPECT_EQ(links(c.mTag), linksBefore) << c.mWhat << ": the database holds links its file lacks";
+        EXPECT_EQ(row(c.mTag), rowBefore) << c.mWhat << ": the tag's row took what its file refused";
+
+        fs::remove_all(file);
+        WriteText(file, text);
+        {
+            TagFile opened(c.mTag, *mController);
+        }
+        EXPECT_EQ(links(c.mTag), linksBefore) << c.mWhat;
+        EXPECT_EQ(row(c.mTag), rowBefore) << c.mWhat;
+        EXPECT_EQ(c.mChange(), "") << c.mWhat;
+        EXPECT_NE(row(c.mTag) + "/" + links(c.mTag), rowBefore + "/" + linksBefore) << c.mWhat;
+        EXPECT_NE(Slurp(file), text) << c.mWhat;
+    }
+    EXPECT_EQ(row("Red"), "Crimson,1");
+    EXPECT_EQ(row("Gray"), "Gray,1");
 }
 
 TEST_F(UserFilesTest, ATagFileIsKeptOnlyWhenItIsTheTagsOwn)

@@ -740,6 +740,39 @@ TEST_F(PresetBrowserPageTest, TagShortcutsToggleTagsAndATagViewsDeleteOnlyUntags
     mController->GetTagsList().mSelectedTag.clear();
 }
 
+// A tag shortcut on a tag whose file cannot be written (a folder stands at
+// its place) tags nothing and tells the user which file refused it; with the
+// file back the same shortcut tags the rows.
+TEST_F(PresetBrowserPageTest, ATagShortcutOnATagWhoseFileCannotBeWrittenTagsNothingAndSaysSo)
+{
+    mController->SyncDefaultTags();
+    mController->GetTagsList().Reload();
+    BuildPage();
+    mController->RefreshPresetList(true, false);
+    const std::vector<TagRecord> tags = mController->GetModel()->GetTags(false);
+    ASSERT_FALSE(tags.empty());
+    const std::string first = tags.front().mName;
+    const fs::path file = fs::path(mController->GetDatabaseFolderText()) / "Shared" / "Tags" / (first + ".json");
+    ASSERT_TRUE(fs::is_regular_file(file));
+    fs::remove(file);
+    fs::create_directories(file / "in-the-way");
+    mList->SetSelectedRows({0, 1}, false);
+    const std::vector<std::string> paths = mController->GetModel()->GetResultFilePaths({0, 1});
+    auto& popup = Get<MessagePopup>("MessagePopup");
+    EXPECT_TRUE(mList->keyPressed(juce::KeyPress('1', juce::ModifierKeys::ctrlModifier, 0)));
+    EXPECT_TRUE(mController->GetModel()->GetTagNamesOfPresets(paths).empty()) << "the rows show a tag its file lacks";
+    EXPECT_TRUE(popup.isVisible()) << "the user is not told";
+    EXPECT_EQ(popup.GetTitleText(), "Error");
+    EXPECT_EQ(popup.GetMessageText(),
+              "The tag file " + file.string() + " could not be written: the tag keeps the presets it had.");
+
+    popup.setVisible(false);
+    fs::remove_all(file);
+    EXPECT_TRUE(mList->keyPressed(juce::KeyPress('1', juce::ModifierKeys::ctrlModifier, 0)));
+    EXPECT_EQ(mController->GetModel()->GetTagNamesOfPresets(paths), std::set<std::string>{first});
+    EXPECT_FALSE(popup.isVisible());
+}
+
 TEST_F(PresetBrowserPageTest, DeleteConfirmationDeletesExactlyTheConfirmedPresets)
 {
     BuildPage();

@@ -988,6 +988,60 @@ TEST_F(UserPresetsViewsTest, ADropOnAHiddenEmptyTagShowsItsSwitchOnAndAClickHide
     EXPECT_FALSE(grayRow()->show_in_menu);
 }
 
+// Presets dropped on the hidden, empty "Gray" whose file cannot be written
+// (a folder stands at its place) leave the tag as its file has it: no link,
+// the row in Tags_V2 and the switch still hidden, and the error popup names
+// the file. With the file back, the same drop is taken.
+TEST_F(UserPresetsViewsTest, ADropOnATagWhoseFileCannotBeWrittenTagsNothingAndSaysSo)
+{
+    auto& tags = Get<TagsListComponent>("Tags");
+    const std::vector<std::string> paths = mController->GetModel()->GetResultFilePaths({0});
+    ASSERT_EQ(paths.size(), 1u);
+    const fs::path file = mFolder / "Shared" / "Tags" / "Gray.json";
+    tags.ToggleEditMode();
+    PumpPosted();
+    const auto grayRow = [&]() {
+        return dynamic_cast<TagDetailComponent*>(
+            tags.GetItem(static_cast<int>(*mController->GetTagsList().IndexOf("Gray"))));
+    };
+    ASSERT_NE(grayRow(), nullptr);
+    ASSERT_FALSE(grayRow()->show_in_menu);
+    const auto links = [&]() {
+        return Db().executeInt("SELECT count(*) FROM Preset_Tags_V2 l JOIN Tags_V2 t ON t.key_id = l.tag_key "
+                               "WHERE t.name = 'Gray'");
+    };
+    const auto drop = [&]() {
+        StandInSource source(paths);
+        const juce::DragAndDropTarget::SourceDetails details(juce::var(kRowPresetDrag), &source,
+                                                             grayRow()->getBounds().getCentre());
+        tags.itemDragEnter(details);
+        tags.itemDragMove(details);
+        tags.itemDropped(details);
+        PumpPosted();
+    };
+    fs::remove(file);
+    fs::create_directories(file / "in-the-way");
+    mPopup->setVisible(false);
+    drop();
+    EXPECT_EQ(links(), 0) << "the browser lists the preset under a tag its file lacks";
+    EXPECT_EQ(Db().executeInt("SELECT show_in_menu FROM Tags_V2 WHERE name = 'Gray'"), 0);
+    ASSERT_NE(grayRow(), nullptr);
+    EXPECT_FALSE(grayRow()->show_in_menu);
+    EXPECT_TRUE(fs::is_directory(file));
+    EXPECT_TRUE(mPopup->isVisible()) << "the user is not told the drop was lost";
+    EXPECT_EQ(mPopup->GetTitleText(), "Error");
+    EXPECT_EQ(mPopup->GetMessageText(),
+              "The tag file " + file.string() + " could not be written: the tag keeps the presets it had.");
+
+    fs::remove_all(file);
+    mPopup->setVisible(false);
+    drop();
+    EXPECT_EQ(links(), 1);
+    EXPECT_TRUE(TagJson("Gray")["show_in_menu"].get<bool>());
+    EXPECT_TRUE(grayRow()->show_in_menu);
+    EXPECT_FALSE(mPopup->isVisible());
+}
+
 // A drop whose tag file throws (here a row of a tag this version does not
 // define) leaves the callback quietly: the drag state is cleared and the
 // reason logged.

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <filesystem>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 #include <unordered_set>
@@ -120,7 +121,7 @@ void TagFile::Init()
     mTagKey = mModel->GetTagKey(mData.name);
     // A file nothing could be read of leaves the row as the user last had it.
     if (!mTagKey.empty() && mKeepRows)
-        return;
+        return KeepOpenedRow();
     if (!mTagKey.empty())
         mModel->UpdateTag(mTagKey, mData.name, mData.display_name, mData.idx, mData.show_in_menu, mData.color);
     else
@@ -128,6 +129,7 @@ void TagFile::Init()
         mModel->InsertTag(mData.name, mData.display_name, mData.idx, mData.show_in_menu, mData.color);
         mTagKey = mModel->GetTagKey(mData.name);
     }
+    KeepOpenedRow();
 }
 
 std::string TagFile::RelativePath(const std::string& inPresetPath) const
@@ -170,12 +172,17 @@ std::unordered_map<std::string, std::string> TagFile::CheckPresets()
 bool TagFile::SyncDatabase()
 {
     const auto keys = CheckPresets();
+    ScopedTransaction transaction(mModel->GetDatabase());
+    return ReplaceLinks(keys) && (!transaction.IsActive() || transaction.Commit());
+}
+
+bool TagFile::ReplaceLinks(const std::unordered_map<std::string, std::string>& inKeys)
+{
     // The tag's key and the presets' keys come from the database; each is
     // still checked to be a plain integer before it becomes statement text.
     if (!IsIntegerText(mTagKey))
         return false;
     Database& database = mModel->GetDatabase();
-    ScopedTransaction transaction(database);
     // A refused delete is a failed sync too: the old links would stay beside
     // the new ones, and the caller would write a file the rows do not match.
     if (database.execute("DELETE FROM Preset_Tags_V2 WHERE tag_key = " + mTagKey) != 0)
@@ -187,18 +194,31 @@ bool TagFile::SyncDatabase()
     std::unordered_set<std::string> linked;
     for (const JsonData::TagPreset& preset : mData.presets)
     {
-        const auto found = keys.find(preset.path);
-        if (found == keys.end() || !IsIntegerText(found->second) || !linked.insert(found->second).second)
+        const auto found = inKeys.find(preset.path);
+        if (found == inKeys.end() || !IsIntegerText(found->second) || !linked.insert(found->second).second)
             continue;
         values += "(" + found->second + "," + mTagKey + ", '" + std::to_string(preset.date_added) + "'),";
     }
-    if (!values.empty())
-    {
-        values.pop_back();
-        if (database.execute("INSERT INTO Preset_Tags_V2 (preset_key, tag_key, date_added) VALUES " + values) != 0)
-            return false;
-    }
-    return !transaction.IsActive() || transaction.Commit();
+    if (values.empty())
+        return true;
+    values.pop_back();
+    return database.execute("INSERT INTO Preset_Tags_V2 (preset_key, tag_key, date_added) VALUES " + values) == 0;
+}
+
+void TagFile::KeepOpenedRow()
+{
+    if (!IsIntegerText(mTagKey))
+        return;
+    Database& database = mModel->GetDatabase();
+    mOpenedDisplayName = database.executeText("SELECT display_name FROM Tags_V2 WHERE key_id = " + mTagKey);
+    mOpenedShown = database.executeText("SELECT show_in_menu FROM Tags_V2 WHERE key_id = " + mTagKey) == "1";
+}
+
+void TagFile::RestoreOpenedRow()
+{
+    if (IsIntegerText(mTagKey))
+        mModel->GetDatabase().execute("UPDATE Tags_V2 SET display_name = ?, show_in_menu = ? WHERE key_id = " + mTagKey,
+                                      {mOpenedDisplayName, mOpenedShown});
 }
 
 void TagFile::ReloadAndApplyChanges()
@@ -234,7 +254,37 @@ void TagFile::Save(bool inSync)
                     " is saved without it");
     if (!mLeaveFile)
         ReloadAndApplyChanges();
-    mWritten = (!inSync || mKeepRows || SyncDatabase()) && !mLeaveFile && SerializeJsonFile(mFilePath, mData);
+    mWritten = false;
+    const bool sync = inSync && !mKeepRows;
+    const auto keys = sync ? CheckPresets() : std::unordered_map<std::string, std::string>();
+    {
+        // The links are replaced, then the file is written, and the links
+        // kept only once the file took them: a file that cannot be written (a
+        // full or read-only disk, a folder at its place) would otherwise leave
+        // the browser listing presets under a tag its file lacks, and the
+        // next reading of the file would drop them without a sign. Without
+        // the savepoint (a locked or broken database) nothing could be
+        // undone, and the save is refused as a refused statement is.
+        std::optional<ScopedSavepoint> links;
+        if (sync)
+            links.emplace(mModel->GetDatabase(), "tag_file_save");
+        const bool linked = !sync || (links->IsActive() && ReplaceLinks(keys));
+        // A damaged file that could not be kept aside is never written over;
+        // its rows follow what was read of it.
+        if (linked && mLeaveFile)
+        {
+            if (links)
+                links->Release();
+            return;
+        }
+        mWritten = linked && SerializeJsonFile(mFilePath, mData) && (!links || links->Release());
+    }
+    // The tag's row goes back to what it was when the file was opened (its
+    // name and whether it is shown): as changed, the menus would offer what
+    // the file never got. After the savepoint: inside it, its undoing would
+    // undo this too.
+    if (!mWritten)
+        RestoreOpenedRow();
 }
 
 void TagFile::Apply(const Change& inChange)

@@ -32,6 +32,9 @@ public:
 
     // The file read again under the tag's lock, this object's changes applied
     // to it in their order, the rows synchronised (inSync), the file written.
+    // A file that is not written (WasWritten false) leaves the database as the
+    // file has it: the links as they were, and the tag's row (name, shown in
+    // the menus) as it was when this object opened the file.
     void Save(bool inSync) override;
     // Drops the entries whose file is gone, then replaces the tag's links in
     // one transaction with one statement; false (rolled back) on failure.
@@ -52,6 +55,11 @@ public:
     const std::string& GetTagKey() const { return mTagKey; }
     // Whether the last save wrote the file.
     bool WasWritten() const { return mWritten; }
+    // "The tag file <path> could not be written: <inOutcome>.", for the user.
+    std::string DescribeUnwritten(const std::string& inOutcome) const
+    {
+        return "The tag file " + mFilePath + " could not be written: " + inOutcome + ".";
+    }
 
 private:
     // One change of this object, kept to be applied again to the file as
@@ -80,6 +88,12 @@ private:
     // mData from the file as it is now (the tag's defaults when it is
     // missing; kept as it was when it does not read), then every change.
     void ReloadAndApplyChanges();
+    // Replaces the tag's links by the entries of mData that the database
+    // knows (inKeys from CheckPresets); false on a refused statement.
+    bool ReplaceLinks(const std::unordered_map<std::string, std::string>& inKeys);
+    // The tag's row as this object found it, and putting it back.
+    void KeepOpenedRow();
+    void RestoreOpenedRow();
 
     std::string mTagKey;
     std::string mFolderText;
@@ -87,6 +101,8 @@ private:
     // Whether mData was read from the file (or from what reads of it).
     bool mRead = false;
     std::vector<Change> mChanges;
+    std::string mOpenedDisplayName;
+    bool mOpenedShown = false;
 };
 
 } // namespace Vorlake::JuceVorlakeLib

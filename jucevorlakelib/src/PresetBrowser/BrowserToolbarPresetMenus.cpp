@@ -349,10 +349,10 @@ void BrowserToolbarPreset::AddTagsMenu(ToolbarMenu& ioMenu, const PresetDataId& 
             [this, inPreset, info, ticked] {
                 const std::vector<std::string> targets = GetTargetPresetPaths(inPreset);
                 TagsListModel& tags = Controller().GetTagsList();
-                if (ticked)
-                    tags.RemovePresetsFromTag(targets, info);
-                else
-                    tags.AddPresetsToTag(targets, info);
+                const std::string refused =
+                    ticked ? tags.RemovePresetsFromTag(targets, info) : tags.AddPresetsToTag(targets, info);
+                if (!refused.empty())
+                    ShowErrorPopup(refused);
             },
             std::make_unique<juce::DrawableImage>(MakeTagIcon("#" + tag.mColour, ticked)));
     }

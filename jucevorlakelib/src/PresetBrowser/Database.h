@@ -364,6 +364,8 @@ public:
     ScopedSavepoint& operator=(const ScopedSavepoint&) = delete;
     // Keeps the statements; false when the savepoint could not be taken or kept.
     bool Release();
+    // Whether the savepoint was taken and is not released yet.
+    bool IsActive() const { return mActive; }
 
 private:
     Database& mDatabase;

@@ -194,11 +194,14 @@ bool PresetsResultList::ToggleTag(const std::string& inTag, const PresetSelectio
     TagInfo tag;
     tag.name = inTag;
     const bool remove = inInfo.mTags.count(inTag) != 0;
-    if (remove)
-        tags.RemovePresetsFromTag(inInfo.mPaths, tag);
-    else
-        tags.AddPresetsToTag(inInfo.mPaths, tag);
+    const std::string refused =
+        remove ? tags.RemovePresetsFromTag(inInfo.mPaths, tag) : tags.AddPresetsToTag(inInfo.mPaths, tag);
     RefreshTagMarks();
+    if (!refused.empty())
+    {
+        ShowTextInPopup("Error", refused);
+        return false;
+    }
     std::string line = "Preset ";
     for (std::size_t i = 0; i < inInfo.mPaths.size(); ++i)
         line += FileNameOf(inInfo.mPaths[i]) + (i + 1 < inInfo.mPaths.size() ? ", " : " ");

@@ -90,6 +90,8 @@ public:
     virtual void ShowContextMenu(const juce::MouseEvent& inEvent);
     // Rows outside the list are skipped; the listeners get the changed rows.
     virtual void SetFavorite(const std::vector<int>& inRows, bool inLiked);
+    // False when nothing was toggled, also when the tag's file could not be
+    // written (the user is told in the message popup).
     bool ToggleTag(const std::string& inTag, const PresetSelectionInfo& inInfo);
     bool ToggleTagAtIndex(int inIndex, const PresetSelectionInfo& inInfo);
     // Asks for the presets of inInfo; "Ok" deletes exactly those (their keys

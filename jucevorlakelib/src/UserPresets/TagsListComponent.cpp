@@ -274,21 +274,19 @@ void TagsListComponent::SelectItem(int inIndex)
             file.Save(false);
             // A file that could not be written (a full or read-only disk, a
             // folder at its place) keeps the old value, and so do its row in
-            // Tags_V2 and the switch: shown as switched, the change would be a
-            // failure reported as success, undone without a sign at the next
-            // opening of the file. The user is told which file refused it.
+            // Tags_V2 (the save puts it back) and the switch: shown as
+            // switched, the change would be a failure reported as success,
+            // undone without a sign at the next opening of the file. The user
+            // is told which file refused it.
             const bool shown = file.WasWritten() ? !wasShown : wasShown;
-            if (!file.WasWritten())
-                file.SetShowInMenu(wasShown);
             for (TagInfo& tag : mModel->mTags)
                 if (tag.name == row->name)
                     tag.show_in_menu = shown;
             row->show_in_menu = shown;
             row->repaint();
             if (!file.WasWritten())
-                ShowTextInPopup("Error", "The tag file " + file.GetFilePath() +
-                                             " could not be written: the tag stays " + (shown ? "shown" : "hidden") +
-                                             ".");
+                ShowTextInPopup("Error",
+                                file.DescribeUnwritten(std::string("the tag stays ") + (shown ? "shown" : "hidden")));
         }
         // The tag file throws for a tag this version does not define or a
         // library that went unusable: out of this click it would end the
@@ -537,13 +535,17 @@ void TagsListComponent::itemDropped(const SourceDetails& inDetails)
         // hide it with nothing changing on screen, and the menus would not
         // offer the tag until the next reload.
         // The SQL does not throw, but the tag file does: a row of a tag this
-        // version does not define, a library that went unusable, a folder or
-        // file that cannot be written. Out of this drop callback it would end
-        // the host; the presets stay untagged, as the file says.
+        // version does not define, a library that went unusable. Out of this
+        // drop callback it would end the host; the presets stay untagged, as
+        // the file says. A file that cannot be written is said to the user:
+        // the drop would otherwise look taken while the tag kept nothing of it.
         if (!paths.empty())
             try
             {
-                mModel->AddPresetsToTag(paths, {row->name, row->display_name, row->color, row->show_in_menu});
+                const std::string refused =
+                    mModel->AddPresetsToTag(paths, {row->name, row->display_name, row->color, row->show_in_menu});
+                if (!refused.empty())
+                    ShowTextInPopup("Error", refused);
             }
             catch (const std::exception& error)
             {

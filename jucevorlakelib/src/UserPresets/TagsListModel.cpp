@@ -74,15 +74,22 @@ void TagsListModel::RefreshTagResults()
         mController->RefreshPresetList(true, true);
 }
 
-void TagsListModel::AddPresetsToTag(const std::vector<std::string>& inPaths, const TagInfo& inTag)
+namespace
+{
+constexpr const char* kTagKeepsItsPresets = "the tag keeps the presets it had";
+} // namespace
+
+std::string TagsListModel::AddPresetsToTag(const std::vector<std::string>& inPaths, const TagInfo& inTag)
 {
     if (mController == nullptr)
-        return;
+        return {};
     TagFile file(inTag.name, *mController);
     const bool wasShown = file.GetData().show_in_menu;
     for (const std::string& path : inPaths)
         file.AddPreset(path);
     file.Save(true);
+    if (!file.WasWritten())
+        return file.DescribeUnwritten(kTagKeepsItsPresets);
     if (!wasShown && file.GetData().show_in_menu)
     {
         // A tag receiving its first preset is offered in the menus from now on.
@@ -91,17 +98,21 @@ void TagsListModel::AddPresetsToTag(const std::vector<std::string>& inPaths, con
         mController->RebuildFavoritesCategory();
     }
     RefreshTagResults();
+    return {};
 }
 
-void TagsListModel::RemovePresetsFromTag(const std::vector<std::string>& inPaths, const TagInfo& inTag)
+std::string TagsListModel::RemovePresetsFromTag(const std::vector<std::string>& inPaths, const TagInfo& inTag)
 {
     if (mController == nullptr)
-        return;
+        return {};
     TagFile file(inTag.name, *mController);
     for (const std::string& path : inPaths)
         file.RemovePreset(path);
     file.Save(true);
+    if (!file.WasWritten())
+        return file.DescribeUnwritten(kTagKeepsItsPresets);
     RefreshTagResults();
+    return {};
 }
 
 void TagsListModel::ReplacePresetInTag(const std::string& inOldPath, const std::string& inNewPath, const TagInfo& inTag)
@@ -148,6 +159,14 @@ bool TagsListModel::RenameTag(const TagInfo& inTag, const std::string& inOldDisp
         return false;
     }
     file.Save(false);
+    // The row has its old name back: the file would give it back at its next
+    // opening anyway, and a rename that only lasted until then would be a
+    // failure shown as success.
+    if (!file.WasWritten())
+    {
+        outError = file.DescribeUnwritten("the tag keeps its name");
+        return false;
+    }
     Reload();
     PostRefresh();
     mController->RebuildFavoritesCategory();

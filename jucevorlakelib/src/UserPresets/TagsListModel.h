@@ -57,13 +57,17 @@ public:
     void ClearSelectedTag();
     // The tag (a name, or kLiked) selected; the view shows it likewise.
     void SelectTag(const std::string& inName);
-    void AddPresetsToTag(const std::vector<std::string>& inPaths, const TagInfo& inTag);
-    void RemovePresetsFromTag(const std::vector<std::string>& inPaths, const TagInfo& inTag);
+    // Empty once the tag's file took the change; otherwise what to tell the
+    // user ("The tag file <path> could not be written: ..."), the tag and its
+    // rows then keeping the presets they had.
+    std::string AddPresetsToTag(const std::vector<std::string>& inPaths, const TagInfo& inTag);
+    std::string RemovePresetsFromTag(const std::vector<std::string>& inPaths, const TagInfo& inTag);
     void ReplacePresetInTag(const std::string& inOldPath, const std::string& inNewPath, const TagInfo& inTag);
     // Several presets moved (old, new path): the tag's file is written once.
     void ReplacePresetsInTag(const std::vector<std::pair<std::string, std::string>>& inMoves, const TagInfo& inTag);
     // False with the reason ("This tag does not exist", "This tag already
-    // exists", the name-validity message); the tag then keeps its name.
+    // exists", the name-validity message, a tag file that could not be
+    // written); the tag then keeps its name.
     bool RenameTag(const TagInfo& inTag, const std::string& inOldDisplayName, const std::string& inNewDisplayName,
                    std::string& outError);
 
