@@ -37,7 +37,8 @@ public:
     virtual bool RenameUserPack(const std::string& inOldName, const std::string& inNewName,
                                 std::string* outReason = nullptr) = 0;
     // Deletes a user bank with its presets, its image and its rows, then
-    // refreshes; false when no user bank has that name.
+    // refreshes; false when no user bank has that name or its files could
+    // not all be removed.
     virtual bool DeleteUserPack(const std::string& inName) = 0;
     // Exports the bank as the preset toolbar does; false when there is no toolbar.
     virtual bool ExportBank(const std::string& inName) = 0;

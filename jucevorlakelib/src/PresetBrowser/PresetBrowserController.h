@@ -301,8 +301,9 @@ public:
     std::string GetInstrumentSplashName(int inInstrumentId) const;
     std::string GetPresetFullPath(const PresetDataId& inId) const;
     float GetStepRemainder() const { return mStepRemainder; }
-    // Hands a request to the preset manager; a whole preset leaves no playlist entry current.
-    void PostLoadRequest(const PresetToLoad& inRequest, const std::string& inPath);
+    // Hands a request to the preset manager; a whole preset leaves no playlist
+    // entry current. False when the manager refused the load.
+    bool PostLoadRequest(const PresetToLoad& inRequest, const std::string& inPath);
     // Hooks of a load request and of a selection change; they do nothing here.
     virtual void OnPresetLoadRequested(const std::string& /*inPath*/) {}
     virtual void OnSelectionChanged() {}

@@ -472,6 +472,7 @@ bool PresetBrowserController::DeleteUserPack(const std::string& inBank)
     const std::vector<std::string> banks = GetPackNames(1);
     if (std::find(banks.begin(), banks.end(), inBank) == banks.end())
         return false;
+    bool deleted = true;
     try
     {
         DeletePackFiles(inBank, kInstrumentId);
@@ -479,12 +480,14 @@ bool PresetBrowserController::DeleteUserPack(const std::string& inBank)
     catch (const std::exception& error)
     {
         CLog::Write(kPresetCategory, kLogError, "Failed to delete pack:`", inBank, "` with error:`", error.what(), "`");
+        deleted = false;
     }
+    // The lists follow the files either way: what was removed goes from them.
     CleanDatabase(true);
     UpdateSmartFilledControllers(true);
     UpdateActiveFilters();
     RefreshPresetList(true, true);
-    return true;
+    return deleted;
 }
 
 void PresetBrowserController::DeletePackFiles(const std::string& inBank, std::int32_t inInstrumentIndex)

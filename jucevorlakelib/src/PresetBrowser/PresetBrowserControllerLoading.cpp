@@ -107,19 +107,22 @@ bool PresetBrowserController::LoadPresetFromPath(bool inAsync, int inPart, const
     request.mReadOption = inReadOptions & ~2;
     request.mMarkModified = false;
     request.mAsync = inAsync ? 1 : 0;
-    PostLoadRequest(request, path);
-    return true;
+    // A refused load is said as one: a console "load1" would answer success
+    // for a part that kept its old preset.
+    return PostLoadRequest(request, path);
 }
 
-void PresetBrowserController::PostLoadRequest(const PresetToLoad& inRequest, const std::string& inPath)
+bool PresetBrowserController::PostLoadRequest(const PresetToLoad& inRequest, const std::string& inPath)
 {
     OnPresetLoadRequested(inPath);
-    mPresetManager->PostLoad(inRequest);
+    if (!mPresetManager->PostLoad(inRequest))
+        return false;
     // A whole preset from elsewhere replaces the playlist's entry: none is
     // current any more. The playlist's own entry loads come through here
     // too, inside its LoadEntry, which refuses this nested call.
     if (inRequest.mSlot == 0 && mPlaylistController != nullptr)
         mPlaylistController->LoadEntry(-1, false);
+    return true;
 }
 
 bool PresetBrowserController::LoadResultAtIndex(int inIndex)

@@ -602,7 +602,10 @@ void RemoteController::AddPresetCommands()
         const auto banks = browser.GetBankNames(true);
         if (std::find(banks.begin(), banks.end(), name) == banks.end())
             return "Error: no user bank named " + name;
-        browser.DeleteUserPack(name);
+        // A deletion that failed (a file it could not remove) is said:
+        // "Deleted bank" would tell the script a bank is gone that is not.
+        if (!browser.DeleteUserPack(name))
+            return "Error: could not delete bank " + name;
         return "Deleted bank " + name;
     };
 }
