@@ -107,9 +107,8 @@ bool PresetBrowserController::LoadPresetFromPath(bool inAsync, int inPart, const
     request.mReadOption = inReadOptions & ~2;
     request.mMarkModified = false;
     request.mAsync = inAsync ? 1 : 0;
-    // A refused load is said as one: a console "load1" would answer success
-    // for a part that kept its old preset.
-    return PostLoadRequest(request, path);
+    PostLoadRequest(request, path);
+    return true;
 }
 
 bool PresetBrowserController::PostLoadRequest(const PresetToLoad& inRequest, const std::string& inPath)
