@@ -862,9 +862,9 @@ TEST_F(ProcessTest, StreamsKeepTheHostRateWhenTheEngineIsMadeAnew)
     EXPECT_GT(stream->Read(shown.data(), shown.size()), 0u) << "the scope gets no audio";
 }
 
-// Values the engine reports (envelope stage and position of the playing
-// voice) reach their parameters through the message thread's periodic work.
-TEST_F(ProcessTest, EngineValuesReachTheParametersOnTheMessageThread)
+// Parameters of slot 0 whose values the engine reports back (envelope stage
+// and position of each operator, LFO phases), shown by the slot's view.
+static std::vector<std::uint32_t> EngineReportedIds()
 {
     std::vector<std::uint32_t> ids;
     for (int block = 0; block <= 6; ++block)
@@ -875,6 +875,14 @@ TEST_F(ProcessTest, EngineValuesReachTheParametersOnTheMessageThread)
             if (const auto [id, found] = FindSlotParamIdByName(BaseController::kMainInstrumentId, 0, text); found)
                 ids.push_back(id);
         }
+    return ids;
+}
+
+// Values the engine reports (envelope stage and position of the playing
+// voice) reach their parameters through the message thread's periodic work.
+TEST_F(ProcessTest, EngineValuesReachTheParametersOnTheMessageThread)
+{
+    const std::vector<std::uint32_t> ids = EngineReportedIds();
     ASSERT_FALSE(ids.empty());
     std::vector<float> before;
     for (std::uint32_t id : ids)
@@ -892,6 +900,34 @@ TEST_F(ProcessTest, EngineValuesReachTheParametersOnTheMessageThread)
     for (std::size_t i = 0; i < ids.size(); ++i)
         changed = changed || mController->GetParamValueById(ids[i]) != before[i];
     EXPECT_TRUE(changed);
+}
+
+// The engine's values are applied when the audio thread hands them over, not
+// again on every tick: these parameters go to the engine too, and an edit made
+// while the host processes nothing must not be undone by the engine's values
+// from before it.
+TEST_F(ProcessTest, AnEditWhileNothingIsProcessedIsNotUndoneByOldEngineValues)
+{
+    const std::vector<std::uint32_t> ids = EngineReportedIds();
+    ASSERT_FALSE(ids.empty());
+    mController->ShowSlotView(0, true);
+    Start();
+    PlayNote(512);
+    PlayNote(512);
+    mController->RunAudioTimer(true);
+    std::vector<float> reported;
+    for (std::uint32_t id : ids)
+        reported.push_back(mController->GetParamValueById(id));
+    // Each edited to another value; no block runs before the next tick.
+    std::vector<float> edited;
+    for (std::size_t i = 0; i < ids.size(); ++i)
+    {
+        edited.push_back(reported[i] < 0.5f ? reported[i] + 0.25f : reported[i] - 0.25f);
+        mController->SetParamValue(BaseController::kSourceEditor, ids[i], ParamValue(edited.back()));
+    }
+    mController->RunAudioTimer(true);
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        EXPECT_FLOAT_EQ(mController->GetParamValueById(ids[i]), edited[i]) << "param " << ids[i];
 }
 
 // With "play both" configured, the new engine takes the slot at once while the

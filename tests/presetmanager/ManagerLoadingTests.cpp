@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <stdexcept>
 #include <thread>
 
 using namespace presetmgrtest;
@@ -374,4 +375,49 @@ TEST_F(ManagerLoadingTest, AHostStateRestoredDuringAQueuedLoadsFileReadStaysCurr
     EXPECT_FLOAT_EQ(mController->Float(VstId(kCutoff)), 0.6f);
     EXPECT_FALSE(mManager->IsLoading());
     EXPECT_FALSE(mManager->IsInStep2());
+}
+
+// A control's listener that throws while a preset is loading (as a widget
+// given a value it cannot show may). The posted second step catches and logs
+// the throw; the load mark must still be given back, or every host change
+// after it is refused until the next load and the preset change stays open.
+TEST_F(ManagerLoadingTest, AThrowInTheSecondStepGivesTheLoadingMarkBack)
+{
+    class ThrowingListener : public IParamListener
+    {
+    public:
+        explicit ThrowingListener(TestController& inController) : mController(inController) {}
+        void ParamChangedNotification(std::uint32_t, const ParamValue*, std::uint32_t) override
+        {
+            if (mController.IsPresetLoading() && std::this_thread::get_id() == mThread)
+            {
+                ++mThrown;
+                throw std::runtime_error("control cannot show the value");
+            }
+        }
+        TestController& mController;
+        std::thread::id mThread = std::this_thread::get_id();
+        int mThrown = 0;
+    };
+    FinishedCounter finished;
+    mManager->AddListener(&finished);
+    ThrowingListener listener(*mController);
+    mController->RegisterParamListener(VstId(kCutoff), &listener);
+    LogLines log;
+
+    mManager->PostLoad(Request("Throwing Control", 0.4f));
+    Settle();
+
+    ASSERT_GT(listener.mThrown, 0) << log.All();
+    EXPECT_EQ(log.Count("Load step 2 of 'Throwing Control' failed: control cannot show the value"), 1u) << log.All();
+    EXPECT_FALSE(mController->IsPresetLoading());
+    EXPECT_EQ(finished.mFinished, 1) << "the preset change is closed";
+    const auto loadingId = mController->GetReservedGlobalParamId(PresetManager::kReservedGlobalPresetLoading, 0);
+    ASSERT_TRUE(loadingId.has_value());
+    EXPECT_FLOAT_EQ(mController->Float(*loadingId), 0.f);
+    // The host's automation is heard again.
+    EXPECT_EQ(mController->setParamNormalized(VstId(kCutoff), 0.8), Steinberg::kResultOk);
+    EXPECT_FLOAT_EQ(mController->Float(VstId(kCutoff)), 0.8f);
+    mController->UnregisterParamListener(VstId(kCutoff), &listener);
+    mManager->RemoveListener(&finished);
 }

@@ -130,6 +130,26 @@ public:
             controller.WaitSlotIdle(slot);
 
         mManager.SetPresetLoadingParam(true, slot);
+        // "PresetLoading" is given back however the step ends. A throw from a
+        // callee below (a control's listener, an engine binding, a preset
+        // listener) is caught and logged by the posted call; with the mark
+        // still set, every host parameter change after it would be refused
+        // until the next load: host automation dropped without a sign, and
+        // the undoable preset change never closed. The slot's notification
+        // below clears the mark on the normal path; a throw inside it before
+        // the mark was cleared is covered too.
+        struct LoadingMark
+        {
+            PresetManager& mManager;
+            BaseController& mController;
+            std::uint32_t mSlot;
+            bool mSet = true;
+            ~LoadingMark()
+            {
+                if (mSet && mController.IsPresetLoading())
+                    mManager.SetPresetLoadingParam(false, mSlot);
+            }
+        } loadingMark{mManager, controller, slot};
         if (engines)
         {
             controller.LockSlots(true, slot);
@@ -138,10 +158,7 @@ public:
         // A queued load whose values could not go to a loading set applies them
         // here, on the message thread that owns the live parameters.
         if (async && !preparedInLoadingSet && !ApplyValuesHere(inRecord, slot))
-        {
-            mManager.SetPresetLoadingParam(false, slot);
             return false;
-        }
         // The engine bindings below take the slot's processing lock themselves
         // (not re-entrant, see above): it is given back here. The "MultiCore"
         // setting this release takes over is taken again below, once the
@@ -198,6 +215,7 @@ public:
         // Each slot's notification ends its load ("PresetLoading" to 0, the
         // undoable change recorded).
         controller.RequestSlotNotification(slot, 4);
+        loadingMark.mSet = false;
         // The hardware display shows the preset now loaded. It browses through
         // the browser controller: without one there is nothing to show, and
         // the refresh would throw before the host is told of the new values.

@@ -40,6 +40,8 @@ using Steinberg::uint32;
 
 float SoftClipSample(float inSample) noexcept
 {
+    // Every comparison below fails on NaN: it would reach the host's mix as it
+    // came (see kSoftClipKnee for what that does).
     if (std::isnan(inSample))
         return 0.0f;
     const float magnitude = std::fabs(inSample);
@@ -245,7 +247,12 @@ bool RunMixerBlock(AudioEntry& ioAudio, PlugInsMixer& ioMixer, Vst::ProcessData&
     }
     else
     {
-        // The host's bus record comes back however the mixer returns.
+        // A host bus 0 with one channel, or a null pointer for its second
+        // channel: the mixer writes two channels, and would write through the
+        // null pointer or past the host's single buffer (a crash of the host).
+        // It renders into a scratch pair instead, mixed down to the host's
+        // first channel. The host's bus record comes back however the mixer
+        // returns.
         struct Restore
         {
             Vst::AudioBusBuffers& mBus;
@@ -1045,6 +1052,11 @@ void BaseController::BindStreamParams(std::uint32_t inInstrumentId, std::uint32_
 void BaseController::ApplyEngineOutputs()
 {
     PlugInsManager* manager = mEngineHost ? mEngineHost->FindPlugInsManager() : nullptr;
+    // Only values the audio thread has just handed over are applied. The
+    // reported parameters are sent to the engine too, and the user edits
+    // them: while the host processes nothing, the lists keep the engine's
+    // values from before such an edit, and applying them again on every tick
+    // would put the old value back over the user's, into the next saved state.
     if (manager == nullptr || mApplyingInitialValues || !manager->SwapReadBackLists())
         return;
     // This runs in the toolkit's 10 ms timer: an exception leaving it ends the

@@ -44,7 +44,9 @@ class ProcessDataManager;
 
 // -- Output stage -------------------------------------------------------------------------
 // Unchanged up to +8 dBFS, a parabolic knee to the +12 dBFS ceiling above it;
-// NaN becomes 0 and infinities the ceiling, so no non-finite sample leaves the plug-in.
+// NaN becomes 0 and infinities the ceiling, so no non-finite sample leaves the plug-in:
+// a NaN handed to the host's mix would spread through its summing bus and the
+// filters and meters after it, silencing the whole mix until the host resets.
 inline constexpr float kSoftClipKnee = 2.5118864f;
 inline constexpr float kSoftClipEnd = 5.4502573f;
 inline constexpr float kSoftClipCeiling = 3.9810717f;

@@ -678,7 +678,6 @@ bool BaseController::InitProcessing()
         InitAudioEntry();
         return true;
     }
-    const auto start = std::chrono::steady_clock::now();
     if (!mEngineHost->Init(*this))
     {
         // An engine module the loader refused (cut short, not a module): the
@@ -703,6 +702,9 @@ bool BaseController::InitProcessing()
         // audio thread must not reach a mixer whose engines failed to load.
         return false;
     }
+    // The engine module's load and the engines' creation, timed around the
+    // factories' load alone.
+    mPerformanceManager->SetNamedDataPoint("Audio Engine Creation", "ms", mEngineHost->GetEngineCreationMs());
     // Slot 0's engine-cache settings configure the host once its engines exist.
     if (const auto* cache = dynamic_cast<const EngineCacheAction*>(mSlotActions[0].mEngineCache.get()))
         if (PlugInsManager* manager = mEngineHost->FindPlugInsManager())
@@ -710,9 +712,6 @@ bool BaseController::InitProcessing()
             manager->ApplyEngineCacheSettings(cache->GetSettings());
             manager->InitEngineCache();
         }
-    mPerformanceManager->SetNamedDataPoint(
-        "Audio Engine Creation", "ms",
-        std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - start).count());
     InitAudioEntry();
     return true;
 }

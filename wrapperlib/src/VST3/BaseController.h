@@ -115,6 +115,9 @@ public:
     // After a failed Init: true when the engine manager refused its own set-up
     // (before any engine module was loaded).
     virtual bool DidManagerInitFail() const { return false; }
+    // After a successful Init: the milliseconds the engine module's load and
+    // the engines' creation took (the manager's own set-up not included).
+    virtual float GetEngineCreationMs() const { return 0.0f; }
     // Binds the parameters of a slot (0: every slot with an instrument) to its engine.
     virtual bool BindParamsToEngines(BaseController& ioController, std::uint32_t inSlot) = 0;
     // Stops and releases every engine; called by terminate before the parameters go.

@@ -208,6 +208,9 @@ Steinberg::tresult BaseController::SetParamNormalizedSteps(Vst::ParamID inId, Vs
         return Steinberg::kResultFalse;
     }
     CLog::Write("parameters", kLogInfo, "Controller::setParamNormalized(cc:", inId, ") ", inValue);
+    // A NaN passes every range check below: it would be stored in the
+    // parameter, sent to the engine (a silent or screaming voice) and saved
+    // with the host's state and presets, where it stays.
     if (!std::isfinite(inValue))
         return Steinberg::kResultFalse;
     if (inValue < 0.0)
@@ -399,6 +402,10 @@ bool BaseController::LearnMidiController(int inController, int inChannel)
         return true;
     // A fresh learn jumps: the next value of the controller moves the
     // parameter, wherever either stands (the row offers hook and scale).
+    // Under a pick-up takeover the knob just learnt would move nothing until
+    // it crossed the parameter's value, and the user would take the learn
+    // for failed. The notification confirms it, and names the parameter the
+    // controller was taken from: that one has lost its assignment.
     SetAssignmentTakeover(JuceVorlakeLib::MidiLearn::kTakeoverJump, inController, inChannel, false);
     const auto title = [this](std::int32_t inId) {
         const BaseParameter* param = FindParamInSlot(static_cast<std::uint32_t>(inId));

@@ -292,6 +292,11 @@ bool BaseController::CreateParameters(const SlotData& inSlotData, std::uint32_t 
                              descriptor.mMapping, inSlotData.mNotifier);
             if (slot == 0)
             {
+                // The container refuses an id it already holds, and releases the
+                // refused object: kept, the controller would write a freed
+                // parameter (a crash); skipped, two descriptors would share one
+                // id and the host's automation would reach only one of them.
+                // Initialize fails with the id and name instead.
                 if (inSlotData.mParameters->addParameter(param) == nullptr)
                     KYV_THROW("Duplicate host parameter id ", id, " (", descriptor.mName, ")");
                 params.mVstParameters.push_back(Steinberg::IPtr<VstParam>(param));
@@ -513,6 +518,11 @@ bool BaseController::GetParamInfo(std::uint32_t inParamId, std::uint32_t& outFla
 
 bool BaseController::SetParamValue(std::uint32_t inOrigin, std::uint32_t inParamId, const ParamValue& inValue)
 {
+    // Without a message manager or the controller's message listener (before
+    // initialize makes it, after terminate) there is no queue to post to: a
+    // post would reach a missing listener (a crash) or the value would be
+    // dropped without a sign. The edit then runs here: no message thread is
+    // there to own the parameters.
     juce::MessageManager* manager = juce::MessageManager::getInstanceWithoutCreating();
     if (manager != nullptr && !manager->isThisTheMessageThread() && mMessageListener)
     {

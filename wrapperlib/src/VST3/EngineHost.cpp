@@ -9,6 +9,7 @@
 #include "platform/win32/Paths.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -270,7 +271,10 @@ bool EngineHost::LoadEngines(BaseController& ioController)
     if (!bundleFolder.empty())
         folders.push_back(bundleFolder);
     mManager->SetEngineFolders(std::move(folders));
-    return mManager->LoadPlugInsFactories();
+    const auto start = std::chrono::steady_clock::now();
+    const bool loaded = mManager->LoadPlugInsFactories();
+    mEngineCreationMs = std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return loaded;
 }
 
 bool EngineHost::BindSlot(BaseController& ioController, std::uint32_t inSlot)

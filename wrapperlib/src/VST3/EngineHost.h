@@ -39,6 +39,7 @@ public:
 
     bool Init(BaseController& ioController) override;
     bool DidManagerInitFail() const override { return mManagerInitFailed; }
+    float GetEngineCreationMs() const override { return mEngineCreationMs; }
     bool BindParamsToEngines(BaseController& ioController, std::uint32_t inSlot) override;
     void Release() override;
 
@@ -86,6 +87,7 @@ private:
     std::unique_ptr<SlotsLink> mSlotsLink;
     std::unique_ptr<PlugInsManager> mManager;
     bool mManagerInitFailed = false;
+    float mEngineCreationMs = 0.0f;
     std::unique_ptr<ProcessDataManager> mDataManager;
     // Declared after the engines and the conversion, so that it goes first.
     std::unique_ptr<PlugInsManagerSlots> mMixerSlots;
