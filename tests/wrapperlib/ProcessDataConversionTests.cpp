@@ -508,7 +508,8 @@ TEST(ProcessDataMidiConversion, HostEventsToEnginePackets)
 }
 
 // More events in one block than the engine's list holds: no note-off is ever
-// dropped (the note would sound to the end), and the block says so once.
+// dropped (the note would sound to the end), the block says so once, and no
+// event is converted (and logged) twice to find the note-offs.
 TEST_F(ProcessDataFixture, TooManyHostEventsKeepEveryNoteOffAndEachBlockSaysSo)
 {
     struct Case
@@ -545,8 +546,15 @@ TEST_F(ProcessDataFixture, TooManyHostEventsKeepEveryNoteOffAndEachBlockSaysSo)
         mRecord.ClearLists();
         std::int32_t state = kTransitionNone;
         const std::size_t before = log.Count(report);
+        const std::size_t offLinesBefore = log.Count(" send note OFF");
+        CLog* logger = CLog::GetInstance();
+        const int midiLevel = logger->GetCategoryLevel("midi");
+        logger->SetCategoryLevel("midi", kLogNotice);
         mManager->SetUpMidi(host.mData, &mHandler, mRecord, 0, state);
+        logger->SetCategoryLevel("midi", midiLevel);
         EXPECT_EQ(log.Count(report), before + (total > 1024 ? 1u : 0u));
+        // Each host event is converted, and its line written, once.
+        EXPECT_EQ(log.Count(" send note OFF") - offLinesBefore, 80u);
         EXPECT_LE(mRecord.mMidiEventCount, 1024);
         if (c.mPressures == 0)
         {

@@ -102,6 +102,14 @@ std::uint8_t VelocityByte(float inValue)
     return static_cast<std::uint8_t>(std::min(inValue, 1.0f) * 127.0f);
 }
 
+// What SteinbergToVorlakeMIDIPacket turns into a note-off (status 0x8n, or
+// 0x9n with velocity 0), told without converting the event.
+bool IsHostNoteOff(const Steinberg::Vst::Event& inEvent)
+{
+    return inEvent.type == Steinberg::Vst::Event::kNoteOffEvent ||
+           (inEvent.type == Steinberg::Vst::Event::kNoteOnEvent && VelocityByte(inEvent.noteOn.velocity) == 0);
+}
+
 } // namespace
 
 // -- ValueMirror ----------------------------------------------------------------------
@@ -938,12 +946,13 @@ void ProcessDataManager::SetUpMidi(Steinberg::Vst::ProcessData& inHost, IEngineS
     if (count > room)
     {
         CLog::Write("process", kLogError, "too many midi messages in input, overflow, some message are ignored");
+        // Counted from the host's events, not converted: each event's
+        // conversion line is written once, by the pass below.
         int noteOffs = 0;
         for (Steinberg::int32 i = 0; i < count; ++i)
         {
             Steinberg::Vst::Event event{};
-            if (events->getEvent(i, event) == Steinberg::kResultOk && SteinbergToVorlakeMIDIPacket(event, packet) &&
-                IsNoteOff(packet))
+            if (events->getEvent(i, event) == Steinberg::kResultOk && IsHostNoteOff(event))
                 ++noteOffs;
         }
         othersAllowed = std::max(0, room - noteOffs);
