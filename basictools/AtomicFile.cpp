@@ -1,6 +1,7 @@
 // Replacing a file in one step: the bytes go to a temporary file beside it,
 // which is renamed over the target (or, for a new file, put where nothing stands).
 #include "basictools/AtomicFile.h"
+#include "basictools/AtomicFileQuiet.h"
 
 #include "basictools/Log.h"
 #include "basictools/TextEncoding.h"
@@ -23,11 +24,20 @@ namespace
 {
 constexpr const char* kCategory = "description";
 
-void LogWriteFailure(const std::filesystem::path& inPath, std::string_view inWhat, int inErrno, std::string* outReason)
+enum class WriteFailureLog
+{
+    Logged,
+    Silent,
+};
+
+void LogWriteFailure(const std::filesystem::path& inPath, std::string_view inWhat, int inErrno, std::string* outReason,
+                     WriteFailureLog inLog)
 {
     const std::string reason =
         std::string(inWhat) + (inErrno != 0 ? ": " : "") + (inErrno != 0 ? std::strerror(inErrno) : "");
-    CLog::Write(kCategory, kLogError, "[XML] Could not write file: ", PathToGenericUtf8(inPath), " (", reason, ")");
+    if (inLog == WriteFailureLog::Logged)
+        CLog::Write(kCategory, kLogError, "[XML] Could not write file: ", PathToGenericUtf8(inPath), " (", reason,
+                    ")");
     if (outReason != nullptr)
         *outReason = reason;
 }
@@ -63,7 +73,7 @@ enum class Placing
 };
 
 NewFileResult WriteThroughTemporary(const std::filesystem::path& inPath, std::string_view inBytes, Placing inPlacing,
-                                    std::string* outReason)
+                                    std::string* outReason, WriteFailureLog inLog)
 {
     namespace fs = std::filesystem;
     // The path itself is what is replaced: a link there is never followed (it
@@ -97,7 +107,7 @@ NewFileResult WriteThroughTemporary(const std::filesystem::path& inPath, std::st
     }
     if (fd < 0)
     {
-        LogWriteFailure(inPath, "cannot create temporary file", errno, outReason);
+        LogWriteFailure(inPath, "cannot create temporary file", errno, outReason, inLog);
         return NewFileResult::Failed;
     }
 
@@ -148,7 +158,7 @@ NewFileResult WriteThroughTemporary(const std::filesystem::path& inPath, std::st
         ::unlink(temporary.c_str());
         if (taken)
             return NewFileResult::AlreadyThere;
-        LogWriteFailure(inPath, failure, failureErrno, outReason);
+        LogWriteFailure(inPath, failure, failureErrno, outReason, inLog);
         return NewFileResult::Failed;
     }
     if (link)
@@ -179,17 +189,18 @@ pid_t WriterOfTemporaryName(const std::string& inName)
         return 0;
     return static_cast<pid_t>(std::stol(inName.substr(digits, dash - digits)));
 }
-} // namespace
 
-bool WriteFileAtomically(const std::filesystem::path& inPath, std::string_view inBytes, std::string* outReason)
+bool WriteFileWithLog(const std::filesystem::path& inPath, std::string_view inBytes, std::string* outReason,
+                      WriteFailureLog inLog)
 {
-    return WriteThroughTemporary(inPath, inBytes, Placing::Replace, outReason) == NewFileResult::Written;
+    return WriteThroughTemporary(inPath, inBytes, Placing::Replace, outReason, inLog) == NewFileResult::Written;
 }
 
-bool WriteTextFileAtomically(const std::filesystem::path& inPath, std::string_view inText, std::string* outReason)
+bool WriteTextFileWithLog(const std::filesystem::path& inPath, std::string_view inText, std::string* outReason,
+                          WriteFailureLog inLog)
 {
     if (kTextLineEnding == "\n")
-        return WriteFileAtomically(inPath, inText, outReason);
+        return WriteFileWithLog(inPath, inText, outReason, inLog);
     std::string text;
     text.reserve(inText.size() + inText.size() / 16);
     for (const char c : inText)
@@ -199,12 +210,33 @@ bool WriteTextFileAtomically(const std::filesystem::path& inPath, std::string_vi
         else
             text += c;
     }
-    return WriteFileAtomically(inPath, text, outReason);
+    return WriteFileWithLog(inPath, text, outReason, inLog);
+}
+} // namespace
+
+bool WriteFileAtomically(const std::filesystem::path& inPath, std::string_view inBytes, std::string* outReason)
+{
+    return WriteFileWithLog(inPath, inBytes, outReason, WriteFailureLog::Logged);
+}
+
+bool WriteTextFileAtomically(const std::filesystem::path& inPath, std::string_view inText, std::string* outReason)
+{
+    return WriteTextFileWithLog(inPath, inText, outReason, WriteFailureLog::Logged);
+}
+
+bool WriteFileAtomicallyQuietly(const std::filesystem::path& inPath, std::string_view inBytes)
+{
+    return WriteFileWithLog(inPath, inBytes, nullptr, WriteFailureLog::Silent);
+}
+
+bool WriteTextFileAtomicallyQuietly(const std::filesystem::path& inPath, std::string_view inText)
+{
+    return WriteTextFileWithLog(inPath, inText, nullptr, WriteFailureLog::Silent);
 }
 
 NewFileResult WriteNewFileAtomically(const std::filesystem::path& inPath, std::string_view inBytes)
 {
-    return WriteThroughTemporary(inPath, inBytes, Placing::KeepExisting, nullptr);
+    return WriteThroughTemporary(inPath, inBytes, Placing::KeepExisting, nullptr, WriteFailureLog::Logged);
 }
 
 bool IsTemporaryFileName(const std::string& inName)

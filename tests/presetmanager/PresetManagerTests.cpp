@@ -4,6 +4,7 @@
 #include "VST3/BaseControllerMessageListener.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -462,6 +463,41 @@ TEST_F(PresetManagerTest, ControllerBytesAndSlotRemoval)
     mManager->SetCurrentPreset(container, "test.preset", 0);
     mManager->RemoveSlot(2);
     EXPECT_EQ(mManager->GetCurrentPreset().mSlotIds.at(1).mName, "Second");
+}
+
+// The sound-design flag is stored whether or not its marker file can be
+// written; a marker that cannot be written is skipped without a line in the log.
+TEST_F(PresetManagerTest, SoundDesignModeMarkerIsWrittenOrSkippedSilently)
+{
+    namespace fs = std::filesystem;
+    const fs::path marker = Vorlake::JuceVorlakeLib::GetSoundDesignMarkerPath();
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    ASSERT_TRUE(dataHome != nullptr && marker.string().rfind(dataHome, 0) == 0)
+        << "the marker must lie in this test's own data folder: " << marker;
+    const auto readMarker = [&marker] {
+        std::ifstream in(marker, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    std::error_code ignored;
+    fs::remove_all(marker, ignored);
+    fs::create_directories(marker.parent_path());
+    LogLines log;
+
+    mManager->SetSoundDesignMode(1);
+    EXPECT_TRUE(mManager->IsSoundDesignMode());
+    EXPECT_EQ(readMarker(), "1");
+    mManager->SetSoundDesignMode(0);
+    EXPECT_FALSE(mManager->IsSoundDesignMode());
+    EXPECT_EQ(readMarker(), "0");
+
+    // A folder where the marker goes: the file cannot replace it.
+    fs::remove(marker);
+    fs::create_directories(marker / "kept");
+    mManager->SetSoundDesignMode(1);
+    EXPECT_TRUE(mManager->IsSoundDesignMode());
+    EXPECT_TRUE(fs::is_directory(marker / "kept"));
+    EXPECT_EQ(log.Count("Could not write file"), 0u) << log.All();
+    fs::remove_all(marker, ignored);
 }
 
 } // namespace

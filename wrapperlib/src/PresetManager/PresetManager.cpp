@@ -14,6 +14,7 @@
 #include "Undo/UndoSystem.h"
 #include "VST3/BaseController.h"
 #include "VorlakeProcessor/ProcessDataManager.h"
+#include "basictools/AtomicFileQuiet.h"
 #include "basictools/DiscreteValues.h"
 #include "basictools/Log.h"
 #include "basictools/XmlTools.h"
@@ -391,7 +392,7 @@ bool PresetManager::RemapMacros()
 void PresetManager::SetSoundDesignMode(int inOn)
 {
     mSoundDesignMode = inOn != 0;
-    WriteFileAtomically(JuceVorlakeLib::GetSoundDesignMarkerPath(), mSoundDesignMode ? "1" : "0");
+    WriteFileAtomicallyQuietly(JuceVorlakeLib::GetSoundDesignMarkerPath(), mSoundDesignMode ? "1" : "0");
 }
 
 // -- Names and values --------------------------------------------------------------------------------
