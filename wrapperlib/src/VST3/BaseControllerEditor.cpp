@@ -24,6 +24,7 @@
 #include "Preset/InstrumentCatalog.h"
 #include "PresetManager/PresetManager.h"
 #include "VorlakeProcessor/ContentLoader.h"
+#include "basictools/AtomicFileQuiet.h"
 #include "basictools/Log.h"
 #include "basictools/Resources.h"
 #include "basictools/XmlTools.h"
@@ -611,7 +612,7 @@ bool BaseController::ExportParamNames(const std::string& inPath, std::uint32_t i
                JuceVorlakeLib::InstrumentCatalog::GetFullName(instrument, true) + "_ParamNames.xml";
     std::ostringstream file;
     WriteParamNames(file, descriptors);
-    return WriteTextFileAtomically(path, file.str());
+    return WriteTextFileAtomicallyQuietly(path, file.str());
 }
 
 std::pair<bool, std::string> BaseController::ReadParamFile(std::uint32_t inInstrumentId)

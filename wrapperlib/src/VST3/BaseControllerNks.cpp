@@ -6,6 +6,7 @@
 #include "Params/ItemIndex.h"
 #include "Preset/InstrumentCatalog.h"
 #include "VST3/NksMetadataRules.h"
+#include "basictools/AtomicFileQuiet.h"
 #include "basictools/Log.h"
 #include "basictools/Resources.h"
 #include "basictools/XmlTools.h"
@@ -177,7 +178,7 @@ void BaseController::ShowNksPages()
     WriteNksPages(file, pages, GetNksPerformanceSection(), GetNksPages());
     // A file that cannot be written shows the menu empty, without a message.
     juce::PopupMenu menu;
-    if (WriteTextFileAtomically(path, file.str()))
+    if (WriteTextFileAtomicallyQuietly(path, file.str()))
         menu = std::move(pages);
     const juce::Point<int> mouse = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition().roundToInt();
     // The menu only shows the pages: whatever is chosen does nothing.

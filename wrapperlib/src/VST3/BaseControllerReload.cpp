@@ -156,8 +156,9 @@ void BaseController::ReloadProcessorAndParams(std::uint32_t inSlot, std::uint32_
     {
         const std::string label = "Preload engine " + fullName;
         JuceVorlakeLib::Performance::ScopedTimer timer(label.c_str(), mPerformanceManager.get(), kLogInfo);
-        if (mEngineHost->PrepareSlotEngine(*this, inSlot, instrument == 0 ? -1 : processor,
-                                           static_cast<std::int32_t>(instrument), false))
+        // The instrument's engine even when its description could not be
+        // read: the part then runs it with instrument 0 (no parameters).
+        if (mEngineHost->PrepareSlotEngine(*this, inSlot, processor, static_cast<std::int32_t>(instrument), false))
             record.mEngineChanged = true;
     }
     if (instrument != previousId || reloadParams)
