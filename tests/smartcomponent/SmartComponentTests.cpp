@@ -447,6 +447,33 @@ TEST(SmartComponentAttributePass, OwnLookAndFeelFollowsTheRenderScale)
     }
 }
 
+// A component deleted with its own look-and-feel still set tells its tree the
+// look changed; one whose look-and-feel was taken off before sends nothing.
+TEST(SmartComponentAttributePass, DeletionResetsOnlyALookAndFeelStillSet)
+{
+    struct Watcher : juce::Component
+    {
+        void lookAndFeelChanged() override { ++mChanges; }
+        int mChanges = 0;
+    };
+    for (const bool stillSet : {true, false})
+    {
+        SCOPED_TRACE(stillSet ? "still set" : "taken off");
+        PassScene scene;
+        SmartComponent& component =
+            scene.Build(R"(<c title="K" x="0" y="0" w="20" h="10"><lookandfeel/></c>)");
+        Watcher watcher;
+        component.addChildComponent(watcher);
+        ASSERT_NE(dynamic_cast<BaseLookAndFeel*>(&component.getLookAndFeel()), nullptr);
+        if (!stillSet)
+            component.setLookAndFeel(nullptr);
+        watcher.mChanges = 0;
+        scene.parent.DeleteSmartChild(&component);
+        EXPECT_EQ(watcher.mChanges, stillSet ? 1 : 0);
+        EXPECT_EQ(watcher.getParentComponent(), nullptr);
+    }
+}
+
 // A flex item's sizes and margins are read once the pass has set the parent
 // and previous-sibling variables, whatever an earlier node left in them.
 TEST(SmartComponentAttributePass, FlexItemsComputeWithTheParentVariables)

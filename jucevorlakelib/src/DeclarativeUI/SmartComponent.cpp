@@ -32,6 +32,15 @@ juce::Rectangle<int> FractionArea(const juce::Rectangle<float>& inFractions, int
             static_cast<int>(inFractions.getWidth() * static_cast<float>(inWidth)),
             static_cast<int>(inFractions.getHeight() * static_cast<float>(inHeight))};
 }
+// Whether a look-and-feel is set on the component itself: it then draws with
+// another one than it would take from its parent (or the default one).
+bool IsLookAndFeelSetOn(const juce::Component& inComponent)
+{
+    const juce::Component* parent = inComponent.getParentComponent();
+    const juce::LookAndFeel& inherited =
+        parent != nullptr ? parent->getLookAndFeel() : juce::LookAndFeel::getDefaultLookAndFeel();
+    return &inComponent.getLookAndFeel() != &inherited;
+}
 } // namespace
 
 SmartComponent::SmartComponent(const juce::String& inName) : juce::Component(inName), ADrawable(inName.toStdString())
@@ -57,11 +66,9 @@ SmartComponent::~SmartComponent()
     for (ISmartComponentListener* listener : mComponentListeners)
         listener->ForgetComponent(this);
     mComponentListeners.clear();
-    if (mOwnLookAndFeel != nullptr)
-    {
+    // Resetting sends the change to the tree (once).
+    if (mOwnLookAndFeel != nullptr && IsLookAndFeelSetOn(*this))
         setLookAndFeel(nullptr);
-        sendLookAndFeelChange();
-    }
     mViewControlled = nullptr;
     // Incoming connections end first: a child's destruction could emit into
     // a slot of this half-destroyed component otherwise.
@@ -183,6 +190,10 @@ void SmartComponent::OnDrawableChanged(IDrawable* inDrawable)
         repaint(inDrawable->GetDrawBounds().getSmallestIntegerContainer());
 }
 
+// The component keeps its extra drawables and they go with it: it alone makes
+// them (from its "graphics" child) and nothing else holds them, so left
+// unowned every GUI build and every rebuild of the editor would leak them.
+// TakeExtraDrawables hands them to the one component that draws them itself.
 void SmartComponent::AddExtraDrawable(std::unique_ptr<IDrawable> inDrawable)
 {
     inDrawable->SetRepaintHandler(this);

@@ -361,6 +361,11 @@ void SmartComponent::focusGained(FocusChangeType inCause)
             [&] { NotifyListeners([&](ISmartComponentListener& ioListener) { ioListener.OnFocusGained(this); }); });
 }
 
+// Kept over the toolkit's traverser while a keyboard-navigation move is under
+// way: the toolkit's would move the focus to its own next sibling, not the
+// control the navigation chose, and giving the chosen one the focus directly
+// instead would draw no focus ring, so the user could not see which control
+// Return and the arrows now act on.
 std::unique_ptr<juce::ComponentTraverser> SmartComponent::createKeyboardFocusTraverser()
 {
     if (mFocusMoveTarget == nullptr)
