@@ -986,6 +986,15 @@ TEST_F(EditorTest, ExportingNamesOfASlotBeyondTheThirdWritesNothing)
     const std::string path = controllertest::IsolatedHome() + "/names.xml";
     EXPECT_FALSE(mController->ExportParamNames(path, 3));
     EXPECT_FALSE(std::filesystem::exists(path));
+    {
+        // A folder where the file goes: nothing is written, and no message.
+        const std::string blocked = controllertest::IsolatedHome() + "/blocked.xml";
+        std::filesystem::create_directories(blocked + "/kept");
+        controllertest::LogCapture log;
+        EXPECT_FALSE(mController->ExportParamNames(blocked, 0));
+        EXPECT_TRUE(std::filesystem::is_directory(blocked + "/kept"));
+        EXPECT_FALSE(log.Contains("Could not write file")) << log.Dump();
+    }
     ASSERT_TRUE(mController->ExportParamNames(path, 0));
     std::ifstream file(path);
     const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());

@@ -230,6 +230,27 @@ TEST_F(SlotReload, EmptyInstrumentTakesTheSlotsBehavioursAndEngineAway)
     EXPECT_EQ(RenderAndCountPartBlocks(), 0u);
 }
 
+// A part whose description cannot be read gets no parameters, but the
+// instrument's engine still goes into its pending entry, with instrument 0.
+TEST_F(SlotReload, APartWhoseDescriptionIsBrokenStillTakesItsEngine)
+{
+    const fs::path description = mFolder / "Contents" / "Resources" / "Aldern.xml";
+    std::ofstream(description, std::ios::trunc) << "<rootnode><vst><param name=";
+
+    mController->ReloadProcessorAndParams(1, kPartInstrument);
+
+    EXPECT_EQ(mController->GetSlotInstrumentId(1), 0u) << mLog.All();
+    EXPECT_TRUE(mController->GetParamSet(1, false).mVstParameters.empty());
+    EXPECT_GE(mLog.Count("Preload engine Aldern"), 1u) << mLog.All();
+    ASSERT_TRUE(Engines().GetSpareSlot(1).HasHandler()) << mLog.All();
+    EXPECT_EQ(Engines().GetSpareSlot(1).mProcessorId, 1);
+    // Exchanged, the engine renders in the part, without parameters.
+    ASSERT_TRUE(mController->SwapEngine(1, 0, 0));
+    mController->CommitSlotSwap(1, false);
+    EXPECT_EQ(Engines().GetCurrentSlot(1).mProcessorId, 1);
+    EXPECT_GT(RenderAndCountPartBlocks(), 0u) << mLog.All();
+}
+
 // A load that puts another instrument into a part closes the part's views
 // when it is committed: they were bound to the parameters it swaps out. A
 // load that keeps the instrument keeps the views.
