@@ -36,8 +36,7 @@ void LogWriteFailure(const std::filesystem::path& inPath, std::string_view inWha
     const std::string reason =
         std::string(inWhat) + (inErrno != 0 ? ": " : "") + (inErrno != 0 ? std::strerror(inErrno) : "");
     if (inLog == WriteFailureLog::Logged)
-        CLog::Write(kCategory, kLogError, "[XML] Could not write file: ", PathToGenericUtf8(inPath), " (", reason,
-                    ")");
+        CLog::Write(kCategory, kLogError, "[XML] Could not write file: ", PathToGenericUtf8(inPath), " (", reason, ")");
     if (outReason != nullptr)
         *outReason = reason;
 }

@@ -460,8 +460,7 @@ TEST(SmartComponentAttributePass, DeletionResetsOnlyALookAndFeelStillSet)
     {
         SCOPED_TRACE(stillSet ? "still set" : "taken off");
         PassScene scene;
-        SmartComponent& component =
-            scene.Build(R"(<c title="K" x="0" y="0" w="20" h="10"><lookandfeel/></c>)");
+        SmartComponent& component = scene.Build(R"(<c title="K" x="0" y="0" w="20" h="10"><lookandfeel/></c>)");
         Watcher watcher;
         component.addChildComponent(watcher);
         ASSERT_NE(dynamic_cast<BaseLookAndFeel*>(&component.getLookAndFeel()), nullptr);
