@@ -234,8 +234,12 @@ TEST_F(SlotReload, EmptyInstrumentTakesTheSlotsBehavioursAndEngineAway)
 // instrument's engine still goes into its pending entry, with instrument 0.
 TEST_F(SlotReload, APartWhoseDescriptionIsBrokenStillTakesItsEngine)
 {
-    const fs::path description = mFolder / "Contents" / "Resources" / "Aldern.xml";
-    std::ofstream(description, std::ios::trunc) << "<rootnode><vst><param name=";
+    // In a folder of its own: a description is read once per process, by
+    // its path, and the other tests read the good one.
+    const fs::path broken = mFolder / "Broken";
+    fs::create_directories(broken);
+    std::ofstream(broken / "Aldern.xml") << "<rootnode><vst><param name=";
+    Vorlake::Resources::GetInstance()->AddNewResourcesPath(broken.string());
 
     mController->ReloadProcessorAndParams(1, kPartInstrument);
 
