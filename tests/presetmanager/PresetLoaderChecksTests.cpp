@@ -39,6 +39,21 @@ protected:
         request.mAsync = 0;
         return request;
     }
+    // Queues A and waits until its step 1 is done and its step 2 waits for
+    // this thread (the message thread); then queues B, which the loader
+    // thread takes and holds, waiting for A's step 2.
+    void HoldTheLoaderBehindAStep2(const PresetToLoad& inA, const PresetToLoad& inB)
+    {
+        ASSERT_TRUE(mManager->PostLoad(inA));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!mManager->IsLoading() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        ASSERT_TRUE(mManager->IsLoading());
+        ASSERT_TRUE(mManager->PostLoad(inB));
+        while (Loader().GetWaitingCount() != 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        ASSERT_EQ(Loader().GetWaitingCount(), 0u);
+    }
     void Settle()
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -345,15 +360,7 @@ TEST_F(PresetLoaderChecksTest, AnUndoMetByAQueuedLoadWaitingForThisThreadFailsAn
 
     // A's step 1 done, its step 2 queued here and not yet run; B taken by the
     // loader thread, which waits for A's step 2.
-    ASSERT_TRUE(mManager->PostLoad(queuedA));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!mManager->IsLoading() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::yield();
-    ASSERT_TRUE(mManager->IsLoading());
-    ASSERT_TRUE(mManager->PostLoad(queuedB));
-    while (Loader().GetWaitingCount() != 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::yield();
-    ASSERT_EQ(Loader().GetWaitingCount(), 0u);
+    ASSERT_NO_FATAL_FAILURE(HoldTheLoaderBehindAStep2(queuedA, queuedB));
 
     EXPECT_ANY_THROW(undo.Undo()) << "an undo that loaded nothing is not reported done";
     EXPECT_EQ(undo.GetCurrentIndex(), index) << "the history entry stays where it was";
@@ -390,14 +397,7 @@ TEST_F(PresetLoaderChecksTest, TheLoaderWaitingForAStep2MakesWayForASynchronousR
     PresetToLoad sync = preset("Sync", 0.75f);
     sync.mAsync = 0;
 
-    ASSERT_TRUE(mManager->PostLoad(queuedA));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!mManager->IsLoading() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::yield();
-    ASSERT_TRUE(mManager->IsLoading());
-    ASSERT_TRUE(mManager->PostLoad(queuedB));
-    while (Loader().GetWaitingCount() != 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::yield();
+    ASSERT_NO_FATAL_FAILURE(HoldTheLoaderBehindAStep2(queuedA, queuedB));
 
     // This thread, the message thread, runs nothing until the drain is over.
     std::atomic<bool> done{false};

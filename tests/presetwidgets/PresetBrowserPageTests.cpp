@@ -202,6 +202,15 @@ protected:
         mList->setBounds(0, 30, 600, 300);
         mList->LayoutChildren();
     }
+    // The page over the default tags, its result list filled: the tags.
+    std::vector<TagRecord> BuildPageWithTags()
+    {
+        mController->SyncDefaultTags();
+        mController->GetTagsList().Reload();
+        BuildPage();
+        mController->RefreshPresetList(true, false);
+        return mController->GetModel()->GetTags(false);
+    }
     std::vector<std::string> Column(int inColumn) const
     {
         std::vector<std::string> texts;
@@ -694,11 +703,7 @@ TEST_F(PresetBrowserPageTest, TheHeaderTakesItsStoredChoicesBack)
 
 TEST_F(PresetBrowserPageTest, TagShortcutsToggleTagsAndATagViewsDeleteOnlyUntags)
 {
-    mController->SyncDefaultTags();
-    mController->GetTagsList().Reload();
-    BuildPage();
-    mController->RefreshPresetList(true, false);
-    const std::vector<TagRecord> tags = mController->GetModel()->GetTags(false);
+    const std::vector<TagRecord> tags = BuildPageWithTags();
     ASSERT_FALSE(tags.empty());
     const std::string first = tags.front().mName;
     mList->SetSelectedRows({0, 1}, false);
@@ -745,11 +750,7 @@ TEST_F(PresetBrowserPageTest, TagShortcutsToggleTagsAndATagViewsDeleteOnlyUntags
 // file back the same shortcut tags the rows.
 TEST_F(PresetBrowserPageTest, ATagShortcutOnATagWhoseFileCannotBeWrittenTagsNothingAndSaysSo)
 {
-    mController->SyncDefaultTags();
-    mController->GetTagsList().Reload();
-    BuildPage();
-    mController->RefreshPresetList(true, false);
-    const std::vector<TagRecord> tags = mController->GetModel()->GetTags(false);
+    const std::vector<TagRecord> tags = BuildPageWithTags();
     ASSERT_FALSE(tags.empty());
     const std::string first = tags.front().mName;
     const fs::path file = fs::path(mController->GetDatabaseFolderText()) / "Shared" / "Tags" / (first + ".json");

@@ -251,6 +251,12 @@ protected:
         std::ifstream in(mFolder / "Shared" / "Tags" / (inTag + ".json"));
         return nlohmann::json::parse(in);
     }
+    // The tag list's row of a tag, as the list shows it now.
+    TagDetailComponent* RowOf(const std::string& inName)
+    {
+        return dynamic_cast<TagDetailComponent*>(
+            Get<TagsListComponent>("Tags").GetItem(static_cast<int>(*mController->GetTagsList().IndexOf(inName))));
+    }
     TagInfo Tag(const std::string& inName)
     {
         for (const TagInfo& tag : mController->GetTagsList().mTags)
@@ -917,10 +923,7 @@ TEST_F(UserPresetsViewsTest, AClickOnATagWhoseFileCannotBeWrittenKeepsItsSwitchA
     ASSERT_FALSE(TagJson("Gray")["show_in_menu"].get<bool>());
     tags.ToggleEditMode();
     PumpPosted();
-    const auto grayRow = [&]() {
-        return dynamic_cast<TagDetailComponent*>(
-            tags.GetItem(static_cast<int>(*mController->GetTagsList().IndexOf("Gray"))));
-    };
+    const auto grayRow = [this]() { return RowOf("Gray"); };
     ASSERT_NE(grayRow(), nullptr);
     ASSERT_FALSE(grayRow()->show_in_menu);
     fs::remove(file);
@@ -960,10 +963,7 @@ TEST_F(UserPresetsViewsTest, ADropOnAHiddenEmptyTagShowsItsSwitchOnAndAClickHide
     ASSERT_FALSE(TagJson("Gray")["show_in_menu"].get<bool>());
     tags.ToggleEditMode();
     PumpPosted();
-    const auto grayRow = [&]() {
-        return dynamic_cast<TagDetailComponent*>(
-            tags.GetItem(static_cast<int>(*mController->GetTagsList().IndexOf("Gray"))));
-    };
+    const auto grayRow = [this]() { return RowOf("Gray"); };
     ASSERT_NE(grayRow(), nullptr);
     StandInSource source(paths);
     const juce::Point<int> at = grayRow()->getBounds().getCentre();
@@ -1000,10 +1000,7 @@ TEST_F(UserPresetsViewsTest, ADropOnATagWhoseFileCannotBeWrittenTagsNothingAndSa
     const fs::path file = mFolder / "Shared" / "Tags" / "Gray.json";
     tags.ToggleEditMode();
     PumpPosted();
-    const auto grayRow = [&]() {
-        return dynamic_cast<TagDetailComponent*>(
-            tags.GetItem(static_cast<int>(*mController->GetTagsList().IndexOf("Gray"))));
-    };
+    const auto grayRow = [this]() { return RowOf("Gray"); };
     ASSERT_NE(grayRow(), nullptr);
     ASSERT_FALSE(grayRow()->show_in_menu);
     const auto links = [&]() {
