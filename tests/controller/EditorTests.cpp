@@ -59,6 +59,7 @@
 #include "widgets/macros/ParamSelector.h"
 #include "widgets/sliders/ISlider.h"
 #include "widgets/sliders/views/TextSlider.h"
+#include "widgets/toplevel/MessageManager.h"
 #include "ziptool/src/ZipFile.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -2472,6 +2473,7 @@ TEST(SlotViewsTest, AnInstrumentsViewsMoveIntoSlotZeroAndGoBack)
     fs::create_directories(folder);
     std::ofstream(folder / "Host_gui.xml") << R"(<?xml version="1.0" encoding="utf-8"?>
 <rootnode><resolutions><resolution name="100%" path="100%" w="800" h="600"/></resolutions>
+<sharedcomponents><messagemanager/></sharedcomponents>
 <components><smartcomponent title="Main Panel" x="0" y="0" w="800" h="600">
   <smartcomponent title="Slot 1 View" x="0" y="100" w="10" h="10"/>
   <smartcomponent title="Slot 1 Toolbar_Specific" x="0" y="0" w="300" h="40"/>
@@ -2483,7 +2485,8 @@ TEST(SlotViewsTest, AnInstrumentsViewsMoveIntoSlotZeroAndGoBack)
 </smartcomponent></components></rootnode>
 )";
     std::ofstream(folder / "Fixture Organ_gui.xml") << R"(<?xml version="1.0" encoding="utf-8"?>
-<rootnode><components x="0" y="0" w="500" h="300">
+<rootnode><sharedcomponents><messagemanager/></sharedcomponents>
+<components x="0" y="0" w="500" h="300">
   <smartcomponent title="toolbarfile" x="0" y="0" w="500" h="40">
     <smartcomponent title="Toolbar_Specific" x="0" y="0" w="400" h="40">
       <smartcomponent title="Tool A" x="0" y="0" w="120" h="40"/>
@@ -2530,6 +2533,15 @@ TEST(SlotViewsTest, AnInstrumentsViewsMoveIntoSlotZeroAndGoBack)
         // manager hands the popup the context at its first frame.
         EXPECT_TRUE(slot->mEarlyPopupContext);
         EXPECT_FALSE(root->mEarlyPopupContext);
+        // The slot's own message manager hands its help to the editor's.
+        using Vorlake::JuceVorlakeLib::DeclarativeUI::MessageManager;
+        auto* slotManager = dynamic_cast<MessageManager*>(slot->GetShared().mMessageManagerComponent);
+        auto* editorManager = dynamic_cast<MessageManager*>(root->GetShared().mMessageManagerComponent);
+        ASSERT_NE(slotManager, nullptr);
+        ASSERT_NE(editorManager, nullptr);
+        EXPECT_EQ(slotManager->GetLinkedManager(), editorManager);
+        EXPECT_EQ(&slotManager->GetEffectiveManager(), editorManager);
+        EXPECT_EQ(editorManager->GetLinkedManager(), nullptr);
         auto* container = root->FindComponent("Slot 1 View");
         EXPECT_EQ(container->getWidth(), 500);
         EXPECT_EQ(container->getHeight(), 300);

@@ -820,9 +820,13 @@ TEST_F(UserPresetsViewsTest, LikedRowSelectsLikedAndARefusedTagRenameClosesItsPo
         EXPECT_NE(std::find(carried.begin(), carried.end(), "Red"), carried.end()) << path;
     }
     EXPECT_EQ(TagJson("Red")["presets"].size(), 2u) << TagJson("Red").dump();
-    // A drag that names no preset payload is not taken.
+    // Whatever a preset source calls its drag, it is taken; a component that
+    // hands over no presets is not.
     const juce::DragAndDropTarget::SourceDetails other(juce::var("SOMETHING_ELSE"), &source, at);
-    EXPECT_FALSE(tags.isInterestedInDragSource(other));
+    EXPECT_TRUE(tags.isInterestedInDragSource(other));
+    juce::Component plain;
+    const juce::DragAndDropTarget::SourceDetails noPresets(juce::var(kRowPresetDrag), &plain, at);
+    EXPECT_FALSE(tags.isInterestedInDragSource(noPresets));
 }
 
 TEST_F(UserPresetsViewsTest, EditModeListsHiddenTagsWithAGreySwitchKnobLeft)

@@ -1155,14 +1155,19 @@ TEST_F(HoverHelpTest, TheBuildersEarlySwitchGivesThePopupItsContextAtTheFirstFra
     }
 }
 
-TEST_F(HoverHelpTest, BothHelpKindsInOneGuiFail)
+// A text tooltip before the message manager is refused; after it, it takes
+// over the text tooltips (to the plain tooltip window) and leaves the
+// parameter popups with the manager.
+TEST_F(HoverHelpTest, ATextTooltipOnlyAfterTheMessageManagerReplacesItsTextTooltips)
 {
-    for (const char* both : {R"(<text_tooltip/><messagemanager/>)", R"(<messagemanager/><text_tooltip/>)"})
-    {
-        EXPECT_FALSE(BuildHelp(both, {})) << both;
-        EXPECT_NE(Error().find("Can't have both \"text_tooltip\" and \"messagemanager\"."), std::string::npos)
-            << both << ": " << Error();
-    }
+    EXPECT_FALSE(BuildHelp(R"(<text_tooltip/><messagemanager/>)", {}));
+    EXPECT_NE(Error().find("Can't have both \"text_tooltip\" and \"messagemanager\"."), std::string::npos) << Error();
+
+    ASSERT_TRUE(BuildHelp(R"(<messagemanager/><text_tooltip/>)", {})) << Error();
+    EXPECT_EQ(Params().GetDisplay(), &Manager());
+    ASSERT_NE(Texts().GetDisplay(), nullptr);
+    EXPECT_NE(Texts().GetDisplay(), &Manager());
+    EXPECT_NE(dynamic_cast<Tooltip*>(Texts().GetDisplay()), nullptr);
 }
 
 // The bubble keeps its 14-point size at any zoom of the editor it describes,

@@ -472,9 +472,18 @@ TagDetailComponent* TagsListComponent::RowAt(juce::Point<int> inPosition) const
     return nullptr;
 }
 
+namespace
+{
+// Any component that hands over presets may tag them, whatever it calls its drag.
+IPresetDragSource* PresetSourceOf(const juce::DragAndDropTarget::SourceDetails& inDetails)
+{
+    return dynamic_cast<IPresetDragSource*>(inDetails.sourceComponent.get());
+}
+} // namespace
+
 bool TagsListComponent::isInterestedInDragSource(const SourceDetails& inDetails)
 {
-    return FindPresetDragSource(inDetails) != nullptr;
+    return PresetSourceOf(inDetails) != nullptr;
 }
 
 void TagsListComponent::itemDragEnter(const SourceDetails& /*inDetails*/)
@@ -498,7 +507,7 @@ void TagsListComponent::itemDragMove(const SourceDetails& inDetails)
     mHoverIndex = index;
     mHovering = true;
     UpdateItemStates();
-    mDragSource = FindPresetDragSource(inDetails);
+    mDragSource = PresetSourceOf(inDetails);
     if (juce::Component* source = inDetails.sourceComponent.get())
         source->setMouseCursor(juce::MouseCursor::CopyingCursor);
 }
@@ -517,7 +526,7 @@ void TagsListComponent::itemDropped(const SourceDetails& inDetails)
     if (juce::Component* source = inDetails.sourceComponent.get())
         source->setMouseCursor(juce::MouseCursor::NormalCursor);
     // Only presets from a known preset source, dropped on a row, are tagged.
-    IPresetDragSource* dragSource = FindPresetDragSource(inDetails);
+    IPresetDragSource* dragSource = PresetSourceOf(inDetails);
     if (!mHovering || mDragSource == nullptr || dragSource != mDragSource)
         return;
     if (auto* row = dynamic_cast<TagDetailComponent*>(GetItem(mHoverIndex)))

@@ -16,6 +16,7 @@
 #include "basictools/Log.h"
 #include "basictools/Resources.h"
 #include "widgets/Button.h"
+#include "widgets/toplevel/MessageManager.h"
 
 #include <algorithm>
 #include <set>
@@ -248,6 +249,14 @@ bool BaseController::BuildInstrumentViews(std::uint32_t inSlot, const std::strin
     // by the root's frames like any other child: no continuous repaint is
     // switched on for them, and the UI core has no update broadcast to run
     // over them (each widget takes its value from NotifySlotParams below).
+    // A slot GUI with a message manager of its own hands its help to the
+    // editor's: the hovered help then shows in the editor's popup and
+    // description bar, and a hold that ends in the slot ends there too.
+    using JuceVorlakeLib::DeclarativeUI::MessageManager;
+    if (auto* own = dynamic_cast<MessageManager*>(builder->GetShared().mMessageManagerComponent))
+        if (auto* editors = dynamic_cast<MessageManager*>(mUIBuilder->GetShared().mMessageManagerComponent);
+            editors != nullptr && editors != own)
+            own->SetLinkedManager(editors);
     adapter->setVisible(true);
     SmartComponent* shown = adapter.release();
     container->addAndMakeVisible(shown);

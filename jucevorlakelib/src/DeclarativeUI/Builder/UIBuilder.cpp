@@ -1638,8 +1638,9 @@ void UIBuilder::BuildSharedComponent(const XmlNode& inNode)
         mShared.mUsedComponentTags.insert(kind);
     if (kind == "text_tooltip")
     {
-        if (mMessageManager)
-            KYV_THROW("Can't have both \"text_tooltip\" and \"messagemanager\".");
+        // After a message manager this replaces its text tooltip manager:
+        // widgets built from here on show their text tooltips in the plain
+        // tooltip window, the parameter popups stay with the message manager.
         mTextTooltipManager.reset();
         mTooltip = std::make_unique<Tooltip>();
         if (mTooltipsInsideRoot && mRootComponent != nullptr)

@@ -345,7 +345,9 @@ std::string MessageManagerControlled::NumericText(const IBoundParameterControlle
     return text;
 }
 
-// The first bound parameter of a widget: the one its help is about.
+// The first bound parameter of a widget, not its first parameter: a widget
+// whose first id did not bind (-1) has no controller to give a name, unit and
+// value: reading them at the hover would crash the host.
 const ParamControllerEntry* MessageManagerControlled::FirstBoundEntry(IViewControlled& inController)
 {
     for (const ParamControllerEntry& entry : inController.GetEntries())
