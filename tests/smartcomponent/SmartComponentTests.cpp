@@ -504,6 +504,9 @@ TEST(SmartComponentAttributePass, FlexItemsComputeWithTheParentVariables)
     EXPECT_EQ(first.mFlexItem.mMaxHeight, 30);
     const SmartComponent& second = build(R"(<c title="B" x="0" y="0" w="20" h="40" flex-margin-left="PXE + 1"/>)");
     EXPECT_EQ(second.mFlexItem.mMarginLeft, first.getRight() + 1);
+    // The alignment is a text, resolved through the string constants.
+    shared.mStringConstants["ROW_ALIGN"] = "center";
+    EXPECT_EQ(build(R"(<c title="C" x="0" y="0" w="20" h="40" align-self="ROW_ALIGN"/>)").mFlexItem.mAlignSelf, 3);
 }
 
 TEST(SmartComponentAttributePass, SizeFromImages)
@@ -667,6 +670,33 @@ TEST(SmartComponentText, TextSignalsAndFittingThatLayoutKeeps)
     // The parent's next layout starts from the fitted width.
     parent.setSize(400, 100);
     EXPECT_NEAR(label->getWidth(), 2 * fitted, 1);
+}
+
+// A multi-line text fits its height to the lines the drawable paints: in a
+// narrow box the text wraps to several lines, all of them inside.
+TEST(SmartComponentText, AMultiLineTextFitsItsHeightToTheLinesItPaints)
+{
+    SmartComponent parent("P");
+    parent.setBounds(0, 0, 200, 100);
+    auto* label = new SmartComponent("L");
+    label->setBounds(0, 0, 60, 10);
+    parent.addAndMakeVisible(label);
+    parent.AddSmartChild(label);
+    label->GetTextDrawable().SetLayoutMode(TextDrawable::kMultiLine);
+    label->mFitHeightToText = true;
+    label->mFitToTextMargin = 3;
+    const std::string text = "one two three four five six seven";
+    label->SetText(text);
+    const float line = label->GetTextDrawable().GetFont().getHeight();
+    const int height = label->getHeight();
+    EXPECT_GE(height, static_cast<int>(3 * line) + 6) << "the text wraps to at least three lines";
+    juce::GlyphArrangement glyphs;
+    label->GetTextDrawable().LayoutText(glyphs, text, false);
+    const juce::Rectangle<float> painted = glyphs.getBoundingBox(0, -1, true);
+    EXPECT_LE(painted.getBottom(), static_cast<float>(height - 3) + 0.5f) << "every painted line is inside";
+    // An empty text keeps one line of the drawable's font.
+    label->SetText("");
+    EXPECT_EQ(label->getHeight(), static_cast<int>(std::ceil(line)) + 6);
 }
 
 TEST(SmartComponentText, TheAccessibilityPressIsAClick)

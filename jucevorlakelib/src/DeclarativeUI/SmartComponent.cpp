@@ -723,16 +723,13 @@ void SmartComponent::SetText(const std::string& inText)
 
 void SmartComponent::FitHeightToText(const std::string& inText, int inExtra)
 {
-    const juce::Font font = GetTextFont();
-    int h = static_cast<int>(std::ceil(font.getHeight()));
-    if (!inText.empty())
-    {
-        juce::AttributedString text;
-        text.append(inText, font);
-        juce::TextLayout layout;
-        layout.createLayout(text, static_cast<float>(getWidth()));
-        h = static_cast<int>(std::ceil(layout.getHeight()));
-    }
+    // Measured as the drawable lays the text out when it paints it (its
+    // font, case, wrapping and bounds), so the fitted height holds every
+    // line it draws.
+    const TextDrawable& drawable = GetTextDrawable();
+    const float measured =
+        inText.empty() ? drawable.GetFont().getHeight() : drawable.MeasureText(inText, false).getHeight();
+    const int h = static_cast<int>(std::ceil(measured));
     const int height = inExtra + h + 2 * mFitToTextMargin;
     if (SmartComponent* parent = GetSmartParent())
         parent->UpdateLayoutRecord(this, getX(), getY(), getWidth(), height);

@@ -550,7 +550,8 @@ void SmartComponent::ReadFlexItemAttributes(const XmlNode* inNode, const XmlNode
         return XMLUtils::GetAttributeWithMax<int>(inName, inNode, inStyleNode, inDefault, ioShared.mDoubleConstants);
     };
     FlexItemRecord record;
-    const std::string align = XMLUtils::GetStringAttribute("align-self", inNode, inStyleNode, "auto-align");
+    const std::string align =
+        ioShared.ExpandConstants(XMLUtils::GetStringAttribute("align-self", inNode, inStyleNode, "auto-align"));
     static const char* const kAlignments[] = {"auto-align", "flex-start", "flex-end", "center", "stretch"};
     record.mAlignSelf = -1;
     for (int i = 0; i < 5; ++i)
@@ -591,7 +592,7 @@ void SmartComponent::ReadExtraDrawables(const XmlNode* inGraphics, SShared& ioSh
         const XmlAttribute* title = FindXmlAttribute(child, "title");
         if (title == nullptr)
             XMLUtils::ThrowRequiredAttribute("title", {});
-        const std::string name(XmlValue(title));
+        const std::string name = ioShared.ExpandConstants(std::string(XmlValue(title)));
         const std::string_view element = XmlName(child);
         std::unique_ptr<IDrawable> drawable;
         if (element == "drawable")

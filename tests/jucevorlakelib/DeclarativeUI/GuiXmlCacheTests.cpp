@@ -4,10 +4,14 @@
 // read from, and a broken file is reported as before and never kept.
 #include "UIBuilderFixture.h"
 
+#include "UiLogCapture.h"
+
 #include "DeclarativeUI/Builder/GuiXmlCache.h"
 #include "basictools/Resources.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace
 {
@@ -95,6 +99,26 @@ TEST_F(GuiXmlCacheTest, ABrokenFileIsReportedEachTimeAndNotKept)
     mBuilder = std::make_unique<TestBuilder>(mRoot.get(), mModel, 0);
     ASSERT_TRUE(mBuilder->BuildUI(path, {}, {}, true, nullptr)) << mBuilder->GetLastError();
     EXPECT_NE(mBuilder->FindComponent("X"), nullptr);
+
+    // A tag without a name (the parser's "expected element name") gets the
+    // author's hint before the error.
+    {
+        uitest::LogCapture log;
+        Write("broken.xml", "<rootnode><components>< probe/></components></rootnode>");
+        mBuilder = std::make_unique<TestBuilder>(mRoot.get(), mModel, 0);
+        EXPECT_FALSE(mBuilder->BuildUI(path, {}, {}, true, nullptr));
+        const std::vector<std::string> texts = log.TakeTexts();
+        const auto hint = std::find_if(texts.begin(), texts.end(), [](const std::string& inText) {
+            return inText.find(" Error parsing the XML document, you might have too many closing brackets ") !=
+                   std::string::npos;
+        });
+        ASSERT_NE(hint, texts.end());
+        const auto error = std::find_if(texts.begin(), texts.end(), [](const std::string& inText) {
+            return inText.find("[XML] Error on parse file ") != std::string::npos;
+        });
+        EXPECT_LT(hint, error);
+        NewRoot();
+    }
 
     // An emptied file is no document, and its old one is forgotten.
     Write("broken.xml", "");

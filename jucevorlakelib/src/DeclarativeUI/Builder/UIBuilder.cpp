@@ -762,7 +762,10 @@ bool UIBuilder::BuildUIFromXML(const std::string& inPath, const XmlNode* inCompo
     }
     catch (const std::exception& error)
     {
-        if (std::string_view(error.what()) == "expected element name")
+        // The parser's own text comes wrapped with the file and the place.
+        const std::string_view text(error.what());
+        if (text == "expected element name" ||
+            text.find("with message: \"expected element name\"") != std::string_view::npos)
             CLog::Write("gui", kLogError, KYV_LOG_HERE,
                         " Error parsing the XML document, you might have too many closing brackets ", mGuiXmlPath);
         mLastError = "[XML] Error on parse file " + RelativeToResources(mCurrentFile) + " : " + error.what();
