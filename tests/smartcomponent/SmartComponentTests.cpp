@@ -645,14 +645,26 @@ TEST(SmartComponentDrawables, CopyLookFromTakesTheLookOnly)
 
 namespace
 {
+// A label of the given size in a 200 x 100 parent that lays it out.
+struct LabelInParent
+{
+    explicit LabelInParent(int inWidth, int inHeight)
+    {
+        parent.setBounds(0, 0, 200, 100);
+        label = new SmartComponent("L");
+        label->setBounds(0, 0, inWidth, inHeight);
+        parent.addAndMakeVisible(label);
+        parent.AddSmartChild(label);
+    }
+    SmartComponent parent{"P"};
+    SmartComponent* label = nullptr;
+};
+
 TEST(SmartComponentText, TextSignalsAndFittingThatLayoutKeeps)
 {
-    SmartComponent parent("P");
-    parent.setBounds(0, 0, 200, 100);
-    auto* label = new SmartComponent("L");
-    label->setBounds(0, 0, 50, 20);
-    parent.addAndMakeVisible(label);
-    parent.AddSmartChild(label);
+    LabelInParent scene(50, 20);
+    SmartComponent& parent = scene.parent;
+    SmartComponent* label = scene.label;
     SignalTrace trace;
     trace.WatchText(*label, "TextChanged");
     trace.WatchVoid(*label, "TextChangedVoid");
@@ -676,12 +688,8 @@ TEST(SmartComponentText, TextSignalsAndFittingThatLayoutKeeps)
 // narrow box the text wraps to several lines, all of them inside.
 TEST(SmartComponentText, AMultiLineTextFitsItsHeightToTheLinesItPaints)
 {
-    SmartComponent parent("P");
-    parent.setBounds(0, 0, 200, 100);
-    auto* label = new SmartComponent("L");
-    label->setBounds(0, 0, 60, 10);
-    parent.addAndMakeVisible(label);
-    parent.AddSmartChild(label);
+    LabelInParent scene(60, 10);
+    SmartComponent* label = scene.label;
     label->GetTextDrawable().SetLayoutMode(TextDrawable::kMultiLine);
     label->mFitHeightToText = true;
     label->mFitToTextMargin = 3;
