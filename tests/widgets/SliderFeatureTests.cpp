@@ -771,14 +771,20 @@ TEST_F(SliderFeatureTest, SwitchTooltipReplacesTheLastLine)
 {
     mSharedComponents = "<messagemanager/>";
     ASSERT_TRUE(Build(R"(<slider title="K" x="0" y="0" w="20" h="200" param="Main" type="switch" tooltip-on="Bypassed">
+                           <multiple_params param="Sw" title="Switch"/></slider>
+                         <slider title="R" x="30" y="0" w="20" h="200" param="Main" type="switch" reverse="1"
+                           tooltip-on="Bypassed" tooltip-off="Engaged">
                            <multiple_params param="Sw" title="Switch"/></slider>)"))
         << Error();
     Set("Main", 0.5f);
     // The slider's one line is its shown parameter's; on, the switch's text
     // takes the place of the last line.
     EXPECT_EQ(HoverText(Slider("K")), "Main: 0.500") << "off: left alone";
+    // A reversed slider reads its switch as it shows it: 0 is on.
+    EXPECT_EQ(HoverText(Slider("R")), "Sw: Bypassed");
     Set("Sw", 1.0f);
     EXPECT_EQ(HoverText(Slider("K")), "Sw: Bypassed");
+    EXPECT_EQ(HoverText(Slider("R")), "Sw: Engaged");
 }
 
 TEST_F(SliderFeatureTest, HighlightedRegionIsEditedFromTheSlider)

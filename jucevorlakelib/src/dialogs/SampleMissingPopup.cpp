@@ -61,7 +61,10 @@ std::string Portable(std::string inPath)
 }
 
 // The folder part of a path: up to its last separator; the whole path
-// without one; the root when the only separator starts it.
+// without one; the root when the only separator starts it. Backslashes are
+// made "/" first (Portable): this platform's paths use "/", and cut at
+// backslashes only, a copied sample would go into a folder named after the
+// missing file itself, where the preset still does not find it.
 std::string FolderOf(const std::string& inPath)
 {
     const std::size_t last = inPath.find_last_of('/');
@@ -198,6 +201,8 @@ void SampleMissingPopup::UpdateAfterChildrenLoading()
     if (dynamic_cast<ButtonBase*>(ok) == nullptr && dynamic_cast<DeclarativeUI::ButtonBase*>(ok) == nullptr)
         KYV_THROW("Missing mandatory Ok Button in SampleMissingPopup");
     mOkButton = ok;
+    // A popup built without a width divides by 1: by 0 every ratio would be
+    // infinite and the first layout would place the rows nowhere.
     const float width = static_cast<float>(std::max(1, getWidth()));
     mTopRatio = static_cast<float>(mTop->getHeight()) / width;
     mBottomRatio = static_cast<float>(mBottom->getHeight()) / width;
@@ -234,6 +239,9 @@ void SampleMissingPopup::DropManager(ISamplesManager* inManager, bool inDetach)
         inManager->RemoveListener(this);
 }
 
+// The popup also leaves the manager's listeners: left there, the manager
+// would call a popup that no longer shows it, and after the popup's deletion
+// a freed object (a crash).
 void SampleMissingPopup::RemoveSamplesManager(ISamplesManager* inManager)
 {
     DropManager(inManager, true);
@@ -444,6 +452,8 @@ void SampleMissingPopup::LocateSample(int inParamId, const std::string& inMissin
     std::string patterns;
     for (const std::string& pattern : manager->GetSampleFilePatterns())
         patterns += (patterns.empty() ? "" : ";") + pattern;
+    // Cut at either separator: this platform's paths use "/", and cut only at
+    // backslashes the title would name the whole path, not the file.
     const std::size_t separator = inMissingPath.find_last_of("\\/");
     const std::string fileName = separator == std::string::npos ? inMissingPath : inMissingPath.substr(separator + 1);
     const FileChooser chooser = Chooser() ? Chooser() : FileChooser(SystemChooser);

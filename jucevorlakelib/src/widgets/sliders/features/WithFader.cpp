@@ -506,6 +506,9 @@ void WithAutoFoldFader::SetAttributes(const XmlNode& inNode, const std::string& 
     const SliderReading::Reader r(inNode, ioShared);
     mFoldHeight = r.Float("fader-padding-fold-height", mFoldHeight);
     mFoldWidth = r.Float("fader-padding-fold-width", mFoldWidth);
+    // Limited to 0..1e12 before the unsigned conversion: a negative or huge
+    // duration has no defined conversion (a garbage duration, an animation
+    // that never ends).
     mFoldDurationMs = static_cast<std::uint64_t>(
         std::clamp(r.Float("fold-animation-duration-ms", static_cast<float>(mFoldDurationMs)), 0.0f, 1e12f));
     mPaddingHeight = static_cast<int>(mFoldHeight);

@@ -183,13 +183,14 @@ void WithSwitch::GetTooltipEntries(std::vector<ParamTooltipInfo>& ioEntries)
     if ((mTooltipOn.empty() && mTooltipOff.empty()) || mSwitchIndex < 0 || !slider.HasController())
         return;
     const int id = SwitchId();
-    const bool on = slider.GetParameterController(id).GetNormalizedValue() != 0.0f;
+    // The value as the view shows it: a reversed slider's switch reads 1 - value.
+    const bool on = slider.GetViewValue(id) != 0.0f;
     const std::string& text = on ? mTooltipOn : mTooltipOff;
     if (text.empty())
         return;
     if (!ioEntries.empty())
         ioEntries.pop_back();
-    ioEntries.push_back(FeatureSupport::TooltipLine(id, slider.GetParameterController(id).GetTitle(), text));
+    ioEntries.push_back(FeatureSupport::TooltipLine(id, slider.GetDisplayName(id), text));
 }
 
 } // namespace Vorlake::JuceVorlakeLib

@@ -328,6 +328,8 @@ void ImageTextSlider::UpdateAfterChildrenLoading()
     ISlider::UpdateAfterChildrenLoading();
     UpdateCursor();
     const juce::Image frame = FrameOf("image", 11);
+    // A slider not yet given a height keeps its scale: divided by 0 it would
+    // be infinite, and every frame drawn at no size.
     if (frame.isValid() && getHeight() > 0)
         mImageScale = static_cast<float>(frame.getHeight()) / static_cast<float>(getHeight());
 }

@@ -742,6 +742,8 @@ void CurveSlopeSlider::PaintContent(juce::Graphics& ioGraphics)
     const auto W = static_cast<float>(getWidth());
     const auto H = static_cast<float>(getHeight());
     const float e = std::min(W, H) - 2.0f * s * mMargin;
+    // Margins as wide as the slider leave no square: with a negative side the
+    // curve would be drawn mirrored, outside the slider.
     if (e <= 0.0f)
         return;
     const float left = (W - e) / 2;
