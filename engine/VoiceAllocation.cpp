@@ -73,9 +73,14 @@ void VoiceEngine::SetPolyphony(int inPolyphony)
     inPolyphony = std::clamp(inPolyphony, 1, kVoiceCount);
     if (inPolyphony == mPolyphony)
         return;
+    // Only a change in poly allocation resets the voices; a change that
+    // enters or leaves it also does (the mono key stack and the groups' key
+    // states would otherwise be read in the other allocation: a note that
+    // never ends).
+    const bool wasPoly = !IsMonoAllocation();
     mPolyphony = inPolyphony;
     UpdateSlotsInUse();
-    if (!mMono)
+    if (wasPoly || !IsMonoAllocation())
         ResetVoices(false);
 }
 

@@ -67,6 +67,15 @@ TEST(Voices, WideUnisonForcesMonophonicAllocation)
     EXPECT_EQ(p->Voices().SlotsInUse(), 17);
     EXPECT_EQ(p->Voices().NoteOn(60, 100), 0);
     EXPECT_EQ(p->Voices().NoteOn(64, 100), 0);
+    // A polyphony change stays in monophonic allocation: the held notes play on.
+    Set(*p, P::kNumPoly, (8 - 1 + 0.5f) / 32);
+    EXPECT_TRUE(p->Voices().IsMonoAllocation());
+    EXPECT_NE(p->Voices().VoiceAt(0).keyState, 0) << "the held note was cut";
+    // In poly allocation it resets the voices.
+    auto q = Poly(8, 1);
+    ASSERT_GE(q->Voices().NoteOn(60, 100), 0);
+    Set(*q, P::kNumPoly, (4 - 1 + 0.5f) / 32);
+    EXPECT_EQ(q->Voices().KeyedSlots(), 0);
 }
 
 TEST(Voices, UnisonSpreadsPitchAndPan)

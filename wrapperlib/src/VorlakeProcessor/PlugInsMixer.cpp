@@ -182,6 +182,12 @@ void PlugInsMixer::StartThreads(bool inActive)
         }
         slotB.mWake.notify_one();
         mThread.join();
+        // A late "Slot B" block no later block will tear down: its data blocks
+        // go back for release (kept, the next set-up would forget them: a leak
+        // at every such deactivation). What its engine handed back has no host
+        // block left to go out in.
+        if (mSlotTwoLate && mDataManager != nullptr && slotB.mActive)
+            mDataManager->ReleaseRecordData(*slotB.mRecord, slotB.mSlot);
         mSlotTwoLate = false;
         // Only the locks the mixer itself holds go back. A previous-engine lock
         // that is not 1 belongs to the user interface, which pauses a slot
@@ -256,6 +262,9 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& ioHost, PresetTransition
     if (samples <= 0)
     {
         // Hosts flush parameter changes with empty blocks; they still count.
+        // The rest of the block is not run: its load (elapsed x rate / 0)
+        // would be infinite, and the smoothed CPU load would keep it for the
+        // rest of the session (the meter wrong for good).
         PushParametersWithoutAudio(ioHost, ioTransition);
         return true;
     }
