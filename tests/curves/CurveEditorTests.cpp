@@ -337,6 +337,22 @@ protected:
     std::vector<std::string> mMenuItems;
 };
 
+// After a resize to a height whose computed point side is odd (41 at 103 px,
+// the points themselves 42 wide), the last point still reaches x = 1.
+TEST_F(BrowsableTest, AfterAnOddResizeTheLastPointStillReachesTheRightEdge)
+{
+    BrowsableVelocityEditor& browser = BuildBrowser();
+    DeprecatedVelocityCurveEditor& editor = *browser.GetEditor();
+    editor.setSize(200, 103);
+    ASSERT_EQ(editor.GetPointSide() % 2, 1);
+    const int last = editor.GetNumPoints() - 1;
+    ASSERT_GE(last, 1);
+    editor.MovePointConstrained(last, 10000, 10000);
+    const std::vector<juce::Point<float>> points = editor.GetPoints();
+    EXPECT_FLOAT_EQ(points.back().x, 1.0f);
+    EXPECT_FLOAT_EQ(points.back().y, 0.0f);
+}
+
 TEST_F(BrowsableTest, SaveAsWritesOnePointElementPerPointThatReloadsEqual)
 {
     Set("X1", 1.0f);

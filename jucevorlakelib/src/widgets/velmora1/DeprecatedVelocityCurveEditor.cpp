@@ -143,7 +143,10 @@ void DeprecatedBasicCurveEditor::MovePointConstrained(int inIndex, int inX, int 
     const int count = GetNumPoints();
     if (inIndex < 0 || inIndex >= count)
         return;
-    const int s = mPoints[At(inIndex)]->getWidth();
+    // The computed side, as GetPoints divides by: with the point's own width
+    // (one more after a resize to an odd side) the last point could no
+    // longer reach x = 1.
+    const int s = GetPointSide();
     const int free = getWidth() - s;
     int lo = 0;
     int hi = free;
