@@ -350,6 +350,22 @@ TEST_F(ComposedSliderTest, TextPrefixLeavesTheTooltipLineAlone)
     EXPECT_FALSE(Get<TextSlider>("Bare").GetText().empty());
 }
 
+// A value's own text comes from the node, else from its style; a style's
+// texts are not added to the node's own.
+TEST_F(ComposedSliderTest, TextsForValuesComeFromTheNodeElseItsStyle)
+{
+    ASSERT_TRUE(Build(R"(<textslider title="Styled" x="0" y="0" w="60" h="20" param="Cont" predefined-style="S"/>
+                         <textslider title="Own" x="0" y="30" w="60" h="20" param="Cont" predefined-style="S"
+                                     text-for-value="0.25;Quarter"/>)",
+                      R"(<predefined-style title="S" text-for-value="0.5;Half"/>)"))
+        << Error();
+    mModel.SetValue(Id("Cont"), 0.5f, true);
+    EXPECT_EQ(Get<TextSlider>("Styled").GetText(), "Half");
+    EXPECT_NE(Get<TextSlider>("Own").GetText(), "Half");
+    mModel.SetValue(Id("Cont"), 0.25f, true);
+    EXPECT_EQ(Get<TextSlider>("Own").GetText(), "Quarter");
+}
+
 TEST_F(ComposedSliderTest, TooltipTemplateWrapsTheLastValueText)
 {
     mSharedComponents = "<messagemanager/>";

@@ -507,7 +507,9 @@ TEST_F(SliderViewDrawingTest, TextSliderEditorClosesOnAClickElsewhere)
     EXPECT_TRUE(slider.GetEditor().isVisible());
     EXPECT_EQ(slider.GetEditor().findColour(juce::TextEditor::textColourId), slider.GetTextDrawable().GetTextColour());
     EXPECT_FALSE(other.GetEditor().isVisible());
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    // The slider starts listening to the desktop from a posted message.
+    for (int turn = 0; turn < 10000 && !slider.IsListeningForOutsideClicks(); ++turn)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(1);
     ASSERT_TRUE(slider.IsListeningForOutsideClicks());
 
     // Clicks on the slider or inside its editor keep it open.

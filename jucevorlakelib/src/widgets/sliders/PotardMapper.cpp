@@ -51,7 +51,7 @@ float PotardMapper::ToNormalized(float inValue) const
     return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f;
 }
 
-std::string PotardMapper::Format(float inValue, int inPrecision)
+std::string PotardMapper::Format(float inValue, int inPrecision, bool inKeepNegativeZero)
 {
     if (inPrecision < 0)
         return MappingTools::FormatParamValue(inValue, -1);
@@ -61,8 +61,9 @@ std::string PotardMapper::Format(float inValue, int inPrecision)
     if (result.ec != std::errc())
         return "0";
     std::string out(text, result.ptr);
-    // "-0.00" reads as zero and should look like it.
-    if (out.size() > 1 && out[0] == '-' && out.find_first_not_of("-0.") == std::string::npos)
+    // "-0.00" reads as zero and should look like it, unless the caller shows
+    // plain fixed notation (a small negative value keeps its sign).
+    if (!inKeepNegativeZero && out.size() > 1 && out[0] == '-' && out.find_first_not_of("-0.") == std::string::npos)
         out.erase(0, 1);
     return out;
 }

@@ -40,7 +40,7 @@ public:
 
     // The plain value written with that many decimals; a negative precision
     // takes the decimals the parameter value formatter chooses by magnitude.
-    static std::string Format(float inValue, int inPrecision);
+    static std::string Format(float inValue, int inPrecision, bool inKeepNegativeZero = false);
     // A plain value as the slider shows it, a bare number: the fine decimals,
     // without the ones beyond the precision when those are all zeros.
     std::string ValueText(float inPlain) const

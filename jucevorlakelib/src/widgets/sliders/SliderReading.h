@@ -67,7 +67,10 @@ T FromValue(const AttributeValue& inValue)
 
 // One row bound to a member of a holder class (found by a cross-cast, so mix-in
 // rows work on any slider they are part of); the setter repaints the component
-// when the value changed and inRepaint is set.
+// when the value changed and inRepaint is set. Rows repaint by default: they
+// are written after the build by the authoring tools, and a row that only
+// stored its value would leave the widget drawn with the old look (a colour
+// or size the author set that does not show) until something else repaints.
 template <typename Holder, typename T, typename Access>
 AttributeAccessor& AddRow(AttributesTable& ioTable, std::string_view inName, AttributeKind inKind, T inDefault,
                           Access inAccess, bool inRepaint = true)

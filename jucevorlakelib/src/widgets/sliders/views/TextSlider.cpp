@@ -141,7 +141,12 @@ void TextSlider::SetViewAttributes(const XmlNode& inNode, SShared& ioShared)
     mParamTextUnit = r.Bool("param-text-unit", true);
     mDisplayTooltip = r.Bool("display-tooltip", false);
     mPrecisionDisplayed = r.Int("precision-displayed", 3);
-    for (const XmlAttribute* attribute = inNode.first_attribute("text-for-value"); attribute != nullptr;
+    // Every "text-for-value" of the node, else those of its style node.
+    const XmlNode* textForValueNode = &inNode;
+    if (inNode.first_attribute("text-for-value") == nullptr)
+        if (const XmlNode* style = ioShared.GetStyleNode(&inNode))
+            textForValueNode = style;
+    for (const XmlAttribute* attribute = textForValueNode->first_attribute("text-for-value"); attribute != nullptr;
          attribute = attribute->next_attribute("text-for-value"))
     {
         const std::string text = ioShared.ExpandConstants(std::string(XmlValue(attribute)));
@@ -258,14 +263,14 @@ void TextSlider::UpdateViewFromModel(int inParamId)
             else if (controller.GetDiscreteValueCount() > 0)
                 text = GetDisplayText(shown, true, false, mPrecisionDisplayed);
             else
-                text = PotardMapper::Format(GetPlainValue(shown), mPrecisionDisplayed);
+                text = PotardMapper::Format(GetPlainValue(shown), mPrecisionDisplayed, true);
             const std::string unit = mUnit.empty() ? GetParameterUnit(shown) : mUnit;
             if (!mDisplayParamText && mDisplayUnit && !unit.empty())
                 text += " " + unit;
         }
     }
     else
-        text = PotardMapper::Format(v, mPrecisionDisplayed);
+        text = PotardMapper::Format(v, mPrecisionDisplayed, true);
     if (!mTextPrefix.empty())
         text = mTextPrefix + text;
     SetText(text);
@@ -407,7 +412,9 @@ void TextSlider::mouseMagnify(const juce::MouseEvent& inEvent, float inScale)
 
 bool TextSlider::keyPressed(const juce::KeyPress& inKey)
 {
-    const bool ret = inKey.getKeyCode() == juce::KeyPress::returnKey && !inKey.getModifiers().isAnyModifierKeyDown();
+    const juce::ModifierKeys modifiers = inKey.getModifiers();
+    const bool ret = inKey.getKeyCode() == juce::KeyPress::returnKey && !modifiers.isShiftDown() &&
+                     !modifiers.isCtrlDown() && !modifiers.isAltDown();
     const bool escape = inKey == juce::KeyPress::escapeKey;
     if (mEditing)
     {
@@ -615,15 +622,12 @@ void TextSlider::PaintContent(juce::Graphics& ioGraphics)
         ioGraphics.setColour(arrows);
         ioGraphics.setFont(font);
         ioGraphics.drawText(icon, juce::Rectangle<float>(w - box, 0.0f, box, static_cast<float>(getHeight())),
-                            juce::Justification::centredLeft, false);
+                            juce::Justification::left, false);
     }
     if ((isEnabled() || GetReactToMouseWhenDisabled()) && PaintLearnOverlay(ioGraphics))
         ioGraphics.fillRect(juce::Rectangle<float>(0.0f, 0.0f, w, h));
-    if (!isEnabled() && mDisableColour.getAlpha() > 0)
-    {
-        ioGraphics.setColour(mDisableColour);
-        ioGraphics.fillRect(getLocalBounds());
-    }
+    // Over the component's shape, not its bounds: rounded corners stay clear.
+    PaintDisabledOverlay(ioGraphics);
 }
 
 void TextSlider::DrawSpan(juce::Graphics& ioGraphics, float /*inFrom*/, float inAmount, juce::Colour inBase,
