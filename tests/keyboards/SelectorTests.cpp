@@ -249,7 +249,8 @@ TEST_F(KeyboardSelectorTest, RefusedDescriptions)
         {keys(R"(nb-keys="25" first-key="49")"), "KS: first key must be white"},
         {keys(R"(nb-keys="2" first-key="48")"), "KS: last key must be white"},
         {keys(R"(nb-keys="12" first-key="120")"), "KS: keys must be in [0,127]"},
-        {keys(R"(nb-keys="0" first-key="53")"), "KS: nb-keys must be at least 1"},
+        // No key: the key before the first counts as the last.
+        {keys(R"(nb-keys="0" first-key="50")"), "KS: last key must be white"},
         {keys(R"(first-key="48")"), "KS: Attribute (nb-keys) required not defined"},
         {Xml("", ZoneParams() + R"(<multiple_params param="LowF" title="LowFading"/>)"),
          "KS: You need to provide both 2 fading parameters or none"},
@@ -267,6 +268,11 @@ TEST_F(KeyboardSelectorTest, RefusedDescriptions)
         EXPECT_FALSE(Build(c.mXml)) << c.mError;
         EXPECT_NE(Error().find(c.mError), std::string::npos) << Error();
     }
+    // A keyboard of no key, ending on a white one, builds and paints nothing.
+    ASSERT_TRUE(Build(keys(R"(nb-keys="0" first-key="53")"))) << Error();
+    auto& empty = Get<SmartComponent>("KS");
+    const juce::Image image = empty.createComponentSnapshot(empty.getLocalBounds());
+    EXPECT_TRUE(image.isValid());
 }
 
 // -- Range selector ------------------------------------------------------------------------------

@@ -193,8 +193,13 @@ TEST_F(FreePianoRollTest, CreatorsCheckRowsNotesAndLength)
         EXPECT_FALSE(Build(open + Params() + "</freepianoroll>", {},
                            R"(<double name="STEPS" value="8"/><double name="ROWS" value="8"/>)"))
             << open;
-    EXPECT_FALSE(Build(R"(<freevelocityroll title="V" x="0" y="0" w="100" h="40" track-max-length="STEPS"/>)", {},
-                       R"(<double name="STEPS" value="8"/>)"));
+    // The companions read their length as any number of the GUI file, named
+    // constants included.
+    EXPECT_TRUE(Build(R"(<freevelocityroll title="V" x="0" y="0" w="100" h="40" track-max-length="STEPS"/>
+                         <freepianoroll-rangedisplay title="R" x="100" y="0" w="10" h="100" track-max-length="STEPS"/>)",
+                      {}, R"(<double name="STEPS" value="8"/>)"))
+        << Error();
+    EXPECT_EQ(Get<FreePianoRollRangeDisplay<1024>>("R").GetTrackLength(), 8);
 
     // Only the piano roll refuses a negative length; a zero-length piano roll,
     // and a velocity roll or range strip of any length, build and paint.

@@ -1878,7 +1878,8 @@ std::unique_ptr<SmartComponent> FreeVelocityRoll<N>::Create(UIBuilder& ioBuilder
     SShared& shared = ioBuilder.GetShared();
     const XmlNode* style = shared.GetStyleNode(&inNode);
     const ParametersAttributes record = ReadParametersAttributes(&inNode, inTitle, shared);
-    const int length = ReadIntAttribute("track-max-length", &inNode, style, 32);
+    const int length =
+        XMLUtils::GetAttributeWithMax<int>("track-max-length", &inNode, style, 32, shared.mDoubleConstants);
     std::string rollTitle = shared.ExpandConstants(XMLUtils::GetStringAttribute("free-piano-roll", &inNode, style, ""));
     auto roll = std::make_unique<FreeVelocityRoll<N>>(inTitle, &ioBuilder, record, std::move(rollTitle), length);
     roll->GetFreeVelocityRollAttribute(&inNode, style, shared);
@@ -1917,9 +1918,14 @@ template <std::size_t N>
 void FreeVelocityRoll<N>::InitAfterAllGUILoaded(SShared& ioShared)
 {
     FreePianoRoll<N>* roll = FindRoll<N>(ioShared, mPianoRollTitle);
+    // Said in the log: a velocity roll bound to no roll shows and edits
+    // nothing, and the author would get no sign of the misspelt name.
     if (roll == nullptr)
         CLog::Write("gui", kLogWarning, "[FreeVelocityRoll] no free piano roll named " + mPianoRollTitle);
     this->BindToRoll(roll);
+    // Starts from the roll's notes: the roll read its stored block when it was
+    // built and tells no one, so an empty copy here would be written back over
+    // the user's notes as "Data" at the first edit gesture (notes lost).
     if (roll != nullptr)
         mTables[0] = roll->GetNotes();
 }
@@ -2239,7 +2245,8 @@ std::unique_ptr<SmartComponent> FreePianoRollRangeDisplay<N>::Create(UIBuilder& 
 {
     SShared& shared = ioBuilder.GetShared();
     const XmlNode* style = shared.GetStyleNode(&inNode);
-    const int length = ReadIntAttribute("track-max-length", &inNode, style, 32);
+    const int length =
+        XMLUtils::GetAttributeWithMax<int>("track-max-length", &inNode, style, 32, shared.mDoubleConstants);
     std::string rollTitle = shared.ExpandConstants(XMLUtils::GetStringAttribute("free-piano-roll", &inNode, style, ""));
     // Read as every number is, so that a text that is none fails the build;
     // any value gives the one note capacity there is.
@@ -2268,6 +2275,9 @@ void FreePianoRollRangeDisplay<N>::InitAfterAllGUILoaded(SShared& ioShared)
 {
     FreePianoRoll<N>* roll = FindRoll<N>(ioShared, mPianoRollTitle);
     this->BindToRoll(roll);
+    // The roll's notes and range as they stand: the roll tells no one of the
+    // block it read when it was built, so the display would show an empty
+    // range until the next edit.
     if (roll != nullptr)
     {
         mNotes = roll->GetNotes();

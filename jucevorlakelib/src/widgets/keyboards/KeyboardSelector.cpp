@@ -116,9 +116,6 @@ KeyboardSelectorAttributes KeyboardSelectorAttributes::ReadFromXml(const XmlNode
 
     if (IsBlackNote(a.mFirstKey))
         KYV_THROW(inName, ": first key must be white");
-    // Without a key there is no white key width to lay the keyboard out by.
-    if (a.mNumberOfKeys == 0)
-        KYV_THROW(inName, ": nb-keys must be at least 1");
     if (IsBlackNote(static_cast<std::uint8_t>(a.mFirstKey + a.mNumberOfKeys - 1)))
         KYV_THROW(inName, ": last key must be white");
     if (a.mFirstKey + a.mNumberOfKeys > 128)
