@@ -26,10 +26,7 @@ void RefuseChildren(const XmlNode& inNode)
 {
     for (const XmlNode* child = inNode.first_node(); child != nullptr; child = child->next_sibling())
     {
-        // A text child has no name of its own: "text" says what was found
-        // where the message would otherwise end in an empty name.
-        const std::string childName = child->type() == rapidxml::node_element ? NameOf(*child) : "text";
-        KYV_THROW("[TextLayout] node <", NameOf(inNode), "> can't have child nodes ! (Found ", childName, ")");
+        KYV_THROW("[TextLayout] node <", NameOf(inNode), "> can't have child nodes ! (Found ", NameOf(*child), ")");
     }
 }
 } // namespace

@@ -164,6 +164,9 @@ void Cursor::SetValueFromPosition(juce::Point<float> inPosition)
     const float s = GetRenderScale();
     const auto w = static_cast<float>(getWidth());
     const auto h = static_cast<float>(getHeight());
+    // Margins that leave no travel give index 0: dividing by a travel of 0
+    // would make the index infinite or NaN, and its conversion to an int
+    // undefined (a value from nowhere written to the parameter).
     float e = 0.0f;
     if (mHorizontal)
     {

@@ -790,6 +790,9 @@ void EQSpectrum::PaintContent(juce::Graphics& ioGraphics)
     const float height = static_cast<float>(getHeight());
     const int top = static_cast<int>(mFilterMaxDb);
     const int bottom = static_cast<int>(mFilterMinDb);
+    // No legend for an empty or inverted range: the lines are placed by
+    // dividing by (max - min), and at 0 their positions would be infinite
+    // (an undefined conversion to pixels).
     if (!(mFilterMaxDb > mFilterMinDb))
         return;
     ioGraphics.setColour(mLegendColour);
@@ -867,6 +870,8 @@ void EQSpectrum::RenderOpenGLContent()
         frame.mQuads.reserve(8 * frame.mReservedWidth);
     }
     const float minDb = frame.mMinDb;
+    // A frame of no dB span draws its curves flat: dividing by 0 would give
+    // vertices at infinity, which the stroke cannot draw.
     const float span = frame.mMaxDb - minDb;
     const auto pointsOf = [&](const FrameCurve& inCurve, GLDraw::Polyline& outPoints) {
         outPoints.clear();

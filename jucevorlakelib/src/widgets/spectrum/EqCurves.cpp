@@ -33,6 +33,9 @@ float SectionDb(const Section& inSection, float inFrequency)
             break;
         }
     }
+    // A response of no energy (or NaN from degenerate settings) counts as
+    // 0 dB: its logarithm would be minus infinity and the curve's pixel
+    // position an undefined int conversion.
     return d > 0.0f && n > 0.0f ? 10.0f * std::log10(n / d) : 0.0f;
 }
 

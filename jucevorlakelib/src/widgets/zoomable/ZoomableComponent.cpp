@@ -17,6 +17,9 @@ using namespace DeclarativeUI;
 
 namespace
 {
+// A range of 0 (the attached component no larger than the viewport, as the
+// shipped roll is) gives 0: 0 / 0 would be NaN, and the next layout would
+// place the attached component at no defined position.
 float Proportion(int inPosition, int inRange)
 {
     return inRange != 0 ? static_cast<float>(inPosition) / static_cast<float>(inRange) : 0.0f;
@@ -332,6 +335,8 @@ void ZoomableComponent::UpdateLayout()
     // The file forbids both flags, the attribute table does not: set together,
     // the width would follow the attached component that the layout narrows
     // by the scroll bar, and shrink on every pass. The height alone applies.
+    // The larger of the old and the new size is repainted: after a shrink the
+    // rows the component no longer covers would otherwise keep its picture.
     if (mAdaptHeight)
     {
         const int h = std::min(static_cast<int>(scale * mMaxHeight), mAttached->getHeight());
