@@ -496,17 +496,22 @@ TEST_F(FeedbackTracerTest, TheColourSlotReadsAnUnsignedHexNumber)
     }
 }
 
-TEST_F(FeedbackTracerTest, GridCountsBeyondEightBitsDrawAndReturn)
+// Counts beyond the grid's 254 cells across and 255 down are clamped (a huge
+// count would make every paint draw that many lines); the grid still reaches
+// the right edge.
+TEST_F(FeedbackTracerTest, GridCountsBeyondEightBitsAreClampedAndDrawn)
 {
-    FeedbackTracer& tracer = BuildTracer(R"(horizontal-grid="300" vertical-grid="300" grid-color="FFFFFFFF")", 302);
-    EXPECT_EQ(tracer.GetVerticalDivisions(), 300u);
+    FeedbackTracer& tracer =
+        BuildTracer(R"(horizontal-grid="300" vertical-grid="1000000000" grid-color="FFFFFFFF")", 302);
+    EXPECT_EQ(tracer.GetVerticalDivisions(), 254u);
+    EXPECT_EQ(tracer.GetHorizontalDivisions(), 255u);
     juce::Image image(juce::Image::ARGB, 302, 100, true);
     {
         juce::Graphics g(image);
         tracer.paintEntireComponent(g, false);
     }
     displaytest::WritePng(image, "feedback_tracer_grid");
-    // The last line (i = 300) lies at the right edge: 300 * 300 / 300 + 1.
+    // The last line (i = 254) lies at the right edge: 254 * 300 / 254 + 1.
     EXPECT_GT(image.getPixelAt(301, 50).getAlpha(), 0);
     EXPECT_GT(image.getPixelAt(3, 50).getAlpha(), 0);
 }

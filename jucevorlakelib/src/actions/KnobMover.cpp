@@ -20,12 +20,19 @@ using namespace DeclarativeUI;
 
 namespace
 {
-std::string OwnAttribute(const XmlNode& inNode, std::string_view inName, SShared& ioShared)
+// The node's own attribute as written; required.
+std::string RawAttribute(const XmlNode& inNode, std::string_view inName)
 {
     const XmlAttribute* attribute = inNode.first_attribute(std::string(inName).c_str());
     if (attribute == nullptr)
         XMLUtils::ThrowRequiredAttribute(inName, {});
-    return ioShared.ExpandBase(std::string(XmlValue(attribute)));
+    return std::string(XmlValue(attribute));
+}
+
+// The same after the build context's name substitution.
+std::string OwnAttribute(const XmlNode& inNode, std::string_view inName, SShared& ioShared)
+{
+    return ioShared.ExpandBase(RawAttribute(inNode, inName));
 }
 
 SmartComponent* FindChild(const std::string& inTitle, SShared& ioShared)
@@ -108,15 +115,15 @@ void FakeComponent::RefreshBounds()
 void FakeComponent::PaintContent(juce::Graphics& ioGraphics)
 {
     if (mReal != nullptr)
-        mReal->SmartComponent::PaintContent(ioGraphics);
+        mReal->PaintContent(ioGraphics);
 }
 
 std::unique_ptr<KnobMover> KnobMover::Create(const XmlNode& inNode, const std::string& inName,
                                              SmartComponent* inContainer, SShared& ioShared)
 {
-    const int time = std::atoi(OwnAttribute(inNode, "time-ms", ioShared).c_str());
-    const int steps = std::atoi(OwnAttribute(inNode, "nb-step", ioShared).c_str());
-    const std::string type = OwnAttribute(inNode, "type", ioShared);
+    const int time = std::atoi(RawAttribute(inNode, "time-ms").c_str());
+    const int steps = std::atoi(RawAttribute(inNode, "nb-step").c_str());
+    const std::string type = RawAttribute(inNode, "type");
     if (type != "show" && type != "hide")
         KYV_THROW("Invalid type for knob mover: valid types are 'show' and 'hide'.");
     auto mover = std::make_unique<KnobMover>(inName, inContainer, time, steps, type);
@@ -185,13 +192,13 @@ void KnobMover::GetComponents(const XmlNode& inNode, SShared& ioShared)
         TakeBounds(ioFake, inReal);
         mContainer->addChildComponent(ioFake);
         ioFake.toFront(false);
-        ioFake.juce::Component::setVisible(false);
+        ioFake.setVisible(false);
     };
     for (auto& fake : mFakeKnobs)
         place(*fake, fake->mReal);
     for (auto& fake : mFakeComponents)
         place(*fake, fake->mReal);
-    mContainer->juce::Component::setVisible(false);
+    mContainer->setVisible(false);
 }
 
 void KnobMover::StartAnimation()
@@ -206,15 +213,15 @@ void KnobMover::StartAnimation()
         fake->mStart = fake->mCurrent = show ? 0.5f : real;
         fake->mTarget = show ? real : 0.5f;
         fake->RefreshBounds();
-        fake->juce::Component::setVisible(true);
+        fake->setVisible(true);
     }
     for (auto& fake : mFakeComponents)
     {
         fake->RefreshBounds();
-        fake->juce::Component::setVisible(true);
+        fake->setVisible(true);
         fake->setAlpha(show ? 0.0f : 1.0f);
     }
-    mContainer->juce::Component::setVisible(true);
+    mContainer->setVisible(true);
     // A time shorter than the step count gives an interval of 0, on which the
     // toolkit's timer would not tick: the animation would never end.
     startTimer(std::max(1, mTimeMs / mSteps));
@@ -233,10 +240,10 @@ void KnobMover::Step()
     {
         stopTimer();
         for (auto& fake : mFakeKnobs)
-            fake->juce::Component::setVisible(false);
+            fake->setVisible(false);
         mEnded();
         mCounter = 0;
-        mContainer->juce::Component::setVisible(false);
+        mContainer->setVisible(false);
         return;
     }
     if (k == n - 2)

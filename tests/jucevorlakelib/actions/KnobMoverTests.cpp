@@ -71,9 +71,18 @@ TEST_F(KnobMoverTest, ShowTurnsKnobsFromTheMiddleAndFadesIn)
     EXPECT_FALSE(Get("Over").isVisible());
     EXPECT_FALSE(knob.isVisible());
 
+    // The overlay is shown and hidden as a component of the GUI: its
+    // visibility signal tells what is connected to it.
+    std::vector<int> shown;
+    RegistryEntry entry;
+    ASSERT_TRUE(Get("Over").GetSignal("VisibilityChanged", entry));
+    boost::signals2::scoped_connection connection =
+        boost::any_cast<SignalOf<void(int)>*>(entry.mValue)->connect([&](int inShown) { shown.push_back(inShown); });
+
     mover.StartAnimation();
     EXPECT_EQ(mover.GetInterval(), 30);
     EXPECT_TRUE(Get("Over").isVisible());
+    EXPECT_EQ(shown, std::vector<int>{1});
     EXPECT_TRUE(knob.isVisible());
     EXPECT_EQ(knob.getBounds(), juce::Rectangle<int>(4, 6, 32, 32));
     EXPECT_EQ(knob.mCurrent, 0.5f);
@@ -90,6 +99,7 @@ TEST_F(KnobMoverTest, ShowTurnsKnobsFromTheMiddleAndFadesIn)
     EXPECT_EQ(mEvents, (std::vector<std::string>{"AnimationLastStep", "AnimationEnded"}));
     EXPECT_FALSE(mover.IsRunning());
     EXPECT_FALSE(Get("Over").isVisible());
+    EXPECT_EQ(shown, (std::vector<int>{1, 0}));
     EXPECT_EQ(mover.GetStepCounter(), 0);
 }
 

@@ -83,8 +83,11 @@ std::unique_ptr<SmartComponent> FeedbackTracer::Create(UIBuilder& ioBuilder, con
     tracer->mWithAlphaDoubleGradient = reader.Bool("with-alpha-double-gradient", false);
     tracer->mGraduationGradient = reader.Bool("graduation-gradient", false);
     tracer->mPulse = reader.Bool("pulse", false);
-    tracer->mVerticalDivisions = reader.Unsigned("horizontal-grid", 1);
-    tracer->mHorizontalDivisions = reader.Unsigned("vertical-grid", 1);
+    // The grid has at most 254 cells across and 255 down (the line counters
+    // are 8-bit): larger counts are clamped, since a count such as 10^9 would
+    // make every paint draw that many lines and hang the editor.
+    tracer->mVerticalDivisions = std::min<std::uint64_t>(reader.Unsigned("horizontal-grid", 1), 254);
+    tracer->mHorizontalDivisions = std::min<std::uint64_t>(reader.Unsigned("vertical-grid", 1), 255);
     const std::string type = reader.Text("feedback-data-type", "float");
     if (type == "byte")
         tracer->mDataIsBytes = true;
