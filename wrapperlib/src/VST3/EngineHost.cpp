@@ -293,8 +293,13 @@ bool EngineHost::BindParamsToEngines(BaseController& ioController, std::uint32_t
     // Without engines there is nothing to bind, which is no failure.
     if (!mManager)
         return true;
-    if (inSlot >= mManager->GetSlotCount())
+    if (inSlot >= BaseController::kSlotCount)
         return false;
+    // Nor is a part the mixer holds no engine for (a single-part instrument's
+    // mixer has slot 0 only): reported as a failed bind, a part load that did
+    // load answered as refused.
+    if (inSlot >= mManager->GetSlotCount())
+        return true;
     // First every slot's polyphony limits follow the instruments the slots
     // hold now (the multi-part limits when both parts hold one).
     ioController.BindPolyLimiters();
