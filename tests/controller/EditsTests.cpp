@@ -977,33 +977,58 @@ TEST_F(EditsTest, APreviewPreviewsTheLinkedParametersToo)
 // An edit or read of an id that has no parameter is refused and logged with where it was looked for.
 TEST_F(EditsTest, AnEditOfAnIdWithoutParameterIsLoggedWithTheSlotItLookedIn)
 {
-    const std::uint32_t missing = 999999;
-    ASSERT_EQ(mController->FindParamInSlot(missing), nullptr);
-    Recorder recorder;
-    // Every entry that expects a parameter: an edit, a host value, a listener
-    // and a behaviour's value read.
-    const std::pair<const char*, std::function<void()>> entries[] = {
-        {"edit",
-         [&] { EXPECT_FALSE(mController->SetParamValue(BaseController::kSourceEditor, missing, ParamValue(0.5f))); }},
-        {"host value", [&] { EXPECT_EQ(mController->setParamNormalized(missing, 0.5), kResultFalse); }},
-        {"listener", [&] { mController->RegisterController(missing, &recorder); }},
-        {"value read", [&] { EXPECT_FALSE(mController->GetFloatValue(missing).has_value()); }},
-        {"look-up", [&] { EXPECT_EQ(mController->FindParamInSlot(missing), nullptr); }},
-        {"editor read", [&] { EXPECT_FLOAT_EQ(mController->GetParamValueById(missing), -1.f); }},
-    };
-    for (const auto& [entry, call] : entries)
+    // An index the slot does not have, and slot numbers the controller does
+    // not have (host-visible and internal), each logged with where it looked.
+    struct Missing
     {
-        SCOPED_TRACE(entry);
-        controllertest::LogCapture log;
-        CLog::GetInstance()->SetCategoryLevel("internal", kLogError);
-        call();
-        for (const char* line : {"Param not found (wrong id) ", "[LOG] ## inParamId = 999999",
-                                 "[LOG] ## InternalParamIds::GetParamIndex(inParamId) = 999999",
-                                 "[LOG] ## inSlotData.mSlot->mInternalParameters.size() = ",
-                                 "[LOG] ## inSlotData.mVstParameters->getParameterCount() = ",
-                                 "[LOG] ## inSlotData.mSlot->mInstrumentUI = ", "[LOG] ## inSlotData.mSlotId = 0"})
-            EXPECT_TRUE(log.Contains(line)) << line;
+        std::uint32_t mId;
+        const char* mIndex;
+        const char* mSlot;
+    };
+    const Missing missingIds[] = {
+        {999999, "999999", "0"},
+        {3000005, "5", "3"},
+        {kInternalParamFlag | 7000005, "5", "7"},
+    };
+    for (const Missing& id : missingIds)
+    {
+        SCOPED_TRACE(id.mId);
+        const std::uint32_t missing = id.mId;
+        ASSERT_EQ(mController->FindParamInSlot(missing), nullptr);
+        Recorder recorder;
+        // Every entry that expects a parameter: an edit, a host value, a
+        // listener and a behaviour's value read.
+        const std::pair<const char*, std::function<void()>> entries[] = {
+            {"edit",
+             [&] {
+                 EXPECT_FALSE(mController->SetParamValue(BaseController::kSourceEditor, missing, ParamValue(0.5f)));
+             }},
+            {"host value", [&] { EXPECT_EQ(mController->setParamNormalized(missing, 0.5), kResultFalse); }},
+            {"listener", [&] { mController->RegisterController(missing, &recorder); }},
+            {"value read", [&] { EXPECT_FALSE(mController->GetFloatValue(missing).has_value()); }},
+            {"look-up", [&] { EXPECT_EQ(mController->FindParamInSlot(missing), nullptr); }},
+            {"editor read", [&] { EXPECT_FLOAT_EQ(mController->GetParamValueById(missing), -1.f); }},
+        };
+        for (const auto& [entry, call] : entries)
+        {
+            // A host value names no internal id: it is refused before any look-up.
+            if ((missing & kInternalParamFlag) != 0 && std::string(entry) == "host value")
+                continue;
+            SCOPED_TRACE(entry);
+            controllertest::LogCapture log;
+            CLog::GetInstance()->SetCategoryLevel("internal", kLogError);
+            call();
+            for (const std::string& line :
+                 {std::string("Param not found (wrong id) "), "[LOG] ## inParamId = " + std::to_string(missing),
+                  std::string("[LOG] ## InternalParamIds::GetParamIndex(inParamId) = ") + id.mIndex,
+                  std::string("[LOG] ## inSlotData.mSlot->mInternalParameters.size() = "),
+                  std::string("[LOG] ## inSlotData.mVstParameters->getParameterCount() = "),
+                  std::string("[LOG] ## inSlotData.mSlot->mInstrumentUI = "),
+                  std::string("[LOG] ## inSlotData.mSlotId = ") + id.mSlot})
+                EXPECT_TRUE(log.Contains(line)) << line;
+        }
     }
+    const std::uint32_t missing = 999999;
     // A value read of a parameter that holds data: no float, as for no parameter.
     const auto [name, found] = FindSlotParamIdByName(BaseController::kMainInstrumentId, 0, "MidiControllerName");
     ASSERT_TRUE(found);

@@ -603,6 +603,44 @@ TEST_F(ProcessTest, ASwapAskedAfterTheHostDeactivatedIsMadeAtOnceAndGivesTheOldE
     EXPECT_GT(last->ChannelRms(0), 1e-3) << "the new engine plays";
 }
 
+// A product's own data manager: the engine host sets up with the one the
+// controller makes, and the notes of the host's blocks reach the engine
+// through it.
+TEST(ProcessSetUp, TheEngineHostTakesTheDataManagerTheControllerMakes)
+{
+    class OwnDataManager : public ProcessDataManager
+    {
+    };
+    class OwnDataController : public ProcessController
+    {
+    public:
+        std::unique_ptr<ProcessDataManager> CreateProcessDataManager() override
+        {
+            return std::make_unique<OwnDataManager>();
+        }
+    };
+    controllertest::IsolatedHome();
+    auto controller = owned(new OwnDataController());
+    auto host = owned(new Vst::HostApplication("Process Test Host"));
+    ASSERT_EQ(controller->initialize(host->unknownCast()), kResultOk);
+    EXPECT_NE(dynamic_cast<OwnDataManager*>(controller->Engines().FindProcessDataManager()), nullptr);
+    Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, 512, 48000.0};
+    ASSERT_EQ(controller->setupProcessing(setup), kResultOk);
+    ASSERT_EQ(controller->setActive(true), kResultOk);
+    double rms = 0.0;
+    for (int done = 0; done < 4800; done += 512)
+    {
+        HostBlock block(512);
+        if (done == 0)
+            block.NoteOn(69);
+        ASSERT_EQ(controller->process(block.mData), kResultOk);
+        rms = block.ChannelRms(0);
+    }
+    EXPECT_GT(rms, 1e-3) << "the note plays through the product's data manager";
+    controller->setActive(false);
+    EXPECT_EQ(controller->terminate(), kResultOk);
+}
+
 TEST_F(ProcessTest, BusesAndArrangements)
 {
     EXPECT_EQ(mController->GetPreviewStreamer(), nullptr) << "this product plays no audio previews";

@@ -321,6 +321,36 @@ TEST(ConsoleCommands, LoadIntoAPartAndEmptyItAgain)
     std::filesystem::remove_all(data);
 }
 
+// A part load answers what came of it: a refused one (a file that no longer
+// reads as a preset) an error, leaving the part as it was, a load that did
+// load the empty text; the main slot's load alike.
+TEST(ConsoleCommands, PartLoadsAnswerWhatCameOfThem)
+{
+    namespace fs = std::filesystem;
+    const fs::path data = hosttest::tempDir();
+    const std::vector<std::string> environment = {"KYV_PROGRAMDATA_DIR=" + data.string()};
+    ExpectSession({{"saveas Mine Good", "saved\n"}, {"saveas Mine Broken", "saved\n"}}, environment);
+    const fs::path broken = data / "Vorlake" / "Presets" / "KYV V" / "User" / "Mine" / "Broken";
+    ASSERT_TRUE(fs::is_regular_file(broken));
+    // Its write time kept: the library keeps its row.
+    const auto written = fs::last_write_time(broken);
+    std::ofstream(broken, std::ios::binary | std::ios::trunc) << "not a preset";
+    fs::last_write_time(broken, written);
+    ExpectSession(
+        {
+            {"load1 Broken Mine", "Error: failed to load preset\n"},
+            {"get_preset1", "\n"},
+            {"load2 Good Mine", "\n"},
+            {"get_preset2", "Good\nMine\n"},
+            {"load2 Broken Mine", "Error: failed to load preset\n"},
+            {"get_preset2", "Good\nMine\n"},
+            {"load Broken Mine", "Error: failed to load preset\n"},
+            {"get_preset", "Default\nFactory\n"},
+        },
+        environment);
+    fs::remove_all(data);
+}
+
 // A classic single-voice dump: six operators at full level, the name CONSOLE.
 void WriteVoiceDump(const std::filesystem::path& inPath)
 {
@@ -353,6 +383,7 @@ TEST(ConsoleCommands, ImportAndExportBanks)
     WriteVoiceDump(voices);
     const std::string outside = (data / "outside.zip").string();
     std::filesystem::create_directories(data / "dotted.folder");
+    std::filesystem::create_directories(data / "folder.syx");
     const std::string pipe = (data / "pipe.zip").string();
     std::filesystem::remove(pipe);
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
@@ -373,6 +404,8 @@ TEST(ConsoleCommands, ImportAndExportBanks)
             // A missing SysEx file converts to nothing; a missing file or a
             // folder fails as an import; a pipe is not read at all.
             {"import " + (data / "missing.syx").string(), "Error: The Sysex file could not be converted.\n"},
+            // A folder named like a SysEx file exists: an import, of nothing.
+            {"import " + (data / "folder.syx").string(), "Error: The Sysex file could not be converted.\n"},
             {"import " + (data / "missing.zip").string(),
              "Error: An error occured while importing " + (data / "missing.zip").string() + "\n"},
             {"import " + (data / "dotted.folder").string(),
@@ -385,8 +418,17 @@ TEST(ConsoleCommands, ImportAndExportBanks)
              "Error: An error occured while importing " + (data / "dotted.folder" / "plain").string() + "\n"},
             {"import", "Error: incorrect number of arguments in command 'import'.\nusage:\nimport path_to_file :\n"},
         },
-        {"KYV_PROGRAMDATA_DIR=" + data.string()});
+        {"KYV_PROGRAMDATA_DIR=" + data.string(), "XDG_CONFIG_HOME=" + (data / "config").string()});
     EXPECT_FALSE(std::filesystem::exists(outside));
+    // Each SysEx path that exists is one usage event (the file and the
+    // folder); the missing one is none.
+    std::ifstream usage(data / "config" / "Vorlake" / "KYV V" / "usage.json");
+    const std::string events((std::istreambuf_iterator<char>(usage)), std::istreambuf_iterator<char>());
+    std::size_t sysexEvents = 0;
+    for (std::size_t at = events.find("\"Import Sysex\""); at != std::string::npos;
+         at = events.find("\"Import Sysex\"", at + 1))
+        ++sysexEvents;
+    EXPECT_EQ(sysexEvents, 2u) << events;
     const auto listing = hosttest::runProgram("unzip", {"-l", exported});
     EXPECT_NE(listing.out.find("18 files"), std::string::npos) << listing.out;
     // The imported rows are in the plug-in's own database file.
@@ -543,6 +585,33 @@ TEST(ConsoleCommands, NextAndPrevWrapAroundTheResults)
             {"next extra", "Loaded preset: Bright Brass Section\n"},
         },
         {"KYV_PROGRAMDATA_DIR=" + data.string()});
+    std::filesystem::remove_all(data);
+}
+
+// A row whose file was removed outside (the library still lists it) is
+// stepped past: the failed step makes it current, so the next step goes on
+// from there instead of failing on it again and again.
+TEST(ConsoleCommands, NextAndPrevStepPastARowWhoseFileIsGone)
+{
+    const std::filesystem::path data = hosttest::tempDir();
+    const std::vector<std::string> environment = {"KYV_PROGRAMDATA_DIR=" + data.string()};
+    // Named to come last in the browser's order, after the factory rows.
+    ExpectSession({{"saveas Mine Zz1", "saved\n"}, {"saveas Mine Zz2", "saved\n"}, {"saveas Mine Zz3", "saved\n"}},
+                  environment);
+    ASSERT_TRUE(std::filesystem::remove(data / "Vorlake" / "Presets" / "KYV V" / "User" / "Mine" / "Zz2"));
+    ExpectSession(
+        {
+            {"list_presets user Mine",
+             "\"Zz1\" \"Mine\" \"KYV V\"\n\"Zz2\" \"Mine\" \"KYV V\"\n\"Zz3\" \"Mine\" \"KYV V\"\n"},
+            {"next", "Loaded preset: Bright Brass Section\n"},
+            {"prev", "Loaded preset: Zz3\n"},
+            {"prev", "Error: failed to load preset\n"},
+            {"prev", "Loaded preset: Zz1\n"},
+            {"next", "Error: failed to load preset\n"},
+            {"next", "Loaded preset: Zz3\n"},
+            {"get_preset", "Zz3\nMine\n"},
+        },
+        environment);
     std::filesystem::remove_all(data);
 }
 

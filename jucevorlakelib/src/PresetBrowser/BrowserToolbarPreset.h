@@ -147,6 +147,9 @@ public:
 
     // Saving.
     void PopupSaveOk(const PresetDataId& inPreset, bool inFromPopup) override;
+    // "SaveDone", as after the toolbar's own save: a save made elsewhere (the
+    // console's) gets the same reactions the GUI file binds to it.
+    void AnnounceSaveDone() { mSaveDone(); }
     void PopupClosed() override;
     // -- Menus (BrowserToolbarPresetMenus.cpp) -----------------------------------------------
     // A menu being built: its entries' actions are kept beside it, one per

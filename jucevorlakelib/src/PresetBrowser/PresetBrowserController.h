@@ -272,9 +272,12 @@ public:
     void AttachPresetManager(IPresetManager* inManager);
     IPresetManager* GetPresetManager() const { return mPresetManager; }
     // False for part 0 without a path, without a preset manager, and while
-    // the info panel writes the current preset's information.
+    // the info panel writes the current preset's information; a synchronous
+    // load also gives false when the manager refused it.
     bool LoadPresetFromPath(bool inAsync, int inPart, const std::string& inPath, int inReadOptions);
-    bool LoadResultAtIndex(int inIndex);
+    // The row at inIndex becomes current and loads: queued, or here and now
+    // when inAsync is false (the result is then the load's outcome).
+    bool LoadResultAtIndex(int inIndex, bool inAsync = true);
     void NotifyPresetLoaded(bool inKeepSelection);
     // The first result row of the preset manager's current preset, -1 when
     // none holds it; with inInSelectedBanks, also -1 when banks are selected

@@ -107,8 +107,11 @@ bool PresetBrowserController::LoadPresetFromPath(bool inAsync, int inPart, const
     request.mReadOption = inReadOptions & ~2;
     request.mMarkModified = false;
     request.mAsync = inAsync ? 1 : 0;
-    PostLoadRequest(request, path);
-    return true;
+    // A synchronous load has its outcome by now, and it is passed on: true
+    // for a load the manager refused (a file it cannot read, a newer version)
+    // told the caller a preset was in place that was not.
+    const bool posted = PostLoadRequest(request, path);
+    return inAsync || posted;
 }
 
 bool PresetBrowserController::PostLoadRequest(const PresetToLoad& inRequest, const std::string& inPath)
@@ -124,7 +127,7 @@ bool PresetBrowserController::PostLoadRequest(const PresetToLoad& inRequest, con
     return true;
 }
 
-bool PresetBrowserController::LoadResultAtIndex(int inIndex)
+bool PresetBrowserController::LoadResultAtIndex(int inIndex, bool inAsync)
 {
     if (mModel == nullptr)
         return false;
@@ -144,12 +147,13 @@ bool PresetBrowserController::LoadResultAtIndex(int inIndex)
     request.mInstrumentId = mInstrumentId;
     request.mReadOption = 1;
     request.mMarkModified = false;
-    request.mAsync = 1;
+    request.mAsync = inAsync ? 1 : 0;
     // The undo point of this load is taken by the manager when the loaded
     // values are about to become live (its preset-loading state): a point
     // taken here would stay open, and undo off, after a load that is refused.
-    PostLoadRequest(request, entry.mPath);
-    return true;
+    // A synchronous load's outcome is passed on, as LoadPresetFromPath does.
+    const bool posted = PostLoadRequest(request, entry.mPath);
+    return inAsync || posted;
 }
 
 int PresetBrowserController::FindCurrentPresetRow(bool inInSelectedBanks) const

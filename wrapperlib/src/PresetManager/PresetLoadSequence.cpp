@@ -96,7 +96,10 @@ bool PresetLoadSequence::LoadPresetData(PresetData& ioPreset, PresetLoader& ioLo
 {
     const bool onMessageThread = IsMessageThread();
     // On the message thread a wait would block the very step 2 it waits for:
-    // the load is declined, and says so (it is not the current preset).
+    // the load is declined, and answers false. True would report a load that
+    // never happened as done, a failure reported as success: a synchronous
+    // caller (the console's load, a tutorial step) would tell the user that a
+    // preset is in place while the one before still plays.
     if (onMessageThread && (mIsInStep2.load() || mIsLoading.load()))
     {
         CLog::Write("preset", kLogWarning, "Preset load declined: another load is being finished");

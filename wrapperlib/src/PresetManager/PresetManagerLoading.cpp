@@ -177,8 +177,12 @@ public:
         if (pause.mActive && !swapped)
             pause.End();
         controller.CommitSlotSwap(slot, preparedInLoadingSet);
-        // A whole multi-part preset changed the parts' instruments too: they
-        // take their engines and become active or silent.
+        // A whole multi-part preset changed the parts' instruments too, and
+        // only a part's own commit follows that: without it a part the preset
+        // fills keeps "SlotActive" at 0 and one it empties keeps it at 1 (the
+        // part shown and played against what it holds), the values queued for
+        // a part's old instrument stay queued, and its new engine gets no
+        // stream buffers (its displays stay empty).
         if (slot == 0 && JuceVorlakeLib::IsMultiCapableInstrument(inRecord.mPreset.mId.mInstrumentId))
             for (std::uint32_t part = 1; part < BaseController::kSlotCount; ++part)
                 controller.CommitSlotSwap(part, false);

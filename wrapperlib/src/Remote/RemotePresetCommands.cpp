@@ -4,12 +4,14 @@
 // the presets root) and deleting a user bank.
 #include "Remote/RemoteController.h"
 
+#include "GUI/JucedUIBuilder.h"
 #include "Preset/InstrumentCatalog.h"
 #include "Preset/PresetLoader.h"
 #include "Preset/PresetLocations.h"
 #include "Preset/PresetManagerHelpers.h"
 #include "Preset/PresetSaveAsHelper.h"
 #include "PresetBrowser/BankArchiveImport.h"
+#include "PresetBrowser/BrowserToolbarPreset.h"
 #include "PresetBrowser/PresetBrowserModel.h"
 #include "PresetManager/PresetManager.h"
 #include "UserPresets/PlaylistController.h"
@@ -145,35 +147,6 @@ std::string SaveFailure(const PresetManager& inManager, const std::string& inNam
     return "Error: could not save " + inName + " in " + inBank + (reason.empty() ? "" : ": " + reason);
 }
 
-// A preset of the library into the main slot, loaded as the browser loads
-// its own files but on this thread: the browser's load only posts the file
-// to the asynchronous loader, so its reply would come before the preset is
-// in place and the next line of a script would read the old one. As the
-// browser's load, the stored name and bank are checked against the file's
-// name and folder (else a file renamed outside loads under its old name,
-// which get_preset answers and a later save writes to as a second file), and
-// the playlist is told that none of its entries is current any more.
-bool LoadIntoMainSlot(PresetBrowserController& ioBrowser, PresetManager& ioManager, const std::filesystem::path& inPath,
-                      std::int32_t inInstrumentId)
-{
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(inPath, error))
-    {
-        CLog::Write("preset", kLogError, "Cannot load the preset: no file ", JuceVorlakeLib::PresetPathToUtf8(inPath));
-        return false;
-    }
-    JuceVorlakeLib::PresetLoadRequest request;
-    request.mPath = JuceVorlakeLib::PresetPathToWide(inPath);
-    request.mSlot = 0;
-    request.mInstrumentId = inInstrumentId;
-    request.mReadOption = 1;
-    request.mAsync = 0;
-    const bool loaded = ioManager.PostLoad(request);
-    if (JuceVorlakeLib::PlaylistController* playlists = ioBrowser.GetPlaylistController())
-        playlists->LoadEntry(-1, false);
-    return loaded;
-}
-
 } // namespace
 
 std::string RemoteController::LoadPreset(std::uint32_t inSlot, const std::string& inName, const std::string& inBank,
@@ -181,7 +154,6 @@ std::string RemoteController::LoadPreset(std::uint32_t inSlot, const std::string
 {
     PresetBrowserController& browser = BrowserOf(*mController);
     const bool complete = WaitForPopulation(browser);
-    PresetManager* manager = mController->GetPresetManager();
     // Nothing named for a part: the part is emptied (the reply is empty whatever came of it).
     if (inSlot != 0 && inName.empty() && inBank.empty() && inInstrument.empty())
     {
@@ -210,14 +182,11 @@ std::string RemoteController::LoadPreset(std::uint32_t inSlot, const std::string
     }
     if (inSlot != 0 && rows.front().mId.mInstrumentId == 60)
         return "Error: can't load an Meridox preset in a part.";
-    if (inSlot != 0)
-        return browser.LoadPresetFromPath(false, static_cast<int>(inSlot),
-                                          JuceVorlakeLib::PresetPathToUtf8(rows.front().mPath), 3)
-                   ? std::string()
-                   : std::string("Error: failed to load preset");
-    if (manager == nullptr || !LoadIntoMainSlot(browser, *manager, rows.front().mPath, rows.front().mId.mInstrumentId))
-        return "Error: failed to load preset";
-    return {};
+    // Loaded here and now (not queued): the reply follows the load.
+    return browser.LoadPresetFromPath(false, static_cast<int>(inSlot),
+                                      JuceVorlakeLib::PresetPathToUtf8(rows.front().mPath), 3)
+               ? std::string()
+               : std::string("Error: failed to load preset");
 }
 
 std::string RemoteController::ListPresets(int inTypeFilter, const std::string& inBank, std::uint32_t inInstrument)
@@ -279,12 +248,13 @@ std::string RemoteController::ImportFile(const std::string& inPath)
     std::vector<JuceVorlakeLib::PresetData> presets;
     if (lower == ".syx")
     {
-        if (readable)
-        {
+        // A path that exists counts as an import; a folder holds no voices to
+        // convert, and the reply says that nothing was.
+        if (status.type() != std::filesystem::file_type::not_found)
             manager->WriteEventsJson("Preset", "Import Sysex", 1, 1);
-            // Every console SysEx import lands in one bank, "User_Sysex".
+        // Every console SysEx import lands in one bank, "User_Sysex".
+        if (readable)
             manager->ImportClassicVoiceFile(path, presets, "User");
-        }
         return presets.empty() ? "Error: The Sysex file could not be converted." : std::string();
     }
     manager->WriteEventsJson("Preset", "Import Files", 1, 1);
@@ -457,6 +427,11 @@ void RemoteController::AddPresetCommands()
             return manager != nullptr ? SaveFailure(*manager, id.mName, id.mPack)
                                       : "Error: could not save " + id.mName + " in " + id.mPack;
         }
+        // The open editor's toolbar says "SaveDone" as after its own save.
+        if (JucedUIBuilder* builder = mController->GetUIBuilder())
+            if (auto* toolbar =
+                    dynamic_cast<JuceVorlakeLib::BrowserToolbarPreset*>(builder->FindComponent("ToolbarPreset")))
+                toolbar->AnnounceSaveDone();
         return std::string();
     };
 
@@ -485,9 +460,9 @@ void RemoteController::AddPresetCommands()
             return LoadPreset(slot, inTokens.At(1), inTokens.At(2), inTokens.At(3));
         };
         command.complete = [this](const Tokens& inTokens, std::uint64_t inIndex) {
-            PresetBrowserController* browser = mController->GetPresetBrowserController();
-            if (browser == nullptr || inIndex < 1 || inIndex > 3)
+            if (inIndex < 1 || inIndex > 3)
                 return std::string();
+            PresetBrowserController* browser = &BrowserOf(*mController);
             const std::string& preset = inTokens.At(1);
             const std::string bank = browser->PackExists(inTokens.At(2)) ? inTokens.At(2) : std::string();
             const std::uint32_t instrument = ResolveInstrument(inTokens.At(3));
@@ -522,7 +497,6 @@ void RemoteController::AddPresetCommands()
             JuceVorlakeLib::PresetBrowserModel* model = browser.GetUsableModel();
             if (model == nullptr)
                 return std::string("Error: no preset model");
-            PresetManager* manager = mController->GetPresetManager();
             // The result list is filled when the browser page first shows it:
             // a console that steps before the editor was ever opened would be
             // refused every time, though the library holds presets.
@@ -531,7 +505,7 @@ void RemoteController::AddPresetCommands()
             const auto& results = model->GetResults();
             // An empty list has no next preset: the step's modulo by zero
             // would take the plug-in down.
-            if (results.empty() || manager == nullptr)
+            if (results.empty())
                 return std::string("Error: no preset to load");
             const long count = static_cast<long>(results.size());
             const long direction = inTokens.At(0) == "next" ? 1 : -1;
@@ -541,13 +515,12 @@ void RemoteController::AddPresetCommands()
             const long index = (current + count + direction) % count;
             // A copy: the load may refresh the list.
             const JuceVorlakeLib::ResultEntry entry = results[static_cast<std::size_t>(index)];
-            // The row becomes the browser's current row as the browser's
-            // row load makes it (a row without an instrument does not).
-            if (!LoadIntoMainSlot(browser, *manager, JuceVorlakeLib::PresetPathFromUtf8(entry.mPath),
-                                  entry.mId.mInstrumentId))
+            // The browser's row load, here and now: queued, its reply would
+            // come before the preset is in place and the script's next line
+            // would read the old one. The row becomes current before the load,
+            // so a row whose file is gone is stepped past by the next call.
+            if (!browser.LoadResultAtIndex(static_cast<int>(index), false))
                 return std::string("Error: failed to load preset");
-            if (entry.mId.mInstrumentId != 0)
-                model->SetCurrentPreset(entry.mId, entry.mPath, static_cast<int>(index));
             return "Loaded preset: " + entry.mId.mName;
         };
 

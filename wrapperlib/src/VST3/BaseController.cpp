@@ -648,6 +648,11 @@ void BaseController::ApplyAccessibilitySwitch()
         SetAccessibilityState(GetParamValueById(*id) > 0.5f);
 }
 
+std::unique_ptr<ProcessDataManager> BaseController::CreateProcessDataManager()
+{
+    return std::make_unique<ProcessDataManager>();
+}
+
 bool BaseController::InitProcessing()
 {
     addAudioOutput(u"Stereo Out", Vst::SpeakerArr::kStereo);

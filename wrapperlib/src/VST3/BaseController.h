@@ -315,6 +315,9 @@ public:
     AudioPreviewStreamer* GetPreviewStreamer() const { return mPreviewStreamer.get(); }
     // The engine host of InitProcessing; null runs without an engine.
     virtual std::unique_ptr<IEngineHost> CreateEngineHost() { return nullptr; }
+    // The data manager the engine host converts host blocks with, made when
+    // it sets up its engines (a product may give its own); the caller owns it.
+    virtual std::unique_ptr<ProcessDataManager> CreateProcessDataManager();
     virtual bool InitProcessing();
     virtual void CreatePresetBrowserController(const std::string& inDatabasePath,
                                                const std::vector<std::string>& inInstrumentNames);

@@ -328,8 +328,9 @@ void BaseController::SendParamToProcessor(std::uint32_t inParamId, const ParamVa
                     ", name:", name, ") PluginManager or ProcessDataMgr not initialized");
         return;
     }
-    // A part slot without an engine has nobody to read the value. A slot
-    // with one is never held back: no engine entry here is put on hold. A
+    // A slot without an engine has nobody to read the value: slot 0's would
+    // be queued and dropped on the audio thread, with an error line written
+    // from there for each one. A slot with one is never held back: no engine entry here is put on hold. A
     // slot changes engine by an exchange under its swap lock, and every
     // queued value carries the instrument it was meant for, so the engine
     // that drains the queue takes it, or drops it with a log when it belongs
@@ -337,7 +338,7 @@ void BaseController::SendParamToProcessor(std::uint32_t inParamId, const ParamVa
     // the engine would keep its old value while the control shows the new
     // one, and the user would get no sign of it.
     const std::uint32_t slot = GetSlotOfParamId(inParamId);
-    if (PlugInsManager* manager = mEngineHost->FindPlugInsManager(); manager != nullptr && slot != 0)
+    if (PlugInsManager* manager = mEngineHost->FindPlugInsManager())
         if (slot >= manager->GetSlotCount() || !manager->GetCurrentSlot(slot).HasHandler())
             return;
     std::size_t size = 0;

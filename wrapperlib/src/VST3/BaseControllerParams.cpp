@@ -333,19 +333,23 @@ bool BaseController::CreateParameters(const SlotData& inSlotData, std::uint32_t 
 namespace
 {
 // An id of a slot that has no parameter at its index: the edit or lookup that
-// names it is at fault, and the log says where it looked.
+// names it is at fault, and the log says where it looked. A slot number the
+// controller does not have (3 and above) has no record: it holds nothing.
 void LogParamNotFound(std::uint32_t inParamId, const SlotData& inData)
 {
     const std::uint32_t slot = inData.mSlot;
-    const SlotParamSet& params = inData.mRecord->Params();
+    const SlotParamSet* params = inData.mRecord != nullptr ? &inData.mRecord->Params() : nullptr;
     const std::size_t vstCount = slot == 0 && inData.mParameters != nullptr
                                      ? static_cast<std::size_t>(inData.mParameters->getParameterCount())
-                                     : params.mVstParameters.size();
+                                 : params != nullptr ? params->mVstParameters.size()
+                                                     : 0;
     CLog::Write("internal", kLogError, "Param not found (wrong id) ", "\n[LOG] ## inParamId = ", inParamId,
                 "\n[LOG] ## InternalParamIds::GetParamIndex(inParamId) = ", IndexInSlot(inParamId),
-                "\n[LOG] ## inSlotData.mSlot->mInternalParameters.size() = ", params.mInternalParameters.size(),
+                "\n[LOG] ## inSlotData.mSlot->mInternalParameters.size() = ",
+                params != nullptr ? params->mInternalParameters.size() : 0,
                 "\n[LOG] ## inSlotData.mVstParameters->getParameterCount() = ", vstCount,
-                "\n[LOG] ## inSlotData.mSlot->mInstrumentUI = ", inData.mRecord->mInstrumentName,
+                "\n[LOG] ## inSlotData.mSlot->mInstrumentUI = ",
+                inData.mRecord != nullptr ? inData.mRecord->mInstrumentName : std::string(),
                 "\n[LOG] ## inSlotData.mSlotId = ", slot);
 }
 } // namespace
@@ -356,7 +360,12 @@ BaseParameter* BaseController::FindParamInSlot(std::uint32_t inParamId)
         return nullptr;
     const std::uint32_t slot = GetSlotOfParamId(inParamId);
     if (slot >= kSlotCount)
+    {
+        SlotData none;
+        none.mSlot = slot;
+        LogParamNotFound(inParamId, none);
         return nullptr;
+    }
     const SlotData data = GetSlotData(slot);
     const std::uint32_t index = IndexInSlot(inParamId);
     BaseParameter* param = nullptr;

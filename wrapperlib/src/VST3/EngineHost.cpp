@@ -236,7 +236,14 @@ bool EngineHost::Init(BaseController& ioController)
     mControllerLink = std::make_unique<ControllerLink>(ioController);
     mManager = std::make_unique<PlugInsManager>();
     mSlotsLink = std::make_unique<SlotsLink>(*mManager, ioController.GetMainInstrumentId());
-    mDataManager = std::make_unique<ProcessDataManager>();
+    mDataManager = ioController.CreateProcessDataManager();
+    // Every block and every queued value goes through it: without one the
+    // set-up stops, as for engines the manager refuses.
+    if (!mDataManager)
+    {
+        CLog::Write("init", kLogError, "[EngineHost] no process data manager");
+        return false;
+    }
     // A processor list the manager refuses (an unnamed processor, ids out of
     // order) stops the set-up: going on would bind engines to the wrong
     // descriptors and report a working plug-in that plays the wrong engine.
@@ -293,8 +300,13 @@ bool EngineHost::BindParamsToEngines(BaseController& ioController, std::uint32_t
     // Without engines there is nothing to bind, which is no failure.
     if (!mManager)
         return true;
-    if (inSlot >= mManager->GetSlotCount())
+    if (inSlot >= BaseController::kSlotCount)
         return false;
+    // Nor is a part the mixer holds no engine for (a single-part instrument's
+    // mixer has slot 0 only): reported as a failed bind, a part load that did
+    // load answered as refused.
+    if (inSlot >= mManager->GetSlotCount())
+        return true;
     // First every slot's polyphony limits follow the instruments the slots
     // hold now (the multi-part limits when both parts hold one).
     ioController.BindPolyLimiters();
