@@ -22,9 +22,9 @@ flock -n 9 || fail "the population lock was not taken"
 
 start_instance A
 await_console A
-# While that pass runs past the load's wait (30 s), the load says so: "unknown
+# While that pass runs past the load's wait (10 s), the load says so: "unknown
 # bank" would tell the user that the factory bank is gone.
-reply=$(console A --timeout 120000 "load Default Factory")
+reply=$(console A "load Default Factory")
 [ "$reply" = "Error: the preset library is still being built: try again when it is done." ] ||
     fail "a load during a pass that outlasts its wait answered: $reply"
 console A "load Default Factory" > "$T/load.out" 2>&1 &

@@ -115,8 +115,11 @@ std::string DistinctCompletions(const PresetBrowserController& inBrowser, const 
 
 // How long a command that reads the preset rows waits for the population of
 // the preset database: this instance's (the first start fills it on a pool
-// thread), or the one another instance on the same presets runs.
-constexpr auto kPopulationWait = std::chrono::seconds(30);
+// thread), or the one another instance on the same presets runs. Shorter
+// than a console client's 15 s time-out: a longer wait would let the client
+// give up first, and the user would get a time-out instead of being told the
+// library is still being built.
+constexpr auto kPopulationWait = std::chrono::seconds(10);
 
 // True once no population runs any more, waiting for it at most
 // kPopulationWait. Another instance's pass is waited for too: until it has
