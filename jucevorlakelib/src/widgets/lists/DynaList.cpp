@@ -299,6 +299,10 @@ void DynaList::InitAfterAllGUILoaded(SShared& ioShared)
         Flex::InitAfterAllGUILoaded(ioShared);
         return;
     }
+    // A grid skips the flex container's step: it would mark the container
+    // laid out and run a flex layout, which puts the copies in one flex line
+    // over the grid, and every later flex relayout (a copy shown or hidden)
+    // would tear the grid into that line again.
     SmartComponent::InitAfterAllGUILoaded(ioShared);
     Relayout(0);
 }
