@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -247,11 +248,16 @@ public:
             return inConfig.mName == inKey.mName && inConfig.mFactory == inKey.mFactory;
         });
     }
+    // Writes a stand-in of the configuration, or fails as a full disk would.
     bool ExportCurrentMIDIConfigOnFile(const std::string& inPath, const std::string& inName) override
     {
         mJournal.push_back("export " + inPath + " " + inName);
+        if (mExportFails)
+            return false;
+        std::ofstream(inPath) << "exported " << inName;
         return true;
     }
+    bool mExportFails = false;
     std::string ImportMIDIConfigFromFile(const std::string& inPath) override
     {
         mJournal.push_back("import " + inPath);

@@ -1321,14 +1321,24 @@ TEST_F(ToolbarTest, ImportAndExportGoThroughTheChooserWithTheExtension)
     toolbar.ImportConfig();
     EXPECT_EQ(mManager.GetCurrentMidiConfigName(), "Imported");
 
-    // Exporting onto an existing file replaces it.
+    // Exporting onto an existing file replaces it; an export that fails
+    // leaves the file the user had.
     const auto target = mFolder / "out.kmidi";
+    const auto contents = [&target] {
+        std::ifstream in(target);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
     std::ofstream(target) << "old";
     answer = target.string();
+    mManager.mExportFails = true;
     toolbar.ExportCurrentConfig();
     EXPECT_EQ(asked.back(), "Export MIDI Configuration|*.kmidi|Imported.kmidi|save");
     EXPECT_EQ(mManager.mJournal.back(), "export " + target.string() + " out");
-    EXPECT_FALSE(fs::exists(target));
+    EXPECT_EQ(contents(), "old");
+    mManager.mExportFails = false;
+    toolbar.ExportCurrentConfig();
+    EXPECT_EQ(contents(), "exported out");
+    EXPECT_FALSE(fs::exists(mFolder / "out.kmidi.previous"));
 }
 
 TEST_F(ToolbarTest, TheToolbarNeedsTheSaveAndMessagePopups)

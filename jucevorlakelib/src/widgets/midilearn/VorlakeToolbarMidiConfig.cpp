@@ -128,7 +128,7 @@ std::unique_ptr<SmartComponent> VorlakeToolbarMidiConfig::Create(UIBuilder& ioBu
 {
     BuilderShared& shared = ioBuilder.GetShared();
     const std::string extension =
-        shared.ExpandConstants(XMLUtils::GetStringAttribute("extension", &inNode, shared.GetStyleNode(inNode), ""));
+        shared.ExpandConstants(XMLUtils::GetStringAttribute("extension", &inNode, nullptr, ""));
     IMidiAssignmentManager* assignments = shared.mMidiAssignmentManager;
     MidiLearn::IMidiLearnManager* manager = assignments != nullptr ? assignments->GetMidiLearnManager() : nullptr;
     const int paramId = manager != nullptr ? manager->GetMidiAssignmentChangedParamId() : -1;
@@ -610,10 +610,6 @@ void VorlakeToolbarMidiConfig::ImportConfig()
 
 void VorlakeToolbarMidiConfig::ExportCurrentConfig()
 {
-    // Until a first export the user's documents folder: an empty folder would
-    // suggest the file system's root.
-    if (mLastExportFolder == juce::File())
-        mLastExportFolder = juce::File::getSpecialLocation(juce::File::userDocumentsDirectory);
     const juce::File suggested = mLastExportFolder.getChildFile(
         juce::String::fromUTF8((mManager->GetCurrentMidiConfigName() + "." + mExtension).c_str()));
     const std::optional<std::string> path =
@@ -621,10 +617,26 @@ void VorlakeToolbarMidiConfig::ExportCurrentConfig()
     if (!path)
         return;
     const juce::File file(juce::String::fromUTF8(path->c_str()));
-    if (file.exists())
-        file.deleteFile();
-    mManager->ExportCurrentMIDIConfigOnFile(*path, file.getFileNameWithoutExtension().toStdString());
-    mLastExportFolder = file.getParentDirectory();
+    // The file the user chose to replace is moved aside, not deleted, until
+    // the export has written its own: an export that fails would otherwise
+    // leave the user with neither the old configuration nor the new one.
+    const juce::File aside = file.getSiblingFile(file.getFileName() + ".previous");
+    const bool replacing = file.existsAsFile() && (!aside.exists() || aside.deleteFile()) && file.moveFileTo(aside);
+    const bool written =
+        mManager->ExportCurrentMIDIConfigOnFile(*path, file.getFileNameWithoutExtension().toStdString()) &&
+        file.existsAsFile();
+    if (replacing)
+    {
+        if (written)
+            aside.deleteFile();
+        else
+        {
+            file.deleteFile();
+            aside.moveFileTo(file);
+        }
+    }
+    if (written)
+        mLastExportFolder = file.getParentDirectory();
 }
 
 // -- Events ----------------------------------------------------------------------------------------

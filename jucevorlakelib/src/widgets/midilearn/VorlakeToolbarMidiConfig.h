@@ -97,6 +97,8 @@ public:
     void OnFallbackMidiConfigChanged() override;
     // A learn, a range or a take-over mode changes the mapping: the name shows
     // its edited mark at once, as a project restored with that mapping does.
+    // Without it the user sees the configuration as saved after a learn, and
+    // choosing another one throws the learn away without having been told.
     void OnMidiConfigChanged() override { UpdateConfigNameLabel(); }
     void OnMidiAssignmentChanged(int, int, int, float, float, bool) override { UpdateConfigNameLabel(); }
     void OnMidiAssignmentRangeChanged(int, int, float, float, bool) override { UpdateConfigNameLabel(); }
