@@ -700,6 +700,19 @@ TEST_F(FilterListTest, ChipsKeepTheirTextColoursAfterTheirStateColoursAreApplied
     EXPECT_EQ(textAfterHover(1), 0xFF445566u);
     EXPECT_EQ(textAfterHover(2), 0xFF112233u) << "the extra element reads in the list's colour";
     EXPECT_TRUE(chips.GetElement(0).GetToggleState() == false);
+
+    // Without a text colour of its own the extra element takes the look and
+    // feel's: it is not written in transparent black.
+    ASSERT_TRUE(BuildLists(R"(<activefilterscomponent title="Chips" x="0" y="0" w="300" item-h="20"
+                                 last-element="1" last-element-name="Clear all"/>)"))
+        << Error();
+    auto& plain = Get<ActiveFiltersComponent>("Chips");
+    plain.Fill({"Bass"});
+    ASSERT_EQ(plain.GetShownCount(), 2u);
+    auto& clearAll = plain.GetElement(1);
+    clearAll.ApplyStateColours(clearAll.GetToggleState());
+    EXPECT_EQ(clearAll.GetLookColour(SmartComponent::kTextColour, SmartComponent::kNormalLook),
+              plain.getLookAndFeel().findColour(juce::Label::textColourId));
 }
 
 TEST_F(FilterListTest, TheAddEntryOfAnEditableListTakesATypedName)

@@ -74,7 +74,12 @@ void ActiveFiltersComponent::OnElementUpdated(EditableButton& ioElement, const s
     {
         // The extra element is a plain button, hidden while no chip precedes it.
         ioElement.SetMomentary(true);
-        SetChipTextColour(ioElement, ListTextColour());
+        // The list's text colour, else the look-and-feel's: unset, it would
+        // be transparent and the element's text invisible.
+        juce::uint32 text = ListTextColour();
+        if (juce::Colour(text).getAlpha() == 0)
+            text = getLookAndFeel().findColour(juce::Label::textColourId).getARGB();
+        SetChipTextColour(ioElement, text);
         if (shown == 1)
             ioElement.setVisible(false);
         return;
@@ -94,10 +99,8 @@ void ActiveFiltersComponent::SetChipTextColour(EditableButton& ioElement, juce::
     ioElement.SetLookColour(kTextColour, kHoverLook, juce::Colour(inColour));
 }
 
-void ActiveFiltersComponent::onSmartComponentClicked(SmartComponent* inComponent, const juce::MouseEvent& inEvent)
+void ActiveFiltersComponent::onSmartComponentClicked(SmartComponent* inComponent, const juce::MouseEvent& /*inEvent*/)
 {
-    if (inEvent.mods.isRightButtonDown())
-        return;
     const std::optional<std::size_t> index = IndexOf(inComponent);
     if (!index)
         return;
@@ -158,8 +161,8 @@ bool ActiveFiltersComponent::keyPressed(const juce::KeyPress& inKey)
     const bool plain = !mods.isShiftDown() && !mods.isCtrlDown() && !mods.isAltDown();
     const bool atLast = shown > 0 && GetFocusIndex() == shown - 1;
     const bool atFirst = GetFocusIndex() == 0;
-    if (plain && ((inKey.getKeyCode() == juce::KeyPress::rightKey && atLast) ||
-                  (inKey.getKeyCode() == juce::KeyPress::leftKey && atFirst)))
+    if ((plain && inKey.getKeyCode() == juce::KeyPress::rightKey && atLast) ||
+        (!mods.isAnyModifierKeyDown() && inKey.getKeyCode() == juce::KeyPress::leftKey && atFirst))
     {
         FocusSearchBar(true);
         return true;

@@ -319,7 +319,7 @@ bool BrowserCombobox::keyPressed(const juce::KeyPress& inKey)
 
 void BrowserCombobox::focusGained(FocusChangeType inCause)
 {
-    if (mTextBox != nullptr && mTextBox->isShowing())
+    if (mTextBox != nullptr)
         mTextBox->SelectAllText();
     SmartComponent::focusGained(inCause);
 }
