@@ -1178,15 +1178,24 @@ TEST_F(PresetBrowserPageTest, ContextMenuOffersDeleteTagsAndPlaylists)
     BuildPage();
     mController->RefreshPresetList(true, false);
     MenuAnswers menus;
-    const auto rightClick = [this](int inRow) {
+    const auto rightClickAt = [this](int inY) {
         const juce::MouseEvent event(
-            juce::Desktop::getInstance().getMainMouseSource(),
-            juce::Point<float>(300.0f, static_cast<float>(mList->GetRowY(inRow) + 5)),
+            juce::Desktop::getInstance().getMainMouseSource(), juce::Point<float>(300.0f, static_cast<float>(inY)),
             juce::ModifierKeys(juce::ModifierKeys::rightButtonModifier), juce::MouseInputSource::defaultPressure,
             juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation, 0.0f, 0.0f, mList,
             mList, juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(), 1, false);
         mList->ShowContextMenu(event);
     };
+    const auto rightClick = [&](int inRow) { rightClickAt(mList->GetRowY(inRow) + 5); };
+    // A right-click on the blank row below the last preset names none: no
+    // menu, the selection left alone.
+    mList->SetSelectedRows({0}, false);
+    const int count = static_cast<int>(mList->GetRows().size());
+    const int blank = count * (mList->GetRowY(1) - mList->GetRowY(0)) + 5;
+    ASSERT_EQ(mList->GetRowIndexAt(blank), count) << "the list draws a blank row after its presets";
+    rightClickAt(blank);
+    EXPECT_EQ(menus.mShown, 0);
+    EXPECT_EQ(mList->GetSelectedRows(), std::vector<int>{0});
     // A right-click on an unselected row selects it first.
     mList->SetSelectedRows({0, 1}, false);
     rightClick(4);

@@ -246,6 +246,8 @@ void BrowserToolbarPreset::onSmartComponentClicked(SmartComponent* inComponent, 
     {
         PresetBrowserController& controller = Controller();
         controller.SetCurrentPresetFavorite(mFavoriteButton->GetToggleState());
+        // Shown again from what was stored: a like that could not be saved
+        // would otherwise stay lit, a failure shown as success.
         UpdateFavoriteButton();
     }
 }

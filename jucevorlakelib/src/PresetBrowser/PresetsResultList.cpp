@@ -290,7 +290,9 @@ void PresetsResultList::ConfirmDeletePresets(const PresetSelectionInfo& inInfo)
 void PresetsResultList::ShowContextMenu(const juce::MouseEvent& inEvent)
 {
     const int count = static_cast<int>(mBrowserRows.mRowRecords.size());
-    const int row = std::clamp(GetRowIndexAt(inEvent.getPosition().y), 0, std::max(count - 1, 0));
+    // Up to the row past the last: a right click on the blank space below the
+    // presets names no preset, and no menu opens.
+    const int row = std::clamp(GetRowIndexAt(inEvent.getPosition().y), 0, count);
     std::vector<int> rows = GetSelectedRows();
     if (rows.size() <= 1)
         rows = {row};
