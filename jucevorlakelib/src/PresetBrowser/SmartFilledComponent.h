@@ -51,7 +51,10 @@ public:
     {
     public:
         explicit SimpleFilledComponentDefaultAH(SimpleFilledComponent& inList)
-            : juce::AccessibilityHandler(inList, juce::AccessibilityRole::button), mList(&inList)
+            : juce::AccessibilityHandler(inList, juce::AccessibilityRole::button,
+                                         juce::AccessibilityActions().addAction(juce::AccessibilityActionType::press,
+                                                                                [&inList] { inList.Press(); })),
+              mList(&inList)
         {
         }
         SimpleFilledComponent* mList;
@@ -60,7 +63,10 @@ public:
     {
     public:
         explicit SimpleFilledComponentIgnoredAH(SimpleFilledComponent& inList)
-            : juce::AccessibilityHandler(inList, juce::AccessibilityRole::ignored), mList(&inList)
+            : juce::AccessibilityHandler(inList, juce::AccessibilityRole::ignored,
+                                         juce::AccessibilityActions().addAction(juce::AccessibilityActionType::press,
+                                                                                [&inList] { inList.Press(); })),
+              mList(&inList)
         {
         }
         SimpleFilledComponent* mList;
