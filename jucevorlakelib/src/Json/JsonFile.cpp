@@ -31,7 +31,7 @@ FileRead ReadFile(const std::string& inPath, const std::function<bool(std::istre
     RegularFileStream stream(path);
     if (!stream.is_open())
     {
-        CLog::Write(kCategory, kLogError, "[JSON] The file cannot be read: ", inPath, " (", stream.Why(), ")");
+        CLog::Write(kCategory, kLogError, "[INVALID JSON] The json file is not valid ", inPath);
         outWhy = "it cannot be read: " + stream.Why();
         return FileRead::Damaged;
     }
@@ -40,7 +40,7 @@ FileRead ReadFile(const std::string& inPath, const std::function<bool(std::istre
         return FileRead::Read;
     // A read that failed on the way is why the text broke off.
     outWhy = stream.Why().empty() ? why : "it cannot be read: " + stream.Why();
-    CLog::Write(kCategory, kLogError, "[INVALID JSON] The json file is not valid ", inPath, " (", outWhy, ")");
+    CLog::Write(kCategory, kLogError, "[INVALID JSON] The json file is not valid ", inPath);
     return FileRead::Damaged;
 }
 
