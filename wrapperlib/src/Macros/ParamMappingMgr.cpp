@@ -793,8 +793,10 @@ void ParamMappingMgr::RefreshStorageCache(std::int32_t inStorageId)
 void ParamMappingMgr::SetMappingModeParam(bool inOn)
 {
     // The mode is the manager's own state; the parameter shows it to the
-    // widgets. An instrument without the parameter still gets the mode, so
-    // that a part edit started there can be ended by the whole preset.
+    // widgets. An instrument without the parameter still gets the mode: the
+    // manager's flag decides whether a click on a widget maps it, and left on
+    // from before, it could never be switched off there (every later click
+    // would map the widget instead of editing it, with no button to end it).
     if (const auto id = mHost.FindReservedParam("MapAssignModeOn"))
         mHost.SetFloatValue(kOriginInternal, *id, inOn ? 1.0f : 0.0f);
     mMappingModeOn = inOn;
