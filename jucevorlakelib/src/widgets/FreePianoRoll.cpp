@@ -2149,6 +2149,9 @@ void FreeVelocityRoll<N>::mouseDrag(const juce::MouseEvent& inEvent)
                 note.mVelocity =
                     static_cast<std::uint8_t>(note.mVelocity + std::clamp(k, 1 - note.mVelocity, 127 - note.mVelocity));
         }
+        // Each drag step (re)opens the gesture: the roll's notes replaced in
+        // the middle of a press end the open one, and without this the edit
+        // dragged after it would never be committed (lost at mouse up).
         mGesture = true;
         EmitVelocityRange(table);
     }
@@ -2177,6 +2180,8 @@ void FreeVelocityRoll<N>::LassoSelect(juce::Rectangle<float> inRectangle)
         note.SetSelected(overlaps(note.mStart, 0.05f, inRectangle.getX(), inRectangle.getWidth()) &&
                          overlaps(VelocityTop(note), 0.05f, inRectangle.getY(), inRectangle.getHeight()));
     }
+    // As a velocity drag does: a selection made after the roll replaced its
+    // notes mid-press is committed at mouse up, not dropped.
     mGesture = true;
     mRange = {std::round(inRectangle.getX()), std::round(inRectangle.getRight())};
     this->SetRangeInRoll(mRange.first, mRange.second);
@@ -2275,14 +2280,6 @@ void FreePianoRollRangeDisplay<N>::InitAfterAllGUILoaded(SShared& ioShared)
 {
     FreePianoRoll<N>* roll = FindRoll<N>(ioShared, mPianoRollTitle);
     this->BindToRoll(roll);
-    // The roll's notes and range as they stand: the roll tells no one of the
-    // block it read when it was built, so the display would show an empty
-    // range until the next edit.
-    if (roll != nullptr)
-    {
-        mNotes = roll->GetNotes();
-        mRange = roll->GetRange();
-    }
 }
 
 template <std::size_t N>
