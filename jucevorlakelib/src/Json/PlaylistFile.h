@@ -13,6 +13,7 @@
 #include "Json/JsonFile.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -82,7 +83,10 @@ public:
                                        const std::string& inDestination);
     void AddPreset(const std::string& inPath, JsonData::Song& ioSong, int inIndex);
     void AddPresetToSong(const std::string& inPath, const std::string& inSongName, int inIndex);
-    void AddPresetFiles(const std::vector<std::string>& inPaths);
+    // Appends the presets to the last song; a file without a song first gets
+    // one named by inNewSongName (the controller's rule), else "Song N".
+    void AddPresetFiles(const std::vector<std::string>& inPaths,
+                        const std::function<std::string()>& inNewSongName = {});
     void ResolvePresets(JsonData::Song& ioSong, const std::vector<std::pair<std::string, std::string>>& inPresets);
     JsonData::PlaylistPreset* FindEntry(const std::string& inUuid);
     bool RenameEntry(const std::string& inUuid, const std::string& inNewName);

@@ -159,13 +159,14 @@ void PlaylistFile::AddPresetToSong(const std::string& inPath, const std::string&
     AddPreset(inPath, mData.songs.back(), -1);
 }
 
-void PlaylistFile::AddPresetFiles(const std::vector<std::string>& inPaths)
+void PlaylistFile::AddPresetFiles(const std::vector<std::string>& inPaths,
+                                  const std::function<std::string()>& inNewSongName)
 {
     for (std::string path : inPaths)
     {
         std::replace(path.begin(), path.end(), '\\', '/');
         if (mData.songs.empty())
-            AddSong(NextFreeSongName(), -1);
+            AddSong(inNewSongName ? inNewSongName() : NextFreeSongName(), -1);
         AddPreset(path, mData.songs.back(), -1);
     }
 }

@@ -139,7 +139,7 @@ bool IPlaylistController::CreatePlaylist(std::string& ioName, std::string& outEr
         "CreatePlaylist",
         [&] {
             PlaylistFile file = OpenFile(name);
-            file.AddPresetFiles(PathsOf(inPresets));
+            file.AddPresetFiles(PathsOf(inPresets), [this] { return MakeNewSongName(); });
             WritePlaylist(file, true);
         },
         &reason);
@@ -509,7 +509,7 @@ void IPlaylistController::AddPresets(const std::vector<DraggedPresetFile>& inPre
     Guarded("AddPresets", [&] {
         PlaylistFile file = OpenFile(inPlaylist);
         if (inStart == -1)
-            file.AddPresetFiles(PathsOf(inPresets));
+            file.AddPresetFiles(PathsOf(inPresets), [this] { return MakeNewSongName(); });
         WritePlaylist(file, true);
     });
     RefreshCurrentPlaylist();
@@ -522,7 +522,9 @@ void IPlaylistController::DeleteEntries(const std::set<int>& inPositions)
     for (PresetEntryInfo& entry : GetEntriesAt(inPositions))
         if (!entry.uuid.empty())
             removed.push_back(std::move(entry));
-    if (removed.empty() || mCurrentPlaylist.empty())
+    // Without a current playlist there is no file to write; with one the file
+    // is written even when only song headers were selected.
+    if (mCurrentPlaylist.empty())
         return;
     std::unordered_set<std::string> uuids;
     for (const PresetEntryInfo& entry : removed)

@@ -11,6 +11,7 @@
 #include "basictools/StringUtils.h"
 #include "basictools/XmlTools.h"
 
+#include <cerrno>
 #include <set>
 #include <system_error>
 
@@ -400,11 +401,15 @@ bool CopyPlaylists(const std::vector<PresetMove>& inMoves)
         // rather than written through.
         std::string why;
         const std::optional<std::string> bytes = ReadRegularFile(move.source, kMaxDataFileBytes, why);
+        errno = 0;
         if (!bytes || !WriteFileAtomically(move.targetFile, *bytes))
         {
+            // The error code as the file system gave it ("generic:13" for a
+            // refused write), as a copy's own error would read.
+            const std::error_code code(errno != 0 ? errno : EIO, std::generic_category());
             CLog::Write(kLogCategory, kLogError, KYV_LOG_HERE,
                         "[ImportLegacyMeridox::CopyPlaylists] Couldn't copy file : \n", move.source, " to \n",
-                        move.targetFile, " ", bytes ? std::string("cannot write the copy") : why);
+                        move.targetFile, " ", std::string(code.category().name()) + ":" + std::to_string(code.value()));
             return false;
         }
     }

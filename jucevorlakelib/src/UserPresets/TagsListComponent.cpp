@@ -340,7 +340,7 @@ void TagsListComponent::onSmartComponentClicked(SmartComponent* inComponent, con
     if (index == -1 && inComponent != mLikedButton)
         return;
     auto* row = dynamic_cast<Button*>(inComponent);
-    if ((inEvent.mods.isRightButtonDown() || inEvent.mods.isPopupMenu()) && row != nullptr && index >= 0)
+    if (inEvent.mods.isRightButtonDown() && row != nullptr && index >= 0)
         ShowItemMenu(row);
     else if (!inEvent.mouseWasDraggedSinceMouseDown())
         SelectItem(index);

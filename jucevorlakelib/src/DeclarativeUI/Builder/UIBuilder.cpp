@@ -1626,6 +1626,9 @@ bool UIBuilder::BuildSharedComponentsNode(const XmlNode* inNode)
     mMessageManager.reset();
     mColorSelector.reset();
     mMessageManagerParent.clear();
+    // An earlier call's sample memories go too: a rebuild appends its own,
+    // and the look-up by index takes the first match, so every widget of the
+    // new build would be bound to the old build's memory.
     mShared.mSampleMemories.clear();
     mSampleMemoryObjects.clear();
     if (inNode != nullptr)
