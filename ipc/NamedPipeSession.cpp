@@ -47,7 +47,9 @@ void NamedPipeSession::CreatePipe()
 {
     // The pipe layer makes every pipe reachable by this user only (a private
     // folder, an owner-only socket, the peer's user checked on every connection),
-    // so no security descriptor is passed.
+    // so no security descriptor is passed. An access list open to everyone
+    // would let any local user's program drive this user's plug-in (load,
+    // save and delete presets, change parameters): refused as unsafe.
     const std::string name = kPipeNamePrefix + mServerName;
     mPipe = CreateNamedPipeA(name.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED,
                              PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_REJECT_REMOTE_CLIENTS | PIPE_WAIT,

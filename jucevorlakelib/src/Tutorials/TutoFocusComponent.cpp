@@ -61,6 +61,9 @@ bool TraceGroup(const std::vector<juce::Rectangle<int>>& inGroup, juce::Path& io
     std::size_t current = start;
     juce::Point<int> point = origin;
     Direction direction = kUp;
+    // A walk that does not come back to its start (rectangles that touch
+    // only at a corner) ends after this many steps and the rectangles are
+    // framed one by one: unbounded, it would never end and the editor hang.
     const std::size_t bound = 8 * inGroup.size();
     for (std::size_t step = 0; step < bound; ++step)
     {
@@ -210,6 +213,7 @@ TutoFocusComponent::TutoFocusComponent(const std::string& inTitle, UIBuilder* in
     // paints over that frame: nothing would be dimmed, and the step's zone
     // would not stand out from the rest of the editor.
     SetOpenGLRendered(false);
+    UpdateFocus();
 }
 
 TutoFocusComponent::~TutoFocusComponent()

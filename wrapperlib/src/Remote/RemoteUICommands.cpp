@@ -24,7 +24,9 @@ using JuceVorlakeLib::DeclarativeUI::SmartComponent;
 
 // A mouse event as the console sends it: at (0, 0), no modifiers, no click
 // count, zero times. Widgets read the event's component (positions relative
-// to it, its screen position), so it names the component that receives it.
+// to it, its screen position), so it names the component that receives it:
+// without one, a widget converting the position would dereference nothing
+// and end the host's process.
 juce::MouseEvent ConsoleMouseEvent(SmartComponent& inComponent)
 {
     return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {}, juce::ModifierKeys(), 0.0f, 0.0f,

@@ -120,7 +120,10 @@ void SysexTabGroup::ParseControllerChild(const XmlNode* inNode, SysexShared& ioS
     }
     entry.mActivated = std::make_unique<JuceVorlakeLib::DeclarativeUI::SignalOf<void(int)>>();
     auto* signal = entry.mActivated.get();
-    // A button named twice keeps its first tab's entry.
+    // A button named twice keeps its first tab's entry, and the later tab's
+    // signal is not registered: that entry, which owns the signal, is not
+    // kept, and a registered signal would point at freed memory (a crash at
+    // the first emit or connection).
     if (mTabs.emplace(button, std::move(entry)).second)
         RegisterSignal<void(int)>("Activated_" + std::to_string(tab), signal);
 }
