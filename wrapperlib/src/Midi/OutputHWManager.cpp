@@ -76,6 +76,9 @@ void OutputHWManager::SetDisplayStringParameter(const std::string& inText, bool 
         return;
     if (inRemember)
         mLastDisplayText = inText;
+    // Cut at a character boundary: a cut inside a multi-byte character would
+    // end the text with a broken UTF-8 sequence, which the screen cannot draw
+    // (garbage at the end of the line).
     const std::string text = CutUtf8(inText, mOwner.GetHardwareParamDataSize(display->GetId()));
     ParamValue value;
     value.SetData(text.data(), text.size());
@@ -300,6 +303,11 @@ bool OutputHWManager::ShowPresetOnSysexTree(const JuceVorlakeLib::PresetData& in
 {
     if (mBrowser == nullptr)
         return false;
+    // A tree slot that throws (no browser controller yet) is logged here: let
+    // out, the exception would cross the host's call that loaded or browsed
+    // the preset and end the host. The tree stays in charge of the screen all
+    // the same: the other controllers' screens are bytes this controller's
+    // screen cannot read.
     try
     {
         mBrowser->OnPresetChanged(inPreset);
@@ -427,19 +435,7 @@ void OutputHWManager::ShowTooltip()
     }
     if (mTooltipPayload.empty())
         return;
-    // One frame per frame time, whatever the timers do (a message loop that
-    // was held up can run two of them back to back): a frame that comes too
-    // early waits for the rest of the frame time.
-    const std::int64_t now = SteadyNowNs();
-    const std::int64_t waitNs = std::int64_t{mPeltoFrameMs} * 1000000 - (now - mLastTooltipFrameNs);
-    if (waitNs > 0)
-    {
-        if (!isTimerRunning(kTimerTooltipRepeat))
-            startTimer(kTimerTooltipRepeat, static_cast<int>(waitNs / 1000000) + 1);
-        return;
-    }
     SetDisplayStringParameter(mTooltipPayload, false);
-    mLastTooltipFrameNs = now;
 }
 
 void OutputHWManager::RefreshTooltip()
@@ -520,7 +516,6 @@ void OutputHWManager::timerCallback(int inTimerId)
                 {
                     mPeltoScreenPending = false;
                     WritePeltoScreen();
-                    startTimer(kTimerPeltoFrame, mPeltoFrameMs);
                 }
                 break;
             case kTimerLedRefresh:

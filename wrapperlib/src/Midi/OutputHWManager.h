@@ -20,7 +20,6 @@
 
 #include <array>
 #include <cstdint>
-#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -304,8 +303,6 @@ private:
     std::int32_t mTooltipIndex = -1;
     bool mTooltipNameChanged = true;
     std::int64_t mLastAnnounceTime = 0;
-    // When the last tooltip frame was written (steady clock, ns).
-    std::int64_t mLastTooltipFrameNs = std::numeric_limits<std::int64_t>::min() / 2;
     JuceVorlakeLib::PresetData mShownPreset;
     bool mShownPresetIsBrowsed = false;
     bool mPeltoScreenPending = false;

@@ -9,6 +9,7 @@
 #include "VST3/BaseController.h"
 #include "basictools/DiscreteValues.h"
 #include "basictools/Log.h"
+#include "basictools/Resources.h"
 #include "basictools/WorkerThread.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -514,11 +515,13 @@ std::string ControllerHardwareOwner::GetCurrentEntryName()
 
 std::filesystem::path ControllerHardwareOwner::FindControllerResource(const std::string& inRelative) const
 {
-    // Beside the controller definitions the plug-in found.
-    const std::string& definitions = mController.GetMidiControllersPath();
-    if (definitions.empty())
+    // In the resource folders, as every other resource of the plug-in; most
+    // controllers have none, which is no warning.
+    const std::string name = "controllers/" + inRelative;
+    std::string folder;
+    if (!Resources::GetInstance()->FindFile(name, folder, false))
         return {};
-    std::filesystem::path file = std::filesystem::path(definitions).parent_path() / inRelative;
+    std::filesystem::path file = std::filesystem::path(folder) / name;
     std::error_code error;
     return std::filesystem::is_regular_file(file, error) ? file : std::filesystem::path();
 }
