@@ -282,6 +282,29 @@ TEST_F(OutputHWManagerTest, TheEnginesTooltipTextIsReadWithinItsData)
     EXPECT_EQ(mManager.GetTooltipPayload(), EncodeGenericTooltip("Param 7", "3 dB", 20, 0.5f));
 }
 
+TEST_F(OutputHWManagerTest, TheEngineOfTheShownParametersSlotAnswersItsTooltip)
+{
+    mOwner.mControllerName = "Generic Keyboard";
+    for (const std::string prefix : {"", "Slot1 "})
+    {
+        mOwner.AddFloat(prefix + "TOOLTIP_UPDATE");
+        mOwner.AddData(prefix + "TOOLTIP_TEXT", 8);
+    }
+    mOwner.mTooltipIndex = 12;
+    mOwner.mTooltipSlot = 1;
+    mManager.SendParameterTooltip(1000007, 0.5f, 20, false, true);
+    EXPECT_FLOAT_EQ(mOwner.Value("Slot1 TOOLTIP_UPDATE"), 12.0f);
+    EXPECT_FLOAT_EQ(mOwner.Value("TOOLTIP_UPDATE"), 0.0f) << "the main slot's engine is not asked";
+    ParamValue answer;
+    answer.SetData("9 dB\0", 5);
+    mOwner.Param("Slot1 TOOLTIP_TEXT").SetValue(std::move(answer), kSourceEngine, kNotifyNever);
+    ParamValue other;
+    other.SetData("main\0", 5);
+    mOwner.Param("TOOLTIP_TEXT").SetValue(std::move(other), kSourceEngine, kNotifyNever);
+    mManager.timerCallback(OutputHWManager::kTimerTooltipText);
+    EXPECT_EQ(mManager.GetTooltipPayload(), EncodeGenericTooltip("Param 1000007", "9 dB", 20, 0.5f));
+}
+
 TEST_F(OutputHWManagerTest, UndoLedFollowsTheHistoryAndWrongLedParametersAreRefused)
 {
     // The first notification shows the history's state; an unchanged level is not written again.

@@ -382,11 +382,15 @@ void OutputHWManager::SendParameterTooltip(std::uint32_t inParamId, float inValu
         mTooltipNameChanged = true;
     }
     mTooltipTextParamId = -1;
-    BaseParameter* update = described.mTooltipIndex ? mOwner.FindHardwareParam("TOOLTIP_UPDATE") : nullptr;
-    BaseParameter* text = described.mTooltipIndex ? mOwner.FindHardwareParam("TOOLTIP_TEXT") : nullptr;
+    // The engine of the shown parameter's own instrument answers its text.
+    BaseParameter* update =
+        described.mTooltipIndex ? mOwner.FindSlotHardwareParam(described.mSlot, "TOOLTIP_UPDATE") : nullptr;
+    BaseParameter* text =
+        described.mTooltipIndex ? mOwner.FindSlotHardwareParam(described.mSlot, "TOOLTIP_TEXT") : nullptr;
     if (update != nullptr && text != nullptr)
     {
         mTooltipIndex = *described.mTooltipIndex;
+        mTooltipSlot = described.mSlot;
         mTooltipUpdateParamId = static_cast<std::int32_t>(update->GetId());
         mTooltipTextParamId = static_cast<std::int32_t>(text->GetId());
         SetParamFloat(*update, static_cast<float>(mTooltipIndex));
@@ -442,9 +446,9 @@ void OutputHWManager::RefreshTooltip()
 {
     if (mTooltipTextParamId != -1 && mTooltipParamId != -1)
     {
-        if (BaseParameter* update = mOwner.FindHardwareParam("TOOLTIP_UPDATE"))
+        if (BaseParameter* update = mOwner.FindSlotHardwareParam(mTooltipSlot, "TOOLTIP_UPDATE"))
             SetParamFloat(*update, static_cast<float>(mTooltipIndex));
-        if (BaseParameter* text = mOwner.FindHardwareParam("TOOLTIP_TEXT");
+        if (BaseParameter* text = mOwner.FindSlotHardwareParam(mTooltipSlot, "TOOLTIP_TEXT");
             text != nullptr && !text->GetValue()->IsFloat())
         {
             // The engine's answer, up to its first NUL and never past the

@@ -301,6 +301,8 @@ private:
     std::int64_t mTooltipParamId = -1;
     std::int32_t mTooltipUpdateParamId = -1;
     std::int32_t mTooltipIndex = -1;
+    // The slot whose "TOOLTIP_UPDATE" and "TOOLTIP_TEXT" the engine answers in.
+    std::uint32_t mTooltipSlot = 0;
     bool mTooltipNameChanged = true;
     std::int64_t mLastAnnounceTime = 0;
     JuceVorlakeLib::PresetData mShownPreset;

@@ -57,7 +57,12 @@ PresetBrowserController& ControllerHardwareOwner::Browser() const
 
 BaseParameter* ControllerHardwareOwner::FindHardwareParam(const std::string& inName)
 {
-    const auto [id, found] = FindSlotParamIdByName(mController.GetSlotInstrumentId(0), 0, inName);
+    return FindSlotHardwareParam(0, inName);
+}
+
+BaseParameter* ControllerHardwareOwner::FindSlotHardwareParam(std::uint32_t inSlot, const std::string& inName)
+{
+    const auto [id, found] = FindSlotParamIdByName(mController.GetSlotInstrumentId(inSlot), inSlot, inName);
     return found ? mController.FindParamInSlot(id) : nullptr;
 }
 
@@ -301,7 +306,8 @@ HardwareTooltipParam ControllerHardwareOwner::DescribeTooltipParam(std::uint32_t
         value = GetParamNormalized(paramId);
     }
     const ParamDescriptor& descriptor = mController.GetDescriptorOfId(paramId);
-    if (ParamId(paramId).Slot() == 0 && (descriptor.mFlags & kParamSavedInState) == 0)
+    out.mSlot = ParamId(paramId).Slot();
+    if (out.mSlot == 0 && (descriptor.mFlags & kParamSavedInState) == 0)
     {
         out.mHidden = true;
         return out;
@@ -316,6 +322,8 @@ HardwareTooltipParam ControllerHardwareOwner::DescribeTooltipParam(std::uint32_t
         out.mValueText = param->GetItemList().mNames[ItemOfNormalised(items, value)];
         return out;
     }
+    // (No descriptor carries a tooltip index, the description declares none:
+    // the engine is never asked for the text, mTooltipIndex stays unset.)
     // The hardware shows the value with the decimals of the parameter's
     // precision, as the editor does, not the host's text.
     out.mValueText = FormatParamValue(descriptor.mMapping.ToValue(value), descriptor.mMapping.mPrecision);
