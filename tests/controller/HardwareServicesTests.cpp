@@ -15,7 +15,6 @@
 #include "Midi/HardwarePayload.h"
 #include "Midi/OutputHWManager.h"
 #include "Params/EditSource.h"
-#include "Params/InstrumentTable.h"
 #include "PresetBrowser/PresetBrowser.h"
 #include "PresetManager/PresetManager.h"
 #include "VST3/BaseController.h"
@@ -370,9 +369,15 @@ TEST_F(HardwareServicesTest, TheControllerLockTakesThePortOrFallsBack)
 TEST_F(HardwareServicesTest, TheControllerLockSendsAScreenTreeItsButtonsAgain)
 {
     const std::uint32_t lock = Global("MIDI Controller Lock");
-    const fs::path browserFolder = fs::path(FixtureResources()) / "controllers" / "browser";
+    // The screen tree of "None" lies in a resource folder of its own, not
+    // beside the controller definitions: it is found all the same.
+    const fs::path extra = fs::path(hosttest::tempDir()) / "extra-resources";
+    const fs::path browserFolder = extra / "controllers" / "browser";
     const fs::path treeFile = browserFolder / "None-generated.xml";
-    fs::copy_file(browserFolder / "Orvex-generated.xml", treeFile, fs::copy_options::overwrite_existing);
+    fs::create_directories(browserFolder);
+    fs::copy_file(fs::path(FixtureResources()) / "controllers" / "browser" / "Orvex-generated.xml", treeFile,
+                  fs::copy_options::overwrite_existing);
+    Vorlake::Resources::GetInstance()->AddNewResourcesPath(extra.string());
     struct RemoveFile
     {
         fs::path mFile;
@@ -933,9 +938,10 @@ TEST_F(HardwareServicesTest, TheControllersScreenAndLedsAreTheirParametersValues
     midi.mCurrentControllerName = "Generic Keyboard";
     hardware.RefreshPresetLine();
     const Vorlake::JuceVorlakeLib::PresetDataId& loaded = mController->GetPresetManager()->GetCurrentPreset().mId;
-    const std::string instrument = GetInstrumentTableName(static_cast<std::uint32_t>(loaded.mInstrumentId));
+    // Line 1 names the plug-in's own instrument.
+    ASSERT_EQ(loaded.mInstrumentId, 25);
     EXPECT_EQ(shown(),
-              EncodeKeyedFields({{1, instrument.empty() ? "Preset" : instrument},
+              EncodeKeyedFields({{1, "KYV"},
                                  {2, "*" + (loaded.mName.empty() ? std::string("Browse to load") : loaded.mName)},
                                  {3, loaded.mSubtype.empty() ? loaded.mType : loaded.mSubtype},
                                  {4, loaded.mFavorite ? "F " : ""}},

@@ -158,6 +158,11 @@ public:
         const auto it = mParams.find(inName);
         return it != mParams.end() ? it->second.get() : nullptr;
     }
+    // Another slot's parameters are the ones named "Slot<n> " + name.
+    BaseParameter* FindSlotHardwareParam(std::uint32_t inSlot, const std::string& inName) override
+    {
+        return FindHardwareParam(inSlot == 0 ? inName : "Slot" + std::to_string(inSlot) + " " + inName);
+    }
     void SetHardwareParam(std::uint32_t inParamId, const ParamValue& inValue) override
     {
         const std::string& name = mNames.at(inParamId);
@@ -230,6 +235,7 @@ public:
             out.mName = it->second;
         out.mValueText = mTooltipText;
         out.mTooltipIndex = mTooltipIndex;
+        out.mSlot = mTooltipSlot;
         return out;
     }
     bool IsAccessibilityActive() const override { return false; }
@@ -294,6 +300,7 @@ public:
     std::string mHint;
     std::string mTooltipText = "0.50";
     std::optional<std::int32_t> mTooltipIndex;
+    std::uint32_t mTooltipSlot = 0;
     std::map<std::uint32_t, std::string> mTooltipNames;
     float mTooltipValue = 0.5f;
     std::vector<std::string> mCalls;

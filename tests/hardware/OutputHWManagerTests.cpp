@@ -3,13 +3,11 @@
 #include "HardwareFixture.h"
 
 #include "Midi/HardwarePayload.h"
-#include "Params/InstrumentTable.h"
 #include "VST3/BaseController.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <stdexcept>
 #include <thread>
 
@@ -43,10 +41,7 @@ TEST_F(OutputHWManagerTest, TheLoadedPresetOnGenericAndCompactControllers)
     mManager.RefreshPreset(false);
     const std::vector<std::string> generic = mOwner.TakeDisplays();
     ASSERT_EQ(generic.size(), 1u);
-    const std::string instrument = GetInstrumentTableName(1);
-    EXPECT_EQ(generic[0],
-              EncodeKeyedFields(
-                  {{1, instrument.empty() ? "Preset" : instrument}, {2, "*Warm Pad"}, {3, "Pad"}, {4, ""}}, true));
+    EXPECT_EQ(generic[0], EncodeKeyedFields({{1, "Meridox"}, {2, "*Warm Pad"}, {3, "Pad"}, {4, ""}}, true));
     // Liked: the favourite mark; a browsed preset of another name has a blank mark.
     mOwner.mSelected.mId.mName = "Glass Keys";
     mOwner.mSelected.mId.mFavorite = true;
@@ -74,6 +69,41 @@ TEST_F(OutputHWManagerTest, TheLoadedPresetOnGenericAndCompactControllers)
     const std::vector<std::string> later = mOwner.TakeDisplays();
     ASSERT_EQ(later.size(), 3u);
     EXPECT_EQ(later[0], EncodeScreenPayload(31, {{1, "Glass Keys"}, {2, "Template"}, {3, Bytes({0})}}));
+    // The frame after that resend is written at once.
+    EXPECT_FALSE(mManager.isTimerRunning(OutputHWManager::kTimerPeltoFrame));
+    mOwner.mSelected.mId.mName = "Warm Pad";
+    mOwner.mSelected.mId.mType = "Pad";
+    mManager.ShowSelectedPreset();
+    const std::vector<std::string> next = mOwner.TakeDisplays();
+    ASSERT_EQ(next.size(), 3u);
+    EXPECT_EQ(next[0], EncodeScreenPayload(28, {{1, "Warm Pad"}, {2, "Pad"}, {3, Bytes({34})}}));
+}
+
+TEST_F(OutputHWManagerTest, TheGenericPresetScreenNamesTheInstrumentOrSaysPreset)
+{
+    mOwner.mControllerName = "Generic Keyboard";
+    struct Case
+    {
+        std::int32_t mInstrument;
+        int mTargetPart;
+        const char* mLine1;
+    };
+    const Case cases[] = {
+        {1, 0, "Meridox"},  {25, 0, "KYV"},    {104, 0, "Crest Transient"}, // the table's last row
+        {0, 0, "Preset"},                                                   // a row without a name
+        {105, 0, "Preset"},                                                 // past the table
+        {250, 0, "Preset"}, {-1, 0, "Preset"}, {25, 1, "Part1 KYV"},        {105, 2, "Part2 Replace"},
+    };
+    for (const Case& c : cases)
+    {
+        mOwner.mLoaded.mId.mInstrumentId = c.mInstrument;
+        mOwner.mTargetPart = c.mTargetPart;
+        mManager.RefreshPreset(false);
+        const std::vector<std::string> shown = mOwner.TakeDisplays();
+        ASSERT_EQ(shown.size(), 1u) << c.mInstrument;
+        const std::string line1 = Bytes({1}) + c.mLine1 + Bytes({0, 2});
+        EXPECT_EQ(shown[0].rfind(line1, 0), 0u) << c.mInstrument << " part " << c.mTargetPart << ": " << shown[0];
+    }
 }
 
 TEST_F(OutputHWManagerTest, FilterEntriesAndLikedStates)
@@ -155,13 +185,11 @@ TEST_F(OutputHWManagerTest, TooltipsHoldOneParameterAndMarkUncaughtKnobs)
     mManager.SendParameterTooltip(7, 0.75f, 20, false, false);
     EXPECT_EQ(mManager.GetTooltipPayload(), EncodeGenericTooltip("Param 7", "0.75*", 20, 0.75f));
     EXPECT_TRUE(mOwner.TakeDisplays().empty());
-    // The frame timer shows it, not before a frame time has passed since the last one.
+    // The frame timer shows it when it runs.
     mManager.timerCallback(OutputHWManager::kTimerTooltipFrame);
-    EXPECT_TRUE(mOwner.TakeDisplays().empty());
-    std::this_thread::sleep_for(std::chrono::milliseconds(35));
-    mManager.timerCallback(OutputHWManager::kTimerTooltipRepeat);
     EXPECT_EQ(mOwner.TakeDisplays(), std::vector<std::string>{EncodeGenericTooltip("Param 7", "0.75*", 20, 0.75f)});
     EXPECT_EQ(mOwner.mHint, "Param 7 0.75*");
+    EXPECT_TRUE(mManager.isTimerRunning(OutputHWManager::kTimerTooltipRepeat));
 
     // After the lock window another parameter shows; the sustain pedal (64)
     // updates the texts without forcing the screen.
@@ -252,6 +280,29 @@ TEST_F(OutputHWManagerTest, TheEnginesTooltipTextIsReadWithinItsData)
     mManager.SendParameterTooltip(7, 0.5f, 20, false, false);
     mManager.timerCallback(OutputHWManager::kTimerTooltipText);
     EXPECT_EQ(mManager.GetTooltipPayload(), EncodeGenericTooltip("Param 7", "3 dB", 20, 0.5f));
+}
+
+TEST_F(OutputHWManagerTest, TheEngineOfTheShownParametersSlotAnswersItsTooltip)
+{
+    mOwner.mControllerName = "Generic Keyboard";
+    for (const std::string prefix : {"", "Slot1 "})
+    {
+        mOwner.AddFloat(prefix + "TOOLTIP_UPDATE");
+        mOwner.AddData(prefix + "TOOLTIP_TEXT", 8);
+    }
+    mOwner.mTooltipIndex = 12;
+    mOwner.mTooltipSlot = 1;
+    mManager.SendParameterTooltip(1000007, 0.5f, 20, false, true);
+    EXPECT_FLOAT_EQ(mOwner.Value("Slot1 TOOLTIP_UPDATE"), 12.0f);
+    EXPECT_FLOAT_EQ(mOwner.Value("TOOLTIP_UPDATE"), 0.0f) << "the main slot's engine is not asked";
+    ParamValue answer;
+    answer.SetData("9 dB\0", 5);
+    mOwner.Param("Slot1 TOOLTIP_TEXT").SetValue(std::move(answer), kSourceEngine, kNotifyNever);
+    ParamValue other;
+    other.SetData("main\0", 5);
+    mOwner.Param("TOOLTIP_TEXT").SetValue(std::move(other), kSourceEngine, kNotifyNever);
+    mManager.timerCallback(OutputHWManager::kTimerTooltipText);
+    EXPECT_EQ(mManager.GetTooltipPayload(), EncodeGenericTooltip("Param 1000007", "9 dB", 20, 0.5f));
 }
 
 TEST_F(OutputHWManagerTest, UndoLedFollowsTheHistoryAndWrongLedParametersAreRefused)

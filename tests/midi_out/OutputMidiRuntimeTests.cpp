@@ -203,6 +203,40 @@ TEST_F(OutputMidiRuntime, OriginsAndTheControlChangeGuard)
     EXPECT_TRUE(Sent().empty());
 }
 
+TEST_F(OutputMidiRuntime, ATakeoverPreviewReachesNoHardwareAndTheChangeAfterItDoes)
+{
+    ASSERT_EQ(Select("Orvex"), 1);
+    Sent();
+    // A learned control on pick-up previews the knob's position while the
+    // parameter keeps its value, long after any control change could hold it
+    // back; the change that then applies the value is sent, even when it
+    // equals the preview (the preview is no last value either).
+    struct Case
+    {
+        std::uint32_t mId;
+        std::uint32_t mSource; // of the change that applies the value
+        int mItem;
+        const char* mWhat;
+    };
+    const Case cases[] = {
+        {1, kSourceHost, 5, "Volume, sent for other origins"},
+        {2, kSourceHost, 6, "Pan, async"},
+        {3, kSourceHost, 7, "Mode, only if changed"},
+        {4, kSourceMidiController, 8, "Cutoff, sent for control changes too"},
+    };
+    for (const Case& c : cases)
+    {
+        mNow += 100'000'000;
+        Change(c.mId, 0.5f, kSourceTakeoverPreview);
+        mManager->OutputMidi();
+        EXPECT_TRUE(Sent().empty()) << c.mWhat;
+        EXPECT_EQ(mManager->GetLastValues().count(c.mId), 0u) << c.mWhat;
+        Change(c.mId, 0.5f, c.mSource);
+        mManager->OutputMidi();
+        EXPECT_EQ(Sent(), (std::vector<std::string>{Value(c.mItem, 0x40)})) << c.mWhat;
+    }
+}
+
 TEST_F(OutputMidiRuntime, PacingOfTheOutputTimer)
 {
     ASSERT_EQ(Select("Orvex"), 1);
@@ -408,8 +442,8 @@ TEST(OutputMidiOrigins, EverySourceMapsOntoTheOriginsTheOutputTellsApart)
         {kSourceEngine, ParamChangeOrigin::kOther},
         {kSourcePresetApplying, ParamChangeOrigin::kOther},
         {kSourceMidiController, ParamChangeOrigin::kMidiControlChange},
-        {kSourceTakeoverPreview, ParamChangeOrigin::kOther},
-        {kSourceOutputMidiRelay, ParamChangeOrigin::kOutputMidiRelay},
+        {kSourceTakeoverPreview, ParamChangeOrigin::kNotStored},
+        {kSourceOutputMidiRelay, ParamChangeOrigin::kNotStored},
         {kSourcePresetLoading, ParamChangeOrigin::kOther},
         {kSourceMappedEdit, ParamChangeOrigin::kOther},
         {kSourceGesture, ParamChangeOrigin::kTrackedGesture},
@@ -424,7 +458,7 @@ TEST(OutputMidiOrigins, EverySourceMapsOntoTheOriginsTheOutputTellsApart)
     EXPECT_EQ(static_cast<int>(ParamChangeOrigin::kMidiControlChange), 5);
     EXPECT_EQ(static_cast<int>(ParamChangeOrigin::kRpnOrNrpn), 12);
     EXPECT_EQ(static_cast<int>(ParamChangeOrigin::kTrackedGesture), 0);
-    EXPECT_EQ(static_cast<int>(ParamChangeOrigin::kOutputMidiRelay), 6);
+    EXPECT_EQ(static_cast<int>(ParamChangeOrigin::kNotStored), 6);
 }
 
 TEST_F(OutputMidiRuntime, RpnActionsOfAMidiConfigurationSendNoBytes)

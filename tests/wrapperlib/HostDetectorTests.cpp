@@ -24,6 +24,9 @@ TEST(HostDetector, KindsFromExecutablePaths)
         {"/usr/bin/bitwig-studio", 10},
         {"/opt/KYV V/KYV V Standalone", 9},
         {"/usr/bin/kyv-host", 0},
+        // A folder named like another host does not make the host that one.
+        {"/home/sam/hosts/bitwig-studio", 10},
+        {"/opt/fl/kyv-host", 0},
         {"", 0},
     };
     for (const auto& [path, kind] : cases)

@@ -125,7 +125,7 @@ TEST_F(LookupTest, EngineIndexesMapBackToSlotIds)
     EXPECT_EQ(id, 0xFFFFFFFFu);
     EXPECT_EQ(log.Count("InstrumentParamDescProxy: out of range internal param index "), 1u);
     EXPECT_EQ(log.Count("[LOG] ## inSlotParamIdx = 50"), 1u);
-    EXPECT_EQ(log.Count("[LOG] ## inInstrumentId = 25"), 1u); // no instrument table installed
+    EXPECT_EQ(log.Count("[LOG] ## inInstrumentId = KYV"), 1u); // the catalogue's name of 25
 
     SetInstrumentNameLookup(&InstrumentName);
     EXPECT_TRUE(IsParamIndexOutOfRange(kInstrument, 10, true));

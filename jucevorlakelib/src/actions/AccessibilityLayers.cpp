@@ -1,5 +1,6 @@
 #include "actions/AccessibilityLayers.h"
 
+#include "DeclarativeUI/Builder/BuilderShared.h"
 #include "DeclarativeUI/SShared.h"
 #include "DeclarativeUI/SmartComponent.h"
 #include "DeclarativeUI/UIBuilderUtils.h"
@@ -243,9 +244,10 @@ void AccessibilityLayer::AddComponentsByName(SShared& ioShared)
         SmartComponent* component = nullptr;
         if (const auto it = ioShared.mComponents.find(name); it != ioShared.mComponents.end())
             component = it->second;
-        else if (const auto root = ioShared.mComponents.find("View Component");
-                 root != ioShared.mComponents.end() && root->second->getName().toStdString() == name)
-            component = root->second;
+        else if (const auto* built = dynamic_cast<const BuilderShared*>(&ioShared);
+                 built != nullptr && built->mRootComponent != nullptr &&
+                 built->mRootComponent->getName().toStdString() == name)
+            component = built->mRootComponent;
         if (component == nullptr)
             KYV_THROW("[AccessibilityLayer] The component ", name, ", child of the accessibility layer ", GetTitle(),
                       " has not been found.");

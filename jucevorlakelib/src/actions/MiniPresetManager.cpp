@@ -87,11 +87,11 @@ void ReadDescription(const XmlNode& inNode, const std::string& inTitle, UIBuilde
             }
             const std::unique_ptr<IParameterController> controller =
                 ioBuilder.CreateParameterController(static_cast<unsigned>(condition.mParamId));
-            // The errors name the parameter as the user sees it: its display
-            // name (the title of a bound controller), else its name.
+            // The errors name the parameter by its display name (empty when it
+            // has none); a controller that knows no display name gives its name.
             std::string display = controller != nullptr ? controller->GetName() : std::string();
             if (const auto* bound = dynamic_cast<const IBoundParameterController*>(controller.get()))
-                display = bound->GetTitle();
+                display = bound->HasDisplayName() ? bound->GetTitle() : std::string();
             if (controller == nullptr || controller->GetDiscreteValueCount() <= 0)
                 KYV_THROW("[MiniPresetManager] Condition parameter must be discrete: ", display, " [", inTitle, "]");
             const std::vector<std::string> names = controller->GetDiscreteValueNames();

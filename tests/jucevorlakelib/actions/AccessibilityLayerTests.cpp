@@ -221,4 +221,36 @@ TEST_F(AccessibilityLayerTest, KeepFocusWrapsWhileShowing)
     EXPECT_EQ(Next("C"), &Get("A"));
 }
 
+// A layer may list the builder's own root by its name. A slot's builder has
+// the registry's "View Component" entry pointing at the main editor's view:
+// that view is not this build's root, and naming it finds nothing.
+TEST_F(AccessibilityLayerTest, ALayerListsTheRootOfItsOwnBuild)
+{
+    ViewComp mainView("Main Editor View");
+    const struct
+    {
+        const char* mName;
+        bool mFound;
+    } cases[] = {{"JUCED_VIEW_COMP", true}, {"Main Editor View", false}};
+    for (const auto& c : cases)
+    {
+        NewRoot();
+        mRoot->addToDesktop(0);
+        const std::string path =
+            Write("gui.xml", "<rootnode>" + Components() + R"(<actions><accessibilitylayer title="Main Layer">)" +
+                                 R"(<smartcomponent title="A"/><smartcomponent title=")" + c.mName +
+                                 R"("/></accessibilitylayer></actions></rootnode>)");
+        mBuilder = std::make_unique<TestBuilder>(mRoot.get(), mModel, 1);
+        mBuilder->GetShared().mComponents["View Component"] = &mainView;
+        EXPECT_EQ(mBuilder->BuildUI(path, {}, {}, true, nullptr), c.mFound) << c.mName << ": " << Error();
+        if (c.mFound)
+            EXPECT_EQ(mRoot->mAccessibilityLayer, Layers().FindLayer("Main Layer"));
+        else
+            EXPECT_NE(Error().find(std::string("The component ") + c.mName + ", child of the accessibility layer"),
+                      std::string::npos)
+                << Error();
+        EXPECT_EQ(mainView.mAccessibilityLayer, nullptr) << c.mName;
+    }
+}
+
 } // namespace

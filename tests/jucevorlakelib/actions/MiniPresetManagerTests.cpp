@@ -310,6 +310,9 @@ TEST_F(MiniPresetTest, AnUnknownNameResetsNoOtherParameter)
 
 TEST_F(MiniPresetTest, DescriptionErrorsNameTheManager)
 {
+    // The errors name a parameter by its display name, empty when it has none.
+    mModel.Add({"Shade", "Tint", {"A", "B"}, 0.0f, 0.0f});
+    mModel.Add({"Plain", "", {"A", "B"}, 0.0f, 0.0f});
     const struct
     {
         const char* mChildren;
@@ -321,6 +324,10 @@ TEST_F(MiniPresetTest, DescriptionErrorsNameTheManager)
         {R"x(<condition param="P3" value="1"/>)x", "[MiniPresetManager] Condition parameter must be discrete: P3 [M]"},
         {R"x(<condition param="Mode" value="Q"/>)x",
          "[MiniPresetManager] Condition value Q not valid for parameter Mode [M]"},
+        {R"x(<condition param="Shade" value="Q"/>)x",
+         "[MiniPresetManager] Condition value Q not valid for parameter Tint [M]"},
+        {R"x(<condition param="Plain" value="Q"/>)x",
+         "[MiniPresetManager] Condition value Q not valid for parameter  [M]"},
         {R"x(<param name="P1"/>)x", "Attribute (key) required not defined"},
     };
     for (const auto& c : cases)

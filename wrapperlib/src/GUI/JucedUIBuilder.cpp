@@ -388,11 +388,9 @@ void JucedUIBuilder::DumpParameters(bool inListAll)
             const ParamDescriptor& descriptor = inList[index];
             if (!inInternal && !inListAll && descriptor.mDisplayName.find("MIDI CC helper ") != std::string::npos)
                 continue;
-            // The slot's own ids: the ones its GUI file's widgets are bound to.
-            // The bare index is slot 0's id: a dump of slot 1 or 2 would list
-            // slot 0's values under this slot's descriptions, wrong numbers
-            // for every parameter whose value differs between the slots.
-            const std::uint32_t id = ParamId::Compose(mSlot, static_cast<std::uint32_t>(index), inInternal).Raw();
+            // The parameter's index in its instrument (bit 31 for an internal
+            // one), the number a GUI file's author looks up.
+            const std::uint32_t id = ParamId::Compose(0, static_cast<std::uint32_t>(index), inInternal).Raw();
             const BaseParameter* param = mController.FindParamInSlot(id);
             // Record parameters (assignment tables) carry no number to show.
             const ParamValue* held = param != nullptr ? param->GetValue() : nullptr;

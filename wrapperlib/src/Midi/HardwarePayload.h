@@ -15,7 +15,8 @@ namespace Vorlake::WrapperLib
 // The name of MIDI note n: "C-2" for 0, "C3" for 60, "C#3" for 61; empty above 127.
 std::string HardwareNoteName(int inNote);
 
-// At most inMaxBytes bytes of the text, never ending inside a UTF-8 character.
+// At most inMaxBytes bytes of the text, never ending inside a UTF-8 character:
+// a broken sequence is bytes the hardware's screen cannot draw, garbage on it.
 std::string CutUtf8(const std::string& inText, std::size_t inMaxBytes);
 
 // The text cut to inWidth characters and centred in that width: half the

@@ -93,6 +93,9 @@ struct HardwareTooltipParam
     // Set when the engine answers the value text in "TOOLTIP_TEXT": the index
     // written into "TOOLTIP_UPDATE".
     std::optional<std::int32_t> mTooltipIndex;
+    // The slot of the parameter shown (a macro's target's): its instrument's
+    // engine is the one that answers.
+    std::uint32_t mSlot = 0;
 };
 
 class IOutputHWOwner
@@ -102,6 +105,11 @@ public:
 
     // The internal parameter of slot 0 with that name; null when none.
     virtual BaseParameter* FindHardwareParam(const std::string& inName) = 0;
+    // The parameter with that name of the instrument in a slot; null when none.
+    virtual BaseParameter* FindSlotHardwareParam(std::uint32_t inSlot, const std::string& inName)
+    {
+        return inSlot == 0 ? FindHardwareParam(inName) : nullptr;
+    }
     // Sets a parameter's value as an edit of the plug-in.
     virtual void SetHardwareParam(std::uint32_t inParamId, const ParamValue& inValue) = 0;
     // The declared data size of a data parameter (its default's size).

@@ -76,6 +76,9 @@ void OutputHWManager::SetDisplayStringParameter(const std::string& inText, bool 
         return;
     if (inRemember)
         mLastDisplayText = inText;
+    // Cut at a character boundary: a cut inside a multi-byte character would
+    // end the text with a broken UTF-8 sequence, which the screen cannot draw
+    // (garbage at the end of the line).
     const std::string text = CutUtf8(inText, mOwner.GetHardwareParamDataSize(display->GetId()));
     ParamValue value;
     value.SetData(text.data(), text.size());
@@ -300,6 +303,11 @@ bool OutputHWManager::ShowPresetOnSysexTree(const JuceVorlakeLib::PresetData& in
 {
     if (mBrowser == nullptr)
         return false;
+    // A tree slot that throws (no browser controller yet) is logged here: let
+    // out, the exception would cross the host's call that loaded or browsed
+    // the preset and end the host. The tree stays in charge of the screen all
+    // the same: the other controllers' screens are bytes this controller's
+    // screen cannot read.
     try
     {
         mBrowser->OnPresetChanged(inPreset);
@@ -374,11 +382,15 @@ void OutputHWManager::SendParameterTooltip(std::uint32_t inParamId, float inValu
         mTooltipNameChanged = true;
     }
     mTooltipTextParamId = -1;
-    BaseParameter* update = described.mTooltipIndex ? mOwner.FindHardwareParam("TOOLTIP_UPDATE") : nullptr;
-    BaseParameter* text = described.mTooltipIndex ? mOwner.FindHardwareParam("TOOLTIP_TEXT") : nullptr;
+    // The engine of the shown parameter's own instrument answers its text.
+    BaseParameter* update =
+        described.mTooltipIndex ? mOwner.FindSlotHardwareParam(described.mSlot, "TOOLTIP_UPDATE") : nullptr;
+    BaseParameter* text =
+        described.mTooltipIndex ? mOwner.FindSlotHardwareParam(described.mSlot, "TOOLTIP_TEXT") : nullptr;
     if (update != nullptr && text != nullptr)
     {
         mTooltipIndex = *described.mTooltipIndex;
+        mTooltipSlot = described.mSlot;
         mTooltipUpdateParamId = static_cast<std::int32_t>(update->GetId());
         mTooltipTextParamId = static_cast<std::int32_t>(text->GetId());
         SetParamFloat(*update, static_cast<float>(mTooltipIndex));
@@ -427,28 +439,16 @@ void OutputHWManager::ShowTooltip()
     }
     if (mTooltipPayload.empty())
         return;
-    // One frame per frame time, whatever the timers do (a message loop that
-    // was held up can run two of them back to back): a frame that comes too
-    // early waits for the rest of the frame time.
-    const std::int64_t now = SteadyNowNs();
-    const std::int64_t waitNs = std::int64_t{mPeltoFrameMs} * 1000000 - (now - mLastTooltipFrameNs);
-    if (waitNs > 0)
-    {
-        if (!isTimerRunning(kTimerTooltipRepeat))
-            startTimer(kTimerTooltipRepeat, static_cast<int>(waitNs / 1000000) + 1);
-        return;
-    }
     SetDisplayStringParameter(mTooltipPayload, false);
-    mLastTooltipFrameNs = now;
 }
 
 void OutputHWManager::RefreshTooltip()
 {
     if (mTooltipTextParamId != -1 && mTooltipParamId != -1)
     {
-        if (BaseParameter* update = mOwner.FindHardwareParam("TOOLTIP_UPDATE"))
+        if (BaseParameter* update = mOwner.FindSlotHardwareParam(mTooltipSlot, "TOOLTIP_UPDATE"))
             SetParamFloat(*update, static_cast<float>(mTooltipIndex));
-        if (BaseParameter* text = mOwner.FindHardwareParam("TOOLTIP_TEXT");
+        if (BaseParameter* text = mOwner.FindSlotHardwareParam(mTooltipSlot, "TOOLTIP_TEXT");
             text != nullptr && !text->GetValue()->IsFloat())
         {
             // The engine's answer, up to its first NUL and never past the
@@ -520,7 +520,6 @@ void OutputHWManager::timerCallback(int inTimerId)
                 {
                     mPeltoScreenPending = false;
                     WritePeltoScreen();
-                    startTimer(kTimerPeltoFrame, mPeltoFrameMs);
                 }
                 break;
             case kTimerLedRefresh:

@@ -20,7 +20,6 @@
 
 #include <array>
 #include <cstdint>
-#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -302,10 +301,10 @@ private:
     std::int64_t mTooltipParamId = -1;
     std::int32_t mTooltipUpdateParamId = -1;
     std::int32_t mTooltipIndex = -1;
+    // The slot whose "TOOLTIP_UPDATE" and "TOOLTIP_TEXT" the engine answers in.
+    std::uint32_t mTooltipSlot = 0;
     bool mTooltipNameChanged = true;
     std::int64_t mLastAnnounceTime = 0;
-    // When the last tooltip frame was written (steady clock, ns).
-    std::int64_t mLastTooltipFrameNs = std::numeric_limits<std::int64_t>::min() / 2;
     JuceVorlakeLib::PresetData mShownPreset;
     bool mShownPresetIsBrowsed = false;
     bool mPeltoScreenPending = false;

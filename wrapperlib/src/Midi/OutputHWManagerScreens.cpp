@@ -66,7 +66,9 @@ std::string SubtypeOrType(const PresetDataId& inId)
 }
 
 // A refresh the controller asks for on its own: a failure (no browser
-// controller yet) is logged and goes no further.
+// controller yet) is logged and goes no further, where let out it would cross
+// the host's parameter call (or the message loop) that asked for it and end
+// the host.
 template <typename Refresh>
 void LoggedRefresh(const char* inWhat, Refresh&& inRefresh)
 {

@@ -58,13 +58,19 @@ constexpr std::uint8_t ShortMidiMessageByte(std::int32_t inPacked, int inIndex)
 
 // How the hardware output tells the sources of a change apart: a change from
 // a MIDI control change, one from an RPN or NRPN message, an edit whose
-// gesture the controller tracks, the manager's own relay, and every other
-// source (the host's own changes among them).
+// gesture the controller tracks, a value that is not stored (a takeover
+// preview, or the manager's own relay), and every other source (the host's
+// own changes among them).
 enum class ParamChangeOrigin : std::int32_t
 {
     kTrackedGesture = 0,
     kMidiControlChange = 5,
-    kOutputMidiRelay = 6,
+    // Not the parameter's value: a takeover preview announces where the
+    // hardware's knob stands while the parameter keeps its own value, and a
+    // relay is the manager's own output coming back. Sending a preview would
+    // put the knob's position on the controller's display and LEDs in place
+    // of the value the user has to reach to pick the parameter up.
+    kNotStored = 6,
     kRpnOrNrpn = 12,
     kOther = -1,
 };
@@ -79,8 +85,9 @@ constexpr ParamChangeOrigin ParamChangeOriginOf(std::uint32_t inSource)
             return ParamChangeOrigin::kRpnOrNrpn;
         case kSourceGesture:
             return ParamChangeOrigin::kTrackedGesture;
+        case kSourceTakeoverPreview:
         case kSourceOutputMidiRelay:
-            return ParamChangeOrigin::kOutputMidiRelay;
+            return ParamChangeOrigin::kNotStored;
         default:
             return ParamChangeOrigin::kOther;
     }

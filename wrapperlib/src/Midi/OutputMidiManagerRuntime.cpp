@@ -306,7 +306,7 @@ bool OutputMidiManager::IsEditInProgress() const
 bool OutputMidiManager::IsNotificationIgnored(std::uint32_t inOrigin) const
 {
     const ParamChangeOrigin origin = ParamChangeOriginOf(inOrigin);
-    return origin == ParamChangeOrigin::kOutputMidiRelay || origin == ParamChangeOrigin::kTrackedGesture ||
+    return origin == ParamChangeOrigin::kNotStored || origin == ParamChangeOrigin::kTrackedGesture ||
            IsEditInProgress();
 }
 

@@ -128,6 +128,10 @@ std::string UpperCase(std::string_view inText)
 std::int32_t HostDetector::DetectHostFromPath(std::string_view inFullPath)
 {
     const std::string fullPath = UpperCase(inFullPath);
+    // The file name ends at the last '/' as well as the last '\\': the host's
+    // path here is a POSIX one, and cut at backslashes only it would stay
+    // whole, so a host in a folder named like another host ("/home/sam/...")
+    // would be taken for that host and given its resize and state handling.
     const std::string fileName = UpperCase(GetFileName(std::string(inFullPath)));
     for (const Rule& rule : kRules)
     {
@@ -155,6 +159,7 @@ std::string HostDetector::GetHostName(std::int32_t inKind)
 {
     if (inKind == kUnknownHost)
     {
+        // The same file name as the rules match (see DetectHostFromPath).
         const std::string path = GetHostFullPath();
         return path.empty() ? std::string() : GetFileName(path);
     }

@@ -1,23 +1,31 @@
 #include "Params/InstrumentTable.h"
 
+#include "Preset/InstrumentCatalog.h"
+
 #include <atomic>
 
 namespace Vorlake::WrapperLib
 {
 namespace
 {
-std::atomic<InstrumentNameLookup> sLookup{nullptr};
+std::string CatalogueName(std::uint32_t inInstrumentId)
+{
+    return JuceVorlakeLib::InstrumentCatalog::GetName(inInstrumentId);
+}
+
+// The catalogue from the start: a hardware screen drawn before anything
+// else ran shows the instrument's name, never its number.
+std::atomic<InstrumentNameLookup> sLookup{&CatalogueName};
 } // namespace
 
 void SetInstrumentNameLookup(InstrumentNameLookup inLookup)
 {
-    sLookup.store(inLookup, std::memory_order_release);
+    sLookup.store(inLookup != nullptr ? inLookup : &CatalogueName, std::memory_order_release);
 }
 
 std::string GetInstrumentTableName(std::uint32_t inInstrumentId)
 {
-    const InstrumentNameLookup lookup = sLookup.load(std::memory_order_acquire);
-    return lookup != nullptr ? lookup(inInstrumentId) : std::to_string(inInstrumentId);
+    return sLookup.load(std::memory_order_acquire)(inInstrumentId);
 }
 
 } // namespace Vorlake::WrapperLib

@@ -9,6 +9,7 @@
 #include "VST3/BaseController.h"
 #include "basictools/DiscreteValues.h"
 #include "basictools/Log.h"
+#include "basictools/Resources.h"
 #include "basictools/WorkerThread.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -56,7 +57,12 @@ PresetBrowserController& ControllerHardwareOwner::Browser() const
 
 BaseParameter* ControllerHardwareOwner::FindHardwareParam(const std::string& inName)
 {
-    const auto [id, found] = FindSlotParamIdByName(mController.GetSlotInstrumentId(0), 0, inName);
+    return FindSlotHardwareParam(0, inName);
+}
+
+BaseParameter* ControllerHardwareOwner::FindSlotHardwareParam(std::uint32_t inSlot, const std::string& inName)
+{
+    const auto [id, found] = FindSlotParamIdByName(mController.GetSlotInstrumentId(inSlot), inSlot, inName);
     return found ? mController.FindParamInSlot(id) : nullptr;
 }
 
@@ -300,7 +306,8 @@ HardwareTooltipParam ControllerHardwareOwner::DescribeTooltipParam(std::uint32_t
         value = GetParamNormalized(paramId);
     }
     const ParamDescriptor& descriptor = mController.GetDescriptorOfId(paramId);
-    if (ParamId(paramId).Slot() == 0 && (descriptor.mFlags & kParamSavedInState) == 0)
+    out.mSlot = ParamId(paramId).Slot();
+    if (out.mSlot == 0 && (descriptor.mFlags & kParamSavedInState) == 0)
     {
         out.mHidden = true;
         return out;
@@ -315,6 +322,8 @@ HardwareTooltipParam ControllerHardwareOwner::DescribeTooltipParam(std::uint32_t
         out.mValueText = param->GetItemList().mNames[ItemOfNormalised(items, value)];
         return out;
     }
+    // (No descriptor carries a tooltip index, the description declares none:
+    // the engine is never asked for the text, mTooltipIndex stays unset.)
     // The hardware shows the value with the decimals of the parameter's
     // precision, as the editor does, not the host's text.
     out.mValueText = FormatParamValue(descriptor.mMapping.ToValue(value), descriptor.mMapping.mPrecision);
@@ -514,11 +523,13 @@ std::string ControllerHardwareOwner::GetCurrentEntryName()
 
 std::filesystem::path ControllerHardwareOwner::FindControllerResource(const std::string& inRelative) const
 {
-    // Beside the controller definitions the plug-in found.
-    const std::string& definitions = mController.GetMidiControllersPath();
-    if (definitions.empty())
+    // In the resource folders, as every other resource of the plug-in; most
+    // controllers have none, which is no warning.
+    const std::string name = "controllers/" + inRelative;
+    std::string folder;
+    if (!Resources::GetInstance()->FindFile(name, folder, false))
         return {};
-    std::filesystem::path file = std::filesystem::path(definitions).parent_path() / inRelative;
+    std::filesystem::path file = std::filesystem::path(folder) / name;
     std::error_code error;
     return std::filesystem::is_regular_file(file, error) ? file : std::filesystem::path();
 }

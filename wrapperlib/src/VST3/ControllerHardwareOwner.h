@@ -19,6 +19,7 @@ public:
 
     // -- IOutputHWOwner -------------------------------------------------------------------------
     BaseParameter* FindHardwareParam(const std::string& inName) override;
+    BaseParameter* FindSlotHardwareParam(std::uint32_t inSlot, const std::string& inName) override;
     void SetHardwareParam(std::uint32_t inParamId, const ParamValue& inValue) override;
     std::size_t GetHardwareParamDataSize(std::uint32_t inParamId) const override;
     float GetParamNormalized(std::uint32_t inParamId) const override;
