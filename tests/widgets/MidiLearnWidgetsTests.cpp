@@ -1329,6 +1329,8 @@ TEST_F(ToolbarTest, ImportAndExportGoThroughTheChooserWithTheExtension)
         return std::string(std::istreambuf_iterator<char>(in), {});
     };
     std::ofstream(target) << "old";
+    // A file of the name the export moves the old one to is the user's too.
+    std::ofstream(mFolder / "out.kmidi.previous") << "mine";
     answer = target.string();
     mManager.mExportFails = true;
     toolbar.ExportCurrentConfig();
@@ -1338,7 +1340,12 @@ TEST_F(ToolbarTest, ImportAndExportGoThroughTheChooserWithTheExtension)
     mManager.mExportFails = false;
     toolbar.ExportCurrentConfig();
     EXPECT_EQ(contents(), "exported out");
-    EXPECT_FALSE(fs::exists(mFolder / "out.kmidi.previous"));
+    std::ifstream previous(mFolder / "out.kmidi.previous");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(previous), {}), "mine");
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(mFolder))
+        files += entry.path().filename().string().rfind("out.kmidi", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(files, 2u) << "no copy of the old file is left behind";
 }
 
 TEST_F(ToolbarTest, TheToolbarNeedsTheSaveAndMessagePopups)

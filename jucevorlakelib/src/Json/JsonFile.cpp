@@ -32,6 +32,9 @@ FileRead ReadFile(const std::string& inPath, const std::function<bool(std::istre
     if (!stream.is_open())
     {
         CLog::Write(kCategory, kLogError, "[INVALID JSON] The json file is not valid ", inPath);
+        // Why, on a line of its own: a file that is no regular file (a FIFO)
+        // or that the user may not read is told apart from a broken one.
+        CLog::Write(kCategory, kLogError, "[INVALID JSON] ", inPath, " (", stream.Why(), ")");
         outWhy = "it cannot be read: " + stream.Why();
         return FileRead::Damaged;
     }
@@ -41,6 +44,7 @@ FileRead ReadFile(const std::string& inPath, const std::function<bool(std::istre
     // A read that failed on the way is why the text broke off.
     outWhy = stream.Why().empty() ? why : "it cannot be read: " + stream.Why();
     CLog::Write(kCategory, kLogError, "[INVALID JSON] The json file is not valid ", inPath);
+    CLog::Write(kCategory, kLogError, "[INVALID JSON] ", inPath, " (", outWhy, ")");
     return FileRead::Damaged;
 }
 

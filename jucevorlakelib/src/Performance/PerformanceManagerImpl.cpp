@@ -556,7 +556,9 @@ void PerformanceManagerImpl::Collect()
     if (Drain(mAudioRing, mLiveAudio, recording ? &mAudioRecording : nullptr, newestAudio) > 0)
     {
         // One second of blocks. A record without a block size or a sample rate
-        // says nothing about that: the buffer keeps its capacity.
+        // says nothing about that: the buffer keeps its capacity (a rate under
+        // 1 Hz would make it 0 and drop every live record, a NaN rate's
+        // conversion is undefined).
         const float rate = newestAudio.mSampleRate;
         if (newestAudio.mBlockSize > 0 && std::isfinite(rate) && rate >= 1.0f &&
             rate < static_cast<float>(std::numeric_limits<unsigned>::max()))

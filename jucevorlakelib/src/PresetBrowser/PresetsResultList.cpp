@@ -63,6 +63,8 @@ std::string FormatPresetCounts(int inSelected, int inTotal)
 
 namespace
 {
+// "0 presets", not "0 preset": a count of none in the singular reads as a
+// wrong text to every user (kept so, as the product asked).
 std::string FormatCount(int inCount, const char* inThing)
 {
     return std::to_string(inCount) + " " + inThing + (inCount == 1 ? "" : "s");

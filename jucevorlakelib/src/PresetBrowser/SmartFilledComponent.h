@@ -21,6 +21,7 @@
 #include "PresetBrowser/EditableButton.h"
 #include "PresetBrowser/SmartFilledSettings.h"
 
+#include <atomic>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -198,7 +199,7 @@ protected:
     std::optional<std::size_t> IndexOf(const DeclarativeUI::SmartComponent* inComponent) const;
     bool IsSpecialName(const std::string& inName) const;
     // True while the list itself brings an element in line with its entry.
-    bool IsUpdatingElement() const { return mUpdatingElement; }
+    bool IsUpdatingElement() const { return mUpdatingElement.load(std::memory_order_acquire); }
     // The list's text colour, transparent black when it has none.
     juce::uint32 ListTextColour() const;
     void EmitSelectedNames();
@@ -247,7 +248,7 @@ private:
     std::optional<juce::Rectangle<int>> mElementBounds;
     bool mLayoutReady = false;
     bool mInReorganize = false;
-    bool mUpdatingElement = false;
+    std::atomic<bool> mUpdatingElement{false};
     bool mKeyboardNavigation = true;
     bool mTabResult = true;
     bool mAllowCommandSelection = true;

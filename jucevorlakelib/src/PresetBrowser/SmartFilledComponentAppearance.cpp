@@ -151,7 +151,7 @@ juce::uint32 SimpleFilledComponent::GetElementBackgroundColour(std::size_t /*inI
 
 void SimpleFilledComponent::UpdateElement(std::size_t inIndex)
 {
-    mUpdatingElement = true;
+    mUpdatingElement.store(true, std::memory_order_release);
     EditableButton& element = GetElement(inIndex);
     const std::string name = element.GetText();
     bool selected = IsEntrySelected(name);
@@ -222,7 +222,7 @@ void SimpleFilledComponent::UpdateElement(std::size_t inIndex)
     UpdateTitle(inIndex, name, selected, matching);
     OnElementUpdated(element, name, selected, matching);
     element.repaint();
-    mUpdatingElement = false;
+    mUpdatingElement.store(false, std::memory_order_release);
     if (!mKeyboardNavigation && mAccessibilityLayer != nullptr)
     {
         const std::vector<SmartComponent*>& layer = mAccessibilityLayer->GetComponents();

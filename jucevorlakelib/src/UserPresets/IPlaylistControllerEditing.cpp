@@ -522,7 +522,8 @@ void IPlaylistController::DeleteEntries(const std::set<int>& inPositions)
     for (PresetEntryInfo& entry : GetEntriesAt(inPositions))
         if (!entry.uuid.empty())
             removed.push_back(std::move(entry));
-    // Without a current playlist there is no file to write; with one the file
+    // Without a current playlist there is no file to write: opening one by an
+    // empty name would add a playlist row without a name. With one the file
     // is written even when only song headers were selected.
     if (mCurrentPlaylist.empty())
         return;

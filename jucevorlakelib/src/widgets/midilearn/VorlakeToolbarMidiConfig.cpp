@@ -620,8 +620,10 @@ void VorlakeToolbarMidiConfig::ExportCurrentConfig()
     // The file the user chose to replace is moved aside, not deleted, until
     // the export has written its own: an export that fails would otherwise
     // leave the user with neither the old configuration nor the new one.
-    const juce::File aside = file.getSiblingFile(file.getFileName() + ".previous");
-    const bool replacing = file.existsAsFile() && (!aside.exists() || aside.deleteFile()) && file.moveFileTo(aside);
+    // The aside name is one no file has: an existing "….previous" is the
+    // user's too and is never overwritten.
+    const juce::File aside = file.getSiblingFile(file.getFileName() + ".previous").getNonexistentSibling(false);
+    const bool replacing = file.existsAsFile() && file.moveFileTo(aside);
     const bool written =
         mManager->ExportCurrentMIDIConfigOnFile(*path, file.getFileNameWithoutExtension().toStdString()) &&
         file.existsAsFile();

@@ -164,19 +164,19 @@ void Cursor::SetValueFromPosition(juce::Point<float> inPosition)
     const float s = GetRenderScale();
     const auto w = static_cast<float>(getWidth());
     const auto h = static_cast<float>(getHeight());
-    // Margins that leave no travel give index 0: dividing by a travel of 0
-    // would make the index infinite or NaN, and its conversion to an int
-    // undefined (a value from nowhere written to the parameter).
+    // A travel of exactly 0 gives index 0: dividing by it would make the index
+    // infinite or NaN, and its conversion to an int undefined (a value from
+    // nowhere written to the parameter). A negative travel maps reversed.
     float e = 0.0f;
     if (mHorizontal)
     {
         const float travel = w - s * (mMarginLeft + mMarginRight);
-        e = travel > 0.0f ? (inPosition.x - s * mMarginLeft) * static_cast<float>(n - 1) / travel : 0.0f;
+        e = travel != 0.0f ? (inPosition.x - s * mMarginLeft) * static_cast<float>(n - 1) / travel : 0.0f;
     }
     else
     {
         const float g = h - s * (mMarginTop + mMarginBottom);
-        e = g > 0.0f ? (g + s * mMarginTop - inPosition.y) * static_cast<float>(n - 1) / g : 0.0f;
+        e = g != 0.0f ? (g + s * mMarginTop - inPosition.y) * static_cast<float>(n - 1) / g : 0.0f;
     }
     const int index = std::clamp(static_cast<int>(std::lround(e)), 0, n - 1);
     const float value = static_cast<float>(index) / static_cast<float>(n - 1);

@@ -512,7 +512,7 @@ void EQSpectrum::LayoutChildren()
         IBoundParameterController& controller = GetParameterController(mWidthId);
         const MappingTools::ParamMapping* mapping = controller.GetMapping();
         const float width = static_cast<float>(getWidth());
-        controller.SetNormalizedValue(mapping != nullptr ? mapping->ToNormalized(width) : width, true);
+        controller.SetNormalizedValue(mapping != nullptr ? mapping->ToNormalized(width) : width, false);
     }
     if (mType == kForceEq || mType == kForceFilter)
         mNeedsRecompute = true;

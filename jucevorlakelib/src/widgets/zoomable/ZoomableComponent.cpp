@@ -335,15 +335,13 @@ void ZoomableComponent::UpdateLayout()
     // The file forbids both flags, the attribute table does not: set together,
     // the width would follow the attached component that the layout narrows
     // by the scroll bar, and shrink on every pass. The height alone applies.
-    // The larger of the old and the new size is repainted: after a shrink the
-    // rows the component no longer covers would otherwise keep its picture.
     if (mAdaptHeight)
     {
         const int h = std::min(static_cast<int>(scale * mMaxHeight), mAttached->getHeight());
         if (h == getHeight())
             return;
         if (SmartComponent* parent = GetSmartParent())
-            parent->repaint(getX(), getY(), getWidth(), std::max(h, getHeight()));
+            parent->repaint(getX(), getY(), getWidth(), h);
         SetComponentHeight(h);
     }
     else if (mAdaptWidth)
@@ -352,7 +350,7 @@ void ZoomableComponent::UpdateLayout()
         if (w == getWidth())
             return;
         if (SmartComponent* parent = GetSmartParent())
-            parent->repaint(getX(), getY(), std::max(w, getWidth()), getHeight());
+            parent->repaint(getX(), getY(), w, getHeight());
         SetComponentWidth(w);
     }
 }
