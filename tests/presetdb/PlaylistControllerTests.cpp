@@ -635,6 +635,20 @@ TEST_F(PlaylistControllerTest, ChangesTheDiskRefusesAreReportedAndChangeNothing)
     EXPECT_TRUE(fs::is_regular_file(playlists / "Blocked"));
 }
 
+// A change whose playlist file cannot be written (here a folder stands at the
+// file's place) is answered as failed, not as done.
+TEST_F(PlaylistControllerTest, AChangeWhoseFileCannotBeWrittenIsAnsweredAsFailed)
+{
+    MakeSongsABC();
+    const fs::path file = mFolder / "KYV V" / "Playlists" / "Set" / "Set.json";
+    ASSERT_TRUE(fs::is_regular_file(file));
+    fs::remove(file);
+    fs::create_directories(file / "blocker");
+    std::string error;
+    EXPECT_FALSE(mPlaylists->AddSong("Set", "D", error, false));
+    EXPECT_FALSE(error.empty());
+}
+
 // -- Order ---------------------------------------------------------------------------------------
 
 TEST_F(PlaylistControllerTest, MovingAPlaylistRenumbersRowsAndFiles)

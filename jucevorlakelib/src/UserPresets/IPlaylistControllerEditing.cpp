@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 #include <unordered_set>
 
 namespace Vorlake::JuceVorlakeLib
@@ -65,6 +66,15 @@ bool Guarded(const char* inWhat, Body inBody, std::string* outReason = nullptr)
             *outReason = error.what();
         return false;
     }
+}
+// An edit is stored only when its playlist file is written: a file that
+// could not be written (a full disk, a refused folder, its rows refused by
+// the database) ends the action as a failure, where it was answered as done
+// while the file on disk kept the old playlist.
+void ThrowUnlessWritten(const PlaylistFile& inFile)
+{
+    if (!inFile.WasWritten())
+        throw std::runtime_error("the playlist file of " + inFile.GetData().name + " could not be written");
 }
 } // namespace
 
@@ -141,6 +151,7 @@ bool IPlaylistController::CreatePlaylist(std::string& ioName, std::string& outEr
             PlaylistFile file = OpenFile(name);
             file.AddPresetFiles(PathsOf(inPresets), [this] { return MakeNewSongName(); });
             WritePlaylist(file, true);
+            ThrowUnlessWritten(file);
         },
         &reason);
     if (!made)
@@ -186,6 +197,7 @@ bool IPlaylistController::DuplicatePlaylist(const std::string& inSource, const s
                 PlaylistFile source = OpenFile(inSource);
                 PlaylistFile copy = source.Duplicate(inTarget);
                 WritePlaylist(copy, true);
+                ThrowUnlessWritten(copy);
             },
             &reason);
         if (!made)
@@ -228,6 +240,7 @@ bool IPlaylistController::RenamePlaylist(const std::string& inOldName, const std
                 PlaylistFile file = OpenFile(inOldName);
                 file.Rename(inNewName);
                 WritePlaylist(file, false);
+                ThrowUnlessWritten(file);
             },
             &outError))
         return false;
@@ -287,6 +300,7 @@ bool IPlaylistController::DeletePlaylist(const std::string& inName)
                 PlaylistFile file = OpenFile(playlist.name);
                 file.SetIndex(playlist.index - 1);
                 WritePlaylist(file, false);
+                ThrowUnlessWritten(file);
                 --playlist.index;
             });
     ReloadPlaylists();
@@ -310,6 +324,7 @@ void IPlaylistController::MovePlaylist(int inPlaylistIndex, int inAfterPosition)
             PlaylistFile file = OpenFile(playlist.name);
             file.SetIndex(static_cast<int>(position));
             WritePlaylist(file, false);
+            ThrowUnlessWritten(file);
         });
         playlist.index = static_cast<std::int32_t>(position);
     }
@@ -357,6 +372,7 @@ void IPlaylistController::MovePresets(const std::string& inPlaylist, std::vector
         PlaylistFile file = OpenFile(inPlaylist);
         file.RebuildSongs(rows);
         WritePlaylist(file, true);
+        ThrowUnlessWritten(file);
     });
 }
 
@@ -394,6 +410,7 @@ void IPlaylistController::MoveSongs(const std::string& inPlaylist, std::vector<P
         std::stable_sort(songs.begin(), songs.end(),
                          [](const JsonData::Song& inA, const JsonData::Song& inB) { return inA.idx < inB.idx; });
         WritePlaylist(file, false);
+        ThrowUnlessWritten(file);
     });
 }
 
@@ -423,6 +440,7 @@ bool IPlaylistController::AddSong(const std::string& inPlaylist, const std::stri
                 PlaylistFile file = OpenFile(inPlaylist);
                 file.AddSong(name, -1);
                 WritePlaylist(file, false);
+                ThrowUnlessWritten(file);
             },
             &outError))
         return false;
@@ -453,6 +471,7 @@ bool IPlaylistController::RenameSong(const std::string& inPlaylist, const std::s
                     PlaylistFile file = OpenFile(inPlaylist);
                     file.RenameSong(inOldName, inNewName);
                     WritePlaylist(file, false);
+                    ThrowUnlessWritten(file);
                 },
                 &outError))
             return false;
@@ -469,6 +488,7 @@ void IPlaylistController::DeleteSongs(const std::string& inPlaylist, const std::
         for (const std::string& name : inSongNames)
             file.DeleteSong(name);
         WritePlaylist(file, true);
+        ThrowUnlessWritten(file);
     });
     NotifyPlaylistChanged(inPlaylist);
 }
@@ -490,7 +510,10 @@ bool IPlaylistController::RenameEntry(const std::string& inPlaylist, const std::
                 PlaylistFile file = OpenFile(inPlaylist);
                 found = file.RenameEntry(inUuid, inNewName);
                 if (found)
+                {
                     WritePlaylist(file, false);
+                    ThrowUnlessWritten(file);
+                }
             },
             &outError))
         return false;
@@ -511,6 +534,7 @@ void IPlaylistController::AddPresets(const std::vector<DraggedPresetFile>& inPre
         if (inStart == -1)
             file.AddPresetFiles(PathsOf(inPresets), [this] { return MakeNewSongName(); });
         WritePlaylist(file, true);
+        ThrowUnlessWritten(file);
     });
     RefreshCurrentPlaylist();
 }
@@ -548,6 +572,7 @@ void IPlaylistController::DeleteEntries(const std::set<int>& inPositions)
         for (const PresetEntryInfo& entry : removed)
             file.DeletePresetFile(entry.filePath);
         WritePlaylist(file, true);
+        ThrowUnlessWritten(file);
     });
 }
 

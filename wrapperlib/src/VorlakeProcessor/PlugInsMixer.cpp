@@ -930,6 +930,9 @@ bool PlugInsMixer::ProcessSlots(Steinberg::Vst::ProcessData& ioHost, PresetTrans
     }
 
     const bool slotTwo = slotB.mActive && !mSlotTwoLate;
+    // Only with its thread running: "Slot B" signalled with no thread to take
+    // it would never finish, and the block would wait for it until its bound
+    // every time (an audio thread that hangs on each block).
     const bool parallel = ioTransition.mParallelAllowed != 0 && slotA.mActive && slotTwo && mThread.joinable();
     bool slotTwoReady = false;
     if (slotA.mActive)

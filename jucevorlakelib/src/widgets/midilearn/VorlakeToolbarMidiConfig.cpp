@@ -637,8 +637,7 @@ void VorlakeToolbarMidiConfig::ExportCurrentConfig()
             aside.moveFileTo(file);
         }
     }
-    if (written)
-        mLastExportFolder = file.getParentDirectory();
+    mLastExportFolder = file.getParentDirectory();
 }
 
 // -- Events ----------------------------------------------------------------------------------------
