@@ -530,6 +530,80 @@ TEST(SoundDesignFixes, ALineFixThatEmptiesThePackNameKeepsThePresetInItsPack)
     }
 }
 
+// A fix writes the preset where the save puts it (Factory in sound-design
+// mode, User otherwise), which is not always the folder the finding's path
+// names: the old file goes exactly when it is not the one just written.
+TEST(SoundDesignFixes, AFixKeepsOnlyTheFileTheSaveWrote)
+{
+    Library library("savedfile");
+    struct Case
+    {
+        std::int32_t code;
+        bool soundDesign;
+        const char* name;
+    };
+    for (const Case& c : {Case{8, true, "Flag Moves"}, Case{1, true, "Comment Moves"}, Case{8, false, "Flag Stays"}})
+    {
+        SCOPED_TRACE(c.name);
+        PresetData preset = sounddesigntest::MakePreset("Keys", c.name, "A preset saved as a user's");
+        library.mManager.mSoundDesign = false;
+        library.Save(preset);
+        preset.mId.mFactory = false;
+        const fs::path instrument = library.mFolder / "KYV V";
+        const fs::path userFile = preset.mId.GetFilePath(instrument, false);
+        const fs::path savedFile = preset.mId.GetFilePath(instrument, c.soundDesign);
+        ASSERT_TRUE(fs::is_regular_file(userFile)) << userFile;
+
+        library.mManager.mSoundDesign = c.soundDesign;
+        SoundDesignerModeController controller(&library.mManager, 25, fs::path());
+        Finding finding = FindingIn(userFile, preset, c.code);
+        ASSERT_TRUE(controller.FixFinding(finding));
+        ASSERT_TRUE(controller.ApplyFix(finding, true));
+        EXPECT_EQ(controller.GetStatus().first, std::string("Fixed ") + c.name);
+        EXPECT_TRUE(fs::is_regular_file(savedFile)) << "the fixed preset is lost: " << savedFile;
+        if (savedFile != userFile)
+            EXPECT_FALSE(fs::exists(userFile)) << "the unfixed copy stays beside the fixed one";
+        EXPECT_EQ(finding.filePath, PresetPathToGenericUtf8(savedFile));
+    }
+}
+
+// Without a preset browser controller the fix is still written before the
+// missing controller is reported.
+TEST(SoundDesignFixes, AMissingBrowserIsReportedAfterTheSave)
+{
+    struct NoBrowserManager : sounddesigntest::ToolManager
+    {
+        explicit NoBrowserManager(const fs::path& inFolder) { mInstrumentFolderBase = inFolder; }
+    };
+    const char* base = std::getenv("KYV_TEST_TMP");
+    const fs::path folder = (base != nullptr ? fs::path(base) : fs::temp_directory_path()) /
+                            ("sdutilities_nobrowser_" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    NoBrowserManager manager(folder);
+    const PresetData preset = sounddesigntest::MakePreset("Keys", "No Browser", "A comment without its stop");
+    ASSERT_TRUE(manager.SavePresetFileAndUpdatePresetList(preset, 0, false, false).mOk);
+    const fs::path file = preset.mId.GetFilePath(folder / "KYV V", true);
+    ASSERT_TRUE(fs::is_regular_file(file)) << file;
+
+    SoundDesignerModeController controller(&manager, 25, fs::path());
+    Finding finding = FindingIn(file, preset, 1);
+    ASSERT_TRUE(controller.FixFinding(finding));
+    try
+    {
+        controller.ApplyFix(finding, true);
+        ADD_FAILURE() << "no error without a browser controller";
+    }
+    catch (const std::runtime_error& e)
+    {
+        EXPECT_STREQ(e.what(), "The preset Browser Controller hasn't been created yet");
+    }
+    PresetData written;
+    ASSERT_TRUE(PresetData::ReadPresetFile(file, written, PresetData::kReadUpgrade));
+    EXPECT_EQ(written.mId.mComment, "A comment without its stop.");
+    std::error_code error;
+    fs::remove_all(folder, error);
+}
+
 TEST(SoundDesignFilters, AFilteredListDropsTheSelectionOfTheRowsItReplaced)
 {
     const juce::ScopedJuceInitialiser_GUI toolkit;

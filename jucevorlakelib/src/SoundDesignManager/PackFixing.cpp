@@ -263,15 +263,25 @@ bool SoundDesignerModeController::FixFinding(Finding& ioFinding)
 
 bool SoundDesignerModeController::ApplyFix(Finding& ioFinding, bool inReport)
 {
-    PresetBrowserController& browser = GetBrowserController();
     const fs::path oldFile = PresetPathFromUtf8(ioFinding.initialFilePath);
     const std::string name = ioFinding.preset.mId.mName;
 
     // The fixed preset goes to the place its id gives, written through a
     // temporary file; the old file and row stay until it is there.
-    const bool saved = SavePresetFromTask(ioFinding.preset);
+    std::string savedPath;
+    const bool saved = SavePresetFromTask(ioFinding.preset, &savedPath);
+    // A failed save leaves the old file, its row and its findings as they
+    // were: dropping the findings would show a fix that did not happen as
+    // done, while the file still holds the fault.
     if (saved)
     {
+        // The save decides the folder (Factory in sound-design mode, User
+        // otherwise), so the path built from the finding can name another
+        // file than the one written. Compared with that path, the old file
+        // would stay beside the fixed copy under "Fixed", or the file just
+        // written would be deleted as the old one.
+        if (!savedPath.empty())
+            ioFinding.filePath = savedPath;
         const fs::path newFile = PresetPathFromUtf8(ioFinding.filePath);
         if (IsExistingFile(oldFile) && !IsSameFile(oldFile, newFile))
         {
@@ -290,6 +300,7 @@ bool SoundDesignerModeController::ApplyFix(Finding& ioFinding, bool inReport)
         CLog::Write("common", kLogError, "[SoundDesign] could not save the fixed preset ", name, "; ",
                     ioFinding.initialFilePath, " is kept");
 
+    PresetBrowserController& browser = GetBrowserController();
     browser.CleanDatabase(true);
     browser.UpdateSmartFilledControllers(false);
     browser.RefreshPresetList(true, true);
@@ -329,6 +340,10 @@ bool SoundDesignerModeController::FixAll(std::vector<Finding> inFindings)
             if (!FixFinding(finding) || !ApplyFix(finding, false))
                 allFixed = false;
         }
+        // Caught here rather than left to the caller (a missing browser
+        // controller, a file that cannot be removed): leaving now would skip
+        // the end below, so the task would stay Running and the window would
+        // refuse every later task and never close.
         catch (const std::exception& e)
         {
             CLog::Write("common", kLogError, "[SoundDesign] fix failed: ", e.what());
