@@ -500,5 +500,54 @@ TEST_F(PresetManagerTest, SoundDesignModeMarkerIsWrittenOrSkippedSilently)
     fs::remove_all(marker, ignored);
 }
 
+struct MarkerCase
+{
+    const char* mName;
+    enum Kind { kNone, kFile, kFolder } mKind;
+    const char* mContent;
+    std::size_t mPadding; // bytes of "x" after the content
+    bool mAvailable, mDesignMode, mValidator;
+};
+
+// The marker counts by being there: one over the small-file size or one that
+// is no file at all is still a marker, and the validator marker beside it is
+// then ignored. Only a first "0" switches the mode off.
+TEST_F(PresetManagerTest, SoundDesignMarkerCountsByBeingThere)
+{
+    namespace fs = std::filesystem;
+    const fs::path marker = Vorlake::JuceVorlakeLib::GetSoundDesignMarkerPath();
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    ASSERT_TRUE(dataHome != nullptr && marker.string().rfind(dataHome, 0) == 0)
+        << "the marker must lie in this test's own data folder: " << marker;
+    const fs::path validator = marker.parent_path() / "validatormode.txt";
+    fs::create_directories(marker.parent_path());
+    std::ofstream(validator) << "1";
+    const MarkerCase cases[] = {
+        {"no marker", MarkerCase::kNone, "", 0, false, false, true},
+        {"off", MarkerCase::kFile, "0", 0, true, false, false},
+        {"on", MarkerCase::kFile, "1", 0, true, true, false},
+        {"empty", MarkerCase::kFile, "", 0, true, true, false},
+        {"off, over the small-file size", MarkerCase::kFile, "0", 100u << 10, true, false, false},
+        {"on, over the small-file size", MarkerCase::kFile, "1", 100u << 10, true, true, false},
+        {"a folder", MarkerCase::kFolder, "", 0, true, true, false},
+    };
+    std::error_code ignored;
+    for (const MarkerCase& test : cases)
+    {
+        SCOPED_TRACE(test.mName);
+        fs::remove_all(marker, ignored);
+        if (test.mKind == MarkerCase::kFolder)
+            fs::create_directories(marker / "kept");
+        else if (test.mKind == MarkerCase::kFile)
+            std::ofstream(marker, std::ios::binary) << test.mContent << std::string(test.mPadding, 'x');
+        const Vorlake::JuceVorlakeLib::ModeMarkers markers = Vorlake::JuceVorlakeLib::LoadModeMarkerFiles();
+        EXPECT_EQ(markers.mSoundDesignAvailable, test.mAvailable);
+        EXPECT_EQ(markers.mSoundDesignMode, test.mDesignMode);
+        EXPECT_EQ(markers.mValidatorMode, test.mValidator);
+    }
+    fs::remove_all(marker, ignored);
+    fs::remove(validator, ignored);
+}
+
 } // namespace
 } // namespace presetmgrtest

@@ -88,12 +88,14 @@ void IPresetManager::SetCurrentPreset(const PresetData& inPreset, const std::fil
             mCurrentPreset.ConvertPresetToMeridoxSlot(inPart, inPreset.mId.mMode);
         mCurrentPreset.mSlotPartIds.resize(mCurrentPreset.mSlotIds.size());
         mCurrentPreset.RemoveSlot(inPart);
+        // A slot id or group list the current preset has no room for is not
+        // copied. An out-of-range exception here would leave the load that
+        // calls this half committed (the values of the part are already in the
+        // engine, the current preset's record not), and growing the lists
+        // would give the container a slot its instrument does not have, saved
+        // with the next preset; so the record keeps what fits.
         if (IsValidIndex(slot, inPreset.mSlotIds.size()) && IsValidIndex(slot, mCurrentPreset.mSlotIds.size()))
             mCurrentPreset.mSlotIds[slot] = inPreset.mSlotIds[slot];
-        // A group list the current preset has no room for is not copied. An
-        // out-of-range exception here would leave the load that calls this
-        // half committed (the values of the part are already in the engine,
-        // the current preset's record not), so the record keeps what fits.
         if (IsValidIndex(slot, inPreset.mSlotPartIds.size()) && IsValidIndex(slot, mCurrentPreset.mSlotPartIds.size()))
             mCurrentPreset.mSlotPartIds[slot] = inPreset.mSlotPartIds[slot];
         PresetDataId& id = mCurrentPreset.mId;

@@ -6,11 +6,15 @@
 #include "Preset/PresetLocations.h"
 
 #include "basictools/Log.h"
+#include "basictools/RegularFile.h"
 #include "basictools/Resources.h"
 
 #include "basictools/XmlTools.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -27,15 +31,25 @@ ModeMarkers LoadModeMarkerFiles()
 {
     ModeMarkers markers;
     const std::filesystem::path soundDesign = GetSoundDesignMarkerPath();
-    // Only a regular file is a marker: anything else there is refused in the
-    // log and counts as no marker. Its first character "0" switches the mode
-    // off.
-    const std::optional<std::string> text = ReadSmallTextFile(soundDesign, "preset");
-    markers.mSoundDesignAvailable = text.has_value();
-    markers.mSoundDesignMode = text && !(!text->empty() && text->front() == '0');
     std::error_code error;
-    const std::filesystem::path validator = soundDesign.parent_path() / "validatormode.txt";
-    markers.mValidatorMode = !markers.mSoundDesignAvailable && std::filesystem::exists(validator, error);
+    if (!std::filesystem::exists(soundDesign, error))
+    {
+        markers.mValidatorMode = std::filesystem::exists(soundDesign.parent_path() / "validatormode.txt", error);
+        return markers;
+    }
+    markers.mSoundDesignAvailable = true;
+    // Only the first byte counts, and it is read only from a regular file: a
+    // FIFO there would hold the plug-in's construction for ever (the refusal
+    // is logged). A marker with no first byte to read has no "0" in it and
+    // switches the mode on, as an empty one does.
+    char first = 0;
+    if (const int fd = OpenDataFile(soundDesign, "preset", std::numeric_limits<std::uintmax_t>::max()); fd >= 0)
+    {
+        if (::read(fd, &first, 1) != 1)
+            first = 0;
+        ::close(fd);
+    }
+    markers.mSoundDesignMode = first != '0';
     return markers;
 }
 
