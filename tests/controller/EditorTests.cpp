@@ -2455,6 +2455,15 @@ class SlotViewsController : public EditorController
 {
 public:
     explicit SlotViewsController(const std::string& inGui) { mGUIXML = inGui; }
+    // Whether the controller said it was busy while a slot's builder was made.
+    std::vector<bool> mBusyAtSlotBuild;
+    std::unique_ptr<JucedUIBuilder> CreateUIBuilder(std::uint32_t inSlot,
+                                                    Vorlake::JuceVorlakeLib::DeclarativeUI::SmartComponent& ioRoot) override
+    {
+        if (inSlot != 0)
+            mBusyAtSlotBuild.push_back(IsBusy());
+        return EditorController::CreateUIBuilder(inSlot, ioRoot);
+    }
     // The part the current preset names (the slot's own record keeps no
     // instrument: a part whose description was not read).
     void SetPartInstrument(std::uint32_t inSlot, std::uint32_t inInstrument)
@@ -2520,6 +2529,9 @@ TEST(SlotViewsTest, AnInstrumentsViewsMoveIntoSlotZeroAndGoBack)
         EXPECT_FALSE(controller->BuildInstrumentViews(1, "Fixture Organ", false, false));
         EXPECT_EQ(lines.Count("Error when loading specific bottom toolbar - w:150 must be < 100"), 1);
         EXPECT_TRUE(controller->IsSlotGuiOpen(1));
+        // The slot's record is busy while its views build, and only then.
+        EXPECT_EQ(controller->mBusyAtSlotBuild, std::vector<bool>{true});
+        EXPECT_FALSE(controller->IsBusy());
         auto* slot = controller->GetSlotUIBuilder(1);
         ASSERT_NE(slot, nullptr);
         // The product's builder, for the slot: its GUI file may use the product's widgets.
@@ -2682,6 +2694,12 @@ TEST(SlotViewsTest, AnInstrumentsViewsMoveIntoSlotZeroAndGoBack)
         controller->BuildSlotGui(1);
         EXPECT_NE(controller->GetSlotUIBuilder(1), nullptr);
         EXPECT_EQ(controller->GetSlotViewName(1), versioned);
+        // Without its side-panel file a light build fails with the old views
+        // taken down.
+        ASSERT_NE(controller->GetSlotUIBuilder(1)->FindComponent("Tool A"), nullptr);
+        EXPECT_FALSE(controller->BuildInstrumentViews(1, versioned, true, false));
+        ASSERT_NE(controller->GetSlotUIBuilder(1), nullptr);
+        EXPECT_EQ(controller->GetSlotUIBuilder(1)->FindComponent("Tool A"), nullptr);
         // The side-panel build of a superseded part succeeds without building.
         controller->SetLightSlotViews(true);
         controller->SetPartInstrument(1, 1);

@@ -514,10 +514,11 @@ public:
     }
     const std::string& GetSlotViewName(std::uint32_t inSlot) const { return mSlotViewNames[inSlot % kSlotCount]; }
     bool IsSlotGuiOpen(std::uint32_t inSlot) const { return inSlot < kSlotCount && mGuiOpenFlags[inSlot].load(); }
-    // A slot's views are being built or reloaded.
+    // The editor or a slot's views are being built or reloaded (a slot's
+    // build holds its record's busy byte).
     bool AreSlotViewsBusy() const
     {
-        return mSlotViewsBusy[0].load() || mSlotViewsBusy[1].load() || mSlotViewsBusy[2].load();
+        return mEditorViewsBusy.load() || mSlots[0][1].mBusy.load() || mSlots[0][2].mBusy.load();
     }
     // While one lives the main editor is being built (opened or reloaded):
     // the writes its widgets and actions make meanwhile are no user's edits.
@@ -1407,7 +1408,7 @@ protected:
     // byte that is set while a slot's views are being built.
     std::unique_ptr<JucedUIBuilder> mSlotUIBuilders[kSlotCount];
     std::string mSlotViewNames[kSlotCount];
-    std::atomic<bool> mSlotViewsBusy[kSlotCount] = {false, false, false};
+    std::atomic<bool> mEditorViewsBusy{false};
     int mEditorBuildDepth = 0;
     bool mLightSlotViews = false;
     std::optional<juce::var> mProductInformation;

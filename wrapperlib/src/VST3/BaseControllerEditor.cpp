@@ -116,7 +116,7 @@ BaseController::EditorBuildScope::EditorBuildScope(BaseController& ioController)
 {
     if (mController.mEditorBuildDepth++ > 0)
         return;
-    mController.mSlotViewsBusy[0].store(true);
+    mController.mEditorViewsBusy.store(true);
     mController.mParamMappingMgr.SetGuiLoading(true);
 }
 
@@ -124,7 +124,7 @@ BaseController::EditorBuildScope::~EditorBuildScope()
 {
     if (--mController.mEditorBuildDepth > 0)
         return;
-    mController.mSlotViewsBusy[0].store(false);
+    mController.mEditorViewsBusy.store(false);
     mController.mParamMappingMgr.SetGuiLoading(false);
     try
     {

@@ -76,26 +76,20 @@ bool BaseController::BuildInstrumentViews(std::uint32_t inSlot, const std::strin
     if (inLight && JuceVorlakeLib::InstrumentCatalog::IsSuperseded(
                        JuceVorlakeLib::InstrumentCatalog::GetIndexFromFullName(inName)))
         return true;
-    mSlotViewsBusy[inSlot].store(true);
+    // The slot's record is busy while its views build: the values their
+    // widgets put back mark no preset modified, and IsBusy says so.
+    mSlots[0][inSlot].mBusy.store(true);
     struct Busy
     {
         std::atomic<bool>& mFlag;
         ~Busy() { mFlag.store(false); }
-    } busy{mSlotViewsBusy[inSlot]};
+    } busy{mSlots[0][inSlot].mBusy};
 
     Resources& resources = *Resources::GetInstance();
     std::string folder;
     const std::string guiFile = inName + "_gui.xml";
     if (!mViewComp || !mUIBuilder || !resources.FindFile(guiFile, folder, true))
         return false;
-    std::string sidePanel;
-    if (inLight)
-    {
-        std::string sideFolder;
-        if (!resources.FindFile("BuildSidePanel_gui.xml", sideFolder, true))
-            return false;
-        sidePanel = sideFolder + "BuildSidePanel_gui.xml";
-    }
     const std::string savedResources = resources.GetResourcesFolder();
     struct RestoreFolder
     {
@@ -144,7 +138,13 @@ bool BaseController::BuildInstrumentViews(std::uint32_t inSlot, const std::strin
     bool result = false;
     try
     {
-        result = builder->BuildUI(folder + guiFile, inName, sidePanel, false, nullptr);
+        // The light build fails without its side-panel file, the old views
+        // already taken down.
+        std::string sideFolder;
+        if (!inLight)
+            result = builder->BuildUI(folder + guiFile, inName, "", false, nullptr);
+        else if (resources.FindFile("BuildSidePanel_gui.xml", sideFolder, true))
+            result = builder->BuildUI(folder + guiFile, inName, sideFolder + "BuildSidePanel_gui.xml", false, nullptr);
     }
     catch (const std::exception& error)
     {
