@@ -14,6 +14,7 @@
 #include "PresetBrowser/SmartFilledComponent.h"
 #include "PresetManager/AsyncPresetLoader.h"
 #include "UserPresets/PlaylistController.h"
+#include "Undo/UndoPresetManagerLink.h"
 #include "VST3/BaseControllerMessageListener.h"
 #include "VST3/PluginBrowserController.h"
 #include "Json/PlaylistFile.h"
@@ -237,6 +238,24 @@ TEST_F(PlaylistModeTest, SongsAndSongPartsAreChosenByIndex)
     // Choosing a playlist again forgets the song part.
     EXPECT_TRUE(mBrowser->SelectSong(0));
     EXPECT_EQ(mBrowser->GetCurrentSongPart(), -1);
+}
+
+// A load's undo step keeps the name of the playlist entry that was current
+// before and after it: empty until an entry of the playlist is loaded.
+TEST_F(PlaylistModeTest, TheUndoLinkNamesTheCurrentPlaylistEntry)
+{
+    Vorlake::WrapperLib::PresetManagerUndoLink link(*mManager, mScratch / "undo");
+    EXPECT_EQ(link.GetPlaylistEntryName(), "");
+    Open("Live");
+    EXPECT_EQ(link.GetPlaylistEntryName(), "");
+    ASSERT_TRUE(mBrowser->SetCurrentSongPart(0));
+    for (const auto& [index, name] : std::vector<std::pair<int, std::string>>{{1, "B"}, {2, "C"}, {0, "A"}})
+    {
+        ASSERT_TRUE(mBrowser->SelectSongPreset(index));
+        Settle();
+        ASSERT_EQ(Loaded(), name);
+        EXPECT_EQ(link.GetPlaylistEntryName(), name);
+    }
 }
 
 TEST_F(PlaylistModeTest, WhileTheHardwareBrowsesTheButtonsStepSongs)

@@ -1,6 +1,7 @@
 #include "Undo/UndoPresetManagerLink.h"
 
 #include "Preset/IPresetManager.h"
+#include "PresetBrowser/PresetBrowserController.h"
 #include "Preset/PresetLoader.h"
 #include "Preset/PresetLocations.h"
 #include "basictools/Log.h"
@@ -38,8 +39,9 @@ bool PresetManagerUndoLink::IsPresetModified()
 std::string PresetManagerUndoLink::GetPlaylistEntryName()
 {
     // Throws without a browser controller; playlists come with the browser.
-    mManager.GetPresetBrowserController();
-    return {};
+    const JuceVorlakeLib::IPlaylistController* playlists =
+        mManager.GetPresetBrowserController().GetPlaylistController();
+    return playlists != nullptr ? playlists->GetCurrentEntryInfo().second : std::string();
 }
 
 bool PresetManagerUndoLink::LoadPresetFromPath(std::int32_t inPart, std::int32_t /*inSecond*/,

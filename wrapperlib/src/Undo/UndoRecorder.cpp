@@ -256,6 +256,9 @@ void UndoRecorder::EndPresetChangeUndo()
         return;
     if (mSuspended || !mHost.IsUndoHostInitialised())
     {
+        // The capture ends too: left open it would keep the history switched
+        // off and every later BeginPresetChangeUndo would return early, so no
+        // later edit or load could be undone.
         EndCapture();
         mUndo.Clear();
         return;
