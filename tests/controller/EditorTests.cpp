@@ -2061,12 +2061,17 @@ TEST_F(EditorTest, RootSlotsActInTheViewThatHostsTheRoot)
     CallSlot(root, "OptimizeSize");
     EXPECT_EQ(root.getHeight(), 600);
     EXPECT_GE(root.GetMaxHeight(), 1150);
-    // Hosted, the slot maps again, with or without a mapping panel: the
-    // shipped Macros page holds one, built with the file, and it is taken away.
+    // Hosted, the slot maps again while the view holds its mapping panel
+    // (the shipped Macros page builds one with the file); once the panel is
+    // gone the macros the user made stay.
     ASSERT_NE(mController->GetParamMappingMgr().GetMacroPanel(), nullptr);
-    mController->GetMacroWidgetBridge().SetMacroPanel(nullptr);
     CallSlot(root, "Automap");
     EXPECT_EQ(automaps(), 1);
+    mController->SetParamValue(BaseController::kSourceInternal, storage, empty);
+    ASSERT_EQ(stored(), -1);
+    mController->GetMacroWidgetBridge().SetMacroPanel(nullptr);
+    CallSlot(root, "Automap");
+    EXPECT_EQ(stored(), -1);
     // Hosted, the zoom slots step through the resolutions.
     CallSlot(root, "ZoomIn");
     EXPECT_NE(mController->GetUIBuilder()->GetShared().mCurrentResolution, resolution);

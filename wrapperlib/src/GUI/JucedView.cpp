@@ -93,10 +93,13 @@ JucedViewComp::JucedViewComp() : ViewComp(kName)
     });
     RegisterSlot<void()>("Automap", [this] {
         // The macros and mappings of the edited slot are made again from its
-        // parameters.
+        // parameters, when the view holds its mapping panel.
         JucedBaseView* view = HostingView();
-        if (view != nullptr && view->GetController() != nullptr)
-            view->GetController()->GetParamMappingMgr().LoadCurrentSlot(2, true, true, false, 0);
+        if (view == nullptr || view->GetController() == nullptr)
+            return;
+        ParamMappingMgr& mappings = view->GetController()->GetParamMappingMgr();
+        if (mappings.GetMacroPanel() != nullptr)
+            mappings.LoadCurrentSlot(2, true, true, false, 0);
     });
     RegisterSlot<void()>("FocusSearchBar", [this] {
         // As if the user typed Ctrl+F: the preset browser opens on its search
