@@ -35,8 +35,13 @@ bool IsWebAddress(const std::string& inUrl)
 } // namespace
 
 // Asks the OpenGL context for frames at the frame rate while the GUI has an
-// OpenGL background; without one, frames follow repaints only. The toolkit's
-// own continuous repainting has no rate limit, hence this timer.
+// OpenGL background; the toolkit's own continuous repainting has no rate
+// limit, hence this timer. Without a background, frames follow the widgets'
+// repaints and are not held back to the rate: the toolkit's render thread
+// draws those frames holding the message thread's lock (it paints the
+// widgets), so a wait there would freeze the editor and the host's message
+// thread for up to a frame at every repaint. The swap interval still bounds
+// them by the display's refresh.
 class ViewComp::FrameTimer : public juce::Timer
 {
 public:
@@ -214,6 +219,11 @@ void ViewComp::CreateOpenGLContext()
     mOpenGLContext->attachTo(*mBaseView);
     SetFrameRate(mFrameRate);
     mRenderContext->SetOpenGLContext(mOpenGLContext.get());
+    // The OpenGL entry points are not loaded here: the toolkit loads them on
+    // its render thread, which attachTo has just started, once the native
+    // context is current there. Loading them from this thread as well would
+    // write the shared table of entry points while that thread calls
+    // through it (a data race, undefined behaviour).
     if (mErrorPopup != nullptr)
         mErrorPopup->resized();
 }
@@ -284,13 +294,11 @@ void ViewComp::SetUpOpenGL()
     if (mOpenGLBackground != nullptr)
         mFrameTimer->startTimer(std::max(1, 1000 / std::max(1, mFrameRate)));
     mOpenGLContext->triggerRepaint();
+    // A 1.x driver cannot draw the widgets: the software renderer does.
     if (version.front() > '1')
         RefreshRenderContext();
     else
-    {
         ReleaseOpenGL();
-        return;
-    }
     CLog::Write("gui", kLogNotice, "Found OpenGl version : ", version.front() - 48);
     CLog::Write("timing", kLogNotice, "[Images] Total Loading time : ",
                 VorlakeImageManager::GetInstance()->GetLoadingTimeMicroseconds() / 1000, " ms.");
