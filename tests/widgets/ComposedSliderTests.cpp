@@ -200,6 +200,7 @@ TEST_F(ComposedSliderTest, UsageRecordingNamesTypeAndView)
 TEST_F(ComposedSliderTest, TablesHoldTheViewsRowsTypeAndTheFeaturesOwnRows)
 {
     ASSERT_TRUE(Build(R"(<softknob title="P" x="0" y="0" w="40" h="40" param="Cont"/>
+                         <softknob title="Q" x="0" y="0" w="40" h="40" param="Cont" type="fader" fader-size="4"/>
                          <softknob title="R" x="0" y="0" w="40" h="40" param="Cont" type="randomfader" fader-size="4"/>
                          <softknob title="T" x="0" y="0" w="40" h="40" param="Cont" type="radomfaderandtooltip"
                                    fader-size="4"/>
@@ -210,13 +211,15 @@ TEST_F(ComposedSliderTest, TablesHoldTheViewsRowsTypeAndTheFeaturesOwnRows)
                            <multiple_params param="f2" title="mod-amount"/></softknob>)"))
         << Error();
     const std::size_t plain = Slider("P").GetAttributes().GetMap().size();
-    // The random faders build on the fader but add no rows: the view's rows and
-    // "type" only, so no fader row can be written by name on them.
+    // The random faders build on the fader and add no rows of their own: a
+    // fader row can be written by name on them as on a plain fader.
+    const std::size_t fader = Slider("Q").GetAttributes().GetMap().size();
+    EXPECT_GT(fader, plain);
     for (const char* title : {"R", "T", "M"})
     {
         const AttributesTable& table = Slider(title).GetAttributes();
-        EXPECT_EQ(table.GetMap().size(), plain) << title;
-        EXPECT_EQ(table.Find("fader-color"), nullptr) << title;
+        EXPECT_EQ(table.GetMap().size(), fader) << title;
+        EXPECT_NE(table.Find("fader-color"), nullptr) << title;
     }
     EXPECT_NE(Slider("F").GetAttributes().Find("fader-color"), nullptr);
     EXPECT_NE(Slider("F").GetAttributes().Find("fold-animation-duration-ms"), nullptr);

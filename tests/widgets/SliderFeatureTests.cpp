@@ -1247,6 +1247,44 @@ TEST_F(SliderFeatureTest, RandomFaderShowsTheGeneratedValue)
     EXPECT_EQ(tooltip.mTooltipTemplate, "");
 }
 
+// The draw is the deviation parameter's own value on a reversed fader too:
+// the generated marker moves the same way from the initial one; and the
+// tooltip variant resets the draw on a press of whichever parameter it shows.
+TEST_F(SliderFeatureTest, RandomFaderDrawFollowsTheDeviationAndResetsOnTheShownParameter)
+{
+    ASSERT_TRUE(Build(R"(<softbar title="R" x="0" y="0" w="40" h="200" param="Main" type="randomfader" fader-size="10"
+                                  reverse="1" fader-color="ffffffff" rand-color="ff0000ff" rand-fader-color="ffff0000">
+                           <multiple_params param="Amount" title="rand-amount"/>
+                           <multiple_params param="Second" title="deviation"/></softbar>
+                         <slider title="T" x="50" y="0" w="20" h="200" param="Base" type="radomfaderandtooltip"
+                                 fader-size="10" fader-color="ffffffff">
+                           <multiple_params param="Sw" title="other"/>
+                           <multiple_params param="Offset" title="rand-amount"/>
+                           <multiple_params param="Result" title="deviation"/></slider>)"))
+        << Error();
+    // Reversed: the main value 0.5 and an amount of 0.2 in view orientation
+    // (parameter 0.8); the deviation parameter 0.75 draws +0.5, so the
+    // generated marker is 0.6 of the view.
+    Set("Main", 0.5f);
+    Set("Amount", 0.8f);
+    Set("Second", 0.75f);
+    const juce::Image image = sctest::Paint(Slider("R"), "random_fader_reversed");
+    const auto y = [](float inValue) { return static_cast<int>((200.0f - 10.0f) * (1.0f - inValue) + 5.0f); };
+    EXPECT_EQ(image.getPixelAt(20, y(0.6f)).getARGB(), 0xFFFF0000u) << "generated marker";
+    EXPECT_NE(image.getPixelAt(20, y(0.4f)).getARGB(), 0xFFFF0000u) << "the draw mirrored";
+
+    ISlider& tooltip = Slider("T");
+    for (const int shown : {0, 1})
+    {
+        SCOPED_TRACE(shown);
+        tooltip.SetCurrentParamIndex(shown);
+        Set("Result", 0.75f);
+        tooltip.mouseDown(MouseAt(tooltip, 5, 97, juce::ModifierKeys::leftButtonModifier));
+        tooltip.mouseUp(MouseAt(tooltip, 5, 97));
+        EXPECT_FLOAT_EQ(Value("Result"), 0.5f);
+    }
+}
+
 // The tooltip variant reads "is-octave" as every boolean (a constant, or an
 // error for another word); its lock is a switch whatever way the fader runs;
 // its handle takes the hover colour whenever the fader's would (a hover slot

@@ -107,14 +107,10 @@ protected:
     juce::Colour FillColour() const;
 };
 
-// The rows are the fader's.
+// The rows are the fader's: neither random fader adds rows of its own.
 class WithFaderRandom : public WithFader
 {
 public:
-    // A random fader reads the fader's attributes from its node but names none
-    // of them in its table (nor does the tooltip variant): by-name writers of
-    // fader rows find no row on it. This hides WithFader's rows.
-    static void AddAttributes(DeclarativeUI::AttributesTable& /*ioTable*/) {}
     KYV_FEATURE_SET_ATTRIBUTES;
     void UpdateViewFromModel(int inParamId);
     void Paint(juce::Graphics& ioGraphics);

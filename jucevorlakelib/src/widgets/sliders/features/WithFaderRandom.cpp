@@ -69,11 +69,10 @@ void WithFaderRandom::UpdateViewFromModel(int inParamId)
     const auto is = [&](int inIndex) { return inIndex >= 0 && inParamId == slider.GetParamIdFromIdx(inIndex); };
     if (is(mRandAmountIndex))
         mRandomAmount = slider.GetViewValue(inParamId);
-    // The draw is taken in view orientation like the main value it moves: on
-    // a reversed fader the generated handle would otherwise land on the wrong
-    // side of the initial one.
+    // The draw is the deviation parameter's own value, whatever way the
+    // fader runs.
     else if (is(mDeviationIndex))
-        mDeviation = 2.0f * slider.GetViewValue(inParamId) - 1.0f;
+        mDeviation = 2.0f * slider.GetParameterController(inParamId).GetNormalizedValue() - 1.0f;
     // The lock is a switch, whatever way the fader runs: read in view
     // orientation, a locked draw of a reversed fader showed as unlocked.
     else if (is(mRandLockIndex))
@@ -199,7 +198,7 @@ bool WithFaderRandomAndTooltip::OnMouseEvent(int inKind, const juce::MouseEvent&
     if (!slider.HasController())
         return false;
     if ((inKind == ISlider::kMouseDown || inKind == ISlider::kMouseUp || inKind == ISlider::kMouseDrag) &&
-        mDeviationIndex >= 0 && ioParamId == slider.GetMainParamId())
+        mDeviationIndex >= 0 && ioParamId == slider.GetShownParamId())
     {
         const int id = slider.GetParamIdFromIdx(mDeviationIndex);
         slider.SnapToPrecision(0.5f, id, slider.GetMapperFor(id), false);
