@@ -403,7 +403,7 @@ TEST_F(GLDrawRenderTest, AnimatedImageUploadsEachFrameOnce)
     ASSERT_TRUE(OnGLThread([&] { before = widget.GetUploadCount(); }));
     for (int i = 0; i < 3; ++i)
     {
-        component.SetBackgroundDrawable(frames[static_cast<std::size_t>(i)]);
+        component.SetBackgroundDrawable(frames[static_cast<std::size_t>(i)], false);
         ASSERT_TRUE(OnGLThread([&] { widget.RenderOpenGLContent(); }));
     }
     ASSERT_TRUE(OnGLThread([&] {
@@ -412,6 +412,17 @@ TEST_F(GLDrawRenderTest, AnimatedImageUploadsEachFrameOnce)
     }));
     EXPECT_EQ(textures, 3u);
     EXPECT_EQ(uploads - before, 3) << "each frame given through the image setter is drawn";
+
+    // A forced change drops the uploaded frames: the new image is the only
+    // texture, uploaded again although it was uploaded before.
+    component.SetBackgroundDrawable(frames[0], true);
+    ASSERT_TRUE(OnGLThread([&] {
+        widget.RenderOpenGLContent();
+        textures = widget.GetTextureCount();
+        uploads = widget.GetUploadCount();
+    }));
+    EXPECT_EQ(textures, 1u);
+    EXPECT_EQ(uploads - before, 4);
 }
 
 } // namespace

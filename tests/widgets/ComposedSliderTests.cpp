@@ -418,7 +418,7 @@ TEST(UncontrolledSliderTest, VerticalDragsMoveOneHundredthPerPixel)
     // under the bar.
     juce::Image backdrop(juce::Image::ARGB, 100, 20, true);
     backdrop.clear(backdrop.getBounds(), juce::Colour(0xFF00FF00u));
-    slider.SetBackgroundDrawable(backdrop);
+    slider.SetBackgroundDrawable(backdrop, false);
     const juce::Image withImage = sctest::Paint(slider, "uncontrolled_background_image");
     EXPECT_EQ(withImage.getPixelAt(75, 10).getARGB(), 0xFF00FF00u) << "the background image";
     EXPECT_EQ(withImage.getPixelAt(25, 10).getARGB(), kArc) << "the bar over it";

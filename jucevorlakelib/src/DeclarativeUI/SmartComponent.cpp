@@ -893,9 +893,9 @@ void SmartComponent::SetURL(const std::string& inUrl)
     setMouseCursor(juce::MouseCursor::PointingHandCursor);
 }
 
-void SmartComponent::SetBackgroundDrawable(const juce::Image& inImage)
+void SmartComponent::SetBackgroundDrawable(const juce::Image& inImage, bool inForce)
 {
-    if (inImage == mBackgroundOverride)
+    if (!inForce && inImage == mBackgroundOverride)
         return;
     mBackgroundOverride = inImage;
     repaint();

@@ -237,7 +237,9 @@ public:
     virtual void NotifyShownChanged(bool inShown);
     virtual void SetComponentAlpha(float inAlpha, bool inRecursive);
     virtual void SetClickOnReturnKey(bool inClick) { mClickOnReturnKey = inClick; }
-    virtual void SetBackgroundDrawable(const juce::Image& inImage);
+    // The component's image. inForce redraws it even when it is the image
+    // already shown (an OpenGL widget also drops the frames it uploaded).
+    virtual void SetBackgroundDrawable(const juce::Image& inImage, bool inForce);
     virtual bool IsHovered() const;
     // Draws the component as hovered whatever the pointer does (simulated input).
     void SetForcedHover(bool inHovered) { mForcedHover = inHovered; }

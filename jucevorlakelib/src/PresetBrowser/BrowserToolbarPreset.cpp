@@ -549,7 +549,7 @@ void BrowserToolbarPreset::UpdateInfoBackground(const PresetDataId& inPreset)
     const juce::Image image = file.existsAsFile() ? juce::ImageFileFormat::loadFrom(file) : juce::Image();
     if (!image.isValid())
         CLog::Write("gui", kLogWarning, "no preset background image at ", mInfoBackgroundPath);
-    mInfoBackground->SetBackgroundDrawable(image);
+    mInfoBackground->SetBackgroundDrawable(image, false);
     mInfoBackground->repaint();
 }
 

@@ -222,7 +222,7 @@ void Animation::OnToggleStateChanged(SmartComponent* inComponent)
 void Animation::ShowFrame(int inStep)
 {
     const int frame = mSettings.mReversed ? mSettings.mSteps - inStep - 1 : inStep;
-    mWidget->SetBackgroundDrawable(mWidget->GetNamedImageFrame(kStripKey, frame));
+    mWidget->SetBackgroundDrawable(mWidget->GetNamedImageFrame(kStripKey, frame), false);
 }
 
 void Animation::Step()
@@ -288,7 +288,7 @@ void Animation::End()
     }
     if (mSettings.mResetStepAtEnd)
     {
-        mWidget->SetBackgroundDrawable(juce::Image());
+        mWidget->SetBackgroundDrawable(juce::Image(), false);
         mWidget->repaint();
     }
 }

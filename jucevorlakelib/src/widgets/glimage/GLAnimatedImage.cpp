@@ -48,7 +48,7 @@ bool GLAnimatedImage::CreateSlot(const std::string& inName)
         return SmartComponent::CreateSlot(inName);
     RegisterSlot<void(const std::string&)>(inName, [this](const std::string& inPath) {
         if (LoadNamedImage("image", inPath))
-            SetImage(FindNamedImage("image"), false);
+            SetBackgroundDrawable(FindNamedImage("image"), false);
     });
     return true;
 }

@@ -34,9 +34,10 @@ public:
     // dropped first. Message thread.
     void SetImage(const juce::Image& inImage, bool inForce);
     // The component's image setter (an "animation" action hands it each
-    // frame): the frame becomes the next image, drawn through OpenGL; the
-    // base's background override stays unset, nothing paints it here.
-    void SetBackgroundDrawable(const juce::Image& inImage) override { SetImage(inImage, false); }
+    // frame, the "SetImage" slot the image it loads): the frame becomes the
+    // next image, drawn through OpenGL; the base's background override stays
+    // unset, nothing paints it here.
+    void SetBackgroundDrawable(const juce::Image& inImage, bool inForce) override { SetImage(inImage, inForce); }
 
     void PaintContent(juce::Graphics& /*ioGraphics*/) override {}
     // Draws the current image; the OpenGL context is current.
