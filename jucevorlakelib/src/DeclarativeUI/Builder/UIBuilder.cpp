@@ -10,7 +10,6 @@
 #include "widgets/toplevel/TooltipManager.h"
 
 #include "DeclarativeUI/Builder/FactoryTags.h"
-#include "DeclarativeUI/Builder/GuiXmlCache.h"
 #include "DeclarativeUI/ColorSelector.h"
 #include "DeclarativeUI/ForLoop.h"
 #include "DeclarativeUI/MouseEnterGroup.h"
@@ -655,7 +654,7 @@ bool UIBuilder::BuildUIFromXML(const std::string& inPath, const XmlNode* inCompo
         const OpenFileGuard open(*this, inPath, RelativeToResources(inPath));
         {
             const auto parseStart = std::chrono::steady_clock::now();
-            document = GuiXmlCache::GetInstance().Get(std::filesystem::path(inPath));
+            document = ReadGuiDocument(inPath);
             mPhaseTimes.mParse += MicrosSince(parseStart);
         }
         const auto sectionsStart = std::chrono::steady_clock::now();
@@ -737,7 +736,11 @@ bool UIBuilder::BuildUIFromXML(const std::string& inPath, const XmlNode* inCompo
             for (ISmartComponentListener* listener : listeners)
                 listener->OnAllGUILoaded();
             mAccessibilityLayers->BuildLayers(mShared);
-            CacheToolbarComponents();
+            // The libraries' own test programs build GUIs without the
+            // product's browser: a test there that wants the toolbar's
+            // components asks for them.
+            if (!IsJuceLibTestBinary() && !IsWrapperLibTestBinary())
+                CacheToolbarComponents();
         }
         {
             BuildScopeTimer phase("InitAsynchronouslyAtTheEnd (not asynchronous for now)", kLogInfo,
@@ -779,6 +782,8 @@ bool UIBuilder::BuildUIFromXML(const std::string& inPath, const XmlNode* inCompo
         result = false;
     }
     mCurrentFile.clear();
+    // The document goes with the build, unless a page waits to be built from
+    // it.
     if (!mDeferredPages.empty() && document)
         mLazyDocument = std::move(document);
     mMainDocument = nullptr;
@@ -842,18 +847,20 @@ void UIBuilder::DumpUsedComponents()
 
 // -- Files ------------------------------------------------------------------------------
 
-std::shared_ptr<const XmlDocument> UIBuilder::ParseGuiXmlFile(const std::string& inPath, int& outVersion, bool inShared)
+std::shared_ptr<const XmlDocument> UIBuilder::ReadGuiDocument(const std::string& inPath)
+{
+    std::string text = ReadFileToStringW(std::filesystem::path(inPath));
+    return text.empty() ? nullptr : ParseXmlString(std::move(text), false);
+}
+
+std::shared_ptr<const XmlDocument> UIBuilder::ParseGuiXmlFile(const std::string& inPath, int& outVersion)
 {
     // A name whose letter case differs from the disk loads only where the
     // file system ignores case: reported when the check is on.
     if (VorlakeImageManager* images = VorlakeImageManager::GetInstance(); images->IsEnabled())
         images->CheckPathCase(inPath);
     const auto parseStart = std::chrono::steady_clock::now();
-    std::shared_ptr<const XmlDocument> document;
-    if (inShared)
-        document = GuiXmlCache::GetInstance().Get(std::filesystem::path(inPath));
-    else if (std::string text = ReadFileToStringW(std::filesystem::path(inPath)); !text.empty())
-        document = ParseXmlString(std::move(text), false);
+    std::shared_ptr<const XmlDocument> document = ReadGuiDocument(inPath);
     mPhaseTimes.mParse += MicrosSince(parseStart);
     if (!document)
         KYV_THROW("Failed to read file ", inPath);
@@ -864,10 +871,10 @@ std::shared_ptr<const XmlDocument> UIBuilder::ParseGuiXmlFile(const std::string&
     return document;
 }
 
-std::shared_ptr<const XmlDocument> UIBuilder::ParseGuiXmlFileChecked(const std::string& inPath, bool inShared)
+std::shared_ptr<const XmlDocument> UIBuilder::ParseGuiXmlFileChecked(const std::string& inPath)
 {
     int version = 1;
-    std::shared_ptr<const XmlDocument> document = ParseGuiXmlFile(inPath, version, inShared);
+    std::shared_ptr<const XmlDocument> document = ParseGuiXmlFile(inPath, version);
     if (version != mMainSyntaxVersion)
         KYV_THROW("The file has an incompatible syntax version.\n  ", RelativeToResources(mGuiXmlPath),
                   " uses version ", mMainSyntaxVersion, ".\n  ", RelativeToResources(inPath), " uses version ", version,
@@ -890,7 +897,7 @@ void UIBuilder::LoadGuiXmlFileAndCall(const std::string& inName, const std::func
     const OpenFileGuard open(*this, path, inName);
     // Read for this call alone and freed when it returns, so that editors
     // opened one after another hold no included file between them.
-    const std::shared_ptr<const XmlDocument> document = ParseGuiXmlFileChecked(path, false);
+    const std::shared_ptr<const XmlDocument> document = ParseGuiXmlFileChecked(path);
     // (No page of it waits to be built later: see CanWait.)
     inCallback(*document->GetRoot());
     saved.Restore();

@@ -361,12 +361,13 @@ private:
     struct SavedCurrentFile;
     class OpenFileGuard;
 
-    // File loading
-    // Shared documents come from the process's cache of GUI files; the others
-    // are parsed for their reader alone.
-    std::shared_ptr<const XmlDocument> ParseGuiXmlFile(const std::string& inPath, int& outVersion,
-                                                       bool inShared = true);
-    std::shared_ptr<const XmlDocument> ParseGuiXmlFileChecked(const std::string& inPath, bool inShared = true);
+    // File loading. Each document is read and parsed for its reader alone:
+    // the bytes on the disk now are what a build reads.
+    // The file's document; null when it is missing, unreadable or empty. A
+    // parse error throws.
+    static std::shared_ptr<const XmlDocument> ReadGuiDocument(const std::string& inPath);
+    std::shared_ptr<const XmlDocument> ParseGuiXmlFile(const std::string& inPath, int& outVersion);
+    std::shared_ptr<const XmlDocument> ParseGuiXmlFileChecked(const std::string& inPath);
     std::string FindGuiXmlFile(const std::string& inName);
     void LoadGuiXmlFileAndCall(const std::string& inName, const std::function<void(const XmlNode&)>& inCallback);
     std::string RelativeToResources(const std::string& inPath) const;

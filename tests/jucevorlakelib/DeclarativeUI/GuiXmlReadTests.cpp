@@ -1,12 +1,11 @@
-// The GUI files parsed once per process: builders of one file share its
-// document, a file whose bytes change is parsed again (also when its size and
-// time stay the same), a page waiting to be built keeps the document it was
-// read from, and a broken file is reported as before and never kept.
+// The GUI files as each build reads them: a file whose bytes change is read
+// anew by the next build (also when its size and time stay the same), a page
+// waiting to be built keeps the document it was read from, and a broken file
+// is reported each time.
 #include "UIBuilderFixture.h"
 
 #include "UiLogCapture.h"
 
-#include "DeclarativeUI/Builder/GuiXmlCache.h"
 #include "basictools/Resources.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +16,7 @@ namespace
 {
 using namespace uibuildertest;
 
-class GuiXmlCacheTest : public UIBuilderTest
+class GuiXmlReadTest : public UIBuilderTest
 {
 protected:
     static std::string Page(const std::string& inInside)
@@ -27,27 +26,20 @@ protected:
     }
 };
 
-TEST_F(GuiXmlCacheTest, BuildersOfOneFileShareItsDocumentUntilItsBytesChange)
+TEST_F(GuiXmlReadTest, EachBuildReadsTheFileAsItIsAndAWaitingPageKeepsItsOwn)
 {
-    GuiXmlCache& cache = GuiXmlCache::GetInstance();
     ASSERT_TRUE(Build(Page(R"(<probe title="AAAA" x="1" y="0" w="5" h="5"/>)"), BuildFlag::LazyHiddenPages)) << Error();
-    const fs::path file = mFolder / "gui.xml";
-    const std::shared_ptr<const XmlDocument> first = cache.Get(file);
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(cache.Get(file), first);
 
     // The first editor keeps its page waiting while a second one is built.
     std::unique_ptr<ViewComp> firstRoot = std::move(mRoot);
     std::unique_ptr<TestBuilder> firstBuilder = std::move(mBuilder);
     NewRoot();
     ASSERT_TRUE(Build(Page(R"(<probe title="AAAA" x="1" y="0" w="5" h="5"/>)"), BuildFlag::LazyHiddenPages)) << Error();
-    EXPECT_EQ(cache.Get(file), first);
     EXPECT_NE(mBuilder->FindComponent("AAAA"), nullptr);
 
     // Same size, written at once: the new bytes are what the next build reads.
     NewRoot();
     ASSERT_TRUE(Build(Page(R"(<probe title="BBBB" x="2" y="0" w="5" h="5"/>)"), BuildFlag::LazyHiddenPages)) << Error();
-    EXPECT_NE(cache.Get(file), first);
     EXPECT_EQ(mBuilder->FindComponent("AAAA"), nullptr);
     ASSERT_NE(mBuilder->FindComponent("BBBB"), nullptr);
     EXPECT_EQ(Get("BBBB").getX(), 2);
@@ -62,12 +54,10 @@ TEST_F(GuiXmlCacheTest, BuildersOfOneFileShareItsDocumentUntilItsBytesChange)
     firstRoot.reset();
 }
 
-// An included file is read for its own reading and not kept for the process;
-// a hidden page inside it is built at once, from the bytes it read.
-TEST_F(GuiXmlCacheTest, AnIncludedFileIsNotKeptAndItsHiddenPageIsBuiltAtOnce)
+// A hidden page inside an included file is built at once, from the bytes
+// the build read: the included file is not kept after it.
+TEST_F(GuiXmlReadTest, AnIncludedFilesHiddenPageIsBuiltAtOnce)
 {
-    GuiXmlCache& cache = GuiXmlCache::GetInstance();
-    cache.Clear();
     Write("part.xml", R"(<rootnode><components x="0" y="0" w="50" h="50">
         <smartcomponent title="Inner" x="0" y="0" w="10" h="10" hide="1">
         <probe title="Hidden" x="3" y="0" w="5" h="5"/></smartcomponent>
@@ -76,14 +66,13 @@ TEST_F(GuiXmlCacheTest, AnIncludedFileIsNotKeptAndItsHiddenPageIsBuiltAtOnce)
     ASSERT_TRUE(Build(R"(<components><xmlfile_component title="Part" filename="part.xml"/></components>)",
                       BuildFlag::LazyHiddenPages))
         << Error();
-    EXPECT_EQ(cache.GetFileCount(), 1u);
     EXPECT_NE(mBuilder->FindComponent("Seen"), nullptr);
     EXPECT_FALSE(mBuilder->IsPageDeferred(&Get("Inner")));
     ASSERT_NE(mBuilder->FindComponent("Hidden"), nullptr);
     EXPECT_EQ(Get("Hidden").getX(), 3);
 }
 
-TEST_F(GuiXmlCacheTest, ABrokenFileIsReportedEachTimeAndNotKept)
+TEST_F(GuiXmlReadTest, ABrokenFileIsReportedEachTime)
 {
     const std::string path = Write("broken.xml", "<rootnode><components><probe title=\"X\"</components></rootnode>");
     for (int attempt = 0; attempt < 2; ++attempt)
@@ -120,9 +109,12 @@ TEST_F(GuiXmlCacheTest, ABrokenFileIsReportedEachTimeAndNotKept)
         NewRoot();
     }
 
-    // An emptied file is no document, and its old one is forgotten.
+    // An emptied file is no document: the build fails, whatever an earlier
+    // build read.
     Write("broken.xml", "");
-    EXPECT_EQ(GuiXmlCache::GetInstance().Get(path), nullptr);
+    mBuilder = std::make_unique<TestBuilder>(mRoot.get(), mModel, 0);
+    EXPECT_FALSE(mBuilder->BuildUI(path, {}, {}, true, nullptr));
+    EXPECT_NE(mBuilder->GetLastError().find("rootnode"), std::string::npos) << mBuilder->GetLastError();
 }
 
 } // namespace
