@@ -2462,8 +2462,8 @@ public:
     explicit SlotViewsController(const std::string& inGui) { mGUIXML = inGui; }
     // Whether the controller said it was busy while a slot's builder was made.
     std::vector<bool> mBusyAtSlotBuild;
-    std::unique_ptr<JucedUIBuilder> CreateUIBuilder(std::uint32_t inSlot,
-                                                    Vorlake::JuceVorlakeLib::DeclarativeUI::SmartComponent& ioRoot) override
+    std::unique_ptr<JucedUIBuilder>
+    CreateUIBuilder(std::uint32_t inSlot, Vorlake::JuceVorlakeLib::DeclarativeUI::SmartComponent& ioRoot) override
     {
         if (inSlot != 0)
             mBusyAtSlotBuild.push_back(IsBusy());

@@ -503,7 +503,12 @@ TEST_F(PresetManagerTest, SoundDesignModeMarkerIsWrittenOrSkippedSilently)
 struct MarkerCase
 {
     const char* mName;
-    enum Kind { kNone, kFile, kFolder } mKind;
+    enum Kind
+    {
+        kNone,
+        kFile,
+        kFolder
+    } mKind;
     const char* mContent;
     std::size_t mPadding; // bytes of "x" after the content
     bool mAvailable, mDesignMode, mValidator;

@@ -1,9 +1,9 @@
 #include "Undo/UndoPresetManagerLink.h"
 
 #include "Preset/IPresetManager.h"
-#include "PresetBrowser/PresetBrowserController.h"
 #include "Preset/PresetLoader.h"
 #include "Preset/PresetLocations.h"
+#include "PresetBrowser/PresetBrowserController.h"
 #include "basictools/Log.h"
 
 namespace Vorlake::WrapperLib
