@@ -305,19 +305,23 @@ TEST_F(UIBuilderTest, ABackgroundImageIsLoggedAndCountedInTheImagesTime)
 // cache is filled when asked for, each title only with its class.
 TEST_F(UIBuilderTest, ToolbarButtonsAreCachedOnlyWithTheirClass)
 {
-    // The test builder makes a plain widget for the toolbar's tag.
-    ASSERT_TRUE(Build(R"(<components><smartcomponent title="Toolbar_Preset_Lib" x="0" y="0" w="10" h="10"/>
+    // The test builder makes a plain widget for the toolbar's tag; the
+    // toolbar's button is registered before the build.
+    const std::string path = Write("gui.xml", R"(<rootnode><components>
+        <smartcomponent title="Toolbar_Preset_Lib" x="0" y="0" w="10" h="10"/>
         <browser_toolbar_preset title="ToolbarPreset" x="0" y="0" w="10" h="10"/>
-        <button title="All Sounds Button" x="0" y="0" w="10" h="10"/>
-        <smartcomponent title="searchbar" x="0" y="0" w="10" h="10"/></components>)"))
-        << Error();
-    SmartComponent* button = mBuilder->FindComponent("All Sounds Button");
-    ASSERT_NE(dynamic_cast<Vorlake::JuceVorlakeLib::Button*>(button), nullptr);
+        <smartcomponent title="searchbar" x="0" y="0" w="10" h="10"/></components></rootnode>)");
+    mBuilder = std::make_unique<TestBuilder>(mRoot.get(), mModel, 0);
+    Vorlake::JuceVorlakeLib::Button button("All Sounds Button", false);
+    mBuilder->GetShared().mComponents.insert_or_assign("All Sounds Button", &button);
+    ASSERT_TRUE(mBuilder->BuildUI(path, {}, {}, true, nullptr)) << Error();
+    ASSERT_EQ(mBuilder->FindComponent("All Sounds Button"), &button);
     EXPECT_EQ(mBuilder->GetCachedToolbarComponent("All Sounds Button"), nullptr) << "cached by the build";
     mBuilder->CacheToolbarComponents();
-    EXPECT_EQ(mBuilder->GetCachedToolbarComponent("All Sounds Button"), button);
+    EXPECT_EQ(mBuilder->GetCachedToolbarComponent("All Sounds Button"), &button);
     for (const char* other : {"Toolbar_Preset_Lib", "ToolbarPreset", "searchbar", "Tags List"})
         EXPECT_EQ(mBuilder->GetCachedToolbarComponent(other), nullptr) << other;
+    mBuilder->GetShared().mComponents.erase("All Sounds Button");
 }
 
 // A builder without a parameter model of its own: names are numbers.
