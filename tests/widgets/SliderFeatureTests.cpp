@@ -1249,7 +1249,8 @@ TEST_F(SliderFeatureTest, RandomFaderShowsTheGeneratedValue)
 
 // The draw is the deviation parameter's own value on a reversed fader too:
 // the generated marker moves the same way from the initial one; and the
-// tooltip variant resets the draw on a press of whichever parameter it shows.
+// tooltip variant resets the draw only on a press for the parameter it shows
+// (a press is for the first parameter unless a feature picks another).
 TEST_F(SliderFeatureTest, RandomFaderDrawFollowsTheDeviationAndResetsOnTheShownParameter)
 {
     ASSERT_TRUE(Build(R"(<softbar title="R" x="0" y="0" w="40" h="200" param="Main" type="randomfader" fader-size="10"
@@ -1274,14 +1275,14 @@ TEST_F(SliderFeatureTest, RandomFaderDrawFollowsTheDeviationAndResetsOnTheShownP
     EXPECT_NE(image.getPixelAt(20, y(0.4f)).getARGB(), 0xFFFF0000u) << "the draw mirrored";
 
     ISlider& tooltip = Slider("T");
-    for (const int shown : {0, 1})
+    for (const auto& [shown, deviation] : std::vector<std::pair<int, float>>{{0, 0.5f}, {1, 0.75f}})
     {
         SCOPED_TRACE(shown);
         tooltip.SetCurrentParamIndex(shown);
         Set("Result", 0.75f);
         tooltip.mouseDown(MouseAt(tooltip, 5, 97, juce::ModifierKeys::leftButtonModifier));
         tooltip.mouseUp(MouseAt(tooltip, 5, 97));
-        EXPECT_FLOAT_EQ(Value("Result"), 0.5f);
+        EXPECT_FLOAT_EQ(Value("Result"), deviation);
     }
 }
 
