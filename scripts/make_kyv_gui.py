@@ -2267,11 +2267,10 @@ def write(params):
     emit(1, "<sharedcomponents>")
     # The popup goes into the main panel, so that it is drawn at the size of
     # the control it describes.
-    # The text help is a framed box of the value fields' dark colour, as the
+    # The text help is a box of the value fields' dark colour, as the
     # parameter panels are: on the panels' own colour it read as loose text.
     emit(2, "<messagemanager %s/>" % a(title="Message Manager", popup_active=1, text_popup_active=1,
-                                        popup_bg_color=VALUE_BG, popup_border_color=LABEL_TEXT,
-                                        popup_text_color=VALUE_TEXT,
+                                        popup_bg_color=VALUE_BG, popup_text_color=VALUE_TEXT,
                                         text_fontsize=BUBBLE_TEXT_SIZE, tooltip_root="Main Panel"))
     emit(1, "</sharedcomponents>")
     emit(1, "<components>")

@@ -2396,8 +2396,9 @@ TEST_F(BrowserPageTest, TheTagPanelFollowsTheListAndItsShortcutsShowNoStrayBubbl
     EXPECT_LT(start.Count(notice.mX, notice.mY, notice.mW, notice.mH, 0x202020, 4), 20);
 
     const Rect lib = Layout().Get("Toolbar_Preset_Lib").mRect;
-    // The logo's bubble comes up over the Lib button, its border across it.
-    const std::string rest = open + "; move 60,23; sync; " + editorshots::Await(lib, 0x9FB3C8);
+    // The logo's bubble comes up over the Lib button, its text across it (the
+    // lit button writes its own in the bubble's dark fill).
+    const std::string rest = open + "; move 60,23; sync; " + editorshots::Await(lib, 0xE8EEF4);
     const Picture resting = Shoot("browser-liked-shortcut-before.png", rest);
     // A bubble shown in error would come after the help's hover delay, and no
     // state tells that none is coming: the pause is longer than that delay.

@@ -346,15 +346,16 @@ TEST_F(TourTest, TheHelpOfNextLeavesTheStepCountInView)
     ASSERT_GE(rows.size(), 3u) << "the tour, then the routing help's header and entry";
     const std::string step = yes + "; click " + At(inner.mX + 40, rows[rows.size() - 3], 1.0) + "; " + kTourBegun +
                              "; click " + At(next.CentreX(), next.CentreY(), 1.0) + "; sync";
-    // Above the row, where the help's frame shows once it opens.
-    constexpr unsigned kFrame = 0x9FB3C8;
+    // Above the row, where the help's text shows once it opens: its bubble
+    // has the tour panel's own fill, so the text is what it brings there.
+    constexpr unsigned kHelpText = 0xE8EEF4;
     const Rect above = {row.mX, row.mY - 30, row.mW, 30};
     FirstStart();
     const Picture resting = Shoot("tour-help-next-away.png", step + "; move 2,2; sync");
-    ASSERT_EQ(resting.Count(above.mX, above.mY, above.mW, above.mH, kFrame, 8), 0) << "a frame before the hover";
+    ASSERT_EQ(resting.Count(above.mX, above.mY, above.mW, above.mH, kHelpText, 8), 0) << "text before the hover";
     FirstStart();
     const Picture hovered = Shoot("tour-help-next.png", step + "; move " + At(next.CentreX(), next.CentreY(), 1.0) +
-                                                            "; " + editorshots::Await(above, kFrame));
+                                                            "; " + editorshots::Await(above, kHelpText));
     // The line of buttons left of Next: the step count and Previous.
     const Rect left = {row.mX, next.mY, next.mX - row.mX - 2, next.mH};
     EXPECT_GT(resting.Count(left.mX, left.mY, left.mW, left.mH, 0xE8EEF4, 60), 20) << "no step count";

@@ -1,7 +1,7 @@
 // The editor driven from the keyboard through the real bundle and kyv-host
 // snapshot: Tab keeps what was typed into a field and moves a focus that is
 // drawn, the arrow keys move a focused knob, and a double-click puts a knob
-// back to its default; a label's hover help is a framed box above or below
+// back to its default; a label's hover help is a filled box above or below
 // it. The PNGs stay beside the test program for a look.
 #include "PageScripts.h"
 
@@ -219,32 +219,33 @@ TEST_F(KeyboardFocusTest, ADoubleClickResetsAKnobToItsDefault)
     }
 }
 
-// A label's hover help is a box with a frame, not loose text on the panel
-// it covers, and it stays inside the window.
-TEST_F(KeyboardFocusTest, ALabelsHelpIsAFramedBox)
+// A label's hover help is a box of its own dark fill, not loose text on the
+// panel it covers, and it stays inside the window.
+TEST_F(KeyboardFocusTest, ALabelsHelpIsAFilledBox)
 {
-    constexpr unsigned kFrame = 0x9FB3C8;
+    constexpr unsigned kFill = 0x0A141E;
     const Rect label = Layout().Get("Feedback Label").mRect;
-    // Right of the label, where the help's frame shows once it opens: the
+    // Right of the label, where the help's fill shows once it opens: the
     // bubble is centred on the label's row and may be taller than the label
     // (its height follows the help's font, not the label), so the box spans a
-    // label's height above and below it to hold the frame's top and bottom.
+    // label's height above and below it to hold the bubble's top and bottom.
     const Rect beside = {label.mX + label.mW + 1, label.mY - label.mH, 80, 3 * label.mH};
     ASSERT_FALSE(Run("move 2,2; sync", "keyboard-label-help-before.png").empty());
     const Picture before = editorshots::ReadPng(PngPath("keyboard-label-help-before.png"));
-    ASSERT_EQ(before.Count(beside.mX, beside.mY, beside.mW, beside.mH, kFrame, 8), 0) << "a frame before the hover";
+    ASSERT_EQ(before.Count(beside.mX, beside.mY, beside.mW, beside.mH, kFill, 8), 0) << "a box before the hover";
     ASSERT_FALSE(Run("move 2,2; sync; move " + std::to_string(label.CentreX()) + "," + std::to_string(label.CentreY()) +
-                         "; " + editorshots::Await(beside, kFrame),
+                         "; " + editorshots::Await(beside, kFill),
                      "keyboard-label-help.png")
                      .empty());
     const Picture help = editorshots::ReadPng(PngPath("keyboard-label-help.png"));
     const Rect changed = editorshots::Differences(before, help);
     ASSERT_GT(changed.mW, 20) << "no help shown";
-    // Framed: the top and bottom rows of the box are the frame's colour.
-    const int top = help.Count(changed.mX, changed.mY, changed.mW, 1, kFrame, 24);
-    const int bottom = help.Count(changed.mX, changed.mY + changed.mH - 1, changed.mW, 1, kFrame, 24);
-    EXPECT_GT(top, changed.mW / 2) << "no frame along the top";
-    EXPECT_GT(bottom, changed.mW / 2) << "no frame along the bottom";
+    // A box: its top and bottom rows are its fill, where loose text would
+    // leave the panel's colour between the glyphs.
+    const int top = help.Count(changed.mX, changed.mY, changed.mW, 1, kFill, 24);
+    const int bottom = help.Count(changed.mX, changed.mY + changed.mH - 1, changed.mW, 1, kFill, 24);
+    EXPECT_GT(top, changed.mW / 2) << "no box along the top";
+    EXPECT_GT(bottom, changed.mW / 2) << "no box along the bottom";
 }
 
 } // namespace

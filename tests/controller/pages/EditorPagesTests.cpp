@@ -524,20 +524,23 @@ TEST_F(EditorPagesTest, TheHelpBubbleWritesAtTheManagersFontSize)
     ASSERT_EQ(Shoot(rest, "move 2,2; sync").exitCode, 0);
     const Picture before = editorshots::ReadPng(rest);
     const std::string png = PngPath("help-bubble.png");
-    // The bubble's frame on the button's row, right of it.
-    const Rect frame{r.mX + r.mW, r.mY, 300, r.mH};
+    // The bubble lies on the toolbar's box, which has the bubble's dark fill,
+    // and over the row's buttons, taller than it, whose own colour it covers:
+    // the shot waits for that fill across the middle of the next-preset button.
+    const Rect next = Layout().Get("Toolbar_Preset_Next").mRect;
+    const Rect covered{next.mX + 2, next.CentreY() - 3, next.mW - 4, 6};
     const hosttest::RunResult run =
         Shoot(png, "move 2,2; sync; move " + std::to_string(r.CentreX()) + "," + std::to_string(r.CentreY()) + "; " +
-                       editorshots::Await(frame, kPanelOutline) + "; sync");
+                       editorshots::Await(covered, kPanelBody) + "; sync");
     ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
     const Picture picture = editorshots::ReadPng(png);
-    // The bubble: the box of the frame's pixels the hover brought.
+    // The bubble: the box of the fill's pixels the hover brought.
     Panel bubble;
     bubble.mLeft = picture.mWidth;
     bubble.mTop = picture.mHeight;
     for (int y = search.mY; y < std::min(picture.mHeight, search.mY + search.mH); ++y)
         for (int x = search.mX; x < std::min(picture.mWidth, search.mX + search.mW); ++x)
-            if (picture.NearAt(x, y, kPanelOutline, 16) && !before.NearAt(x, y, kPanelOutline, 16))
+            if (picture.NearAt(x, y, kPanelBody, 16) && !before.NearAt(x, y, kPanelBody, 16))
             {
                 bubble.mLeft = std::min(bubble.mLeft, x);
                 bubble.mTop = std::min(bubble.mTop, y);

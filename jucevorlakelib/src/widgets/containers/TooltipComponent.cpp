@@ -210,17 +210,6 @@ void TooltipComponent::PaintContent(juce::Graphics& ioGraphics)
     path.addRoundedRectangle(box, corner);
     ioGraphics.setColour(GetBackground().GetColour());
     ioGraphics.fillPath(path);
-    // A frame around the bubble, only where the GUI file gives it a colour
-    // ("popup-border-color"): a bubble filled with the value fields' colour,
-    // as the editor's is, lying over such a field merged with it, and its
-    // help text read as the field's value.
-    if (mFrameColour.getAlpha() > 0)
-    {
-        juce::Path frame;
-        frame.addRoundedRectangle(box.reduced(0.5f), corner);
-        ioGraphics.setColour(mFrameColour);
-        ioGraphics.strokePath(frame, juce::PathStrokeType(1.0f));
-    }
     ioGraphics.setColour(GetTextDrawable().GetTextColour());
     ioGraphics.setFont(GetTextFont());
     ioGraphics.drawText(juce::String::fromUTF8(ADrawable::GetText().c_str()), box, juce::Justification::centred, true);

@@ -78,8 +78,6 @@ public:
 
     juce::Colour mTextColour{0xFFFFFFFFu};
     juce::Colour mBackgroundColour{0xFF000000u};
-    // The frame of the text bubble; transparent draws none.
-    juce::Colour mFrameColour{0x00000000u};
 
 private:
     float mBubbleHeight = 0.0f;

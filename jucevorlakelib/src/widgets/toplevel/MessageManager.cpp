@@ -102,11 +102,6 @@ void MessageManager::ReadManagerAttributes(const XmlNode& inNode, SShared& ioSha
     if (text.getAlpha() == 0)
         text = juce::Colours::white;
     mPopupTextColour = AColour::GetOptionalColourAttribute("popup-text-color", &inNode, style, text, ioShared);
-    // A frame colour for the popup: the editor's bubble has the fill of its
-    // value fields, and lying over one without a frame it merges with it, its
-    // help text then read as the field's value.
-    mPopupFrameColour =
-        AColour::GetOptionalColourAttribute("popup-border-color", &inNode, style, juce::Colour(0x00000000u), ioShared);
     if (const XmlAttribute* root = XMLUtils::GetAttribute("tooltip-root", &inNode, style))
         mTooltipRootName = ioShared.ExpandConstants(std::string(XmlValue(root)));
 }
@@ -133,7 +128,6 @@ void MessageManager::UpdateAfterChildrenLoading()
     mPopup.SetRenderContext(GetRenderContext());
     mPopup.mBackgroundColour = mPopupBgColour;
     mPopup.mTextColour = mPopupTextColour;
-    mPopup.mFrameColour = mPopupFrameColour;
     mPopup.SetBackgroundColour(mPopupBgColour);
     mPopup.SetTextColour(mPopupTextColour);
     const int justification = GetTextDrawable().GetJustification();

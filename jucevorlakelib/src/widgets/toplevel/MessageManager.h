@@ -81,7 +81,6 @@ public:
     int mShowDescription = 0;
     juce::Colour mPopupBgColour{0xFF000000u};
     juce::Colour mPopupTextColour{0xFFFFFFFFu};
-    juce::Colour mPopupFrameColour{0x00000000u};
     std::string mTooltipRootName;
     bool mEarlyPopupContext = false;
     // Milliseconds; tests step it by hand.
