@@ -594,10 +594,12 @@ TEST_F(BrowserPageTest, ARowsNewPlaylistHoldsThatRowAndItsSubmenuStaysInside)
     const int addTo = y + menurows::Centre(8);
     // The name popup of the new playlist, its title up: Return takes the name it offers.
     const std::string named = editorshots::Await(Layout().Get("TextInputPopup Title").mRect, 0xFF9900);
-    // The header's help shows in its box over the Lib button, its border
-    // across the button: the right click waits until the pointer's move to
-    // the row has put the button's help away.
-    const std::string helpGone = editorshots::Await(Layout().Get("Toolbar_Preset_Lib").mRect, 0x9FB3C8, true);
+    // The Lib button's help shows in its panel right of the button, centred
+    // on the button's row and taller than it, the panel's border above the
+    // button's top: the right click waits until the pointer's move to the row
+    // has put that help away.
+    const Rect lib = Layout().Get("Toolbar_Preset_Lib").mRect;
+    const std::string helpGone = editorshots::Await({lib.mX + lib.mW, 0, 320, lib.mY}, 0x9FB3C8, true);
     const hosttest::RunResult run =
         Snapshot("browser-row-new-playlist.png", Click("Toolbar_Preset_Lib") + "; sync; " + RowShown(3) + "; move " +
                                                      At(x, y) + "; sync; " + helpGone + "; rightchoose " + At(x, y) +
