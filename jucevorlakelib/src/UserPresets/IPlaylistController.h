@@ -280,6 +280,8 @@ protected:
     PlaylistFile OpenFile(const std::string& inName);
     // The file written after its rows, when asked; "Saving playlist" logged.
     void WritePlaylist(PlaylistFile& ioFile, bool inRowsFirst);
+    // WritePlaylist for an edit: throws when the file was not written.
+    void WriteEditedPlaylist(PlaylistFile& ioFile, bool inRowsFirst);
     // The row of a playlist this call registered before its creation failed.
     void DropNewPlaylistRow(const std::string& inName);
     // Runs a call later on the message thread, unless this controller is gone by then.

@@ -67,16 +67,18 @@ bool Guarded(const char* inWhat, Body inBody, std::string* outReason = nullptr)
         return false;
     }
 }
+} // namespace
+
 // An edit is stored only when its playlist file is written: a file that
 // could not be written (a full disk, a refused folder, its rows refused by
 // the database) ends the action as a failure, where it was answered as done
 // while the file on disk kept the old playlist.
-void ThrowUnlessWritten(const PlaylistFile& inFile)
+void IPlaylistController::WriteEditedPlaylist(PlaylistFile& ioFile, bool inRowsFirst)
 {
-    if (!inFile.WasWritten())
-        throw std::runtime_error("the playlist file of " + inFile.GetData().name + " could not be written");
+    WritePlaylist(ioFile, inRowsFirst);
+    if (!ioFile.WasWritten())
+        throw std::runtime_error("the playlist file of " + ioFile.GetData().name + " could not be written");
 }
-} // namespace
 
 bool IPlaylistController::ValidateNewPlaylistName(std::string& ioName, std::string& outError, bool inAutoRename)
 {
@@ -150,8 +152,7 @@ bool IPlaylistController::CreatePlaylist(std::string& ioName, std::string& outEr
         [&] {
             PlaylistFile file = OpenFile(name);
             file.AddPresetFiles(PathsOf(inPresets), [this] { return MakeNewSongName(); });
-            WritePlaylist(file, true);
-            ThrowUnlessWritten(file);
+            WriteEditedPlaylist(file, true);
         },
         &reason);
     if (!made)
@@ -196,8 +197,7 @@ bool IPlaylistController::DuplicatePlaylist(const std::string& inSource, const s
             [&] {
                 PlaylistFile source = OpenFile(inSource);
                 PlaylistFile copy = source.Duplicate(inTarget);
-                WritePlaylist(copy, true);
-                ThrowUnlessWritten(copy);
+                WriteEditedPlaylist(copy, true);
             },
             &reason);
         if (!made)
@@ -239,8 +239,7 @@ bool IPlaylistController::RenamePlaylist(const std::string& inOldName, const std
             [&] {
                 PlaylistFile file = OpenFile(inOldName);
                 file.Rename(inNewName);
-                WritePlaylist(file, false);
-                ThrowUnlessWritten(file);
+                WriteEditedPlaylist(file, false);
             },
             &outError))
         return false;
@@ -299,8 +298,7 @@ bool IPlaylistController::DeletePlaylist(const std::string& inName)
             Guarded("DeletePlaylist", [&] {
                 PlaylistFile file = OpenFile(playlist.name);
                 file.SetIndex(playlist.index - 1);
-                WritePlaylist(file, false);
-                ThrowUnlessWritten(file);
+                WriteEditedPlaylist(file, false);
                 --playlist.index;
             });
     ReloadPlaylists();
@@ -323,8 +321,7 @@ void IPlaylistController::MovePlaylist(int inPlaylistIndex, int inAfterPosition)
         Guarded("MovePlaylist", [&] {
             PlaylistFile file = OpenFile(playlist.name);
             file.SetIndex(static_cast<int>(position));
-            WritePlaylist(file, false);
-            ThrowUnlessWritten(file);
+            WriteEditedPlaylist(file, false);
         });
         playlist.index = static_cast<std::int32_t>(position);
     }
@@ -371,8 +368,7 @@ void IPlaylistController::MovePresets(const std::string& inPlaylist, std::vector
     Guarded("MovePresets", [&] {
         PlaylistFile file = OpenFile(inPlaylist);
         file.RebuildSongs(rows);
-        WritePlaylist(file, true);
-        ThrowUnlessWritten(file);
+        WriteEditedPlaylist(file, true);
     });
 }
 
@@ -409,8 +405,7 @@ void IPlaylistController::MoveSongs(const std::string& inPlaylist, std::vector<P
         // last, not one that the move put in the middle of the list.
         std::stable_sort(songs.begin(), songs.end(),
                          [](const JsonData::Song& inA, const JsonData::Song& inB) { return inA.idx < inB.idx; });
-        WritePlaylist(file, false);
-        ThrowUnlessWritten(file);
+        WriteEditedPlaylist(file, false);
     });
 }
 
@@ -439,8 +434,7 @@ bool IPlaylistController::AddSong(const std::string& inPlaylist, const std::stri
             [&] {
                 PlaylistFile file = OpenFile(inPlaylist);
                 file.AddSong(name, -1);
-                WritePlaylist(file, false);
-                ThrowUnlessWritten(file);
+                WriteEditedPlaylist(file, false);
             },
             &outError))
         return false;
@@ -470,8 +464,7 @@ bool IPlaylistController::RenameSong(const std::string& inPlaylist, const std::s
                 [&] {
                     PlaylistFile file = OpenFile(inPlaylist);
                     file.RenameSong(inOldName, inNewName);
-                    WritePlaylist(file, false);
-                    ThrowUnlessWritten(file);
+                    WriteEditedPlaylist(file, false);
                 },
                 &outError))
             return false;
@@ -487,8 +480,7 @@ void IPlaylistController::DeleteSongs(const std::string& inPlaylist, const std::
         PlaylistFile file = OpenFile(inPlaylist);
         for (const std::string& name : inSongNames)
             file.DeleteSong(name);
-        WritePlaylist(file, true);
-        ThrowUnlessWritten(file);
+        WriteEditedPlaylist(file, true);
     });
     NotifyPlaylistChanged(inPlaylist);
 }
@@ -511,8 +503,7 @@ bool IPlaylistController::RenameEntry(const std::string& inPlaylist, const std::
                 found = file.RenameEntry(inUuid, inNewName);
                 if (found)
                 {
-                    WritePlaylist(file, false);
-                    ThrowUnlessWritten(file);
+                    WriteEditedPlaylist(file, false);
                 }
             },
             &outError))
@@ -533,8 +524,7 @@ void IPlaylistController::AddPresets(const std::vector<DraggedPresetFile>& inPre
         PlaylistFile file = OpenFile(inPlaylist);
         if (inStart == -1)
             file.AddPresetFiles(PathsOf(inPresets), [this] { return MakeNewSongName(); });
-        WritePlaylist(file, true);
-        ThrowUnlessWritten(file);
+        WriteEditedPlaylist(file, true);
     });
     RefreshCurrentPlaylist();
 }
@@ -571,8 +561,7 @@ void IPlaylistController::DeleteEntries(const std::set<int>& inPositions)
             PlaylistFile::RemoveEntries(song.presets, rows);
         for (const PresetEntryInfo& entry : removed)
             file.DeletePresetFile(entry.filePath);
-        WritePlaylist(file, true);
-        ThrowUnlessWritten(file);
+        WriteEditedPlaylist(file, true);
     });
 }
 
