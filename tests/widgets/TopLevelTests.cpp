@@ -994,6 +994,31 @@ TEST_F(EngineHelpTest, TheEngineIsAskedForTheHoveredParameterAndItsAnswerShows)
     EXPECT_EQ(Description(), "");
 }
 
+// A hardware controller moving a parameter resets the views' help: the
+// manager forgets what was hovered and stops asking the engine, so a later
+// answer cannot bring the popup or the name back over the hardware's own
+// display.
+TEST_F(EngineHelpTest, TheViewsResetForgetsTheHoveredParameter)
+{
+    ASSERT_TRUE(BuildEngineHelp({})) << Error();
+    auto& manager = Controlled();
+    auto& meter = Get<SmartComponent>("M");
+    meter.mouseEnter(MouseAt(meter, 5.0f, 5.0f));
+    mNow += 400.0;
+    Answer(0.5f);
+    ASSERT_TRUE(manager.GetPopup().isVisible());
+
+    mBuilder->HideTooltipsAndMessage();
+    EXPECT_EQ(manager.GetHoveredParamId(), -1);
+    EXPECT_EQ(manager.GetHoveredMessage(), "");
+    EXPECT_FALSE(manager.isTimerRunning(MessageManager::kPollTimer));
+    EXPECT_FALSE(manager.GetPopup().isVisible());
+    Answer(0.0f);
+    Answer(0.5f);
+    EXPECT_FALSE(manager.GetPopup().isVisible()) << "an answer after the reset shows nothing";
+    EXPECT_EQ(Description(), "");
+}
+
 // The request carries the hovered id as the parameter's value, past 1 too:
 // through its mapping, or as an item of a stepped parameter; one that cannot
 // hold the id is left alone rather than asking about another parameter.

@@ -1631,6 +1631,7 @@ bool UIBuilder::BuildSharedComponentsNode(const XmlNode* inNode)
     mParamTooltipManager.reset();
     mTextTooltipManager.reset();
     mMessageManager.reset();
+    mShared.mMessageManagerComponent = nullptr;
     mColorSelector.reset();
     mMessageManagerParent.clear();
     // An earlier call's sample memories go too: a rebuild appends its own,
@@ -2813,7 +2814,9 @@ void UIBuilder::HideTooltips(int inDelayMs)
 void UIBuilder::HideTooltipsAndMessage()
 {
     HideTooltips(0);
-    if (auto* controlled = dynamic_cast<MessageManagerControlled*>(mMessageManager.get()))
+    // The built manager belongs to its parent component by now; the shared
+    // record is what still names it.
+    if (auto* controlled = dynamic_cast<MessageManagerControlled*>(mShared.mMessageManagerComponent))
         controlled->UpdateFromParam(nullptr);
 }
 
