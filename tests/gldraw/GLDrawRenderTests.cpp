@@ -1,6 +1,7 @@
 // Draws with the OpenGL helpers into frame buffers of a real context (Mesa's
 // software renderer under the shared Xvfb) and probes the pixels read back.
 #include "../jucevorlakelib/preset_log_capture.h"
+#include "DeclarativeUI/Slots.h"
 #include "basictools/Resources.h"
 #include "graphics/GLDraw.h"
 #include "graphics/RenderContext.h"
@@ -20,6 +21,7 @@
 
 using namespace juce::gl;
 namespace GLDraw = Vorlake::JuceVorlakeLib::GLDraw;
+namespace fs = std::filesystem;
 
 namespace
 {
@@ -423,6 +425,58 @@ TEST_F(GLDrawRenderTest, AnimatedImageUploadsEachFrameOnce)
     }));
     EXPECT_EQ(textures, 1u);
     EXPECT_EQ(uploads - before, 4);
+}
+
+// The widget's "SetImage" slot loads a numbered sequence as every component's
+// slot does and shows its first frame; with no image a pending refresh waits
+// for the next image instead of being spent on nothing.
+TEST_F(GLDrawRenderTest, AnimatedImageSlotTakesASequenceAndNoImageDrawsNothing)
+{
+    namespace DUI = Vorlake::JuceVorlakeLib::DeclarativeUI;
+    const fs::path folder = fs::temp_directory_path() / ("kyv_glanim_" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    for (int i = 1; i <= 2; ++i)
+    {
+        juce::Image frame(juce::Image::ARGB, 4, 4, true);
+        frame.clear(frame.getBounds(), i == 1 ? juce::Colours::yellow : juce::Colours::blue);
+        juce::FileOutputStream out(juce::File((folder / ("dial" + std::to_string(i) + ".png")).string()));
+        ASSERT_TRUE(out.openedOk());
+        juce::PNGImageFormat().writeImageToStream(frame, out);
+    }
+    Vorlake::JuceVorlakeLib::GLAnimatedImage widget("Anim");
+    widget.setSize(kSize, kSize);
+    DUI::RegistryEntry entry;
+    ASSERT_TRUE(widget.GetSlot("SetImage", entry));
+    boost::any_cast<DUI::SlotFunction<void(const std::string&)>>(entry.mValue)((folder / "dial.png").string());
+    std::size_t textures = 0;
+    ASSERT_TRUE(OnGLThread([&] {
+        widget.RenderOpenGLContent();
+        textures = widget.GetTextureCount();
+    }));
+    EXPECT_EQ(textures, 1u) << "the sequence's first frame is shown";
+    const juce::Image first = widget.GetNamedImageFrame("image", 0);
+    ASSERT_TRUE(first.isValid());
+    EXPECT_EQ(first.getPixelAt(1, 1).getARGB(), juce::Colours::yellow.getARGB());
+
+    // A layout while no image is set: nothing is drawn and the textures stay
+    // until an image comes to be drawn.
+    widget.SetImage({}, false);
+    widget.LayoutChildren();
+    ASSERT_TRUE(OnGLThread([&] {
+        widget.RenderOpenGLContent();
+        textures = widget.GetTextureCount();
+    }));
+    EXPECT_EQ(textures, 1u);
+    widget.SetImage(first, false);
+    int uploads = 0;
+    ASSERT_TRUE(OnGLThread([&] {
+        widget.RenderOpenGLContent();
+        textures = widget.GetTextureCount();
+        uploads = widget.GetUploadCount();
+    }));
+    EXPECT_EQ(textures, 1u);
+    EXPECT_EQ(uploads, 2) << "the refresh came with the image: uploaded again";
+    fs::remove_all(folder);
 }
 
 } // namespace

@@ -46,9 +46,11 @@ bool GLAnimatedImage::CreateSlot(const std::string& inName)
 {
     if (inName != "SetImage")
         return SmartComponent::CreateSlot(inName);
+    // Loaded as every component's "SetImage" loads it (a strip, a numbered
+    // sequence or a plain file); the frame shown is the first.
     RegisterSlot<void(const std::string&)>(inName, [this](const std::string& inPath) {
-        if (LoadNamedImage("image", inPath))
-            SetBackgroundDrawable(FindNamedImage("image"), false);
+        if (LoadNamedImageStrip("image", inPath))
+            SetBackgroundDrawable(GetNamedImageFrame("image", 0), false);
     });
     return true;
 }
@@ -71,12 +73,12 @@ void GLAnimatedImage::RenderOpenGLContent()
     {
         const std::lock_guard<std::mutex> lock(mLock);
         image = mImage;
+        if (!image.isValid())
+            return;
         refresh = std::exchange(mRefreshTextures, false);
     }
     if (refresh)
         ReleaseTextures();
-    if (!image.isValid())
-        return;
     const void* key = KeyOf(image);
     auto found = mTextures.find(key);
     if (found == mTextures.end())
