@@ -1636,6 +1636,14 @@ TEST_F(PresetBrowserPageTest, ToolbarSpeaksStepsSelectsBanksAndShowsFreshErrors)
     const std::string chosen = mController->GetModel()->GetCurrentPreset().mName;
     EXPECT_EQ(toolbar.GetPresetButton()->GetText(), chosen);
     EXPECT_EQ(spoken, std::vector<std::string>{chosen}) << "the step names its preset at once";
+    // The preset stepped past could not be found: the user is told, and the
+    // name button keeps naming the choice that waits to load.
+    popup.CloseComponent();
+    toolbar.OnPresetLoadResult(1);
+    EXPECT_TRUE(popup.isVisible());
+    EXPECT_EQ(popup.GetMessageText(), "The preset can't be found.");
+    EXPECT_EQ(toolbar.GetPresetButton()->GetText(), chosen);
+    popup.CloseComponent();
 
     SmartFilledController& banks = *mController->GetFilterController(SearchFilters::FilterBanks);
     toolbar.SelectPack("Alpha", true);

@@ -200,12 +200,11 @@ void BrowserToolbarPreset::OnPresetLoadResult(int inCode)
         mStartLoadPreset();
         return;
     }
-    // A newer choice waits: the result belongs to a load the user has left.
-    if (IsLoadPending())
-        return;
     // The name button showed the choice as its load began: a refused load
-    // leaves the preset that plays, and the button names that one again.
-    if (mPresetButton != nullptr)
+    // leaves the preset that plays, and the button names that one again;
+    // unless a newer choice waits to load, which the button names already
+    // (naming the playing one would show a preset that is about to go).
+    if (mPresetButton != nullptr && !IsLoadPending())
     {
         const std::string marker = mPresetManager != nullptr ? mPresetManager->GetModifiedMarker() : std::string();
         SetNameText(GetCurrentMemberId().mName + marker, true);
