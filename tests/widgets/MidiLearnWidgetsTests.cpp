@@ -1161,6 +1161,22 @@ TEST_F(ToolbarTest, MenuItemsFollowTheKindOfTheCurrentConfiguration)
         (std::vector<std::string>{"Factory", "Empty", "Generic", "Keys", "User", "Generic[x]", "Live (default)"}));
 }
 
+// The popups and texts the toolbar watches only for their deletion: a click
+// on them is ordinary and writes no internal error.
+TEST_F(ToolbarTest, ClicksOnThePopupsItOnlyWatchesAreNoErrors)
+{
+    BuildToolbar();
+    for (const char* name : {"MidiSavePopup", "MidiConfig_Save Title", "Save MidiConfig Name Label", "MessagePopup"})
+    {
+        SCOPED_TRACE(name);
+        xmltest::LogCapture log;
+        auto& component = Get<SmartComponent>(name);
+        component.mouseDown(MouseAt(component, 5, 5));
+        component.mouseUp(MouseAt(component, 5, 5));
+        EXPECT_FALSE(log.Contains("assert fail")) << log.All();
+    }
+}
+
 TEST_F(ToolbarTest, SaveAsAsksBeforeOverwritingAndRefusesAnEmptyName)
 {
     mManager.mConfigs.push_back({"Live", false, {}});

@@ -674,6 +674,11 @@ void VorlakeToolbarMidiConfig::onSmartComponentClicked(SmartComponent* inCompone
             if (mControllerCombo != nullptr && mControllerCombo->BuildPopupMenu() > 0)
                 mManager->SelectMidiConfigForController(mControllerCombo->GetText());
         });
+    // Listened to for their deletion only: a click on them is an ordinary
+    // click, not a component the toolbar failed to serve.
+    else if (inComponent == mSavePopup || inComponent == mSaveLabel || inComponent == mSaveTitle ||
+             inComponent == mMessagePopupComponent)
+        return;
     else
         CLog::WriteAssertFailNoThrow("false", __LINE__, __FILE__);
 }
