@@ -549,6 +549,8 @@ TEST_F(PopulateTest, TheGoneMembersOfATagFileTakeOneLogLine)
     EXPECT_EQ(log.Count("/KYV V/User/Gone/"), 1) << log.Recent().size() << " lines";
     EXPECT_EQ(log.Count("1000 "), 1) << log.All().substr(0, 2000);
     EXPECT_EQ(log.Count("/KYV V/User/Gone/Preset 0"), 1);
+    EXPECT_EQ(log.Count("[TagFile::CheckPresets] Couldn't find preset key or file : /KYV V/User/Gone/Preset 0, "), 1)
+        << log.All().substr(0, 2000);
 }
 
 TEST_F(PopulateTest, TheToolStopsAfterAFewRowsAndReleasesTheFile)

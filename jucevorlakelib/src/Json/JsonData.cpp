@@ -66,7 +66,9 @@ std::int32_t ReadInt32(const json& inObject, const char* inKey)
 }
 
 // Seconds since 1970: a whole or floating number of 0 or more. Files of the
-// browser's first version wrote the date as decimal text; it is read too.
+// browser's first version wrote the date as decimal text; it is read too, or
+// every tag and playlist a user made with that version would be unreadable
+// and its presets lost from it.
 std::uint64_t ReadDate(const json& inObject, const char* inKey)
 {
     const json& value = Required(inObject, inKey);

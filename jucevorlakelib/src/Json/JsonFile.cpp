@@ -110,7 +110,7 @@ void GoneEntries::Add(const std::string& inPath)
         mFirst.push_back(inPath);
 }
 
-void GoneEntries::Log(const char* inCategory, const std::string& inFile) const
+void GoneEntries::Log(const char* inCategory, const std::string& inFile, std::string_view inLead) const
 {
     if (mCount == 0)
         return;
@@ -119,6 +119,12 @@ void GoneEntries::Log(const char* inCategory, const std::string& inFile) const
         names += (names.empty() ? "" : ", ") + name;
     if (mCount > mFirst.size())
         names += " and " + std::to_string(mCount - mFirst.size()) + " more";
+    if (!inLead.empty())
+    {
+        CLog::Write(inCategory, kLogError, inLead, names,
+                    mCount == 1 ? std::string() : " (" + std::to_string(mCount) + " entries of " + inFile + ")");
+        return;
+    }
     CLog::Write(inCategory, kLogError, "[JSON] ", mCount, mCount == 1 ? " entry of " : " entries of ", inFile,
                 mCount == 1 ? " names a preset that is gone and leaves it: "
                             : " name presets that are gone and leave it: ",

@@ -147,14 +147,16 @@ std::unordered_map<std::string, std::string> TagFile::CheckPresets()
     JsonFileIo::GoneEntries gone;
     for (JsonData::TagPreset& preset : mData.presets)
     {
-        // The browser's first version wrote the path without its leading "/".
+        // The browser's first version wrote the path without its leading "/":
+        // joined as it stands it names no file, and every member of such a
+        // tag would be dropped as gone.
         if (!preset.path.empty() && preset.path.front() != '/')
             preset.path.insert(preset.path.begin(), '/');
         const std::string full = mFolderText + preset.path;
         const auto storedKey = stored.find(full);
         std::string key = storedKey != stored.end() ? storedKey->second : std::string();
         std::error_code error;
-        if (!preset.path.empty() && std::filesystem::exists(full, error))
+        if (std::filesystem::exists(full, error))
         {
             keys[preset.path] = std::move(key);
             kept.push_back(std::move(preset));
@@ -164,7 +166,7 @@ std::unordered_map<std::string, std::string> TagFile::CheckPresets()
         if (!key.empty() && mController != nullptr)
             mController->RemoveVanishedPreset(key, full);
     }
-    gone.Log("preset", mFilePath);
+    gone.Log("GUI", mFilePath, "[TagFile::CheckPresets] Couldn't find preset key or file : ");
     mData.presets = std::move(kept);
     return keys;
 }
@@ -298,6 +300,9 @@ void TagFile::Apply(const Change& inChange)
     {
         case Change::Kind::Add:
         {
+            // A preset outside the library has no relative path: an entry
+            // for it would tag nothing, yet offer the tag in the menus as if
+            // the preset had been tagged (a failure shown as success).
             if (inChange.mPreset.path.empty() || at(inChange.mPreset.path) != presets.end())
                 return;
             const bool wasEmpty = presets.empty();
