@@ -1166,7 +1166,8 @@ TEST_F(ToolbarTest, MenuItemsFollowTheKindOfTheCurrentConfiguration)
 TEST_F(ToolbarTest, ClicksOnThePopupsItOnlyWatchesAreNoErrors)
 {
     BuildToolbar();
-    for (const char* name : {"MidiSavePopup", "MidiConfig_Save Title", "Save MidiConfig Name Label", "MessagePopup"})
+    for (const char* name : {"MidiSavePopup", "MidiConfig_Save Title", "Save MidiConfig Name Label",
+                             "Save MidiConfig Name Editor", "MessagePopup"})
     {
         SCOPED_TRACE(name);
         xmltest::LogCapture log;

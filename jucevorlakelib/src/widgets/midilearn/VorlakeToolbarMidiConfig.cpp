@@ -677,7 +677,7 @@ void VorlakeToolbarMidiConfig::onSmartComponentClicked(SmartComponent* inCompone
     // Listened to for their deletion only: a click on them is an ordinary
     // click, not a component the toolbar failed to serve.
     else if (inComponent == mSavePopup || inComponent == mSaveLabel || inComponent == mSaveTitle ||
-             inComponent == mMessagePopupComponent)
+             inComponent == mNameEditor || inComponent == mMessagePopupComponent)
         return;
     else
         CLog::WriteAssertFailNoThrow("false", __LINE__, __FILE__);
