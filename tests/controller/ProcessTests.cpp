@@ -770,7 +770,7 @@ TEST_F(ProcessTest, BlocksTheEngineDoesNotTakeAsTheyCome)
     EXPECT_TRUE(huge.AllFinite());
     EXPECT_EQ(huge.mOutputBus.silenceFlags, 0u);
 
-    // No samples, with parameter changes; no outputs at all; 64-bit samples.
+    // No samples, with parameter changes; no outputs at all.
     HostBlock empty(0);
     int32 index = 0;
     if (auto* queue = empty.mChanges->addParameterData(0, index))
@@ -780,14 +780,112 @@ TEST_F(ProcessTest, BlocksTheEngineDoesNotTakeAsTheyCome)
     noOutputs.mData.numOutputs = 0;
     noOutputs.mData.outputs = nullptr;
     EXPECT_EQ(mController->process(noOutputs.mData), kResultOk);
+
+    // 64-bit samples, which the set-up refuses too: silent, refused, and said
+    // so in the log, also while a note plays.
+    Vst::ProcessSetup wideSetup{Vst::kRealtime, Vst::kSample64, 512, 48000.0};
+    controllertest::LogCapture log;
+    EXPECT_EQ(mController->setupProcessing(wideSetup), kResultFalse);
+    EXPECT_TRUE(log.Contains("AudioEffect::setupProcessing failed ")) << log.Dump();
     std::vector<double> wide(64, 0.25);
     double* widePointers[2] = {wide.data(), wide.data()};
     HostBlock doubles(64);
+    doubles.NoteOn(72);
     doubles.mOutputBus.channelBuffers64 = widePointers;
     doubles.mData.symbolicSampleSize = Vst::kSample64;
-    EXPECT_EQ(mController->process(doubles.mData), kResultOk);
+    EXPECT_EQ(mController->process(doubles.mData), kResultFalse);
     for (double sample : wide)
         EXPECT_EQ(sample, 0.0);
+    mController->RunAudioTimer(false);
+    EXPECT_TRUE(log.Contains("block of 64 64-bit samples refused")) << log.Dump();
+}
+
+// A host that processes in place hands the engines its input in memory that
+// the engines write their output to: the input goes to them as a copy, in
+// blocks the host announced, blocks longer than it announced, and blocks cut
+// into pieces.
+constexpr float kInPlaceLevel[2] = {0.25f, -0.125f};
+
+// What the mixer is handed as the host's input, looked at before the engine
+// runs: each channel's memory, whether it is the output's, and its samples.
+class InputWatch : public ProcessDataManager
+{
+public:
+    void Reset() { mBlocks = mAliased = mWrongSamples = mWithoutInput = 0; }
+    int mBlocks = 0;
+    int mAliased = 0;
+    int mWrongSamples = 0;
+    int mWithoutInput = 0;
+
+protected:
+    void OnMidiInput(std::uint32_t inSlot, IEngineSlotHandler*, Vst::ProcessData& inHost, ProcessDataWithBuffers&,
+                     std::int32_t&) override
+    {
+        if (inSlot != 0)
+            return;
+        ++mBlocks;
+        if (inHost.numInputs < 1 || inHost.inputs == nullptr || inHost.inputs[0].channelBuffers32 == nullptr)
+        {
+            ++mWithoutInput;
+            return;
+        }
+        for (int32 c = 0; c < 2; ++c)
+        {
+            const float* input = inHost.inputs[0].channelBuffers32[c];
+            if (input == inHost.outputs[0].channelBuffers32[c])
+                ++mAliased;
+            for (int32 i = 0; i < inHost.numSamples; ++i)
+                if (input[i] != kInPlaceLevel[c])
+                {
+                    ++mWrongSamples;
+                    break;
+                }
+        }
+    }
+};
+
+class InputWatchController : public ProcessController
+{
+public:
+    InputWatch* mWatch = nullptr;
+    std::unique_ptr<ProcessDataManager> CreateProcessDataManager() override
+    {
+        auto watch = std::make_unique<InputWatch>();
+        mWatch = watch.get();
+        return watch;
+    }
+};
+
+TEST(ProcessInPlace, TheEnginesReadACopyOfTheInputWhateverTheBlockSize)
+{
+    controllertest::IsolatedHome();
+    auto controller = owned(new InputWatchController());
+    auto host = owned(new Vst::HostApplication("Process Test Host"));
+    ASSERT_EQ(controller->initialize(host->unknownCast()), kResultOk);
+    ASSERT_NE(controller->mWatch, nullptr);
+    Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, 512, 48000.0};
+    ASSERT_EQ(controller->setupProcessing(setup), kResultOk);
+    ASSERT_EQ(controller->setActive(true), kResultOk);
+    for (const int samples : {128, 2048, 3 * kMaxBlockSamples + 100})
+    {
+        SCOPED_TRACE(samples);
+        InputWatch& watch = *controller->mWatch;
+        watch.Reset();
+        HostBlock block(samples, 2, true);
+        for (std::size_t c = 0; c < 2; ++c)
+            std::fill(block.mOutput[c].begin(), block.mOutput[c].end(), kInPlaceLevel[c]);
+        block.NoteOn(69);
+        ASSERT_EQ(controller->process(block.mData), kResultOk);
+        EXPECT_EQ(watch.mBlocks, (samples + kMaxBlockSamples - 1) / kMaxBlockSamples);
+        EXPECT_EQ(watch.mWithoutInput, 0);
+        EXPECT_EQ(watch.mAliased, 0) << "the engines would read their own output as their input";
+        EXPECT_EQ(watch.mWrongSamples, 0);
+        // The host gets its pointers back.
+        EXPECT_EQ(block.mInputBus.channelBuffers32, block.mOutputPointers.data());
+        EXPECT_TRUE(block.AllFinite());
+    }
+    controller->setActive(false);
+    EXPECT_EQ(controller->terminate(), kResultOk);
 }
 
 TEST_F(ProcessTest, ProcessHasRunIsFetchedAndNotesPulseMidiEvent)
@@ -1091,13 +1189,36 @@ TEST_F(ProcessTest, ParameterChangesWithoutSamplesReachTheEngine)
     ASSERT_EQ(mController->getState(stream), kResultOk);
     const std::string saved(stream->getData(), static_cast<std::size_t>(stream->getSize()));
 
-    for (const bool duringStateLoad : {false, true})
+    // A call without samples, alone or while a state is applied, and a block
+    // of 64-bit samples, which is refused but delivers its changes.
+    struct Case
     {
-        SCOPED_TRACE(duringStateLoad ? "during a state load" : "alone");
-        const float normalized = duringStateLoad ? 0.375f : 0.875f;
+        const char* mName;
+        float mValue;
+        bool mDuringStateLoad;
+        bool mWide;
+        tresult mResult;
+    };
+    const Case cases[] = {
+        {"alone", 0.875f, false, false, kResultOk},
+        {"during a state load", 0.375f, true, false, kResultOk},
+        {"64-bit block", 0.625f, false, true, kResultFalse},
+    };
+    std::vector<double> wide(64, 0.25);
+    double* widePointers[2] = {wide.data(), wide.data()};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        const bool duringStateLoad = c.mDuringStateLoad;
+        const float normalized = c.mValue;
         float expected = 0.0f;
         ASSERT_TRUE(PlugInHandler::ScaleParamValueToIProcessor(*descriptor, normalized, 1, expected));
-        HostBlock empty(0);
+        HostBlock empty(c.mWide ? 64 : 0);
+        if (c.mWide)
+        {
+            empty.mOutputBus.channelBuffers64 = widePointers;
+            empty.mData.symbolicSampleSize = Vst::kSample64;
+        }
         int32 index = 0;
         auto* queue = empty.mChanges->addParameterData(id, index);
         ASSERT_NE(queue, nullptr);
@@ -1119,7 +1240,7 @@ TEST_F(ProcessTest, ParameterChangesWithoutSamplesReachTheEngine)
         {
             called = mController->process(empty.mData);
         }
-        EXPECT_EQ(called, kResultOk);
+        EXPECT_EQ(called, c.mResult);
         mController->RunAudioTimer(true);
         PlugInHandler* current = mController->Engines().FindPlugInsManager()->GetCurrentSlot(0).mHandler.get();
         ASSERT_NE(current, nullptr);

@@ -220,6 +220,10 @@ void CopyText(char (&outText)[256], const char* inText)
 // channels gets a scratch pair, mixed down into its channel afterwards.
 bool RunMixerBlock(AudioEntry& ioAudio, PlugInsMixer& ioMixer, Vst::ProcessData& ioData)
 {
+    // The in-place copy is made per block the mixer runs (a host block, or a
+    // piece of a long one): a piece's input is still untouched when its turn
+    // comes, since the pieces before it write only the samples before it.
+    InPlaceInputs inPlace(ioAudio, ioData);
     PresetTransitionState& record = ioAudio.mRecord;
     if (ioAudio.mSwapper.BeginBlock(record))
     {
@@ -284,11 +288,12 @@ bool RunMixerBlock(AudioEntry& ioAudio, PlugInsMixer& ioMixer, Vst::ProcessData&
 
 // A host block longer than the engines take, in pieces of kMaxBlockSamples:
 // each piece carries the events and parameter points that fall in it, and the
-// transport moves on with each piece. Refusing such a block would leave it
+// transport moves on with each piece. Handed whole to the mixer, such a block
+// would be refused there ("the requested buffer period is too high") and left
 // silent while process reports success: a host's offline bounce with large
-// buffers would finish as silence, and the user would find out only on
-// listening to it. False when the buses are more than the piece records hold
-// (the block is then left silent).
+// buffers would finish as silence, reported as done, and the user would find
+// out only on listening to it. False when the buses are more than the piece
+// records hold (the block is then left silent, and the timer logs it).
 bool ProcessInChunks(AudioEntry& ioAudio, PlugInsMixer& ioMixer, Vst::ProcessData& ioData, bool& outProduced)
 {
     auto& chunk = ioAudio.mChunk;
@@ -642,10 +647,9 @@ Steinberg::tresult PLUGIN_API BaseController::setupProcessing(Vst::ProcessSetup&
     // message thread while that thread decodes would race it (a torn decoder
     // state, a crash in the middle of a preview); the stream's thread prepares
     // it once, at its own rate, before its first read.
-    const std::size_t blockSize =
-        static_cast<std::size_t>(std::clamp<Steinberg::int32>(ioSetup.maxSamplesPerBlock, 0, kMaxBlockSamples));
-    for (std::vector<float>& scratch : mAudio.mScratchInputs)
-        scratch.assign(blockSize, 0.0f);
+
+    // The copies of in-place inputs.
+    mAudio.SizeScratchInputs();
 
     mAudio.mRecord.mFirstSlope = 200.0f / working;
     mAudio.mRecord.mSecondSlope = 0.5f / working;
@@ -700,11 +704,7 @@ void BaseController::InitAudioEntry()
     mAudio.mSpareOutputs[0].assign(kMaxBlockSamples, 0.0f);
     mAudio.mSpareOutputs[1].assign(kMaxBlockSamples, 0.0f);
     mAudio.mSparePointers = {mAudio.mSpareOutputs[0].data(), mAudio.mSpareOutputs[1].data()};
-    for (std::vector<float>& scratch : mAudio.mScratchInputs)
-        if (scratch.size() < static_cast<std::size_t>(processSetup.maxSamplesPerBlock))
-            scratch.assign(static_cast<std::size_t>(
-                               std::clamp<Steinberg::int32>(processSetup.maxSamplesPerBlock, 0, kMaxBlockSamples)),
-                           0.0f);
+    mAudio.SizeScratchInputs();
 
     const auto midiEvent = GetReservedGlobalParamId(kMidiEventGlobalIndex, 0);
     mAudio.mMidiEventParamId = midiEvent ? static_cast<std::int64_t>(*midiEvent) : -1;
@@ -772,6 +772,19 @@ void BaseController::InitAudioEntry()
     // the engines now, checked against the engine's own range.
     if (mAudio.mSetupSeen && mEngineHost && mEngineHost->FindMixer() != nullptr)
         setupProcessing(processSetup);
+}
+
+void AudioEntry::SizeScratchInputs()
+{
+    // Sized for the largest block the mixer runs (the pieces of a long host
+    // block are no longer), not for the maximum block the host announced: a
+    // host block longer than it announced would otherwise go uncopied, and
+    // the engines would read as their input the output they are writing over
+    // it, the host's input lost for that block. Allocated once, never on the
+    // audio thread.
+    for (std::vector<float>& scratch : mScratchInputs)
+        if (scratch.size() < static_cast<std::size_t>(kMaxBlockSamples))
+            scratch.assign(static_cast<std::size_t>(kMaxBlockSamples), 0.0f);
 }
 
 void AudioEntry::StartTimer()
@@ -850,18 +863,32 @@ Steinberg::tresult AudioEntry::Process(Vst::ProcessData& ioData)
         return Steinberg::kResultOk;
     }
 
-    InPlaceInputs inPlace(audio, ioData);
     try
     {
         const bool noAudio = ioData.numSamples < 1 || ioData.numOutputs < 1 || ioData.outputs == nullptr;
+        // A block of 64-bit samples is refused (setupProcessing refused that
+        // sample size already): the mixer and the engines write 32-bit floats,
+        // which in the host's 64-bit buffers would be read as other numbers, a
+        // burst of noise at any level; and a block left silent but answered
+        // ok would be a failed render reported as done. Its outputs are
+        // cleared and the host is told kResultFalse. Its parameter changes
+        // still reach the engines and the controller, as in a call without
+        // audio, so that neither misses a host value.
+        const bool refused = !noAudio && ioData.symbolicSampleSize != Vst::kSample32;
         // A call without audio delivers its changes even while a state is
         // applied, so the controller follows them too; an audio block's
         // changes are dropped then with the block itself.
-        if (noAudio || !mController.mSettingStateFromPresetData)
+        if (noAudio || refused || !mController.mSettingStateFromPresetData)
             RecordHostValues(ioData.inputParameterChanges);
-        if (noAudio)
+        if (noAudio || refused)
             FlushIdleSlots(ioData);
-        else
+        if (refused)
+        {
+            ClearOutputs(ioData, 0);
+            audio.mRefusedSampleSizeBlock.store(ioData.numSamples, std::memory_order_relaxed);
+            return Steinberg::kResultFalse;
+        }
+        if (!noAudio)
             ProcessAudioPath(ioData);
     }
     catch (const std::exception& error)
@@ -958,9 +985,7 @@ void AudioEntry::ProcessAudioPath(Vst::ProcessData& ioData)
         // The instrument's engine configuration: whether a slot whose engine
         // still loads in the background counts as not ready.
         audio.mRecord.mWaitForAsyncLoad = engineHost->FindPlugInsManager()->GetWaitForAsyncLoad() ? 1 : 0;
-        if (ioData.symbolicSampleSize != Vst::kSample32)
-            audio.mOversizedBlock.store(samples, std::memory_order_relaxed);
-        else if (samples <= kMaxBlockSamples)
+        if (samples <= kMaxBlockSamples)
             produced = RunMixerBlock(audio, *mixer, ioData);
         else if (!ProcessInChunks(audio, *mixer, ioData, produced))
             audio.mOversizedBlock.store(samples, std::memory_order_relaxed);
@@ -1005,6 +1030,9 @@ void AudioEntry::RunTimer(bool inFullPeriod)
     if (const std::int32_t oversized = audio.mOversizedBlock.exchange(0); oversized != 0)
         CLog::Write("process", kLogError, "block of ", oversized, " samples (at most ", kMaxBlockSamples,
                     " 32-bit samples) left silent");
+    if (const std::int32_t refused = audio.mRefusedSampleSizeBlock.exchange(0); refused != 0)
+        CLog::Write("process", kLogError, "block of ", refused,
+                    " 64-bit samples refused: the engines process 32-bit samples only");
     if (!inFullPeriod || mController.mNotReady.load())
         return;
     FollowHostValues();

@@ -313,6 +313,8 @@ public:
     Steinberg::tresult Process(Steinberg::Vst::ProcessData& ioData);
     // Message thread: starts the 10 ms timer (again).
     void StartTimer();
+    // Set-up thread: the in-place input copies get their room (once).
+    void SizeScratchInputs();
     // Message thread (terminate): waits until no process call is inside (at
     // most 5 s) and keeps later ones out; stops the timer. False when a call
     // was still inside at the deadline.
@@ -343,7 +345,7 @@ public:
     bool mSetupSeen = false;
     std::atomic<bool> mMultiCore{false};
 
-    // Copies of in-place input channels, sized at setupProcessing.
+    // Copies of in-place input channels, kMaxBlockSamples each (SizeScratchInputs).
     std::array<std::vector<float>, 2> mScratchInputs;
     std::array<float*, 2> mScratchPointers{};
     // The audio preview added after the mixer (null when the product has none);
@@ -381,6 +383,7 @@ public:
     // Reported to the message thread (no logging on the audio thread).
     std::atomic<bool> mNoteActivity{false};
     std::atomic<std::int32_t> mOversizedBlock{0};
+    std::atomic<std::int32_t> mRefusedSampleSizeBlock{0};
     std::atomic<bool> mExceptionCaught{false};
     // The text of a std::exception (empty for any other) and the line of its catch.
     char mExceptionText[256] = {};
