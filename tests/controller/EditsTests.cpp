@@ -96,6 +96,7 @@ constexpr const char* kConfig = R"(<?xml version="1.0" encoding="utf-8"?>
     <assignment nrpn="300" channel="0" param="Op 1 EG Rate 2"/>
     <assignment rpn="5" channel="1" param="Op 1 EG Level 1"/>
     <assignment controller="13" channel="0" param="No Such Parameter"/>
+    <assignment controller="15" channel="0" param="StandaloneTempo"/>
   </midiconfig>
 </rootnode>
 )";
@@ -435,6 +436,18 @@ TEST_F(EditsTest, LearnedControllersReachTheirParametersWithRangeRelativeAndTake
     // The same controller on another channel is not assigned.
     EXPECT_EQ(Cc(1, 7, 127), kResultOk);
     EXPECT_FLOAT_EQ(Value(volume), 0.f);
+    // An internal parameter is a target as any other, though its id, read as
+    // a signed number, is below 0.
+    const std::uint32_t tempo = Id("StandaloneTempo");
+    ASSERT_NE(tempo & kInternalParamFlag, 0u);
+    {
+        controllertest::LogCapture log;
+        CLog::GetInstance()->SetCategoryLevel("midi", kLogInfo);
+        EXPECT_EQ(Cc(0, 15, 127), kResultOk);
+        CLog::GetInstance()->SetCategoryLevel("midi", kLogError);
+        EXPECT_FLOAT_EQ(mController->GetParamValueById(tempo), 1.f);
+        EXPECT_FALSE(log.Contains(" not assigned")) << log.Dump();
+    }
 
     // Relative: 64 leaves the value, 65 steps up by one 127th of the range.
     mController->SetParamValue(2, fine, ParamValue(0.5f));
@@ -989,6 +1002,8 @@ TEST_F(EditsTest, AnEditOfAnIdWithoutParameterIsLoggedWithTheSlotItLookedIn)
         {999999, "999999", "0"},
         {3000005, "5", "3"},
         {kInternalParamFlag | 7000005, "5", "7"},
+        // "No parameter" names no slot either: a look-up of it is a mistake too.
+        {BaseController::kNoParamId, "483647", "2147"},
     };
     for (const Missing& id : missingIds)
     {
@@ -1014,6 +1029,9 @@ TEST_F(EditsTest, AnEditOfAnIdWithoutParameterIsLoggedWithTheSlotItLookedIn)
             // A host value names no internal id: it is refused before any look-up.
             if ((missing & kInternalParamFlag) != 0 && std::string(entry) == "host value")
                 continue;
+            // A listener for "no parameter" is not registered, so nothing is looked up.
+            if (missing == BaseController::kNoParamId && std::string(entry) == "listener")
+                continue;
             SCOPED_TRACE(entry);
             controllertest::LogCapture log;
             CLog::GetInstance()->SetCategoryLevel("internal", kLogError);
@@ -1035,11 +1053,6 @@ TEST_F(EditsTest, AnEditOfAnIdWithoutParameterIsLoggedWithTheSlotItLookedIn)
     ASSERT_FALSE(mController->FindParamInSlot(name)->GetValue()->IsFloat());
     EXPECT_FLOAT_EQ(mController->GetParamValueById(name), -1.f);
     EXPECT_FLOAT_EQ(mController->GetParamValueById(missing), -1.f);
-    // No parameter id at all is no fault.
-    controllertest::LogCapture log;
-    EXPECT_FALSE(
-        mController->SetParamValue(BaseController::kSourceEditor, BaseController::kNoParamId, ParamValue(0.5f)));
-    EXPECT_FALSE(log.Contains("Param not found (wrong id)"));
 }
 
 // The product's own answers: in the mapping assign mode the controls of the

@@ -331,7 +331,9 @@ Steinberg::tresult BaseController::HandleMidiControllerMessage(std::uint32_t inP
     if (LearnMidiController(controller, channel))
         return Steinberg::kResultOk;
     const AssignmentInfo assignment = GetAssignment(controller, channel, true);
-    if (!assignment.mFound || assignment.mParamId < 0)
+    // Only -1 means no parameter: an internal target's id has its high bit
+    // set, which as a signed number is below 0 too.
+    if (!assignment.mFound || assignment.mParamId == -1)
     {
         CLog::Write("midi", kLogInfo, " Param midi ", inParamId, " not assigned");
         return Steinberg::kResultOk;

@@ -356,8 +356,8 @@ void LogParamNotFound(std::uint32_t inParamId, const SlotData& inData)
 
 BaseParameter* BaseController::FindParamInSlot(std::uint32_t inParamId)
 {
-    if (inParamId == static_cast<std::uint32_t>(-1))
-        return nullptr;
+    // The id -1 ("no parameter") lies in no slot the controller has, and is
+    // logged as any such id: a look-up for it is the caller's mistake.
     const std::uint32_t slot = GetSlotOfParamId(inParamId);
     if (slot >= kSlotCount)
     {
