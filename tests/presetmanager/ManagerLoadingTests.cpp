@@ -333,12 +333,22 @@ TEST_F(ManagerLoadingTest, BothLoadStepsReportTheirTimeToThePerformanceManager)
     }
 }
 
-// A queued load's result has nowhere to go without a browser controller: the
-// load still completes, and the log says what is missing.
+// A queued load's result is for the browser controller, which its report
+// requires: without one the report throws the browser's error, which the
+// loader logs where the report enters; the load still completes.
 TEST_F(ManagerLoadingTest, AResultWithoutABrowserControllerIsLoggedAndTheLoadCompletes)
 {
     mManager = std::make_unique<PresetManager>(mController.get());
     ASSERT_EQ(mManager->FindPresetBrowserController(), nullptr);
+    try
+    {
+        mManager->ReportLoadResult(0);
+        ADD_FAILURE() << "a result reported without a browser controller";
+    }
+    catch (const std::runtime_error& error)
+    {
+        EXPECT_STREQ(error.what(), "The preset Browser Controller hasn't been created yet");
+    }
     LogLines log;
     mManager->PostLoad(Request("No Browser", 0.35f));
     Settle();

@@ -239,15 +239,30 @@ void AsyncPresetLoader::ReportResult(int inResult)
     }
     if (!observer)
         return;
+    // The report has no caller left to take an exception (the observer's
+    // missing browser controller): leaving the loader thread it would end the
+    // host's process, and leaving the posted call the toolkit's message loop,
+    // which ends the host too. It is logged with its text where the report
+    // enters; the load itself is done.
+    const auto report = [observer, inResult] {
+        try
+        {
+            observer(inResult);
+        }
+        catch (const std::exception& error)
+        {
+            CLog::Write("preset", kLogError, KYV_LOG_HERE, error.what());
+        }
+    };
     if (OnMessageThreadOrWithout())
     {
-        observer(inResult);
+        report();
         return;
     }
     std::weak_ptr<std::atomic<bool>> alive = mAlive;
-    juce::MessageManager::callAsync([alive, observer, inResult] {
+    juce::MessageManager::callAsync([alive, report] {
         if (auto flag = alive.lock(); flag && flag->load())
-            observer(inResult);
+            report();
     });
 }
 

@@ -72,16 +72,13 @@ PresetManager::PresetManager(BaseController* inController)
     mValidatorMode = markers.mValidatorMode;
     mCurrentPreset.mId.mInstrumentId = JuceVorlakeLib::kProductInstrumentId;
     // Every load's result reaches the preset toolbar (on the message thread).
-    // Without a browser controller the result has nowhere to go: the error is
-    // logged and the result dropped, not thrown, since a throw from this call,
-    // posted to the message thread, would end the process.
     if (auto* loader = dynamic_cast<AsyncPresetLoader*>(mAsyncPresetLoader.get()))
-        loader->SetLoadResultObserver([this](int inResult) {
-            if (JuceVorlakeLib::PresetBrowserController* controller = FindPresetBrowserController())
-                controller->ReportLoadResult(inResult);
-            else
-                CLog::Write("preset", kLogError, KYV_LOG_HERE, BaseController::kNoBrowserControllerError);
-        });
+        loader->SetLoadResultObserver([this](int inResult) { ReportLoadResult(inResult); });
+}
+
+void PresetManager::ReportLoadResult(int inResult)
+{
+    GetPresetBrowserController().ReportLoadResult(inResult);
 }
 
 PresetManager::~PresetManager()

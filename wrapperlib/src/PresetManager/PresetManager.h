@@ -190,6 +190,12 @@ public:
     // -- Loading (PresetManagerLoading.cpp) ---------------------------------------------------
     // Message-thread step of a load.
     bool LoadPresetStep2(const PresetLoadStep2Record& inRecord);
+    // The result of a queued load (the loader's report, on the message thread
+    // when a message manager exists), for the browser controller, which hands
+    // it to its observer (the preset toolbar) when one is there. Throws
+    // std::runtime_error "The preset Browser Controller hasn't been created
+    // yet" without a browser controller.
+    void ReportLoadResult(int inResult);
     // Set once by the controller's terminate: loads waiting for a previous load give up.
     void AbortLoading() { mAbortLoading.store(true); }
     bool IsLoading() const { return mIsLoading.load(); }
