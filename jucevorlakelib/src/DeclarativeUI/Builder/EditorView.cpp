@@ -185,8 +185,6 @@ void ViewComp::ShowLoadErrorAlert()
 {
     const std::string title = "Error while loading the plugin interface";
     const std::string message = "Something went wrong, we strongly recommend you to reinstall the product.";
-    CLog::Write("gui", kLogError, title, ": ",
-                mBaseView != nullptr && mBaseView->GetBuilder() ? mBaseView->GetBuilder()->GetLastError() : "");
     auto callback = [safe = juce::Component::SafePointer<ViewComp>(this)](int inResult) {
         if (inResult != 0 && safe != nullptr)
             safe->OpenReinstallPage();
@@ -196,9 +194,16 @@ void ViewComp::ShowLoadErrorAlert()
         mAlertProvider(title, message, callback);
         return;
     }
-    // Without a display there is nobody to ask; the error screen still shows.
+    // A box made without a display has no window: it would stay modal,
+    // unseen and unanswerable, and hold back every click of an editor shown
+    // later (a user stranded without a sign). Nobody sees a box or the error
+    // screen then, so the error goes to the log instead.
     if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+    {
+        CLog::Write("gui", kLogError, title, ": ",
+                    mBaseView != nullptr && mBaseView->GetBuilder() ? mBaseView->GetBuilder()->GetLastError() : "");
         return;
+    }
     juce::AlertWindow::showOkCancelBox(juce::MessageBoxIconType::InfoIcon, title, message, "Reinstall", "Cancel",
                                        nullptr, juce::ModalCallbackFunction::create(callback));
 }
@@ -684,6 +689,9 @@ void BaseView::CopyXmlFiles()
             };
             const std::filesystem::path from = resolve(source);
             const std::filesystem::path to = resolve(destination);
+            // The list is a file in the resources folder, written by whoever
+            // can write there: a destination outside the resources would
+            // have a rebuild overwrite any file of the user's (unsafe input).
             if (!InsideResources(from) || !InsideResources(to))
             {
                 CLog::Write("Error while copying xml file ", kLogError, source, " to ", destination,

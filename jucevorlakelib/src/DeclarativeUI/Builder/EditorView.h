@@ -205,7 +205,9 @@ class BaseView : public SmartComponent
 {
 public:
     // inResourcesFolder holds "tmp/xml_files.txt"; inDeveloperMode allows the
-    // rebuild copies at all.
+    // rebuild copies at all: a base view that a tool or a test makes over an
+    // installed resources folder would otherwise overwrite its GUI files at
+    // each rebuild (lost data).
     BaseView(UIBuilder* inBuilder, ViewComp* inViewComp, bool inGuiLoaded, std::filesystem::path inResourcesFolder,
              bool inDeveloperMode);
     ~BaseView() override;
@@ -221,8 +223,10 @@ public:
     void ReadXmlFilesList();
     const std::map<std::string, std::set<std::string>>& GetXmlFiles() const { return mXmlFiles; }
     // Copies each source over its destinations: only in developer mode, only
-    // for files inside the resources folder, and through a temporary file so
-    // that a failed copy never leaves a half-written destination.
+    // for files inside the resources folder (the list is a file anyone who
+    // can write there may plant: a path outside would overwrite any file of
+    // the user's), and through a temporary file so that a failed copy never
+    // leaves a half-written destination (lost data).
     void CopyXmlFiles();
     // Copies the files, announces the rebuild (GuiWillRebuild) and rebuilds
     // 200 ms later, after the event that asked for it has returned; a second
