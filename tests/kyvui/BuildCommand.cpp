@@ -302,7 +302,11 @@ int KyvuiTags(KyvuiArguments& /*ioArguments*/)
 
 int KyvuiBuild(KyvuiArguments& ioArguments)
 {
-    const std::string guiPath = ioArguments.Next();
+    // Absolute: the builder adds the GUI file's folder to the resource search
+    // only as an absolute folder.
+    const std::string guiPath = [](const std::string& inPath) {
+        return inPath.empty() ? inPath : std::filesystem::absolute(std::filesystem::u8path(inPath)).string();
+    }(ioArguments.Next());
     std::string description;
     std::vector<std::string> calls;
     std::vector<std::string> scripts;

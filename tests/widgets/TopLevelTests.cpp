@@ -3,6 +3,7 @@
 // the message manager, its popup delay on a stepped clock, the description
 // modes, the text bubble, and widgets deleted while their help shows.
 #include "WidgetTestSupport.h"
+#include "tests/support/LazyPagesRequest.h"
 #include "tests/support/MessagePopupParts.h"
 
 #include "DeclarativeUI/Builder/UIBuilder.h"
@@ -67,7 +68,7 @@ protected:
                             << "</sharedcomponents><components>" << inComponents << "</components><actions>"
                             << inActions << "</actions></rootnode>";
         mBuilder = std::make_unique<ModelUIBuilder>(mRoot.get(), mModel);
-        mBuilder->SetBuildFlags(inFlags);
+        kyvtest::ApplyBuildRequest(*mBuilder, inFlags);
         mBuilder->mEarlyPopupContext = mEarlyPopupContext;
         return mBuilder->BuildUI(path.string(), {}, {}, true, nullptr);
     }
@@ -665,7 +666,7 @@ TEST_F(HoverHelpTest, AParameterPanelShowsTheNameAndTheCurrentValue)
                              <combobox title="C" x="10" y="60" w="100" h="20" param="Wave" param-tooltip-popup="1"
                                        param-tooltip-name="Wave (Osc Wave)" tooltip-container="Panel"/>
                              <smartcomponent title="S" x="10" y="90" w="100" h="20" tooltip="Other"/>)xml",
-                          BuildFlag::LazyHiddenPages))
+                          kyvtest::kLazyPages))
         << Error();
     auto& box = Get<Combobox>("C");
     auto& popup = Manager().GetPopup();

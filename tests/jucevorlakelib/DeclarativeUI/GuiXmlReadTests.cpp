@@ -28,18 +28,18 @@ protected:
 
 TEST_F(GuiXmlReadTest, EachBuildReadsTheFileAsItIsAndAWaitingPageKeepsItsOwn)
 {
-    ASSERT_TRUE(Build(Page(R"(<probe title="AAAA" x="1" y="0" w="5" h="5"/>)"), BuildFlag::LazyHiddenPages)) << Error();
+    ASSERT_TRUE(Build(Page(R"(<probe title="AAAA" x="1" y="0" w="5" h="5"/>)"), kyvtest::kLazyPages)) << Error();
 
     // The first editor keeps its page waiting while a second one is built.
     std::unique_ptr<ViewComp> firstRoot = std::move(mRoot);
     std::unique_ptr<TestBuilder> firstBuilder = std::move(mBuilder);
     NewRoot();
-    ASSERT_TRUE(Build(Page(R"(<probe title="AAAA" x="1" y="0" w="5" h="5"/>)"), BuildFlag::LazyHiddenPages)) << Error();
+    ASSERT_TRUE(Build(Page(R"(<probe title="AAAA" x="1" y="0" w="5" h="5"/>)"), kyvtest::kLazyPages)) << Error();
     EXPECT_NE(mBuilder->FindComponent("AAAA"), nullptr);
 
     // Same size, written at once: the new bytes are what the next build reads.
     NewRoot();
-    ASSERT_TRUE(Build(Page(R"(<probe title="BBBB" x="2" y="0" w="5" h="5"/>)"), BuildFlag::LazyHiddenPages)) << Error();
+    ASSERT_TRUE(Build(Page(R"(<probe title="BBBB" x="2" y="0" w="5" h="5"/>)"), kyvtest::kLazyPages)) << Error();
     EXPECT_EQ(mBuilder->FindComponent("AAAA"), nullptr);
     ASSERT_NE(mBuilder->FindComponent("BBBB"), nullptr);
     EXPECT_EQ(Get("BBBB").getX(), 2);
@@ -63,8 +63,8 @@ TEST_F(GuiXmlReadTest, AnIncludedFilesHiddenPageIsBuiltAtOnce)
         <probe title="Hidden" x="3" y="0" w="5" h="5"/></smartcomponent>
         <probe title="Seen" x="20" y="0" w="5" h="5"/></components></rootnode>)");
     Vorlake::Resources::GetInstance()->AddNewResourcesPath(mFolder.string() + "/");
-    ASSERT_TRUE(Build(R"(<components><xmlfile_component title="Part" filename="part.xml"/></components>)",
-                      BuildFlag::LazyHiddenPages))
+    ASSERT_TRUE(
+        Build(R"(<components><xmlfile_component title="Part" filename="part.xml"/></components>)", kyvtest::kLazyPages))
         << Error();
     EXPECT_NE(mBuilder->FindComponent("Seen"), nullptr);
     EXPECT_FALSE(mBuilder->IsPageDeferred(&Get("Inner")));
@@ -102,6 +102,8 @@ TEST_F(GuiXmlReadTest, ABrokenFileIsReportedEachTime)
                    std::string::npos;
         });
         ASSERT_NE(hint, texts.end());
+        // The hint alone, as its sibling " Error on opening XML document " is.
+        EXPECT_EQ(*hint, " Error parsing the XML document, you might have too many closing brackets " + path);
         const auto error = std::find_if(texts.begin(), texts.end(), [](const std::string& inText) {
             return inText.find("[XML] Error on parse file ") != std::string::npos;
         });

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "GuiXmlTestSupport.h"
+#include "tests/support/LazyPagesRequest.h"
 
 #include "DeclarativeUI/Builder/EditorView.h"
 #include "DeclarativeUI/Builder/FactoryTags.h"
@@ -114,7 +115,7 @@ protected:
     {
         const std::string path = Write("gui.xml", "<rootnode>" + inBody + "</rootnode>");
         mBuilder = std::make_unique<Builder>(mRoot.get(), mModel, inSlot);
-        mBuilder->SetBuildFlags(inFlags);
+        kyvtest::ApplyBuildRequest(*mBuilder, inFlags);
         return mBuilder->BuildUI(path, inInstrument, {}, inInstrument.empty(), nullptr);
     }
 
@@ -134,7 +135,7 @@ protected:
         const std::string eager = Error();
         EXPECT_NE(eager.find(inMessage), std::string::npos) << inCase << ": " << eager;
         NewRoot();
-        EXPECT_FALSE(Build(inBody, inFlags | BuildFlag::LazyHiddenPages)) << inCase;
+        EXPECT_FALSE(Build(inBody, inFlags | kyvtest::kLazyPages)) << inCase;
         EXPECT_EQ(Error(), eager) << inCase;
     }
 

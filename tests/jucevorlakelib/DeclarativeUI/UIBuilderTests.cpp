@@ -616,7 +616,7 @@ TEST_F(UIBuilderTest, AResolutionGivesTheWidgetsAndTheSharedLookTheUIScale)
     // A hidden page built after a resolution scaled it places its widgets as
     // the eager build does, by their file coordinates.
     NewRoot();
-    ASSERT_TRUE(Build(file, BuildFlag::LazyHiddenPages)) << Error();
+    ASSERT_TRUE(Build(file, kyvtest::kLazyPages)) << Error();
     mBuilder->SetResolution("50%");
     ASSERT_TRUE(mBuilder->IsPageDeferred(&Get("Page")));
     EXPECT_EQ(Get("Deep").getBounds(), scaled(100, 60, 200, 100, 0.5f));
@@ -1047,7 +1047,7 @@ TEST_F(UIBuilderTest, HiddenPagesAreBuiltWhenFirstShownWithTheirActions)
         <actions><tabbed_group title="G"><controller control="B1" component="P1"/><controller control="B2" component="P2"/>
         <default idx="0"/></tabbed_group></actions>)";
 
-    ASSERT_TRUE(Build(body, BuildFlag::LazyHiddenPages)) << Error();
+    ASSERT_TRUE(Build(body, kyvtest::kLazyPages)) << Error();
     SmartComponent& page = Get("P2");
     EXPECT_TRUE(mBuilder->IsPageDeferred(&page));
     EXPECT_EQ(page.getNumChildComponents(), 0);
@@ -1081,7 +1081,7 @@ TEST_F(UIBuilderTest, HiddenPagesAreBuiltWhenFirstShownWithTheirActions)
 
     // A show that bypasses the widget's own setVisible still builds it.
     NewRoot();
-    ASSERT_TRUE(Build(body, BuildFlag::LazyHiddenPages)) << Error();
+    ASSERT_TRUE(Build(body, kyvtest::kLazyPages)) << Error();
     Get("P2").juce::Component::setVisible(true);
     EXPECT_FALSE(mBuilder->IsPageDeferred(&Get("P2")));
     EXPECT_EQ(Get("P2").getNumChildComponents(), 2);
@@ -1108,7 +1108,7 @@ TEST_F(UIBuilderTest, AnActionNamingWidgetsOfANestedHiddenViewWaitsForThatView)
         </smartcomponent></components>
         <actions><tabbed_group title="G"><controller control="B1" component="V1"/><controller control="B2" component="V2"/>
         <default idx="0"/></tabbed_group></actions>)";
-    for (const int flags : {0, BuildFlag::LazyHiddenPages})
+    for (const int flags : {0, kyvtest::kLazyPages})
     {
         SCOPED_TRACE(flags);
         NewRoot();
@@ -1141,7 +1141,7 @@ TEST_F(UIBuilderTest, WaitingPagesAreBuiltOnePerIdleTick)
         <smartcomponent title="P2" x="0" y="0" w="100" h="50" hide="1"><probe title="A2" x="5" y="6" w="10" h="10"/>
           <smartcomponent title="P2 Sub" x="20" y="0" w="50" h="50" hide="1"><probe title="A3" x="0" y="0" w="10" h="10"/></smartcomponent>
         </smartcomponent></components>)";
-    ASSERT_TRUE(Build(body, BuildFlag::LazyHiddenPages)) << Error();
+    ASSERT_TRUE(Build(body, kyvtest::kLazyPages)) << Error();
     ASSERT_EQ(mBuilder->GetDeferredPageCount(), 1u);
 
     bool ready = false;
@@ -1173,7 +1173,7 @@ TEST_F(UIBuilderTest, PagesThatCannotWaitAreBuiltAtOnce)
 {
     ASSERT_TRUE(Build(R"(<components><smartcomponent title="P" x="0" y="0" w="10" h="10" hide="1">
         <for src="i" from="1" to="2"><probe title="Q${i}" x="0" y="0" w="5" h="5"/></for></smartcomponent></components>)",
-                      BuildFlag::LazyHiddenPages))
+                      kyvtest::kLazyPages))
         << Error();
     EXPECT_EQ(mBuilder->GetDeferredPageCount(), 0u);
 
@@ -1188,7 +1188,7 @@ TEST_F(UIBuilderTest, PagesThatCannotWaitAreBuiltAtOnce)
     // The page naming a parameter the instrument lacks is built with the
     // file: the open fails as the whole file's build does.
     NewRoot();
-    EXPECT_FALSE(Build(refused, BuildFlag::StrictParameters | BuildFlag::LazyHiddenPages));
+    EXPECT_FALSE(Build(refused, BuildFlag::StrictParameters | kyvtest::kLazyPages));
     EXPECT_EQ(Error(), eager);
     EXPECT_EQ(mBuilder->GetDeferredPageCount(), 0u);
     EXPECT_NE(mBuilder->FindComponent("Fine"), nullptr);
@@ -1228,7 +1228,7 @@ TEST_F(UIBuilderTest, ABrokenHiddenPageIsShownAsAFailedBuild)
         EXPECT_NE(eager.find(test.mMessage), std::string::npos) << test.mName << ": " << eager;
 
         NewRoot();
-        ASSERT_TRUE(Build(body, BuildFlag::StrictParameters | BuildFlag::LazyHiddenPages)) << test.mName;
+        ASSERT_TRUE(Build(body, BuildFlag::StrictParameters | kyvtest::kLazyPages)) << test.mName;
         ASSERT_EQ(mBuilder->GetDeferredPageCount(), 2u) << test.mName;
         BaseView view(mBuilder.get(), mRoot.get(), false, mFolder, false);
         view.setSize(800, 600);
@@ -1329,7 +1329,7 @@ TEST_F(UIBuilderTest, ABrokenHiddenPageFailsTheBuildAsAnEagerBuildDoes)
                                   <cpumeter title="E" x="0" y="0" w="5" h="5" param="Cpu"/>
                                   <probe title="F" x="PXE+1" y="0" w="PW/2" h="scale" bg-image="dot.png"/>)") +
                           "</components>",
-                      BuildFlag::StrictParameters | BuildFlag::LazyHiddenPages))
+                      BuildFlag::StrictParameters | kyvtest::kLazyPages))
         << Error();
     EXPECT_EQ(mBuilder->GetDeferredPageCount(), 1u);
 }
@@ -1348,7 +1348,7 @@ TEST_F(UIBuilderTest, AWaitingPageReadsTheConstantsOfItsPlace)
     const juce::Rectangle<int> eager = Get("First").getBounds();
     EXPECT_EQ(eager, juce::Rectangle<int>(4, 2, 5, 6));
     NewRoot();
-    ASSERT_TRUE(Build(body, BuildFlag::LazyHiddenPages)) << Error();
+    ASSERT_TRUE(Build(body, kyvtest::kLazyPages)) << Error();
     ASSERT_TRUE(mBuilder->IsPageDeferred(&Get("P")));
     EXPECT_EQ(Get("First").getBounds(), eager);
 }
@@ -1367,7 +1367,7 @@ TEST_F(UIBuilderTest, AConnectionToAWaitingActionWaitsWithIt)
     const std::string body = components + R"(<actions><tabbed_group title="G"><controller control="Q1" component="R1"/>
         <controller control="Q2" component="R2"/><default idx="0"/></tabbed_group>
         <connect signal="PingInt" src="A1" slot="SelectPage" dest="G"/></actions>)";
-    for (const int flags : {0, BuildFlag::LazyHiddenPages})
+    for (const int flags : {0, kyvtest::kLazyPages})
     {
         NewRoot();
         ASSERT_TRUE(Build(body, flags)) << flags << ": " << Error();
@@ -1416,7 +1416,7 @@ TEST_F(UIBuilderTest, AConnectionToAHiddenPageIsCheckedWithTheFile)
     NewRoot();
     ASSERT_TRUE(Build(components + R"(<actions><connect signal="Ping" src="A" slot="Pong" dest="B"/>
         <multi_connect signal="Ping" slot="Pong"><src name="A"/><dest name="C"/></multi_connect></actions>)",
-                      BuildFlag::LazyHiddenPages))
+                      kyvtest::kLazyPages))
         << Error();
     EXPECT_FALSE(mBuilder->IsPageDeferred(&Get("P")));
     EXPECT_FALSE(mBuilder->IsPageDeferred(&Get("P Sub")));
@@ -1436,7 +1436,7 @@ TEST_F(UIBuilderTest, AConnectionNamingAHiddenWidgetThroughAConstantBuildsItsPag
         <smartcomponent title="P" x="0" y="20" w="100" h="50" hide="1"><probe title="B" x="0" y="0" w="10" h="10"/>
         </smartcomponent></components>
         <actions><connect signal="Ping" src="A" slot="Pong" dest="TARGET_NAME"/></actions>)";
-    for (const int flags : {0, BuildFlag::LazyHiddenPages})
+    for (const int flags : {0, kyvtest::kLazyPages})
     {
         NewRoot();
         ASSERT_TRUE(Build(body, flags)) << flags << ": " << Error();
@@ -1452,7 +1452,7 @@ TEST_F(UIBuilderTest, AConnectionNamingAHiddenWidgetThroughAConstantBuildsItsPag
 TEST_F(UIBuilderTest, AConnectionToEveryComponentReachesTheHiddenPages)
 {
     for (const char* dest : {"*", "EVERY_COMPONENT"})
-        for (const int flags : {0, BuildFlag::LazyHiddenPages})
+        for (const int flags : {0, kyvtest::kLazyPages})
         {
             NewRoot();
             ASSERT_TRUE(Build(std::string(R"(<constants><string name="EVERY_COMPONENT" value="*"/></constants>
@@ -1483,7 +1483,7 @@ TEST_F(UIBuilderTest, AWaitingActionReadsTheConstantsOfItsPlace)
         <xmlfile_component title="Inc" filename="inc.xml"/></components>
         <actions><tabbed_group title="G"><controller control="Q1" component="R1"/>
         <controller control="Q2" component="SECOND_PAGE"/><default idx="1"/></tabbed_group></actions>)";
-    for (const int flags : {0, BuildFlag::LazyHiddenPages})
+    for (const int flags : {0, kyvtest::kLazyPages})
     {
         NewRoot();
         ASSERT_TRUE(Build(body, flags)) << flags << ": " << Error();
@@ -1524,6 +1524,54 @@ namespace
 {
 using namespace uibuildertest;
 
+// An instrument's two resource folders, three levels above its GUI file: its
+// own "resources" folder, searched first itself inside a "data" folder, else
+// after the one of the instrument beside the base's parent folder.
+TEST(UIBuilderPathsTest, AnInstrumentsResourceFoldersSitThreeLevelsAboveItsGuiFile)
+{
+    const struct
+    {
+        const char* mGui;
+        const char* mFirst;
+        const char* mSecond;
+    } cases[] = {
+        {"/opt/x/data/Organ/gui/xml/Organ_gui.xml", "/opt/x/data/Organ/Organ/resources",
+         "/opt/x/data/Organ/Organ/resources"},
+        {"/opt/x/lib/Organ/gui/xml/Organ_gui.xml", "/opt/x/Organ/resources", "/opt/x/lib/Organ/Organ/resources"},
+        {"/opt/x/lib/Organ/gui\\xml\\Organ_gui.xml", "/opt/x/Organ/resources", "/opt/x/lib/Organ/Organ/resources"},
+    };
+    for (const auto& c : cases)
+    {
+        const auto [first, second] = UIBuilder::GetInstrumentResourcesPaths(c.mGui, "Organ");
+        EXPECT_EQ(first, c.mFirst) << c.mGui;
+        EXPECT_EQ(second, c.mSecond) << c.mGui;
+    }
+}
+
+// Built with resource paths, the GUI file's folder is searched first; a file
+// named relative to the current directory adds no folder, as the resources
+// take none (a planted file there would replace the module's own).
+TEST_F(UIBuilderTest, TheGuiFilesFolderJoinsTheResourceSearch)
+{
+    const std::string path = Write("gui.xml", "<rootnode><components/></rootnode>");
+    fs::create_directories(mFolder / "sub");
+    std::ofstream(mFolder / "sub" / "gui.xml") << "<rootnode><components/></rootnode>";
+    mBuilder = std::make_unique<TestBuilder>(mRoot.get(), mModel, 0);
+    ASSERT_TRUE(mBuilder->BuildUI(path, {}, {}, true, nullptr)) << Error();
+    const std::list<std::string> folders = Vorlake::Resources::GetInstance()->GetSearchFolders();
+    ASSERT_FALSE(folders.empty());
+    EXPECT_EQ(folders.front(), mFolder.string() + "/");
+
+    const fs::path here = fs::current_path();
+    fs::current_path(mFolder);
+    NewRoot();
+    mBuilder = std::make_unique<TestBuilder>(mRoot.get(), mModel, 0);
+    const bool built = mBuilder->BuildUI("sub/gui.xml", {}, {}, true, nullptr);
+    fs::current_path(here);
+    ASSERT_TRUE(built) << Error();
+    EXPECT_EQ(Vorlake::Resources::GetInstance()->GetSearchFolders(), folders);
+}
+
 // The flags reach the root and every component registered so far (the debug
 // view flag among them); the builder keeps the strict reading of names.
 TEST_F(UIBuilderTest, BuildFlagsReachTheRootAndTheRegisteredComponents)
@@ -1534,5 +1582,18 @@ TEST_F(UIBuilderTest, BuildFlagsReachTheRootAndTheRegisteredComponents)
     EXPECT_EQ(mRoot->GetBuildFlags(), 1 | BuildFlag::StrictParameters);
     EXPECT_EQ(Get("A").GetBuildFlags(), 1 | BuildFlag::StrictParameters);
     EXPECT_TRUE(mBuilder->GetShared().mStrictParameters);
+
+    // A bit the builder has no use for is kept and handed on, and builds as a
+    // build without it: a page hidden at start is built with the file.
+    const std::string hiddenPage = R"(<components><smartcomponent title="Page" x="0" y="0" w="50" h="50" hide="1">
+        <probe title="B" x="0" y="0" w="5" h="5"/></smartcomponent></components>)";
+    ASSERT_TRUE(Build(hiddenPage, 8)) << Error();
+    EXPECT_EQ(mRoot->GetBuildFlags(), 8);
+    EXPECT_NE(mBuilder->FindComponent("B"), nullptr);
+    EXPECT_EQ(mBuilder->GetDeferredPageCount(), 0u);
+    // Asked for, the page waits.
+    NewRoot();
+    ASSERT_TRUE(Build(hiddenPage, kyvtest::kLazyPages)) << Error();
+    EXPECT_EQ(mBuilder->GetDeferredPageCount(), 1u);
 }
 } // namespace

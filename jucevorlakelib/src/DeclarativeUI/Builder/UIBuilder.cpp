@@ -35,6 +35,7 @@
 #include "basictools/Resources.h"
 #include "basictools/StringUtils.h"
 #include "basictools/math/mapping/ArithmeticExpression.h"
+#include "platform/win32/Paths.h"
 
 #include <algorithm>
 #include <chrono>
@@ -606,12 +607,11 @@ bool UIBuilder::BuildUI(const std::string& inGuiXmlPath, const std::string& inIn
         {
             const auto [first, second] = GetInstrumentResourcesPaths(inGuiXmlPath, inInstrumentName);
             CLog::Write("init", kLogNotice, "[BuildUI Slot] Meridox : instrument_resources_path : ", first);
-            Resources::GetInstance()->AddNewResourcesPath(first + "/");
-            Resources::GetInstance()->AddNewResourcesPath(second + "/");
+            Resources::GetInstance()->AddNewResourcesPath(first);
+            Resources::GetInstance()->AddNewResourcesPath(second);
         }
         else if (inAddResourcePaths)
-            Resources::GetInstance()->AddNewResourcesPath(
-                std::filesystem::absolute(std::filesystem::path(inGuiXmlPath)).parent_path().string() + "/");
+            Resources::GetInstance()->AddNewResourcesPath(GetParentDirectory(inGuiXmlPath));
         PrepareBuild();
         result = !inOverrideFile.empty() ? UIBuilder::BuildUIFromXML(inOverrideFile, nullptr)
                                          : BuildUIFromXML(mGuiXmlPath, inComponentsNode);
@@ -636,12 +636,18 @@ bool UIBuilder::BuildUI(const std::string& inGuiXmlPath, const std::string& inIn
 std::pair<std::string, std::string> UIBuilder::GetInstrumentResourcesPaths(const std::string& inGuiXmlPath,
                                                                            const std::string& inInstrumentName)
 {
+    // The platform layer's separator, the one GetParentDirectory writes: a
+    // backslash taken literally here would be part of a folder's name, and
+    // the instrument's resources would not be found.
+    const std::string separator(1, Win32Layer::kNativeSeparator);
+    const auto resources = [&](const std::string& inFolder) {
+        return inFolder + separator + inInstrumentName + separator + "resources";
+    };
     const std::string base = GetParentDirectory(GetParentDirectory(GetParentDirectory(inGuiXmlPath)));
-    const std::string own = base + "/" + inInstrumentName + "/resources";
     std::string folder;
     if (GetDataFolder(base, folder))
-        return {own, own};
-    return {GetParentDirectory(folder) + "/" + inInstrumentName + "/resources", own};
+        return {resources(base), resources(base)};
+    return {resources(GetParentDirectory(folder)), resources(base)};
 }
 
 bool UIBuilder::BuildUIFromXML(const std::string& inPath, const XmlNode* inComponentsNode)
@@ -769,8 +775,8 @@ bool UIBuilder::BuildUIFromXML(const std::string& inPath, const XmlNode* inCompo
         const std::string_view text(error.what());
         if (text == "expected element name" ||
             text.find("with message: \"expected element name\"") != std::string_view::npos)
-            CLog::Write("gui", kLogError, KYV_LOG_HERE,
-                        " Error parsing the XML document, you might have too many closing brackets ", mGuiXmlPath);
+            CLog::Write("gui", kLogError, " Error parsing the XML document, you might have too many closing brackets ",
+                        mGuiXmlPath);
         mLastError = "[XML] Error on parse file " + RelativeToResources(mCurrentFile) + " : " + error.what();
         CLog::Write("gui", kLogError, mLastError);
         result = false;
@@ -1932,9 +1938,8 @@ SmartComponent* UIBuilder::FindComponent(std::string_view inTitle) const
 
 bool UIBuilder::DeferPageChildren(const XmlNode& inNode, const std::string& inTag, SmartComponent* inBuilt, int inDepth)
 {
-    if ((mBuildFlags & BuildFlag::LazyHiddenPages) == 0 || inTag != "smartcomponent" || inBuilt->isVisible() ||
-        !mShared.mStyles.empty() || !mShared.mComponentTemplates.empty() || mShared.mRecordUsedComponents ||
-        !CanWait(inNode))
+    if (!mLazyHiddenPages || inTag != "smartcomponent" || inBuilt->isVisible() || !mShared.mStyles.empty() ||
+        !mShared.mComponentTemplates.empty() || mShared.mRecordUsedComponents || !CanWait(inNode))
         return false;
     DeferredPage page;
     page.mPage = inBuilt;

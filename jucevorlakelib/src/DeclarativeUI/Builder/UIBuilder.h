@@ -41,13 +41,7 @@ namespace BuildFlag
 constexpr int StrictParameters = 2;
 // The tags of every built component are written next to the GUI file.
 constexpr int RecordUsedComponents = 4;
-// The children of a plain container that the main file hides at start (a
-// page of a tab group) are built when it is first shown, or when one of them
-// is looked up; the actions that name them wait with them. A build with it
-// reports success for a file whose waiting page fails in a way the check made
-// at the build cannot see: that error shows only once the page is built. A
-// caller that must know whether its file opens leaves the flag out.
-constexpr int LazyHiddenPages = 8;
+// Other bits are stored and handed on to the components unchanged.
 } // namespace BuildFlag
 
 class BaseView;
@@ -86,6 +80,14 @@ public:
 
     void SetBuildFlags(int inFlags);
     int GetBuildFlags() const { return mBuildFlags; }
+    // The children of a plain container that the main file hides at start (a
+    // page of a tab group) are built when it is first shown, or when one of
+    // them is looked up; the actions that name them wait with them. Off unless
+    // set before BuildUI. A build with it reports success for a file whose
+    // waiting page fails in a way the check made at the build cannot see: that
+    // error shows only once the page is built. A caller that must know whether
+    // its file opens leaves it off.
+    void SetLazyHiddenPages(bool inLazy) { mLazyHiddenPages = inLazy; }
 
     // The whole build; false with mLastError set on failure.
     bool BuildUI(const std::string& inGuiXmlPath, const std::string& inInstrumentName,
@@ -207,7 +209,7 @@ public:
     // Opens the address in the system's browser.
     virtual void OpenUrl(const std::string& inUrl);
 
-    // -- Pages built when first shown (BuildFlag::LazyHiddenPages) -------------
+    // -- Pages built when first shown (SetLazyHiddenPages) -----------------------
     // Whether the page's children wait to be built.
     bool IsPageDeferred(const juce::Component* inPage) const;
     std::size_t GetDeferredPageCount() const { return mDeferredPages.size(); }
@@ -452,6 +454,7 @@ private:
     bool HasInstrumentWidgets() const;
 
     int mBuildFlags = 0;
+    bool mLazyHiddenPages = false;
     std::string mGuiXmlPath;
     std::string mInstrumentName;
     std::string mLastError;
