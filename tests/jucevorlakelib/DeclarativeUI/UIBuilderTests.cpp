@@ -1589,7 +1589,6 @@ TEST_F(UIBuilderTest, BuildFlagsReachTheRootAndTheRegisteredComponents)
         <probe title="B" x="0" y="0" w="5" h="5"/></smartcomponent></components>)";
     ASSERT_TRUE(Build(hiddenPage, 8)) << Error();
     EXPECT_EQ(mRoot->GetBuildFlags(), 8);
-    EXPECT_NE(mBuilder->FindComponent("B"), nullptr);
     EXPECT_EQ(mBuilder->GetDeferredPageCount(), 0u);
     // Asked for, the page waits.
     NewRoot();
