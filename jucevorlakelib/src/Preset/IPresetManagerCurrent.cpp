@@ -253,6 +253,9 @@ bool IPresetManager::LoadPresetIntoGroup(const PresetDataId& inId, int inSourceG
     wrapper.SelectCopyContext();
 
     ReadForExportResult read = ReadPresetForExport(inId);
+    // A negative target names no group, and -1 is the group of the part's
+    // parameters that belong to no group: loaded there, the file's values
+    // would overwrite the whole part's ungrouped settings.
     if (!read.mValid || inTargetGroup < 0)
         return false;
     PresetData& preset = read.mPreset;
