@@ -239,6 +239,11 @@ bool UndoRecorder::BeginPresetChangeUndo(std::int32_t inLoadArgument)
     }
     catch (const std::exception& failure)
     {
+        // Logged, not thrown on: the preset loader may call this on its own
+        // thread, where the exception would end the program, and the
+        // preset-loading switch calls it just after raising "PresetLoading",
+        // which would then stay raised, the engine waiting for a load that
+        // never ends. The load goes on without an undo step.
         CLog::Write("preset", kLogError, "The preset load will not be undoable: ", failure.what());
         return false;
     }
