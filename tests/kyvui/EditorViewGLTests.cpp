@@ -224,6 +224,42 @@ TEST_F(EditorViewGLTest, ContextDrawsTheBackgroundUntilRenderingIsSwitchedOff)
     EXPECT_EQ(context.GetTextureCount(), 0u);
 }
 
+// A background that comes after the set-up (a slot's GUI brings one) gets
+// its frames once the render context recomputes; a build into the tree holds
+// the frames off the tree until its flag is put back; a background that goes
+// stops them.
+TEST_F(EditorViewGLTest, ABackgroundGivenLaterIsDrawnAtTheFrameRateOutsideBuilds)
+{
+    BuildAndShow(
+        R"(<components x="0" y="0" w="200" h="120"><glbackground title="Bg" x="0" y="0" w="10" h="10"/></components>)");
+    auto* background = dynamic_cast<Background*>(mBuilder->FindComponent("Bg"));
+    ASSERT_NE(background, nullptr);
+    mRoot->SetUpOpenGL();
+    ASSERT_NE(mRoot->GetOpenGLContext(), nullptr);
+    RenderContext& context = mRoot->GetViewRenderContext();
+    EXPECT_FALSE(context.MustRepaintContinuously());
+    EXPECT_FALSE(mRoot->IsRepaintingContinuously());
+
+    mRoot->SetOpenGLBackground(background);
+    EXPECT_TRUE(context.RecomputeContinuousRepaint());
+    EXPECT_TRUE(mRoot->IsRepaintingContinuously());
+    ASSERT_TRUE(PumpUntil([&] { return background->mFrames.load() >= 3; })) << background->mFrames.load();
+
+    // Frames still begin during a build, but draw nothing.
+    context.SetViewBuildFlag(1);
+    const auto begun = mRoot->GetFramesBegun();
+    ASSERT_TRUE(PumpUntil([&] { return mRoot->GetFramesBegun() >= begun + 3; }));
+    const int held = background->mFrames.load();
+    ASSERT_TRUE(PumpUntil([&] { return mRoot->GetFramesBegun() >= begun + 6; }));
+    EXPECT_EQ(background->mFrames.load(), held);
+    context.SetViewBuildFlag(0);
+    ASSERT_TRUE(PumpUntil([&] { return background->mFrames.load() > held; }));
+
+    mRoot->SetOpenGLBackground(nullptr);
+    EXPECT_FALSE(context.RecomputeContinuousRepaint());
+    EXPECT_FALSE(mRoot->IsRepaintingContinuously());
+}
+
 TEST_F(EditorViewGLTest, TheHeightStaysOnTheDisplayAndTheBaseViewFollows)
 {
     BuildAndShow(R"(<components/>)");

@@ -247,6 +247,20 @@ void RenderContext::ReleaseTextures()
     mTextures.clear();
 }
 
+void RenderContext::SetContinuousRepaintHooks(ContinuousRepaintTest inTest, ContinuousRepaintSwitch inSwitch)
+{
+    mContinuousRepaintTest = std::move(inTest);
+    mContinuousRepaintSwitch = std::move(inSwitch);
+}
+
+bool RenderContext::RecomputeContinuousRepaint()
+{
+    mContinuousRepaint = mContinuousRepaintTest && mContinuousRepaintTest();
+    if (mContinuousRepaintSwitch)
+        mContinuousRepaintSwitch(mContinuousRepaint);
+    return mContinuousRepaint;
+}
+
 void RenderContext::PublishRenderCopy()
 {
     RenderCopy copy;

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -53,6 +54,22 @@ public:
     // drawables animate by this clock.
     float GetAnimationTime() const { return mAnimationTime.load(); }
     void SetAnimationTime(float inSeconds) { mAnimationTime.store(inSeconds); }
+
+    // -- Builds and continuous frames ------------------------------------------------
+    // 1 while views are being built into this context's tree (a slot's views
+    // into the editor); the view's frames skip the tree meanwhile. Whoever
+    // sets it puts back the value it found.
+    int GetViewBuildFlag() const { return mViewBuildFlag.load(); }
+    void SetViewBuildFlag(int inFlag) { mViewBuildFlag.store(inFlag); }
+    // Whether the tree must be drawn at the frame rate, whatever its widgets
+    // repaint. The owner (the view) gives the test and is told every answer,
+    // on which it starts or stops its frames. Message thread.
+    using ContinuousRepaintTest = std::function<bool()>;
+    using ContinuousRepaintSwitch = std::function<void(bool)>;
+    void SetContinuousRepaintHooks(ContinuousRepaintTest inTest, ContinuousRepaintSwitch inSwitch);
+    // Asks the test again (after the tree changed) and tells the owner.
+    bool RecomputeContinuousRepaint();
+    bool MustRepaintContinuously() const { return mContinuousRepaint; }
 
     // The transform of the component being rendered.
     const juce::AffineTransform& GetTransform() const { return mTransform; }
@@ -156,6 +173,10 @@ private:
     float mLineFactor = 1.0f;
     bool mOpenGLActive = false;
     std::atomic<float> mAnimationTime{0.0f};
+    std::atomic<int> mViewBuildFlag{0};
+    bool mContinuousRepaint = false;
+    ContinuousRepaintTest mContinuousRepaintTest;
+    ContinuousRepaintSwitch mContinuousRepaintSwitch;
     mutable std::mutex mCopyLock;
     RenderCopy mRenderCopy;
 };

@@ -81,6 +81,10 @@ ViewComp::ViewComp(const juce::String& inName)
     RegisterSignal<void()>("GuiWillRebuild", &mGuiWillRebuild);
     RegisterSlot<void(int)>("SetOpenGLRendering", [this](int inValue) { mRenderingEnabled = inValue == 0; });
     SetRenderContext(mRenderContext.get());
+    // An OpenGL background is drawn anew at every frame (it animates by the
+    // frame clock): while the GUI has one, frames come at the frame rate.
+    mRenderContext->SetContinuousRepaintHooks([this] { return mOpenGLBackground.load() != nullptr; },
+                                              [this](bool inOn) { SwitchContinuousRepaint(inOn); });
     setOpaque(true);
 }
 
@@ -97,7 +101,7 @@ void ViewComp::PaintContent(juce::Graphics& ioGraphics)
 {
     // An OpenGL background is drawn before the components: the view must not
     // cover it.
-    if (mOpenGLBackground != nullptr && mOpenGLContext != nullptr)
+    if (mOpenGLBackground.load() != nullptr && mOpenGLContext != nullptr)
         return;
     // Filled at full alpha: the view is opaque, so the toolkit paints nothing
     // beneath it, and a translucent fill would let whatever the buffer held
@@ -305,8 +309,7 @@ void ViewComp::FinishDriverCheck(std::uint64_t inCheck, const std::string& inVer
     }
     mBaseView->SetOpenGLVersion(inVersion);
     mOpenGLContext->setContinuousRepainting(false);
-    if (mOpenGLBackground != nullptr)
-        mFrameTimer->startTimer(std::max(1, 1000 / std::max(1, mFrameRate)));
+    mRenderContext->RecomputeContinuousRepaint();
     mOpenGLContext->triggerRepaint();
     // A 1.x driver cannot draw the widgets: the software renderer does.
     if (inVersion.front() > '1')
@@ -356,6 +359,19 @@ void ViewComp::SetFrameRate(int inFramesPerSecond)
         mFrameTimer->startTimer(std::max(1, 1000 / std::max(1, mFrameRate)));
 }
 
+void ViewComp::SwitchContinuousRepaint(bool inOn)
+{
+    if (!inOn || mOpenGLContext == nullptr)
+        mFrameTimer->stopTimer();
+    else if (!mFrameTimer->isTimerRunning())
+        mFrameTimer->startTimer(std::max(1, 1000 / std::max(1, mFrameRate)));
+}
+
+bool ViewComp::IsRepaintingContinuously() const
+{
+    return mFrameTimer->isTimerRunning();
+}
+
 void ViewComp::ReleaseOpenGL()
 {
     mFrameTimer->stopTimer();
@@ -393,10 +409,11 @@ void ViewComp::RefreshRenderContext()
 void ViewComp::CompositeViewBackground(juce::Graphics& ioGraphics)
 {
     RenderContext& context = *mRenderContext;
-    if (mOpenGLBackground == nullptr || context.GetOpenGLContext() == nullptr || !context.IsOpenGLActive() ||
+    IOpenGLBackground* background = mOpenGLBackground.load();
+    if (background == nullptr || context.GetOpenGLContext() == nullptr || !context.IsOpenGLActive() ||
         context.GetRootComponent() != this || IsDrawingSuspended())
         return;
-    CompositeOpenGLInto(ioGraphics, context, *this, [this](int) { mOpenGLBackground->RenderOpenGLBackground(); });
+    CompositeOpenGLInto(ioGraphics, context, *this, [background](int) { background->RenderOpenGLBackground(); });
 }
 
 void ViewComp::newOpenGLContextCreated()
@@ -439,7 +456,10 @@ void ViewComp::renderOpenGL()
         mOpenGLContext->setSwapInterval(frames);
         mAppliedSwapInterval = frames;
     }
-    if (!mRenderingEnabled.load() || !isVisible() || IsDrawingSuspended())
+    // While views are built into the tree the frame keeps what it showed:
+    // the build changes child lists the frame would walk and points the view
+    // at a background whose widget is not finished.
+    if (!mRenderingEnabled.load() || !isVisible() || IsDrawingSuspended() || mRenderContext->GetViewBuildFlag() != 0)
         return;
     if (mBaseView != nullptr && !mBaseView->CanRenderOpenGL())
         return;
@@ -455,8 +475,8 @@ void ViewComp::renderOpenGL()
     mRenderContext->SetTransform({});
     const RenderContext::RenderCopy copy = mRenderContext->TakeRenderCopy();
     glClear(GL_DEPTH_BUFFER_BIT);
-    if (mOpenGLBackground != nullptr)
-        mOpenGLBackground->RenderOpenGLBackground();
+    if (IOpenGLBackground* background = mOpenGLBackground.load())
+        background->RenderOpenGLBackground();
     juce::Rectangle<int> area(0, 0, copy.mRootWidth > 0 ? copy.mRootWidth : getWidth(),
                               copy.mRootHeight > 0 ? copy.mRootHeight : getHeight());
     mRenderContext->PushRenderArea(area);

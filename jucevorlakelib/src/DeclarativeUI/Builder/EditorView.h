@@ -108,8 +108,14 @@ public:
     // after the one before it was presented.
     std::uint64_t GetFramesBegun() const { return mFramesBegun.load(); }
     float GetElapsedTime() const { return mElapsedTime.load(); }
-    void SetOpenGLBackground(IOpenGLBackground* inBackground) { mOpenGLBackground = inBackground; }
-    IOpenGLBackground* GetOpenGLBackground() const { return mOpenGLBackground; }
+    // A background set after the OpenGL set-up (a slot's GUI brings one)
+    // gets its frames once the render context recomputes its continuous
+    // repaint.
+    void SetOpenGLBackground(IOpenGLBackground* inBackground) { mOpenGLBackground.store(inBackground); }
+    IOpenGLBackground* GetOpenGLBackground() const { return mOpenGLBackground.load(); }
+    // Whether frames are asked for at the frame rate (an OpenGL context and
+    // a render context that must repaint continuously).
+    bool IsRepaintingContinuously() const;
     // The timings of each OpenGL frame (the context's per-frame statistics).
     // Called on the render thread; set it before SetUpOpenGL.
     using FrameStatisticsCallback = std::function<void(const juce::OpenGLContext::Statistics&)>;
@@ -162,6 +168,8 @@ private:
     // The render thread's answer (an empty version when there is none) for
     // the check it was asked for; any other check's answer is dropped.
     void FinishDriverCheck(std::uint64_t inCheck, const std::string& inVersion);
+    // Starts or stops the frames at the frame rate (they need a context).
+    void SwitchContinuousRepaint(bool inOn);
     void RefreshRenderContext();
     void ShowLoadErrorAlert();
 
@@ -176,7 +184,8 @@ private:
     std::uint64_t mDriverChecks = 0;
     BaseView* mBaseView = nullptr;
     MessagePopup* mErrorPopup = nullptr;
-    IOpenGLBackground* mOpenGLBackground = nullptr;
+    // Read by the render thread's frames, changed on the message thread.
+    std::atomic<IOpenGLBackground*> mOpenGLBackground{nullptr};
     SignalOf<void()> mGuiWillRebuild;
     AlertProvider mAlertProvider;
     UrlOpener mUrlOpener;
