@@ -52,6 +52,9 @@ Signals& SShared::GetSignalsByName(std::string_view inName)
 
 Slots& SShared::GetSlotsByName(std::string_view inName)
 {
+    if (mLinkedShared != nullptr && mLinkedShared != this && FindPresent(mComponents, inName) == nullptr &&
+        FindPresent(mActions, inName) == nullptr)
+        return mLinkedShared->GetSlotsByName(inName);
     return FindRegistry<Slots>(*this, inName, "can't receive signals.");
 }
 

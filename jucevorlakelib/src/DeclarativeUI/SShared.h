@@ -48,6 +48,7 @@ public:
     using NameMap = tsl::robin_map<std::string, T, AttributeNameHash, std::equal_to<>>;
 
     Signals& GetSignalsByName(std::string_view inName) override;
+    // A name this context does not know is looked up in the linked context.
     Slots& GetSlotsByName(std::string_view inName) override;
 
     // The base expansion, then "item_list(NAME)" becomes the comma-joined names
@@ -111,6 +112,13 @@ public:
     // exhausting the stack).
     std::vector<std::string> mTemplateChain;
     static constexpr std::size_t kMaxTemplateNesting = 64;
+    // The context a slot's views are shown in (slot 0's), linked once they
+    // are placed there and unlinked before they go: the targets of the
+    // connections the slot's UI makes later (a page built when shown) may be
+    // that UI's. Only as targets: a connection from one of its components
+    // would stay in that component's table after the slot's UI is gone, and
+    // its next signal would call into freed memory.
+    SShared* mLinkedShared = nullptr;
     // The UI builder, for parameter controllers (null without one).
     IParameterControllerGenerator* mUIBuilder = nullptr;
     ParameterIdResolver mParameterIdResolver;
