@@ -2453,6 +2453,26 @@ TEST(ComputerKeyboardTest, AModalWindowLetsThePollReleaseKeysThatCameUp)
     EXPECT_EQ(notes[1], std::make_pair(48, false));
 }
 
+// A folder of the test's home holding a slot-0 GUI file, "Host_gui.xml": one
+// resolution of 800 x 600, then the sections given.
+std::filesystem::path WriteHostGui(const std::string& inFolder, const std::string& inSections)
+{
+    const std::filesystem::path folder = std::filesystem::path(controllertest::IsolatedHome()) / inFolder;
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "Host_gui.xml") << R"(<?xml version="1.0" encoding="utf-8"?>
+<rootnode><resolutions><resolution name="100%" path="100%" w="800" h="600"/></resolutions>
+)" << inSections << "</rootnode>\n";
+    return folder;
+}
+
+// The components section of a slot-0 GUI: a main panel of 800 x 600 with those children.
+std::string MainPanel(const std::string& inChildren)
+{
+    return R"(<components><smartcomponent title="Main Panel" x="0" y="0" w="800" h="600">
+)" + inChildren +
+           "</smartcomponent></components>\n";
+}
+
 // A slot-0 GUI with the containers of slot 1, and an instrument GUI whose
 // toolbars and settings panel move into them: the top toolbar fits, the
 // bottom one is wider than its container.
@@ -2480,24 +2500,33 @@ public:
     }
 };
 
+// A slot views' controller over the host GUI of that folder, initialised,
+// the folder one of the resource folders (the instruments' GUI files are
+// there); null when it does not initialise.
+template <class Controller>
+IPtr<Controller> StartSlotViewsController(const std::filesystem::path& inFolder, IPtr<Vst::HostApplication>& outHost)
+{
+    controllertest::IsolatedHome();
+    IPtr<Controller> controller = owned(new Controller((inFolder / "Host_gui.xml").string()));
+    outHost = owned(new Vst::HostApplication("Test Host"));
+    if (controller->initialize(outHost->unknownCast()) != kResultOk)
+        return nullptr;
+    Vorlake::Resources::GetInstance()->AddNewResourcesPath(inFolder.string() + "/");
+    return controller;
+}
+
 TEST(SlotViewsTest, AnInstrumentsViewsMoveIntoSlotZeroAndGoBack)
 {
     namespace fs = std::filesystem;
-    const fs::path folder = fs::path(controllertest::IsolatedHome()) / "slotviews";
-    fs::create_directories(folder);
-    std::ofstream(folder / "Host_gui.xml") << R"(<?xml version="1.0" encoding="utf-8"?>
-<rootnode><resolutions><resolution name="100%" path="100%" w="800" h="600"/></resolutions>
-<sharedcomponents><messagemanager/></sharedcomponents>
-<components><smartcomponent title="Main Panel" x="0" y="0" w="800" h="600">
+    const fs::path folder = WriteHostGui(
+        "slotviews", "<sharedcomponents><messagemanager/></sharedcomponents>\n" +
+                         MainPanel(R"(
   <smartcomponent title="Slot 1 View" x="0" y="100" w="10" h="10"/>
   <smartcomponent title="Slot 1 Toolbar_Specific" x="0" y="0" w="300" h="40"/>
   <smartcomponent title="Slot 1 Toolbar_bottom_Specific" x="0" y="560" w="100" h="40"/>
   <smartcomponent title="Settings Slot 1 Content" x="600" y="100" w="200" h="10"/>
   <message-popup title="MessagePopup" x="200" y="200" w="400" h="200" hide="1">)" +
-                                                  kyvtest::MessagePopupParts("MessagePopup", 400, 200) +
-                                                  R"(</message-popup>
-</smartcomponent></components></rootnode>
-)";
+                                   kyvtest::MessagePopupParts("MessagePopup", 400, 200) + "</message-popup>\n"));
     std::ofstream(folder / "Fixture Organ_gui.xml") << R"(<?xml version="1.0" encoding="utf-8"?>
 <rootnode><sharedcomponents><messagemanager/></sharedcomponents>
 <components x="0" y="0" w="500" h="300">
@@ -2518,12 +2547,10 @@ TEST(SlotViewsTest, AnInstrumentsViewsMoveIntoSlotZeroAndGoBack)
   </smartcomponent>
 </components></rootnode>
 )";
-    controllertest::IsolatedHome();
     Lines lines;
-    IPtr<SlotViewsController> controller = owned(new SlotViewsController((folder / "Host_gui.xml").string()));
-    IPtr<Vst::HostApplication> host = owned(new Vst::HostApplication("Test Host"));
-    ASSERT_EQ(controller->initialize(host->unknownCast()), kResultOk);
-    Vorlake::Resources::GetInstance()->AddNewResourcesPath(folder.string() + "/");
+    IPtr<Vst::HostApplication> host;
+    IPtr<SlotViewsController> controller = StartSlotViewsController<SlotViewsController>(folder, host);
+    ASSERT_TRUE(controller);
     {
         IPtr<IPlugView> view = owned(controller->createView(Vst::ViewType::kEditor));
         ASSERT_TRUE(view);
@@ -2715,21 +2742,169 @@ TEST(SlotViewsTest, AnInstrumentsViewsMoveIntoSlotZeroAndGoBack)
     EXPECT_EQ(controller->terminate(), kResultOk);
 }
 
+// An OpenGL background a slot's GUI brings, drawn anew at every frame; it
+// covers its parent whenever it is laid out again, and keeps the build flag
+// of its render context as the build left it at its end.
+class SlotBackground : public Vorlake::JuceVorlakeLib::DeclarativeUI::SmartComponent,
+                       public Vorlake::JuceVorlakeLib::DeclarativeUI::IOpenGLBackground
+{
+public:
+    explicit SlotBackground(const std::string& inTitle) : SmartComponent(inTitle) {}
+    void RenderOpenGLBackground() override {}
+    // Painted too, for the editor's picture.
+    void PaintContent(juce::Graphics& ioGraphics) override { ioGraphics.fillAll(juce::Colour(kColour)); }
+    static constexpr juce::uint32 kColour = 0xFF3366CCu;
+    void RefreshLayout() override
+    {
+        if (juce::Component* parent = getParentComponent())
+            setBounds(parent->getLocalBounds());
+        SmartComponent::RefreshLayout();
+    }
+    void InitAfterAllGUILoaded(Vorlake::JuceVorlakeLib::DeclarativeUI::SShared& ioShared) override
+    {
+        SmartComponent::InitAfterAllGUILoaded(ioShared);
+        if (const auto* context = GetRenderContext())
+            mBuildFlagAtInit = context->GetViewBuildFlag();
+    }
+    int mBuildFlagAtInit = -1;
+};
+
+// The product's builder for the slots, with that background among its widgets.
+class SlotBackgroundController : public SlotViewsController
+{
+public:
+    using SlotViewsController::SlotViewsController;
+    std::unique_ptr<JucedUIBuilder>
+    CreateUIBuilder(std::uint32_t inSlot, Vorlake::JuceVorlakeLib::DeclarativeUI::SmartComponent& ioRoot) override
+    {
+        if (inSlot == 0)
+            return SlotViewsController::CreateUIBuilder(inSlot, ioRoot);
+        return std::make_unique<Builder>(*this, &ioRoot, inSlot);
+    }
+
+private:
+    class Builder : public Vorlake::KYV::KYVUIBuilder
+    {
+    public:
+        using KYVUIBuilder::KYVUIBuilder;
+
+    protected:
+        std::unique_ptr<Vorlake::JuceVorlakeLib::DeclarativeUI::SmartComponent>
+        CreateCustomComponent(const XmlNode& inNode, const std::string& inTitle) override
+        {
+            if (std::string_view(inNode.name(), inNode.name_size()) == "slotbackground")
+                return std::make_unique<SlotBackground>(inTitle);
+            return KYVUIBuilder::CreateCustomComponent(inNode, inTitle);
+        }
+    };
+};
+
+// What the slot's views take of the editor they are shown in, and give back:
+// the editor's frames are held off while they build, the slot's later
+// connections reach the editor's components, its OpenGL background gets
+// frames at the frame rate and goes with it, and its widgets lay themselves
+// out in the container.
+TEST(SlotViewsTest, ASlotsViewsJoinTheEditorsFramesLookupsAndLayoutWhileShown)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = WriteHostGui("slotframes", MainPanel(R"(
+  <smartcomponent title="Slot 1 View" x="0" y="100" w="10" h="10"/>
+  <smartcomponent title="Editor Label" x="0" y="0" w="100" h="20"/>
+)"));
+    std::ofstream(folder / "Fixture Organ_gui.xml") << R"(<?xml version="1.0" encoding="utf-8"?>
+<rootnode><components x="0" y="0" w="500" h="300" opengl-bg="Slot Background">
+  <slotbackground title="Slot Background" x="0" y="0" w="1" h="1"/>
+  <smartcomponent title="toolbarfile" x="0" y="0" w="500" h="40">
+    <smartcomponent title="Toolbar_Specific" x="0" y="0" w="400" h="40"/>
+  </smartcomponent>
+</components></rootnode>
+)";
+    IPtr<Vst::HostApplication> host;
+    IPtr<SlotBackgroundController> controller = StartSlotViewsController<SlotBackgroundController>(folder, host);
+    ASSERT_TRUE(controller);
+    {
+        IPtr<IPlugView> view = owned(controller->createView(Vst::ViewType::kEditor));
+        ASSERT_TRUE(view);
+        auto* root = controller->GetUIBuilder();
+        JucedViewComp& rootComp = *controller->GetViewComp();
+        Vorlake::JuceVorlakeLib::RenderContext& context = rootComp.GetViewRenderContext();
+        ASSERT_EQ(root->FindComponent("Slot 1 View")->GetRenderContext(), &context);
+        EXPECT_EQ(rootComp.GetOpenGLBackground(), nullptr);
+        EXPECT_FALSE(context.MustRepaintContinuously());
+
+        ASSERT_TRUE(controller->BuildInstrumentViews(1, "Fixture Organ", false, false));
+        auto* slot = controller->GetSlotUIBuilder(1);
+        ASSERT_NE(slot, nullptr);
+        auto* background = dynamic_cast<SlotBackground*>(slot->FindComponent("Slot Background"));
+        ASSERT_NE(background, nullptr);
+        // The editor's frames were held off the tree while the views were
+        // built, and drawn again after.
+        EXPECT_EQ(background->mBuildFlagAtInit, 1);
+        EXPECT_EQ(context.GetViewBuildFlag(), 0);
+        // The slot's background is the editor's now, and the editor's
+        // frames come at the frame rate to draw it.
+        EXPECT_EQ(rootComp.GetOpenGLBackground(), background);
+        EXPECT_TRUE(context.MustRepaintContinuously());
+        // Laid out again in the container: it covers the slot's whole view.
+        EXPECT_EQ(background->getBounds(), juce::Rectangle<int>(0, 0, 500, 300));
+        const juce::Image editor = actiontest::SnapshotToPng(rootComp, {0, 0, 800, 600}, "editor_slot_background.png");
+        EXPECT_EQ(editor.getPixelAt(490, 390), juce::Colour(SlotBackground::kColour));
+        EXPECT_NE(editor.getPixelAt(510, 390), juce::Colour(SlotBackground::kColour));
+        // A connection the slot's UI makes from now on may lead to the
+        // editor's components; its own names stay its own.
+        auto& shared = slot->GetShared();
+        EXPECT_EQ(shared.mLinkedShared, &root->GetShared());
+        auto* label = root->FindComponent("Editor Label");
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(&shared.GetSlotsByName("Editor Label"),
+                  static_cast<Vorlake::JuceVorlakeLib::DeclarativeUI::Slots*>(label));
+        EXPECT_EQ(&shared.GetSlotsByName("Slot Background"),
+                  static_cast<Vorlake::JuceVorlakeLib::DeclarativeUI::Slots*>(background));
+        std::string actions = R"(<actions><connect signal="SwitchToNotVisible" src="Slot Background"
+            slot="CloseComponentVoid" dest="Editor Label"/></actions>)";
+        XmlRapidDocument document;
+        document.parse<0>(actions.data());
+        EXPECT_TRUE(slot->BuildActionsNode(document.first_node("actions"))) << slot->GetLastError();
+        background->setVisible(false);
+        EXPECT_FALSE(label->isVisible()) << "the slot's signal reaches the editor's label";
+        background->setVisible(true);
+        label->setVisible(true);
+        // A flag the editor had raised itself is left raised by a build.
+        context.SetViewBuildFlag(1);
+        ASSERT_TRUE(controller->BuildInstrumentViews(1, "Fixture Organ", false, false));
+        EXPECT_EQ(context.GetViewBuildFlag(), 1);
+        context.SetViewBuildFlag(0);
+        slot = controller->GetSlotUIBuilder(1);
+        ASSERT_NE(slot, nullptr);
+
+        // Taken down, the slot unlinks before its builder goes (here it stays:
+        // the editor has lost the container) ...
+        auto& components = root->GetShared().mComponents;
+        auto* container = components["Slot 1 View"];
+        components.erase("Slot 1 View");
+        controller->CloseSlotViews(1, true);
+        ASSERT_EQ(controller->GetSlotUIBuilder(1), slot);
+        EXPECT_EQ(slot->GetShared().mLinkedShared, nullptr);
+        EXPECT_THROW(slot->GetShared().GetSlotsByName("Editor Label"), Vorlake::CException);
+        components["Slot 1 View"] = container;
+        // ... and its background leaves the editor, whose frames stop.
+        controller->CloseSlotViews(1, true);
+        EXPECT_EQ(controller->GetSlotUIBuilder(1), nullptr);
+        EXPECT_EQ(rootComp.GetOpenGLBackground(), nullptr);
+        EXPECT_FALSE(context.MustRepaintContinuously());
+    }
+    EXPECT_EQ(controller->terminate(), kResultOk);
+}
+
 TEST(SlotViewsTest, ARebuildGivesTheNewRootTheAudioSettingsStateAndDumpsTheParameters)
 {
     namespace fs = std::filesystem;
-    const fs::path folder = fs::path(controllertest::IsolatedHome()) / "rebuildaudio";
-    fs::create_directories(folder);
-    std::ofstream(folder / "Host_gui.xml") << R"(<?xml version="1.0" encoding="utf-8"?>
-<rootnode><resolutions><resolution name="100%" path="100%" w="800" h="600"/></resolutions>
-<components><smartcomponent title="Main Panel" x="0" y="0" w="800" h="600">
+    const fs::path folder = WriteHostGui("rebuildaudio", MainPanel(R"(
   <smartcomponent title="Audio Settings" x="0" y="0" w="100" h="40"/>
-</smartcomponent>
-</components>
-<actions>
+)") + R"(<actions>
   <connect signal="SetAudioSettingsEnabled" src="View Component" slot="SetEnabled" dest="Audio Settings"/>
-</actions></rootnode>
-)";
+</actions>
+)");
     Lines lines;
     IPtr<SlotViewsController> controller = owned(new SlotViewsController((folder / "Host_gui.xml").string()));
     IPtr<Vst::HostApplication> host = owned(new Vst::HostApplication("Test Host"));

@@ -501,6 +501,9 @@ public:
     bool CloseSlotViews(std::uint32_t inSlot, bool inResetVisible);
     // Ends the root view's named-signal connections into a slot's UI.
     void DisconnectRootFrom(JucedUIBuilder& ioSlotBuilder);
+    // Unsets the root view's OpenGL background when it lies in the container
+    // (a slot's views about to go).
+    void ForgetSlotBackground(const JuceVorlakeLib::DeclarativeUI::SmartComponent& inContainer);
     // After a preset load: the slot's views follow the slot's instrument.
     void BuildSlotGui(std::uint32_t inSlot);
     // The instrument of part inSlot (1 or 2) in the preset manager's current

@@ -15,6 +15,7 @@
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "basictools/Resources.h"
+#include "graphics/RenderContext.h"
 #include "widgets/Button.h"
 #include "widgets/toplevel/MessageManager.h"
 
@@ -105,6 +106,7 @@ bool BaseController::BuildInstrumentViews(std::uint32_t inSlot, const std::strin
         return false;
     }
     // The old builder's actions point at the old views: they go first.
+    ForgetSlotBackground(*container);
     mSlotUIBuilders[inSlot].reset();
     container->DeleteAllSmartChildren();
     // The adapter gives the slot's OpenGL widgets the context notice the
@@ -114,9 +116,25 @@ bool BaseController::BuildInstrumentViews(std::uint32_t inSlot, const std::strin
     const std::string resolution = mUIBuilder->GetShared().mCurrentResolution;
 
     // The slot's widgets draw through the container's render context from
-    // their construction on (the OpenGL ones register with it). That context
-    // keeps no build flag to raise meanwhile: nothing in it reads one.
-    adapter->SetRenderContext(container->GetRenderContext());
+    // their construction on (the OpenGL ones register with it). Its build
+    // flag holds the editor's frames off the tree while they are built; it is
+    // put back whatever ends the build (a frame-less editor would be left).
+    JuceVorlakeLib::RenderContext* context = container->GetRenderContext();
+    struct BuildFlag
+    {
+        JuceVorlakeLib::RenderContext* mContext;
+        int mSaved;
+        void PutBack()
+        {
+            if (mContext != nullptr)
+                mContext->SetViewBuildFlag(mSaved);
+            mContext = nullptr;
+        }
+        ~BuildFlag() { PutBack(); }
+    } buildFlag{context, context != nullptr ? context->GetViewBuildFlag() : 0};
+    if (context != nullptr)
+        context->SetViewBuildFlag(1);
+    adapter->SetRenderContext(context);
 
     // The product's builder: a slot's GUI file uses the product's widgets too.
     std::unique_ptr<JucedUIBuilder> builder = CreateUIBuilder(inSlot, *adapter);
@@ -151,6 +169,7 @@ bool BaseController::BuildInstrumentViews(std::uint32_t inSlot, const std::strin
         CLog::Write("gui", kLogError, "Building the views of ", inName, " threw: ", error.what());
     }
     SetGuiReloadMode(false);
+    buildFlag.PutBack();
 
     if (result)
     {
@@ -243,12 +262,8 @@ bool BaseController::BuildInstrumentViews(std::uint32_t inSlot, const std::strin
                     own->resized();
                 settings->resized();
             }
+        builder->GetShared().mLinkedShared = &mUIBuilder->GetShared();
     }
-    // The slot builder's build context stays its own (the UI core has no
-    // link between two builders' contexts), and the views it adds are drawn
-    // by the root's frames like any other child: no continuous repaint is
-    // switched on for them, and the UI core has no update broadcast to run
-    // over them (each widget takes its value from NotifySlotParams below).
     // A slot GUI with a message manager of its own hands its help to the
     // editor's: the hovered help then shows in the editor's popup and
     // description bar, and a hold that ends in the slot ends there too.
@@ -263,6 +278,12 @@ bool BaseController::BuildInstrumentViews(std::uint32_t inSlot, const std::strin
     container->AddSmartChild(shown);
     mSlotUIBuilders[inSlot] = std::move(builder);
     NotifySlotParams(inSlot, 2);
+    // The slot's GUI may have brought the editor an OpenGL background, drawn
+    // anew at every frame; and its widgets lay themselves out again now that
+    // they sit in the container.
+    if (context != nullptr)
+        context->RecomputeContinuousRepaint();
+    container->RefreshLayout();
     if (!inLight)
     {
         mGuiOpenFlags[inSlot].exchange(true);
@@ -270,6 +291,18 @@ bool BaseController::BuildInstrumentViews(std::uint32_t inSlot, const std::strin
             SetParamValue(kSourceInternal, *id, ParamValue(1.0f));
     }
     return result;
+}
+
+void BaseController::ForgetSlotBackground(const SmartComponent& inContainer)
+{
+    // An OpenGL background a slot's GUI gave the editor goes with that GUI:
+    // the editor's frames would draw a deleted widget.
+    if (auto* background = dynamic_cast<juce::Component*>(mViewComp->GetOpenGLBackground());
+        background != nullptr && inContainer.isParentOf(background))
+    {
+        mViewComp->SetOpenGLBackground(nullptr);
+        mViewComp->GetViewRenderContext().RecomputeContinuousRepaint();
+    }
 }
 
 void BaseController::DisconnectRootFrom(JucedUIBuilder& ioSlotBuilder)
@@ -304,8 +337,9 @@ bool BaseController::CloseSlotViews(std::uint32_t inSlot, bool inResetVisible)
     if (inSlot == 0 || inSlot >= kSlotCount)
         return false;
     mSlotViewNames[inSlot].clear();
+    // Without the root there is nothing of the slot's views left to take down.
     if (!mViewComp)
-        return mGuiOpenFlags[inSlot].exchange(false);
+        return mGuiOpenFlags[inSlot].load();
     if (JucedUIBuilder* builder = mSlotUIBuilders[inSlot].get(); builder != nullptr && mUIBuilder)
     {
         const auto giveBack = [&](const char* inFrom, const char* inChild, SmartComponent* inTo) {
@@ -315,6 +349,7 @@ bool BaseController::CloseSlotViews(std::uint32_t inSlot, bool inResetVisible)
         giveBack(" Toolbar_bottom_Specific", "Toolbar_bottom_Specific", builder->FindComponent("bottomtoolbarfile"));
         MoveNamedChild(mUIBuilder->FindComponent(SlotName("Settings Slot ", inSlot, " Content")), "settingsPanel",
                        builder->FindComponent("Settings_Content_Fixed"));
+        builder->GetShared().mLinkedShared = nullptr;
         DisconnectRootFrom(*builder);
     }
     // The slot UI's OpenGL objects are not released here with the root's
@@ -326,6 +361,7 @@ bool BaseController::CloseSlotViews(std::uint32_t inSlot, bool inResetVisible)
     if (mUIBuilder)
         if (SmartComponent* container = mUIBuilder->FindComponent(SlotName("Slot ", inSlot, " View")))
         {
+            ForgetSlotBackground(*container);
             mSlotUIBuilders[inSlot].reset();
             container->DeleteAllSmartChildren();
         }
