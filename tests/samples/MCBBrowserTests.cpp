@@ -11,6 +11,7 @@
 
 #include "MultiColumnBrowser/MCBBrowserItem.h"
 #include "MultiColumnBrowser/MCBBrowserListContainer.h"
+#include "graphics/RenderContext.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -730,6 +731,83 @@ TEST_F(MCBBrowserTest, UnreadableConversionFileIsLoggedAndItemsStillWork)
     EXPECT_TRUE(logged);
     ASSERT_NE(browser.GetLists()[0]->GetItem(0), nullptr);
     EXPECT_EQ(browser.GetLists()[0]->GetItem(0)->GetText(), "Strings");
+}
+
+// The content owns the rows and separators as its named children; the slots
+// only point at them, and a reset empties the content.
+TEST_F(MCBGridTest, TheContentOwnsItsRowsAndSeparators)
+{
+    Vorlake::JuceVorlakeLib::MCBBrowserListContainer& grid =
+        BuildGrid(R"(<MCBItemseparator title="VSep" x="0" y="0" w="4" h="30" list-names="Grid" is-vertical="1"/>
+        <MCBItemseparator title="HSep" x="0" y="0" w="300" h="2" list-names="Grid"/>)");
+    Vorlake::JuceVorlakeLib::DeclarativeUI::SmartComponent& content = *grid.GetContent();
+    ASSERT_EQ(grid.GetSlotCount(), 6);
+    for (std::int64_t i = 0; i < grid.GetSlotCount(); ++i)
+    {
+        SCOPED_TRACE(i);
+        ASSERT_NE(grid.GetItem(i), nullptr);
+        EXPECT_EQ(content.FindChild(grid.GetItem(i)->getName().toStdString(), false), grid.GetItem(i));
+    }
+    EXPECT_NE(content.FindChild("HSep_2", false), nullptr);
+    EXPECT_EQ(content.GetNumNamedChildren(), 6 + 5);
+    grid.SetItemCount(0);
+    EXPECT_EQ(content.GetNumNamedChildren(), 0);
+    EXPECT_TRUE(content.getChildren().isEmpty());
+}
+
+// A new column (the browser clones one per level) starts with a content as
+// wide as itself and 100 high, before any count sizes it.
+TEST_F(MCBBrowserTest, TheContentStartsAsWideAsTheColumn)
+{
+    ASSERT_TRUE(Build(R"(<smartcomponent title="Holder" x="0" y="0" w="400" h="300">
+        <MCBBrowserlistcontainer title="Solo" x="0" y="0" w="180" h="300"/>
+      </smartcomponent>)"))
+        << Error();
+    auto& column = Get<Vorlake::JuceVorlakeLib::MCBBrowserListContainer>("Solo");
+    const std::unique_ptr<Vorlake::JuceVorlakeLib::MCBBrowserListContainer> copy = column.Clone("Copy");
+    ASSERT_NE(copy->GetContent(), nullptr);
+    EXPECT_EQ(copy->GetContent()->getBounds(), juce::Rectangle<int>(0, 0, 180, 100));
+}
+
+// A column's template is set up without an index: it keeps the declared
+// item's name and lies one row above the first item.
+TEST_F(MCBBrowserTest, ATemplateSetUpWithoutAnIndexLiesARowAbove)
+{
+    auto& browser = MakeColumn("Strings\nBrass\n",
+                               R"(<MCBBrowsertextitem title="Item" x="0" y="0" w="200" h="30" list-names="Col"/>)");
+    const Vorlake::JuceVorlakeLib::IMCBBrowserItem* tpl = browser.GetLists()[0]->GetItemTemplate();
+    ASSERT_NE(tpl, nullptr);
+    EXPECT_EQ(tpl->getName().toStdString(), "Item");
+    EXPECT_EQ(tpl->getBounds(), juce::Rectangle<int>(0, -30, 200, 30));
+    ASSERT_NE(browser.GetLists()[0]->GetItem(1), nullptr);
+    EXPECT_EQ(browser.GetLists()[0]->GetItem(1)->getBounds(), juce::Rectangle<int>(0, 30, 200, 30));
+}
+
+// A group row's sub-menu icon sits at its template's declared rectangle at
+// the row's render scale, also when the template child was laid out at
+// another size (a GUI drawn at twice its size).
+TEST_F(MCBBrowserTest, RowIconsTakeTheirDeclaredPlaceAtTheRenderScale)
+{
+    auto& browser = MakeColumn("G/a\nH/b\n", R"(<MCBBrowsertextitem title="Item" x="0" y="0" w="200" h="30"
+          list-names="Col"><smartcomponent title="Item_SubMenuIcon" x="170" y="5" w="20" h="20"/>
+        </MCBBrowsertextitem>)");
+    Get<Vorlake::JuceVorlakeLib::DeclarativeUI::SmartComponent>("Item_SubMenuIcon").setBounds(340, 10, 40, 40);
+    Vorlake::JuceVorlakeLib::MCBBrowserListContainer& column = *browser.GetLists()[0];
+    Vorlake::JuceVorlakeLib::RenderContext context;
+    context.SetScaleFactor(2.0f);
+    column.SetRenderContext(&context);
+    column.SetItemCount(2);
+    for (std::int64_t i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(i);
+        const Vorlake::JuceVorlakeLib::IMCBBrowserItem* item = column.GetItem(i);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->getBounds(), juce::Rectangle<int>(0, static_cast<int>(i) * 60, 400, 60));
+        ASSERT_NE(item->GetSubMenuIcon(), nullptr);
+        EXPECT_EQ(item->GetSubMenuIcon()->getBounds(), juce::Rectangle<int>(340, 10, 40, 40));
+    }
+    column.SetItemCount(0);
+    column.SetRenderContext(nullptr);
 }
 
 } // namespace

@@ -155,7 +155,7 @@ void IMCBBrowserItem::CopyFrom(const IMCBBrowserItem& inTemplate)
     mDeleteIconTemplate = inTemplate.mDeleteIconTemplate;
 }
 
-void IMCBBrowserItem::SetupFromTemplate(const IMCBBrowserItem& inTemplate, std::int64_t inIndex, std::uint64_t inGaps)
+void IMCBBrowserItem::PlaceFromTemplate(const IMCBBrowserItem& inTemplate, std::int64_t inIndex, std::uint64_t inGaps)
 {
     const double s = GetRenderContext() != nullptr ? GetRenderScale() : inTemplate.GetRenderScale();
     const juce::Rectangle<int> b = inTemplate.getBounds();
@@ -163,7 +163,9 @@ void IMCBBrowserItem::SetupFromTemplate(const IMCBBrowserItem& inTemplate, std::
     const auto verticalGap = static_cast<double>(inGaps >> 32);
     const double w = std::floor(b.getWidth() * s);
     const double h = std::floor(b.getHeight() * s);
-    const double i = inIndex < 0 ? 0.0 : static_cast<double>(inIndex);
+    // The no-index value counts as it is: a template set up without an index
+    // lies one row (and gap) above the first item.
+    const auto i = static_cast<double>(inIndex);
     const std::uint32_t perRow = mColumn != nullptr ? std::max<std::uint32_t>(1, mColumn->GetItemsPerRow()) : 1;
     double x = b.getX() * s;
     double y = h * i + i * verticalGap;
@@ -173,20 +175,25 @@ void IMCBBrowserItem::SetupFromTemplate(const IMCBBrowserItem& inTemplate, std::
         x += (horizontalGap + w) * column;
         y = (y - column * h) / perRow;
     }
-    const juce::Rectangle<int> bounds(static_cast<int>(x), static_cast<int>(y), static_cast<int>(w),
-                                      static_cast<int>(h));
-    setBounds(bounds);
+    setBounds(static_cast<int>(x), static_cast<int>(y), static_cast<int>(w), static_cast<int>(h));
     for (SmartComponent* icon : {mSubMenuIcon, mDeleteIcon})
     {
         const SmartComponent* source = icon == mSubMenuIcon ? mSubMenuIconTemplate : mDeleteIconTemplate;
-        if (icon != nullptr && source != nullptr)
-        {
-            const auto r = source->getBounds().toDouble();
-            icon->setBounds(static_cast<int>(r.getX() * s), static_cast<int>(r.getY() * s),
-                            static_cast<int>(std::floor(r.getWidth() * s)),
-                            static_cast<int>(std::floor(r.getHeight() * s)));
-        }
+        if (icon == nullptr || source == nullptr)
+            continue;
+        // The icon template's reference rectangle (its declared bounds), at
+        // this item's scale.
+        const auto r = (source->mXmlBounds.isEmpty() ? source->getBounds() : source->mXmlBounds).toDouble();
+        icon->setBounds(static_cast<int>(r.getX() * s), static_cast<int>(r.getY() * s),
+                        static_cast<int>(std::floor(r.getWidth() * s)),
+                        static_cast<int>(std::floor(r.getHeight() * s)));
     }
+}
+
+void IMCBBrowserItem::SetupFromTemplate(const IMCBBrowserItem& inTemplate, std::int64_t inIndex, std::uint64_t inGaps)
+{
+    PlaceFromTemplate(inTemplate, inIndex, inGaps);
+    const juce::Rectangle<int> bounds = getBounds();
     const std::string name = inIndex == kNoIndex ? inTemplate.getName().toStdString()
                                                  : inTemplate.getName().toStdString() + "_" + std::to_string(inIndex);
     setName(juce::String::fromUTF8(name.c_str()));
@@ -199,10 +206,9 @@ void IMCBBrowserItem::SetupFromTemplate(const IMCBBrowserItem& inTemplate, std::
 SmartComponent* IMCBBrowserItem::MakeIcon(const SmartComponent& inTemplate, const std::string& inSuffix)
 {
     auto icon = std::make_unique<SmartComponent>(juce::String::fromUTF8((mNameCopy + inSuffix).c_str()));
-    const double s = GetRenderScale();
-    const auto r = inTemplate.getBounds().toDouble();
-    icon->setBounds(static_cast<int>(r.getX() * s), static_cast<int>(r.getY() * s),
-                    static_cast<int>(std::floor(r.getWidth() * s)), static_cast<int>(std::floor(r.getHeight() * s)));
+    // The template child's bounds; the item's placement scales them
+    // (PlaceFromTemplate, once the item sits in its column).
+    icon->setBounds(inTemplate.getBounds());
     icon->SetRenderContext(GetRenderContext());
     icon->CopyAttributesFrom(inTemplate);
     SmartComponent* raw = icon.get();

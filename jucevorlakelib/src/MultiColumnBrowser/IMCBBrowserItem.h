@@ -65,6 +65,9 @@ public:
     // horizontal gap in the low 32 bits, the vertical one in the high 32 bits),
     // names it "<template>_<index>" (the template's name for kNoIndex), then CopyFrom.
     void SetupFromTemplate(const IMCBBrowserItem& inTemplate, std::int64_t inIndex, std::uint64_t inGaps);
+    // The placement alone: the item's bounds for its index and its icons at
+    // their templates' reference rectangles, all scaled by the render scale.
+    void PlaceFromTemplate(const IMCBBrowserItem& inTemplate, std::int64_t inIndex, std::uint64_t inGaps);
     static std::uint64_t PackGaps(std::uint32_t inHorizontal, std::uint32_t inVertical)
     {
         return static_cast<std::uint64_t>(inHorizontal) | (static_cast<std::uint64_t>(inVertical) << 32);

@@ -21,8 +21,8 @@ MCBBrowserListContainer::MCBBrowserListContainer(const std::string& inName, SSha
     // separator itself: they are never handed to its layout.
     auto content = std::make_unique<Flex>(inName + "_viewport");
     content->GetFlexBox().flexDirection = juce::FlexBox::Direction::column;
-    content->setBounds(0, 0, 0, 100);
     mContent = content.get();
+    SetContentFirstBounds();
     addAndMakeVisible(mContent);
     AddSmartChild(content.release());
 }
@@ -38,6 +38,8 @@ std::unique_ptr<SmartComponent> MCBBrowserListContainer::Create(UIBuilder& ioBui
     SShared& shared = ioBuilder.GetShared();
     auto column = std::make_unique<MCBBrowserListContainer>(inName, &shared);
     column->ReadAttributes(inNode, shared);
+    // The content starts as wide as the column its element declares.
+    column->SetContentFirstBounds();
     column->mItemsPerRow = XMLUtils::GetAttributeWithMax<std::uint32_t>("number-of-column", &inNode, nullptr, 1,
                                                                         shared.mDoubleConstants, 2147483647u);
     // No items per row would make the lazy window of EnsureItemsCreated
@@ -55,6 +57,7 @@ std::unique_ptr<MCBBrowserListContainer> MCBBrowserListContainer::Clone(const st
     copy->SetRenderContext(GetRenderContext());
     copy->CopyLookFrom(*this);
     copy->setBounds(getBounds());
+    copy->SetContentFirstBounds();
     return copy;
 }
 
@@ -97,17 +100,23 @@ void MCBBrowserListContainer::InitAfterAllGUILoaded(SShared& ioShared)
         mContent->GetFlexBox().flexWrap = juce::FlexBox::Wrap::wrap;
 }
 
+void MCBBrowserListContainer::SetContentFirstBounds()
+{
+    if (mContent == nullptr)
+        return;
+    mContent->setBounds(0, 0, getWidth(), 100);
+    // Its layout record too: the column's layout would give it back the
+    // size it had when the column had none.
+    UpdateLayoutRecord(mContent, 0, 0, getWidth(), 100);
+}
+
 void MCBBrowserListContainer::DestroyItems()
 {
-    for (auto& item : mItems)
-        if (item != nullptr && mContent != nullptr)
-            mContent->removeChildComponent(item.get());
-    for (auto& separator : mSeparators)
-        if (separator != nullptr && mContent != nullptr)
-            mContent->removeChildComponent(separator.get());
-    mItems.clear();
-    mSeparators.clear();
+    // The slots only point at the items: the content owns them and the
+    // separators as its named children.
     mSlots.clear();
+    if (mContent != nullptr)
+        mContent->DeleteAllSmartChildren();
 }
 
 void MCBBrowserListContainer::Close()
@@ -213,6 +222,8 @@ void MCBBrowserListContainer::EnsureItemsCreated(std::int64_t inIndex)
 
 void MCBBrowserListContainer::CreateItem(std::int64_t inIndex)
 {
+    if (mContent == nullptr)
+        return;
     const MCBItemInfo info = mBrowser != nullptr ? mBrowser->GetItemInfo(mColumnIndex, inIndex) : MCBItemInfo{};
     std::unique_ptr<IMCBBrowserItem> item = mItemTemplate->Clone(mItemTemplate->getName().toStdString());
     item->SetRenderContext(GetRenderContext());
@@ -227,7 +238,8 @@ void MCBBrowserListContainer::CreateItem(std::int64_t inIndex)
     const auto horizontalGap = static_cast<std::uint32_t>(
         mColumnSeparatorTemplate != nullptr ? std::floor(mColumnSeparatorTemplate->getWidth() * GetRenderScale()) : 0);
     const auto verticalGap = static_cast<std::uint32_t>(std::max(0, GetSeparatorHeight()));
-    item->SetupFromTemplate(*mItemTemplate, inIndex, IMCBBrowserItem::PackGaps(horizontalGap, verticalGap));
+    const std::uint64_t gaps = IMCBBrowserItem::PackGaps(horizontalGap, verticalGap);
+    item->SetupFromTemplate(*mItemTemplate, inIndex, gaps);
     item->SetItemText(info.mDisplayName);
     item->CreateIcons(mItemTemplate.get(), info.mIsLeaf, info.mDeletable);
     if (mBrowser != nullptr)
@@ -246,9 +258,11 @@ void MCBBrowserListContainer::CreateItem(std::int64_t inIndex)
     }
     IMCBBrowserItem* raw = item.get();
     mSlots[static_cast<std::size_t>(inIndex)] = raw;
-    mItems.push_back(std::move(item));
-    if (mContent != nullptr)
-        mContent->addAndMakeVisible(raw);
+    mContent->addAndMakeVisible(raw);
+    mContent->AddSmartChild(item.release());
+    // Placed once more now that it has a parent: its icons exist by now and
+    // take their scaled places too.
+    raw->PlaceFromTemplate(*mItemTemplate, inIndex, gaps);
     const bool selected = inIndex == mSelectedIndex;
     const bool preSelected = inIndex == mPreSelectedIndex;
     if (selected || preSelected)
@@ -269,13 +283,19 @@ void MCBBrowserListContainer::CreateSeparatorAfter(std::int64_t inIndex)
     separator->SetRenderContext(GetRenderContext());
     separator->SetItemIndex(static_cast<std::uint64_t>(inIndex));
     separator->CopyStyleFrom(*source, true);
-    separator->Place(
-        *source, GetItemHeight(),
-        mItemTemplate != nullptr ? static_cast<int>(std::floor(mItemTemplate->getWidth() * GetRenderScale())) : 0,
-        perRow);
-    if (mContent != nullptr)
-        mContent->addAndMakeVisible(separator.get());
-    mSeparators.push_back(std::move(separator));
+    const int itemWidth =
+        mItemTemplate != nullptr ? static_cast<int>(std::floor(mItemTemplate->getWidth() * GetRenderScale())) : 0;
+    separator->Place(*source, GetItemHeight(), itemWidth, perRow);
+    if (mContent == nullptr)
+        return;
+    const juce::String name = separator->getName();
+    mContent->addAndMakeVisible(separator.get());
+    mContent->AddSmartChild(separator.release());
+    if (auto* added = dynamic_cast<MCBSeparator*>(mContent->FindChild(name.toStdString(), false)))
+    {
+        added->Place(*source, GetItemHeight(), itemWidth, perRow);
+        added->setVisible(true);
+    }
 }
 
 void MCBBrowserListContainer::Select(std::int64_t inIndex, bool inAlsoPreSelect)

@@ -104,6 +104,8 @@ protected:
 
 private:
     void DestroyItems();
+    // The content's bounds before any count: (0, 0, column width, 100).
+    void SetContentFirstBounds();
     void CreateItem(std::int64_t inIndex);
     void CreateSeparatorAfter(std::int64_t inIndex);
     int RowsPerPage() const;
@@ -115,10 +117,9 @@ private:
     std::unique_ptr<MCBSeparator> mRowSeparatorTemplate;
     std::unique_ptr<MCBSeparator> mColumnSeparatorTemplate;
     std::uint32_t mItemsPerRow = 1;
-    // One slot per child of the shown node; created items are owned by mItems.
+    // One slot per child of the shown node, not owning: the content owns the
+    // created items (and the separators) as its named children.
     std::vector<IMCBBrowserItem*> mSlots;
-    std::vector<std::unique_ptr<IMCBBrowserItem>> mItems;
-    std::vector<std::unique_ptr<MCBSeparator>> mSeparators;
     std::int64_t mSelectedIndex = -1;
     std::int64_t mPreSelectedIndex = -1;
     DeclarativeUI::Flex* mContent = nullptr;
