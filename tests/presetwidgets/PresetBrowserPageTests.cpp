@@ -1265,6 +1265,113 @@ TEST_F(PresetBrowserPageTest, ContextMenuOffersDeleteTagsAndPlaylists)
         << "a menu without the deletion opens at the pointer";
 }
 
+// A mouse event on the list at (inX, inY), pressed at inDown, with the
+// modifiers, at inTime.
+juce::MouseEvent ListEvent(PresetsResultList& ioList, int inX, int inY, juce::ModifierKeys inMods, juce::Time inTime,
+                           juce::Point<int> inDown)
+{
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(),
+                            juce::Point<float>(static_cast<float>(inX), static_cast<float>(inY)), inMods,
+                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                            juce::MouseInputSource::defaultRotation, 0.0f, 0.0f, &ioList, &ioList, inTime,
+                            inDown.toFloat(), inTime, 1, false);
+}
+
+// A right click on a row outside the selection picks it as a left click
+// would: Ctrl adds it, Shift extends the selection to it, and the menu acts
+// on what that picked. Right after a click on that row's heart it is no
+// second click of a double click: nothing is loaded.
+TEST_F(PresetBrowserPageTest, ARightClickPicksItsRowAsALeftClickDoes)
+{
+    BuildPage();
+    mController->RefreshPresetList(true, false);
+    MenuAnswers menus;
+    const auto rightClick = [this](int inRow, juce::ModifierKeys inMods, juce::Time inTime) {
+        const int y = mList->GetRowY(inRow) + 5;
+        mList->mouseUp(
+            ListEvent(*mList, 300, y, inMods.withFlags(juce::ModifierKeys::rightButtonModifier), inTime, {300, y}));
+    };
+    struct Case
+    {
+        const char* mWhat;
+        int mMods;
+        std::vector<int> mPicked;
+    } cases[] = {
+        {"plain", 0, {4}},
+        {"Ctrl", juce::ModifierKeys::ctrlModifier, {1, 4}},
+        {"Shift", juce::ModifierKeys::shiftModifier, {1, 2, 3, 4}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        mList->SetSelectedRows({1}, false);
+        const int shown = menus.mShown;
+        rightClick(4, juce::ModifierKeys(c.mMods), juce::Time::getCurrentTime());
+        std::vector<int> picked = mList->GetSelectedRows();
+        std::sort(picked.begin(), picked.end());
+        EXPECT_EQ(picked, c.mPicked);
+        EXPECT_EQ(menus.mShown, shown + 1);
+    }
+
+    mList->SetSelectedRows({0}, false);
+    const juce::Time now = juce::Time::getCurrentTime();
+    const int heart = mList->GetHeartCentreX();
+    const int y = mList->GetRowY(3) + 5;
+    mList->mouseUp(ListEvent(*mList, heart, y, {}, now, {heart, y}));
+    ASSERT_TRUE(mList->GetRows()[3].mLiked);
+    ASSERT_EQ(mList->GetSelectedRows(), std::vector<int>{0});
+    const std::size_t loads = mPageManager.mLoads.size();
+    rightClick(3, {}, now + juce::RelativeTime::milliseconds(100));
+    EXPECT_EQ(mList->GetSelectedRows(), std::vector<int>{3});
+    EXPECT_EQ(mPageManager.mLoads.size(), loads) << "the right click loaded the row";
+    EXPECT_TRUE(mList->GetRows()[3].mLiked);
+}
+
+// A click on the heart ends any suppression of selections: the next click
+// beside the heart selects its row.
+TEST_F(PresetBrowserPageTest, AHeartClickLeavesTheListSelectingAgain)
+{
+    BuildPage();
+    mController->RefreshPresetList(true, false);
+    mList->SetSelectedRows({0}, false);
+    mList->mSelectionFrozen = true;
+    Click(2, mList->GetHeartCentreX());
+    EXPECT_TRUE(mList->GetRows()[2].mLiked);
+    EXPECT_FALSE(mList->mSelectionFrozen);
+}
+
+// A component presets can be dragged inside.
+class DragHost : public juce::Component, public juce::DragAndDropContainer
+{
+};
+
+// A drag of rows that starts nothing (the list's empty row) is still a drag:
+// no recommendation opens while it lasts, and its mouse-up says
+// "PresetDropped".
+TEST_F(PresetBrowserPageTest, ADragOfTheEmptyRowEndsWithPresetDropped)
+{
+    BuildPage();
+    mList->GetRows().assign(1, SBrowserRow{});
+    mList->RowsChanged();
+    DragHost host;
+    host.setSize(600, 400);
+    host.addAndMakeVisible(*PresetWidgetTest::mRoot);
+    std::vector<std::string> dropped, started, recommended;
+    Record<>(*mList, "PresetDropped", dropped);
+    Record<int>(*mList, "StartDraggingPresetList", started);
+    Record<>(*mList, "OpenRecommendation", recommended);
+    const juce::Time now = juce::Time::getCurrentTime();
+    mList->mouseDrag(ListEvent(*mList, 40, 5, juce::ModifierKeys::leftButtonModifier, now, {20, 5}));
+    EXPECT_TRUE(started.empty());
+    mList->OpenRecommendation();
+    EXPECT_TRUE(recommended.empty());
+    mList->mouseUp(ListEvent(*mList, 40, 5, {}, now, {20, 5}));
+    EXPECT_EQ(dropped.size(), 1u);
+    mList->OpenRecommendation();
+    EXPECT_EQ(recommended.size(), 1u);
+    host.removeChildComponent(PresetWidgetTest::mRoot.get());
+}
+
 TEST_F(PresetBrowserPageTest, SlotsSwitchModesPanelsTagTitleAndBanks)
 {
     std::string extra = R"(<smartcomponent title="Browse Panel Title Current Tag" x="0" y="0" w="100" h="20"/>)"

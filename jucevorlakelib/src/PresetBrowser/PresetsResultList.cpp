@@ -301,7 +301,15 @@ void PresetsResultList::ShowContextMenu(const juce::MouseEvent& inEvent)
     if (mBrowserRows.IsValidRow(row) && !mBrowserRows.mRowRecords[static_cast<std::size_t>(row)].mName.empty() &&
         !IsSelected(row))
     {
-        SetSelectedRows({row}, true);
+        // The row is picked as a left click picks it (Ctrl adds it, Shift
+        // extends the selection to it), whatever suppresses selections now.
+        // Never as the second click of a double click: soon after a click on
+        // the heart of this row the right click would load its preset.
+        const bool frozen = mSelectionFrozen;
+        mSelectionFrozen = false;
+        ForgetLastClick();
+        ResultList::mouseUp(inEvent);
+        mSelectionFrozen = frozen;
         rows = GetSelectedRows();
     }
     const PresetSelectionInfo info = GetSelectionInfo(rows);
@@ -346,7 +354,8 @@ void PresetsResultList::ShowContextMenu(const juce::MouseEvent& inEvent)
         }
         catch (const std::exception&)
         {
-            // A tag whose colour is no colour is listed without its icon.
+            // A tag whose colour is no colour is listed without its icon: the
+            // error would otherwise leave the click's handler and end the editor.
         }
         menu.addItem(std::move(item));
     }
@@ -442,12 +451,13 @@ bool PresetsResultList::MayDeleteRows(const std::vector<int>& inRows)
 
 void PresetsResultList::OpenRecommendation()
 {
-    if (mRowDragged)
+    if (IsDragInProgress())
         return;
     mOpenRecommendation();
     if (GetSelectedRows().empty())
         return;
-    if (ZoomableComponent* viewport = GetViewportComponent())
+    if (ZoomableComponent* viewport = GetViewportComponent();
+        viewport != nullptr && viewport->GetViewport().getViewedComponent() != nullptr)
         viewport->GetViewport().setViewPosition(0, GetRowY(GetSelectedRows().front()));
 }
 
@@ -510,7 +520,6 @@ void PresetsResultList::StartDrag(juce::DragAndDropContainer& ioContainer, const
     if (rows.empty() || !mBrowserRows.IsValidRow(rows.front()) ||
         mBrowserRows.mRowRecords[static_cast<std::size_t>(rows.front())].mName.empty())
         return;
-    mRowDragged = true;
     ioContainer.startDragging(juce::var(juce::String(GetDragDescription())), this, juce::ScaledImage(inImage), false,
                               &inOffset);
     mStartDraggingPresetList(static_cast<int>(rows.size()));
@@ -523,9 +532,10 @@ void PresetsResultList::StartDrag(juce::DragAndDropContainer& ioContainer, const
 
 void PresetsResultList::mouseUp(const juce::MouseEvent& inEvent)
 {
-    if (mRowDragged)
+    // The base's flag: set by every drag of rows, also one that started
+    // nothing (an empty row); the base's handling clears it.
+    if (IsDragInProgress())
     {
-        mRowDragged = false;
         mPresetDropped();
         ResultList::mouseUp(inEvent);
         return;
@@ -561,6 +571,7 @@ void PresetsResultList::HandleItemMouseEvent(int inClickType, int inRow, int inX
         if (IsSelected(inRow) && selection.size() <= mBrowserRows.mRowRecords.size())
             rows = selection;
         SetFavorite(rows, liked);
+        mSelectionFrozen = false;
         return;
     }
     if (inClickType == kDoubleClick && !mBrowserRows.mRowRecords[static_cast<std::size_t>(inRow)].mName.empty())
@@ -779,7 +790,8 @@ void PresetsResultList::PaintContent(juce::Graphics& ioGraphics)
     }
     catch (const std::exception& error)
     {
-        // Without the icon font the rows are painted without their icons.
+        // Without the icon font the rows are painted without their icons:
+        // the font's error thrown out of a paint would end the editor.
         static bool logged = false;
         if (!std::exchange(logged, true))
             CLog::Write("gui", kLogError, "[PresetsResultList] no icons: ", error.what());

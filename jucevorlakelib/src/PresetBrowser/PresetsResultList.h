@@ -153,7 +153,6 @@ private:
     int mDisplayMode = 2;
     std::unique_ptr<PresetsResultListController> mController;
     int mFeaturedIconOffset = 40;
-    bool mRowDragged = false;
     bool mSuppressSelection = false;
     PresetSelectionInfo mPendingDeletion;
     std::set<IListener*> mPresetsListeners;

@@ -218,6 +218,8 @@ public:
     int GetScrollRow() const { return mScrollRow; }
     const std::vector<int>& GetCellOffsets() const { return mCellOffsets; }
     const std::vector<int>& GetDragRows() const { return mDragRows; }
+    // A drag of rows started and its mouse-up has not come yet.
+    bool IsDragInProgress() const { return mDragStarted; }
     ZoomableComponent* GetViewportComponent() const { return mViewport; }
     std::vector<ResultListColumn>& GetColumns() { return mColumns; }
     void SetColumn(float inWidthRatio, float inMarginRatio, juce::Justification inJustification);
@@ -257,6 +259,8 @@ protected:
     juce::Colour TextColour() const;
     // No row is hovered any more (the rows under the mouse changed or went).
     void ClearHoveredRow() { mHoveredRow = -1; }
+    // The next click is no second click of a double click.
+    void ForgetLastClick() { mLastClickedRow = -1; }
     ISRows& mRows;
     std::vector<ResultListColumn> mColumns;
     std::vector<int> mSelection;
