@@ -441,6 +441,26 @@ TEST_F(MCBGridTest, GridWithColumnSeparatorsOnlyStillSeparatesTheItemsOfARow)
     EXPECT_EQ(SeparatorNames(grid), (std::vector<std::string>{"VSep_0", "VSep_1", "VSep_3", "VSep_4"}));
 }
 
+// With both separator templates, the items of a grid row are spaced by the
+// column separator's width, not by the row separator that spans the row:
+// every item of a row lies inside the content and is shown.
+TEST_F(MCBGridTest, GridItemsOfARowAreSpacedByTheColumnSeparator)
+{
+    Vorlake::JuceVorlakeLib::MCBBrowserListContainer& grid =
+        BuildGrid(R"(<MCBItemseparator title="VSep" x="0" y="0" w="4" h="30" list-names="Grid" is-vertical="1"/>
+        <MCBItemseparator title="HSep" x="0" y="0" w="300" h="2" list-names="Grid"/>)");
+    const juce::Rectangle<int> content = grid.GetContent()->getLocalBounds();
+    for (std::int64_t i = 0; i < grid.GetSlotCount(); ++i)
+    {
+        SCOPED_TRACE(i);
+        const Vorlake::JuceVorlakeLib::IMCBBrowserItem* item = grid.GetItem(i);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->getX(), static_cast<int>(i % 3) * 104);
+        EXPECT_EQ(item->getWidth(), 100);
+        EXPECT_LE(item->getRight(), content.getRight());
+    }
+}
+
 TEST_F(MCBBrowserTest, ConversionFileChoosesImagesAndIcons)
 {
     const auto png = [this](const std::string& inName) {
