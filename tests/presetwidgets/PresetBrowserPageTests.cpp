@@ -1151,6 +1151,22 @@ TEST_F(PresetBrowserPageTest, UnreadableDraggedPresetIsLoggedAndLeftOut)
     EXPECT_NE(mLog.Find("Preset " + paths[1] + " could not be read"), "") << paths[1];
 }
 
+// A dragged preset is read from the file the database names now: its file
+// may have moved since the results were read.
+TEST_F(PresetBrowserPageTest, ADraggedPresetIsReadWhereTheDatabaseFindsItNow)
+{
+    BuildPage();
+    mController->RefreshPresetList(true, false);
+    const std::string old = mController->GetModel()->GetResultFilePaths({0}).front();
+    const std::string moved = old + " moved";
+    fs::rename(old, moved);
+    mController->GetModel()->UpdatePresetFilePath(old, moved);
+    const IPresetDragSource::DraggedPresets presets = mList->ReadDraggedPresets({0});
+    ASSERT_EQ(presets.size(), 1u);
+    EXPECT_EQ(presets[0].second, moved);
+    EXPECT_EQ(presets[0].first.mId.mPack, mController->GetModel()->GetResults()[0].mId.mPack);
+}
+
 TEST_F(PresetBrowserPageTest, OnePageBindsTheControllerUntilItGoes)
 {
     BuildPage();

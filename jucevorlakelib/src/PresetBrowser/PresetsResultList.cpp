@@ -496,19 +496,28 @@ std::string PresetsResultList::GetDraggedPresetPath()
     if (rows.empty() || model == nullptr || rows.front() < 0 ||
         rows.front() >= static_cast<int>(model->GetResults().size()))
         return {};
-    return model->GetResults()[static_cast<std::size_t>(rows.front())].mPath;
+    return CurrentPathOf(*model, model->GetResults()[static_cast<std::size_t>(rows.front())]);
+}
+
+std::string PresetsResultList::CurrentPathOf(PresetBrowserModel& inModel, const ResultEntry& inEntry)
+{
+    // As the database has it now: the results may be older than a move or a
+    // rename of the preset's file.
+    return inModel.GetPresetFilePath(inEntry.mId, true);
 }
 
 IPresetDragSource::DraggedPresets PresetsResultList::ReadDraggedPresets(const std::vector<int>& inRows)
 {
     DraggedPresets presets;
+    PresetBrowserModel* model = Model();
     for (const ResultEntry* entry : GetPresetEntries(inRows))
     {
+        const std::string path = CurrentPathOf(*model, *entry);
         PresetData data;
-        if (PresetData::ReadPresetFile(entry->mPath, data, 3))
-            presets.emplace_back(std::move(data), entry->mPath);
+        if (PresetData::ReadPresetFile(path, data, 3))
+            presets.emplace_back(std::move(data), path);
         else
-            CLog::Write("internal", kLogError, "Preset " + entry->mPath + " could not be read");
+            CLog::Write("internal", kLogError, "Preset " + path + " could not be read");
     }
     return presets;
 }

@@ -147,6 +147,8 @@ private:
     // The model's results of the rows that stand for presets (a name and a
     // bank), in row order; rows outside the results are left out.
     std::vector<const ResultEntry*> GetPresetEntries(const std::vector<int>& inRows) const;
+    // The file of a result's preset as the model finds it.
+    static std::string CurrentPathOf(PresetBrowserModel& inModel, const ResultEntry& inEntry);
 
     BrowserRows mBrowserRows;
     bool mPlaylistsMenu = true;
