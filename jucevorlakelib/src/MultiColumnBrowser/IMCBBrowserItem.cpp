@@ -24,6 +24,16 @@ bool IsSetColour(std::uint32_t inColour)
     return inColour != kUnsetArgb;
 }
 
+// An icon template's reference rectangle (its declared bounds) at the scale:
+// x and y truncated, width and height rounded down.
+juce::Rectangle<int> ScaledReference(const SmartComponent& inTemplate, double inScale)
+{
+    const auto r = (inTemplate.mXmlBounds.isEmpty() ? inTemplate.getBounds() : inTemplate.mXmlBounds).toDouble();
+    return {static_cast<int>(r.getX() * inScale), static_cast<int>(r.getY() * inScale),
+            static_cast<int>(std::floor(r.getWidth() * inScale)),
+            static_cast<int>(std::floor(r.getHeight() * inScale))};
+}
+
 std::uint32_t ColourValue(const SmartComponent& inComponent, std::string_view inName)
 {
     return static_cast<juce::Colour>(inComponent.GetAttributeValue(inName)).getARGB();
@@ -181,12 +191,7 @@ void IMCBBrowserItem::PlaceFromTemplate(const IMCBBrowserItem& inTemplate, std::
         const SmartComponent* source = icon == mSubMenuIcon ? mSubMenuIconTemplate : mDeleteIconTemplate;
         if (icon == nullptr || source == nullptr)
             continue;
-        // The icon template's reference rectangle (its declared bounds), at
-        // this item's scale.
-        const auto r = (source->mXmlBounds.isEmpty() ? source->getBounds() : source->mXmlBounds).toDouble();
-        icon->setBounds(static_cast<int>(r.getX() * s), static_cast<int>(r.getY() * s),
-                        static_cast<int>(std::floor(r.getWidth() * s)),
-                        static_cast<int>(std::floor(r.getHeight() * s)));
+        icon->setBounds(ScaledReference(*source, s));
     }
 }
 
@@ -206,9 +211,7 @@ void IMCBBrowserItem::SetupFromTemplate(const IMCBBrowserItem& inTemplate, std::
 SmartComponent* IMCBBrowserItem::MakeIcon(const SmartComponent& inTemplate, const std::string& inSuffix)
 {
     auto icon = std::make_unique<SmartComponent>(juce::String::fromUTF8((mNameCopy + inSuffix).c_str()));
-    // The template child's bounds; the item's placement scales them
-    // (PlaceFromTemplate, once the item sits in its column).
-    icon->setBounds(inTemplate.getBounds());
+    icon->setBounds(ScaledReference(inTemplate, GetRenderScale()));
     icon->SetRenderContext(GetRenderContext());
     icon->CopyAttributesFrom(inTemplate);
     SmartComponent* raw = icon.get();
