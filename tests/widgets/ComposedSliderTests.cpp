@@ -609,7 +609,8 @@ TEST_F(ComposedSliderTest, TypedNumbersPickTheMatchingItem)
 }
 
 // "show-text-editor-on-click" opens the editor on a release in place after a
-// press longer than 133 ms, also one held long; a release elsewhere does not.
+// press longer than 133 ms, also one held long; a release elsewhere does not,
+// nor one after a drag that came back to the press.
 TEST_F(ComposedSliderTest, AStillPressOpensTheTextEditor)
 {
     ASSERT_TRUE(Build(R"(<textslider title="C" x="0" y="0" w="80" h="20" param="Cont"
@@ -622,11 +623,19 @@ TEST_F(ComposedSliderTest, AStillPressOpensTheTextEditor)
         float mUpX;
         int mHeldMs;
         bool mOpens;
+        float mDragX = -1;
     };
+    const auto held = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier);
     for (const Case& c : {Case{"a quick click", 5, 60, false}, Case{"a press of 0.2 s", 5, 200, true},
-                          Case{"a press of 0.6 s", 5, 600, true}, Case{"moved 2 px", 7, 200, false}})
+                          Case{"a press of 0.6 s", 5, 600, true}, Case{"moved 2 px", 7, 200, false},
+                          Case{"dragged 30 px and back", 5, 400, false, 35}})
     {
         slider.mouseDown(MouseAt(slider, 5, 5));
+        if (c.mDragX >= 0)
+        {
+            slider.mouseDrag(MouseEventAt(slider, c.mDragX, 5, held, 5, 5));
+            slider.mouseDrag(MouseEventAt(slider, 5, 5, held, 5, 5));
+        }
         slider.mouseUp(ReleaseAfter(slider, c.mUpX, 5, 5, 5, c.mHeldMs));
         EXPECT_EQ(slider.IsEditing(), c.mOpens) << c.mWhat;
         slider.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));

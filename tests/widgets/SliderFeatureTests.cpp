@@ -741,7 +741,8 @@ TEST_F(SliderFeatureTest, PushingPastTheEndTurnsTheSwitchOn)
 }
 
 // A click on the switched-on slider turns it off when released where it was
-// pressed, however long it was held; any movement leaves the switch alone.
+// pressed, however long it was held; any movement leaves the switch alone,
+// also one that comes back to the pixel of the press before the release.
 TEST_F(SliderFeatureTest, AStillClickTurnsTheSwitchOff)
 {
     ASSERT_TRUE(Build(R"(<slider title="K" x="0" y="0" w="20" h="200" param="Main" type="switch">
@@ -751,16 +752,21 @@ TEST_F(SliderFeatureTest, AStillClickTurnsTheSwitchOff)
     struct Case
     {
         const char* mWhat;
+        std::vector<float> mDragYs;
         float mUpY;
         int mHeldMs;
         float mSwitch;
     };
-    for (const Case& c : {Case{"short click", 100, 50, 0.0f}, Case{"held in place", 100, 600, 0.0f},
-                          Case{"a 2 px wobble", 102, 50, 1.0f}, Case{"a 6 px move", 106, 50, 1.0f}})
+    const auto held = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier);
+    for (const Case& c : {Case{"short click", {}, 100, 50, 0.0f}, Case{"held in place", {}, 100, 600, 0.0f},
+                          Case{"a 2 px wobble", {102}, 102, 50, 1.0f}, Case{"a 6 px move", {106}, 106, 50, 1.0f},
+                          Case{"a drag back to the press", {120, 100}, 100, 400, 1.0f},
+                          Case{"a 1 px wobble back", {101, 100}, 100, 50, 1.0f}})
     {
         Set("Sw", 1.0f);
-        slider.mouseDown(
-            MouseEventAt(slider, 10, 100, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier), 10, 100));
+        slider.mouseDown(MouseEventAt(slider, 10, 100, held, 10, 100));
+        for (const float y : c.mDragYs)
+            slider.mouseDrag(MouseEventAt(slider, 10, y, held, 10, 100));
         slider.mouseUp(ReleaseAfter(slider, 10, c.mUpY, 10, 100, c.mHeldMs));
         EXPECT_FLOAT_EQ(Value("Sw"), c.mSwitch) << c.mWhat;
         EXPECT_EQ(slider.mDisplayMode, c.mSwitch == 1.0f ? 1 : 0) << c.mWhat;

@@ -581,6 +581,7 @@ float ISlider::MouseOffset(const juce::MouseEvent& inEvent) const
 
 void ISlider::mouseDown(const juce::MouseEvent& inEvent)
 {
+    mMovedSincePress = false;
     if (!IsEnabledForMouse())
         return;
     mDragged = false;
@@ -591,6 +592,8 @@ void ISlider::mouseDown(const juce::MouseEvent& inEvent)
 
 void ISlider::mouseDrag(const juce::MouseEvent& inEvent)
 {
+    if (inEvent.position != inEvent.mouseDownPosition)
+        mMovedSincePress = true;
     if (!IsEnabledForMouse())
         return;
     mDragged = true;

@@ -222,10 +222,15 @@ public:
     static int ReadMouseModifiers(std::string_view inName, const XmlNode* inNode, const XmlNode* inStyleNode,
                                   int inDefault, DeclarativeUI::SShared& ioShared);
     static int ParseMouseModifiers(const std::string& inText);
-    // A release where its press was made, however long the press was held.
-    // The toolkit's own drag flag is no such test: it stays clear over a few
-    // pixels of movement and is set for any press held over 300 ms.
-    static bool IsStillClick(const juce::MouseEvent& inEvent) { return inEvent.position == inEvent.mouseDownPosition; }
+    // A release of a press during which the mouse never left the pixel it was
+    // pressed on, however long the press was held: a drag that comes back to
+    // that pixel is no click. The toolkit's own drag flag is no such test: it
+    // stays clear over a few pixels of movement and is set for any press held
+    // over 300 ms.
+    bool IsStillClick(const juce::MouseEvent& inEvent) const
+    {
+        return !mMovedSincePress && inEvent.position == inEvent.mouseDownPosition;
+    }
     // While a learn press or its release is shown to the features: their
     // writes are held back, and so is any state that would show one.
     bool IsLearnProbe() const { return mLearnProbe; }
@@ -336,6 +341,8 @@ private:
     int mDragEventKind = kMouseDrag;
     bool mHoverIn = false;
     bool mUnboundedActive = false;
+    // The mouse left the press position since the last mouse down.
+    bool mMovedSincePress = false;
     // The current press came while learning: its drag and release edit nothing.
     bool mLearnPress = false;
     // The features look at a press (and its release) while a bound parameter

@@ -91,7 +91,7 @@ bool WithSwitch::OnMouseEvent(int inKind, const juce::MouseEvent& inEvent, int& 
         case ISlider::kMouseUp:
             // Held back for a learn click, which edits nothing: the switch
             // would otherwise show off over a parameter still on.
-            if (ISlider::IsStillClick(inEvent) && !slider.IsLearnProbe())
+            if (slider.IsStillClick(inEvent) && !slider.IsLearnProbe())
             {
                 mSwitchOn = false;
                 slider.SnapToPrecision(mOffState, switchId, slider.GetMapperFor(switchId), false);
