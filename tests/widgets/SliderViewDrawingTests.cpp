@@ -512,9 +512,10 @@ TEST_F(SliderViewDrawingTest, TextSliderEditorClosesOnAClickElsewhere)
         juce::MessageManager::getInstance()->runDispatchLoopUntil(1);
     ASSERT_TRUE(slider.IsListeningForOutsideClicks());
 
-    // Clicks on the slider or inside its editor keep it open.
-    slider.GetOutsideClickListener().mouseDown(MouseAt(slider, 5, 5));
+    // A click inside its editor keeps it open (one on the slider itself is
+    // the slider's own mouse down's, which the toolkit calls first).
     slider.GetOutsideClickListener().mouseDown(MouseAt(slider.GetEditor(), 2, 2));
+    slider.GetOutsideClickListener().mouseDown(MouseAt(slider, 5, 5));
     EXPECT_TRUE(slider.IsEditing());
     // A click anywhere else closes it without applying, and the slider stops
     // listening to the desktop.
@@ -522,6 +523,101 @@ TEST_F(SliderViewDrawingTest, TextSliderEditorClosesOnAClickElsewhere)
     EXPECT_FALSE(slider.IsEditing());
     EXPECT_FALSE(slider.IsListeningForOutsideClicks());
     EXPECT_FLOAT_EQ(Value("Cont"), 0.0f);
+}
+
+// A press on the slider beside its open editor (on the arrow) closes the
+// editor without applying what was typed; the slider stays the focused field
+// and the press goes on as a press on the slider.
+TEST_F(SliderViewDrawingTest, TextSliderEditorClosesOnAPressBesideIt)
+{
+    ASSERT_TRUE(Build(R"(<textslider title="T" x="0" y="0" w="80" h="20" param="Cont" bg-color="FF000000"
+                                     text-color="FFFFFFFF" display-arrows="1" arrows-color="FFFF0000"
+                                     arrows-size="20"/>)"))
+        << Error();
+    auto& slider = Get<TextSlider>("T");
+    slider.mouseDown(MouseAt(slider, 5, 5));
+    slider.mouseUp(MouseAt(slider, 5, 5));
+    for (int turn = 0; turn < 10000 && !slider.IsListeningForOutsideClicks(); ++turn)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(1);
+    ASSERT_TRUE(slider.IsListeningForOutsideClicks());
+    slider.focusGained(juce::Component::focusChangedByTabKey);
+    slider.keyPressed(juce::KeyPress('3', {}, '3'));
+    ASSERT_TRUE(slider.IsEditing());
+    sctest::Paint(slider, "textslider_editing");
+    // The text area, and the editor over it, end 10 px before the right edge.
+    ASSERT_EQ(slider.GetEditor().getRight(), 70);
+
+    slider.mouseDown(MouseAt(slider, 76, 10, juce::ModifierKeys::leftButtonModifier));
+    EXPECT_FALSE(slider.IsEditing());
+    EXPECT_FALSE(slider.GetEditor().isVisible());
+    EXPECT_TRUE(slider.IsFocused()) << "digits typed next are for this field";
+    slider.mouseUp(MouseAt(slider, 76, 10));
+    EXPECT_FLOAT_EQ(Value("Cont"), 0.0f) << "the typed 3 is not applied";
+    const juce::Image image = sctest::Paint(slider, "textslider_closed_by_press_beside");
+    int text = 0; // inside the corners of the focus frame
+    for (int y = 4; y < 16; ++y)
+        for (int x = 5; x < 65; ++x)
+            if (const juce::Colour c = image.getPixelAt(x, y); c.getRed() > 200 && c.getBlue() > 200)
+                ++text;
+    EXPECT_GT(text, 10) << "the value text shows again";
+}
+
+// The arrow takes its hover colour while the pointer is over the slider. Only
+// transparent black means "no hover colour": a transparent white one is a
+// colour, and the hovered arrow is then not drawn.
+TEST_F(SliderViewDrawingTest, TextSliderArrowTakesItsHoverColour)
+{
+    std::string sliders;
+    for (const auto& [title, hover] :
+         {std::pair{"G", "FF00FF00"}, std::pair{"W", "00FFFFFF"}, std::pair{"N", "00000000"}})
+        sliders += std::string(R"(<textslider x="0" y="0" w="120" h="30" param="Cont" text-color="00000000"
+                                   display-arrows="1" arrows-color="FFFF0000" arrows-size="20" title=")") +
+                   title + R"(" arrows-hover-color=")" + hover + R"("/>)";
+    ASSERT_TRUE(Build(sliders)) << Error();
+    mRoot->addToDesktop(0);
+    juce::ComponentPeer* peer = mRoot->getPeer();
+    ASSERT_NE(peer, nullptr);
+    // The server's pointer goes back where it was for the tests after this one.
+    juce::MouseInputSource pointer = juce::Desktop::getInstance().getMainMouseSource();
+    struct PointerBack
+    {
+        juce::MouseInputSource mSource;
+        juce::Point<float> mAt;
+        ~PointerBack() { mSource.setScreenPosition(mAt); }
+    } back{pointer, pointer.getScreenPosition()};
+    struct Case
+    {
+        const char* mTitle;
+        int mRed;   // arrow pixels in the normal colour
+        int mGreen; // and in the hover colour
+    };
+    float x = 60.0f;
+    for (const Case& c : {Case{"G", 0, 1}, Case{"W", 0, 0}, Case{"N", 1, 0}})
+    {
+        auto& field = Get<TextSlider>(c.mTitle);
+        field.toFront(false);
+        // The pointer itself is moved there (the toolkit asks the display
+        // where it is), then the window is told.
+        const juce::Point<float> point(x++, 15.0f);
+        pointer.setScreenPosition(mRoot->localPointToGlobal(point));
+        peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, point, {},
+                               juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                               juce::Time::currentTimeMillis());
+        ASSERT_TRUE(field.isMouseOver(true)) << c.mTitle;
+        const juce::Image image = sctest::Paint(field, std::string("textslider_arrow_hovered_") + c.mTitle);
+        int red = 0;
+        int green = 0;
+        for (int y = 0; y < 30; ++y)
+            for (int x = 90; x < 120; ++x)
+            {
+                const juce::Colour p = image.getPixelAt(x, y);
+                red += p.getRed() > 200 && p.getGreen() < 80 && p.getAlpha() > 200 ? 1 : 0;
+                green += p.getGreen() > 200 && p.getRed() < 80 && p.getAlpha() > 200 ? 1 : 0;
+            }
+        EXPECT_EQ(red > 40, c.mRed == 1) << c.mTitle << ": " << red << " red pixels";
+        EXPECT_EQ(green > 40, c.mGreen == 1) << c.mTitle << ": " << green << " green pixels";
+    }
+    mRoot->removeFromDesktop();
 }
 
 // -- Registrations -------------------------------------------------------------------------------

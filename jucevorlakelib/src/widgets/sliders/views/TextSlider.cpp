@@ -120,6 +120,9 @@ void TextSlider::OutsideClicks::mouseDown(const juce::MouseEvent& inEvent)
 {
     juce::Component* target = inEvent.eventComponent;
     const juce::TextEditor* editor = mOwner.mEditor.get();
+    // A press on the slider itself closes the editor in the slider's own
+    // mouse down, which the toolkit calls before the desktop's listeners and
+    // which then takes the focus back for the slider.
     if (target == &mOwner || (editor != nullptr && (target == editor || editor->isParentOf(target))))
         return;
     if (mOwner.mKbdEditable)
@@ -384,6 +387,10 @@ void TextSlider::mouseDown(const juce::MouseEvent& inEvent)
     if (inEvent.eventComponent != this)
         return;
     mClickInTextArea = GetTextDrawable().GetDrawBounds().contains(inEvent.position);
+    // A press on the slider beside its open editor (the editor takes its own)
+    // closes it without applying, as a press anywhere else does.
+    if (mEditing && mKbdEditable && mOutsideClicks.mListening)
+        SetEditing(false);
     // A click chooses the field also when the toolkit had handed it the focus
     // by itself before (the neighbour of a box whose list just closed): no
     // focus change follows then, and the digits typed next are for it all
@@ -608,8 +615,10 @@ void TextSlider::PaintContent(juce::Graphics& ioGraphics)
     const auto w = static_cast<float>(getWidth());
     if (mFocused && !mEditing && GetRoundedCornersSize() <= 0.0f)
         PaintFocusFrame(ioGraphics, w, h, GetTextDrawable().GetTextColour());
+    // Transparent black is "no hover colour"; any other one, a transparent
+    // one included, is the hover colour.
     const juce::Colour arrows =
-        isMouseOver(true) && mArrowsHoverColour.getAlpha() > 0 ? mArrowsHoverColour : mArrowsColour;
+        isMouseOver(true) && mArrowsHoverColour != juce::Colour(0x00000000u) ? mArrowsHoverColour : mArrowsColour;
     if (mDisplayArrows && arrows.getAlpha() > 0)
     {
         const float s = GetArrowsSize();
