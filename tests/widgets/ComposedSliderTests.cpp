@@ -34,6 +34,8 @@ protected:
         for (const char* name : {"f1", "f2", "f3", "f4", "f5", "f6", "f7", "Region"})
             mModel.Add({name, name, {}, 0.0f, 0.0f});
         mModel.SetDataSize(mModel.FindId("Region"), 8);
+        // An empty item name is made of number characters only, and reads as 0.
+        mModel.Add({"Gap", "Gap", {"", "5", "10"}, 0.0f, 0.0f});
     }
     // What every feature of every type needs: a fader size, a magnet, and the
     // titled parameters (each title is read only by the features that use it).
@@ -585,7 +587,8 @@ TEST_F(ComposedSliderTest, TypedNumbersPickTheMatchingItem)
 {
     ASSERT_TRUE(Build(R"(<textslider title="P" x="0" y="0" w="80" h="20" param="Pow"/>
                          <textslider title="M" x="0" y="30" w="80" h="20" param="Mixed"/>
-                         <textslider title="C" x="0" y="60" w="80" h="20" param="Cont"/>)"))
+                         <textslider title="C" x="0" y="60" w="80" h="20" param="Cont"/>
+                         <textslider title="G" x="0" y="90" w="80" h="20" param="Gap"/>)"))
         << Error();
     auto type = [&](const char* inTitle, const std::string& inKeys) {
         auto& slider = Get<TextSlider>(inTitle);
@@ -601,6 +604,8 @@ TEST_F(ComposedSliderTest, TypedNumbersPickTheMatchingItem)
     EXPECT_EQ(Get<TextSlider>("P").GetText(), "4");
     EXPECT_TRUE(type("M", "3")) << "no exact match: the editor stays open";
     EXPECT_FLOAT_EQ(Value("Mixed"), 0.0f);
+    EXPECT_FALSE(type("G", "3"));
+    EXPECT_FLOAT_EQ(Value("Gap"), 0.5f) << "items 0, 5, 10 in order: 3 selects 5";
     EXPECT_FALSE(type("C", "0.25"));
     EXPECT_FLOAT_EQ(Value("Cont"), 0.25f);
     EXPECT_FALSE(type("C", "-")) << "no number reads as 0 and throws nothing";

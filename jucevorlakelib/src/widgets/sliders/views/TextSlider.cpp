@@ -26,9 +26,11 @@ namespace
 constexpr const char* kNoteCharacters = "-0.123456789#ABCDEFGabcdefg";
 constexpr const char* kNoteLetters = "ABCDEFGabcdefg";
 
+// Made only of the characters a number is typed with; an empty name is (it
+// reads as 0).
 bool IsNumberText(const std::string& inText)
 {
-    return !inText.empty() && inText.find_first_not_of(kTypedNumberCharacters) == std::string::npos;
+    return inText.find_first_not_of(kTypedNumberCharacters) == std::string::npos;
 }
 
 juce::Colour Over(juce::Colour inBase, juce::Colour inOverlay)
