@@ -136,6 +136,20 @@ TEST_F(ZoomableTest, ZoomButtonsAndReset)
     EXPECT_EQ(z.GetAttached()->getBounds(), juce::Rectangle<int>(0, 0, 200, 100)) << "ctrl + double click resets";
 }
 
+// The width of "adapt-to-children-width" follows the content when the
+// content or a view asks for it (UpdateLayout); a layout keeps the width the
+// zoomable was given.
+TEST_F(ZoomableTest, ALayoutKeepsTheWidthGivenUntilTheContentAsks)
+{
+    ZoomableComponent& wide = Zoomable(R"(adapt-to-children-width="1" max-width="300")");
+    ASSERT_EQ(wide.getWidth(), 300);
+    wide.setSize(260, 100);
+    EXPECT_EQ(wide.getWidth(), 260);
+    sctest::Paint(wide, "zoomable_width_after_layout");
+    wide.UpdateLayout();
+    EXPECT_EQ(wide.getWidth(), 300);
+}
+
 TEST_F(ZoomableTest, AdaptAndAutoScroll)
 {
     // Without "max-height" the height becomes 0 (the smaller of 0 and the content).

@@ -320,8 +320,8 @@ void ZoomableComponent::LayoutChildren()
             SetViewPositionProportionately(aw, ah);
         if (mAttached->getHeight() > 0)
             mLastAspectRatio = static_cast<double>(mAttached->getWidth()) / mAttached->getHeight();
+        UpdateLayout();
     }
-    UpdateLayout();
     // The base layout put the headers back where the file has them.
     for (ZoomableHeader* header : mHeaders)
         header->OnViewportAreaChanged(mViewport->getViewArea());
