@@ -135,4 +135,71 @@ TEST_F(EqSpectrumRenderTest, FramesDrawWhileCurvesResizeAndFillPairsChange)
     EXPECT_LT(at(70).getRed(), 100) << "nothing filled above the pair";
 }
 
+// Two handles under the mouse both show hovered (the simple circle grows from
+// 9 to 16 pixels), though a press would take only the first of them.
+class EqHandleRenderTest : public EqSpectrumRenderTest
+{
+protected:
+    EqHandleRenderTest()
+    {
+        const std::vector<std::pair<const char*, std::pair<float, float>>> bands{
+            {"LSF", {20.0f, 1000.0f}},    {"LSG", {0.0f, 1.0f}}, {"LSC", {0.0f, 1.0f}},
+            {"BF", {100.0f, 10000.0f}},   {"BG", {0.0f, 1.0f}},  {"BQ", {0.0f, 1.0f}},
+            {"HSF", {1000.0f, 20000.0f}}, {"HSG", {0.0f, 1.0f}}, {"HSC", {0.0f, 1.0f}}};
+        for (const auto& [name, range] : bands)
+        {
+            const int id = mModel.Add({name, name, {}, 0.5f, 0.5f});
+            mModel.SetMapping(id, Vorlake::MappingTools::ParamMapping(range.first, range.second,
+                                                                      Vorlake::MappingTools::kMappingLinear, 0.0f));
+        }
+    }
+    void Set(const char* inName, float inValue) { mModel.SetValue(mModel.FindId(inName), inValue, true); }
+};
+
+TEST_F(EqHandleRenderTest, OverlappingHandlesAreBothHovered)
+{
+    const char* const names[] = {"Low Shelf Frequency",  "Low Shelf Gain",  "Low Shelf Curve",
+                                 "Bell Frequency",       "Bell Gain",       "Bell Q",
+                                 "High Shelf Frequency", "High Shelf Gain", "High Shelf Curve"};
+    const char* const params[] = {"LSF", "LSG", "LSC", "BF", "BG", "BQ", "HSF", "HSG", "HSC"};
+    std::string node = R"(<eq_spectrum title="E" x="0" y="0" w="300" h="100" nb-spectrum-streams="1"
+        filter-curve-type="force-eq" point-style="simple-circle" min-frequency="20" max-frequency="20000"
+        filter-control-points-color="FFFFFFFF" display-vertical-lines="false" display-frequency-labels="false"
+        display-amplitude-labels="false"><multiple_params param="Stream" title="Spectrum Stream 1"/>)";
+    for (std::size_t i = 0; i < 9; ++i)
+        node += std::string("<multiple_params param=\"") + params[i] + "\" title=\"" + names[i] + "\"/>";
+    ASSERT_TRUE(WidgetBuildTest::Build(node + "</eq_spectrum>")) << Error();
+    auto& eq = Get<EQSpectrum>("E");
+    // The low shelf and the bell at 500 Hz, the bell 16 pixels higher; the
+    // high shelf far to the right.
+    Set("LSF", 480.0f / 980.0f);
+    Set("BF", 400.0f / 9900.0f);
+    Set("LSG", 0.5f);
+    Set("BG", 0.66f);
+    Set("HSF", 1.0f);
+    const juce::Point<float> low = eq.HandlePosition(0);
+    const juce::Point<float> bell = eq.HandlePosition(1);
+    ASSERT_NEAR(low.x, bell.x, 0.5f);
+    ASSERT_NEAR(bell.y - low.y, 16.0f, 0.01f);
+    // The mouse halfway between the two centres (top-down coordinates).
+    const int x = static_cast<int>(low.x);
+    eq.mouseMove(sctest::MouseAt(eq, x, 100 - static_cast<int>((low.y + bell.y) / 2)));
+    ASSERT_EQ(eq.HitBand({x, 100 - static_cast<int>((low.y + bell.y) / 2)}), 0) << "a press takes the low shelf";
+
+    envtest::GLHarness gl;
+    eq.SetRenderContext(&gl.Context());
+    const juce::Image image = gl.Render(eq, juce::Colours::black, "eq_spectrum_overlapping_handles");
+    eq.SetRenderContext(nullptr);
+    // 13 pixels from each centre, away from the other handle: inside a
+    // hovered disc (16), outside a plain one (9).
+    const auto at = [&](float inX, float inFromBottom) {
+        return image.getPixelAt(static_cast<int>(inX), 99 - static_cast<int>(inFromBottom));
+    };
+    EXPECT_GT(at(low.x, low.y - 13).getRed(), 200) << "the low shelf is hovered";
+    EXPECT_GT(at(bell.x, bell.y + 13).getRed(), 200) << "so is the bell over it";
+    const juce::Point<float> high = eq.HandlePosition(2);
+    EXPECT_GT(at(high.x, high.y + 5).getRed(), 200) << "the high shelf far away is drawn";
+    EXPECT_LT(at(high.x, high.y + 13).getRed(), 50) << "and not hovered";
+}
+
 } // namespace

@@ -639,18 +639,20 @@ juce::Point<float> EQSpectrum::HandlePosition(int inBand)
     }
 }
 
-int EQSpectrum::HitBand(juce::Point<int> inMouse)
+bool EQSpectrum::IsOverHandle(int inBand, juce::Point<int> inMouse)
 {
     const float radius = 20.0f * GetRenderScale();
-    const float height = static_cast<float>(getHeight());
+    const juce::Point<float> h = HandlePosition(inBand);
+    const float dx = static_cast<float>(inMouse.x) - h.x;
+    const float dy = static_cast<float>(inMouse.y) - std::abs(h.y - static_cast<float>(getHeight()));
+    return dx * dx + dy * dy < radius * radius;
+}
+
+int EQSpectrum::HitBand(juce::Point<int> inMouse)
+{
     for (int band : HitOrder())
-    {
-        const juce::Point<float> h = HandlePosition(band);
-        const float dx = static_cast<float>(inMouse.x) - h.x;
-        const float dy = static_cast<float>(inMouse.y) - std::abs(h.y - height);
-        if (dx * dx + dy * dy < radius * radius)
+        if (IsOverHandle(band, inMouse))
             return band;
-    }
     return -1;
 }
 
@@ -939,7 +941,9 @@ void EQSpectrum::RenderOpenGLContent()
     for (int band : HitOrder())
     {
         const juce::Point<float> h = HandlePosition(band);
-        const bool hovered = HitBand(frame.mMouse) == band;
+        // Each handle under the mouse shows hovered, both of two that overlap
+        // there; a press takes the first of them in the hit order.
+        const bool hovered = IsOverHandle(band, frame.mMouse);
         const bool selected = band == frame.mSelectedBand;
         if (mSimpleCircles)
         {

@@ -59,6 +59,9 @@ public:
     void RecomputeCurve();
     // Handle k's position, y counted upwards from the bottom edge.
     juce::Point<float> HandlePosition(int inBand);
+    // Whether the mouse (top-down widget coordinates) is on band k's handle.
+    bool IsOverHandle(int inBand, juce::Point<int> inMouse);
+    // The first band of the hit order whose handle the mouse is on, -1 none.
     int HitBand(juce::Point<int> inMouse);
 
     int GetCurveType() const { return mType; }
