@@ -931,6 +931,34 @@ TEST_F(WidgetTest, ToggleSwitchKnobLooksPerState)
     EXPECT_EQ(button.GetCurrentKnob().GetBackground().GetColour().getARGB(), 0xFF00C000u);
 }
 
+// A knob's own position attributes are read against the button's bounds: a
+// missing height is the button's height less the knob's y, a missing width
+// reaches from the knob's x to the right edge. The on knob given only a width
+// is as high as the button, and is drawn.
+TEST_F(WidgetTest, ToggleSwitchKnobSizesReachTheButtonsEdges)
+{
+    ASSERT_TRUE(Build(R"(<ibutton title="T" x="0" y="0" w="60" h="20" type="toggle-switch" bg-color="FF303030"
+                                  switch-w="16" switch-y="4" switch-bg-color="FFFFFFFF" switch-active-w="16"
+                                  switch-active-bg-color="FF00C000" switch-hover-x="40" switch-hover-h="10"/>)"))
+        << Error();
+    auto& button = Get<ToggleSwitchButton>("T");
+    EXPECT_EQ(button.GetKnobBounds(false), juce::Rectangle<int>(2, 2, 16, 16)) << "16 x 16, 2 px from the edges";
+    EXPECT_EQ(button.GetKnobBounds(true), juce::Rectangle<int>(44, 0, 16, 20));
+    const juce::Image off = sctest::Paint(button, "ibutton_switch_knob_sizes_off");
+    EXPECT_EQ(off.getPixelAt(10, 10).getARGB(), 0xFFFFFFFFu);
+    EXPECT_EQ(off.getPixelAt(10, 19).getARGB(), 0xFF303030u) << "not as high as the button";
+    button.SetForcedHover(true);
+    EXPECT_EQ(button.GetCurrentKnob().GetDrawBounds(), juce::Rectangle<float>(40, 0, 20, 10));
+    const juce::Image hovered = sctest::Paint(button, "ibutton_switch_knob_sizes_hover");
+    EXPECT_EQ(hovered.getPixelAt(55, 5).getARGB(), 0xFFFFFFFFu) << "the hover knob, in the plain knob's colour";
+    EXPECT_EQ(hovered.getPixelAt(55, 15).getARGB(), 0xFF303030u);
+    button.SetForcedHover(false);
+    Click(button);
+    const juce::Image on = sctest::Paint(button, "ibutton_switch_knob_sizes_on");
+    EXPECT_EQ(on.getPixelAt(50, 10).getARGB(), 0xFF00C000u) << "the on knob is drawn";
+    EXPECT_EQ(on.getPixelAt(40, 10).getARGB(), 0xFF303030u);
+}
+
 // -- Hover, pictures, accessibility and attribute tables ------------------------------------------
 
 // The colour a button shows at its centre while hovered.

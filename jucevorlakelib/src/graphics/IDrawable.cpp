@@ -138,10 +138,22 @@ void IDrawable::SetReferenceBounds(juce::Rectangle<float> inBounds)
 void IDrawable::ReadBoundsFromXML(const XmlNode* inNode, const XmlNode* inStyleNode,
                                   const DeclarativeUI::BasicShared& inShared, std::string_view inPrefix)
 {
-    const std::optional<float> x = DrawableReading::ReadFloat("x", inPrefix, inNode, inStyleNode, inShared);
-    const std::optional<float> y = DrawableReading::ReadFloat("y", inPrefix, inNode, inStyleNode, inShared);
-    const std::optional<float> w = DrawableReading::ReadFloat("w", inPrefix, inNode, inStyleNode, inShared);
-    const std::optional<float> h = DrawableReading::ReadFloat("h", inPrefix, inNode, inStyleNode, inShared);
+    SetBoundsFromAttributes(ReadBoundsAttributes(inNode, inStyleNode, inShared, inPrefix));
+}
+
+IDrawable::BoundsAttributes IDrawable::ReadBoundsAttributes(const XmlNode* inNode, const XmlNode* inStyleNode,
+                                                            const DeclarativeUI::BasicShared& inShared,
+                                                            std::string_view inPrefix)
+{
+    return {DrawableReading::ReadFloat("x", inPrefix, inNode, inStyleNode, inShared),
+            DrawableReading::ReadFloat("y", inPrefix, inNode, inStyleNode, inShared),
+            DrawableReading::ReadFloat("w", inPrefix, inNode, inStyleNode, inShared),
+            DrawableReading::ReadFloat("h", inPrefix, inNode, inStyleNode, inShared)};
+}
+
+void IDrawable::SetBoundsFromAttributes(const BoundsAttributes& inAttributes)
+{
+    const auto& [x, y, w, h] = inAttributes;
     if (!x && !y && !w && !h)
         return;
     const juce::Rectangle<float> reference = GetReferenceBounds();

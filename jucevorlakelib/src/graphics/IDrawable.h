@@ -88,6 +88,20 @@ public:
     // width or height extends to the reference's right or bottom edge.
     virtual void ReadBoundsFromXML(const XmlNode* inNode, const XmlNode* inStyleNode,
                                    const DeclarativeUI::BasicShared& inShared, std::string_view inPrefix);
+    // Those four attributes as written, each empty when absent: kept by an
+    // owner that reads them before its reference has a size.
+    struct BoundsAttributes
+    {
+        std::optional<float> mX;
+        std::optional<float> mY;
+        std::optional<float> mW;
+        std::optional<float> mH;
+    };
+    static BoundsAttributes ReadBoundsAttributes(const XmlNode* inNode, const XmlNode* inStyleNode,
+                                                 const DeclarativeUI::BasicShared& inShared, std::string_view inPrefix);
+    // The bounds they give against the current reference, as ReadBoundsFromXML
+    // sets them.
+    void SetBoundsFromAttributes(const BoundsAttributes& inAttributes);
     // Absolute bounds given before any reference become relative here.
     virtual void SetReferenceBounds(juce::Rectangle<float> inBounds);
     // Stored relative to the reference rectangle when it has a positive size,

@@ -15,6 +15,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace Vorlake::JuceVorlakeLib
 {
@@ -526,12 +527,19 @@ void ToggleSwitchButton::SetAttributes(const XmlNode& inNode, SShared& ioShared)
     IButton::SetAttributes(inNode, ioShared);
     // The other knob looks reach the button through their style parents.
     mKnobs[kKnob].SetRepaintHandler(this);
+    // The knobs are placed in the button: their position attributes are read
+    // against its bounds (the others inherit them from the plain knob).
+    mKnobs[kKnob].SetReferenceBounds(getLocalBounds().toFloat());
     const XmlNode* style = ioShared.GetStyleNode(inNode);
     static const char* const kPrefixes[kKnobLookCount] = {
         "switch-",        "switch-hover-",        "switch-disable-",
         "switch-active-", "switch-hover-active-", "switch-disable-active-"};
     for (int look = 0; look < kKnobLookCount; ++look)
-        mKnobs[look].InitFromXML(&inNode, style, ioShared, kPrefixes[look], true);
+    {
+        mKnobs[look].InitFromXML(&inNode, style, ioShared, kPrefixes[look], false);
+        mKnobBounds[look] = IDrawable::ReadBoundsAttributes(&inNode, style, ioShared, kPrefixes[look]);
+    }
+    mKnobBoundsPending = true;
     ShadowEffect::CreateDropFromXml(mShadow, &inNode, style, ioShared, "switch-");
     // An empty side keeps the current one; a side of more than one letter or an
     // unknown letter fails the build with the side reader's message.
@@ -587,6 +595,12 @@ void ToggleSwitchButton::LayoutChildren()
     if (getWidth() <= 0 || getHeight() <= 0)
         return;
     mKnobs[kKnob].SetReferenceBounds(getLocalBounds().toFloat());
+    // Read before the button had a size, a knob without a height of its own
+    // had none (the "on" knob was not drawn) and one without a width was as
+    // wide as the button, not as the part right of its x.
+    if (std::exchange(mKnobBoundsPending, false))
+        for (int look = 0; look < kKnobLookCount; ++look)
+            mKnobs[look].SetBoundsFromAttributes(mKnobBounds[look]);
     PlaceKnob(mKnobs[kKnob], mSwitchPos);
     PlaceKnob(mKnobs[kKnobActive], mSwitchActivePos);
 }

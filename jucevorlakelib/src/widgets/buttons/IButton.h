@@ -135,6 +135,11 @@ private:
         kKnobLookCount
     };
     ADrawable mKnobs[kKnobLookCount];
+    // The knobs' own position attributes, set once the button has a size: the
+    // builder reads a widget before it sizes it, and a missing width or
+    // height extends to the button's edge.
+    IDrawable::BoundsAttributes mKnobBounds[kKnobLookCount];
+    bool mKnobBoundsPending = false;
     ShadowEffect mShadow;
     int mSwitchPos = 4;
     int mSwitchActivePos = 8;
