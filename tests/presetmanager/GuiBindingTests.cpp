@@ -8,6 +8,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
 
 using namespace presetmgrtest;
 
@@ -25,6 +28,28 @@ void RegisterLearnInstrument()
         set.AddInternalDescriptor(PlainDescriptor("CurrentParamIdSelectedForMidiCCAssignment", -1.f));
         set.AddVstDescriptor(PlainDescriptor("Level"));
         set.AddVstDescriptor(PlainDescriptor("Pan"));
+    });
+}
+
+constexpr std::uint32_t kTextInstrument = 95;
+
+ParamDescriptor WithUnit(const std::string& inName, const std::string& inUnit)
+{
+    ParamDescriptor descriptor = PlainDescriptor(inName, 0.5f);
+    descriptor.mUnit = inUnit;
+    return descriptor;
+}
+
+void RegisterTextInstrument()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        InstrumentParamDesc& set = InstrumentParamDescArray::GetInstance()->Add(kTextInstrument);
+        set.AddVstDescriptor(WithUnit("Time", "s-ms"));
+        set.AddVstDescriptor(WithUnit("Delay", "ms-s-prec-3-1"));
+        set.AddVstDescriptor(WithUnit("Cutoff", "Hz-kHz"));
+        set.AddVstDescriptor(WithUnit("Gain", "dB"));
+        set.AddVstDescriptor(WithUnit("Amount", ""));
     });
 }
 
@@ -94,6 +119,7 @@ TEST(LearnTargetTest, OnlyTheSelectedParameterIsTheTargetAndOnlyWhileLearning)
 
 // A widget's own write comes back to it only when it asks for it, once; the
 // other views of the parameter and other writers' changes reach it always.
+// A write answers whether the value was set.
 TEST(GuiBindingTest, AWidgetIsHandedItsOwnWriteOnlyWhenItAsksAndOnce)
 {
     // The bindings refresh their widgets on the message thread.
@@ -119,7 +145,8 @@ TEST(GuiBindingTest, AWidgetIsHandedItsOwnWriteOnlyWhenItAsksAndOnce)
         writer.mUpdates = 0;
         other.mUpdates = 0;
         const float before = controller->Float(level);
-        writer.SetParamNormalizedValue(id, c.mValue, c.mNotify);
+        // The result is the set-value result, notified or not.
+        EXPECT_TRUE(writer.SetParamNormalizedValue(id, c.mValue, c.mNotify));
         EXPECT_FLOAT_EQ(controller->Float(level), c.mValue);
         EXPECT_EQ(writer.mUpdates, c.mWriterUpdates) << c.mValue << (c.mNotify ? " notified" : " unnotified");
         EXPECT_EQ(other.mUpdates, before != c.mValue ? 1 : 0) << "the other view of " << c.mValue;
@@ -128,4 +155,77 @@ TEST(GuiBindingTest, AWidgetIsHandedItsOwnWriteOnlyWhenItAsksAndOnce)
     writer.mUpdates = 0;
     controller->SetParamValue(kSourceHost, level, ParamValue(0.2f));
     EXPECT_EQ(writer.mUpdates, 1) << "a host change reaches the widget";
+
+    // No parameter has the id: nothing is set, also when the widget asks to
+    // be refreshed.
+    CountingView missing(generator, id + 100);
+    ASSERT_TRUE(missing.HasController());
+    for (const bool notify : {false, true})
+        EXPECT_FALSE(missing.SetParamNormalizedValue(-1, 0.4f, notify)) << notify;
+}
+
+namespace
+{
+// A widget that writes its values its own way (as a slider with a display
+// mapping of its own does), or, with no text given, leaves the text to the
+// base, which writes the normalised value.
+class OwnTextView : public CountingView
+{
+public:
+    using CountingView::CountingView;
+    std::string GetValueText(int inParamId) override
+    {
+        if (mThrows)
+            throw std::runtime_error("unbound");
+        return mText ? *mText : CountingView::GetValueText(inParamId);
+    }
+    std::optional<std::string> mText;
+    bool mThrows = false;
+};
+} // namespace
+
+// A continuous value's text is the widget's own number with the unit the
+// parameter's unit text gives; without a widget there is no text, and a
+// widget that cannot read its value gives none rather than an exception.
+TEST(GuiBindingTest, TheValueTextIsTheWidgetsOwnNumberWithTheParametersUnit)
+{
+    juce::MessageManager::getInstance();
+    RegisterTextInstrument();
+    auto controller = Steinberg::owned(new TestController());
+    controller->PutInstrument(0, kTextInstrument);
+    BindingGenerator generator(*controller);
+    struct Case
+    {
+        const char* mParam;
+        std::optional<std::string> mBare;
+        const char* mExpected;
+    };
+    const Case cases[] = {
+        {"Time", "0.25", "250 ms"},
+        {"Time", "2", "2.00 s"},
+        {"Delay", "1500", "1.500 s"},
+        {"Delay", "12.34", "12.3 ms"},
+        {"Cutoff", "999.96", "1000.0 Hz"},
+        {"Cutoff", "12500", "12.50 kHz"},
+        {"Gain", "-3.5", "-3.5 dB"},
+        {"Amount", "70 %", "70 %"},
+        // The base's text: the normalised value.
+        {"Amount", std::nullopt, "0.500000"},
+        {"Gain", std::nullopt, "0.500000 dB"},
+    };
+    for (const Case& c : cases)
+    {
+        const auto [id, found] = FindSlotParamIdByName(kTextInstrument, 0, c.mParam);
+        ASSERT_TRUE(found) << c.mParam;
+        OwnTextView view(generator, static_cast<int>(id));
+        view.mText = c.mBare;
+        EXPECT_EQ(view.GetParameterController(-1).GetValueText(), c.mExpected)
+            << c.mParam << " " << c.mBare.value_or("(base)");
+    }
+    const auto [gain, found] = FindSlotParamIdByName(kTextInstrument, 0, "Gain");
+    ASSERT_TRUE(found);
+    EXPECT_EQ(JucedGuiParamController(*controller, gain, nullptr, nullptr).GetValueText(), "");
+    OwnTextView failing(generator, static_cast<int>(gain));
+    failing.mThrows = true;
+    EXPECT_EQ(failing.GetParameterController(-1).GetValueText(), "");
 }

@@ -39,10 +39,10 @@ public:
         : ForwardingParamController(std::move(inInner)), mJournal(ioJournal)
     {
     }
-    void SetNormalizedValue(float inValue, bool inNotify) override
+    bool SetNormalizedValue(float inValue, bool inNotify) override
     {
         mJournal.push_back(Inner().GetName() + "=" + juce::String(inValue, 8).toStdString());
-        Inner().SetNormalizedValue(inValue, inNotify);
+        return Inner().SetNormalizedValue(inValue, inNotify);
     }
     std::string GetUnit() const override { return Inner().GetUnit(); }
     bool IsDiscrete() const override { return Inner().IsDiscrete(); }

@@ -762,7 +762,7 @@ TEST_F(AlgorithmViewerTest, GalleryPanelShowsTwoAlgorithmsAndTwoMeterLevels)
     const int rightMatrix = AddParam("GA Right Matrix", 0.0f);
     mModel.SetDataSize(rightMatrix, 6);
     mModel.SetData(rightMatrix, kAlgorithm32.data(), kAlgorithm32.size(), false);
-    right.SetParamIdAtIndex(0, rightMatrix);
+    right.SetParamIdForIndex(0, rightMatrix);
 
     const juce::Image image = sctest::Paint(Get<SmartComponent>("Product widgets A"), "product_widgets_a_gallery");
     EXPECT_EQ(image.getPixelAt(127, 182).getARGB(), kBoxText) << "left: carrier 1";

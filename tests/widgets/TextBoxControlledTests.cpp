@@ -31,7 +31,7 @@ public:
     std::vector<std::string> GetDiscreteValueNames() const override { return {}; }
     float GetNormalizedValue() const override { return 0.0f; }
     float GetDefaultNormalizedValue() const override { return 0.0f; }
-    void SetNormalizedValue(float, bool) override {}
+    bool SetNormalizedValue(float, bool) override { return true; }
     std::string GetValueText() const override { return mBlock.mBytes; }
     std::size_t GetDataSize() const override { return mBlock.mBytes.size(); }
     std::vector<std::uint8_t> GetData() const override { return {mBlock.mBytes.begin(), mBlock.mBytes.end()}; }

@@ -197,8 +197,8 @@ std::unique_ptr<Expression> Expression::Create(UIBuilder& ioBuilder, const XmlNo
 Expression::Expression(const std::string& inTitle, IViewControllerGenerator* inGenerator, std::string inText,
                        std::int32_t inType, ParameterArguments inParameters, ValueArguments inValues,
                        std::vector<std::pair<std::string, std::string>> inReferences, SShared* inShared)
-    : ISmartComponentListener(inTitle), IViewControlled(inGenerator, {}, nullptr), mText(std::move(inText)),
-      mType(inType), mParameters(std::move(inParameters)), mValues(std::move(inValues)),
+    : ISmartComponentListener(inTitle), IViewControlled(inGenerator, std::vector<int>{}, nullptr),
+      mText(std::move(inText)), mType(inType), mParameters(std::move(inParameters)), mValues(std::move(inValues)),
       mStore(inType == ExpressionType::String), mReferences(std::move(inReferences)), mShared(inShared)
 {
     std::vector<int> ids;

@@ -247,13 +247,9 @@ void ParamBlockSelector::SelectBlock(int inBlock)
             // so the widget's assignment display follows the copy it shows.
             view.SetParamIdAtIndex(static_cast<int>(i), id + shift * block.size);
         }
-        int shown = -1;
-        if (IBoundParameterController* controller = view.GetShownController())
-            for (const ParamControllerEntry& entry : view.GetEntries())
-                if (entry.mController.get() == controller)
-                    shown = entry.mParamId;
-        if (shown != -1)
-            view.UpdateViewFromModel(shown);
+        // The widget is told once the whole list stands.
+        view.RecomputeHasController();
+        view.RefreshAllParams();
     }
     mCurrentBlock = inBlock;
     mBlockUpdating(0);

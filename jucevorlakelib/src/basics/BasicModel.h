@@ -121,7 +121,11 @@ public:
     float GetPlainValue() const;
     std::string GetValueText() const override;
     void SetValue(float inValue, bool inNotify);
-    void SetNormalizedValue(float inValue, bool inNotify) override { SetValue(inValue, inNotify); }
+    bool SetNormalizedValue(float inValue, bool inNotify) override
+    {
+        SetValue(inValue, inNotify);
+        return true;
+    }
 
     // -- Data -------------------------------------------------------------------
     std::size_t GetDataSize() const override { return Descriptor().mDataSize; }

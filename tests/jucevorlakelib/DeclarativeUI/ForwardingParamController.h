@@ -27,7 +27,10 @@ public:
     std::string GetTitle() const override { return mInner->GetTitle(); }
     float GetNormalizedValue() const override { return mInner->GetNormalizedValue(); }
     float GetDefaultNormalizedValue() const override { return mInner->GetDefaultNormalizedValue(); }
-    void SetNormalizedValue(float inValue, bool inNotify) override { mInner->SetNormalizedValue(inValue, inNotify); }
+    bool SetNormalizedValue(float inValue, bool inNotify) override
+    {
+        return mInner->SetNormalizedValue(inValue, inNotify);
+    }
     std::string GetValueText() const override { return mInner->GetValueText(); }
     const Vorlake::MappingTools::ParamMapping* GetMapping() const override { return mInner->GetMapping(); }
 

@@ -115,6 +115,16 @@ TEST_F(UIBuilderTest, MidiLearnOwnersNeedAComponent)
     ASSERT_TRUE(Build("<components/>")) << Error();
     ControlledPlaceholder widget("W", "knob", mBuilder.get(), {-1, 2});
     EXPECT_EQ(MessageOf([&] { widget.InitMidiAssignables(&manager, nullptr); }), "Cannot have a parent null");
+    // The learn state's own set-up refuses it: the error points there.
+    try
+    {
+        widget.InitMidiAssignables(&manager, nullptr);
+        ADD_FAILURE() << "no error";
+    }
+    catch (const Vorlake::CException& error)
+    {
+        EXPECT_EQ(error.GetPosition().rfind("MidiAssignable.cpp:", 0), 0u) << error.GetPosition();
+    }
     widget.InitMidiAssignables(&manager, &widget);
     EXPECT_EQ(widget.GetEntries()[0].mMidiAssignable.mOwner, nullptr);
     EXPECT_EQ(widget.GetEntries()[1].mMidiAssignable.mOwner, &manager);

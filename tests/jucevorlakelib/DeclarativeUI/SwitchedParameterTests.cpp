@@ -272,6 +272,101 @@ TEST_F(SwitchedParameterTest, ListOperations)
     EXPECT_EQ(mModel.GetLearnSelection(), -1);
 }
 
+// A widget that describes its parameter its own way (a title, a value text,
+// an item count of its own): the tooltip lines, the discrete checks and
+// writes and "ResetParam" read what it describes.
+TEST_F(SwitchedParameterTest, TheBindingsOwnAlgorithmsReadTheWidgetsDescription)
+{
+    ASSERT_TRUE(Build("<components/>")) << Error();
+    struct Described : IViewControlled
+    {
+        Described(IViewControllerGenerator* inGenerator, int inParamId, SmartComponent* inComponent)
+            : IViewControlled(inGenerator, inParamId, inComponent)
+        {
+        }
+        void UpdateViewFromModel(int) override {}
+        std::string GetParamName(int) override { return "own name"; }
+        std::string GetParamTitle(int) override { return "own title"; }
+        std::string GetParamValueText(int) override { return "own value"; }
+        std::string GetParamAuxText(int) override { return "own aux"; }
+        float GetParamDefaultValue(int) override { return 0.9f; }
+        int GetParamNbItems(int) override { return 3; }
+    };
+    SmartComponent widget("W");
+    Described view(mBuilder.get(), mCutoff, &widget);
+    ASSERT_EQ(view.GetEntries().size(), 1u);
+    EXPECT_EQ(view.GetEntries()[0].mParamId, mCutoff);
+    EXPECT_TRUE(view.GetEntries()[0].mActive);
+
+    std::vector<ParamTooltipInfo> lines;
+    view.GetParamsInfo(lines);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].mParamId, mCutoff);
+    EXPECT_EQ(lines[0].mName, "own title");
+    EXPECT_EQ(lines[0].mValueText, "own value");
+    EXPECT_EQ(lines[0].mParamName, "own name");
+    view.GetShortParamsInfo(lines);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].mName, "own title");
+    EXPECT_EQ(lines[0].mValueText, "own aux");
+
+    // Cutoff has no items of its own: the widget's three count.
+    EXPECT_EQ(view.CheckDiscreteValueCount(-1, 3), 3);
+    EXPECT_TRUE(view.SetParamDiscreteIndex(-1, 1, true));
+    EXPECT_FLOAT_EQ(Value(mCutoff), 0.5f);
+    ASSERT_TRUE(view.CreateSlot(widget, "ResetParam"));
+    CallSlot<void(const std::string&)>(widget, "ResetParam", std::string());
+    EXPECT_FLOAT_EQ(Value(mCutoff), 0.9f);
+}
+
+// A caller rebinding entries one by one has the widget told nothing until
+// it tells it itself; the slot rebinds one entry and tells the widget once.
+TEST_F(SwitchedParameterTest, ARebindTellsTheWidgetOnlyThroughTheSlot)
+{
+    ASSERT_TRUE(Build("<components/>")) << Error();
+    struct Counting : IViewControlled
+    {
+        using IViewControlled::IViewControlled;
+        void UpdateViewFromModel(int inParamId) override { mJournal.push_back("view " + std::to_string(inParamId)); }
+        void OnParameterMappingChanged(int inIndex, int inParamId) override
+        {
+            mJournal.push_back("map " + std::to_string(inIndex) + " " + std::to_string(inParamId));
+        }
+        std::vector<std::string> mJournal;
+    };
+    SmartComponent widget("W");
+    Counting view(mBuilder.get(), std::vector<int>{-1, mLevel}, &widget);
+    EXPECT_FALSE(view.GetEntries()[0].mController);
+
+    view.SetParamIdAtIndex(0, mDrive);
+    view.SetParamIdAtIndex(1, mCutoff);
+    view.SetParamIdAtIndex(2, mShape); // past the end
+    EXPECT_TRUE(view.mJournal.empty());
+    ASSERT_EQ(view.GetEntries().size(), 2u);
+    EXPECT_EQ(view.GetParameterControllerChecked(0).GetName(), "Drive");
+    EXPECT_EQ(view.GetParameterControllerChecked(1).GetName(), "Cutoff");
+    view.RefreshAllParams();
+    const std::vector<std::string> all = {"map 0 " + std::to_string(mDrive), "map 1 " + std::to_string(mCutoff),
+                                          "view " + std::to_string(std::min(mDrive, mCutoff)),
+                                          "view " + std::to_string(std::max(mDrive, mCutoff))};
+    EXPECT_EQ(view.mJournal, all);
+
+    view.mJournal.clear();
+    ASSERT_TRUE(view.CreateSlot(widget, "SetParamIdForIndex"));
+    CallSlot<void(int, int)>(widget, "SetParamIdForIndex", 0, mWave);
+    EXPECT_EQ(view.mJournal,
+              (std::vector<std::string>{"map 0 " + std::to_string(mWave), "view " + std::to_string(mWave)}));
+    EXPECT_EQ(view.GetParameterControllerChecked(0).GetName(), "Wave");
+
+    // Unbound by the slot: the binding knows it has no controller left.
+    Counting single(mBuilder.get(), mLevel, &widget);
+    ASSERT_TRUE(single.HasController());
+    single.SetParamIdForIndex(0, -1);
+    EXPECT_FALSE(single.HasController());
+    single.SetParamIdForIndex(0, mLevel);
+    EXPECT_TRUE(single.HasController());
+}
+
 TEST_F(SwitchedParameterTest, ATextFillsTheFixedBlockExactly)
 {
     const int name = mModel.Add({"Name", "Name", {}, 0.0f, 0.0f});

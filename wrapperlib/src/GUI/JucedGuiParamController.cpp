@@ -1,7 +1,5 @@
 #include "GUI/JucedGuiParamController.h"
 
-#include "DeclarativeUI/Builder/OwnValueText.h"
-
 #include "Params/EditSource.h"
 #include "Params/ItemIndex.h"
 #include "Params/ParameterDescriptors.h"
@@ -9,7 +7,6 @@
 
 #include "basictools/Log.h"
 #include "basictools/StringUtils.h"
-#include "platform/vst3/stringconvert.h"
 
 #include <juce_events/juce_events.h>
 
@@ -99,7 +96,8 @@ JucedGuiParamController::JucedGuiParamController(BaseController& ioController, s
       mMapAssignTargetId(ioController.GetReservedGlobalParamId(kGlobalMapAssignTarget, 0)),
       mTransferModeId(ioController.GetReservedGlobalParamId(kGlobalTransferAssignModeOn, 0))
 {
-    // Only a widget shows assignments, and only those its parameter can take part in.
+    // The assignments its parameter can take part in (an action's binding
+    // keeps its assignment record too).
     const bool midi = IsMidiAssignable();
     const bool macro = IsMacroFlagA() || IsMacroAssignable();
     const std::pair<std::optional<std::uint32_t>*, bool> registrations[] = {
@@ -113,7 +111,7 @@ JucedGuiParamController::JucedGuiParamController(BaseController& ioController, s
     };
     for (const auto& [id, wanted] : registrations)
     {
-        if (*id && wanted && mView != nullptr && ioController.FindParamInSlot(**id) != nullptr)
+        if (*id && wanted && ioController.FindParamInSlot(**id) != nullptr)
             ioController.RegisterParamListener(**id, this);
         else
             id->reset();
@@ -546,15 +544,23 @@ std::optional<float> JucedGuiParamController::GetResetValue() const
     return mController.GetDescriptorOfId(mParamId).mResetValueNorm;
 }
 
-void JucedGuiParamController::SetNormalizedValue(float inValue, bool inNotify)
+bool JucedGuiParamController::SetNormalizedValue(float inValue, bool inNotify)
 {
     const float value = std::clamp(inValue, 0.0f, 1.0f);
     CLog::Write("gui", kLogInfo, "Gui change to ", value, " - update value for parameter ", GetName(),
                 " id:", mParamId);
-    PerformOwnEdit(ParamValue(value));
-    if (!inNotify && mView != nullptr)
-        return;
-    ForwardChange();
+    return SetOwnValue(ParamValue(value), inNotify);
+}
+
+bool JucedGuiParamController::SetOwnValue(const ParamValue& inValue, bool inNotify)
+{
+    // The edit itself tells the parameter's other listeners (the other
+    // widgets, the host); notify refreshes this widget from the value that
+    // now stands, which a forcer or a link may have changed on the way.
+    const bool set = PerformOwnEdit(inValue);
+    if (inNotify)
+        ForwardChange();
+    return set;
 }
 
 std::size_t JucedGuiParamController::GetDataSize() const
@@ -589,10 +595,7 @@ void JucedGuiParamController::SetData(const void* inData, std::size_t inSize, bo
         std::memcpy(block.data(), inData, std::min(inSize, block.size()));
     ParamValue value;
     value.SetData(block.data(), block.size());
-    PerformOwnEdit(value);
-    if (!inNotify && mView != nullptr)
-        return;
-    ForwardChange();
+    SetOwnValue(value, inNotify);
 }
 
 const MappingTools::ParamMapping* JucedGuiParamController::GetMapping() const
@@ -625,7 +628,7 @@ void JucedGuiParamController::BeginEdit()
     ++mGestureDepth;
 }
 
-void JucedGuiParamController::PerformOwnEdit(const ParamValue& inValue)
+bool JucedGuiParamController::PerformOwnEdit(const ParamValue& inValue)
 {
     // Inside an open gesture the write is a plain editor edit; alone it is a
     // complete gesture, reported with its own begin and end edit. It goes out
@@ -643,7 +646,8 @@ void JucedGuiParamController::PerformOwnEdit(const ParamValue& inValue)
         std::optional<ParamValue>& mWrite;
         ~Reset() { mWrite.reset(); }
     } reset{mOwnWrite};
-    mController.PerformEditOnMessageThread(mGestureDepth > 0 ? kSourceEditor : kSourceGesture, mParamId, inValue);
+    return mController.PerformEditOnMessageThread(mGestureDepth > 0 ? kSourceEditor : kSourceGesture, mParamId,
+                                                  inValue);
 }
 
 void JucedGuiParamController::OpenPendingGesture()
@@ -678,26 +682,21 @@ std::string JucedGuiParamController::GetValueText() const
     }
     if (mView == nullptr)
         return {};
-    // The bare text is the view's own when it formats its value its own way
-    // (its display mapping and precision). A view that leaves it to the base
-    // would show the normalised value: the host's text stands in for it.
-    std::optional<std::string> own;
+    // The bare text is the view's: a widget with a display mapping or a
+    // precision of its own shows its own number, and the units follow it.
+    std::string bare;
     try
     {
-        own = JuceVorlakeLib::DeclarativeUI::GetOwnValueText(*mView, static_cast<int>(mParamId));
+        bare = mView->GetValueText(static_cast<int>(mParamId));
     }
     catch (const std::exception& error)
     {
+        // Asked from paint and hover handlers: a view that cannot read the
+        // parameter (an entry unbound meanwhile) would take the editor down.
         CLog::Write("gui", kLogError, "Value text of ", GetName(), ": ", error.what());
-    }
-    if (own)
-        return FormatUnitValue(*own, unit);
-    Steinberg::Vst::String128 text{};
-    if (mController.getParamStringByValue(mParamId, GetNormalizedValue(), text) != Steinberg::kResultOk)
         return {};
-    return FormatUnitValue(WholeStepValueText(mController.GetDescriptorOfId(mParamId), GetNormalizedValue(),
-                                              VST3::StringConvert::convert(text, 128)),
-                           unit);
+    }
+    return FormatUnitValue(bare, unit);
 }
 
 std::string JucedGuiParamController::FormatUnitValue(const std::string& inBare, const std::string& inUnit)

@@ -47,9 +47,10 @@ public:
     std::vector<std::string> GetDiscreteValueNames() const override;
     float GetNormalizedValue() const override;
     float GetDefaultNormalizedValue() const override;
-    // A widget edit: begin, perform and end edit reach the host; inNotify has
-    // the other views of the parameter follow.
-    void SetNormalizedValue(float inValue, bool inNotify) override;
+    // A widget edit: begin, perform and end edit reach the host and the
+    // parameter's other views follow; inNotify refreshes this widget too.
+    // False when the value could not be set.
+    bool SetNormalizedValue(float inValue, bool inNotify) override;
     std::string GetValueText() const override;
     std::string GetUnit() const override;
     // A widget's gesture (a drag, a press): one begin and one end edit reach
@@ -128,7 +129,9 @@ private:
     // Opens the host's edit of a gesture that has not written a value yet.
     void OpenPendingGesture();
     // Performs the widget's edit; its echo is not handed back to the widget.
-    void PerformOwnEdit(const ParamValue& inValue);
+    bool PerformOwnEdit(const ParamValue& inValue);
+    // The edit of SetNormalizedValue and SetData: the set-value result.
+    bool SetOwnValue(const ParamValue& inValue, bool inNotify);
     void OnMidiAssignmentRecord(const ParamValue& inValue);
     void OnMacroAssignmentRecord(const ParamValue& inValue);
     // "MIDI Assign" switched (inModeChanged) or the learn target moved: the

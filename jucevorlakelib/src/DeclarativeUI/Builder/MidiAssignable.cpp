@@ -6,11 +6,22 @@
 #include "DeclarativeUI/SmartComponent.h"
 #include "widgets/midilearn/MidiLearnManager.h"
 
+#include "basictools/Exception.h"
+
 #include <algorithm>
 #include <tuple>
 
 namespace Vorlake::JuceVorlakeLib::DeclarativeUI
 {
+
+void MidiAssignable::Init(IMidiAssignmentManager* inOwner, SmartComponent* inComponent, int inParamId)
+{
+    if (inComponent == nullptr)
+        KYV_THROW("Cannot have a parent null");
+    mOwner = inOwner;
+    mComponent = inComponent;
+    mParamId = inParamId;
+}
 
 void MidiAssignable::UpdateFromParameter(IBoundParameterController* inController)
 {

@@ -242,7 +242,11 @@ public:
     std::optional<float> GetResetValue() const override { return Parameter().mReset; }
     bool IsBusy() const override { return mModel.IsBusy(); }
     bool IsForwardedBusy() const override { return mModel.IsForwardedBusy(); }
-    void SetNormalizedValue(float inValue, bool inNotify) override { mModel.SetValue(mId, inValue, inNotify); }
+    bool SetNormalizedValue(float inValue, bool inNotify) override
+    {
+        mModel.SetValue(mId, inValue, inNotify);
+        return true;
+    }
     bool SelectForMidiAssignment(bool inUnselect, bool /*inSwitchLearn*/) override
     {
         mModel.SelectForLearn(mId, inUnselect);

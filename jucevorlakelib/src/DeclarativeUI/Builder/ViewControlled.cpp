@@ -1,5 +1,4 @@
 #include "DeclarativeUI/Builder/ViewControlled.h"
-#include "DeclarativeUI/Builder/OwnValueText.h"
 
 #include "DeclarativeUI/Builder/BuilderBases.h"
 #include "DeclarativeUI/Builder/BuilderServices.h"
@@ -27,6 +26,11 @@ IViewControlled::IViewControlled(IViewControllerGenerator* inGenerator, const st
         InitParamController(inParamIds);
     if (mComponent != nullptr)
         mComponent->mViewControlled = this;
+}
+
+IViewControlled::IViewControlled(IViewControllerGenerator* inGenerator, int inParamId, SmartComponent* inComponent)
+    : IViewControlled(inGenerator, std::vector<int>{inParamId}, inComponent)
+{
 }
 
 IViewControlled::~IViewControlled()
@@ -75,23 +79,21 @@ void IViewControlled::SetParamIdAtIndex(int inIndex, int inParamId)
     if (inIndex < 0 || static_cast<std::size_t>(inIndex) >= mEntries.size())
         return;
     ParamControllerEntry& entry = mEntries[static_cast<std::size_t>(inIndex)];
-    // Re-targeting to the same parameter keeps its controller. The generator
-    // makes controllers for one parameter each, so the entry's controller is
-    // replaced by one for the new id. Whether the binding has a controller is
-    // recomputed here and not left to the slot: a binding rebound from -1
-    // would go on refusing its user's edits, and one whose last controller
-    // went would still ask it for the value (an exception in the middle of
-    // an edit).
+    // Re-targeting to the same parameter keeps its controller. Otherwise the
+    // controller is replaced by one for the new id: the generator makes
+    // controllers for one parameter each and cannot move one, and a
+    // controller kept past its parameter would go on writing the widget's
+    // edits into the parameter the entry left.
     if (entry.mParamId != inParamId || !entry.mController)
     {
         entry.mController.reset();
         entry.mParamId = inParamId;
         if (inParamId != -1 && mGenerator != nullptr)
             entry.mController = mGenerator->CreateViewController(inParamId, mComponent, this);
-        RecomputeHasController();
     }
     // The learn state follows the new parameter (its assignment, its
-    // flags); an unbound entry leaves MIDI learn.
+    // flags); an unbound entry leaves MIDI learn, whose manager would
+    // otherwise go on asking this widget about the parameter it left.
     MidiAssignable& assignable = entry.mMidiAssignable;
     if (assignable.mOwner != nullptr && assignable.mParamId != inParamId)
     {
@@ -101,11 +103,14 @@ void IViewControlled::SetParamIdAtIndex(int inIndex, int inParamId)
     }
     if (assignable.mComponent != nullptr || assignable.mOwner != nullptr)
         assignable.mParamId = entry.mController ? inParamId : -1;
-    if (entry.mController && assignable.mComponent != nullptr)
+    if (inParamId != -1)
         assignable.UpdateFromParameter(entry.mController.get());
-    // Told here, not only by the slot: the callers that rebind one entry (the
-    // macro rows' sliders, the modulation cursors) refresh nothing after, and
-    // their widget would go on showing the value of the parameter it left.
+}
+
+void IViewControlled::SetParamIdForIndex(int inIndex, int inParamId)
+{
+    SetParamIdAtIndex(inIndex, inParamId);
+    RecomputeHasController();
     OnParameterMappingChanged(inIndex, inParamId);
     UpdateViewFromModel(inParamId);
 }
@@ -123,15 +128,6 @@ void IViewControlled::RefreshAllParams()
     for (const int id : ids)
         if (id != -1)
             UpdateViewFromModel(id);
-}
-
-void MidiAssignable::Init(IMidiAssignmentManager* inOwner, SmartComponent* inComponent, int inParamId)
-{
-    if (inComponent == nullptr)
-        KYV_THROW("Cannot have a parent null");
-    mOwner = inOwner;
-    mComponent = inComponent;
-    mParamId = inParamId;
 }
 
 void IViewControlled::InitMidiAssignables(IMidiAssignmentManager* inOwner, SmartComponent* inComponent)
@@ -209,52 +205,59 @@ const ParamControllerEntry* IViewControlled::TooltipEntry() const
     return FirstBoundEntry(mEntries);
 }
 
-namespace
-{
-// A tooltip line names the parameter as the user reads it: the widget's
-// tooltip name, else the parameter's title (not its internal name).
-std::string DisplayNameOf(const std::string& inTooltipName, const ParamControllerEntry& inEntry)
-{
-    return inTooltipName.empty() ? inEntry.mController->GetTitle() : inTooltipName;
-}
-} // namespace
-
 int IViewControlled::GetParamProcessorIndex(int inParamId)
 {
     return GetParameterController(inParamId).GetEngineParamIndex();
 }
 
-std::string IViewControlled::GetDisplayName(int inParamId)
+std::string IViewControlled::GetParamName(int inParamId)
 {
-    return mTooltipName.empty() ? GetParameterController(inParamId).GetTitle() : mTooltipName;
+    return GetParameterController(inParamId).GetName();
 }
 
-namespace
+std::string IViewControlled::GetParamTitle(int inParamId)
 {
-// Set by the base GetValueText while GetOwnValueText asks: the widget made
-// no text of its own. Widgets live on the message thread; the flag is kept
-// per thread all the same.
-thread_local bool tBaseValueText = false;
-} // namespace
+    return GetParameterController(inParamId).GetTitle();
+}
+
+std::string IViewControlled::GetParamValueText(int inParamId)
+{
+    return GetParameterController(inParamId).GetValueText();
+}
+
+std::string IViewControlled::GetParamAuxText(int inParamId)
+{
+    return GetParameterController(inParamId).GetAuxText();
+}
+
+std::vector<std::string> IViewControlled::GetParamItemList(int inParamId)
+{
+    return GetParameterController(inParamId).GetDiscreteValueNames();
+}
+
+float IViewControlled::GetParamDefaultValue(int inParamId)
+{
+    return GetParameterController(inParamId).GetDefaultNormalizedValue();
+}
+
+bool IViewControlled::IsParamDiscrete(int inParamId)
+{
+    return GetParameterController(inParamId).IsDiscrete();
+}
+
+int IViewControlled::GetParamNbItems(int inParamId)
+{
+    return GetParameterController(inParamId).GetDiscreteValueCount();
+}
+
+std::string IViewControlled::GetDisplayName(int inParamId)
+{
+    return mTooltipName.empty() ? GetParamTitle(inParamId) : mTooltipName;
+}
 
 std::string IViewControlled::GetValueText(int inParamId)
 {
-    tBaseValueText = true;
     return FormatFixed(GetParameterController(inParamId).GetNormalizedValue());
-}
-
-void LeaveValueTextToParameter()
-{
-    tBaseValueText = true;
-}
-
-std::optional<std::string> GetOwnValueText(IViewControlled& ioView, int inParamId)
-{
-    tBaseValueText = false;
-    std::string text = ioView.GetValueText(inParamId);
-    if (std::exchange(tBaseValueText, false))
-        return std::nullopt;
-    return text;
 }
 
 const ParamControllerEntry* IViewControlled::TooltipValueEntry(const ParamControllerEntry& inShown) const
@@ -274,14 +277,16 @@ void IViewControlled::GetParamsInfo(std::vector<ParamTooltipInfo>& ioList)
     const ParamControllerEntry* entry = TooltipEntry();
     if (entry == nullptr)
         return;
+    // The reads name the tooltip entry's id, which GetParameterController
+    // resolves to that same entry: the first entry itself may be unbound.
     ParamTooltipInfo info;
     info.mParamId = entry->mParamId;
-    info.mName = entry->mController->WithMacroNames(DisplayNameOf(mTooltipName, *entry));
-    info.mValueText = TooltipValueEntry(*entry)->mController->GetValueText();
+    info.mName = entry->mController->WithMacroNames(GetDisplayName(entry->mParamId));
+    info.mValueText = GetParamValueText(TooltipValueEntry(*entry)->mParamId);
     info.mColour = mTooltipColour;
     info.mNumericText = juce::String(entry->mController->GetNormalizedValue(), 6).toStdString();
     info.mUnitText = entry->mController->GetUnit();
-    info.mParamName = entry->mController->GetName();
+    info.mParamName = GetParamName(entry->mParamId);
     ioList.push_back(std::move(info));
 }
 
@@ -300,8 +305,8 @@ void IViewControlled::GetShortParamsInfo(std::vector<ParamTooltipInfo>& ioList)
         return;
     ParamTooltipInfo info;
     info.mParamId = GetTooltipParamId();
-    info.mName = entry->mController->WithMacroNames(DisplayNameOf(mTooltipName, *entry));
-    info.mValueText = TooltipValueEntry(*entry)->mController->GetAuxText();
+    info.mName = entry->mController->WithMacroNames(GetDisplayName(entry->mParamId));
+    info.mValueText = GetParamAuxText(TooltipValueEntry(*entry)->mParamId);
     ioList.push_back(std::move(info));
 }
 
@@ -393,10 +398,9 @@ std::string WidgetName(const SmartComponent* inComponent)
 
 int IViewControlled::CheckDiscreteParameter(int inParamId)
 {
-    IBoundParameterController& controller = GetParameterController(inParamId);
-    const int count = controller.GetDiscreteValueCount();
+    const int count = GetParamNbItems(inParamId);
     if (count == 0)
-        KYV_THROW("IViewControlled - The parameter ", controller.GetName(), "(attached to ", WidgetName(mComponent),
+        KYV_THROW("IViewControlled - The parameter ", GetParamName(inParamId), "(attached to ", WidgetName(mComponent),
                   ") should be discrete but isn't, maybe you forgot to assign an item list for this parameter.");
     return count;
 }
@@ -405,9 +409,9 @@ int IViewControlled::CheckDiscreteValueCount(int inParamId, int inExpected)
 {
     const int count = CheckDiscreteParameter(inParamId);
     if (count != inExpected)
-        KYV_THROW("IViewControlled - The parameter ", GetParameterController(inParamId).GetName(), "(attached to ",
-                  WidgetName(mComponent), ") have ", count,
-                  " discrete values but this not match to the component nb values (", inExpected, ")");
+        KYV_THROW("IViewControlled - The parameter ", GetParamName(inParamId), "(attached to ", WidgetName(mComponent),
+                  ") have ", count, " discrete values but this not match to the component nb values (", inExpected,
+                  ")");
     return count;
 }
 
@@ -552,18 +556,17 @@ IBoundParameterController* IViewControlled::GetShownController()
     return bound == mEntries.end() ? nullptr : bound->mController.get();
 }
 
-void IViewControlled::SetParamNormalizedValue(int inParamId, float inValue, bool inNotify)
+bool IViewControlled::SetParamNormalizedValue(int inParamId, float inValue, bool inNotify)
 {
-    GetParameterController(inParamId).SetNormalizedValue(inValue, inNotify);
+    return GetParameterController(inParamId).SetNormalizedValue(inValue, inNotify);
 }
 
-void IViewControlled::SetParamDiscreteIndex(int inParamId, int inIndex, bool inNotify)
+bool IViewControlled::SetParamDiscreteIndex(int inParamId, int inIndex, bool inNotify)
 {
-    IBoundParameterController& controller = GetParameterController(inParamId);
-    const int last = controller.GetDiscreteValueCount() - 1;
+    const int last = GetParamNbItems(inParamId) - 1;
     const int index = std::clamp(inIndex, 0, std::max(last, 0));
     const float value = last > 0 ? static_cast<float>(index) / static_cast<float>(last) : 0.0f;
-    controller.SetNormalizedValue(value, inNotify);
+    return SetParamNormalizedValue(inParamId, value, inNotify);
 }
 
 namespace
@@ -656,7 +659,7 @@ bool IViewControlled::RegisterNamedSlot(Slots& ioSlots, std::string_view inName)
     else if (inName == "Parameter_NotifyIdx")
         ioSlots.RegisterSlot<void(int, int)>(inName, [this](int i, int v) { SetEntryActive(i, v); });
     else if (inName == "SetParamIdForIndex")
-        ioSlots.RegisterSlot<void(int, int)>(inName, [this](int index, int id) { SetParamIdAtIndex(index, id); });
+        ioSlots.RegisterSlot<void(int, int)>(inName, [this](int index, int id) { SetParamIdForIndex(index, id); });
     else if (inName == "UnselectControllerForAssignment" || inName == "SelectControllerForAssignment")
     {
         const bool unselect = inName == "UnselectControllerForAssignment";

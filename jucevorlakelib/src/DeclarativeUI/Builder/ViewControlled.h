@@ -55,8 +55,8 @@ public:
     }
     virtual float GetDefaultNormalizedValue() const = 0;
     // Sets the value; with inNotify the change is announced to every view of
-    // the parameter.
-    virtual void SetNormalizedValue(float inValue, bool inNotify) = 0;
+    // the parameter. False when the value could not be set.
+    virtual bool SetNormalizedValue(float inValue, bool inNotify) = 0;
     virtual std::string GetValueText() const = 0;
     // The unit of the plain value ("Hz", "dB"); empty when it has none.
     virtual std::string GetUnit() const { return {}; }
@@ -223,6 +223,8 @@ class IViewControlled : public ISignalSlotRegistration
 public:
     IViewControlled(IViewControllerGenerator* inGenerator, const std::vector<int>& inParamIds,
                     SmartComponent* inComponent);
+    // The same with the one-element list [inParamId].
+    IViewControlled(IViewControllerGenerator* inGenerator, int inParamId, SmartComponent* inComponent);
     virtual ~IViewControlled();
     IViewControlled(const IViewControlled&) = delete;
     IViewControlled& operator=(const IViewControlled&) = delete;
@@ -236,6 +238,21 @@ public:
     // to, -1 when unbound (the current entry's for -1, as every per-parameter
     // read).
     virtual int GetParamProcessorIndex(int inParamId);
+    // The per-parameter reads, from the controller GetParameterController
+    // gives (they throw as it does). The base algorithms (tooltip lines, the
+    // discrete checks and writes, the default of "ResetParam") read through
+    // them, so a widget that describes a parameter its own way overrides them.
+    virtual std::string GetParamName(int inParamId);
+    virtual std::string GetParamTitle(int inParamId);
+    // The parameter's value as its controller writes it (with its unit).
+    virtual std::string GetParamValueText(int inParamId);
+    virtual std::string GetParamAuxText(int inParamId);
+    // The item names of a discrete parameter; empty when it has none.
+    virtual std::vector<std::string> GetParamItemList(int inParamId);
+    virtual float GetParamDefaultValue(int inParamId);
+    virtual bool IsParamDiscrete(int inParamId);
+    // The number of items (discrete values), 0 when it has none.
+    virtual int GetParamNbItems(int inParamId);
     // Entry inIndex is now bound to inParamId.
     virtual void OnParameterMappingChanged(int /*inIndex*/, int /*inParamId*/) {}
     // What the parameter tooltip shows: by default one line for the first
@@ -250,7 +267,7 @@ public:
     // The parameter whose value the tooltip reports; -1: the shown one.
     virtual int GetTooltipParamId() const { return -1; }
     // The tooltip name when one is set, else the parameter's title.
-    std::string GetDisplayName(int inParamId);
+    virtual std::string GetDisplayName(int inParamId);
     // The display text of the parameter's value; by default its normalised
     // value with six decimals. Widgets that show a value their own way
     // override it.
@@ -261,9 +278,16 @@ public:
     void InitParamController(const std::vector<int>& inParamIds);
     void ReplaceParamIds(const std::vector<int>& inParamIds);
     // Rebinds one entry (-1 unbinds it; an index outside the list does
-    // nothing), then tells the widget: OnParameterMappingChanged, then
-    // UpdateViewFromModel with the new id.
+    // nothing). The widget is not told: a caller that rebinds several
+    // entries tells it once they all stand (RecomputeHasController, then
+    // RefreshAllParams), so it never shows a half rebound list.
     void SetParamIdAtIndex(int inIndex, int inParamId);
+    // One entry rebound and the widget told ("SetParamIdForIndex"):
+    // SetParamIdAtIndex, whether the binding has a controller, then
+    // OnParameterMappingChanged and UpdateViewFromModel with the new id.
+    void SetParamIdForIndex(int inIndex, int inParamId);
+    // Whether some entry has a controller, after entries were rebound.
+    void RecomputeHasController();
     // Makes entry inIndex (clamped to the list) the current one: the
     // per-parameter reads and writes serve it, and it alone is active.
     void SwitchParam(int inIndex);
@@ -326,10 +350,9 @@ public:
     // GetParameterController(-1) it never lands on an unbound first entry.
     IBoundParameterController* GetShownController();
     // The index is clamped to the parameter's items, so a stale index from a
-    // signal never sends a value outside 0..1.
-    void SetParamDiscreteIndex(int inParamId, int inIndex, bool inNotify);
-    void SetParamNormalizedValue(int inParamId, float inValue, bool inNotify);
-    float GetParamDefaultValue(int inParamId) { return GetParameterController(inParamId).GetDefaultNormalizedValue(); }
+    // signal never sends a value outside 0..1. Both give the set-value result.
+    bool SetParamDiscreteIndex(int inParamId, int inIndex, bool inNotify);
+    bool SetParamNormalizedValue(int inParamId, float inValue, bool inNotify);
 
     const std::vector<ParamControllerEntry>& GetEntries() const { return mEntries; }
     // The MIDI-learn state of the entry a single-value widget shows and edits
@@ -414,7 +437,6 @@ protected:
     SmartComponent* mComponent;
 
 private:
-    void RecomputeHasController();
     // Once an entry is current, the first active entry becomes it (with a
     // refresh); nothing while no entry was ever switched to.
     void FollowFirstActiveEntry();

@@ -36,7 +36,7 @@ std::string Numbered(const char* inBefore, std::size_t inNumber, const char* inA
 void Bind(SmartComponent* ioWidget, int inIndex, std::int32_t inParamId)
 {
     if (auto* view = dynamic_cast<IViewControlled*>(ioWidget))
-        view->SetParamIdAtIndex(inIndex, inParamId);
+        view->SetParamIdForIndex(inIndex, inParamId);
 }
 
 void Enable(SmartComponent* ioWidget, bool inEnabled)

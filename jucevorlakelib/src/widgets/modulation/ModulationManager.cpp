@@ -530,7 +530,7 @@ IBoundParameterController* ModulationManager::Entry(int inIndex) const
 
 void ModulationManager::Rebind(IViewControlled& ioView, int inIndex, int inParamId)
 {
-    ioView.SetParamIdAtIndex(inIndex, inParamId);
+    ioView.SetParamIdForIndex(inIndex, inParamId);
 }
 
 IBoundParameterController* ModulationManager::Cursor(Role inRole, std::int32_t inBase, std::uint64_t inSource,

@@ -1,6 +1,4 @@
 #include "widgets/sliders/ISlider.h"
-
-#include "DeclarativeUI/Builder/OwnValueText.h"
 #include "widgets/sliders/SliderDragLock.h"
 
 #include "basictools/Exception.h"
@@ -122,11 +120,6 @@ std::string ISlider::GetParameterUnit(int inParamId) const
     return controller != nullptr ? controller->GetUnit() : std::string();
 }
 
-bool ISlider::IsParamDiscrete(int inParamId)
-{
-    return GetParamValueCount(inParamId) > 0;
-}
-
 int ISlider::GetParamValueCount(int inParamId)
 {
     return GetParameterController(inParamId).GetDiscreteValueCount();
@@ -236,11 +229,7 @@ std::string ISlider::GetValueText(int inParamId)
         return std::to_string(index + mDiscreteValueOffset);
     }
     // A bare number: the binding's text carries the unit (rescaled to ms or
-    // kHz in the plug-in), which the views add only when asked. Without a
-    // mapping or precision of the slider's own the number is the
-    // parameter's, and the binding shows the parameter's own text.
-    if (!mHasCustomMapping && !mHasCustomPrecision)
-        LeaveValueTextToParameter();
+    // kHz in the plug-in), which the views add only when asked.
     const PotardMapper parameter = GetParameterMapper(inParamId);
     const float plain = (mHasCustomMapping ? mCustomMapping : parameter).ToValue(controller.GetNormalizedValue());
     return (mHasCustomPrecision ? mCustomMapping : parameter).ValueText(plain);

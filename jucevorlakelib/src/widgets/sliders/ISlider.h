@@ -268,7 +268,6 @@ public:
     PotardMapper GetParameterMapper(int inParamId) const;
     // The parameter's unit; empty when it has none or is not bound here.
     std::string GetParameterUnit(int inParamId) const;
-    bool IsParamDiscrete(int inParamId);
     int GetParamValueCount(int inParamId);
     // While MIDI learn waits for a controller for the shown parameter the
     // slider takes no press, drag or double click as an edit.
