@@ -408,12 +408,23 @@ def is_list(param, most=200):
 
 BREAK_POINT_NOTE_OFFSET = 21
 
+# Times and frequencies span several magnitudes (a fixed frequency from
+# 0.37 Hz to 20 kHz, a segment time up to two minutes): at their mapping's
+# fixed decimals the longest values run past the field ("1013.41 Hz",
+# "120.000"). Their fields write the decimals the magnitude takes ("1013 Hz",
+# "440.0 Hz", "0.005 s"), as the host writes those values.
+MAGNITUDE_DECIMAL_UNITS = ("s", "ms", "Hz")
+# The name a label keeps when it names its field's unit, where its last
+# words would not say what the field holds.
+UNIT_LABEL_NAMES = {"Fixed Freq": "Fixed"}
+
 
 def value_text(depth, param, title, x, y, w, h, size=VALUE_SIZE, bare=False):
     """The value of a parameter as text with its unit, dragged up and down or
-    typed in. The engine's own text of the value carries its mapping and unit;
-    a coarse ratio reads as the home page's ratios do ("x 2"). A bare value
-    leaves its unit to the label of its row or table."""
+    typed in. The field writes the value through the parameter's mapping, at
+    its decimals (times and frequencies at their magnitude's) and with its
+    unit; a coarse ratio reads as the home page's ratios do ("x 2"). A bare
+    value leaves its unit to the label of its row or table."""
     prefix = dict(text_prefix="x ") if param.name.endswith("Freq Coarse") else {}
     # A level scaling break point reads as the note its picture names ("C3"
     # for 39): break point 0 is MIDI note 21.
@@ -421,6 +432,8 @@ def value_text(depth, param, title, x, y, w, h, size=VALUE_SIZE, bare=False):
         prefix = dict(text_note_offset=BREAK_POINT_NOTE_OFFSET)
     if bare:
         prefix["param_text_unit"] = "0"
+    if param.mapping is not None and param.unit in MAGNITUDE_DECIMAL_UNITS:
+        prefix["mapping_precision"] = "-1"
     emit(depth, "<textslider %s/>" % a(title=title, x=x, y=y, w=w, h=h, param=param.name,
                                         **control_help(param, VALUE_HELP), text_color=VALUE_TEXT,
                                         bg_color=VALUE_BG, text_fontsize=size, text_justify="c",
@@ -532,13 +545,31 @@ def item_texts(name):
     sys.exit("make_kyv_gui.py: no parameter %s in %s" % (name, DESCRIPTION))
 
 
+def texts_with_unit_fit(param, w, size=LABEL_SIZE):
+    """Whether every text of a value field w wide followed by its unit fits:
+    the items of a list ("-75.000 ct"), the widest values of a time or a
+    frequency ("20000 Hz"). A field that does not is written bare beside its
+    knob, and its label names the unit."""
+    if not param.unit:
+        return True
+    if param.items:
+        texts = [item for item in item_texts(param.name) if item]
+    elif param.mapping is not None and param.unit in MAGNITUDE_DECIMAL_UNITS:
+        texts = value_texts(param)
+    else:
+        return True
+    # The field's text runs to its edges (no margin of its own).
+    return all(metrics().width(text + " " + param.unit, size) <= w for text in texts)
+
+
 def knob(depth, param, x, y, w, h):
     """A continuous parameter or a long list in a cell: a knob whose arc
     shows the value, beside the value as text with its unit."""
     emit(depth, "<softknob %s/>" % a(title=param.name + " Control", x=x, y=y, w=h, h=h, param=param.name,
                                       **control_help(param, KNOB_HELP), bg_color=KNOB_TRACK, fg_color=KNOB_ARC,
                                       ring_thickness=0.45, center_color=KNOB_CENTER, center_size=0.45, **DRAG))
-    value_text(depth, param, param.name + " Value", x + h + 1, y + (h - BOX_H) // 2, w - h - 1, BOX_H, LABEL_SIZE)
+    value_text(depth, param, param.name + " Value", x + h + 1, y + (h - BOX_H) // 2, w - h - 1, BOX_H, LABEL_SIZE,
+               bare=not texts_with_unit_fit(param, w - h - 1))
 
 
 # Short forms of the effect names that begin many labels; the hover help
@@ -892,8 +923,16 @@ def cell(depth, p, x, y, text=None):
                                                   tooltip="The macro's name (set on the Macros page); its value "
                                                   "in percent"))
     else:
+        shown = text or short(p.title)
+        knob_h = CELL_H - LABEL_H
+        if not is_list(p, LONGEST_COMBO) and not texts_with_unit_fit(p, CELL_W - knob_h - 1):
+            # With the unit the name keeps its last words that fit ("Tuning (ct)").
+            words = UNIT_LABEL_NAMES.get(shown, shown).split()
+            while len(words) > 1 and not fits(" ".join(words) + " (%s)" % p.unit, CELL_W, LABEL_SIZE):
+                words.pop(0)
+            shown = " ".join(words) + " (%s)" % p.unit
         emit(depth, "<label %s/>" % a(title=p.name + " Label", x=x, y=y, w=CELL_W, h=LABEL_H,
-                                       text=text or short(p.title), text_color=LABEL_TEXT, text_fontsize=LABEL_SIZE,
+                                       text=shown, text_color=LABEL_TEXT, text_fontsize=LABEL_SIZE,
                                        tooltip=help_text(p)))
     if is_list(p, LONGEST_COMBO):
         control(depth, p, x, y + LABEL_H, CELL_W, BOX_H, shown=text or short(p.title))

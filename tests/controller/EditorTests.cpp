@@ -1762,9 +1762,11 @@ TEST_F(EditorTest, RebuildSwapsInTheNewRootOnlyForTheLiveView)
     EXPECT_EQ(mController->GetViewComp()->getParentComponent(), liveView);
 }
 
-// A knob with a display mapping of its own (0 to 100, one decimal) over the
-// main volume: its tooltip line shows the knob's number with the unit, not
-// the host's text of the value.
+// A knob's tooltip line shows the knob's own number with the parameter's
+// unit, not the host's text of the value: with a display mapping of its own
+// (0 to 100, one decimal) over the main volume, and without one over a fixed
+// frequency, which the knob writes at its mapping's two decimals where the
+// host writes one.
 TEST_F(EditorTest, ATooltipLineOfAWidgetWithItsOwnValueTextShowsThatText)
 {
     namespace fs = std::filesystem;
@@ -1772,26 +1774,43 @@ TEST_F(EditorTest, ATooltipLineOfAWidgetWithItsOwnValueTextShowsThatText)
     fs::remove_all(folder);
     fs::create_directories(folder);
     UseShippedGuiWith(folder, R"(<knob title="Own Text Knob" x="0" y="0" w="20" h="20" param="MasterVol" )"
-                              R"(mapping-min="0" mapping-max="100" mapping-precision="1"/>)");
+                              R"(mapping-min="0" mapping-max="100" mapping-precision="1"/>)"
+                              R"(<knob title="Plain Knob" x="20" y="0" w="20" h="20" param="Op 1 Freq Fixed"/>)");
     if (HasFatalFailure())
         return;
-    const auto [volume, found] = FindSlotParamIdByName(BaseController::kMainInstrumentId, 0, "MasterVol");
-    ASSERT_TRUE(found);
+    const auto [volume, volumeFound] = FindSlotParamIdByName(BaseController::kMainInstrumentId, 0, "MasterVol");
+    const auto [fixed, fixedFound] = FindSlotParamIdByName(BaseController::kMainInstrumentId, 0, "Op 1 Freq Fixed");
+    ASSERT_TRUE(volumeFound && fixedFound);
+    const float hz440 = mController->GetDescriptorOfId(fixed).mMapping.ToNormalized(440.0f);
     ASSERT_EQ(mController->setParamNormalized(volume, 0.25), kResultOk);
+    ASSERT_EQ(mController->setParamNormalized(fixed, hz440), kResultOk);
 
     IPtr<IPlugView> view = Open();
     ASSERT_TRUE(view);
-    auto* knob = dynamic_cast<IViewControlled*>(mController->GetUIBuilder()->FindComponent("Own Text Knob"));
-    ASSERT_NE(knob, nullptr);
-    std::vector<Vorlake::JuceVorlakeLib::DeclarativeUI::ParamTooltipInfo> lines;
-    knob->GetParamsInfo(lines);
-    ASSERT_EQ(lines.size(), 1u);
     const std::string unit = mController->GetDescriptorOfId(volume).mUnit;
-    EXPECT_EQ(lines.front().mValueText, unit.empty() ? "25.0" : "25.0 " + unit);
-    Vst::String128 host{};
-    ASSERT_EQ(mController->getParamStringByValue(volume, 0.25, host), kResultOk);
-    EXPECT_EQ(lines.front().mValueText.find(VST3::StringConvert::convert(host, 128)), std::string::npos)
-        << "the host's text: " << lines.front().mValueText;
+    struct Case
+    {
+        const char* mKnob;
+        Vst::ParamID mId;
+        double mValue;
+        std::string mExpected;
+    };
+    for (const Case& c : {Case{"Own Text Knob", volume, 0.25, unit.empty() ? "25.0" : "25.0 " + unit},
+                          Case{"Plain Knob", fixed, hz440, "440.00 Hz"}})
+    {
+        auto* knob = dynamic_cast<IViewControlled*>(mController->GetUIBuilder()->FindComponent(c.mKnob));
+        ASSERT_NE(knob, nullptr) << c.mKnob;
+        std::vector<Vorlake::JuceVorlakeLib::DeclarativeUI::ParamTooltipInfo> lines;
+        knob->GetParamsInfo(lines);
+        ASSERT_EQ(lines.size(), 1u) << c.mKnob;
+        EXPECT_EQ(lines.front().mValueText, c.mExpected) << c.mKnob;
+        Vst::String128 host{};
+        ASSERT_EQ(mController->getParamStringByValue(c.mId, c.mValue, host), kResultOk);
+        const std::string hostText = VST3::StringConvert::convert(host, 128);
+        const std::string hostUnit = mController->GetDescriptorOfId(c.mId).mUnit;
+        EXPECT_NE(lines.front().mValueText, hostText) << c.mKnob;
+        EXPECT_NE(lines.front().mValueText, hostText + " " + hostUnit) << c.mKnob;
+    }
 }
 
 // A GUI file author rebuilds the editor after changing an image: the rebuilt
@@ -3356,3 +3375,65 @@ TEST(EditorSharedObjects, GoWithTheLastInstanceAndComeBackWithTheNextEditor)
 }
 
 } // namespace
+
+namespace
+{
+// The drawn glyphs of a text slider's text, without blanks, and the text
+// itself without blanks: equal when nothing is cut.
+std::pair<std::string, std::string> DrawnAndWhole(const Vorlake::JuceVorlakeLib::TextSlider& inSlider)
+{
+    const std::string shown = inSlider.GetText();
+    juce::GlyphArrangement glyphs;
+    inSlider.GetTextDrawable().LayoutText(glyphs, shown, true);
+    juce::String drawn;
+    for (int i = 0; i < glyphs.getNumGlyphs(); ++i)
+        if (!glyphs.getGlyph(i).isWhitespace())
+            drawn += juce::String::charToString(glyphs.getGlyph(i).getCharacter());
+    return {drawn.toStdString(), juce::String::fromUTF8(shown.c_str()).removeCharacters(" \n\t").toStdString()};
+}
+
+void CollectTextSliders(juce::Component& inTree, std::vector<Vorlake::JuceVorlakeLib::TextSlider*>& ioSliders)
+{
+    if (auto* slider = dynamic_cast<Vorlake::JuceVorlakeLib::TextSlider*>(&inTree))
+        ioSliders.push_back(slider);
+    for (int i = 0; i < inTree.getNumChildComponents(); ++i)
+        CollectTextSliders(*inTree.getChildComponent(i), ioSliders);
+}
+} // namespace
+
+// Every value field of the shipped editor shows its whole text (with its
+// unit where it writes one) across its range and at its default: no glyph is
+// cut at the field's edge.
+TEST_F(EditorTest, EveryTextSliderOfTheShippedEditorShowsItsWholeText)
+{
+    IPtr<IPlugView> view = Open();
+    ASSERT_TRUE(view);
+    std::vector<Vorlake::JuceVorlakeLib::TextSlider*> sliders;
+    CollectTextSliders(*mController->GetViewComp(), sliders);
+    ASSERT_GT(sliders.size(), 1000u);
+    std::set<std::string> reported;
+    for (auto* slider : sliders)
+    {
+        if (!slider->HasController())
+            continue;
+        const int id = slider->GetShownParamId();
+        ASSERT_GE(id, 0) << slider->getName();
+        const auto& controller = slider->GetParameterController(id);
+        std::vector<float> values = {controller.GetDefaultNormalizedValue()};
+        for (int step = 0; step <= 16; ++step)
+            values.push_back(static_cast<float>(step) / 16.0f);
+        for (const float value : values)
+        {
+            mController->SetParamValue(BaseController::kSourceEditor, static_cast<std::uint32_t>(id),
+                                       ParamValue(value));
+            const auto [drawn, whole] = DrawnAndWhole(*slider);
+            // One line per parameter kind is enough to read.
+            std::string kind = controller.GetName();
+            kind.erase(std::remove_if(kind.begin(), kind.end(), [](char c) { return c >= '0' && c <= '9'; }),
+                       kind.end());
+            if (drawn != whole && reported.insert(kind).second)
+                ADD_FAILURE() << slider->getName() << " at " << value << " shows \"" << slider->GetText()
+                              << "\", drawn \"" << drawn << "\"";
+        }
+    }
+}

@@ -194,7 +194,8 @@ TEST_F(ParameterTextsTest, EveryTooltipNamesItsParameterAsTheHostListsIt)
     }
 }
 
-// The fine tuning reads as the cents it tunes by, with its unit, and a note
+// The fine tuning reads as the cents it tunes by, its label names the unit,
+// and a note
 // rendered through the bundle at that setting sounds that many cents from
 // the note at the middle setting (which is the standard pitch).
 TEST_F(ParameterTextsTest, TheFineTuningReadsAsTheCentsHeard)
@@ -210,7 +211,8 @@ TEST_F(ParameterTextsTest, TheFineTuningReadsAsTheCentsHeard)
     {
         int mStep; // -64 .. 63
         const char* mShown;
-    } cases[] = {{0, "0.000 ct"}, {10, "11.719 ct"}, {-64, "-75.000 ct"}, {63, "73.828 ct"}};
+    } cases[] = {{0, "0.000"}, {10, "11.719"}, {-64, "-75.000"}, {63, "73.828"}};
+    EXPECT_EQ(Shown("Master Tuning Label"), "Tuning (ct)");
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.mStep);
@@ -271,12 +273,12 @@ TEST_F(ParameterTextsTest, ADelayShowsTheTimeItsRepeatsComeAfter)
          {{"Fx 1 Type", 3.0 / 11}, {"Fx 1 DigiDelaySync", 0}, {"Fx 1 DigiDelayTime", 0.3}},
          "Fx1DigiDelayTime Value",
          "Fx1DigiDelayRatio Control",
-         "84.9 ms"},
+         "84.9"},
         {"digital free long",
          {{"Fx 1 Type", 3.0 / 11}, {"Fx 1 DigiDelaySync", 0}, {"Fx 1 DigiDelayTime", 0.8}},
          "Fx1DigiDelayTime Value",
          "Fx1DigiDelayRatio Control",
-         "529 ms"},
+         "529"},
         {"digital eighth",
          {{"Fx 1 Type", 3.0 / 11}, {"Fx 1 DigiDelaySync", 1}, {"Fx 1 DigiDelayRatio", 8.0 / 16}},
          "Fx1DigiDelayRatio Control",
@@ -291,7 +293,7 @@ TEST_F(ParameterTextsTest, ADelayShowsTheTimeItsRepeatsComeAfter)
          {{"Fx 1 Type", 1.0 / 11}, {"Fx 1 AnalogDelayDepth", 0}, {"Fx 1 AnalogDelayTime", 0.5}},
          "Fx1AnalogDelayTime Value",
          nullptr,
-         "259 ms"},
+         "259"},
     };
     for (const auto& c : cases)
     {
@@ -314,6 +316,13 @@ TEST_F(ParameterTextsTest, ADelayShowsTheTimeItsRepeatsComeAfter)
         const std::string shown = Shown(c.mShownControl);
         EXPECT_EQ(shown, c.mShown);
         const bool synced = shown.find('/') != std::string::npos;
+        // A free time is in milliseconds, as its label says.
+        if (!synced)
+        {
+            std::string label = c.mShownControl;
+            label.replace(label.rfind(" Value"), 6, " Label");
+            EXPECT_EQ(Shown(label), "Time (ms)");
+        }
         for (const double bpm : synced ? std::vector<double>{120.0, 90.0, 140.0} : std::vector<double>{120.0})
         {
             const double expected = synced ? NoteSeconds(shown, bpm) : Number(shown) / 1000.0;

@@ -73,10 +73,12 @@ void ISlider::RegisterSliderSlots()
 
 void ISlider::ApplyPrecisionOptions()
 {
-    if (mMappingPrecision != -1)
+    // A precision of -1 is one too (the magnitude's decimals), not the lack of one.
+    if (mHasMappingPrecision)
     {
         mCustomMapping.mPrecision = mMappingPrecision;
-        mCustomMapping.mFinePrecision = mMappingPrecisionFineTune != -1 ? mMappingPrecisionFineTune : mMappingPrecision;
+        const bool fine = mHasMappingPrecisionFineTune || mMappingPrecisionFineTune != -1;
+        mCustomMapping.mFinePrecision = fine ? mMappingPrecisionFineTune : mMappingPrecision;
     }
 }
 

@@ -93,11 +93,13 @@ void ISlider::GetSliderAttribute(const XmlNode& inNode, SShared& ioShared, ISlid
         const float max = require("mapping-max");
         outOptions.mCustomMapping = PotardMapper::FromName(name, min, max);
     }
-    if (r.Has("mapping-precision"))
+    outOptions.mHasMappingPrecision = r.Has("mapping-precision");
+    if (outOptions.mHasMappingPrecision)
         outOptions.mMappingPrecision = static_cast<int>(ReadDecimal(r, "mapping-precision"));
-    if (r.Has("mapping-precision-finetune"))
+    outOptions.mHasMappingPrecisionFineTune = r.Has("mapping-precision-finetune");
+    if (outOptions.mHasMappingPrecisionFineTune)
         outOptions.mMappingPrecisionFineTune = static_cast<int>(ReadDecimal(r, "mapping-precision-finetune"));
-    outOptions.mHasCustomPrecision = r.Has("mapping-precision") || r.Has("mapping-precision-finetune");
+    outOptions.mHasCustomPrecision = outOptions.mHasMappingPrecision || outOptions.mHasMappingPrecisionFineTune;
     outOptions.mSnapToPrecision = ParseSnapMode(r.Text("snap-to-precision", "1"));
     outOptions.mAutomaticResetMs = r.Int("automatic-reset-ms", outOptions.mAutomaticResetMs);
     outOptions.mHoverAnimation =
