@@ -2965,9 +2965,12 @@ TEST(SlotViewsTest, ARebuildGivesTheNewRootTheAudioSettingsStateAndDumpsTheParam
             helpers += descriptor.mDisplayName.find("MIDI CC helper ") != std::string::npos ? 1 : 0;
         const std::size_t total =
             descriptors->mVstParamDescriptors.size() + descriptors->mInternalParamDescriptors.size();
-        controller->GetUIBuilder()->DumpParameters(false);
+        // Asked as the build context asks: through its parameter generator.
+        Vorlake::JuceVorlakeLib::DeclarativeUI::IParameterControllerGenerator& generator =
+            *controller->GetUIBuilder()->GetShared().mUIBuilder;
+        generator.DumpParameters(false);
         EXPECT_EQ(entries().size(), total - helpers);
-        controller->GetUIBuilder()->DumpParameters(true);
+        generator.DumpParameters(true);
         const std::vector<std::string> all = entries();
         ASSERT_EQ(all.size(), total);
         // The last entry is the last internal parameter, with bit 31 set.

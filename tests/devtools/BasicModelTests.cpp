@@ -134,6 +134,11 @@ TEST_F(BasicModelTest, DumpWritesOneNoticeLinePerEntry)
     BasicUIBuilder::DumpParametersInfos();
     EXPECT_NE(log.Find("Param: Level                - Id:0      - Val: 0.25  "), "");
     EXPECT_EQ(paramLines(), 2);
+    // What the build context reaches, its generator, lists the store too.
+    SmartComponent root("root");
+    BasicUIBuilder builder(&root);
+    builder.GetShared().mUIBuilder->DumpParameters(false);
+    EXPECT_EQ(paramLines(), 2);
     CLog::GetInstance()->SetCategoryLevel("gui", kLogWarning);
 }
 

@@ -28,6 +28,11 @@ public:
     virtual ~IParameterControllerGenerator() = default;
     // The caller owns the controller.
     virtual std::unique_ptr<IParameterController> CreateParameterController(unsigned inParameterId) = 0;
+    // Lists the parameters the generator binds to, for the GUI author who
+    // looks for a name or an id; inListAll also lists the helpers a GUI
+    // file never names. A generator without a parameter list has nothing
+    // to write.
+    virtual void DumpParameters(bool /*inListAll*/) {}
 };
 
 } // namespace Vorlake::JuceVorlakeLib::DeclarativeUI

@@ -210,6 +210,8 @@ public:
     static void ChangeParameterControllerId(BasicParameterController* ioController, std::int32_t inId);
     // One "gui" notice line per store entry.
     static void DumpParametersInfos(bool inUnused = false);
+    // The build context's generator slot lists the store.
+    void DumpParameters(bool inListAll) override { DumpParametersInfos(inListAll); }
     // The id of the first descriptor of that name; the empty name is the
     // default descriptor's. Throws CException "Param not found: NAME".
     static std::int32_t GetParamIdFromName(const std::string& inName);

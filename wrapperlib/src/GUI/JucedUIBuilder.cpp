@@ -133,7 +133,7 @@ void RegisterMacroWidgets()
 
 JucedUIBuilder::JucedUIBuilder(BaseController& ioController, SmartComponent* inRoot, std::uint32_t inSlot)
     : UIBuilder(inRoot, static_cast<int>(inSlot)), mMidiAssignments(ioController), mBuildTimings(ioController),
-      mController(ioController), mSlot(inSlot)
+      mController(ioController), mDefaultDescriptor(&ioController.GetDefaultDescriptor()), mSlot(inSlot)
 {
     JuceVorlakeLib::RegisterControlWidgets();
     RegisterMacroWidgets();
@@ -381,16 +381,18 @@ void JucedUIBuilder::DumpParameters(bool inListAll)
 {
     std::ostringstream file;
     CLog::Write("gui", kLogNotice, "Parameters Infos");
-    const InstrumentParamDesc* descriptors = FindInstrumentParamDesc(mController.GetSlotInstrumentId(mSlot));
-    const auto write = [&](const std::vector<ParamDescriptor>& inList, bool inInternal) {
-        for (std::size_t index = 0; index < inList.size(); ++index)
+    const std::uint32_t instrument = mController.GetSlotInstrumentId(mSlot);
+    const InstrumentParamDesc* descriptors = FindInstrumentParamDesc(instrument);
+    const auto write = [&](std::size_t inCount, bool inInternal) {
+        for (std::size_t index = 0; index < inCount; ++index)
         {
-            const ParamDescriptor& descriptor = inList[index];
-            if (!inInternal && !inListAll && descriptor.mDisplayName.find("MIDI CC helper ") != std::string::npos)
-                continue;
             // The parameter's index in its instrument (bit 31 for an internal
             // one), the number a GUI file's author looks up.
             const std::uint32_t id = ParamId::Compose(0, static_cast<std::uint32_t>(index), inInternal).Raw();
+            const ParamDescriptor& descriptor =
+                descriptors != nullptr ? descriptors->GetDescriptor(id) : *mDefaultDescriptor;
+            if (!inInternal && !inListAll && descriptor.mDisplayName.find("MIDI CC helper ") != std::string::npos)
+                continue;
             const BaseParameter* param = mController.FindParamInSlot(id);
             // Record parameters (assignment tables) carry no number to show.
             const ParamValue* held = param != nullptr ? param->GetValue() : nullptr;
@@ -398,11 +400,8 @@ void JucedUIBuilder::DumpParameters(bool inListAll)
             WriteParameterEntry(file, descriptor, static_cast<std::int32_t>(id), value);
         }
     };
-    if (descriptors != nullptr)
-    {
-        write(descriptors->mVstParamDescriptors, false);
-        write(descriptors->mInternalParamDescriptors, true);
-    }
+    write(GetNbVstParams(instrument), false);
+    write(GetNbInternalParams(instrument), true);
     WriteFileAtomically(GetKnownFolderPath(FOLDERID_Desktop) + "/param.txt", file.str());
     CLog::Write("gui", kLogNotice, "Parameters Infos Done");
 }

@@ -70,7 +70,7 @@ public:
     // on the desktop, for the GUI author who looks for a name or an id: the
     // host-visible ones (the MIDI controller helpers only with inListAll),
     // then the internal ones. An unwritable file still logs the two lines.
-    void DumpParameters(bool inListAll);
+    void DumpParameters(bool inListAll) override;
     // One entry: "Param: NAME - Id:ID - Val: VALUE", then " ---- TEXT" for
     // each of the parameter's list items.
     static void WriteParameterEntry(std::ostream& ioOut, const ParamDescriptor& inDescriptor, std::int32_t inId,
@@ -117,6 +117,9 @@ private:
     MidiAssignments mMidiAssignments;
     BuildTimings mBuildTimings;
     BaseController& mController;
+    // The controller's fallback descriptor: what the dump lists for an
+    // instrument that has no descriptor set (not owned).
+    const ParamDescriptor* mDefaultDescriptor;
     std::uint32_t mSlot;
     bool mNksHost = false;
     bool mSelectingStart = false;

@@ -454,6 +454,8 @@ public:
     bool IsBusy() const;
     void SetSlotsBusy(bool inBusy);
     const ParamDescriptor& GetDescriptorOfId(std::uint32_t inParamId) const;
+    // What a look-up answers for a parameter no instrument describes.
+    const ParamDescriptor& GetDefaultDescriptor() const { return mDescriptorProxy.GetDefaultDescriptor(); }
     // The title, default, unit (the parameter's second text, shown after its
     // value) and mapping setters change the parameter object only: the
     // descriptors are read once per process and shared by every instance, so
