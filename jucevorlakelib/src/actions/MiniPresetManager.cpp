@@ -50,6 +50,26 @@ int ResolveName(const std::string& inTitle, SShared& ioShared, const std::string
     return ResolveParamId(inTitle, ioShared, ioShared.ExpandConstants(inName), internal);
 }
 
+// A condition's parameter must be stepped, and its values item names of it.
+void CheckCondition(const MiniPresetManager::SaveCondition& inCondition, const std::string& inTitle,
+                    UIBuilder& ioBuilder)
+{
+    const std::unique_ptr<IParameterController> controller =
+        ioBuilder.CreateParameterController(static_cast<unsigned>(inCondition.mParamId));
+    // The errors name the parameter by its display name (empty when it
+    // has none); a controller that knows no display name gives its name.
+    std::string display = controller != nullptr ? controller->GetName() : std::string();
+    if (const auto* bound = dynamic_cast<const IBoundParameterController*>(controller.get()))
+        display = bound->HasDisplayName() ? bound->GetTitle() : std::string();
+    if (controller == nullptr || controller->GetDiscreteValueCount() <= 0)
+        KYV_THROW("[MiniPresetManager] Condition parameter must be discrete: ", display, " [", inTitle, "]");
+    const std::vector<std::string> names = controller->GetDiscreteValueNames();
+    for (const std::string& value : inCondition.mValues)
+        if (std::find(names.begin(), names.end(), value) == names.end())
+            KYV_THROW("[MiniPresetManager] Condition value ", value, " not valid for parameter ", display, " [",
+                      inTitle, "]");
+}
+
 void ReadDescription(const XmlNode& inNode, const std::string& inTitle, UIBuilder& ioBuilder,
                      const std::vector<MiniPresetManager::SaveCondition>& inConditions,
                      std::vector<MiniPresetManager::MiniPresetParam>& ioParams)
@@ -85,20 +105,11 @@ void ReadDescription(const XmlNode& inNode, const std::string& inTitle, UIBuilde
                     break;
                 condition.mValues.emplace_back(XmlValue(more));
             }
-            const std::unique_ptr<IParameterController> controller =
-                ioBuilder.CreateParameterController(static_cast<unsigned>(condition.mParamId));
-            // The errors name the parameter by its display name (empty when it
-            // has none); a controller that knows no display name gives its name.
-            std::string display = controller != nullptr ? controller->GetName() : std::string();
-            if (const auto* bound = dynamic_cast<const IBoundParameterController*>(controller.get()))
-                display = bound->HasDisplayName() ? bound->GetTitle() : std::string();
-            if (controller == nullptr || controller->GetDiscreteValueCount() <= 0)
-                KYV_THROW("[MiniPresetManager] Condition parameter must be discrete: ", display, " [", inTitle, "]");
-            const std::vector<std::string> names = controller->GetDiscreteValueNames();
-            for (const std::string& value : condition.mValues)
-                if (std::find(names.begin(), names.end(), value) == names.end())
-                    KYV_THROW("[MiniPresetManager] Condition value ", value, " not valid for parameter ", display, " [",
-                              inTitle, "]");
+            // A name the plug-in does not know is not refused, as for a
+            // "param": with no parameter its condition never holds, so what
+            // it guards is never saved, and it has no item names to check.
+            if (condition.mParamId != -1)
+                CheckCondition(condition, inTitle, ioBuilder);
             std::vector<MiniPresetManager::SaveCondition> nested = inConditions;
             nested.push_back(condition);
             ReadDescription(*child, inTitle, ioBuilder, nested, ioParams);

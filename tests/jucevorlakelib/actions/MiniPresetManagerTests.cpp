@@ -308,6 +308,25 @@ TEST_F(MiniPresetTest, AnUnknownNameResetsNoOtherParameter)
     EXPECT_TRUE(Manager().GetLastErrorMessage().empty()) << Manager().GetLastErrorMessage();
 }
 
+// A condition on a name the plug-in does not know builds: what it guards is
+// never saved (its condition cannot hold) and loads as any other value.
+TEST_F(MiniPresetTest, AConditionOnAnUnknownNameGuardsWithoutFailingTheBuild)
+{
+    ASSERT_TRUE(BuildManager({}, R"x(<param key="level" name="P1"/>
+        <condition param="NoSuchParameter" value="On"><param key="nested" name="P2"/></condition>)x"))
+        << Error();
+    Set("P1", 0.25f);
+    Set("P2", 0.75f);
+    const std::string path = (mFolder / "unknown.xml").string();
+    ASSERT_EQ(Manager().SaveInternal(path), 0);
+    const std::string text = Read(path);
+    EXPECT_NE(text.find(R"x(key="level")x"), std::string::npos) << text;
+    EXPECT_EQ(text.find("nested"), std::string::npos) << text;
+    Manager().Load(File("back.xml", R"x(<param key="nested" value="0.5"/>)x"), MiniPresetManager::AsGiven);
+    EXPECT_FLOAT_EQ(Value("P2"), 0.5f);
+    EXPECT_EQ(Manager().GetLastErrorMessage(), "");
+}
+
 TEST_F(MiniPresetTest, DescriptionErrorsNameTheManager)
 {
     // The errors name a parameter by its display name, empty when it has none.
