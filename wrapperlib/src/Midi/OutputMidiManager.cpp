@@ -545,7 +545,11 @@ bool OutputMidiManager::AddParameterPacketOnAudioMidiOutputQueue(const MidiOutpu
 {
     if (mAudioParamQueue.Push(inPacket))
         return true;
-    // No log here: the audio thread does no I/O. The sender thread reports it.
+    // Counted, not logged: a log line writes the log file and takes the
+    // logger's lock, which another thread may hold. On the audio thread, a
+    // queue that stays full would log at every packet of the block, and the
+    // block would miss its deadline: an audible drop-out. The sender thread
+    // writes the lines (LogQueueOverflows).
     mAudioParamOverflows.fetch_add(1, std::memory_order_relaxed);
     return false;
 }
@@ -560,6 +564,7 @@ bool OutputMidiManager::AddMidiNoteOnAudioMidiOutputQueue(std::int32_t inNote, s
     if (mMidiNoteQueue.Push(PackShortMidiMessage(status, static_cast<std::uint8_t>(inNote & 0x7F),
                                                  static_cast<std::uint8_t>(inVelocity & 0x7F))))
         return true;
+    // Counted for the sender thread's log, as a lost parameter packet is.
     mMidiNoteOverflows.fetch_add(1, std::memory_order_relaxed);
     return false;
 }
@@ -568,6 +573,7 @@ bool OutputMidiManager::SendAllNotesOffOnAudioMidiOutputQueue(std::int32_t inCha
 {
     if (mMidiNoteQueue.Push(PackShortMidiMessage(static_cast<std::uint8_t>(0xB0 + (inChannel & 0x0F)), 0x7B, 0x00)))
         return true;
+    // Counted for the sender thread's log, as a lost parameter packet is.
     mMidiNoteOverflows.fetch_add(1, std::memory_order_relaxed);
     return false;
 }
@@ -636,6 +642,10 @@ void OutputMidiManager::WaitAndSendQueueDataToOutput()
 
 void OutputMidiManager::LogQueueOverflows()
 {
+    // One line per wake with the count, not one per entry: a producer
+    // refused at every packet of a burst makes thousands of refusals per
+    // wake, and as many lines would keep this thread from draining the
+    // queue, which would stay full and refuse ever more packets.
     if (const std::uint64_t lost = mAudioParamOverflows.exchange(0, std::memory_order_relaxed); lost > 0)
         CLog::Write("parameters", kLogError, KYV_LOG_HERE, "No more space available in the parameter outputqueue (",
                     lost, lost == 1 ? " packet" : " packets", " lost)");

@@ -350,7 +350,8 @@ private:
     bool SelectLogged(const std::string& inName, const std::function<bool()>& inSelection);
     void StartSender();
     void StopSender();
-    // The overflow counts of the audio queues, logged by the sender thread.
+    // The entries the audio queues refused, logged by the sender thread: the
+    // audio thread writing the log itself would miss its block's deadline.
     void LogQueueOverflows();
     bool IsEditInProgress() const;
 
