@@ -177,5 +177,33 @@ TEST_F(OrvexButtons, SwitchButtonsAndTheBackButton)
               std::string::npos);
 }
 
+// Built without the plug-in controller (the tools), the button reads the
+// hardware owner's parameters: "unit" puts their unit after the text, after an
+// item name as after a value.
+TEST_F(OrvexButtons, TheUnitFollowsTheValueTextOfTheOwnersParameters)
+{
+    mOrvex.AddList("Octave", {"-1", "0", "+1"}).SetUnit("oct");
+    mOrvex.AddFloat("Fine").SetUnit("st");
+    mOrvex.AddFloat("Bare");
+    mOrvex.mTooltipValue = 0.5f;
+    const struct
+    {
+        const char* mParam;
+        const char* mUnit;
+        const char* mText;
+    } cases[] = {
+        {"Octave", "1", "0 oct"}, {"Octave", "0", "0"},  {"Fine", "1", "0.50 st"},
+        {"Fine", "0", "0.50"},    {"Bare", "1", "0.50"},
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_EQ(BuildInBrowser(std::string("<orvex_buttoncontrolled title='C' index='1' param='") + c.mParam +
+                                 "' unit='" + c.mUnit + "'/>"),
+                  "")
+            << c.mParam;
+        EXPECT_EQ(Get<OrvexSysexButtonControlled>("C").GetValueText(), c.mText) << c.mParam << " unit=" << c.mUnit;
+    }
+}
+
 } // namespace
 } // namespace hwtest

@@ -52,20 +52,25 @@ public:
         const auto it = mParams.find(inParamId);
         return it != mParams.end() ? it->second->GetDefaultNormalized() : 0.0f;
     }
-    std::string FormatValue(std::uint32_t inParamId, float inValue, bool /*inWithUnit*/) override
+    // The item name or the value, followed by the unit (an item name too)
+    // when asked and the parameter has one.
+    std::string FormatValue(std::uint32_t inParamId, float inValue, bool inWithUnit) override
     {
         const auto it = mParams.find(inParamId);
-        if (it != mParams.end() && it->second->GetNbItems() > 0)
+        const BaseParameter* param = it != mParams.end() ? it->second : nullptr;
+        const std::string suffix =
+            inWithUnit && param != nullptr && !param->GetUnit().empty() ? " " + param->GetUnit() : std::string();
+        if (param != nullptr && param->GetNbItems() > 0)
         {
-            const std::vector<std::string>& names = it->second->GetItemList().mNames;
+            const std::vector<std::string>& names = param->GetItemList().mNames;
             const auto index = static_cast<std::size_t>(
                 std::min<float>(static_cast<float>(names.size() - 1), inValue * static_cast<float>(names.size())));
             if (index < names.size())
-                return names[index];
+                return names[index] + suffix;
         }
         char text[32];
         std::snprintf(text, sizeof text, "%.2f", static_cast<double>(inValue));
-        return text;
+        return text + suffix;
     }
     void ApplyEncoderSteps(std::uint32_t inParamId, float inIncrement) override
     {
