@@ -387,6 +387,11 @@ TEST(ConsoleCommands, ImportAndExportBanks)
     const std::string pipe = (data / "pipe.zip").string();
     std::filesystem::remove(pipe);
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    // Links to themselves: paths whose kind cannot be examined.
+    const std::string loopZip = (data / "loop.zip").string();
+    const std::string loopSysex = (data / "loop.syx").string();
+    for (const std::string& loop : {loopZip, loopSysex})
+        std::filesystem::create_symlink(std::filesystem::path(loop).filename(), loop);
     const std::string exported = (root / "Exports" / "f.zip").string();
     ExpectSession(
         {
@@ -411,6 +416,9 @@ TEST(ConsoleCommands, ImportAndExportBanks)
             {"import " + (data / "dotted.folder").string(),
              "Error: An error occured while importing " + (data / "dotted.folder").string() + "\n"},
             {"import " + pipe, "Error: " + pipe + " is not a regular file\n"},
+            // A path that cannot be examined is no pipe: its import fails.
+            {"import " + loopZip, "Error: An error occured while importing " + loopZip + "\n"},
+            {"import " + loopSysex, "Error: The Sysex file could not be converted.\n"},
             // The extension runs from the path's last full stop: a path
             // without one has none, and the reply is the standard library's.
             {"import noextension", "Error: " + SubstrError("noextension") + "\n"},
@@ -421,7 +429,7 @@ TEST(ConsoleCommands, ImportAndExportBanks)
         {"KYV_PROGRAMDATA_DIR=" + data.string(), "XDG_CONFIG_HOME=" + (data / "config").string()});
     EXPECT_FALSE(std::filesystem::exists(outside));
     // Each SysEx path that exists is one usage event (the file and the
-    // folder); the missing one is none.
+    // folder); the missing one and the one that cannot be examined are none.
     std::ifstream usage(data / "config" / "Vorlake" / "KYV V" / "usage.json");
     const std::string events((std::istreambuf_iterator<char>(usage)), std::istreambuf_iterator<char>());
     std::size_t sysexEvents = 0;
@@ -879,6 +887,8 @@ TEST(ConsoleCommands, ALoadWithoutTheCatalogueSaysTheLibraryIsUnavailable)
         {
             {"load \"Crystal Bells\"", unavailable},
             {"load \"Crystal Bells\" Factory", unavailable},
+            // The instrument catalogue needs no database.
+            {"load \"Crystal Bells\" Factory Nowhere", "Error: unknown instrument Nowhere\n"},
             {"load1 \"\"", "\n"},
             {"get_preset", "Default\nFactory\n"},
         },

@@ -163,14 +163,16 @@ std::string RemoteController::LoadPreset(std::uint32_t inSlot, const std::string
         browser.LoadPresetFromPath(false, static_cast<int>(inSlot), "", 3);
         return {};
     }
+    // Instruments are known from the instrument catalogue, not the preset
+    // database: an unknown one is named whatever state the database is in.
+    const std::uint32_t instrument = inInstrument.empty() ? 0 : ResolveInstrument(inInstrument);
+    if (!inInstrument.empty() && instrument == 0)
+        return "Error: unknown instrument " + inInstrument;
     // Without a usable catalogue no preset (nor bank) is found by name: "not
     // found" would tell the user that the preset is gone.
     if (browser.GetUsableModel() == nullptr)
         return "Error: the preset library is unavailable (" + browser.GetDatabasePath() +
                " cannot be used): presets cannot be found by name.";
-    const std::uint32_t instrument = inInstrument.empty() ? 0 : ResolveInstrument(inInstrument);
-    if (!inInstrument.empty() && instrument == 0)
-        return "Error: unknown instrument " + inInstrument;
     if (!inBank.empty() && !browser.PackExists(inBank))
         return complete ? "Error: unknown bank " + inBank : kLibraryStillBuilt;
     const auto rows = PresetRows(browser, inName, inBank, instrument);
@@ -229,13 +231,16 @@ std::string RemoteController::ImportFile(const std::string& inPath)
         return "Error: no preset manager";
     PresetBrowserController& browser = BrowserOf(*mController);
     // Only a file or nothing is read on: a pipe or a device would block the
-    // message thread in the read, and the plug-in would hang.
-    std::error_code missing;
+    // message thread in the read, and the plug-in would hang. A path that
+    // cannot be examined (a loop of links, a name too long) is no such
+    // thing: it fails as the import of something that cannot be read.
+    std::error_code unexamined;
     const std::filesystem::file_status status =
-        std::filesystem::status(JuceVorlakeLib::PresetPathFromUtf8(inPath), missing);
+        std::filesystem::status(JuceVorlakeLib::PresetPathFromUtf8(inPath), unexamined);
     const bool readable = status.type() == std::filesystem::file_type::regular;
-    if (!readable && status.type() != std::filesystem::file_type::not_found &&
-        status.type() != std::filesystem::file_type::directory)
+    const bool exists =
+        status.type() != std::filesystem::file_type::not_found && status.type() != std::filesystem::file_type::none;
+    if (!readable && exists && status.type() != std::filesystem::file_type::directory)
         return "Error: " + inPath + " is not a regular file";
     // A playlist archive: imported on the playlist controller's worker while
     // this message thread keeps dispatching.
@@ -251,9 +256,10 @@ std::string RemoteController::ImportFile(const std::string& inPath)
     std::vector<JuceVorlakeLib::PresetData> presets;
     if (lower == ".syx")
     {
-        // A path that exists counts as an import; a folder holds no voices to
-        // convert, and the reply says that nothing was.
-        if (status.type() != std::filesystem::file_type::not_found)
+        // A path that exists counts as an import (one that cannot be
+        // examined is not known to); a folder holds no voices to convert,
+        // and the reply says that nothing was.
+        if (exists)
             manager->WriteEventsJson("Preset", "Import Sysex", 1, 1);
         // Every console SysEx import lands in one bank, "User_Sysex".
         if (readable)
