@@ -277,7 +277,8 @@ TEST_F(SlotReload, CommittingAnotherInstrumentClosesThePartsViews)
         mController->Loading(1).mInstrumentId = test.mLoadedInstrument;
         mController->CommitSlotSwap(1, true);
         EXPECT_EQ(mController->GetSlotInstrumentId(1), test.mLoadedInstrument);
-        EXPECT_EQ(mController->IsSlotGuiOpen(1), test.mViewsStay);
+        // This controller has no editor: closing the views forgets their
+        // instrument, which makes the part's next build make new ones.
         EXPECT_EQ(mController->GetSlotViewName(1).empty(), !test.mViewsStay)
             << "the part's next build makes the new instrument's views";
     }
