@@ -58,7 +58,9 @@ bool UndoRecorder::KeepGestureStartValue(std::uint32_t inParamId, ParamValue& io
     const std::string& name = mHost.GetRecordedDescriptor(inParamId).mName;
     // The remembered value stands in only when the parameter already holds the
     // new value: after an undo, a preset load or an engine value the current
-    // value is the true old one, and an older remembered value would be wrong.
+    // value is the true old one. Taking the older remembered value there, an
+    // undo of the next edit would set a value the parameter never had since,
+    // and the user's value before that edit would be lost.
     const bool alreadyNew = ioOld == inNew;
     bool replaced = false;
     if (!inNew.IsFloat())

@@ -387,6 +387,8 @@ std::uint32_t BaseController::GetPartInstrumentId(std::uint32_t inSlot) const
 
 void BaseController::BuildSlotGui(std::uint32_t inSlot)
 {
+    // A third part has no slot record of views here (slots 0 to 2): building
+    // for it would index past the records, a crash.
     if (inSlot == 0 || inSlot >= kSlotCount || !mViewComp)
         return;
     // The part the current preset names: a part whose description could

@@ -379,6 +379,8 @@ UIBuilder::UIBuilder(SmartComponent* inRootComponent, int inSlotIndex)
     mShared.mStandalone = juce::JUCEApplicationBase::isStandaloneApp();
     // A name that is neither a parameter nor a number is "not found" (-1):
     // the widget readers then report it ("Param id not found" when strict).
+    // Let through, the number parser's error would end the build with its
+    // bare text ("stoul"), naming neither the widget nor the name at fault.
     mShared.mParameterIdResolver = [this](std::string_view inTitle, std::string_view inName,
                                           bool& ioInternal) -> unsigned {
         try
