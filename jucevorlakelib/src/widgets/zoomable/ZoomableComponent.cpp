@@ -298,8 +298,9 @@ void ZoomableComponent::LayoutChildren()
 
     if ((mStretchWidth || mAdaptHeight) && mAttached != nullptr)
     {
-        // A component of no height has no ratio: it keeps the last one and is
-        // still stretched to the width.
+        // A component of no height has no ratio (0 / 0 is not a number, and
+        // the height taken from it below would be undefined): it keeps the
+        // last one and is still stretched to the width.
         if (mStretchWidth && mAttached->getHeight() > 0)
         {
             const double ratio = static_cast<double>(mAttached->getWidth()) / mAttached->getHeight();
@@ -311,7 +312,9 @@ void ZoomableComponent::LayoutChildren()
             aw -= mViewport->getScrollBarThickness();
         // Adapting the height without stretching has no ratio (-1): the
         // attached component then keeps the own height instead of the
-        // negative one the ratio would give it.
+        // negative one the ratio would give it, which the toolkit makes 0:
+        // the zoomable would follow it to height 0 at its first layout and
+        // its whole content would vanish from the page.
         int ah = mAspectRatio > 0.0 ? static_cast<int>(aw / mAspectRatio) : h;
         if (std::abs(ah - h) <= 2)
             ah = h;
