@@ -412,8 +412,11 @@ BREAK_POINT_NOTE_OFFSET = 21
 # 0.37 Hz to 20 kHz, a segment time up to two minutes): at their mapping's
 # fixed decimals the longest values run past the field ("1013.41 Hz",
 # "120.000"). Their fields write the decimals the magnitude takes ("1013 Hz",
-# "440.0 Hz", "0.005 s"), as the host writes those values.
+# "440.0 Hz", "0.005 s"), as the host writes those values: a negative
+# precision is the automatic one. Not -1, which a slider reads as "keep the
+# parameter's precision".
 MAGNITUDE_DECIMAL_UNITS = ("s", "ms", "Hz")
+AUTOMATIC_PRECISION = "-2"
 # The name a label keeps when it names its field's unit, where its last
 # words would not say what the field holds.
 UNIT_LABEL_NAMES = {"Fixed Freq": "Fixed"}
@@ -433,7 +436,7 @@ def value_text(depth, param, title, x, y, w, h, size=VALUE_SIZE, bare=False):
     if bare:
         prefix["param_text_unit"] = "0"
     if param.mapping is not None and param.unit in MAGNITUDE_DECIMAL_UNITS:
-        prefix["mapping_precision"] = "-1"
+        prefix["mapping_precision"] = AUTOMATIC_PRECISION
     emit(depth, "<textslider %s/>" % a(title=title, x=x, y=y, w=w, h=h, param=param.name,
                                         **control_help(param, VALUE_HELP), text_color=VALUE_TEXT,
                                         bg_color=VALUE_BG, text_fontsize=size, text_justify="c",

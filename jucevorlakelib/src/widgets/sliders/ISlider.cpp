@@ -73,12 +73,10 @@ void ISlider::RegisterSliderSlots()
 
 void ISlider::ApplyPrecisionOptions()
 {
-    // A precision of -1 is one too (the magnitude's decimals), not the lack of one.
-    if (mHasMappingPrecision)
+    if (mMappingPrecision != -1)
     {
         mCustomMapping.mPrecision = mMappingPrecision;
-        const bool fine = mHasMappingPrecisionFineTune || mMappingPrecisionFineTune != -1;
-        mCustomMapping.mFinePrecision = fine ? mMappingPrecisionFineTune : mMappingPrecision;
+        mCustomMapping.mFinePrecision = mMappingPrecisionFineTune != -1 ? mMappingPrecisionFineTune : mMappingPrecision;
     }
 }
 

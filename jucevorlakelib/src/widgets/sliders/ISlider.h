@@ -43,11 +43,8 @@ struct ISliderAttribute
 
     int mOrientation = 0;
     PotardMapper mCustomMapping;
-    // A negative precision writes the decimals the value's magnitude takes.
     int mMappingPrecision = -1;
     int mMappingPrecisionFineTune = -1;
-    bool mHasMappingPrecision = false;
-    bool mHasMappingPrecisionFineTune = false;
     int mAutomaticResetMs = -1;
     int mDiscreteValueOffset = 0;
     bool mHoverAnimation = false;

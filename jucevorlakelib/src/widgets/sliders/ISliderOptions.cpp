@@ -93,13 +93,11 @@ void ISlider::GetSliderAttribute(const XmlNode& inNode, SShared& ioShared, ISlid
         const float max = require("mapping-max");
         outOptions.mCustomMapping = PotardMapper::FromName(name, min, max);
     }
-    outOptions.mHasMappingPrecision = r.Has("mapping-precision");
-    if (outOptions.mHasMappingPrecision)
+    if (r.Has("mapping-precision"))
         outOptions.mMappingPrecision = static_cast<int>(ReadDecimal(r, "mapping-precision"));
-    outOptions.mHasMappingPrecisionFineTune = r.Has("mapping-precision-finetune");
-    if (outOptions.mHasMappingPrecisionFineTune)
+    if (r.Has("mapping-precision-finetune"))
         outOptions.mMappingPrecisionFineTune = static_cast<int>(ReadDecimal(r, "mapping-precision-finetune"));
-    outOptions.mHasCustomPrecision = outOptions.mHasMappingPrecision || outOptions.mHasMappingPrecisionFineTune;
+    outOptions.mHasCustomPrecision = r.Has("mapping-precision") || r.Has("mapping-precision-finetune");
     outOptions.mSnapToPrecision = ParseSnapMode(r.Text("snap-to-precision", "1"));
     outOptions.mAutomaticResetMs = r.Int("automatic-reset-ms", outOptions.mAutomaticResetMs);
     outOptions.mHoverAnimation =
