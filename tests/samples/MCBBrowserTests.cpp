@@ -47,11 +47,13 @@ protected:
     void Write(const std::string& inName, const std::string& inText) { std::ofstream(mFolder / inName) << inText; }
     // One column of the tree text's entries ("Strings" selected), rows made
     // from the given item element.
-    kyvtest::TestMCBBrowser& MakeColumn(const std::string& inTree, const std::string& inItem)
+    kyvtest::TestMCBBrowser& MakeColumn(const std::string& inTree, const std::string& inItem,
+                                        const std::string& inBrowserAttributes = {})
     {
         Write("tree.txt", inTree);
         const bool built = Build(R"(<mcbtestbrowser title="Browser" x="0" y="0" w="400" h="300" tree-file="tree.txt"
-          list-container="Row" default-item="Strings" animation-duration-ms="0">
+          list-container="Row" default-item="Strings" animation-duration-ms="0" )" +
+                                 inBrowserAttributes + R"(>
         <smartcomponent title="Row" x="0" y="0" w="400" h="300">
           <MCBBrowserlistcontainer title="Col" x="0" y="0" w="200" h="300"/>
         </smartcomponent>)" + inItem +
@@ -588,6 +590,30 @@ TEST_F(MCBBrowserTest, PreSelectedLooksGoBackWhenTheRowIsSelected)
     EXPECT_EQ(row(1).GetIcon().mText, "A");
     EXPECT_EQ(row(2).GetIcon().mText, "B");
     pixel("mcb_selected_row2", 2);
+}
+
+// A row's own leaf glyphs come back while it is only pre-selected, also when
+// the item template has no icon of its own.
+TEST_F(MCBBrowserTest, APreSelectedRowShowsItsOwnLeafGlyphs)
+{
+    auto& browser = MakeColumn("Strings\nBrass\nKeys\n",
+                               R"(<MCBBrowsertextitem title="Item" x="0" y="0" w="200" h="30" list-names="Col"
+          bg-color-pre-selected="#FF0000"/>)",
+                               R"(leaf-icon-text="L" leaf-icon-text-active="M")");
+    Vorlake::JuceVorlakeLib::MCBBrowserListContainer& column = *browser.GetLists()[0];
+    const auto icon = [&column](std::int64_t inRow) {
+        auto* item = dynamic_cast<Vorlake::JuceVorlakeLib::Button*>(column.GetItem(inRow));
+        if (item == nullptr)
+            throw std::runtime_error("no row " + std::to_string(inRow));
+        return item->GetIcon().mText;
+    };
+    ASSERT_EQ(icon(1), "L");
+    column.PreSelect(1);
+    EXPECT_EQ(icon(1), "L") << "pre-selected, not selected: the plain leaf glyphs";
+    column.Select(1, true);
+    EXPECT_EQ(icon(1), "M");
+    column.Select(2, true);
+    EXPECT_EQ(icon(1), "L");
 }
 
 // The active background's text is read as the drawing primitives read a

@@ -247,6 +247,10 @@ void IMCBBrowserItem::ApplyState(const IMCBBrowserItem* inTemplate, int inState)
         {
             if (inTemplate == nullptr || !inTemplate->mHasPreSelectedColours)
                 break;
+            // The item's own glyphs (its leaf or node icon) before going on
+            // swaps the active ones in; already on, the ones kept then.
+            if (!GetToggleState())
+                mInactiveIconText = GetIcon().mText;
             Button::SetToggleState(true);
             if (IsSetColour(inTemplate->mPreSelectedTextColour))
                 SetColourValue(*this, "text-color-active", inTemplate->mPreSelectedTextColour);
@@ -257,10 +261,10 @@ void IMCBBrowserItem::ApplyState(const IMCBBrowserItem* inTemplate, int inState)
             if (mSubMenuIcon != nullptr)
                 mSubMenuIcon->setVisible(true);
             // Going on swapped the active glyphs in: a row only pre-selected
-            // shows its plain icon (none when it has no glyphs of its own).
-            if (!mSelected && mHasIcon)
+            // shows its own plain icon (none when it has no glyphs of its own).
+            if (!mSelected)
             {
-                ShowIconText(mIconAttributes.mText);
+                ShowIconText(mInactiveIconText);
                 mShowsInactiveIcon = true;
             }
             break;
