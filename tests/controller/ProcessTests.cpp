@@ -796,6 +796,8 @@ TEST_F(ProcessTest, BlocksTheEngineDoesNotTakeAsTheyCome)
     EXPECT_EQ(mController->process(doubles.mData), kResultFalse);
     for (double sample : wide)
         EXPECT_EQ(sample, 0.0);
+    // Its note still lights the MIDI activity, where the description has it.
+    EXPECT_EQ(mController->GetAudio().mNoteActivity.load(), mController->GetReservedGlobalParamId(68, 0).has_value());
     mController->RunAudioTimer(false);
     EXPECT_TRUE(log.Contains("block of 64 64-bit samples refused")) << log.Dump();
 }

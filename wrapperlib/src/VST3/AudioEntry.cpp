@@ -863,6 +863,10 @@ Steinberg::tresult AudioEntry::Process(Vst::ProcessData& ioData)
         return Steinberg::kResultOk;
     }
 
+    const auto markNoteActivity = [&audio, &ioData] {
+        if (audio.mMidiEventParamId >= 0 && HasNoteEvent(ioData.inputEvents))
+            audio.mNoteActivity.store(true, std::memory_order_relaxed);
+    };
     try
     {
         const bool noAudio = ioData.numSamples < 1 || ioData.numOutputs < 1 || ioData.outputs == nullptr;
@@ -886,6 +890,8 @@ Steinberg::tresult AudioEntry::Process(Vst::ProcessData& ioData)
         {
             ClearOutputs(ioData, 0);
             audio.mRefusedSampleSizeBlock.store(ioData.numSamples, std::memory_order_relaxed);
+            // The notes it carries still light the MIDI activity.
+            markNoteActivity();
             return Steinberg::kResultFalse;
         }
         if (!noAudio)
@@ -909,8 +915,7 @@ Steinberg::tresult AudioEntry::Process(Vst::ProcessData& ioData)
         SoftClipOutputs(ioData);
         return Steinberg::kResultFalse;
     }
-    if (audio.mMidiEventParamId >= 0 && HasNoteEvent(ioData.inputEvents))
-        audio.mNoteActivity.store(true, std::memory_order_relaxed);
+    markNoteActivity();
     SoftClipOutputs(ioData);
     return Steinberg::kResultOk;
 }
