@@ -649,6 +649,23 @@ TEST_F(PlaylistControllerTest, AChangeWhoseFileCannotBeWrittenIsAnsweredAsFailed
     EXPECT_FALSE(error.empty());
 }
 
+// A rename whose folder moved but whose file could not be written is answered
+// as failed, and what the controller shows follows the rows: the playlist is
+// listed and current under its new name, and the next edit finds it there.
+TEST_F(PlaylistControllerTest, ARenameWhoseFileCannotBeWrittenStillFollowsTheFolder)
+{
+    MakeSongsABC();
+    const fs::path playlists = mFolder / "KYV V" / "Playlists";
+    fs::create_directories(playlists / "Set" / "New.json" / "blocker");
+    std::string error;
+    EXPECT_FALSE(mPlaylists->RenamePlaylist("Set", "New", error));
+    EXPECT_NE(error.find("could not be written"), std::string::npos) << error;
+    ASSERT_TRUE(fs::is_directory(playlists / "New"));
+    EXPECT_EQ(mPlaylists->GetPlaylistNames(), std::vector<std::string>{"New"});
+    EXPECT_EQ(mPlaylists->GetCurrentPlaylist(), "New");
+    EXPECT_EQ(Rows("SELECT name FROM Playlists_V2"), std::vector<std::string>{"New"});
+}
+
 // -- Order ---------------------------------------------------------------------------------------
 
 TEST_F(PlaylistControllerTest, MovingAPlaylistRenumbersRowsAndFiles)

@@ -282,6 +282,9 @@ protected:
     void WritePlaylist(PlaylistFile& ioFile, bool inRowsFirst);
     // WritePlaylist for an edit: throws when the file was not written.
     void WriteEditedPlaylist(PlaylistFile& ioFile, bool inRowsFirst);
+    // WritePlaylist for an edit that has taken already: the reason (logged)
+    // when the file was not written, else empty.
+    std::string WriteEditedPlaylistReason(PlaylistFile& ioFile, bool inRowsFirst);
     // The row of a playlist this call registered before its creation failed.
     void DropNewPlaylistRow(const std::string& inName);
     // Runs a call later on the message thread, unless this controller is gone by then.

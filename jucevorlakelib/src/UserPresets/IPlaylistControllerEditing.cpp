@@ -75,9 +75,24 @@ bool Guarded(const char* inWhat, Body inBody, std::string* outReason = nullptr)
 // while the file on disk kept the old playlist.
 void IPlaylistController::WriteEditedPlaylist(PlaylistFile& ioFile, bool inRowsFirst)
 {
+    if (std::string reason = WriteEditedPlaylistReason(ioFile, inRowsFirst); !reason.empty())
+        throw std::runtime_error(reason);
+}
+
+// For an edit that has taken already (a folder renamed, a row added) when the
+// file is written: the caller still refreshes what it shows from the rows
+// and the folders, then answers the failure with this reason. Ended before
+// the refresh, the lists kept names that no longer have a row (the next edit
+// of a renamed playlist made a new empty one), while the user was told that
+// nothing had changed.
+std::string IPlaylistController::WriteEditedPlaylistReason(PlaylistFile& ioFile, bool inRowsFirst)
+{
     WritePlaylist(ioFile, inRowsFirst);
-    if (!ioFile.WasWritten())
-        throw std::runtime_error("the playlist file of " + ioFile.GetData().name + " could not be written");
+    if (ioFile.WasWritten())
+        return {};
+    std::string reason = "the playlist file of " + ioFile.GetData().name + " could not be written";
+    CLog::Write(kCategory, kLogError, "[PlaylistController] ", reason);
+    return reason;
 }
 
 bool IPlaylistController::ValidateNewPlaylistName(std::string& ioName, std::string& outError, bool inAutoRename)
@@ -232,14 +247,15 @@ bool IPlaylistController::RenamePlaylist(const std::string& inOldName, const std
             return false;
         }
     }
-    // The folder moves first and a failure leaves everything as it was: the
-    // current playlist must not follow to a name that has no row.
+    // The folder moves first and a failure there leaves everything as it
+    // was: the current playlist must not follow to a name that has no row.
+    std::string unwritten;
     if (!Guarded(
             "RenamePlaylist",
             [&] {
                 PlaylistFile file = OpenFile(inOldName);
                 file.Rename(inNewName);
-                WriteEditedPlaylist(file, false);
+                unwritten = WriteEditedPlaylistReason(file, false);
             },
             &outError))
         return false;
@@ -248,7 +264,8 @@ bool IPlaylistController::RenamePlaylist(const std::string& inOldName, const std
     ReloadPlaylists();
     if (inOldName == mCurrentPlaylist)
         SetCurrentPlaylist(inNewName);
-    return true;
+    outError = unwritten;
+    return unwritten.empty();
 }
 
 bool IPlaylistController::DeletePlaylist(const std::string& inName)
@@ -429,17 +446,19 @@ bool IPlaylistController::AddSong(const std::string& inPlaylist, const std::stri
     std::string name = inSongName;
     if (!ValidateNewSongName(inPlaylist, name, outError, inAutoRename))
         return false;
+    std::string unwritten;
     if (!Guarded(
             "AddSong",
             [&] {
                 PlaylistFile file = OpenFile(inPlaylist);
                 file.AddSong(name, -1);
-                WriteEditedPlaylist(file, false);
+                unwritten = WriteEditedPlaylistReason(file, false);
             },
             &outError))
         return false;
     NotifyPlaylistChanged(inPlaylist);
-    return true;
+    outError = unwritten;
+    return unwritten.empty();
 }
 
 bool IPlaylistController::RenameSong(const std::string& inPlaylist, const std::string& inOldName,
@@ -459,17 +478,19 @@ bool IPlaylistController::RenameSong(const std::string& inPlaylist, const std::s
         outError = GetNameValidityMessage(GetSongWord(false), code);
     else
     {
+        std::string unwritten;
         if (!Guarded(
                 "RenameSong",
                 [&] {
                     PlaylistFile file = OpenFile(inPlaylist);
                     file.RenameSong(inOldName, inNewName);
-                    WriteEditedPlaylist(file, false);
+                    unwritten = WriteEditedPlaylistReason(file, false);
                 },
                 &outError))
             return false;
         NotifyPlaylistChanged(inPlaylist);
-        return true;
+        outError = unwritten;
+        return unwritten.empty();
     }
     return false;
 }
@@ -496,15 +517,14 @@ bool IPlaylistController::RenameEntry(const std::string& inPlaylist, const std::
         return false;
     }
     bool found = false;
+    std::string unwritten;
     if (!Guarded(
             "RenameEntry",
             [&] {
                 PlaylistFile file = OpenFile(inPlaylist);
                 found = file.RenameEntry(inUuid, inNewName);
                 if (found)
-                {
-                    WriteEditedPlaylist(file, false);
-                }
+                    unwritten = WriteEditedPlaylistReason(file, false);
             },
             &outError))
         return false;
@@ -514,7 +534,8 @@ bool IPlaylistController::RenameEntry(const std::string& inPlaylist, const std::
         return false;
     }
     NotifyPlaylistChanged(inPlaylist);
-    return true;
+    outError = unwritten;
+    return unwritten.empty();
 }
 
 void IPlaylistController::AddPresets(const std::vector<DraggedPresetFile>& inPresets, const std::string& inPlaylist,
