@@ -327,9 +327,11 @@ void PresetsResultList::ShowContextMenu(const juce::MouseEvent& inEvent)
     {
         menu.addItem(kDeleteId, "Delete Preset", true, false);
         menu.addSeparator();
-        // The deletion and its separator open above the pointer: "Tags..."
-        // and everything after it land where a factory preset's menu has
-        // them, and the destructive item is never the one under the pointer.
+        // The deletion and its separator open above the pointer, as users
+        // asked: opened at the pointer, the destructive item lay where a
+        // factory preset's menu has its tags, so a right click and a click
+        // learnt on one preset asked to delete another (every item a row
+        // away from where the hand expects it).
         juce::LookAndFeel& look = getLookAndFeel();
         int width = 0, item = 0, separator = 0;
         look.getIdealPopupMenuItemSizeWithOptions("Delete Preset", false, options.getStandardItemHeight(), width, item,
@@ -410,6 +412,9 @@ void PresetsResultList::ShowContextMenu(const juce::MouseEvent& inEvent)
         ConfirmDeletePresets(info);
     else if (chosen == kNewPlaylistId)
     {
+        // The rows go with the request too: from "CreateNewPlaylist" alone
+        // the new playlist would be made empty, without the presets the
+        // user chose it for.
         mCreateNewPlaylist();
         std::string files;
         for (const std::string& path : info.mPaths)
@@ -751,6 +756,9 @@ void PresetsResultList::RefreshTagMarks()
     repaint();
 }
 
+// A dot per tag after a tagged preset's name: without them nothing in the
+// list shows which presets carry a tag, and a tag given from the row menu
+// left no sign on its row that it took.
 void PresetsResultList::PaintTagMarks(juce::Graphics& ioGraphics, int inRow)
 {
     const SBrowserRow& row = mBrowserRows.mRowRecords[static_cast<std::size_t>(inRow)];

@@ -391,7 +391,9 @@ void ViewComp::RefreshRenderContext()
     // rendered areas (and the widgets' pixel scale) through the transforms.
     // The scale is the display's under the view, not the largest of all
     // displays: beside a denser display, a view would otherwise lay out its
-    // desktop-scaled children at that display's size. It is read here on the
+    // desktop-scaled children at that display's size (on a normal display
+    // beside a 200 % one, every text and widget drawn twice as large and cut
+    // by its frame). It is read here on the
     // message thread, which owns the display list, not at each frame.
     float display = 1.0f;
     if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
