@@ -4,7 +4,6 @@
 
 #include "basictools/Log.h"
 
-#include <algorithm>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -59,14 +58,6 @@ public:
             if (line.find(inText) != std::string::npos)
                 return true;
         return false;
-    }
-
-    int Count(const std::string& inText)
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        return static_cast<int>(std::count_if(mLines.begin(), mLines.end(), [&](const std::string& inLine) {
-            return inLine.find(inText) != std::string::npos;
-        }));
     }
 
     std::string Dump()

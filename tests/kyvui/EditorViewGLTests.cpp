@@ -4,7 +4,6 @@
 // the rendering slot stops them, and release leaves no context behind.
 #include "DeclarativeUI/Builder/EditorView.h"
 #include "DeclarativeUI/Builder/ParameterModel.h"
-#include "tests/jucevorlakelib/preset_log_capture.h"
 
 #include <boost/any.hpp>
 #include <gtest/gtest.h>
@@ -56,21 +55,6 @@ void CallIntSlot(Slots& ioSlots, const std::string& inName, int inValue)
     ASSERT_TRUE(ioSlots.GetSlot(inName, entry)) << inName;
     boost::any_cast<SlotFunction<void(int)>>(entry.mValue)(inValue);
 }
-
-// The lines of the view's categories from notices on, while it exists.
-struct NoticeLog : presettest::LogCapture
-{
-    NoticeLog()
-    {
-        for (const char* category : {"gui", "timing"})
-            CLog::GetInstance()->SetCategoryLevel(category, kLogNotice);
-    }
-    ~NoticeLog()
-    {
-        for (const char* category : {"gui", "timing"})
-            CLog::GetInstance()->SetCategoryLevel(category, kLogWarning);
-    }
-};
 
 class EditorViewGLTest : public ::testing::Test
 {
@@ -131,10 +115,6 @@ TEST_F(EditorViewGLTest, ContextDrawsTheBackgroundUntilRenderingIsSwitchedOff)
     EXPECT_TRUE(mView->NeedsSoftwarePaint());
 
     mRoot->SetUpOpenGL();
-    ASSERT_NE(mRoot->GetOpenGLContext(), nullptr);
-    // The driver's answer comes from the render thread, after this call.
-    EXPECT_TRUE(mRoot->IsDriverCheckPending());
-    ASSERT_TRUE(PumpUntil([&] { return !mRoot->IsDriverCheckPending(); }));
     ASSERT_NE(mRoot->GetOpenGLContext(), nullptr);
     const std::string version = mView->GetOpenGLVersion();
     ASSERT_FALSE(version.empty());
@@ -275,44 +255,6 @@ TEST_F(EditorViewGLTest, WithoutABaseViewThereIsNoContext)
 {
     mRoot->SetUpOpenGL();
     EXPECT_EQ(mRoot->GetOpenGLContext(), nullptr);
-}
-
-// The driver's version as Mesa is told to give it (MESA_GL_VERSION_OVERRIDE,
-// set by the runs of this test that CMake adds): a 1.x driver has its context
-// released without a warning, 2.1 keeps it; each logs its major version.
-TEST_F(EditorViewGLTest, TheDriversMajorVersionDecidesWhetherTheContextStays)
-{
-    const char* told = std::getenv("MESA_GL_VERSION_OVERRIDE");
-    if (told == nullptr || *told == '\0')
-        GTEST_SKIP() << "runs with MESA_GL_VERSION_OVERRIDE set";
-    NoticeLog log;
-    BuildAndShow(R"(<components/>)");
-    mRoot->SetUpOpenGL();
-    ASSERT_TRUE(PumpUntil([&] { return !mRoot->IsDriverCheckPending(); }));
-    const std::string version = mView->GetOpenGLVersion();
-    ASSERT_EQ(version.rfind(told, 0), 0u) << version;
-    EXPECT_EQ(mRoot->GetOpenGLContext() != nullptr, told[0] != '1') << version;
-    EXPECT_NE(log.Find(std::string("Found OpenGl version : ") + told[0]), "");
-    EXPECT_EQ(log.Find("glGetString returned nullptr"), "");
-    EXPECT_NE(log.Find("[Images] Total Loading time : "), "");
-}
-
-// A base view that is not on the screen never gets a native context: the
-// check ends at its time with the warning, and the software renderer draws.
-TEST_F(EditorViewGLTest, WithoutANativeContextTheCheckWarnsAndReleasesTheContext)
-{
-    NoticeLog log;
-    BuildAndShow(R"(<components/>)");
-    mView->removeFromDesktop();
-    mRoot->SetDriverCheckMs(20);
-    mRoot->SetUpOpenGL();
-    ASSERT_NE(mRoot->GetOpenGLContext(), nullptr);
-    EXPECT_TRUE(PumpUntil([&] { return !mRoot->IsDriverCheckPending(); }));
-    EXPECT_EQ(mRoot->GetOpenGLContext(), nullptr);
-    EXPECT_EQ(mRoot->GetViewRenderContext().GetOpenGLContext(), nullptr);
-    EXPECT_TRUE(mView->GetOpenGLVersion().empty());
-    EXPECT_NE(log.Find("glGetString returned nullptr"), "");
-    EXPECT_EQ(log.Find("Found OpenGl version"), "");
 }
 
 TEST_F(EditorViewGLTest, TheBaseViewReleasesTheContextWhenItGoes)

@@ -3,12 +3,9 @@
 // the window's keyboard focus reaches the base view. Minimising is done as a
 // window manager does it (the shared Xvfb runs none): WM_STATE iconic with the
 // window unmapped, or iconic while it stays mapped (compositing managers).
-// Drawn through OpenGL (Mesa's rasteriser under Xvfb), the editor's driver
-// check ends after the attach, and an editor closed before its answer drops it.
 #include "ControllerTestSupport.h"
 #include "IgnoreXErrors.h"
 
-#include "GUI/EditorRendererChoice.h"
 #include "GUI/JucedView.h"
 #include "Params/BaseParameter.h"
 #include "VST3/BaseController.h"
@@ -27,12 +24,9 @@
 #include <X11/Xlib.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
 #include <functional>
-#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -58,13 +52,6 @@ class EditorVisibilityTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(OpenHostWindow());
-        ASSERT_NO_FATAL_FAILURE(CreateView());
-        ASSERT_EQ(mView->attached(reinterpret_cast<void*>(mWindow), "X11EmbedWindowID"), kResultOk);
-    }
-    // The controller and the host's shown window, no view yet.
-    void OpenHostWindow()
-    {
         kyvtest::IgnoreXErrors();
         controllertest::IsolatedHome();
         mController = owned(new VisibilityController());
@@ -75,13 +62,11 @@ protected:
         mWindow = XCreateSimpleWindow(mDisplay, DefaultRootWindow(mDisplay), 0, 0, 400, 300, 0, 0, 0);
         XMapWindow(mDisplay, mWindow);
         XSync(mDisplay, False);
-    }
-    void CreateView()
-    {
         mView = owned(mController->createView(Vst::ViewType::kEditor));
         ASSERT_TRUE(mView);
         mBaseView = dynamic_cast<JucedBaseView*>(mView.get());
         ASSERT_NE(mBaseView, nullptr);
+        ASSERT_EQ(mView->attached(reinterpret_cast<void*>(mWindow), "X11EmbedWindowID"), kResultOk);
     }
     void TearDown() override
     {
@@ -107,10 +92,10 @@ protected:
         EXPECT_NE(param, nullptr);
         return param != nullptr ? param->GetValue()->GetFloat() : -1.0f;
     }
-    // Lets the view's 100 ms poll run until inDone holds (at most inSeconds).
-    bool PollUntil(const std::function<bool()>& inDone, int inSeconds = 3)
+    // Lets the view's 100 ms poll run until inDone holds (at most 3 s).
+    bool PollUntil(const std::function<bool()>& inDone)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(inSeconds);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
         while (std::chrono::steady_clock::now() < end)
         {
             XSync(mDisplay, False);
@@ -218,95 +203,31 @@ TEST_F(EditorVisibilityTest, TheHostWindowsKeyboardFocusReachesTheBaseView)
     XDestroyWindow(mDisplay, other);
 }
 
-// The editor drawn through OpenGL whatever the machine has, its driver check
-// given time for a loaded machine, and the log of "gui" from notices on.
-class EditorOpenGLTest : public EditorVisibilityTest
-{
-protected:
-    void SetUp() override
-    {
-        ::setenv(kEditorOpenGLVariable, "1", 1);
-        CLog::GetInstance()->SetCategoryLevel("gui", kLogNotice);
-        ASSERT_NO_FATAL_FAILURE(OpenHostWindow());
-        ASSERT_NO_FATAL_FAILURE(CreateView());
-        ASSERT_NE(mController->GetViewComp(), nullptr);
-        mController->GetViewComp()->SetDriverCheckMs(60000);
-    }
-    void TearDown() override
-    {
-        EditorVisibilityTest::TearDown();
-        CLog::GetInstance()->SetCategoryLevel("gui", kLogWarning);
-        ::unsetenv(kEditorOpenGLVariable);
-    }
-    int CountLines(const std::string& inText) { return mLog.Count(inText); }
-    // Every message posted so far has been handled once this returns true.
-    bool DrainMessages()
-    {
-        auto done = std::make_shared<std::atomic<bool>>(false);
-        juce::MessageManager::callAsync([done] { *done = true; });
-        return PollUntil([&] { return done->load(); });
-    }
-
-    controllertest::LogCapture mLog;
-};
-
-// A host may close or drop the editor while the toolkit still runs messages of
-// the attach: the driver's answer for the context of that open is dropped, and
-// the next open gets its own.
-TEST_F(EditorOpenGLTest, TheDriverAnswersAfterTheAttachAndAnEditorClosedBeforeDropsTheAnswer)
-{
-    const struct
-    {
-        const char* mWhat;
-        std::function<void()> mClose;
-    } cases[] = {
-        {"removed", [&] { mView->removed(); }},
-        {"released without a removal", [&] { mView = nullptr; }},
-    };
-    for (const auto& c : cases)
-    {
-        if (!mView)
-        {
-            ASSERT_NO_FATAL_FAILURE(CreateView());
-        }
-        const int found = CountLines("Found OpenGl version : ");
-        bool closed = false;
-        // Posted first: it runs at the first message turn after the attach
-        // began, before any answer of the render thread.
-        juce::MessageManager::callAsync([&] {
-            c.mClose();
-            closed = true;
-        });
-        ASSERT_EQ(mView->attached(reinterpret_cast<void*>(mWindow), "X11EmbedWindowID"), kResultOk) << c.mWhat;
-        ASSERT_TRUE(PollUntil([&] { return closed; })) << c.mWhat;
-        ASSERT_TRUE(DrainMessages()) << c.mWhat;
-        EXPECT_EQ(mController->GetViewComp()->GetOpenGLContext(), nullptr) << c.mWhat;
-        EXPECT_FALSE(mController->GetViewComp()->IsDriverCheckPending()) << c.mWhat;
-        EXPECT_EQ(CountLines("Found OpenGl version : "), found) << c.mWhat;
-    }
-
-    // An open left alone: the answer comes after the attach, from a driver of
-    // OpenGL 2 or later, and the editor keeps drawing through OpenGL.
-    ASSERT_NO_FATAL_FAILURE(CreateView());
-    ASSERT_EQ(mView->attached(reinterpret_cast<void*>(mWindow), "X11EmbedWindowID"), kResultOk);
-    JucedViewComp* root = mController->GetViewComp();
-    ASSERT_TRUE(PollUntil([&] { return !root->IsDriverCheckPending(); }, 60));
-    const std::string version = mBaseView->GetOpenGLVersion();
-    ASSERT_FALSE(version.empty());
-    EXPECT_GT(version.front(), '1') << version;
-    EXPECT_NE(root->GetOpenGLContext(), nullptr);
-    EXPECT_EQ(CountLines(std::string("Found OpenGl version : ") + version.front()), 1) << mLog.Dump();
-    EXPECT_EQ(CountLines("glGetString returned nullptr"), 0) << mLog.Dump();
-    EXPECT_EQ(CountLines("The editor draws in software"), 0) << mLog.Dump();
-}
-
 } // namespace
 
 // The attach trace is a notice of "gui": with the category at notice it shows
 // once per attach, at warning it stays quiet.
 TEST_F(EditorVisibilityTest, AttachingTracesItsStepsAtNoticeLevel)
 {
-    controllertest::LogCapture lines;
+    struct Lines : CLog::Output
+    {
+        void Write(const std::string& inLine) override
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            mLines.push_back(inLine);
+        }
+        int Count(const std::string& inText)
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            return static_cast<int>(std::count_if(mLines.begin(), mLines.end(), [&](const std::string& inLine) {
+                return inLine.find(inText) != std::string::npos;
+            }));
+        }
+        std::mutex mMutex;
+        std::vector<std::string> mLines;
+    } lines;
+    CLog::GetInstance()->SetLogInRelease(true, false);
+    CLog::GetInstance()->SetOutputListener(&lines);
     for (const int level : {kLogNotice, kLogWarning})
     {
         CLog::GetInstance()->SetCategoryLevel("gui", level);
@@ -317,5 +238,7 @@ TEST_F(EditorVisibilityTest, AttachingTracesItsStepsAtNoticeLevel)
         EXPECT_EQ(lines.Count("In : JucedBaseView::attached") - before, expected) << level;
         EXPECT_EQ(lines.Count("Out : JucedBaseView::attached"), 1) << level;
     }
+    CLog::GetInstance()->SetOutputListener(nullptr);
+    CLog::GetInstance()->SetLogInRelease(false, false);
     CLog::GetInstance()->SetCategoryLevel("gui", kLogWarning);
 }

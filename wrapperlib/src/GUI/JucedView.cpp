@@ -462,8 +462,9 @@ void JucedBaseView::AttachRootOpenGL()
         return;
     }
     mOpenGLAllowed.store(true);
-    // The driver's answer comes later; an unusable driver is logged then.
     mRoot->AttachOpenGL();
+    if (mRoot->GetOpenGLContext() == nullptr)
+        CLog::Write("gui", kLogWarning, "The editor draws in software: no usable OpenGL context");
 }
 
 void JucedBaseView::ReleaseRootOpenGL()

@@ -56,27 +56,9 @@ private:
     ViewComp& mOwner;
 };
 
-// Ends a driver check that the render thread has not answered in time: a
-// native context that never came (no window on the screen, a driver that made
-// none) is an unusable driver.
-class ViewComp::DriverCheckTimer : public juce::Timer
-{
-public:
-    explicit DriverCheckTimer(ViewComp& inOwner) : mOwner(inOwner) {}
-    void timerCallback() override
-    {
-        stopTimer();
-        mOwner.FinishDriverCheck(mOwner.mDriverCheck.load(), std::string());
-    }
-
-private:
-    ViewComp& mOwner;
-};
-
 ViewComp::ViewComp(const juce::String& inName)
     : SmartComponent(inName), mRenderContext(std::make_unique<RenderContext>()),
-      mFrameTimer(std::make_unique<FrameTimer>(*this)), mDriverCheckTimer(std::make_unique<DriverCheckTimer>(*this)),
-      mSelf(this)
+      mFrameTimer(std::make_unique<FrameTimer>(*this))
 {
     RegisterSignal<void()>("GuiWillRebuild", &mGuiWillRebuild);
     RegisterSlot<void(int)>("SetOpenGLRendering", [this](int inValue) { mRenderingEnabled = inValue == 0; });
@@ -243,8 +225,6 @@ void ViewComp::CreateOpenGLContext()
     if (mFrameStatistics)
         mOpenGLContext->setFrameStatisticsCallback(mFrameStatistics);
     ApplyPixelFormat();
-    // Started before the attach: the render thread may answer at once.
-    StartDriverCheck();
     mOpenGLContext->attachTo(*mBaseView);
     SetFrameRate(mFrameRate);
     mRenderContext->SetOpenGLContext(mOpenGLContext.get());
@@ -273,50 +253,69 @@ void ViewComp::SetUpOpenGL()
     CreateOpenGLContext();
     mRenderContext->SetRootComponent(this);
     mRenderContext->SetOpenGLContext(mOpenGLContext.get());
-    // The driver is checked when its answer comes (newOpenGLContextCreated,
-    // then FinishDriverCheck), not here.
-}
 
-void ViewComp::StartDriverCheck()
-{
-    // The toolkit makes the native context on its render thread, once the
-    // base view is on the screen, and keeps it current there until the first
-    // frame has taken the message thread's lock: this thread cannot make it
-    // current before that. Waiting for it here would mean running the
-    // message loop inside this call, and a message run there that releases
-    // the context or deletes the base view (the host closing the editor)
-    // would leave this call using a context or a view that is gone: a crash.
-    // So nothing waits: the render thread asks the driver where the context
-    // is current and posts the answer, which counts only for the context it
-    // was asked for.
-    mDriverCheck = ++mDriverChecks;
-    mDriverCheckTimer->startTimer(static_cast<int>(std::max<juce::uint32>(1, mDriverCheckMs)));
-}
-
-void ViewComp::FinishDriverCheck(std::uint64_t inCheck, const std::string& inVersion)
-{
-    // A check of a context released or replaced since, or of a view
-    // component that lost its base view, has nothing left to act on.
-    if (inCheck == 0 || inCheck != mDriverCheck.load() || mOpenGLContext == nullptr || mBaseView == nullptr)
-        return;
-    mDriverCheck = 0;
-    mDriverCheckTimer->stopTimer();
-    if (inVersion.empty())
+    // The driver check: the native context must exist and answer a version.
+    // The toolkit makes it current on its render thread once the base view is
+    // on the screen, so the question is asked there; the state is shared so
+    // that a late answer after the wait writes nowhere it should not.
+    struct Check
+    {
+        std::atomic<bool> mDone{false};
+        std::string mVersion;
+    };
+    const auto check = std::make_shared<Check>();
+    bool asked = false;
+    const juce::uint32 deadline = juce::Time::getMillisecondCounter() + mDriverCheckMs;
+    // The messages run while waiting may close the editor: release the
+    // context, take the base view away or delete this view. Each turn ends
+    // the check when one of them went, where going on would use a context or
+    // a view that is gone (a crash).
+    const juce::Component::SafePointer<ViewComp> self(this);
+    const auto gone = [&self, this] { return self == nullptr || mOpenGLContext == nullptr || mBaseView == nullptr; };
+    while (!check->mDone.load() && juce::Time::getMillisecondCounter() < deadline)
+    {
+        if (!asked && mOpenGLContext->isAttached() && mOpenGLContext->getRawContext() != nullptr)
+        {
+            mOpenGLContext->executeOnGLThread(
+                [check](juce::OpenGLContext& ioContext) {
+                    if (const auto* text = juce::gl::glGetString(juce::gl::GL_VERSION))
+                        check->mVersion = reinterpret_cast<const char*>(text);
+                    // A software rasteriser draws the components' paths far
+                    // slower through OpenGL than the software renderer does.
+                    if (const auto* renderer = juce::gl::glGetString(juce::gl::GL_RENDERER))
+                        ioContext.setComponentPaintingInSoftware(
+                            IsSoftwareRasteriser(reinterpret_cast<const char*>(renderer)));
+                    check->mDone = true;
+                },
+                false);
+            asked = true;
+        }
+        // Short turns: the answer comes within milliseconds of the render
+        // thread starting, and every editor open waits for it.
+        if (juce::MessageManager::getInstance()->isThisTheMessageThread())
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(1);
+        else
+            juce::Thread::sleep(1);
+        if (gone())
+            return;
+    }
+    const std::string version = check->mDone.load() ? check->mVersion : std::string();
+    if (version.empty())
     {
         CLog::Write("gui", kLogWarning, "glGetString returned nullptr");
         ReleaseOpenGL();
         return;
     }
-    mBaseView->SetOpenGLVersion(inVersion);
+    mBaseView->SetOpenGLVersion(version);
     mOpenGLContext->setContinuousRepainting(false);
     mRenderContext->RecomputeContinuousRepaint();
     mOpenGLContext->triggerRepaint();
     // A 1.x driver cannot draw the widgets: the software renderer does.
-    if (inVersion.front() > '1')
+    if (version.front() > '1')
         RefreshRenderContext();
     else
         ReleaseOpenGL();
-    CLog::Write("gui", kLogNotice, "Found OpenGl version : ", inVersion.front() - 48);
+    CLog::Write("gui", kLogNotice, "Found OpenGl version : ", version.front() - 48);
     CLog::Write("timing", kLogNotice, "[Images] Total Loading time : ",
                 VorlakeImageManager::GetInstance()->GetLoadingTimeMicroseconds() / 1000, " ms.");
 }
@@ -375,8 +374,6 @@ bool ViewComp::IsRepaintingContinuously() const
 void ViewComp::ReleaseOpenGL()
 {
     mFrameTimer->stopTimer();
-    mDriverCheck = 0;
-    mDriverCheckTimer->stopTimer();
     if (mOpenGLContext == nullptr)
         return;
     DetachOpenGL(*mOpenGLContext);
@@ -421,23 +418,6 @@ void ViewComp::CompositeViewBackground(juce::Graphics& ioGraphics)
 void ViewComp::newOpenGLContextCreated()
 {
     PropagateToChildrenA();
-    // The toolkit calls this on its render thread with the new native context
-    // current: the one place where the driver can be asked.
-    const std::uint64_t check = mDriverCheck.load();
-    if (check == 0)
-        return;
-    std::string version;
-    if (const auto* text = juce::gl::glGetString(juce::gl::GL_VERSION))
-        version = reinterpret_cast<const char*>(text);
-    // A software rasteriser draws the components' paths far slower through
-    // OpenGL than the software renderer does.
-    if (const auto* renderer = juce::gl::glGetString(juce::gl::GL_RENDERER))
-        if (juce::OpenGLContext* current = juce::OpenGLContext::getCurrentContext())
-            current->setComponentPaintingInSoftware(IsSoftwareRasteriser(reinterpret_cast<const char*>(renderer)));
-    juce::MessageManager::callAsync([self = mSelf, check, version = std::move(version)] {
-        if (ViewComp* view = self.getComponent())
-            view->FinishDriverCheck(check, version);
-    });
 }
 
 void ViewComp::openGLContextClosing()

@@ -42,8 +42,7 @@ class ViewComp : public SmartComponent, public juce::DragAndDropContainer, publi
 public:
     static constexpr int kDefaultFrameRate = 50;
     static constexpr std::size_t kImageCacheSize = 0x4000000;
-    // How long the driver check waits for the render thread's answer before
-    // the software renderer draws instead.
+    // How long the driver check waits for the render thread's answer.
     static constexpr juce::uint32 kDriverCheckMs = 3000;
 
     // Shows "title, message" with the buttons "Reinstall" and "Cancel"; the
@@ -73,13 +72,9 @@ public:
     void SetUrlOpener(UrlOpener inOpener) { mUrlOpener = std::move(inOpener); }
 
     // -- OpenGL ---------------------------------------------------------------
-    // Creates the OpenGL context on the base view and starts the driver check,
-    // which ends on this thread once the render thread has asked the driver
-    // (or after the check's time): an unusable or 1.x driver then releases the
-    // context again and the software renderer draws.
+    // Creates the OpenGL context on the base view and checks the driver; an
+    // unusable or 1.x driver releases it again and the software renderer draws.
     void SetUpOpenGL();
-    // Whether the driver check of the current context has not ended yet.
-    bool IsDriverCheckPending() const { return mDriverCheck.load() != 0; }
     void ReleaseOpenGL();
     // Applies the multisampling switch and the pixel format to the context,
     // reattaching it when it was attached.
@@ -162,12 +157,7 @@ public:
 
 private:
     class FrameTimer;
-    class DriverCheckTimer;
     void CreateOpenGLContext();
-    void StartDriverCheck();
-    // The render thread's answer (an empty version when there is none) for
-    // the check it was asked for; any other check's answer is dropped.
-    void FinishDriverCheck(std::uint64_t inCheck, const std::string& inVersion);
     // Starts or stops the frames at the frame rate (they need a context).
     void SwitchContinuousRepaint(bool inOn);
     void RefreshRenderContext();
@@ -176,12 +166,6 @@ private:
     std::unique_ptr<RenderContext> mRenderContext;
     std::unique_ptr<juce::OpenGLContext> mOpenGLContext;
     std::unique_ptr<FrameTimer> mFrameTimer;
-    std::unique_ptr<DriverCheckTimer> mDriverCheckTimer;
-    // Made here on the message thread; the render thread's answer holds a copy.
-    const juce::Component::SafePointer<ViewComp> mSelf;
-    // The check under way (0: none); the render thread reads it.
-    std::atomic<std::uint64_t> mDriverCheck{0};
-    std::uint64_t mDriverChecks = 0;
     BaseView* mBaseView = nullptr;
     MessagePopup* mErrorPopup = nullptr;
     // Read by the render thread's frames, changed on the message thread.
