@@ -343,7 +343,9 @@ bool OrvexSysexButtonControlled::HandleOwnEvent(const HardwareEvent& inEvent)
         if (inEvent.mKind == HardwareEvent::EncoderTurn)
         {
             // The event's steps are the integer part of its value: the value's
-            // own fraction is added once, so the steps do not count twice.
+            // own fraction is added once, so the steps do not count twice
+            // (steps + value would turn the parameter twice as far as the
+            // encoder was turned).
             const float fraction = inEvent.mValue - std::trunc(inEvent.mValue);
             mHost->ApplyEncoderSteps(static_cast<std::uint32_t>(mParamId),
                                      static_cast<float>(inEvent.mSteps) + fraction);
