@@ -77,6 +77,11 @@ public:
         return std::make_unique<JucedGuiParamController>(mController, static_cast<std::uint32_t>(inParamId),
                                                          inComponent, inView);
     }
+    bool ChangeParameterController(Vorlake::JuceVorlakeLib::DeclarativeUI::IBoundParameterController* ioController,
+                                   int inParamId) override
+    {
+        return JucedGuiParamController::RebindController(ioController, inParamId);
+    }
 
 private:
     BaseController& mController;
@@ -228,4 +233,64 @@ TEST(GuiBindingTest, TheValueTextIsTheWidgetsOwnNumberWithTheParametersUnit)
     OwnTextView failing(generator, static_cast<int>(gain));
     failing.mThrows = true;
     EXPECT_EQ(failing.GetParameterController(-1).GetValueText(), "");
+}
+
+// A widget moved to another parameter keeps its binding, which from then on
+// follows and writes only the new parameter and is the learn target only
+// for it; unbound, it follows none, and an id the slot lacks leaves it
+// as it was.
+TEST(GuiBindingTest, ARetargetedWidgetKeepsItsBindingAndFollowsOnlyTheNewParameter)
+{
+    juce::MessageManager::getInstance();
+    RegisterLearnInstrument();
+    auto controller = Steinberg::owned(new TestController());
+    controller->PutInstrument(0, kLearnInstrument);
+    controller->ListenToOwnParams();
+    controller->InitEditServices();
+    const auto [level, levelFound] = FindSlotParamIdByName(kLearnInstrument, 0, "Level");
+    const auto [pan, panFound] = FindSlotParamIdByName(kLearnInstrument, 0, "Pan");
+    ASSERT_TRUE(levelFound && panFound);
+    BindingGenerator generator(*controller);
+    CountingView view(generator, static_cast<int>(level));
+    auto* const binding = dynamic_cast<JucedGuiParamController*>(&view.GetParameterController(-1));
+    ASSERT_NE(binding, nullptr);
+
+    // A new binding could take the former one's memory: its origin code,
+    // unique to each binding, tells them apart.
+    const std::uint32_t origin = binding->GetControllerId();
+    view.SetParamIdForIndex(0, static_cast<int>(pan));
+    ASSERT_EQ(&view.GetParameterController(-1), binding);
+    EXPECT_EQ(binding->GetControllerId(), origin) << "the binding is moved, not replaced";
+    EXPECT_EQ(binding->GetParamId(), pan);
+
+    struct Change
+    {
+        std::uint32_t mId;
+        float mValue;
+        int mUpdates;
+    };
+    for (const Change& c : {Change{level, 0.7f, 0}, Change{pan, 0.3f, 1}})
+    {
+        view.mUpdates = 0;
+        controller->SetParamValue(kSourceHost, c.mId, ParamValue(c.mValue));
+        EXPECT_EQ(view.mUpdates, c.mUpdates) << (c.mId == pan ? "the new parameter" : "the former parameter");
+    }
+    EXPECT_TRUE(view.SetParamNormalizedValue(-1, 0.9f, false));
+    EXPECT_FLOAT_EQ(controller->Float(pan), 0.9f);
+    EXPECT_FLOAT_EQ(controller->Float(level), 0.7f) << "the former parameter is not written";
+
+    controller->SetMidiLearnActive(true);
+    controller->SetMidiLearnTarget(static_cast<std::int32_t>(pan), false);
+    EXPECT_TRUE(binding->IsCurrentMidiLearnTarget());
+    controller->SetMidiLearnTarget(static_cast<std::int32_t>(level), false);
+    EXPECT_FALSE(binding->IsCurrentMidiLearnTarget());
+    controller->SetMidiLearnActive(false);
+
+    binding->Rebind(BaseController::kNoParamId);
+    view.mUpdates = 0;
+    controller->SetParamValue(kSourceHost, pan, ParamValue(0.1f));
+    EXPECT_EQ(view.mUpdates, 0) << "an unbound binding follows no parameter";
+
+    EXPECT_FALSE(JucedGuiParamController::RebindController(binding, static_cast<int>(pan) + 100));
+    EXPECT_EQ(binding->GetParamId(), BaseController::kNoParamId) << "no parameter has the id";
 }

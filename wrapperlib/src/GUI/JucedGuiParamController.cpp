@@ -17,6 +17,7 @@
 #include <cstring>
 #include <limits>
 #include <string_view>
+#include <tuple>
 #include <utility>
 
 namespace Vorlake::WrapperLib
@@ -87,35 +88,41 @@ std::int32_t ReadInt(const std::uint8_t* inBytes, std::size_t inOffset)
 JucedGuiParamController::JucedGuiParamController(BaseController& ioController, std::uint32_t inParamId,
                                                  SmartComponent* inComponent, IViewControlled* inView)
     : GuiParamController(&ioController, inParamId, inComponent), mController(ioController), mComponent(inComponent),
-      mView(inView), mAlive(std::make_shared<std::atomic<bool>>(true)),
-      mMidiAssignmentId(ioController.GetReservedInternalParamId(kInternalMidiAssignmentChanged, 0)),
-      mMacroAssignmentId(ioController.GetReservedGlobalParamId(kGlobalMacroAssignmentChanged, 0)),
-      mMidiAssignId(ioController.GetReservedInternalParamId(kInternalMidiAssign, 0)),
-      mLearnTargetId(ioController.GetReservedInternalParamId(kInternalLearnTarget, 0)),
-      mMapAssignModeId(ioController.GetReservedGlobalParamId(kGlobalMapAssignModeOn, 0)),
-      mMapAssignTargetId(ioController.GetReservedGlobalParamId(kGlobalMapAssignTarget, 0)),
-      mTransferModeId(ioController.GetReservedGlobalParamId(kGlobalTransferAssignModeOn, 0))
+      mView(inView), mAlive(std::make_shared<std::atomic<bool>>(true))
 {
+    TakeRegistrations();
+}
+
+JucedGuiParamController::~JucedGuiParamController()
+{
+    mAlive->store(false);
+    ReleaseRegistrations();
+}
+
+void JucedGuiParamController::TakeRegistrations()
+{
+    // An unbound controller takes part in no assignment.
+    if (mParamId == BaseController::kNoParamId)
+        return;
     // The assignments its parameter can take part in (an action's binding
     // keeps its assignment record too).
     const bool midi = IsMidiAssignable();
     const bool macro = IsMacroFlagA() || IsMacroAssignable();
-    const std::pair<std::optional<std::uint32_t>*, bool> registrations[] = {
-        {&mLearnTargetId, midi || macro},
-        {&mMidiAssignmentId, midi},
-        {&mMidiAssignId, midi},
-        {&mMapAssignModeId, macro},
-        {&mMapAssignTargetId, macro},
-        {&mMacroAssignmentId, macro},
-        {&mTransferModeId, IsThirdModeCapable()},
+    const std::tuple<std::optional<std::uint32_t>*, std::optional<std::uint32_t>, bool> registrations[] = {
+        {&mLearnTargetId, mController.GetReservedInternalParamId(kInternalLearnTarget, 0), midi || macro},
+        {&mMidiAssignmentId, mController.GetReservedInternalParamId(kInternalMidiAssignmentChanged, 0), midi},
+        {&mMidiAssignId, mController.GetReservedInternalParamId(kInternalMidiAssign, 0), midi},
+        {&mMapAssignModeId, mController.GetReservedGlobalParamId(kGlobalMapAssignModeOn, 0), macro},
+        {&mMapAssignTargetId, mController.GetReservedGlobalParamId(kGlobalMapAssignTarget, 0), macro},
+        {&mMacroAssignmentId, mController.GetReservedGlobalParamId(kGlobalMacroAssignmentChanged, 0), macro},
+        {&mTransferModeId, mController.GetReservedGlobalParamId(kGlobalTransferAssignModeOn, 0), IsThirdModeCapable()},
     };
-    for (const auto& [id, wanted] : registrations)
-    {
-        if (*id && wanted && ioController.FindParamInSlot(**id) != nullptr)
-            ioController.RegisterParamListener(**id, this);
-        else
-            id->reset();
-    }
+    for (const auto& [field, id, wanted] : registrations)
+        if (id && wanted && mController.FindParamInSlot(*id) != nullptr)
+        {
+            mController.RegisterParamListener(*id, this);
+            *field = id;
+        }
     // A list that names macros among its items shows their own names.
     if (mView != nullptr)
         if (const ItemList* items = mController.GetDescriptorOfId(mParamId).mItemList; items != nullptr)
@@ -126,9 +133,9 @@ JucedGuiParamController::JucedGuiParamController(BaseController& ioController, s
                 {
                     const auto id = static_cast<std::uint32_t>(mapping.GetMacroNameParamIds()[*macro]);
                     if (std::find(mMacroNameIds.begin(), mMacroNameIds.end(), id) == mMacroNameIds.end() &&
-                        ioController.FindParamInSlot(id) != nullptr)
+                        mController.FindParamInSlot(id) != nullptr)
                     {
-                        ioController.RegisterParamListener(id, this);
+                        mController.RegisterParamListener(id, this);
                         mMacroNameIds.push_back(id);
                     }
                 }
@@ -141,20 +148,57 @@ JucedGuiParamController::JucedGuiParamController(BaseController& ioController, s
     }
 }
 
-JucedGuiParamController::~JucedGuiParamController()
+void JucedGuiParamController::ReleaseRegistrations()
 {
-    mAlive->store(false);
-    // A widget destroyed in the middle of a drag still closes its gesture.
+    // A widget destroyed or rebound in the middle of a drag still closes its
+    // gesture on the parameter it edited.
     if (mGestureOpenInHost)
         mController.EndEdit(kSourceEditor, mParamId);
+    mGestureOpenInHost = false;
     if (mMappedControlRegistered)
         mController.GetParamMappingMgr().UnregisterMappedControl(static_cast<std::int32_t>(mParamId), *this);
-    for (const std::optional<std::uint32_t>& id : {mMidiAssignmentId, mMacroAssignmentId, mMidiAssignId, mLearnTargetId,
-                                                   mMapAssignModeId, mMapAssignTargetId, mTransferModeId})
-        if (id)
-            mController.UnregisterParamListener(*id, this);
+    mMappedControlRegistered = false;
+    for (std::optional<std::uint32_t>* id : {&mMidiAssignmentId, &mMacroAssignmentId, &mMidiAssignId, &mLearnTargetId,
+                                             &mMapAssignModeId, &mMapAssignTargetId, &mTransferModeId})
+        if (*id)
+        {
+            mController.UnregisterParamListener(**id, this);
+            id->reset();
+        }
     for (const std::uint32_t id : mMacroNameIds)
         mController.UnregisterParamListener(id, this);
+    mMacroNameIds.clear();
+}
+
+void JucedGuiParamController::Rebind(std::uint32_t inParamId)
+{
+    if (inParamId == mParamId)
+        return;
+    ReleaseRegistrations();
+    if (mParamId == BaseController::kNoParamId)
+        mController.RegisterController(inParamId, this);
+    else
+        mController.ChangeRegisteredController(this, mParamId, inParamId);
+    mParamId = inParamId;
+    // What the overlay showed was the former parameter's.
+    mAssignment = {};
+    mOwnWrite.reset();
+    TakeRegistrations();
+}
+
+bool JucedGuiParamController::RebindController(IBoundParameterController* ioController, int inParamId)
+{
+    auto* const controller = dynamic_cast<JucedGuiParamController*>(ioController);
+    if (controller == nullptr)
+        return false;
+    const auto id = static_cast<std::uint32_t>(inParamId);
+    // An id the slot has no parameter for is not taken: the caller leaves
+    // the widget unbound instead of reading and writing a parameter that is
+    // not there.
+    if (id != BaseController::kNoParamId && controller->mController.FindParamInSlot(id) == nullptr)
+        return false;
+    controller->Rebind(id);
+    return true;
 }
 
 template <class Change>

@@ -33,6 +33,14 @@ public:
                             JuceVorlakeLib::DeclarativeUI::IViewControlled* inView);
     ~JucedGuiParamController() override;
 
+    // Binds the controller to another parameter (kNoParamId unbinds it): its
+    // registrations move from the former id to the new one, and an open
+    // gesture on the former one is closed.
+    void Rebind(std::uint32_t inParamId);
+    // The builders' rebinding: false, leaving the controller as it was, for
+    // another kind of controller or an id the slot has no parameter for.
+    static bool RebindController(JuceVorlakeLib::DeclarativeUI::IBoundParameterController* ioController, int inParamId);
+
     // -- Widget side ---------------------------------------------------------------------
     std::string GetName() const override;
     std::string GetTitle() const override;
@@ -126,6 +134,10 @@ public:
     static std::string FormatUnitValue(const std::string& inBare, const std::string& inUnit);
 
 private:
+    // The listeners and the mapping registration the bound parameter takes
+    // (none while unbound), and their removal.
+    void TakeRegistrations();
+    void ReleaseRegistrations();
     // Opens the host's edit of a gesture that has not written a value yet.
     void OpenPendingGesture();
     // Performs the widget's edit; its echo is not handed back to the widget.

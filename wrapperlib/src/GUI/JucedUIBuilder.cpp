@@ -354,6 +354,11 @@ JucedUIBuilder::CreateViewController(int inParamId, SmartComponent* inComponent,
                                                      inView);
 }
 
+bool JucedUIBuilder::ChangeParameterController(IBoundParameterController* ioController, int inParamId)
+{
+    return JucedGuiParamController::RebindController(ioController, inParamId);
+}
+
 unsigned JucedUIBuilder::GetParameterIdFromName(std::string_view inTitle, std::string_view inName, bool& ioInternal)
 {
     const auto [id, found] = FindSlotParamIdByName(mController.GetSlotInstrumentId(mSlot), mSlot, inName);

@@ -33,6 +33,10 @@ public:
     std::unique_ptr<JuceVorlakeLib::DeclarativeUI::IBoundParameterController>
     CreateViewController(int inParamId, JuceVorlakeLib::DeclarativeUI::SmartComponent* inComponent,
                          JuceVorlakeLib::DeclarativeUI::IViewControlled* inView) override;
+    // Moves one of its controllers to another parameter of the slot (-1
+    // unbinds it); an id the slot has no parameter for leaves it as it was.
+    bool ChangeParameterController(JuceVorlakeLib::DeclarativeUI::IBoundParameterController* ioController,
+                                   int inParamId) override;
     unsigned GetParameterIdFromName(std::string_view inTitle, std::string_view inName, bool& ioInternal) override;
 
     BaseController& GetController() const { return mController; }

@@ -344,7 +344,8 @@ GuiParamController::GuiParamController(IParamManager* inParamManager, std::uint3
 
 GuiParamController::~GuiParamController()
 {
-    if (mParamManager != nullptr)
+    // An unbound controller (id -1) was never registered.
+    if (mParamManager != nullptr && mParamId != static_cast<std::uint32_t>(-1))
         mParamManager->UnregisterController(mParamId, this);
 }
 

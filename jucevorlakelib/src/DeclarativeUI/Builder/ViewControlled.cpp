@@ -66,6 +66,10 @@ void IViewControlled::ReplaceParamIds(const std::vector<int>& inParamIds)
     // list still has it.
     const bool hadEntries = !mEntries.empty();
     const int formerFirst = hadEntries ? mEntries.front().mParamId : -1;
+    if (mGenerator != nullptr)
+        for (ParamControllerEntry& entry : mEntries)
+            if (entry.mController)
+                mGenerator->ChangeParameterController(entry.mController.get(), -1);
     mEntries.clear();
     InitParamController(inParamIds);
     int index = 0;
@@ -79,18 +83,24 @@ void IViewControlled::SetParamIdAtIndex(int inIndex, int inParamId)
     if (inIndex < 0 || static_cast<std::size_t>(inIndex) >= mEntries.size())
         return;
     ParamControllerEntry& entry = mEntries[static_cast<std::size_t>(inIndex)];
-    // Re-targeting to the same parameter keeps its controller. Otherwise the
-    // controller is replaced by one for the new id: the generator makes
-    // controllers for one parameter each and cannot move one, and a
-    // controller kept past its parameter would go on writing the widget's
-    // edits into the parameter the entry left.
-    if (entry.mParamId != inParamId || !entry.mController)
-    {
+    // Re-targeting to the same parameter keeps its controller; another id
+    // moves it, or, when the generator cannot move it, replaces it with one
+    // for the new id: a controller kept past its parameter would go on
+    // writing the widget's edits into the parameter the entry left.
+    if (inParamId == -1)
         entry.mController.reset();
-        entry.mParamId = inParamId;
-        if (inParamId != -1 && mGenerator != nullptr)
-            entry.mController = mGenerator->CreateViewController(inParamId, mComponent, this);
+    else if (entry.mParamId != inParamId || !entry.mController)
+    {
+        const bool moved = entry.mController && mGenerator != nullptr &&
+                           mGenerator->ChangeParameterController(entry.mController.get(), inParamId);
+        if (!moved)
+        {
+            entry.mController.reset();
+            if (mGenerator != nullptr)
+                entry.mController = mGenerator->CreateViewController(inParamId, mComponent, this);
+        }
     }
+    entry.mParamId = inParamId;
     // The learn state follows the new parameter (its assignment, its
     // flags); an unbound entry leaves MIDI learn, whose manager would
     // otherwise go on asking this widget about the parameter it left.

@@ -187,6 +187,15 @@ public:
     // Null when the parameter does not exist.
     virtual std::unique_ptr<IBoundParameterController> CreateViewController(int inParamId, SmartComponent* inComponent,
                                                                             IViewControlled* inView) = 0;
+    // Binds a controller this generator made to another parameter (-1
+    // unbinds it), its registrations moving from the former id to the new
+    // one; a null controller is ignored. False when the controller was left
+    // as it was: the caller then makes a new one (a generator whose
+    // controllers cannot move answers so for all).
+    virtual bool ChangeParameterController(IBoundParameterController* /*ioController*/, int /*inParamId*/)
+    {
+        return false;
+    }
 };
 
 // One line of a parameter tooltip: what the hover help shows of one parameter.
