@@ -294,3 +294,32 @@ TEST(GuiBindingTest, ARetargetedWidgetKeepsItsBindingAndFollowsOnlyTheNewParamet
     EXPECT_FALSE(JucedGuiParamController::RebindController(binding, static_cast<int>(pan) + 100));
     EXPECT_EQ(binding->GetParamId(), BaseController::kNoParamId) << "no parameter has the id";
 }
+
+// The log line of a widget's write shows the value the widget asked for,
+// also when the parameter takes it within 0 to 1.
+TEST(GuiBindingTest, TheWriteLogShowsTheValueAsTheWidgetGaveIt)
+{
+    juce::MessageManager::getInstance();
+    RegisterLearnInstrument();
+    auto controller = Steinberg::owned(new TestController());
+    controller->PutInstrument(0, kLearnInstrument);
+    const auto [level, found] = FindSlotParamIdByName(kLearnInstrument, 0, "Level");
+    ASSERT_TRUE(found);
+    BindingGenerator generator(*controller);
+    CountingView view(generator, static_cast<int>(level));
+    CLog::GetInstance()->SetCategoryLevel("gui", kLogInfo);
+    struct Case
+    {
+        float mGiven;
+        const char* mLogged;
+        float mSet;
+    };
+    for (const Case& c : {Case{1.5f, "Gui change to 1.5 ", 1.0f}, Case{-0.25f, "Gui change to -0.25 ", 0.0f},
+                          Case{0.5f, "Gui change to 0.5 ", 0.5f}})
+    {
+        LogLines log;
+        view.SetParamNormalizedValue(-1, c.mGiven, false);
+        EXPECT_EQ(log.Count(c.mLogged), 1u) << log.All();
+        EXPECT_FLOAT_EQ(controller->Float(level), c.mSet) << c.mGiven;
+    }
+}

@@ -590,17 +590,21 @@ std::optional<float> JucedGuiParamController::GetResetValue() const
 
 bool JucedGuiParamController::SetNormalizedValue(float inValue, bool inNotify)
 {
-    const float value = std::clamp(inValue, 0.0f, 1.0f);
-    CLog::Write("gui", kLogInfo, "Gui change to ", value, " - update value for parameter ", GetName(),
+    // The log shows what the widget asked for; the parameter takes it within
+    // 0 to 1.
+    CLog::Write("gui", kLogInfo, "Gui change to ", inValue, " - update value for parameter ", GetName(),
                 " id:", mParamId);
-    return SetOwnValue(ParamValue(value), inNotify);
+    return SetOwnValue(ParamValue(std::clamp(inValue, 0.0f, 1.0f)), inNotify);
 }
 
 bool JucedGuiParamController::SetOwnValue(const ParamValue& inValue, bool inNotify)
 {
     // The edit itself tells the parameter's other listeners (the other
-    // widgets, the host); notify refreshes this widget from the value that
-    // now stands, which a forcer or a link may have changed on the way.
+    // widgets, the host): there is no separate after-change notification to
+    // send. Notify refreshes this widget from the value that now stands,
+    // which a forcer or a link may have changed on the way. The answer stays
+    // the set-value result, not the refresh's: a refresh that succeeds
+    // after a set that failed would report the failed set as success.
     const bool set = PerformOwnEdit(inValue);
     if (inNotify)
         ForwardChange();
