@@ -573,6 +573,9 @@ bool IViewControlled::SetParamNormalizedValue(int inParamId, float inValue, bool
 
 bool IViewControlled::SetParamDiscreteIndex(int inParamId, int inIndex, bool inNotify)
 {
+    // The index is kept within the items: past the last (or below the first,
+    // or any index of a continuous parameter) it would make a value outside
+    // 0 to 1, which a controller that takes its value as given would store.
     const int last = GetParamNbItems(inParamId) - 1;
     const int index = std::clamp(inIndex, 0, std::max(last, 0));
     const float value = last > 0 ? static_cast<float>(index) / static_cast<float>(last) : 0.0f;
