@@ -87,6 +87,29 @@ private:
     BaseController& mController;
 };
 
+// A controller whose slot holds the learn instrument, with the ids of its
+// two host parameters and a generator of bindings to them; the bindings
+// refresh their widgets on the message thread.
+struct LearnSlot
+{
+    LearnSlot()
+    {
+        juce::MessageManager::getInstance();
+        RegisterLearnInstrument();
+        controller->PutInstrument(0, kLearnInstrument);
+        const auto [levelId, levelFound] = FindSlotParamIdByName(kLearnInstrument, 0, "Level");
+        const auto [panId, panFound] = FindSlotParamIdByName(kLearnInstrument, 0, "Pan");
+        if (!levelFound || !panFound)
+            throw std::runtime_error("the learn instrument lacks its parameters");
+        level = levelId;
+        pan = panId;
+    }
+    Steinberg::IPtr<TestController> controller = Steinberg::owned(new TestController());
+    std::uint32_t level = 0;
+    std::uint32_t pan = 0;
+    BindingGenerator generator{*controller};
+};
+
 } // namespace
 
 TEST(LearnTargetTest, OnlyTheSelectedParameterIsTheTargetAndOnlyWhileLearning)
@@ -127,15 +150,11 @@ TEST(LearnTargetTest, OnlyTheSelectedParameterIsTheTargetAndOnlyWhileLearning)
 // A write answers whether the value was set.
 TEST(GuiBindingTest, AWidgetIsHandedItsOwnWriteOnlyWhenItAsksAndOnce)
 {
-    // The bindings refresh their widgets on the message thread.
-    juce::MessageManager::getInstance();
-    RegisterLearnInstrument();
-    auto controller = Steinberg::owned(new TestController());
-    controller->PutInstrument(0, kLearnInstrument);
-    const auto [level, found] = FindSlotParamIdByName(kLearnInstrument, 0, "Level");
-    ASSERT_TRUE(found);
+    LearnSlot slot;
+    TestController* const controller = slot.controller.get();
+    const std::uint32_t level = slot.level;
     const int id = static_cast<int>(level);
-    BindingGenerator generator(*controller);
+    BindingGenerator& generator = slot.generator;
     CountingView writer(generator, id);
     CountingView other(generator, id);
 
@@ -241,17 +260,13 @@ TEST(GuiBindingTest, TheValueTextIsTheWidgetsOwnNumberWithTheParametersUnit)
 // as it was.
 TEST(GuiBindingTest, ARetargetedWidgetKeepsItsBindingAndFollowsOnlyTheNewParameter)
 {
-    juce::MessageManager::getInstance();
-    RegisterLearnInstrument();
-    auto controller = Steinberg::owned(new TestController());
-    controller->PutInstrument(0, kLearnInstrument);
+    LearnSlot slot;
+    TestController* const controller = slot.controller.get();
+    const std::uint32_t level = slot.level;
+    const std::uint32_t pan = slot.pan;
     controller->ListenToOwnParams();
     controller->InitEditServices();
-    const auto [level, levelFound] = FindSlotParamIdByName(kLearnInstrument, 0, "Level");
-    const auto [pan, panFound] = FindSlotParamIdByName(kLearnInstrument, 0, "Pan");
-    ASSERT_TRUE(levelFound && panFound);
-    BindingGenerator generator(*controller);
-    CountingView view(generator, static_cast<int>(level));
+    CountingView view(slot.generator, static_cast<int>(level));
     auto* const binding = dynamic_cast<JucedGuiParamController*>(&view.GetParameterController(-1));
     ASSERT_NE(binding, nullptr);
 
@@ -299,14 +314,8 @@ TEST(GuiBindingTest, ARetargetedWidgetKeepsItsBindingAndFollowsOnlyTheNewParamet
 // also when the parameter takes it within 0 to 1.
 TEST(GuiBindingTest, TheWriteLogShowsTheValueAsTheWidgetGaveIt)
 {
-    juce::MessageManager::getInstance();
-    RegisterLearnInstrument();
-    auto controller = Steinberg::owned(new TestController());
-    controller->PutInstrument(0, kLearnInstrument);
-    const auto [level, found] = FindSlotParamIdByName(kLearnInstrument, 0, "Level");
-    ASSERT_TRUE(found);
-    BindingGenerator generator(*controller);
-    CountingView view(generator, static_cast<int>(level));
+    LearnSlot slot;
+    CountingView view(slot.generator, static_cast<int>(slot.level));
     CLog::GetInstance()->SetCategoryLevel("gui", kLogInfo);
     struct Case
     {
@@ -320,6 +329,6 @@ TEST(GuiBindingTest, TheWriteLogShowsTheValueAsTheWidgetGaveIt)
         LogLines log;
         view.SetParamNormalizedValue(-1, c.mGiven, false);
         EXPECT_EQ(log.Count(c.mLogged), 1u) << log.All();
-        EXPECT_FLOAT_EQ(controller->Float(level), c.mSet) << c.mGiven;
+        EXPECT_FLOAT_EQ(slot.controller->Float(slot.level), c.mSet) << c.mGiven;
     }
 }
