@@ -332,3 +332,25 @@ TEST(GuiBindingTest, TheWriteLogShowsTheValueAsTheWidgetGaveIt)
         EXPECT_FLOAT_EQ(slot.controller->Float(slot.level), c.mSet) << c.mGiven;
     }
 }
+
+// A MIDI controller moving the widget's macro parameter moves the parameter
+// the widget drives; other writers of the macro parameter do not.
+TEST(GuiBindingTest, AMidiControllerOnTheMacroParameterMovesTheWidgetsParameters)
+{
+    LearnSlot slot;
+    CountingView view(slot.generator, static_cast<int>(slot.level));
+    view.SetMacroParameter(static_cast<int>(slot.pan));
+    ASSERT_NE(view.GetMacroController(), nullptr);
+    struct Case
+    {
+        std::uint32_t mSource;
+        float mValue;
+        float mLevel;
+    };
+    slot.controller->SetParamValue(kSourceHost, slot.level, ParamValue(0.2f));
+    for (const Case& c : {Case{kSourceHost, 0.4f, 0.2f}, Case{kSourceMidiController, 0.8f, 0.8f}})
+    {
+        slot.controller->SetParamValue(c.mSource, slot.pan, ParamValue(c.mValue));
+        EXPECT_FLOAT_EQ(slot.controller->Float(slot.level), c.mLevel) << "source " << c.mSource;
+    }
+}

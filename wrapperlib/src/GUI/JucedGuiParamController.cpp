@@ -252,11 +252,15 @@ void JucedGuiParamController::ParamChangedNotification(std::uint32_t inParamId, 
                 return;
             }
     }
-    // A MIDI controller moving the parameter the widget shows moves every
-    // parameter the widget drives at once.
-    if (inOrigin == kSourceMidiController && inValue != nullptr && inValue->IsFloat() && mView != nullptr)
-        if (const IBoundParameterController* shown = mView->GetShownController();
-            shown == static_cast<const IBoundParameterController*>(this) && inParamId == mParamId)
+    // A MIDI controller moving the widget's selected sub-parameter (its
+    // macro parameter) moves every parameter the widget drives at once. A
+    // controller on the parameter the widget shows does so too: moving that
+    // one alone would leave the others the widget drives at values it does
+    // not show, and the user's next touch of the widget would make them jump.
+    if (inOrigin == kSourceMidiController && inValue != nullptr && inValue->IsFloat() && mView != nullptr &&
+        inParamId == mParamId)
+        if (const IBoundParameterController* self = this;
+            mView->GetMacroController() == self || mView->GetShownController() == self)
             for (const ParamControllerEntry& entry : mView->GetEntries())
                 if (entry.mActive && entry.mParamId >= 0 && static_cast<std::uint32_t>(entry.mParamId) != inParamId)
                     mController.SetParamValue(kSourceInternal, static_cast<std::uint32_t>(entry.mParamId), *inValue);
