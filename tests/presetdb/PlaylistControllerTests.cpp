@@ -650,20 +650,27 @@ TEST_F(PlaylistControllerTest, AChangeWhoseFileCannotBeWrittenIsAnsweredAsFailed
 }
 
 // A rename whose folder moved but whose file could not be written is answered
-// as failed, and what the controller shows follows the rows: the playlist is
-// listed and current under its new name, and the next edit finds it there.
-TEST_F(PlaylistControllerTest, ARenameWhoseFileCannotBeWrittenStillFollowsTheFolder)
+// as failed and put back: folder, file and rows keep the old name, and the
+// next edit of the playlist keeps its songs and entries.
+TEST_F(PlaylistControllerTest, ARenameWhoseFileCannotBeWrittenIsPutBack)
 {
     MakeSongsABC();
     const fs::path playlists = mFolder / "KYV V" / "Playlists";
+    const auto entries = [&] { return Value("SELECT COUNT(*) FROM Playlist_Presets"); };
+    const std::string before = entries();
     fs::create_directories(playlists / "Set" / "New.json" / "blocker");
     std::string error;
     EXPECT_FALSE(mPlaylists->RenamePlaylist("Set", "New", error));
     EXPECT_NE(error.find("could not be written"), std::string::npos) << error;
-    ASSERT_TRUE(fs::is_directory(playlists / "New"));
-    EXPECT_EQ(mPlaylists->GetPlaylistNames(), std::vector<std::string>{"New"});
-    EXPECT_EQ(mPlaylists->GetCurrentPlaylist(), "New");
-    EXPECT_EQ(Rows("SELECT name FROM Playlists_V2"), std::vector<std::string>{"New"});
+    EXPECT_FALSE(fs::exists(playlists / "New"));
+    EXPECT_TRUE(fs::is_regular_file(playlists / "Set" / "Set.json"));
+    EXPECT_EQ(mPlaylists->GetPlaylistNames(), std::vector<std::string>{"Set"});
+    EXPECT_EQ(mPlaylists->GetCurrentPlaylist(), "Set");
+    EXPECT_EQ(Rows("SELECT name FROM Playlists_V2"), std::vector<std::string>{"Set"});
+    // The empty song B goes: the rows are written again from the file.
+    mPlaylists->DeleteSongs("Set", {"B"});
+    EXPECT_EQ(entries(), before) << "the next edit keeps the playlist's entries";
+    EXPECT_NE(before, "0");
 }
 
 // -- Order ---------------------------------------------------------------------------------------

@@ -80,11 +80,11 @@ void IPlaylistController::WriteEditedPlaylist(PlaylistFile& ioFile, bool inRowsF
 }
 
 // For an edit that has taken already (a folder renamed, a row added) when the
-// file is written: the caller still refreshes what it shows from the rows
-// and the folders, then answers the failure with this reason. Ended before
-// the refresh, the lists kept names that no longer have a row (the next edit
-// of a renamed playlist made a new empty one), while the user was told that
-// nothing had changed.
+// file is written: on a failure the caller puts the edit back, so that file,
+// folders and rows agree again. Left as they were, the renamed folder had no
+// file, and the next edit that writes the rows again read the playlist as
+// empty and dropped every entry row (renamed back, an empty playlist over the
+// old file); a renamed song or entry lost its entries the same way.
 std::string IPlaylistController::WriteEditedPlaylistReason(PlaylistFile& ioFile, bool inRowsFirst)
 {
     WritePlaylist(ioFile, inRowsFirst);
@@ -249,13 +249,17 @@ bool IPlaylistController::RenamePlaylist(const std::string& inOldName, const std
     }
     // The folder moves first and a failure there leaves everything as it
     // was: the current playlist must not follow to a name that has no row.
-    std::string unwritten;
+    // A file that cannot be written after the move moves the folder back.
     if (!Guarded(
             "RenamePlaylist",
             [&] {
                 PlaylistFile file = OpenFile(inOldName);
                 file.Rename(inNewName);
-                unwritten = WriteEditedPlaylistReason(file, false);
+                if (std::string reason = WriteEditedPlaylistReason(file, false); !reason.empty())
+                {
+                    file.Rename(inOldName);
+                    throw std::runtime_error(reason);
+                }
             },
             &outError))
         return false;
@@ -264,8 +268,7 @@ bool IPlaylistController::RenamePlaylist(const std::string& inOldName, const std
     ReloadPlaylists();
     if (inOldName == mCurrentPlaylist)
         SetCurrentPlaylist(inNewName);
-    outError = unwritten;
-    return unwritten.empty();
+    return true;
 }
 
 bool IPlaylistController::DeletePlaylist(const std::string& inName)
@@ -446,19 +449,21 @@ bool IPlaylistController::AddSong(const std::string& inPlaylist, const std::stri
     std::string name = inSongName;
     if (!ValidateNewSongName(inPlaylist, name, outError, inAutoRename))
         return false;
-    std::string unwritten;
     if (!Guarded(
             "AddSong",
             [&] {
                 PlaylistFile file = OpenFile(inPlaylist);
                 file.AddSong(name, -1);
-                unwritten = WriteEditedPlaylistReason(file, false);
+                if (std::string reason = WriteEditedPlaylistReason(file, false); !reason.empty())
+                {
+                    file.DeleteSong(name);
+                    throw std::runtime_error(reason);
+                }
             },
             &outError))
         return false;
     NotifyPlaylistChanged(inPlaylist);
-    outError = unwritten;
-    return unwritten.empty();
+    return true;
 }
 
 bool IPlaylistController::RenameSong(const std::string& inPlaylist, const std::string& inOldName,
@@ -478,19 +483,21 @@ bool IPlaylistController::RenameSong(const std::string& inPlaylist, const std::s
         outError = GetNameValidityMessage(GetSongWord(false), code);
     else
     {
-        std::string unwritten;
         if (!Guarded(
                 "RenameSong",
                 [&] {
                     PlaylistFile file = OpenFile(inPlaylist);
                     file.RenameSong(inOldName, inNewName);
-                    unwritten = WriteEditedPlaylistReason(file, false);
+                    if (std::string reason = WriteEditedPlaylistReason(file, false); !reason.empty())
+                    {
+                        file.RenameSong(inNewName, inOldName);
+                        throw std::runtime_error(reason);
+                    }
                 },
                 &outError))
             return false;
         NotifyPlaylistChanged(inPlaylist);
-        outError = unwritten;
-        return unwritten.empty();
+        return true;
     }
     return false;
 }
@@ -517,14 +524,18 @@ bool IPlaylistController::RenameEntry(const std::string& inPlaylist, const std::
         return false;
     }
     bool found = false;
-    std::string unwritten;
     if (!Guarded(
             "RenameEntry",
             [&] {
                 PlaylistFile file = OpenFile(inPlaylist);
                 found = file.RenameEntry(inUuid, inNewName);
-                if (found)
-                    unwritten = WriteEditedPlaylistReason(file, false);
+                if (!found)
+                    return;
+                if (std::string reason = WriteEditedPlaylistReason(file, false); !reason.empty())
+                {
+                    file.RenameEntry(inUuid, inOldName);
+                    throw std::runtime_error(reason);
+                }
             },
             &outError))
         return false;
@@ -534,8 +545,7 @@ bool IPlaylistController::RenameEntry(const std::string& inPlaylist, const std::
         return false;
     }
     NotifyPlaylistChanged(inPlaylist);
-    outError = unwritten;
-    return unwritten.empty();
+    return true;
 }
 
 void IPlaylistController::AddPresets(const std::vector<DraggedPresetFile>& inPresets, const std::string& inPlaylist,
