@@ -274,6 +274,8 @@ void UndoRecorder::EndPresetChangeUndo()
         return;
     // A load that ends while an undo or redo runs is that walk's own reload, or
     // was overtaken by it: nothing is recorded, and recording comes back.
+    // Left open, the capture would keep the history off for the rest of the
+    // session: no later edit could be undone.
     if (mUndo.IsReplaying())
     {
         EndCapture();
