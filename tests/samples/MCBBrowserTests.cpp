@@ -614,6 +614,14 @@ TEST_F(MCBBrowserTest, APreSelectedRowShowsItsOwnLeafGlyphs)
     EXPECT_EQ(icon(1), "M");
     column.Select(2, true);
     EXPECT_EQ(icon(1), "L");
+    // A row turned on first (as a click does) and then pre-selected keeps its
+    // own plain glyphs too.
+    auto* third = dynamic_cast<Vorlake::JuceVorlakeLib::Button*>(column.GetItem(0));
+    ASSERT_NE(third, nullptr);
+    column.Select(1, true);
+    third->SetToggleState(true);
+    column.PreSelect(0);
+    EXPECT_EQ(icon(0), "L");
 }
 
 // The active background's text is read as the drawing primitives read a

@@ -247,10 +247,6 @@ void IMCBBrowserItem::ApplyState(const IMCBBrowserItem* inTemplate, int inState)
         {
             if (inTemplate == nullptr || !inTemplate->mHasPreSelectedColours)
                 break;
-            // The item's own glyphs (its leaf or node icon) before going on
-            // swaps the active ones in; already on, the ones kept then.
-            if (!GetToggleState())
-                mInactiveIconText = GetIcon().mText;
             Button::SetToggleState(true);
             if (IsSetColour(inTemplate->mPreSelectedTextColour))
                 SetColourValue(*this, "text-color-active", inTemplate->mPreSelectedTextColour);
@@ -264,7 +260,7 @@ void IMCBBrowserItem::ApplyState(const IMCBBrowserItem* inTemplate, int inState)
             // shows its own plain icon (none when it has no glyphs of its own).
             if (!mSelected)
             {
-                ShowIconText(mInactiveIconText);
+                ShowIconText(GetOffIconText());
                 mShowsInactiveIcon = true;
             }
             break;

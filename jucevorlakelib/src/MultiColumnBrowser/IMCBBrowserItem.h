@@ -125,8 +125,6 @@ protected:
     bool mSelected = false;
     // State 1 put the plain icon glyphs in place of the active ones.
     bool mShowsInactiveIcon = false;
-    // The glyphs the item shows while off, kept while a pre-selection holds it on.
-    std::string mInactiveIconText;
     DeclarativeUI::SmartComponent* mDeleteIcon = nullptr;
     DeclarativeUI::SmartComponent* mSubMenuIcon = nullptr;
     // Children of the declared item (or of the template it was copied from).

@@ -682,6 +682,8 @@ void Button::SetToggleState(bool inOn)
 {
     if (inOn != mToggleState)
     {
+        if (inOn)
+            mOffIconText = mIcon.mText;
         ApplyFxStates(inOn);
         // The caption shown while off comes back when the button goes off.
         const auto swapCaption = [&] {

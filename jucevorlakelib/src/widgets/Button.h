@@ -162,6 +162,8 @@ public:
     const std::string& GetActiveIconText() const { return !mIconTextActive.empty() ? mIconTextActive : mActiveText; }
     void DrawIconText(juce::Graphics& ioGraphics);
     const IconAttribute& GetIcon() const { return mIcon; }
+    // The glyphs the icon shows while the button is off (kept while it is on).
+    const std::string& GetOffIconText() const { return mToggleState ? mOffIconText : mIcon.mText; }
     // Where the icon text is drawn, in component pixels.
     juce::Rectangle<float> GetIconBounds() const;
     void SetSwitch(const SwitchAttribute& inSwitch) { mSwitch = inSwitch; }
@@ -287,6 +289,7 @@ private:
     IconAttribute mIcon;
     std::string mIconTextActive;
     std::string mSavedIconText;
+    std::string mOffIconText;
     bool mIconFontFollowsWidth = true;
     SwitchAttribute mSwitch;
 
