@@ -301,10 +301,16 @@ std::string RemoteController::ExportBank(const std::string& inBank, const std::s
     // Right at the first start the bank's rows may still be on their way into
     // the database: a bank is never exported (or refused) as empty meanwhile.
     const bool complete = WaitForPopulation(browser);
-    std::vector<JuceVorlakeLib::PresetData> presets;
     // The bank's presets as the browser lists them (of its selected variation).
-    for (const JuceVorlakeLib::PresetDataId& id : browser.GetPresetsByTypesAndPacks(
-             PresetBrowserController::kAnyMode, inBank, 2, "", JuceVorlakeLib::kProductInstrumentId, "", {}, false))
+    const std::vector<JuceVorlakeLib::PresetDataId> ids = browser.GetPresetsByTypesAndPacks(
+        PresetBrowserController::kAnyMode, inBank, 2, "", JuceVorlakeLib::kProductInstrumentId, "", {}, false);
+    // A list the database could not give is empty too: exported, it would be
+    // an empty archive answered as done.
+    if (browser.LastListFailed())
+        return "Error : Something went wrong during the export of bank " + inBank +
+               " : the preset database could not be read";
+    std::vector<JuceVorlakeLib::PresetData> presets;
+    for (const JuceVorlakeLib::PresetDataId& id : ids)
         if (auto read = manager->ReadPresetForExport(id); read.mValid)
             presets.push_back(std::move(read.mPreset));
     if (presets.empty() && !complete)

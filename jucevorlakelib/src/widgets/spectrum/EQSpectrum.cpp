@@ -514,7 +514,7 @@ void EQSpectrum::LayoutChildren()
         const float width = static_cast<float>(getWidth());
         controller.SetNormalizedValue(mapping != nullptr ? mapping->ToNormalized(width) : width, false);
     }
-    if (mType == kForceEq || mType == kForceFilter)
+    if (mType != kFeedback)
         mNeedsRecompute = true;
     const std::lock_guard<std::mutex> guard(mFrameLock);
     mLayoutWidth = static_cast<std::size_t>(std::max(0, getWidth()));
