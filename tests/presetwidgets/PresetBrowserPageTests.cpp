@@ -94,10 +94,12 @@ public:
         juce::PopupMenu menu;
         menu.addItem("Here", true, false, [this, inPaths] { mSentPaths = inPaths; });
         PresetMenuSection section;
+        section.mAddSeparator = mOwnSectionSeparated;
         section.mSubMenus.emplace("Send To", std::move(menu));
         return section;
     }
     bool mOwnSection = false;
+    bool mOwnSectionSeparated = true;
     std::vector<std::string> mSentPaths;
 };
 
@@ -1261,13 +1263,21 @@ TEST_F(PresetBrowserPageTest, ContextMenuOffersDeleteTagsAndPlaylists)
     for (const std::string& name : chosen)
         EXPECT_EQ(inZeta(name), 1) << name;
     // A derived browser's own section comes before "Copy To Bank", and its
-    // item runs on the selected presets' paths.
+    // item runs on the selected presets' paths; each section is set apart by
+    // a separator only when it asks for one.
     mController->mOwnSection = true;
     mList->SetSelectedRows({4, 5}, false);
-    rightClick(5);
-    ASSERT_GE(menus.mLastTexts.size(), 2u);
-    EXPECT_EQ(menus.mLastTexts[menus.mLastTexts.size() - 2], "Send To");
-    EXPECT_EQ(menus.mLastTexts.back(), "Copy To Bank");
+    for (const bool separated : {true, false})
+    {
+        mController->mOwnSectionSeparated = separated;
+        rightClick(5);
+        ASSERT_GE(menus.mLastTexts.size(), 4u);
+        const std::vector<std::string> tail(menus.mLastTexts.end() - 4, menus.mLastTexts.end());
+        const std::vector<std::string> expected =
+            separated ? std::vector<std::string>{"-", "Send To", "-", "Copy To Bank"}
+                      : std::vector<std::string>{"Add To Playlist", "Send To", "-", "Copy To Bank"};
+        EXPECT_EQ(tail, expected) << "separated " << separated;
+    }
     EXPECT_EQ(mController->mSentPaths, mController->GetModel()->GetResultFilePaths({4, 5}));
     mController->mOwnSection = false;
     // A factory preset among the rows: no "Delete Preset" outside sound-design mode.

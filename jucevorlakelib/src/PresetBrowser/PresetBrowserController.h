@@ -792,6 +792,8 @@ public:
     // A section of the preset list's context menu: submenus by title.
     struct PresetMenuSection
     {
+        // Whether the menu puts a separator before this section's submenus.
+        bool mAddSeparator = true;
         std::string mTitle;
         juce::PopupMenu mItems;
         std::map<std::string, juce::PopupMenu> mSubMenus;

@@ -382,8 +382,9 @@ void PresetsResultList::ShowContextMenu(const juce::MouseEvent& inEvent)
         PresetBrowserController::PresetMenuSection sections[] = {
             controller->GetPresetMenuSection(info.mPaths, GetTextInputPopup(), GetMessagePopup()),
             controller->GetCopyToBankMenu(info.mPaths, GetTextInputPopup(), GetMessagePopup())};
-        bool separated = false;
         for (PresetBrowserController::PresetMenuSection& section : sections)
+        {
+            bool separated = !section.mAddSeparator;
             for (auto& [title, items] : section.mSubMenus)
             {
                 juce::PopupMenu sub;
@@ -406,6 +407,7 @@ void PresetsResultList::ShowContextMenu(const juce::MouseEvent& inEvent)
                     menu.addSeparator();
                 menu.addSubMenu(Utf8(title), sub);
             }
+        }
     }
     const int chosen = ShowPopupMenu(menu, options);
     if (chosen == kDeleteId)
