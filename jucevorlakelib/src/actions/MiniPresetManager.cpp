@@ -457,9 +457,10 @@ int MiniPresetManager::SaveInternal(const std::string& inPath)
         if (data == nullptr || data->GetDataSize() == 0)
             AddXmlAttribute(document, element, "normalized", PrintF(controller.GetNormalizedValue()));
     }
-    // The folder is the part before the last separator of either kind: a
-    // path with slashes only is this system's own form, and its missing
-    // folders would otherwise make the save fail.
+    // The folder is the part before the last separator of either kind. Cut
+    // at backslashes only, a path in this system's own form (slashes only)
+    // would never get its missing folders: every save into a new folder
+    // would fail and the user's mini preset would not be written.
     const std::size_t separator = inPath.find_last_of("/\\");
     if (separator != std::string::npos)
     {
