@@ -304,7 +304,22 @@ TEST_F(EditsTest, ListenersMoveBetweenParameters)
     ASSERT_EQ(recorder.mCalls.size(), 1u);
     EXPECT_EQ(recorder.mCalls[0].mId, feedback);
     mController->UnregisterController(feedback, &recorder);
-    mController->UnregisterController(999999, &recorder); // logged, harmless
+    {
+        // An id without parameter is harmless, and logged once, with the
+        // names of the unregistering call (not the look-up's slot lines too).
+        controllertest::LogCapture log;
+        CLog::GetInstance()->SetCategoryLevel("internal", kLogError);
+        mController->UnregisterController(999999, &recorder);
+        const std::string text = log.Dump();
+        const std::size_t first = text.find("Param not found (wrong id) ");
+        ASSERT_NE(first, std::string::npos) << text;
+        EXPECT_EQ(text.find("Param not found (wrong id) ", first + 1), std::string::npos) << text;
+        for (const char* line :
+             {"[LOG] ## inParamId = 999999", "[LOG] ## InternalParamIds::GetParamIndex(inParamId) = ",
+              "Vorlake::WrapperLib::BaseController::UnregisterController"})
+            EXPECT_NE(text.find(line), std::string::npos) << line;
+        EXPECT_EQ(text.find("inSlotData.mSlotId"), std::string::npos) << text;
+    }
     mController->SetParamValue(2, feedback, ParamValue(0.75f));
     EXPECT_EQ(recorder.mCalls.size(), 1u);
 }

@@ -249,13 +249,17 @@ TEST_F(CurrentPresetTest, AnIdWithAContainerModeBecomesItsFirstPart)
     PresetDataId single("Pads", "Warm", "Keys", "Ann");
     single.mInstrumentId = kProductInstrumentId;
     single.mInstrumentVersion = "1.13";
+    single.mMeridoxVersionLast = "2.4";
     single.mMode = PresetDataId::eMode_Multi;
     mManager.SetCurrentPresetDataWithMode(single, 60);
     const PresetData& current = mManager.GetCurrentPreset();
     EXPECT_EQ(current.mId.mInstrumentId, 60);
     EXPECT_EQ(current.mId.mInstrumentPart1, kProductInstrumentId);
+    // The instrument's version moves to part 1; the container's own version
+    // text becomes the preset's.
     EXPECT_EQ(current.mId.mInstVersionPart1, "1.13");
-    EXPECT_EQ(current.mId.mMeridoxVersionLast, "1.13");
+    EXPECT_EQ(current.mId.mInstrumentVersion, "2.4");
+    EXPECT_EQ(current.mId.mMeridoxVersionLast, "2.4");
     EXPECT_EQ(current.mId.mMode, PresetDataId::eMode_Single);
     ASSERT_EQ(current.mSlotIds.size(), 2u);
     EXPECT_EQ(current.mSlotIds[0].mName, "Warm");

@@ -130,7 +130,7 @@ void IPresetManager::SetCurrentPresetDataWithMode(const PresetDataId& inId, std:
     id.mInstrumentPart1 = instrument;
     id.mInstVersionPart1 = inId.mInstrumentVersion;
     id.mInstrumentId = static_cast<std::int32_t>(inMode);
-    id.mMeridoxVersionLast = inId.mInstrumentVersion;
+    id.mInstrumentVersion = inId.mMeridoxVersionLast;
     if (id.mMode == PresetDataId::eMode_Multi)
         return;
     mCurrentPreset.mSlotIds.assign(2, PresetDataId());

@@ -401,7 +401,7 @@ public:
     // The parameter object of an id in its slot context, or null. An id of
     // slot 0, 1 or 2 without a parameter at its index is logged ("Param not
     // found (wrong id) ") with where it was looked for.
-    BaseParameter* FindParamInSlot(std::uint32_t inParamId);
+    BaseParameter* FindParamInSlot(std::uint32_t inParamId, bool inLogMissing = true);
     // The same look-up, named for the callers that expect the parameter.
     BaseParameter* FindParamOrLog(std::uint32_t inParamId);
     // The parameter object of an id; logs and throws std::out_of_range when absent.

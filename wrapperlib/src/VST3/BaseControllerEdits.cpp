@@ -213,6 +213,9 @@ bool BaseController::performEdit(std::uint32_t inSource, std::uint32_t inParamId
                     SetParamValue(kSourceInternal, allSoundsOff, ParamValue(1.f));
                     SetParamValue(kSourceInternal, allSoundsOff, ParamValue(0.f));
                 }
+                // The keys go off also for an instrument without that
+                // parameter: the note-offs of keys held on the old channel
+                // are no longer listened to, so those notes would hang.
                 SwitchKeyboardNotesOff();
             }
 

@@ -354,7 +354,7 @@ void LogParamNotFound(std::uint32_t inParamId, const SlotData& inData)
 }
 } // namespace
 
-BaseParameter* BaseController::FindParamInSlot(std::uint32_t inParamId)
+BaseParameter* BaseController::FindParamInSlot(std::uint32_t inParamId, bool inLogMissing)
 {
     // The id -1 ("no parameter") lies in no slot the controller has, and is
     // logged as any such id: a look-up for it is the caller's mistake.
@@ -363,7 +363,8 @@ BaseParameter* BaseController::FindParamInSlot(std::uint32_t inParamId)
     {
         SlotData none;
         none.mSlot = slot;
-        LogParamNotFound(inParamId, none);
+        if (inLogMissing)
+            LogParamNotFound(inParamId, none);
         return nullptr;
     }
     const SlotData data = GetSlotData(slot);
@@ -378,7 +379,7 @@ BaseParameter* BaseController::FindParamInSlot(std::uint32_t inParamId)
         param = vsts[index].get();
     else if (slot == 0)
         param = dynamic_cast<VstParam*>(data.mParameters->getParameter(inParamId));
-    if (param == nullptr)
+    if (param == nullptr && inLogMissing)
         LogParamNotFound(inParamId, data);
     return param;
 }
@@ -569,7 +570,8 @@ void BaseController::UnregisterControllerFrom(std::uint32_t inParamId, IParamLis
                                               const char* inIdExpression, const char* inIndexExpression,
                                               const char* inFunction)
 {
-    if (FindParamInSlot(inParamId) == nullptr)
+    // Looked up quietly: the error below is the one line a missing id gets.
+    if (FindParamInSlot(inParamId, false) == nullptr)
     {
         CLog::Write("internal", kLogError, "Param not found (wrong id) ", "\n[LOG] ## ", inIdExpression, " = ",
                     inParamId, "\n[LOG] ## ", inIndexExpression, " = ", ParamId(inParamId).Index(), "\n", KYV_LOG_HERE,
