@@ -651,6 +651,10 @@ std::int32_t PlugInsMixer::SetUpSlot(SlotWorker& ioWorker, Steinberg::Vst::Proce
     }
     else
     {
+        // A host bus of fewer than two channels (a mono arrangement is
+        // refused, but a host may still pass one): the engine writes two
+        // channels, and the second taken from the host's table of one would
+        // be read and written past its end (a crash in the audio thread).
         ioWorker.mOutputs = {mBuffers[kScratchBuffer].mLeft, mBuffers[kScratchBuffer].mRight};
     }
     record.mOutputs = ioWorker.mOutputs.data();
