@@ -15,10 +15,12 @@
 
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <stdexcept>
 
 using namespace presetdbtest;
@@ -64,8 +66,25 @@ public:
     std::vector<std::string> mLoads;
     bool mLoadResult = true;
     bool mLoadThrows = false;
+    // Playlists whose file the disk refuses, as a full one would: a write
+    // that asks for its rows first still gets them, the file is not written.
+    std::set<std::string> mUnwritable;
+    // Runs when such a write was refused (something else takes a name meanwhile).
+    std::function<void()> mOnRefusedWrite;
 
 protected:
+    void WritePlaylist(PlaylistFile& ioFile, bool inRowsFirst) override
+    {
+        if (mUnwritable.count(ioFile.GetData().name) == 0)
+        {
+            PlaylistController::WritePlaylist(ioFile, inRowsFirst);
+            return;
+        }
+        if (inRowsFirst)
+            ioFile.SyncDatabase();
+        if (mOnRefusedWrite)
+            mOnRefusedWrite();
+    }
     bool LoadPresetFile(const std::string& inPath) override
     {
         if (mLoadThrows)
@@ -140,6 +159,53 @@ protected:
         mPlaylists->SetCurrentPlaylist("Set");
     }
     std::string Value(const std::string& inSql) { return mController->GetModel()->GetDatabase().executeText(inSql); }
+    // What the next opening of the playlist builds on: the file on disk. Its
+    // entries' files are where it says, no other file lies in its folder
+    // (but the user's own, inUsers) and no other copy has a row, and its
+    // songs and entries are the rows'.
+    void ExpectAsTheFileSays(const std::string& inName, const std::string& inWhat, const fs::path& inUsers = {})
+    {
+        const fs::path folder = mFolder / "KYV V" / "Playlists" / inName;
+        const JsonData::Playlist data =
+            nlohmann::json::parse(xmltest::ReadBytes(folder / (inName + ".json"))).get<JsonData::Playlist>();
+        std::vector<std::string> listed;
+        std::vector<std::string> songs;
+        for (const JsonData::Song& song : data.songs)
+        {
+            songs.push_back(song.name + ":" + std::to_string(song.idx));
+            for (const JsonData::PlaylistPreset& entry : song.presets)
+                listed.push_back(mFolder.string() + entry.path);
+        }
+        std::vector<std::string> onDisk;
+        for (const fs::directory_entry& item : fs::recursive_directory_iterator(folder))
+            if (item.is_regular_file() && item.path().filename() != inName + ".json" && item.path() != inUsers)
+                onDisk.push_back(item.path().string());
+        const std::string key = Value("SELECT key_id FROM Playlists_V2 WHERE name = '" + inName + "'");
+        std::sort(listed.begin(), listed.end());
+        std::sort(onDisk.begin(), onDisk.end());
+        std::sort(songs.begin(), songs.end());
+        EXPECT_EQ(onDisk, listed) << inWhat;
+        EXPECT_EQ(Rows("SELECT file_path FROM Preset_Id WHERE file_path LIKE '%/Playlists/" + inName +
+                       "/%' ORDER BY file_path"),
+                  listed)
+            << inWhat;
+        EXPECT_EQ(Rows("SELECT name || ':' || idx FROM Playlist_Songs WHERE playlist_key = " + key + " ORDER BY 1"),
+                  songs)
+            << inWhat;
+        EXPECT_EQ(Rows("SELECT pi.file_path FROM Playlist_Presets pp JOIN Preset_Id pi ON pi.key_id = pp.preset_key "
+                       "WHERE pp.playlist_key = " +
+                       key + " ORDER BY 1"),
+                  listed)
+            << inWhat;
+    }
+    // A playlist that a failed edit was to make left nothing behind.
+    void ExpectNothingOf(const std::string& inName, const std::string& inWhat)
+    {
+        EXPECT_FALSE(fs::exists(mFolder / "KYV V" / "Playlists" / inName)) << inWhat;
+        EXPECT_EQ(Value("SELECT count(*) FROM Playlists_V2 WHERE name = '" + inName + "'"), "0") << inWhat;
+        EXPECT_EQ(Value("SELECT count(*) FROM Preset_Id WHERE file_path LIKE '%/Playlists/" + inName + "/%'"), "0")
+            << inWhat;
+    }
     std::vector<std::string> Rows(const std::string& inSql)
     {
         return presetdbtest::Rows(mController->GetModel()->GetDatabase(), inSql);
@@ -673,6 +739,147 @@ TEST_F(PlaylistControllerTest, ARenameWhoseFileCannotBeWrittenIsPutBack)
     EXPECT_NE(before, "0");
 }
 
+// An edit whose file the disk refuses is answered as failed and leaves
+// files, folders and rows as the file on disk says, so the next opening of
+// the playlist loses nothing; a copy it was to make leaves nothing.
+TEST_F(PlaylistControllerTest, AnEditWhoseFileIsRefusedLeavesWhatTheFileSays)
+{
+    MakeSongsABC();
+    // A preset whose file name is not its own name (no pass has checked it yet).
+    {
+        PresetData preset(PresetDataId("Mine", "Pad", "Keys", "Ann"));
+        preset.mId.mInstrumentId = 25;
+        ASSERT_TRUE(PresetData::WritePresetFile(mFolder / "KYV V" / "User" / "Mine" / "Pad file", preset));
+    }
+    const fs::path set = mFolder / "KYV V" / "Playlists" / "Set";
+    {
+        PlaylistFile file = Open("Set");
+        file.AddPresetToSong((mFolder / "KYV V" / "User" / "Mine" / "Pad file").string(), "C", -1);
+        file.Save(true);
+    }
+    mPlaylists->RefreshCurrentPlaylist();
+    ASSERT_EQ(Describe(), "[A],A1,A2,[B],[C],C1,Pad");
+    // A song folder on disk only, holding the user's file.
+    fs::create_directories(set / "Verse");
+    std::ofstream(set / "Verse" / "notes.txt") << "keep me";
+    const std::string b1 = WritePreset("B1").string();
+    const std::vector<DraggedPresetFile> dragged = {{PresetData(), std::wstring(b1.begin(), b1.end())}};
+    mPlaylists->mUnwritable = {"Set", "New", "Copy"};
+
+    struct Case
+    {
+        const char* what;
+        // The edit; false when it was answered as failed.
+        std::function<bool()> edit;
+    };
+    const std::vector<Case> cases = {
+        {"entry renamed",
+         [&] {
+             const PresetEntryInfo pad = mPlaylists->GetElements()[6].entry;
+             std::string error;
+             return mPlaylists->RenameEntry("Set", pad.name, pad.uuid, "Lead", error) || error.empty();
+         }},
+        {"entry moved to another song",
+         [&] {
+             std::vector<PlaylistElement> elements = mPlaylists->GetElements();
+             const std::vector<PlaylistElement> before = elements;
+             mPlaylists->MovePresets("Set", elements, {elements[1].entry}, 6);
+             EXPECT_EQ(elements.size(), before.size());
+             for (std::size_t i = 0; i < elements.size() && i < before.size(); ++i)
+                 EXPECT_EQ(elements[i].entry.uuid, before[i].entry.uuid) << "the caller's list keeps the old order";
+             return false;
+         }},
+        {"songs reordered",
+         [&] {
+             std::vector<PlaylistSong> songs = mPlaylists->GetCurrentSongs();
+             const std::vector<PlaylistSong> picked = {songs[2]};
+             mPlaylists->MoveSongs("Set", songs, picked, -1);
+             EXPECT_EQ(songs[0].name, "A") << "the caller's list keeps the old order";
+             return false;
+         }},
+        {"song added onto a folder on disk only",
+         [&] {
+             std::string error;
+             const bool added = mPlaylists->AddSong("Set", "Verse", error, false);
+             EXPECT_TRUE(fs::is_regular_file(set / "Verse" / "notes.txt"));
+             return added;
+         }},
+        {"presets added",
+         [&] {
+             mPlaylists->AddPresets(dragged, "Set", -1);
+             return false;
+         }},
+        {"playlist created with presets",
+         [&] {
+             std::string name = "New";
+             std::string error;
+             const bool made = mPlaylists->CreatePlaylist(name, error, false, dragged);
+             ExpectNothingOf("New", "created");
+             return made;
+         }},
+        {"playlist duplicated",
+         [&] {
+             std::string error;
+             const bool made = mPlaylists->DuplicatePlaylist("Set", "Copy", error);
+             ExpectNothingOf("Copy", "duplicated");
+             return made;
+         }},
+    };
+    for (const Case& test : cases)
+    {
+        EXPECT_FALSE(test.edit()) << test.what;
+        mPlaylists->RefreshCurrentPlaylist();
+        EXPECT_EQ(Describe(), "[A],A1,A2,[B],[C],C1,Pad") << test.what;
+        ExpectAsTheFileSays("Set", test.what, set / "Verse" / "notes.txt");
+    }
+    EXPECT_EQ(mPlaylists->GetCurrentPlaylist(), "Set");
+    EXPECT_TRUE(fs::is_regular_file(b1));
+}
+
+// A put-back that fails too (the old name was taken meanwhile) is named in
+// the answer, and what the controller shows follows the rows, which keep the
+// new name: the next edit finds the playlist or song where its rows are.
+TEST_F(PlaylistControllerTest, APutBackThatFailsIsReportedAndShownAsItIs)
+{
+    MakeSongsABC();
+    const fs::path playlists = mFolder / "KYV V" / "Playlists";
+    std::string error;
+
+    mPlaylists->mUnwritable = {"Set"};
+    mPlaylists->mOnRefusedWrite = [&] { std::ofstream(playlists / "Set" / "B") << "taken"; };
+    EXPECT_FALSE(mPlaylists->RenameSong("Set", "B", "Bridge", error));
+    EXPECT_NE(error.find("could not be undone"), std::string::npos) << error;
+    EXPECT_EQ(Describe(), "[A],A1,A2,[Bridge],[C],C1");
+
+    mPlaylists->mUnwritable = {"New"};
+    mPlaylists->mOnRefusedWrite = [&] { std::ofstream(playlists / "Set") << "taken"; };
+    error.clear();
+    EXPECT_FALSE(mPlaylists->RenamePlaylist("Set", "New", error));
+    EXPECT_NE(error.find("could not be undone"), std::string::npos) << error;
+    EXPECT_EQ(mPlaylists->GetPlaylistNames(), std::vector<std::string>{"New"});
+    EXPECT_EQ(mPlaylists->GetCurrentPlaylist(), "New");
+    EXPECT_TRUE(fs::is_regular_file(playlists / "Set"));
+}
+
+// A playlist kept from before under a name the rules for new names refuse
+// now (a reserved one) still goes back to it: the put-back is no new name.
+TEST_F(PlaylistControllerTest, ARenameIsPutBackEvenToANameNoNewPlaylistMayTake)
+{
+    WritePreset("p1");
+    Populate();
+    const fs::path playlists = mFolder / "KYV V" / "Playlists";
+    fs::create_directories(playlists / "CON");
+    MakePlaylist("CON", {{"A", {"p1"}}});
+    mPlaylists->GetPlaylistNamesAndIndices();
+    mPlaylists->mUnwritable = {"Live"};
+    std::string error;
+    EXPECT_FALSE(mPlaylists->RenamePlaylist("CON", "Live", error));
+    EXPECT_EQ(error.find("undone"), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(playlists / "Live"));
+    EXPECT_EQ(Rows("SELECT name FROM Playlists_V2"), std::vector<std::string>{"CON"});
+    ExpectAsTheFileSays("CON", "put back");
+}
+
 // -- Order ---------------------------------------------------------------------------------------
 
 TEST_F(PlaylistControllerTest, MovingAPlaylistRenumbersRowsAndFiles)
@@ -704,6 +911,12 @@ TEST_F(PlaylistControllerTest, MovingAPlaylistRenumbersRowsAndFiles)
               (std::vector<std::string>{"P3:0", "P2:1", "P0:2"}));
     EXPECT_EQ(ReadIndexInFile("P0"), 1 + 1);
     EXPECT_FALSE(mPlaylists->DeletePlaylist("P1"));
+
+    // A later playlist whose file keeps its old index is no success either.
+    mPlaylists->mUnwritable = {"P0"};
+    EXPECT_FALSE(mPlaylists->DeletePlaylist("P3"));
+    EXPECT_FALSE(mPlaylists->PlaylistExists("P3"));
+    EXPECT_EQ(ReadIndexInFile("P0"), 2);
 }
 
 // A row whose playlist cannot be deleted (a hand-edited name its file could

@@ -309,14 +309,29 @@ void PlaylistFile::SetIndex(int inIndex)
 
 void PlaylistFile::Rename(const std::string& inNewName)
 {
-    const std::string oldName = mData.name;
-    if (inNewName == oldName)
+    if (inNewName == mData.name)
         return;
     RequireNewPlaylistName(inNewName);
     for (const JsonData::Song& song : mData.songs)
         if (IsPlaylistFileName(inNewName, song.name))
             throw std::invalid_argument("The playlist name \"" + inNewName +
                                         "\" is the name of one of its songs' files.");
+    MoveTo(inNewName);
+}
+
+void PlaylistFile::PutBackRename(const std::string& inOldName)
+{
+    if (inOldName == mData.name)
+        return;
+    MoveTo(inOldName);
+    // The file in the folder is the old name's own again: nothing to remove
+    // once it is written.
+    mStaleFile.clear();
+}
+
+void PlaylistFile::MoveTo(const std::string& inNewName)
+{
+    const std::string oldName = mData.name;
     const std::filesystem::path oldFolder = FolderOf(oldName);
     const std::filesystem::path newFolder = FolderOf(inNewName);
     std::error_code error;
@@ -354,6 +369,13 @@ JsonData::Song& PlaylistFile::AddSong(const std::string& inName, int inIndex)
     JsonData::Song song;
     song.name = inName;
     song.idx = inIndex >= 0 ? inIndex : static_cast<std::int32_t>(mData.songs.size());
+    // What this add makes is noted: taking it back removes these folders
+    // only, never one that was there (a song folder on disk alone may hold
+    // the user's copies).
+    std::error_code error;
+    for (const std::filesystem::path& folder : {GetPlaylistFolder(), GetPlaylistFolder() / inName})
+        if (!std::filesystem::exists(folder, error))
+            mMadeFolders.push_back(folder);
     std::filesystem::create_directories(GetPlaylistFolder() / inName);
     mModel->AddPlaylistSong(mPlaylistKey, song.name, song.idx);
     mData.songs.push_back(std::move(song));
@@ -363,10 +385,22 @@ JsonData::Song& PlaylistFile::AddSong(const std::string& inName, int inIndex)
 void PlaylistFile::RenameSong(const std::string& inOldName, const std::string& inNewName)
 {
     RequireSongFolderName(inNewName);
+    MoveSong(inOldName, inNewName);
+}
+
+void PlaylistFile::PutBackSongRename(const std::string& inNewName, const std::string& inOldName)
+{
+    MoveSong(inNewName, inOldName);
+}
+
+void PlaylistFile::MoveSong(const std::string& inOldName, const std::string& inNewName)
+{
     const std::filesystem::path oldFolder = GetPlaylistFolder() / inOldName;
     const std::filesystem::path newFolder = GetPlaylistFolder() / inNewName;
     std::error_code error;
-    if (IsSongFolderName(inOldName) && std::filesystem::exists(oldFolder, error))
+    // Only between two song folder names: a name that is none (read from a
+    // hand-edited file) never had its folder moved, so none moves back.
+    if (IsSongFolderName(inOldName) && IsSongFolderName(inNewName) && std::filesystem::exists(oldFolder, error))
     {
         if (std::filesystem::exists(newFolder, error))
             throw std::filesystem::filesystem_error("The song folder already exists", oldFolder, newFolder,

@@ -74,9 +74,17 @@ public:
     // throws, and nothing changed), then the row and the entries; the save
     // writes the new file and only then removes the old one.
     void Rename(const std::string& inNewName);
+    // Puts back a Rename whose file could not be written: folder, row and
+    // entries take the old name again, without the rules for new names (a
+    // name the playlist had may no longer pass them, and a refusal would
+    // leave the folder under a name whose file was never written). Throws
+    // when the folder cannot move back, and then the rows stay with it.
+    void PutBackRename(const std::string& inOldName);
     // Throws std::invalid_argument for a name that cannot be a folder name.
     JsonData::Song& AddSong(const std::string& inName, int inIndex);
     void RenameSong(const std::string& inOldName, const std::string& inNewName);
+    // Puts back a RenameSong, as PutBackRename does for the playlist.
+    void PutBackSongRename(const std::string& inNewName, const std::string& inOldName);
 
     // -- Entries and their preset copies --------------------------------------------------------
     bool ConvertPresetToPlaylistPreset(PresetData& outData, const std::string& inSource,
@@ -89,19 +97,39 @@ public:
                         const std::function<std::string()>& inNewSongName = {});
     void ResolvePresets(JsonData::Song& ioSong, const std::vector<std::pair<std::string, std::string>>& inPresets);
     JsonData::PlaylistPreset* FindEntry(const std::string& inUuid);
-    bool RenameEntry(const std::string& inUuid, const std::string& inNewName);
+    // Renames the entry's file; its preset row takes inRowName, or the new
+    // name when that is empty.
+    bool RenameEntry(const std::string& inUuid, const std::string& inNewName, const std::string& inRowName = {});
+    // The name of the entry's preset row (the preset's own name, which its
+    // file's name need not be); empty for no such entry.
+    std::string EntryRowName(const std::string& inUuid);
     static void RemoveEntries(std::vector<JsonData::PlaylistPreset>& ioEntries, const std::vector<ViewRow>& inRows);
     void DeletePresetFile(const std::string& inFullPath);
+    // The entry files a rebuild moved: (from, to), full paths.
+    using EntryMoves = std::vector<std::pair<std::string, std::string>>;
     // The songs as the view's rows order them, each entry's folder moved into
-    // its song's. A move that throws puts the entries moved before it back
-    // and rethrows, with the songs unchanged.
-    void RebuildSongs(const std::vector<ViewRow>& inRows);
+    // its song's; returns the moves. A move that throws puts the entries
+    // moved before it back and rethrows, with the songs unchanged.
+    EntryMoves RebuildSongs(const std::vector<ViewRow>& inRows);
     void MoveEntryFile(JsonData::PlaylistPreset& ioEntry, const JsonData::Song& inSong);
-    void MoveEntryFileBack(const std::string& inFrom, const std::string& inTo);
+    // False (logged) when the file could not go back.
+    bool MoveEntryFileBack(const std::string& inFrom, const std::string& inTo);
+    // Every move back, the last first; one that fails does not stop the
+    // others. False when any failed.
+    bool MoveEntryFilesBack(const EntryMoves& inMoves);
     bool UpdateUUID(const std::string& inSongName, const std::string& inOldUuid, const std::string& inNewUuid);
     void DeleteSong(const std::string& inName);
     void DeleteFiles();
+    // The copy is registered and filled; a step that throws takes back what
+    // the copy made so far (its copies, rows and folders, not its playlist
+    // row) and rethrows.
     PlaylistFile Duplicate(const std::string& inNewName);
+    // Puts the playlist back as inBefore (what was read) after an add whose
+    // file was not written: the entries it made lose their copies and rows,
+    // the songs it made their rows, and the folders this object made go when
+    // they are empty. Nothing else is removed: a folder that was there
+    // before may hold the user's files.
+    void TakeBackAdded(const JsonData::Playlist& inBefore);
 
     const std::string& GetPlaylistKey() const { return mPlaylistKey; }
     std::filesystem::path GetPlaylistFolder() const;
@@ -121,6 +149,12 @@ public:
 
 private:
     std::filesystem::path FolderOf(const std::string& inPlaylistName) const;
+    // The folder, row and entry moves of Rename, after its checks.
+    void MoveTo(const std::string& inNewName);
+    // The folder, entries and row of RenameSong, after its checks.
+    void MoveSong(const std::string& inOldName, const std::string& inNewName);
+    // The songs and entries of Duplicate, in one transaction.
+    void CopyInto(PlaylistFile& ioCopy) const;
     // A safe name that is not the playlist file's (see IsPlaylistFileName).
     bool IsSongFolderName(const std::string& inSongName) const;
     // Throws std::invalid_argument for a name that is no song folder's.
@@ -142,6 +176,8 @@ private:
     // The previous name's file, removed once the new one is written.
     std::string mStaleFile;
     bool mWritten = false;
+    // The folders AddSong made (the playlist's, a song's), in that order.
+    std::vector<std::filesystem::path> mMadeFolders;
     // The file was damaged and what was read back of it replaces it.
     bool mRecovered = false;
 };

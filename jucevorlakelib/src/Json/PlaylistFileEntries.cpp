@@ -210,7 +210,7 @@ JsonData::PlaylistPreset* PlaylistFile::FindEntry(const std::string& inUuid)
     return nullptr;
 }
 
-bool PlaylistFile::RenameEntry(const std::string& inUuid, const std::string& inNewName)
+bool PlaylistFile::RenameEntry(const std::string& inUuid, const std::string& inNewName, const std::string& inRowName)
 {
     JsonData::PlaylistPreset* entry = FindEntry(inUuid);
     if (entry == nullptr)
@@ -228,8 +228,17 @@ bool PlaylistFile::RenameEntry(const std::string& inUuid, const std::string& inN
     const std::string oldStored = mRootFolderText + entry->path;
     entry->path = RelativePath(newFile);
     entry->name = inNewName;
-    mModel->RenamePresetRow(oldStored, inNewName, mRootFolderText + entry->path);
+    mModel->RenamePresetRow(oldStored, inRowName.empty() ? inNewName : inRowName, mRootFolderText + entry->path);
     return true;
+}
+
+std::string PlaylistFile::EntryRowName(const std::string& inUuid)
+{
+    const JsonData::PlaylistPreset* entry = FindEntry(inUuid);
+    if (entry == nullptr)
+        return {};
+    return mModel->GetDatabase().executeText("SELECT name FROM Preset_Id WHERE file_path = ?",
+                                             {mRootFolderText + entry->path});
 }
 
 void PlaylistFile::RemoveEntries(std::vector<JsonData::PlaylistPreset>& ioEntries, const std::vector<ViewRow>& inRows)
@@ -257,12 +266,12 @@ void PlaylistFile::DeletePresetFile(const std::string& inFullPath)
     std::filesystem::remove_all(std::filesystem::path(inFullPath).parent_path());
 }
 
-void PlaylistFile::RebuildSongs(const std::vector<ViewRow>& inRows)
+PlaylistFile::EntryMoves PlaylistFile::RebuildSongs(const std::vector<ViewRow>& inRows)
 {
     std::vector<JsonData::Song> songs;
     // The entry files moved so far (from, to): a later move that fails puts
     // them back, so that the folders still match the playlist's data.
-    std::vector<std::pair<std::string, std::string>> moved;
+    EntryMoves moved;
     int songCounter = -1;
     int entryCounter = -1;
     try
@@ -292,14 +301,22 @@ void PlaylistFile::RebuildSongs(const std::vector<ViewRow>& inRows)
     {
         CLog::Write(kCategory, kLogError, "[PlaylistFile] Moving the entries of ", mData.name, " failed (",
                     failure.what(), "): the ", moved.size(), " entries moved go back");
-        for (auto move = moved.rbegin(); move != moved.rend(); ++move)
-            MoveEntryFileBack(move->first, move->second);
+        MoveEntryFilesBack(moved);
         throw;
     }
     mData.songs = std::move(songs);
+    return moved;
 }
 
-void PlaylistFile::MoveEntryFileBack(const std::string& inFrom, const std::string& inTo)
+bool PlaylistFile::MoveEntryFilesBack(const EntryMoves& inMoves)
+{
+    bool all = true;
+    for (auto move = inMoves.rbegin(); move != inMoves.rend(); ++move)
+        all = MoveEntryFileBack(move->first, move->second) && all;
+    return all;
+}
+
+bool PlaylistFile::MoveEntryFileBack(const std::string& inFrom, const std::string& inTo)
 {
     namespace fs = std::filesystem;
     const fs::path from(inFrom);
@@ -312,7 +329,7 @@ void PlaylistFile::MoveEntryFileBack(const std::string& inFrom, const std::strin
     {
         CLog::Write(kCategory, kLogError, "[PlaylistFile] ", inTo, " could not go back to ", inFrom, ": ",
                     error.message());
-        return;
+        return false;
     }
     // The entry's folder in the other song held only this file.
     if (NormalizePresetPath(from.parent_path(), false) != NormalizePresetPath(to.parent_path(), false))
@@ -325,7 +342,9 @@ void PlaylistFile::MoveEntryFileBack(const std::string& inFrom, const std::strin
     {
         CLog::Write(kCategory, kLogError, "[PlaylistFile] the database keeps ", inTo, " for ", inFrom, ": ",
                     failure.what());
+        return false;
     }
+    return true;
 }
 
 void PlaylistFile::MoveEntryFile(JsonData::PlaylistPreset& ioEntry, const JsonData::Song& inSong)
@@ -415,11 +434,28 @@ PlaylistFile PlaylistFile::Duplicate(const std::string& inNewName)
     // a copy filed under another instrument would list entries that lie
     // outside its own folder.
     PlaylistFile copy(inNewName, mInstrument, mController, mModel, true, false);
+    const JsonData::Playlist empty = copy.mData;
+    try
+    {
+        CopyInto(copy);
+    }
+    catch (const std::exception& failure)
+    {
+        CLog::Write(kCategory, kLogError, "[PlaylistFile] Copying ", mData.name, " to ", inNewName, " failed (",
+                    failure.what(), "): what the copy made goes");
+        copy.TakeBackAdded(empty);
+        throw;
+    }
+    return copy;
+}
+
+void PlaylistFile::CopyInto(PlaylistFile& ioCopy) const
+{
     ScopedTransaction transaction(mModel->GetDatabase());
     for (const JsonData::Song& song : mData.songs)
     {
-        copy.AddSong(song.name, song.idx);
-        const std::filesystem::path songFolder = copy.GetPlaylistFolder() / song.name;
+        ioCopy.AddSong(song.name, song.idx);
+        const std::filesystem::path songFolder = ioCopy.GetPlaylistFolder() / song.name;
         for (const JsonData::PlaylistPreset& entry : song.presets)
         {
             const std::string source = mRootFolderText + entry.path;
@@ -428,19 +464,65 @@ PlaylistFile PlaylistFile::Duplicate(const std::string& inNewName)
                 LogRefused("Copying an entry", source);
                 continue;
             }
-            const std::string uuid = copy.NewUuid(songFolder);
+            const std::string uuid = ioCopy.NewUuid(songFolder);
             const std::string destination = NormalizePresetPath(songFolder / uuid / entry.name, false);
             PresetData data;
-            if (!copy.ConvertPresetToPlaylistPreset(data, source, destination))
+            if (!ioCopy.ConvertPresetToPlaylistPreset(data, source, destination))
                 continue;
             if (mController != nullptr)
                 mController->AddPresetToDatabase(data.mId, destination, 0, false);
-            copy.mData.songs.back().presets.push_back({entry.name, uuid, copy.RelativePath(destination), entry.idx});
+            ioCopy.mData.songs.back().presets.push_back(
+                {entry.name, uuid, ioCopy.RelativePath(destination), entry.idx});
         }
     }
     if (transaction.IsActive())
         transaction.Commit();
-    return copy;
+}
+
+void PlaylistFile::TakeBackAdded(const JsonData::Playlist& inBefore)
+{
+    std::unordered_set<std::string> kept;
+    std::unordered_set<std::string> songs;
+    for (const JsonData::Song& song : inBefore.songs)
+    {
+        songs.insert(song.name);
+        for (const JsonData::PlaylistPreset& entry : song.presets)
+            kept.insert(entry.uuid);
+    }
+    bool removedEntries = false;
+    for (const JsonData::Song& song : mData.songs)
+    {
+        for (const JsonData::PlaylistPreset& entry : song.presets)
+        {
+            if (kept.count(entry.uuid) != 0)
+                continue;
+            removedEntries = true;
+            // One copy that does not go leaves the others to go all the same.
+            try
+            {
+                DeletePresetFile(mRootFolderText + entry.path);
+            }
+            catch (const std::exception& failure)
+            {
+                CLog::Write(kCategory, kLogError, "[PlaylistFile] the copy ", entry.path,
+                            " could not be taken back: ", failure.what());
+            }
+        }
+        if (songs.count(song.name) == 0 && IsIntegerText(mPlaylistKey))
+            mModel->GetDatabase().execute(
+                "DELETE FROM Playlist_Songs WHERE name = ? AND playlist_key = " + mPlaylistKey, {song.name});
+    }
+    mData = inBefore;
+    // Deepest first, and only an empty one: a folder filled since it was
+    // made holds what someone else put there.
+    std::error_code error;
+    for (auto folder = mMadeFolders.rbegin(); folder != mMadeFolders.rend(); ++folder)
+        std::filesystem::remove(*folder, error);
+    mMadeFolders.clear();
+    // The rows name the entries read again; an add of songs alone wrote no
+    // entry rows, and a playlist whose file did not read keeps the rows it had.
+    if (removedEntries)
+        SyncDatabase();
 }
 
 } // namespace Vorlake::JuceVorlakeLib

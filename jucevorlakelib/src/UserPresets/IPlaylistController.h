@@ -279,7 +279,8 @@ protected:
     // that cannot be a folder name or without a usable database.
     PlaylistFile OpenFile(const std::string& inName);
     // The file written after its rows, when asked; "Saving playlist" logged.
-    void WritePlaylist(PlaylistFile& ioFile, bool inRowsFirst);
+    // Virtual: the tests stand in a disk that takes the rows and refuses the file.
+    virtual void WritePlaylist(PlaylistFile& ioFile, bool inRowsFirst);
     // WritePlaylist for an edit: throws when the file was not written.
     void WriteEditedPlaylist(PlaylistFile& ioFile, bool inRowsFirst);
     // WritePlaylist for an edit that has taken already: the reason (logged)
@@ -287,6 +288,17 @@ protected:
     std::string WriteEditedPlaylistReason(PlaylistFile& ioFile, bool inRowsFirst);
     // The row of a playlist this call registered before its creation failed.
     void DropNewPlaylistRow(const std::string& inName);
+    // Opens the playlist, lets inAdd add entries and writes rows then file;
+    // false, logged, when it threw or the file was not written, and then
+    // what the add made is taken back (a playlist it registered loses its
+    // row too); outReason, when given, says why.
+    bool AddEntries(const char* inWhat, const std::string& inPlaylist, const std::function<void(PlaylistFile&)>& inAdd,
+                    std::string* outReason = nullptr);
+    // A failed edit's reason once inPutBack undid the edit; a put-back that
+    // failed too is logged, named in the reason and sets outStays: then
+    // the edit stays in part and what is shown must follow the rows.
+    static std::string PutBackEdit(const char* inWhat, std::string inReason, const std::function<void()>& inPutBack,
+                                   bool& outStays);
     // Runs a call later on the message thread, unless this controller is gone by then.
     void Post(std::function<void(IPlaylistController&)> inCall);
     IPlaylistHardwareOutput* GetHardware() const { return mHardwareOutput; }

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <stdexcept>
 #include <unordered_set>
 
@@ -95,6 +96,65 @@ std::string IPlaylistController::WriteEditedPlaylistReason(PlaylistFile& ioFile,
     return reason;
 }
 
+std::string IPlaylistController::PutBackEdit(const char* inWhat, std::string inReason,
+                                             const std::function<void()>& inPutBack, bool& outStays)
+{
+    try
+    {
+        inPutBack();
+        return inReason;
+    }
+    catch (const std::exception& failure)
+    {
+        CLog::Write(kCategory, kLogError, "[PlaylistController] ", inWhat,
+                    ": the change could not be undone: ", failure.what());
+        outStays = true;
+        return inReason + "; the change could not be undone (" + failure.what() + ")";
+    }
+}
+
+bool IPlaylistController::AddEntries(const char* inWhat, const std::string& inPlaylist,
+                                     const std::function<void(PlaylistFile&)>& inAdd, std::string* outReason)
+{
+    // Saving reports a failed row or file write only through WasWritten: an
+    // add taken as done would stamp the playlist as changed and reload it
+    // while the user's presets never reached it, and the copies already
+    // made would stay on disk and in the library as hidden presets that no
+    // entry names and nothing ever shows or removes.
+    std::optional<PlaylistFile> file;
+    JsonData::Playlist before;
+    bool hadRow = true;
+    std::string reason;
+    try
+    {
+        hadRow = mModel == nullptr || !mModel->IsUsable() ||
+                 !mModel->GetPlaylistKey(inPlaylist, std::to_string(std::atoi(mInstrumentKey.c_str()))).empty();
+        file.emplace(OpenFile(inPlaylist));
+        before = file->GetData();
+        inAdd(*file);
+        WritePlaylist(*file, true);
+        if (file->WasWritten())
+            return true;
+        reason = "the playlist file of " + inPlaylist + " could not be written";
+        CLog::Write(kCategory, kLogError, "[PlaylistController::", inWhat, "] ", inPlaylist,
+                    " : the playlist file was not written");
+    }
+    catch (const std::exception& error)
+    {
+        reason = error.what();
+        CLog::Write(kCategory, kLogError, "[PlaylistController::", inWhat, "] ", reason);
+    }
+    if (outReason != nullptr)
+        *outReason = reason;
+    if (file)
+        Guarded(inWhat, [&] { file->TakeBackAdded(before); });
+    // Opening the file registered the playlist: the name had no row, so the
+    // row is this call's own and goes again.
+    if (!hadRow)
+        DropNewPlaylistRow(inPlaylist);
+    return false;
+}
+
 bool IPlaylistController::ValidateNewPlaylistName(std::string& ioName, std::string& outError, bool inAutoRename)
 {
     if (std::string refusal = NameRefusal(GetPlaylistWord(false), ioName, PlaylistFile::MaxNameBytes());
@@ -162,16 +222,11 @@ bool IPlaylistController::CreatePlaylist(std::string& ioName, std::string& outEr
     if (mPresetManager != nullptr)
         mPresetManager->WriteEventsJson("Playlist", "Add", name, 1);
     std::string reason;
-    const bool made = Guarded(
-        "CreatePlaylist",
-        [&] {
-            PlaylistFile file = OpenFile(name);
-            file.AddPresetFiles(PathsOf(inPresets), [this] { return MakeNewSongName(); });
-            WriteEditedPlaylist(file, true);
-        },
+    // A creation that fails takes back the copies, rows and folders it made.
+    const bool made = AddEntries(
+        "CreatePlaylist", name,
+        [&](PlaylistFile& ioFile) { ioFile.AddPresetFiles(PathsOf(inPresets), [this] { return MakeNewSongName(); }); },
         &reason);
-    if (!made)
-        DropNewPlaylistRow(name);
     ReloadPlaylists();
     if (!made)
     {
@@ -183,9 +238,7 @@ bool IPlaylistController::CreatePlaylist(std::string& ioName, std::string& outEr
 
 void IPlaylistController::DropNewPlaylistRow(const std::string& inName)
 {
-    // Opening the file registered the playlist before the step that failed:
-    // the name was free, so the row is this call's own and goes again. The
-    // folder is left alone (what blocked it may be the user's).
+    // The folder is left to the file's take-back: what blocked it may be the user's.
     if (mModel == nullptr || !mModel->IsUsable())
         return;
     if (const std::string key = mModel->GetPlaylistKey(inName, mInstrumentKey); !key.empty())
@@ -212,7 +265,15 @@ bool IPlaylistController::DuplicatePlaylist(const std::string& inSource, const s
             [&] {
                 PlaylistFile source = OpenFile(inSource);
                 PlaylistFile copy = source.Duplicate(inTarget);
-                WriteEditedPlaylist(copy, true);
+                if (std::string reason = WriteEditedPlaylistReason(copy, true); !reason.empty())
+                {
+                    // The copies and their rows would stay as presets no
+                    // playlist lists, shown nowhere and never removed.
+                    JsonData::Playlist empty = copy.GetData();
+                    empty.songs.clear();
+                    copy.TakeBackAdded(empty);
+                    throw std::runtime_error(reason);
+                }
             },
             &reason);
         if (!made)
@@ -249,26 +310,29 @@ bool IPlaylistController::RenamePlaylist(const std::string& inOldName, const std
     }
     // The folder moves first and a failure there leaves everything as it
     // was: the current playlist must not follow to a name that has no row.
-    // A file that cannot be written after the move moves the folder back.
-    if (!Guarded(
-            "RenamePlaylist",
-            [&] {
-                PlaylistFile file = OpenFile(inOldName);
-                file.Rename(inNewName);
-                if (std::string reason = WriteEditedPlaylistReason(file, false); !reason.empty())
-                {
-                    file.Rename(inOldName);
-                    throw std::runtime_error(reason);
-                }
-            },
-            &outError))
+    // A file that cannot be written after the move moves the folder back;
+    // when that fails too, folder and rows keep the new name, and the lists
+    // follow them: left under the old name, the next edit of the playlist
+    // would make a new empty one.
+    bool stays = false;
+    const bool renamed = Guarded(
+        "RenamePlaylist",
+        [&] {
+            PlaylistFile file = OpenFile(inOldName);
+            file.Rename(inNewName);
+            if (std::string reason = WriteEditedPlaylistReason(file, false); !reason.empty())
+                throw std::runtime_error(PutBackEdit(
+                    "RenamePlaylist", std::move(reason), [&] { file.PutBackRename(inOldName); }, stays));
+        },
+        &outError);
+    if (!renamed && !stays)
         return false;
     if (mModel != nullptr && mModel->IsUsable())
         mModel->SetPlaylistLastChange(inNewName);
     ReloadPlaylists();
     if (inOldName == mCurrentPlaylist)
         SetCurrentPlaylist(inNewName);
-    return true;
+    return renamed;
 }
 
 bool IPlaylistController::DeletePlaylist(const std::string& inName)
@@ -313,16 +377,21 @@ bool IPlaylistController::DeletePlaylist(const std::string& inName)
     if (inName == mCurrentPlaylist)
         SetCurrentPlaylist("");
     GetPlaylistNamesAndIndices();
+    // A later playlist whose file kept its old index is a failure too: the
+    // call answered true while that file disagreed with its row.
+    bool renumbered = true;
     for (PlaylistInfo& playlist : mPlaylists)
         if (playlist.index > deleted)
-            Guarded("DeletePlaylist", [&] {
-                PlaylistFile file = OpenFile(playlist.name);
-                file.SetIndex(playlist.index - 1);
-                WriteEditedPlaylist(file, false);
-                --playlist.index;
-            });
+            renumbered = Guarded("DeletePlaylist",
+                                 [&] {
+                                     PlaylistFile file = OpenFile(playlist.name);
+                                     file.SetIndex(playlist.index - 1);
+                                     WriteEditedPlaylist(file, false);
+                                     --playlist.index;
+                                 }) &&
+                         renumbered;
     ReloadPlaylists();
-    return removed;
+    return removed && renumbered;
 }
 
 void IPlaylistController::MovePlaylist(int inPlaylistIndex, int inAfterPosition)
@@ -371,6 +440,7 @@ void IPlaylistController::MovePresets(const std::string& inPlaylist, std::vector
     int after = inAfterPosition;
     if (after == -1 && !ioElements.empty() && ioElements.front().isSongHeader && !selected(ioElements.front()))
         after = 0;
+    std::vector<PlaylistElement> elementsBefore = ioElements;
     GatherAfter(ioElements, after, selected);
 
     std::vector<PlaylistFile::ViewRow> rows;
@@ -385,10 +455,22 @@ void IPlaylistController::MovePresets(const std::string& inPlaylist, std::vector
         row.mEntry.mUuid = element.entry.uuid;
         rows.push_back(std::move(row));
     }
+    // A file that is not written keeps the old order, with every entry in
+    // its old song's folder: the moved entry files go back there and the
+    // rows follow the file again. Left moved, the next opening found no file
+    // at the paths the file names and dropped those entries.
     Guarded("MovePresets", [&] {
         PlaylistFile file = OpenFile(inPlaylist);
-        file.RebuildSongs(rows);
-        WriteEditedPlaylist(file, true);
+        const JsonData::Playlist before = file.GetData();
+        const PlaylistFile::EntryMoves moves = file.RebuildSongs(rows);
+        if (std::string reason = WriteEditedPlaylistReason(file, true); !reason.empty())
+        {
+            ioElements = std::move(elementsBefore);
+            const bool back = file.MoveEntryFilesBack(moves);
+            file.GetData() = before;
+            file.SyncDatabase();
+            throw std::runtime_error(back ? reason : reason + "; some entries could not go back to their song");
+        }
     });
 }
 
@@ -405,9 +487,11 @@ void IPlaylistController::MoveSongs(const std::string& inPlaylist, std::vector<P
             return inPicked.index == inSong.index && inPicked.key == inSong.key;
         });
     };
+    std::vector<PlaylistSong> songsBefore = ioSongs;
     GatherAfter(ioSongs, inAfterPosition, selected);
     Guarded("MoveSongs", [&] {
         PlaylistFile file = OpenFile(inPlaylist);
+        const std::vector<JsonData::Song> inFileBefore = file.GetData().songs;
         auto& songs = file.GetData().songs;
         for (std::size_t position = 0; position < ioSongs.size(); ++position)
         {
@@ -425,7 +509,15 @@ void IPlaylistController::MoveSongs(const std::string& inPlaylist, std::vector<P
         // last, not one that the move put in the middle of the list.
         std::stable_sort(songs.begin(), songs.end(),
                          [](const JsonData::Song& inA, const JsonData::Song& inB) { return inA.idx < inB.idx; });
-        WriteEditedPlaylist(file, false);
+        // The file keeps the old order: so do the rows and the caller's list,
+        // which would otherwise show an order the next opening forgets.
+        if (std::string reason = WriteEditedPlaylistReason(file, false); !reason.empty())
+        {
+            for (const JsonData::Song& song : inFileBefore)
+                mModel->SetSongIndex(file.GetPlaylistKey(), song.name, song.idx);
+            ioSongs = std::move(songsBefore);
+            throw std::runtime_error(reason);
+        }
     });
 }
 
@@ -449,14 +541,18 @@ bool IPlaylistController::AddSong(const std::string& inPlaylist, const std::stri
     std::string name = inSongName;
     if (!ValidateNewSongName(inPlaylist, name, outError, inAutoRename))
         return false;
+    // A song that is not written goes again with its row and the folder the
+    // add made; a folder of that name that was there already is the user's
+    // (a song folder on disk only) and keeps what it holds.
     if (!Guarded(
             "AddSong",
             [&] {
                 PlaylistFile file = OpenFile(inPlaylist);
+                const JsonData::Playlist before = file.GetData();
                 file.AddSong(name, -1);
                 if (std::string reason = WriteEditedPlaylistReason(file, false); !reason.empty())
                 {
-                    file.DeleteSong(name);
+                    file.TakeBackAdded(before);
                     throw std::runtime_error(reason);
                 }
             },
@@ -483,21 +579,21 @@ bool IPlaylistController::RenameSong(const std::string& inPlaylist, const std::s
         outError = GetNameValidityMessage(GetSongWord(false), code);
     else
     {
-        if (!Guarded(
-                "RenameSong",
-                [&] {
-                    PlaylistFile file = OpenFile(inPlaylist);
-                    file.RenameSong(inOldName, inNewName);
-                    if (std::string reason = WriteEditedPlaylistReason(file, false); !reason.empty())
-                    {
-                        file.RenameSong(inNewName, inOldName);
-                        throw std::runtime_error(reason);
-                    }
-                },
-                &outError))
-            return false;
-        NotifyPlaylistChanged(inPlaylist);
-        return true;
+        bool stays = false;
+        const bool renamed = Guarded(
+            "RenameSong",
+            [&] {
+                PlaylistFile file = OpenFile(inPlaylist);
+                file.RenameSong(inOldName, inNewName);
+                if (std::string reason = WriteEditedPlaylistReason(file, false); !reason.empty())
+                    throw std::runtime_error(PutBackEdit(
+                        "RenameSong", std::move(reason), [&] { file.PutBackSongRename(inNewName, inOldName); }, stays));
+            },
+            &outError);
+        // A put-back that failed left the rows under the new name: shown so.
+        if (renamed || stays)
+            NotifyPlaylistChanged(inPlaylist);
+        return renamed;
     }
     return false;
 }
@@ -524,21 +620,36 @@ bool IPlaylistController::RenameEntry(const std::string& inPlaylist, const std::
         return false;
     }
     bool found = false;
+    bool stays = false;
+    // The put-back gives the entry its own file name and its row its own
+    // name, as they were: the name shown (the preset's) need not be the
+    // file's, and a file renamed to it would lie where the file, still
+    // naming the old one, never looks.
     if (!Guarded(
             "RenameEntry",
             [&] {
                 PlaylistFile file = OpenFile(inPlaylist);
+                const JsonData::PlaylistPreset* entry = file.FindEntry(inUuid);
+                const std::string fileName = entry != nullptr ? entry->name : std::string();
+                const std::string rowName = file.EntryRowName(inUuid);
                 found = file.RenameEntry(inUuid, inNewName);
                 if (!found)
                     return;
                 if (std::string reason = WriteEditedPlaylistReason(file, false); !reason.empty())
-                {
-                    file.RenameEntry(inUuid, inOldName);
-                    throw std::runtime_error(reason);
-                }
+                    throw std::runtime_error(PutBackEdit(
+                        "RenameEntry", std::move(reason),
+                        [&] {
+                            if (!file.RenameEntry(inUuid, fileName, rowName))
+                                throw std::runtime_error("the entry's file name was refused");
+                        },
+                        stays));
             },
             &outError))
+    {
+        if (stays)
+            NotifyPlaylistChanged(inPlaylist);
         return false;
+    }
     if (!found)
     {
         outError = "This preset does not exist.";
@@ -551,11 +662,10 @@ bool IPlaylistController::RenameEntry(const std::string& inPlaylist, const std::
 void IPlaylistController::AddPresets(const std::vector<DraggedPresetFile>& inPresets, const std::string& inPlaylist,
                                      int inStart)
 {
-    Guarded("AddPresets", [&] {
-        PlaylistFile file = OpenFile(inPlaylist);
+    // Presets that are not written leave no copies behind.
+    AddEntries("AddPresets", inPlaylist, [&](PlaylistFile& ioFile) {
         if (inStart == -1)
-            file.AddPresetFiles(PathsOf(inPresets), [this] { return MakeNewSongName(); });
-        WriteEditedPlaylist(file, true);
+            ioFile.AddPresetFiles(PathsOf(inPresets), [this] { return MakeNewSongName(); });
     });
     RefreshCurrentPlaylist();
 }

@@ -78,11 +78,6 @@ protected:
 
 private:
     void AddFirstSongIfNone(PlaylistFile& ioFile);
-    // Opens the playlist, lets inAdd add entries and writes rows then file;
-    // false, logged, when it threw or the file was not written, and then
-    // what the add made is taken back (a playlist it made goes whole).
-    bool AddEntries(const char* inWhat, const std::string& inPlaylist, const std::function<void(PlaylistFile&)>& inAdd);
-    void TakeBackAddedEntries(PlaylistFile& ioFile, const JsonData::Playlist& inBefore);
 
     std::int32_t mBrowsedSong = -1;
 };
