@@ -393,13 +393,15 @@ TEST_F(MCBBrowserTest, ColumnsCreateRowsAroundTheViewOnly)
 class MCBGridTest : public MCBBrowserTest
 {
 protected:
-    Vorlake::JuceVorlakeLib::MCBBrowserListContainer& BuildGrid(const std::string& inSeparators)
+    Vorlake::JuceVorlakeLib::MCBBrowserListContainer& BuildGrid(const std::string& inSeparators,
+                                                                int inColumnWidth = 400)
     {
         Write("tree.txt", "x0\nx1\nx2\nx3\nx4\nx5\n");
         const bool built = Build(R"(<mcbtestbrowser title="Browser" x="0" y="0" w="400" h="300" tree-file="tree.txt"
           list-container="Row" item-template="Item" default-item="x0" animation-duration-ms="0">
         <smartcomponent title="Row" x="0" y="0" w="400" h="300">
-          <MCBBrowserlistcontainer title="Grid" x="0" y="0" w="400" h="300" number-of-column="3"/>
+          <MCBBrowserlistcontainer title="Grid" x="0" y="0" w=")" +
+                                 std::to_string(inColumnWidth) + R"(" h="300" number-of-column="3"/>
         </smartcomponent>
         <MCBBrowsertextitem title="Item" x="0" y="0" w="100" h="30"/>)" +
                                  inSeparators + R"(
@@ -460,6 +462,30 @@ TEST_F(MCBGridTest, GridItemsOfARowAreSpacedByTheColumnSeparator)
         EXPECT_EQ(item->getX(), static_cast<int>(i % 3) * 104);
         EXPECT_EQ(item->getWidth(), 100);
         EXPECT_LE(item->getRight(), content.getRight());
+    }
+}
+
+// A grid wider than its column, scrolled sideways by more than its own
+// height: scrolling to the pre-selected item, in each of the three ways,
+// brings the view back to the left edge.
+TEST_F(MCBGridTest, ScrollingToThePreSelectedItemComesBackToTheLeftEdge)
+{
+    Vorlake::JuceVorlakeLib::MCBBrowserListContainer& grid = BuildGrid(
+        R"(<MCBItemseparator title="VSep" x="0" y="0" w="4" h="30" list-names="Grid" is-vertical="1"/>)", 150);
+    const juce::Rectangle<int> content = grid.GetContent()->getBounds();
+    const struct
+    {
+        bool mCentre;
+        bool mUpward;
+    } cases[] = {{false, false}, {true, false}, {false, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "centre " << c.mCentre << " upward " << c.mUpward);
+        grid.GetViewport().setViewPosition(content.getWidth(), 0);
+        ASSERT_GT(grid.GetViewport().getViewPositionX(), content.getHeight());
+        grid.PreSelect(4);
+        grid.ScrollToPreSelected(c.mCentre, c.mUpward);
+        EXPECT_EQ(grid.GetViewport().getViewPosition(), juce::Point<int>(0, 0));
     }
 }
 

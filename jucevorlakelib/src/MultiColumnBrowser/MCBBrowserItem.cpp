@@ -95,6 +95,15 @@ std::string LowerCase(std::string inText)
     return inText;
 }
 
+// Every folder and name of the item's files is joined here with this
+// system's own separator. A backslash between them is, on this system, a
+// character of the file's name: every background image, icon and shared
+// conversion file would name a file that exists nowhere, and the rows would
+// show none of them. An empty folder leaves the name as it is: a leading
+// separator would name a file at the root of the file system, outside every
+// resource folder, so an item declared without an icon folder would never
+// find its icon either. An empty name leaves the folder with a trailing
+// separator.
 std::string Joined(const std::string& inFolder, const std::string& inName)
 {
     return (std::filesystem::path(inFolder) / inName).string();
@@ -117,7 +126,7 @@ void MCBBrowserItem::ReadConversionFile()
         if (path.find("__SHARED__") != std::string::npos || path.find("IMG_SHARED_PATH_BROVIA8") != std::string::npos)
         {
             const std::string shared = Vorlake::GetSharedFolder();
-            replace("IMG_SHARED_PATH_BROVIA8", (std::filesystem::path(shared) / "brovia8_images").string() + "/");
+            replace("IMG_SHARED_PATH_BROVIA8", Joined(Joined(shared, "brovia8_images"), {}));
             replace("__SHARED__", shared);
         }
     }

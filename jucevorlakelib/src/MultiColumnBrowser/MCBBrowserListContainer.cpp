@@ -52,6 +52,7 @@ std::unique_ptr<SmartComponent> MCBBrowserListContainer::Create(UIBuilder& ioBui
 std::unique_ptr<MCBBrowserListContainer> MCBBrowserListContainer::Clone(const std::string& inName)
 {
     auto copy = std::make_unique<MCBBrowserListContainer>(inName, mShared);
+    copy->mContent = copy->GetRequiredChildAs<Flex>(inName + "_viewport", false);
     copy->mItemsPerRow = mItemsPerRow;
     copy->mXmlBounds = mXmlBounds;
     copy->SetRenderContext(GetRenderContext());
@@ -384,10 +385,14 @@ void MCBBrowserListContainer::ScrollToPreSelected(bool inCentre, bool inUpward)
     const int h = GetItemHeight() + GetSeparatorHeight();
     const int rows = RowsPerPage();
     const int offset = inCentre ? rows / 2 + 1 : inUpward ? -(rows / 4) : rows / 4 + 1;
-    const int y = item->getY() + h * offset;
-    // The point comes into view at once, above or below it, in every direction.
-    VorlakeViewport& viewport = GetViewport();
-    ScrollToPosition(viewport.getViewPositionX(), std::max(0, y), viewport.getHeight());
+    // No border: the view reaches the point at once, above or below it, and
+    // comes back to the left edge. The speed is the content's height, or its
+    // width when that is larger: limited to the height, a column whose rows
+    // are wider than the content is tall, scrolled sideways by more than that
+    // height, would stop short of the left edge and leave the start of the
+    // pre-selected row (its text) out of sight, which the jump is there to show.
+    const int speed = mContent != nullptr ? std::max(mContent->getHeight(), mContent->getWidth()) : 0;
+    AutoScroll(0, item->getY() + h * offset, 0, speed);
     repaint();
 }
 

@@ -205,5 +205,41 @@ TEST_F(OrvexButtons, TheUnitFollowsTheValueTextOfTheOwnersParameters)
     }
 }
 
+// Built without the plug-in controller, a turn on a list parameter moves it
+// by at least one item in the turn's direction; a value without items moves
+// by the turn / 127 (the event's value holds its steps: they count once).
+TEST_F(OrvexButtons, TheOwnersListParametersStepByAtLeastOneItem)
+{
+    mOrvex.AddList("Octave", {"-2", "-1", "0", "+1", "+2"});
+    mOrvex.AddFloat("Fine");
+    const struct
+    {
+        const char* mParam;
+        int mSteps;
+        float mWritten;
+    } cases[] = {
+        {"Octave", 1, 0.5f + 0.2f},
+        {"Octave", -1, 0.5f - 0.2f},
+        {"Octave", 30, 0.5f + 30.0f / 127.0f},
+        {"Fine", 1, 0.5f + 1.0f / 127.0f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.mParam << " " << c.mSteps);
+        ASSERT_EQ(BuildInBrowser(std::string("<orvex_buttoncontrolled title='C' index='1' param='") + c.mParam + "'/>"),
+                  "");
+        auto& button = Get<OrvexSysexButtonControlled>("C");
+        button.HandleOwnEvent(ButtonEvent(1, true));
+        button.HandleOwnEvent(ButtonEvent(1, false));
+        ASSERT_TRUE(button.IsOn());
+        mOrvex.TakeWrites(c.mParam);
+        mOrvex.mTooltipValue = 0.5f;
+        EXPECT_TRUE(button.HandleOwnEvent(Event(HardwareEvent::EncoderTurn, false, c.mSteps)));
+        const std::vector<float> writes = mOrvex.TakeWrites(c.mParam);
+        ASSERT_EQ(writes.size(), 1u);
+        EXPECT_NEAR(writes[0], c.mWritten, 1e-6f);
+    }
+}
+
 } // namespace
 } // namespace hwtest

@@ -34,4 +34,22 @@ inline std::int32_t ItemIndexOfValue(const BaseParameter& inParam)
     return inParam.GetValue()->IsFloat() ? ItemIndexOfValue(&inParam, inParam.GetValue()->GetFloat()) : 0;
 }
 
+// The normalized value after an encoder turn of inIncrement / 127 from
+// inCurrent: at least one item in the turn's direction for a parameter with
+// items (a small turn would leave its item as it is), within 0..1. A turn
+// that is not a number leaves the value.
+inline float EncoderStepped(std::size_t inItems, float inCurrent, float inIncrement)
+{
+    if (!std::isfinite(inIncrement))
+        return inCurrent;
+    float change = inIncrement / 127.f;
+    if (inItems > 1 && change != 0.f)
+    {
+        const float step = 1.f / static_cast<float>(inItems);
+        if (std::fabs(change) < step)
+            change = change > 0.f ? step : -step;
+    }
+    return std::clamp(inCurrent + change, 0.f, 1.f);
+}
+
 } // namespace Vorlake::WrapperLib

@@ -6,6 +6,7 @@
 #include "VST3/BaseController.h"
 
 #include "Params/HostDetector.h"
+#include "Params/ItemIndex.h"
 #include "VST3/BaseControllerMessageListener.h"
 #include "VorlakeProcessor/PlugInsManager.h"
 #include "VorlakeProcessor/ProcessDataManager.h"
@@ -526,16 +527,8 @@ void BaseController::ApplyEncoderIncrement(std::uint32_t inParamId, float inIncr
     BaseParameter* param = FindParamInSlot(inParamId);
     if (param == nullptr || !param->GetValue()->IsFloat() || !std::isfinite(inIncrement))
         return;
-    const float current = param->GetValue()->GetFloat();
-    float change = inIncrement / 127.f;
-    const std::size_t items = param->GetNbItems();
-    if (items > 1 && change != 0.f)
-    {
-        const float step = 1.f / static_cast<float>(items);
-        if (std::fabs(change) < step)
-            change = change > 0.f ? step : -step;
-    }
-    SetParamValue(kSourceInternal, inParamId, ParamValue(std::clamp(current + change, 0.f, 1.f)));
+    SetParamValue(kSourceInternal, inParamId,
+                  ParamValue(EncoderStepped(param->GetNbItems(), param->GetValue()->GetFloat(), inIncrement)));
 }
 
 float BaseController::ToggleFromController(std::uint32_t inParamId, float inValue)

@@ -31,7 +31,7 @@ public:
     virtual float GetDefaultNormalized(std::uint32_t inParamId) = 0;
     // The item name, else the formatted value (with the unit when asked).
     virtual std::string FormatValue(std::uint32_t inParamId, float inValue, bool inWithUnit) = 0;
-    // Moves the value by (steps + value) / 127, at least one item step.
+    // Moves the value by inIncrement / 127, at least one item step, within 0..1.
     virtual void ApplyEncoderSteps(std::uint32_t inParamId, float inIncrement) = 0;
 };
 

@@ -7,6 +7,7 @@
 #include "Midi/Controllers/SysexShared.h"
 #include "Midi/Controllers/SysexUIBuilder.h"
 #include "Midi/OutputHWManager.h"
+#include "Params/ItemIndex.h"
 #include "Params/ParameterDescriptors.h"
 
 #include "DeclarativeUI/XMLUtils.h"
@@ -74,7 +75,9 @@ public:
     }
     void ApplyEncoderSteps(std::uint32_t inParamId, float inIncrement) override
     {
-        SetNormalized(inParamId, std::clamp(GetNormalized(inParamId) + inIncrement / 127.0f, 0.0f, 1.0f));
+        const auto it = mParams.find(inParamId);
+        const std::size_t items = it != mParams.end() ? it->second->GetNbItems() : 0;
+        SetNormalized(inParamId, EncoderStepped(items, GetNormalized(inParamId), inIncrement));
     }
 
 private:
