@@ -238,7 +238,9 @@ TEST_F(ProcessDataFixture, HandingAValueToAnInverseCountsAsSent)
     EXPECT_TRUE(
         mManager->SendParameterToEngine(mRecord, static_cast<std::int32_t>(Internal(kInverse)), 0.3f, 0, 0, &mHandler));
     EXPECT_EQ(mRecord.mParameterChangeCount, 0u);
-    // A controller-side parameter with neither inverse nor echo is not sent.
+    // A controller-side parameter with neither inverse nor echo is not sent;
+    // listening to the engine's values is no echo.
+    Instrument().GetDescriptor(Internal(kMidiChannel)).mEngineListener = true;
     EXPECT_FALSE(mManager->SendParameterToEngine(mRecord, static_cast<std::int32_t>(Internal(kMidiChannel)), 0.3f, 0, 0,
                                                  &mHandler));
 }

@@ -190,7 +190,7 @@ inline void RegisterInstrument()
     }
     ParamDescriptor echoed = floatParam("Echoed");
     echoed.mTransmission = kNotSentToEngine;
-    echoed.mEngineListener = true;
+    echoed.mVstFlags = kVstProgramChange;
     set.AddInternalDescriptor(echoed);
     ParamDescriptor inverse = floatParam("Inverse");
     inverse.mTransmission = kNotSentToEngine;

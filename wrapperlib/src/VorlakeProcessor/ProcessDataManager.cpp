@@ -46,9 +46,11 @@ std::int32_t InverseIdOf(const ParamDescriptor& inDescriptor)
 {
     return inDescriptor.mReversedLinkMasterId.Load();
 }
+// A controller-side value the host sends through the audio thread (a program
+// change) goes back to the controller, which acts on it.
 bool EchoesToUi(const ParamDescriptor& inDescriptor)
 {
-    return inDescriptor.mEngineListener;
+    return (inDescriptor.mVstFlags & kVstProgramChange) != 0;
 }
 bool IsArenaOnly(const ParamDescriptor& inDescriptor)
 {
@@ -275,6 +277,10 @@ void ProcessDataManager::InitSlot(std::uint32_t inSlot)
     mAllNotesOffId = notesOff.second ? std::optional<std::uint32_t>(notesOff.first) : std::nullopt;
     mKeyboardNoteBase[inSlot] =
         mController->GetReservedParamId(ReservedParamTable::kKeyboard, kReservedKeyboardNote1, inSlot);
+    // Looked up for each slot as its instrument comes: one id for all slots
+    // would send a part's poly pressure to slot 0's helper, and after an
+    // instrument change to an id of the old instrument (another parameter
+    // moved by the pressure of a note).
     if (const auto helper = GetMidiControllerParam(instrument, 131, 17))
         mPolyPressureHelperId[inSlot] = ParamId::FromFlaggedIndex(inSlot, *helper).Raw();
     else
