@@ -296,6 +296,23 @@ TEST_F(ControllerStateTest, DebugDumpsNumberEachReceivedState)
 {
     auto controller = Make();
     const std::string saved = Save(*controller);
+    // The dumps go to the resources folder: a folder of the test's own, not
+    // the built bundle that other tests read meanwhile.
+    struct OwnResources
+    {
+        std::string mSaved = Vorlake::Resources::GetInstance()->GetResourcesFolder();
+        std::filesystem::path mFolder = std::filesystem::path(hosttest::tempDir()) / "state-dumps";
+        OwnResources()
+        {
+            std::filesystem::create_directories(mFolder);
+            Vorlake::Resources::GetInstance()->SetResourcesFolder(mFolder.string());
+        }
+        ~OwnResources()
+        {
+            Vorlake::Resources::GetInstance()->SetResourcesFolder(mSaved);
+            std::filesystem::remove_all(mFolder);
+        }
+    } ownResources;
     const std::filesystem::path folder = Vorlake::Resources::GetInstance()->GetResourcesFolder();
     auto removeDumps = [&] {
         for (const char* name : {"debug_setStateControllerIBStream", "debug_setStateController"})
