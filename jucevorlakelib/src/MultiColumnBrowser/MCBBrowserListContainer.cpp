@@ -57,7 +57,9 @@ std::unique_ptr<MCBBrowserListContainer> MCBBrowserListContainer::Clone(const st
     copy->mXmlBounds = mXmlBounds;
     copy->SetRenderContext(GetRenderContext());
     copy->CopyLookFrom(*this);
-    copy->setBounds(getBounds());
+    // The declared size and place, not the column's current (scaled) bounds:
+    // the zoom scales the copy again.
+    copy->setBounds(mXmlBounds.isEmpty() ? getBounds() : mXmlBounds);
     copy->SetContentFirstBounds();
     return copy;
 }
