@@ -10,6 +10,7 @@
 #include "widgets/sliders/views/TextSlider.h"
 
 #include <cmath>
+#include <fstream>
 
 namespace
 {
@@ -907,6 +908,52 @@ TEST_F(ComposedSliderTest, ImageSliderMarkerTakesItsFirstFramesSize)
         EXPECT_EQ(slider.mMarkerW, width) << extra;
         EXPECT_EQ(slider.mMarkerH, height) << extra;
     }
+}
+
+// A marker sequence kept in one strip file has no numbered first file: its
+// first frame gives the default size, and the marker is drawn.
+TEST_F(ComposedSliderTest, ImageSliderStripMarkerTakesItsFirstFramesSize)
+{
+    const std::string strip = MakeStrip("knob_8", 8);
+    juce::MemoryOutputStream png;
+    juce::Image frame(juce::Image::ARGB, 6, 10, false, juce::SoftwareImageType());
+    frame.clear(frame.getBounds(), juce::Colours::red);
+    juce::PNGImageFormat().writeImageToStream(frame, png);
+    // The strip file: "QSTR", version 1, frame count, frame size, offsets, frames.
+    std::string bytes = "QSTR";
+    for (const std::uint32_t word : {1u, 2u, 6u, 10u, 28u, static_cast<std::uint32_t>(28 + png.getDataSize())})
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(static_cast<char>((word >> (8 * i)) & 0xFF));
+    for (int i = 0; i < 2; ++i)
+        bytes.append(static_cast<const char*>(png.getData()), png.getDataSize());
+    std::ofstream(mFolder / "mark.qstr", std::ios::binary) << bytes;
+    ASSERT_TRUE(Build(R"(<imageslider title="I" x="0" y="0" w="32" h="32" param="Cont" image=")" + strip +
+                      R"(" marker-image="mark.qstr" marker-image-nb="2" marker-x="4" marker-y="2"/>)"))
+        << Error();
+    auto& slider = Get<ImageSlider>("I");
+    EXPECT_EQ(slider.mMarkerW, 6);
+    EXPECT_EQ(slider.mMarkerH, 10);
+    juce::Image image(juce::Image::ARGB, 32, 32, true, juce::SoftwareImageType());
+    {
+        juce::Graphics g(image);
+        slider.DrawValueMarker(g, 0.0f, juce::Colours::white, juce::Colour(0x00FFFFFFu), Id("Cont"));
+    }
+    EXPECT_EQ(image.getPixelAt(6, 6), juce::Colour(0xFFFF0000u));
+    EXPECT_EQ(image.getPixelAt(20, 20).getAlpha(), 0);
+}
+
+// A frame count in the image name beyond the int range fails as std::stoi
+// does; other names without a whole number give none.
+TEST_F(ComposedSliderTest, ImageSliderCountFromTheName)
+{
+    for (const char* name : {"knob_2147483648.png", "knob_99999999999999999999.png", "knob_-2147483649.png"})
+        EXPECT_THROW(ImageSlider::FrameCountFromName(name), std::out_of_range) << name;
+    EXPECT_EQ(ImageSlider::FrameCountFromName("knob_+64.png"), 64);
+    EXPECT_EQ(ImageSlider::FrameCountFromName("knob_2147483647.png"), 2147483647);
+    for (const char* name : {"knob_x64.png", "knob_64x.png", "knob_-.png", "knob.png"})
+        EXPECT_EQ(ImageSlider::FrameCountFromName(name), std::nullopt) << name;
+    EXPECT_FALSE(Build(R"(<imageslider title="K" w="40" h="40" param="Cont" image="knob_99999999999.png"/>)"));
+    EXPECT_NE(Error().find("stoi argument out of range"), std::string::npos) << Error();
 }
 
 // -- Sliders on parameters with a mapping of their own ---------------------------------------------

@@ -5,6 +5,7 @@
 #include "WidgetTestSupport.h"
 
 #include "widgets/Slider.h"
+#include "widgets/sliders/ISlider.h"
 
 namespace
 {
@@ -91,6 +92,36 @@ TEST_F(SliderValueTest, FineResidueSurvivesNormalDrags)
     // A plain double-click goes back to the default.
     knob.mouseDoubleClick(MouseAt(knob, 5, 5));
     EXPECT_FLOAT_EQ(Value("Level"), 0.0f);
+}
+
+// Discrete wheel steps on a continuous parameter move its plain value by the
+// step in the wheel's direction, on a reversed slider as on a plain one.
+TEST_F(SliderValueTest, DiscreteWheelStepsThePlainValueWithTheWheel)
+{
+    ASSERT_TRUE(Build(R"(<slider title="K" x="0" y="0" w="20" h="200" param="Level" mapping="linear" mapping-min="0"
+                               mapping-max="100" mapping-precision="1" use-wheel="1" discrete-wheel="1"
+                               discrete-wheel-step-mapped="5"/>
+                         <slider title="R" x="40" y="0" w="20" h="200" param="Level" mapping="linear" mapping-min="0"
+                               mapping-max="100" mapping-precision="1" use-wheel="1" discrete-wheel="1"
+                               discrete-wheel-step-mapped="5" reverse="1"/>)"))
+        << Error();
+    int tick = 0;
+    for (const auto& [title, deltaY, expected] : std::vector<std::tuple<const char*, float, float>>{
+             {"K", 0.5f, 55.0f}, {"K", -0.5f, 45.0f}, {"R", 0.5f, 55.0f}, {"R", -0.5f, 45.0f}})
+    {
+        ISlider& slider = WidgetBuildTest::Get<ISlider>(title);
+        mModel.SetValue(mModel.FindId("Level"), 0.5f, true);
+        juce::MouseWheelDetails wheel{};
+        wheel.deltaY = deltaY;
+        // Wheel events are told apart by their time.
+        const juce::MouseEvent at = MouseAt(slider, 5, 5);
+        const juce::Time time(1000 + ++tick);
+        slider.mouseWheelMove(juce::MouseEvent(at.source, at.position, at.mods, at.pressure, at.orientation,
+                                               at.rotation, at.tiltX, at.tiltY, &slider, &slider, time,
+                                               at.mouseDownPosition, time, 1, false),
+                              wheel);
+        EXPECT_NEAR(slider.GetPlainValue(mModel.FindId("Level")), expected, 1e-3f) << title << " by " << deltaY;
+    }
 }
 
 // A parameter that refuses resets keeps its value on a double-click; a

@@ -409,10 +409,14 @@ std::string SampleMissingPopup::CopyBesideMissing(const std::string& inChosen, c
                     " is not inside a user sample folder: nothing copied, the chosen file is used where it is");
         return inChosen;
     }
-    std::error_code error;
-    if (fs::weakly_canonical(fs::path(inChosen), error) == fs::path(target))
-        return target;
     const fs::path targetPath(target);
+    // The folder comes first, whatever is then copied into it.
+    std::error_code error;
+    fs::create_directories(targetPath.parent_path(), error);
+    if (fs::weakly_canonical(fs::path(inChosen), error) == targetPath)
+        return target;
+    if (!fs::exists(fs::path(inChosen), error))
+        return inChosen;
     // An empty folder in the way is replaced; one holding files is kept, as
     // removing it would lose them.
     const bool folder = fs::is_directory(targetPath, error);
@@ -425,9 +429,7 @@ std::string SampleMissingPopup::CopyBesideMissing(const std::string& inChosen, c
     // Written beside the target, then renamed over it: an old file is only
     // replaced by a complete copy.
     const fs::path temporary = targetPath.parent_path() / ("." + targetPath.filename().string() + ".kyv-part");
-    fs::create_directories(targetPath.parent_path(), error);
-    if (!error)
-        fs::copy_file(inChosen, temporary, fs::copy_options::overwrite_existing, error);
+    fs::copy_file(inChosen, temporary, fs::copy_options::overwrite_existing, error);
     // Only once the copy is complete: a failed copy leaves the folder as it was.
     if (!error && folder)
         fs::remove(targetPath, error);
@@ -453,17 +455,15 @@ void SampleMissingPopup::LocateSample(int inParamId, const std::string& inMissin
     for (const std::string& pattern : manager->GetSampleFilePatterns())
         patterns += (patterns.empty() ? "" : ";") + pattern;
     // Cut at either separator: this platform's paths use "/", and cut only at
-    // backslashes the title would name the whole path, not the file.
+    // backslashes a "/" path would title the chooser with the whole path
+    // where the file's name belongs (a plainly wrong title).
     const std::size_t separator = inMissingPath.find_last_of("\\/");
     const std::string fileName = separator == std::string::npos ? inMissingPath : inMissingPath.substr(separator + 1);
     const FileChooser chooser = Chooser() ? Chooser() : FileChooser(SystemChooser);
     const std::string chosen = chooser("Locate Sample " + fileName, inMissingPath, patterns);
     if (chosen.empty())
         return;
-    std::string newPath = chosen;
-    std::error_code error;
-    if (mCopyNoRelocate && fs::exists(fs::path(chosen), error))
-        newPath = CopyBesideMissing(chosen, inMissingPath, *manager);
+    const std::string newPath = mCopyNoRelocate ? CopyBesideMissing(chosen, inMissingPath, *manager) : chosen;
     // Every parameter that pointed at the missing file follows it.
     std::vector<int> ids;
     for (const Row& row : mRows)

@@ -170,6 +170,22 @@ TEST_F(UIBuilderTest, TheBaseViewPaintsNothingOnceTheGuiIsLoaded)
     EXPECT_EQ(loaded.getPixelAt(500, 200).getAlpha(), 0);
 }
 
+// The view is opaque: painted into a buffer that still holds another picture
+// (a window's buffer is reused), its background leaves nothing of it.
+TEST_F(UIBuilderTest, TheViewBackgroundCoversWhatTheBufferHeld)
+{
+    ASSERT_TRUE(Build("<components/>")) << Error();
+    ASSERT_TRUE(mRoot->isOpaque());
+    juce::Image reused(juce::Image::RGB, 800, 600, false);
+    {
+        juce::Graphics g(reused);
+        g.fillAll(juce::Colours::red);
+        mRoot->paintEntireComponent(g, true);
+    }
+    for (const juce::Point<int> at : {juce::Point<int>(10, 10), juce::Point<int>(400, 300)})
+        EXPECT_EQ(reused.getPixelAt(at.x, at.y), juce::Colour(0xFF2A2A2A)) << at.toString();
+}
+
 // The controller owns the view component and may delete it first.
 TEST_F(UIBuilderTest, ABaseViewOutlivingItsViewComponentLeavesItAlone)
 {

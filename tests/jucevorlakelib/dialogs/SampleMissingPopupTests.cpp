@@ -246,6 +246,7 @@ TEST_F(SampleMissing, LocatingRepathsEveryRowOfThatFile)
     ClickRow(0);
     ASSERT_EQ(popup.GetRows().size(), 1u);
     EXPECT_EQ(popup.GetRows()[0].mPath, "/found/kick.wav");
+    EXPECT_EQ(chooser.mTitle, "Locate Sample other.wav") << "a path of this platform names its file too";
 }
 
 // Copy mode: the chosen file goes where the preset expects it, only inside
@@ -288,6 +289,10 @@ TEST_F(SampleMissing, CopyModeWritesOnlyInsideTheUserSampleFolders)
         {"an empty folder in the way", (user / "empty" / "kick.wav").string(), source.string(),
          (user / "empty" / "kick.wav").string()},
         {"already in place", (user / "kick.wav").string(), (user / "kick.wav").string(), (user / "kick.wav").string()},
+        // The missing file's folder is made before anything is copied, also
+        // when nothing can be.
+        {"a chosen file that is gone", (user / "later" / "kick.wav").string(), (mFolder / "gone.wav").string(),
+         (mFolder / "gone.wav").string()},
     };
     for (const auto& c : cases)
     {
@@ -309,6 +314,7 @@ TEST_F(SampleMissing, CopyModeWritesOnlyInsideTheUserSampleFolders)
         popup.RemoveSamplesManager(&manager);
     }
     // Nothing written outside, the folder with files kept, no temporary left.
+    EXPECT_TRUE(fs::is_directory(user / "later") && fs::is_empty(user / "later"));
     EXPECT_TRUE(fs::is_empty(outside));
     EXPECT_EQ(read(user / "folder" / "kick.wav" / "inside" / "keep.txt"), "keep");
     for (const auto& entry : fs::recursive_directory_iterator(mFolder))

@@ -86,8 +86,10 @@ void ViewComp::PaintContent(juce::Graphics& ioGraphics)
     if (mOpenGLBackground.load() != nullptr && mOpenGLContext != nullptr)
         return;
     // Filled at full alpha: the view is opaque, so the toolkit paints nothing
-    // beneath it, and a translucent fill would let whatever the buffer held
-    // before show through.
+    // beneath it, and the window's buffer is reused uncleared (an X server
+    // without shared-memory images): a translucent fill blends in what the
+    // buffer last held, often another part of the editor, which shows as a
+    // ghost picture behind the widgets (a plainly wrong picture).
     ioGraphics.fillAll(juce::Colour(0xEE2A2A2Au).withAlpha(1.0f));
 }
 
@@ -256,8 +258,13 @@ void ViewComp::SetUpOpenGL()
 
     // The driver check: the native context must exist and answer a version.
     // The toolkit makes it current on its render thread once the base view is
-    // on the screen, so the question is asked there; the state is shared so
-    // that a late answer after the wait writes nowhere it should not.
+    // on the screen and keeps it current there, so the question is asked
+    // there: made current on this thread as well, one native context would be
+    // current on two threads at once, which the driver either refuses (a
+    // working driver taken for a broken one, the editor drawn in software)
+    // or lets both threads draw through (a crash in the driver). The state is
+    // shared so that a late answer after the wait writes nowhere it should
+    // not.
     struct Check
     {
         std::atomic<bool> mDone{false};

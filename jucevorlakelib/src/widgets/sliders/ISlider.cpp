@@ -800,9 +800,11 @@ void ISlider::mouseWheelMove(const juce::MouseEvent& inEvent, const juce::MouseW
         {
             const PotardMapper mapper = GetMapperFor(main);
             float plain = mapper.ToValue(mReverse ? 1.0f - view : view);
-            // A step down in view orientation is a step up of the parameter on
-            // a reversed slider.
-            plain += ((down != mReverse) ? -1.0f : 1.0f) * mDiscreteWheelStepMapped;
+            // The parameter's own value follows the wheel, on a reversed
+            // slider too: a turn up raises the value shown in its unit while
+            // the marker moves down (a discrete parameter's steps follow the
+            // marker instead).
+            plain += (down ? -1.0f : 1.0f) * mDiscreteWheelStepMapped;
             const float normalised = mapper.ToNormalized(plain);
             view = mReverse ? 1.0f - normalised : normalised;
         }

@@ -28,19 +28,15 @@ std::optional<int> ImageSlider::FrameCountFromName(const std::string& inName)
     const std::size_t underscore = stem.find_last_of('_');
     if (underscore == std::string::npos)
         return std::nullopt;
-    std::string digits = stem.substr(underscore + 1);
-    if (digits.empty() ||
-        !(std::isdigit(static_cast<unsigned char>(digits[0])) || digits[0] == '-' || digits[0] == '+'))
+    const std::string digits = stem.substr(underscore + 1);
+    const std::size_t first = !digits.empty() && (digits[0] == '-' || digits[0] == '+') ? 1 : 0;
+    if (first == digits.size() || !std::all_of(digits.begin() + first, digits.end(), [](char inChar) {
+            return std::isdigit(static_cast<unsigned char>(inChar));
+        }))
         return std::nullopt;
-    if (digits[0] == '+')
-        digits.erase(0, 1);
-    long long value = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (error != std::errc() || end != digits.data() + digits.size())
-        return std::nullopt;
-    if (value > INT_MAX || value < INT_MIN)
-        KYV_THROW("stoi argument out of range");
-    return static_cast<int>(value);
+    // A whole number too large for an int fails as std::stoi does
+    // (std::out_of_range).
+    return ParseIntLikeStoi(digits);
 }
 
 juce::Image ImageSlider::FrameOf(const std::string& inName, int inFrame) const
@@ -107,9 +103,10 @@ void ImageSlider::SetViewAttributes(const XmlNode& inNode, SShared& ioShared)
 }
 
 // The marker's default size is that of its first numbered file (marker.png
-// gives marker1.png). A single strip file has no such file: its first frame
-// gives the size then, so that a marker without marker-w and marker-h still
-// shows instead of drawing into an empty rectangle.
+// gives marker1.png). A sequence kept in one strip file (marker.qstr) has no
+// such file: asked for it, the image manager reports no size, and a marker
+// loaded and counted would be drawn into a 0 x 0 rectangle, never seen (a
+// plainly wrong result). The strip's first frame gives the size then.
 bool ImageSlider::MarkerFileSize(const std::string& inMarker, int& outWidth, int& outHeight)
 {
     const std::size_t slash = inMarker.find_last_of('/');
