@@ -2761,6 +2761,63 @@ TEST(SlotViewsTest, AnInstrumentsViewsMoveIntoSlotZeroAndGoBack)
     EXPECT_EQ(controller->terminate(), kResultOk);
 }
 
+// A slot's instrument keeps its own resources in "<name>/resources" beside
+// the folder its GUI file lies two levels under (and, outside a "data"
+// folder, one level higher): its GUI file includes files from both.
+TEST(SlotViewsTest, ASlotsGuiFindsItsInstrumentsOwnResources)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder =
+        WriteHostGui("slotresources/top/base/inst/gui",
+                     MainPanel(R"(<smartcomponent title="Slot 1 View" x="0" y="100" w="10" h="10"/>)"));
+    const std::string name = "Fixture Strings";
+    std::ofstream(folder / (name + "_gui.xml")) << R"(<?xml version="1.0" encoding="utf-8"?>
+<rootnode><components x="0" y="0" w="300" h="200">
+  <smartcomponent title="Toolbar_Specific" x="0" y="0" w="10" h="10"/>
+  <xmlfile_component title="Upper" filename="Fixture Upper.xml"/>
+  <xmlfile_component title="Lower" filename="Fixture Lower.xml"/>
+</components></rootnode>
+)";
+    const auto part = [](const std::string& inTitle) {
+        return R"(<rootnode><components x="0" y="0" w="100" h="50"><smartcomponent title=")" + inTitle +
+               R"(" x="0" y="0" w="10" h="10"/></components></rootnode>)";
+    };
+    const fs::path outer = folder.parent_path().parent_path().parent_path().parent_path();
+    const fs::path first = outer / name / "resources";
+    const fs::path second = folder.parent_path().parent_path() / name / "resources";
+    fs::create_directories(first);
+    fs::create_directories(second);
+    std::ofstream(first / "Fixture Upper.xml") << part("Upper Tool");
+    std::ofstream(second / "Fixture Lower.xml") << part("Lower Tool");
+
+    Lines lines;
+    // The folders are announced in the start-up category.
+    struct InitLevel
+    {
+        int mSaved = CLog::GetInstance()->GetCategoryLevel("init");
+        InitLevel() { CLog::GetInstance()->SetCategoryLevel("init", kLogNotice); }
+        ~InitLevel() { CLog::GetInstance()->SetCategoryLevel("init", mSaved); }
+    } initLevel;
+    IPtr<Vst::HostApplication> host;
+    IPtr<SlotViewsController> controller = StartSlotViewsController<SlotViewsController>(folder, host);
+    ASSERT_TRUE(controller);
+    {
+        IPtr<IPlugView> view = owned(controller->createView(Vst::ViewType::kEditor));
+        ASSERT_TRUE(view);
+        const std::string resourcesBefore = Vorlake::Resources::GetInstance()->GetResourcesFolder();
+        EXPECT_TRUE(controller->BuildInstrumentViews(1, name, false, false));
+        auto* slot = controller->GetSlotUIBuilder(1);
+        ASSERT_NE(slot, nullptr);
+        EXPECT_NE(slot->FindComponent("Upper Tool"), nullptr);
+        EXPECT_NE(slot->FindComponent("Lower Tool"), nullptr);
+        EXPECT_EQ(lines.Count("[BuildUI Slot] Meridox : instrument_resources_path : " + first.string()), 1);
+        // The editor's own files are looked for where they were before.
+        EXPECT_EQ(Vorlake::Resources::GetInstance()->GetResourcesFolder(), resourcesBefore);
+        controller->CloseSlotViews(1, true);
+    }
+    EXPECT_EQ(controller->terminate(), kResultOk);
+}
+
 // An OpenGL background a slot's GUI brings, drawn anew at every frame; it
 // covers its parent whenever it is laid out again, and keeps the build flag
 // of its render context as the build left it at its end.

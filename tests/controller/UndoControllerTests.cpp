@@ -3,6 +3,7 @@
 // without recording themselves, and the recording switch stops and clears it.
 
 #include "ControllerTestSupport.h"
+#include "MappingStorage.h"
 
 #include "PresetBrowser/PresetBrowserModel.h"
 #include "PresetManager/PresetManager.h"
@@ -154,6 +155,43 @@ TEST(UndoController, APresetLoadedFromTheBrowserIsUndoneAsOneChange)
         juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
     EXPECT_EQ(manager.GetCurrentPreset().mId.mName, chosen);
     EXPECT_EQ(undo.GetNumTransactions(), 1);
+    EXPECT_EQ(controller->terminate(), kResultOk);
+}
+
+// The recording asks the controller's own macro mappings what a host
+// automation moves along. This instrument's owners are macros, whose several
+// targets are none of them a single one: the automation arms no skip, and the
+// user's next edit of the macro's target is recorded.
+TEST(UndoController, TheMacroMappingsTellTheRecordingWhatAHostAutomationMoves)
+{
+    controllertest::IsolatedHome();
+    IPtr<UndoTestController> controller = owned(new UndoTestController());
+    IPtr<Vst::HostApplication> host = owned(new Vst::HostApplication("Test Host"));
+    ASSERT_EQ(controller->initialize(host->unknownCast()), kResultOk);
+    IUndoRecordingHost& recording = controller->GetControllerUndo();
+    const std::uint32_t macro = controllertest::SlotParamId("Macro1");
+    std::int32_t mapped = -1;
+    ASSERT_TRUE(controller->GetParamMappingMgr().GetMappingTarget(static_cast<std::int32_t>(macro), mapped, 0))
+        << "macro 1 drives its default destination";
+    const auto target = static_cast<std::uint32_t>(mapped);
+    EXPECT_TRUE(recording.IsMappedParamEnabled(macro));
+    EXPECT_FALSE(recording.IsMappedParamEnabled(target)) << "the target drives nothing";
+    EXPECT_EQ(recording.GetMacroMappingOfParam(macro), std::nullopt);
+
+    UndoSystem& undo = controller->GetUndoSystem();
+    const int before = undo.GetNumTransactions();
+    const double start = controller->getParamNormalized(macro);
+    const float targetBefore = controller->GetParamValueById(target);
+    ASSERT_EQ(controller->setParamNormalized(macro, start < 0.5 ? 0.9 : 0.1), kResultOk);
+    EXPECT_NE(controller->GetParamValueById(target), targetBefore) << "the macro moved its target";
+    EXPECT_EQ(undo.GetNumTransactions(), before) << "the automation and its macro move are not recorded";
+    // The user's own edit of the target, a whole gesture (which the quiet
+    // time after the start's clear does not drop).
+    const float value = controller->GetParamValueById(target) < 0.5f ? 0.8f : 0.2f;
+    controller->PerformEditOnMessageThread(BaseController::kSourceGesture, target, ParamValue(value));
+    ASSERT_EQ(undo.GetNumTransactions(), before + 1);
+    const std::string name = controller->GetParamInterface(target)->GetName();
+    EXPECT_EQ(undo.GetEntryName(before + 1).rfind(name + " : ", 0), 0u) << undo.GetEntryName(before + 1);
     EXPECT_EQ(controller->terminate(), kResultOk);
 }
 

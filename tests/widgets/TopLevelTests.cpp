@@ -696,6 +696,36 @@ TEST_F(HoverHelpTest, AParameterPanelShowsTheNameAndTheCurrentValue)
     EXPECT_FALSE(Get<SmartComponent>("Panel").isVisible()) << "the bubble, not the panel";
 }
 
+// The help moving on while the popup still shows a panel (a click on another
+// widget shows its help at once): the new widget's text is in the bubble, not
+// in the previous widget's panel.
+TEST_F(HoverHelpTest, HelpMovingOnFromAPanelLeavesThePanel)
+{
+    ASSERT_TRUE(BuildHelp(R"(<messagemanager text-popup-active="1"/>)",
+                          R"xml(<smartcomponent title="Panel" x="0" y="0" w="150" h="52" hide="1">
+                               <label title="Panel_param_name" x="5" y="5" w="140" h="14" text=""/>
+                               <label title="Panel_param_value" x="5" y="19" w="140" h="14" text=""/>
+                             </smartcomponent>
+                             <combobox title="C" x="10" y="60" w="100" h="20" param="Wave" param-tooltip-popup="1"
+                                       param-tooltip-name="Wave (Osc Wave)" tooltip-container="Panel"/>
+                             <smartcomponent title="S" x="10" y="90" w="100" h="20" tooltip="Other"/>)xml"))
+        << Error();
+    auto& box = Get<Combobox>("C");
+    auto& popup = Manager().GetPopup();
+    auto& panel = Get<SmartComponent>("Panel");
+    box.mouseEnter(MouseAt(box, 5.0f, 5.0f));
+    ASSERT_GT(StepUntilShown(Params(), 1000.0), 0.0);
+    ASSERT_TRUE(panel.isVisible());
+    ASSERT_TRUE(popup.isVisible());
+
+    auto& other = Get<SmartComponent>("S");
+    Texts().onSmartComponentClicked(&other, MouseAt(other, 5.0f, 5.0f));
+    EXPECT_TRUE(popup.isVisible());
+    EXPECT_EQ(popup.GetText(), "Other");
+    EXPECT_FALSE(panel.isVisible()) << "the bubble, not the panel";
+    EXPECT_EQ(Get<SmartComponent>("Panel_param_name").GetText(), "Wave (Osc Wave)") << "the panel keeps its own";
+}
+
 // A description longer than the bar scrolls from its start at once; hidden,
 // the bar stops and is back at its start.
 TEST_F(HoverHelpTest, ALongDescriptionScrollsFromItsStart)

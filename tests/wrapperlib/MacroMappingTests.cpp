@@ -585,6 +585,25 @@ TEST(MacroQueries, MacroIndexFollowsKnobsAndStopsOnACycle)
     EXPECT_FALSE(m.mMgr.GetMacroIndexOfParam(knob1, number));
 }
 
+// What a host automation of an owner moves along, for the undo recording:
+// a knob's single target, never one of a macro's (one of its eight in use).
+TEST(MacroQueries, TheMacroMappingOfAKnobIsItsSingleTarget)
+{
+    Manager m;
+    const std::int32_t knob1 = m.mHost.Id("Knob1");
+    const std::int32_t macro = m.mHost.Id("Macro1");
+    std::int32_t target = -1;
+    EXPECT_FALSE(m.mMgr.GetMacroMappingOfParam(knob1, target)) << "the knob drives nothing yet";
+    m.mHost.Store("__HW_Mapped__0", m.mHost.Id("Level"));
+    ASSERT_TRUE(m.mMgr.SetMapping(macro, m.mHost.Id("Cutoff"), 0));
+    m.mMgr.LoadCurrentSlot(2, false, false, false, 0);
+    ASSERT_TRUE(m.mMgr.GetMacroMappingOfParam(knob1, target));
+    EXPECT_EQ(target, m.mHost.Id("Level"));
+    EXPECT_TRUE(m.mMgr.IsMappedParamEnabled(knob1));
+    ASSERT_TRUE(m.mMgr.GetMappingTarget(macro, target, 0));
+    EXPECT_FALSE(m.mMgr.GetMacroMappingOfParam(macro, target));
+}
+
 // -- Display texts along the chain of owners ---------------------------------------------------------
 
 namespace

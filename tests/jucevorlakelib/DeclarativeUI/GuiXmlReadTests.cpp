@@ -119,4 +119,82 @@ TEST_F(GuiXmlReadTest, ABrokenFileIsReportedEachTime)
     EXPECT_NE(mBuilder->GetLastError().find("rootnode"), std::string::npos) << mBuilder->GetLastError();
 }
 
+// Counts the builds of a file that BuildUI hands on.
+class CountingBuilder : public TestBuilder
+{
+public:
+    using TestBuilder::TestBuilder;
+    bool BuildUIFromXML(const std::string& inPath, const XmlNode* inComponentsNode) override
+    {
+        ++mFileBuilds;
+        return TestBuilder::BuildUIFromXML(inPath, inComponentsNode);
+    }
+    int mFileBuilds = 0;
+};
+
+// What ends a build before its components stand, each with the text the
+// caller shows: a GUI file that is not there (never read), a file without
+// its components section (the sections before it are built), and a message
+// manager whose parent no component is.
+TEST_F(GuiXmlReadTest, AMissingFileSectionOrParentEndsTheBuildWithItsText)
+{
+    const std::string missing = (mFolder / "nowhere_gui.xml").string();
+    struct Case
+    {
+        const char* mName;
+        std::string mPath;
+        std::string mError;
+        int mFileBuilds;
+    };
+    const std::vector<Case> cases{
+        {"missing file", missing, "[XML] File not existing " + missing, 0},
+        {"no components section",
+         Write("nocomponents.xml", R"(<rootnode><constants><double name="BUILT" value="7"/></constants>
+            <sharedcomponents><messagemanager/></sharedcomponents></rootnode>)"),
+         "Node (components) required not defined ", 1},
+        {"parent of the message manager missing",
+         Write("noparent.xml", R"(<rootnode><sharedcomponents><messagemanager parent="Nowhere"/></sharedcomponents>
+            <components><probe title="Here" x="0" y="0" w="5" h="5"/></components></rootnode>)"),
+         "Couldn't find component Nowhere (parent of messagemanager)", 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        NewRoot();
+        auto builder = std::make_unique<CountingBuilder>(mRoot.get(), mModel, 0);
+        uitest::LogCapture log;
+        EXPECT_FALSE(builder->BuildUI(c.mPath, {}, {}, true, nullptr));
+        EXPECT_EQ(builder->mFileBuilds, c.mFileBuilds);
+        const std::string error = builder->GetLastError();
+        if (c.mFileBuilds == 0)
+            EXPECT_EQ(error, c.mError);
+        else
+        {
+            EXPECT_EQ(error.rfind("[XML] Error on parse file ", 0), 0u) << error;
+            EXPECT_NE(error.find(c.mError), std::string::npos) << error;
+        }
+        // The caller's text is in the log too, as an error of the GUI.
+        const std::vector<uitest::LogLine> lines = log.TakeLines();
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const uitest::LogLine& inLine) {
+            return inLine.mCategory == "gui" && inLine.mLevel == "error" && inLine.mText == error;
+        })) << error;
+    }
+    // The constants and the shared components before the missing section stand.
+    NewRoot();
+    mBuilder = std::make_unique<TestBuilder>(mRoot.get(), mModel, 0);
+    EXPECT_FALSE(mBuilder->BuildUI(cases[1].mPath, {}, {}, true, nullptr));
+    const double* built = mBuilder->GetShared().mDoubleConstants.Find("BUILT");
+    ASSERT_NE(built, nullptr);
+    EXPECT_EQ(*built, 7.0);
+    EXPECT_NE(mBuilder->GetShared().mMessageManagerComponent, nullptr);
+    // The components before the failing parent stand; the manager stays with
+    // the builder, which frees it.
+    NewRoot();
+    mBuilder = std::make_unique<TestBuilder>(mRoot.get(), mModel, 0);
+    EXPECT_FALSE(mBuilder->BuildUI(cases[2].mPath, {}, {}, true, nullptr));
+    EXPECT_NE(mBuilder->FindComponent("Here"), nullptr);
+    ASSERT_NE(mBuilder->GetShared().mMessageManagerComponent, nullptr);
+    EXPECT_EQ(mBuilder->GetShared().mMessageManagerComponent->getParentComponent(), nullptr);
+}
+
 } // namespace

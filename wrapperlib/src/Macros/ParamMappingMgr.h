@@ -308,6 +308,13 @@ public:
     bool HasMacroMappedToInternalParam() const;
     bool GetMappingTarget(std::int32_t inOwnerId, std::int32_t& outTargetId, std::size_t inIndex) const;
     bool GetSingleMappingTarget(std::int32_t inOwnerId, std::int32_t& outTargetId) const;
+    // What a host automation of the owner moves along, which the undo
+    // recording keeps out of the history: the single target a knob drives
+    // (false for a macro, whose several targets are none of them its own).
+    bool GetMacroMappingOfParam(std::int32_t inOwnerId, std::int32_t& outTargetId) const
+    {
+        return GetSingleMappingTarget(inOwnerId, outTargetId);
+    }
     bool GetMappingTargetByOwnerName(std::string_view inOwnerName, std::int32_t& outTargetId, std::size_t inIndex,
                                      std::int32_t inSlot) const;
     bool GetOwnerTotalValueParam(std::int32_t inOwnerId, std::int32_t& outParamId) const;

@@ -92,6 +92,10 @@ public:
     // last recorded for it stands in as the old value (true). Either way the
     // new value is remembered.
     bool KeepGestureStartValue(std::uint32_t inParamId, ParamValue& ioOld, const ParamValue& inNew);
+    // The host's edit that armed the skips has been applied, with the macro
+    // moves it made: a skip left over would drop the next edit of that target
+    // (the user's own, on a move the mapping made quietly) from the history.
+    void ForgetSkippedEchoes() { mSkipIds.clear(); }
     // The last edit gesture ended: drop the transactions that hold no change.
     void OnEditGesturesEnded() { mUndo.RemoveEmptyTransactions(); }
 

@@ -105,6 +105,18 @@ bool BaseController::performEdit(std::uint32_t inSource, std::uint32_t inParamId
     const bool quietSource = IsQuietSource(inSource);
     if (!quietSource)
         AddParameterUndoableChange(inSource, inParamId, previous, inValue);
+    // The macro moves a host automation causes are made while it is applied
+    // (by the listeners below): after it, their targets are recorded again.
+    struct SkippedEchoesEnd
+    {
+        UndoRecorder& mRecorder;
+        bool mFromHost;
+        ~SkippedEchoesEnd()
+        {
+            if (mFromHost)
+                mRecorder.ForgetSkippedEchoes();
+        }
+    } skippedEchoesEnd{mControllerUndo.GetRecorder(), inSource == kSourceHost};
 
     // The value must be of the descriptor's kind and size.
     const ParamDescriptor& descriptor = GetDescriptorOfId(inParamId);

@@ -156,13 +156,14 @@ bool BaseController::BuildInstrumentViews(std::uint32_t inSlot, const std::strin
     bool result = false;
     try
     {
-        // The light build fails without its side-panel file, the old views
-        // already taken down.
+        // The instrument's own resource folders join the search, so that its
+        // GUI finds its images, fonts and included files. The light build
+        // fails without its side-panel file, the old views already taken down.
         std::string sideFolder;
         if (!inLight)
-            result = builder->BuildUI(folder + guiFile, inName, "", false, nullptr);
+            result = builder->BuildUI(folder + guiFile, inName, "", true, nullptr);
         else if (resources.FindFile("BuildSidePanel_gui.xml", sideFolder, true))
-            result = builder->BuildUI(folder + guiFile, inName, sideFolder + "BuildSidePanel_gui.xml", false, nullptr);
+            result = builder->BuildUI(folder + guiFile, inName, sideFolder + "BuildSidePanel_gui.xml", true, nullptr);
     }
     catch (const std::exception& error)
     {

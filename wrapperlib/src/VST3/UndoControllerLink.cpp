@@ -69,6 +69,19 @@ const ParamDescriptor& ControllerUndo::GetRecordedDescriptor(std::uint32_t inPar
     return mController.GetDescriptorOfId(inParamId);
 }
 
+bool ControllerUndo::IsMappedParamEnabled(std::uint32_t inParamId)
+{
+    return mController.GetParamMappingMgr().IsMappedParamEnabled(static_cast<std::int32_t>(inParamId));
+}
+
+std::optional<std::uint32_t> ControllerUndo::GetMacroMappingOfParam(std::uint32_t inParamId)
+{
+    std::int32_t target = -1;
+    if (!mController.GetParamMappingMgr().GetMacroMappingOfParam(static_cast<std::int32_t>(inParamId), target))
+        return std::nullopt;
+    return static_cast<std::uint32_t>(target);
+}
+
 std::uint32_t ControllerUndo::GetRecordedInstrumentId(std::uint32_t inParamId)
 {
     const std::uint32_t slot = GetSlotOfParamId(inParamId);

@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <set>
 
 namespace Vorlake::JuceVorlakeLib
@@ -63,6 +64,9 @@ public:
     bool IsUndoHostReady() const override;
     bool IsUndoHostInitialised() const override;
     const ParamDescriptor& GetRecordedDescriptor(std::uint32_t inParamId) override;
+    // The controller's macro mappings answer: the target a single-slot owner drives.
+    bool IsMappedParamEnabled(std::uint32_t inParamId) override;
+    std::optional<std::uint32_t> GetMacroMappingOfParam(std::uint32_t inParamId) override;
     std::uint32_t GetRecordedInstrumentId(std::uint32_t inParamId) override;
 
     // -- IUndoParamTarget ------------------------------------------------------------------------

@@ -227,9 +227,10 @@ void MessageManager::ShowTooltipEntries(const std::vector<TooltipMessage>& inEnt
     if (!HasParent() || !(mPopupActive || mTextPopupActive) || !mTooltipActive || inEntries.empty())
         return;
     // The container goes with every show, not only with the opening: a popup
-    // still open when the help moves to another widget would otherwise show
-    // that widget's text in the previous widget's panel (or the bubble where
-    // the new one has a panel).
+    // still open when the help moves to another widget (a click shows its
+    // help at once) would otherwise show that widget's text in the previous
+    // widget's panel, or in the bubble where the new one has a panel of its
+    // own: the help of one control shown as another's.
     mPopup.SetTemplate(dynamic_cast<SmartComponent*>(inContainer));
     // The bubble is one and a half times its font size high (the size the
     // GUI file gives, scaled), not its font's taller line.
