@@ -282,6 +282,28 @@ TEST_F(OutputHWManagerTest, TheEnginesTooltipTextIsReadWithinItsData)
     EXPECT_EQ(mManager.GetTooltipPayload(), EncodeGenericTooltip("Param 7", "3 dB", 20, 0.5f));
 }
 
+// A parameter whose text the engine answers shows its own name while the
+// answer is awaited, not the previous parameter's name and value.
+TEST_F(OutputHWManagerTest, AwaitingTheEnginesTextShowsTheNewParameter)
+{
+    mOwner.mControllerName = "Generic Keyboard";
+    mOwner.mTooltipText = "0.40";
+    mManager.SendParameterTooltip(5, 0.4f, 20, false, true);
+    EXPECT_EQ(mOwner.TakeDisplays(), std::vector<std::string>{EncodeGenericTooltip("Param 5", "0.40", 20, 0.4f)});
+    // The next parameter, after the lock window, within the frame time.
+    mManager.timerCallback(OutputHWManager::kTimerTooltipLock);
+    mOwner.AddFloat("TOOLTIP_UPDATE");
+    mOwner.AddData("TOOLTIP_TEXT", 8);
+    mOwner.mTooltipIndex = 3;
+    mManager.SendParameterTooltip(7, 0.5f, 21, false, true);
+    const std::string awaiting = EncodeGenericTooltip("Param 7", "", 21, 0.5f);
+    EXPECT_EQ(mManager.GetTooltipPayload(), awaiting);
+    mManager.timerCallback(OutputHWManager::kTimerTooltipFrame);
+    const std::vector<std::string> shown = mOwner.TakeDisplays();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), awaiting) << "the screen still shows the previous parameter";
+}
+
 TEST_F(OutputHWManagerTest, TheEngineOfTheShownParametersSlotAnswersItsTooltip)
 {
     mOwner.mControllerName = "Generic Keyboard";

@@ -770,6 +770,24 @@ TEST_F(TextLayoutTest, ParameterTextFollowsItsValue)
         << "text after the span returns to the default";
 }
 
+// Each "param" shows its own parameter, also once the binding has switched
+// to another entry of the list.
+TEST_F(TextLayoutTest, EachParameterRunShowsItsOwnParameterAfterASwitch)
+{
+    mModel.Add({"Mode", "Mode", {"Mono", "Poly"}, 1.0f, 1.0f});
+    BuildOrFail(R"(<text-layout title="T" x="0" y="0" w="200" h="40">
+                     <content><param param="Wave"/> / <param param="Mode"/></content></text-layout>)");
+    auto& layout = Get<Editors::TextLayout>("T");
+    EXPECT_EQ(Text(layout), "Saw / Poly");
+    for (const int index : {1, 0})
+    {
+        CallSlot<void(int)>(layout, "SwitchParam", index);
+        EXPECT_EQ(Text(layout), "Saw / Poly") << "switched to entry " << index;
+    }
+    Set("Wave", 1.0f);
+    EXPECT_EQ(Text(layout), "Square / Poly");
+}
+
 // A data parameter shows the text its block holds.
 TEST_F(TextLayoutTest, DataParameterShowsItsText)
 {

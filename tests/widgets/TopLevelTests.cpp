@@ -465,6 +465,18 @@ protected:
     MessageManager& Manager() { return Get<MessageManager>(MessageManager::kName); }
     ParamTooltipManager& Params() { return *mBuilder->GetShared().mParamTooltipManager; }
     TextTooltipManager& Texts() { return *mBuilder->GetShared().mTextTooltipManager; }
+    // The text manager's bubble, off the desktop and on the stepped clock;
+    // null when the display is not a bubble.
+    Tooltip* SteppedBubble()
+    {
+        auto* bubble = dynamic_cast<Tooltip*>(Texts().GetDisplay());
+        if (bubble != nullptr)
+        {
+            bubble->mUseDesktop = false;
+            bubble->mClock = [this] { return mNow; };
+        }
+        return bubble;
+    }
     std::string Description() { return Get<SmartComponent>("Toolbar_bottom_Description").GetText(); }
     // Steps the clock by the managers' 50 ms refresh until the popup opens;
     // the time of the opening, or -1.
@@ -834,10 +846,8 @@ TEST_F(HoverHelpTest, TextTooltipsInTheBubble)
         <smartcomponent title="L" x="10" y="40" w="60" h="20" tooltip=")" +
                                             longText + R"("/>)"))
         << Error();
-    auto* bubble = dynamic_cast<Tooltip*>(Texts().GetDisplay());
+    Tooltip* bubble = SteppedBubble();
     ASSERT_NE(bubble, nullptr);
-    bubble->mUseDesktop = false;
-    bubble->mClock = [this] { return mNow; };
     auto& shortOne = Get<SmartComponent>("S");
     shortOne.mouseEnter(MouseAt(shortOne, 5.0f, 5.0f));
     EXPECT_TRUE(bubble->isVisible());
@@ -863,8 +873,8 @@ TEST_F(HoverHelpTest, TextTooltipsInTheBubble)
     longOne.mouseEnter(MouseAt(longOne, 5.0f, 5.0f));
     EXPECT_GT(bubble->GetTextLayout().getNumLines(), 1);
     EXPECT_LE(bubble->GetTextLayout().getWidth(), 256.0f);
-    // A delay of 0 sets no expiry: the bubble stays.
-    Texts().HideTooltip(0);
+    // The bubble itself takes a delay of 0 as no expiry: it stays.
+    bubble->HideAfter(0);
     EXPECT_DOUBLE_EQ(bubble->GetExpiryTime(), 0.0);
     mNow += 1000.0;
     bubble->timerCallback();
@@ -876,6 +886,56 @@ TEST_F(HoverHelpTest, TextTooltipsInTheBubble)
     EXPECT_FALSE(Texts().Has(&longOne));
     EXPECT_EQ(Texts().GetCurrent(), nullptr);
     EXPECT_DOUBLE_EQ(bubble->GetExpiryTime(), mNow + 50.0);
+}
+
+// A hardware control that moves a parameter has the controller hide the
+// editor's help with a delay of 0; the text bubble still fades 50 ms later,
+// and does not stay once the pointer has left its widget.
+TEST_F(HoverHelpTest, TheControllersHideFadesTheTextBubble)
+{
+    ASSERT_TRUE(
+        BuildHelp(R"(<text_tooltip/>)", R"(<smartcomponent title="S" x="10" y="10" w="60" h="20" tooltip="Short"/>)"))
+        << Error();
+    Tooltip* bubble = SteppedBubble();
+    ASSERT_NE(bubble, nullptr);
+    auto& widget = Get<SmartComponent>("S");
+    widget.mouseEnter(MouseAt(widget, 5.0f, 5.0f));
+    ASSERT_TRUE(bubble->isVisible());
+
+    mBuilder->HideTooltipsAndMessage();
+    EXPECT_DOUBLE_EQ(bubble->GetExpiryTime(), mNow + 50.0);
+    EXPECT_FALSE(Texts().isTimerRunning());
+    widget.mouseExit(MouseAt(widget, 5.0f, 5.0f));
+    mNow += 60.0;
+    bubble->timerCallback();
+    EXPECT_FALSE(bubble->isVisible()) << "the bubble stays after the controller's hide";
+}
+
+// A press that a key shortcut simulates on a widget the pointer is not on
+// leaves the help of the widget under the pointer in place; a real click
+// shows the pressed widget's help.
+TEST_F(HoverHelpTest, AKeyedPressAwayFromThePointerKeepsThePointedWidgetsHelp)
+{
+    ASSERT_TRUE(
+        BuildHelp(R"(<text_tooltip/>)", R"(<smartcomponent title="A" x="10" y="10" w="60" h="20" tooltip="Alpha"/>
+        <smartcomponent title="B" x="10" y="40" w="60" h="20" tooltip="Beta"/>)"))
+        << Error();
+    Tooltip* bubble = SteppedBubble();
+    ASSERT_NE(bubble, nullptr);
+    auto& pointed = Get<SmartComponent>("A");
+    auto& pressed = Get<SmartComponent>("B");
+    pointed.mouseEnter(MouseAt(pointed, 5.0f, 5.0f));
+    ASSERT_EQ(bubble->GetText(), "Alpha");
+
+    sctest::CallSlot<void()>(pressed, "SimulateMouseClick");
+    Texts().timerCallback();
+    EXPECT_EQ(bubble->GetText(), "Alpha");
+    EXPECT_EQ(Texts().GetCurrent(), &pointed);
+
+    const juce::ModifierKeys left(juce::ModifierKeys::leftButtonModifier);
+    pressed.mouseDown(MouseAt(pressed, 5.0f, 5.0f, left));
+    pressed.mouseUp(MouseAt(pressed, 5.0f, 5.0f, left));
+    EXPECT_EQ(bubble->GetText(), "Beta") << "a real click shows the pressed widget's help";
 }
 
 TEST_F(HoverHelpTest, TextHelpInTheMessageManager)

@@ -416,8 +416,6 @@ void OutputHWManager::SendParameterTooltip(std::uint32_t inParamId, float inValu
 void OutputHWManager::ComposeTooltip(float inValue)
 {
     mTooltipValueNorm = inValue;
-    if (mTooltipValue.empty())
-        return;
     if (mBrowser != nullptr)
     {
         mTooltipEventPending = true;

@@ -33,7 +33,7 @@ void RefuseChildren(const XmlNode& inNode)
 
 TextLayout::TextLayout(const std::string& inName, std::vector<TextRun> inRuns, IViewControllerGenerator* inGenerator,
                        const std::vector<int>& inParamIds)
-    : SmartComponent(inName), IViewControlled(inGenerator, inParamIds, this), mRuns(std::move(inRuns)), mIds(inParamIds)
+    : SmartComponent(inName), IViewControlled(inGenerator, inParamIds, this), mRuns(std::move(inRuns))
 {
 }
 
@@ -128,9 +128,15 @@ std::string TextLayout::GetRunText(const TextRun& inRun)
             return inRun.mText;
         case TextRun::kParameter:
         {
-            if (inRun.mParameterIndex >= mIds.size() || mIds[inRun.mParameterIndex] == -1)
+            // Each run reads its own entry of the list, whichever entry is
+            // current. An entry left unbound (a name the resolver did not
+            // find, or an entry moved to no parameter) shows nothing: the
+            // checked read would throw out of a layout or a paint, which
+            // ends the editor.
+            const std::vector<ParamControllerEntry>& entries = GetEntries();
+            if (inRun.mParameterIndex >= entries.size() || !entries[inRun.mParameterIndex].mController)
                 return {};
-            IBoundParameterController& controller = GetParameterController(mIds[inRun.mParameterIndex]);
+            IBoundParameterController& controller = GetParameterControllerChecked(inRun.mParameterIndex);
             // A data parameter holds its text in its block, up to the first zero
             // byte; an empty block is an empty text, not the parameter's number.
             if (const auto* data = dynamic_cast<const IDataParameterController*>(&controller);

@@ -73,7 +73,6 @@ private:
     void BuildLayout();
 
     std::vector<TextRun> mRuns;
-    std::vector<int> mIds;
     juce::TextLayout mLayout;
 };
 

@@ -6,6 +6,7 @@
 #include "basictools/Log.h"
 
 #include <cmath>
+#include <type_traits>
 
 namespace Vorlake::JuceVorlakeLib::DeclarativeUI
 {
@@ -214,7 +215,13 @@ void TooltipManager<Binding>::HideTooltip(int inDelayMs)
         if (MessageManager* manager = GetEffectiveMessageManager())
             manager->HideMessage();
         else if (auto* bubble = dynamic_cast<Tooltip*>(mDisplay.getComponent()))
-            bubble->HideAfter(inDelayMs);
+        {
+            // Text help always fades 50 ms later: the controller hides with 0
+            // when a hardware control moves a parameter, and a bubble given no
+            // expiry would stay on screen with nothing left to take it away.
+            const bool textHelp = std::is_same_v<Binding, SmartComponent>;
+            bubble->HideAfter(textHelp ? kDefaultHideDelayMs : inDelayMs);
+        }
     }
     mCurrent = nullptr;
 }
@@ -257,8 +264,11 @@ void TooltipManager<Binding>::onSmartComponentClicked(SmartComponent* inComponen
         return;
     }
     // A press a key shortcut simulates (a synthetic event, at the component's
-    // origin) comes with no pointer on the component: its bubble would show
-    // at the pointer, over whatever lies there.
+    // origin) on a component the pointer is not on shows nothing. Its help
+    // would replace that of the widget the pointer rests on, describing a
+    // control the user is not pointing at, and it would stay: the pressed
+    // component never sends the exit that hides it, so the refresh keeps it
+    // up until the pointer happens to leave another widget with help.
     const bool synthetic = inEvent.getPosition().isOrigin() && inEvent.getMouseDownPosition().isOrigin();
     if (synthetic && !inComponent->isMouseOver(true))
         return;

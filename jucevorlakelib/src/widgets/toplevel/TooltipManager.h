@@ -97,6 +97,8 @@ public:
     explicit TooltipManager(juce::Component* inDisplay);
     ~TooltipManager() override;
 
+    // A bubble display fades after the delay (text help: always 50 ms); a
+    // message manager hides its message at once.
     void HideTooltip(int inDelayMs);
     void timerCallback() override;
     virtual void ShowTooltip(Binding* inBinding) = 0;
