@@ -333,7 +333,7 @@ TEST_F(ControllerStateTest, DebugDumpsNumberEachReceivedState)
     log->SetCategoryLevel("state", kLogDebug);
     const tresult second = Load(*controller, saved);
     const tresult third = Load(*controller, saved);
-    // A refused state is dumped whole too: it is the one someone reads the dumps for.
+    // A refused state's stream is dumped too: it is the one someone reads the dumps for.
     const tresult refused = Load(*controller, "not a state at all");
     Save(*controller);
     log->SetCategoryLevel("state", kLogError);
@@ -349,8 +349,9 @@ TEST_F(ControllerStateTest, DebugDumpsNumberEachReceivedState)
     EXPECT_TRUE(std::filesystem::exists(folder / "debug_setStateController2.bin"));
     EXPECT_TRUE(std::filesystem::exists(folder / "debug_setStateControllerIBStream3.bin"));
     EXPECT_TRUE(std::filesystem::exists(folder / "debug_setStateController3.bin"));
+    // The refused state: its stream, not an empty decoded preset.
     EXPECT_TRUE(std::filesystem::exists(folder / "debug_setStateControllerIBStream4.bin"));
-    EXPECT_TRUE(std::filesystem::exists(folder / "debug_setStateController4.bin"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "debug_setStateController4.bin"));
     EXPECT_TRUE(std::filesystem::exists(folder / "debug_getStateController.bin"));
     EXPECT_EQ(std::filesystem::file_size(folder / "debug_setStateControllerIBStream2.bin"), saved.size());
     removeDumps();

@@ -476,4 +476,19 @@ TEST_F(SlotReload, SampleScanListsTheChosenManagersFolders)
     EXPECT_TRUE(files.empty()) << "no slot plays that instrument";
 }
 
+// An index past the parts touches no slot: slot 0 would otherwise be marked
+// to reload its engine parameters for an instrument it does not play.
+TEST_F(SlotReload, AnIndexPastThePartsChangesNoSlot)
+{
+    mController->Live(0).mReload = false;
+    const std::uint32_t instrument = mController->Live(0).mInstrumentId;
+    for (const std::uint32_t slot : {3u, 7u})
+    {
+        mController->ReloadProcessorAndParams(slot, kPartInstrument);
+        EXPECT_FALSE(mController->Live(0).mReload) << slot;
+        EXPECT_EQ(mController->Live(0).mInstrumentId, instrument) << slot;
+        EXPECT_EQ(mLog.Count("Reload params Aldern"), 0u) << mLog.All();
+    }
+}
+
 } // namespace

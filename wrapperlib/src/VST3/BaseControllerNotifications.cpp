@@ -837,8 +837,9 @@ void BaseController::OnControllerTabLongPress()
     if (mLongPressFired)
         return;
     mLongPressFired = true;
-    // The compact controller asks for the split point while the tab is held;
-    // its release opens the parts for editing (ControllerTabPressed).
+    // The long-press timer's action: the compact controller asks for the
+    // split point while the tab is held, and its screen says that the release
+    // opens the parts for editing (ControllerTabPressed shows them).
     if (IsPartsEditController() && HasBothParts())
         mOutputHWManager->ShowSplitPointSetting();
     else

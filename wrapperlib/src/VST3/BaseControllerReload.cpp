@@ -72,8 +72,12 @@ bool BaseController::IsEngineReady() const
 
 void BaseController::ReloadProcessorAndParams(std::uint32_t inSlot, std::uint32_t inInstrumentId)
 {
+    // Higher slot indices do nothing: their record would be slot 0's, whose
+    // engine would then reload its parameters at the next pass.
+    if (inSlot >= kSlotCount)
+        return;
     // A load preparing its preset works on the loading set.
-    const SlotData slotData = GetSlotData(inSlot < kSlotCount ? inSlot : 0);
+    const SlotData slotData = GetSlotData(inSlot);
     const bool preparing = slotData.mLoading;
     SlotRecord& record = *slotData.mRecord;
     const std::uint32_t previousId = record.mInstrumentId;
@@ -94,8 +98,6 @@ void BaseController::ReloadProcessorAndParams(std::uint32_t inSlot, std::uint32_
             record.mEngineChanged = true;
         return;
     }
-    if (inSlot >= kSlotCount)
-        return;
 
     record.mInstrumentChanged = inInstrumentId != previousId;
     const std::string fullName = JuceVorlakeLib::InstrumentCatalog::GetFullName(inInstrumentId, true);

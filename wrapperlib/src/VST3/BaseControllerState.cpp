@@ -413,7 +413,8 @@ void BaseController::AddReservedStateKeys(PresetData& ioPreset, const PresetMana
         ioPreset.mData[kStateKeyModified] = inManager->IsModified() ? "1" : "0";
     // The liked-presets, playlist and stage-view keys need the preset browser
     // controller, which a product without GUI file does not create; the state
-    // is saved without them rather than refused. The liked view is kept only
+    // is saved without them rather than refused (a refused save loses the
+    // plug-in's whole part of the host's project). The liked view is kept only
     // while the preset playing is one of the liked ones, so a project reopens
     // on a list that holds it. This editor has no stage view to keep.
     if (inManager != nullptr && mPresetBrowserController && mPresetBrowserController->GetBrowsingMode() == 1 &&
@@ -485,8 +486,6 @@ Steinberg::tresult PLUGIN_API BaseController::setState(Steinberg::IBStream* inSt
         // Read aside: a state that is refused leaves the last good one untouched.
         PresetData received;
         const Steinberg::tresult result = readState(inState, received);
-        // Dumped before any refusal: a refused state is the one worth reading.
-        WriteStateArchiveDump(received, "debug_setStateController" + std::to_string(count) + ".bin");
         CLog::Write("state", kLogInfo, "[setState] Bank:", received.mId.mPack, " Preset:", received.mId.mName);
         if (result == Steinberg::kInvalidArgument)
         {
@@ -502,6 +501,9 @@ Steinberg::tresult PLUGIN_API BaseController::setState(Steinberg::IBStream* inSt
                 CLog::SetLastRefusal(std::move(reason));
             return result;
         }
+        // Only a state that was read is dumped decoded (a refused one left the
+        // preset empty); the raw stream above keeps every state received.
+        WriteStateArchiveDump(received, "debug_setStateController" + std::to_string(count) + ".bin");
         // A state saved by a newer version of the instrument would be refused
         // when applied on the message thread, after the host was told it was
         // restored: refuse it here, where the host still hears about it.
@@ -734,9 +736,11 @@ bool BaseController::setStateFromPresetData(PresetData& ioData, bool inApplyModi
     const ParamMappingMgr::SnapshotScope mappings(mParamMappingMgr);
 
     // Browser context. Without a preset browser controller (no GUI file) the
-    // state still applies and these keys are only taken out. The current
-    // playlist entry is marked, not loaded: the state's own preset is what
-    // plays. This editor has no stage view to show.
+    // state still applies and these keys are only taken out: refused, the
+    // project would reopen on the default sound, its own lost. The current
+    // playlist entry is marked, not loaded: loading it would replace the
+    // project's edited sound by the entry file's. This editor has no stage
+    // view to show.
     if (const auto liked = ioData.mData.find(kStateKeyLiked); liked != ioData.mData.end())
     {
         if (mPresetBrowserController)
@@ -759,8 +763,9 @@ bool BaseController::setStateFromPresetData(PresetData& ioData, bool inApplyModi
     manager->ResetLoadStateForHostState();
     const bool isCurrent = &ioData == &manager->GetCurrentPreset();
     // A playlist's preset is current from its entry's file, as when the entry
-    // was loaded: what follows the entry (the Stage page's comment) finds the
-    // preset it shows. Without a known entry the path is made from the name.
+    // was loaded: with an empty path the Stage page would show the comment of
+    // no preset for the one playing (a plainly wrong result). Without a known
+    // entry the path is made from the name.
     HostStateLoader stateLoader(manager, ioData.mId.mPlaylistPreset != 0 ? entryFile : std::string());
     const bool result = manager->LoadPresetData(ioData, stateLoader);
     // Values saved in states but in no preset (the MIDI channel, the hardware
