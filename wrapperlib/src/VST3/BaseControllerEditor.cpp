@@ -360,12 +360,17 @@ Steinberg::IPlugView* PLUGIN_API BaseController::createView(Steinberg::FIDString
         // view closed before the rebuild timer fired, is done now. A view
         // still open keeps its own timer and root.
         const bool rebuildPending = mPresetManager && mPresetManager->IsBuildPending() && GetPlugView() == nullptr;
+        // The view shows its error panel unless the GUI loaded: the result of
+        // this open's load (the parts' side-panel views included). A reopen of
+        // an earlier failed build keeps that failure, where the plain "true"
+        // would hide the error panel over a broken editor (no sign of it).
+        bool guiLoaded = mGuiLoaded;
         if (!mViewComp || !mUIBuilder || rebuildPending)
-            LoadGui(rebuildPending);
+            guiLoaded = LoadGui(rebuildPending);
         const Steinberg::ViewRect rect(0, 0, mViewComp->getWidth(), mViewComp->getHeight());
         // Inside the AAX shell the view also reports its parameter gestures to it.
-        view = IsAAXShellHost() ? new AAXJucedBaseView(this, rect, mUIBuilder.get(), mViewComp.get(), mGuiLoaded)
-                                : new JucedBaseView(this, rect, mUIBuilder.get(), mViewComp.get(), mGuiLoaded);
+        view = IsAAXShellHost() ? new AAXJucedBaseView(this, rect, mUIBuilder.get(), mViewComp.get(), guiLoaded)
+                                : new JucedBaseView(this, rect, mUIBuilder.get(), mViewComp.get(), guiLoaded);
         mPlugView = view;
         mViewComp->StartSizeUpdater(view);
         // A size kept in the preferences is the size the editor opens at (the
