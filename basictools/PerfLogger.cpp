@@ -358,8 +358,22 @@ bool PerfLogger::PrintReports(std::ostream& ioOutput)
         printed = measure->Report(mColor, width, lines) || printed;
     if (!printed)
         return false;
+    if (!mTitle.empty())
+        ioOutput << mTitle << '\n';
     ioOutput << lines.str() << '\n';
     return true;
+}
+
+void PerfLogger::SetTitle(const std::string& inTitle)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    mTitle = inTitle;
+}
+
+std::string PerfLogger::GetTitle()
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mTitle;
 }
 
 bool PerfLogger::ReportOnce(std::ostream& ioOutput)

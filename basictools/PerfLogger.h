@@ -98,6 +98,11 @@ public:
     // Returns whether anything was printed.
     bool ReportOnce(std::ostream& ioOutput);
 
+    // The first line of every report that prints anything (none while empty):
+    // tells which set-up, for example which sample rate, the figures belong to.
+    void SetTitle(const std::string& inTitle);
+    std::string GetTitle();
+
 private:
     friend class CSingleton<PerfLogger>;
     PerfLogger();
@@ -114,6 +119,8 @@ private:
     std::atomic<int> mBufferIndex{0};
     std::mutex mMutex;
     std::vector<PerfMeasure*> mMeasures;
+    // Guarded by mMutex, like the reports that print it.
+    std::string mTitle;
     // Lets a stop end the pause between reports at once.
     std::mutex mWaitMutex;
     std::condition_variable mWaitCondition;

@@ -2,7 +2,13 @@
 // CPU load and transport.
 #include "MixerTestSupport.h"
 
+#include "basictools/PerfLogger.h"
+
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <sstream>
 
 namespace
 {
@@ -494,6 +500,69 @@ TEST(PlugInsMixer, PromotionAndSwitchRequestsAtTheEndOfABlock)
         EXPECT_EQ(transition.mPromote, 0);
         EXPECT_EQ(transition.mSwitchRequest, c.mSwitchAfter);
         EXPECT_EQ(transition.mFadeMode, c.mFadeModesAfter);
+    }
+}
+// The performance logger switched on for one test (colour off, no histogram),
+// the environment restored afterwards.
+class PerfLoggerOn
+{
+public:
+    PerfLoggerOn()
+    {
+        for (const char* key : kKeys)
+        {
+            const char* value = std::getenv(key);
+            mSaved.emplace_back(key, value != nullptr ? std::optional<std::string>(value) : std::nullopt);
+            ::unsetenv(key);
+        }
+        ::setenv("PERF_LOGGER", "1", 1);
+        ::setenv("PERF_LOGGER_COLOR", "0", 1);
+    }
+    ~PerfLoggerOn()
+    {
+        for (const auto& [key, value] : mSaved)
+        {
+            if (value)
+                ::setenv(key.c_str(), value->c_str(), 1);
+            else
+                ::unsetenv(key.c_str());
+        }
+    }
+
+private:
+    static constexpr const char* kKeys[] = {"PERF_LOGGER", "PERF_LOGGER_COLOR", "PERF_HISTO"};
+    std::vector<std::pair<std::string, std::optional<std::string>>> mSaved;
+};
+
+// A report of the mixer's measures says which sample rate they were taken at.
+TEST(PlugInsMixer, ThePerformanceReportIsTitledWithTheSampleRate)
+{
+    ASSERT_FALSE(Vorlake::PerfLogger::HasInstance()) << "the logger reads its keys when it is created";
+    PerfLoggerOn perf;
+    FakeSlots slots(1);
+    WL::PlugInsMixer mixer(slots, nullptr);
+    Vorlake::PerfLogger* logger = Vorlake::PerfLogger::GetInstance();
+    ASSERT_TRUE(logger->IsReporting());
+    WL::PresetTransitionState transition;
+    // The reporting thread may take a period's samples for its own report:
+    // process blocks until a report of ours has them.
+    const auto report = [&] {
+        for (int attempt = 0; attempt < 100; ++attempt)
+        {
+            HostBlock host(64);
+            EXPECT_TRUE(mixer.Process(host.mData, transition));
+            std::ostringstream text;
+            if (logger->ReportOnce(text))
+                return text.str();
+        }
+        return std::string();
+    };
+    for (const auto& [rate, title] : {std::pair{96000.0f, "process@96000\n"}, {44100.6f, "process@44100\n"}})
+    {
+        mixer.SetSampleRate(rate);
+        const std::string text = report();
+        EXPECT_EQ(text.rfind(title, 0), 0u) << text;
+        EXPECT_NE(text.find("\nprocess "), std::string::npos) << text;
     }
 }
 } // namespace

@@ -6,6 +6,7 @@
 #include "Preset/InstrumentCatalog.h"
 #include "Preset/PresetManagerHelpers.h"
 #include "PresetManager/PresetManager.h"
+#include "Undo/UndoSystem.h"
 
 #include <fstream>
 
@@ -219,6 +220,36 @@ TEST_F(CurrentPresetTest, TheEditedPartBecomesMultiWithCopiedGroupsInOneTransact
     mManager.ConvertCurrentEditedPresetFromMultiToSingle();
     EXPECT_EQ(mManager.GetCurrentPreset().mSlotIds[0].mMode, PresetDataId::eMode_Single);
     EXPECT_EQ(mManager.GetCurrentPreset().mSlotPartIds[0].size(), 2u);
+}
+
+// A conversion whose value copy throws (no parameter wrapper) still closes its
+// transaction and restores the recording: the edits that follow are entries of
+// their own, not parts of a "Convert to Multi" that never ends.
+TEST_F(CurrentPresetTest, AFailedCopyOfTheConversionStillClosesItsTransaction)
+{
+    std::int64_t now = 1'000'000'000'000;
+    Vorlake::WrapperLib::UndoSystem undo([&now] { return now; }, [](std::function<void()>) { return false; });
+    mManager.mUndo = &undo;
+    PresetData container = MakeContainer();
+    container.mSlotIds[0].mInstrumentId = 60;
+    mManager.SetCurrentPreset(container, "/c", 0);
+    mManager.SetEditedPart(1);
+    mManager.SetPresetParamWrapper(nullptr);
+    mManager.mCalls.clear();
+
+    EXPECT_ANY_THROW(mManager.ConvertCurrentEditedPresetFromSingleToMulti(true));
+    EXPECT_FALSE(undo.IsInTransaction());
+    EXPECT_EQ(mManager.mCalls, (std::vector<std::string>{"begin preset change", "restore recording"}));
+
+    for (const char* edit : {"Cutoff", "Gain"})
+    {
+        now += 1'000'000'000;
+        undo.AddLambdaChange([] { return true; }, [] { return true; }, edit);
+    }
+    ASSERT_EQ(undo.GetNumTransactions(), 2);
+    EXPECT_EQ(undo.GetEntryName(1), "Cutoff");
+    EXPECT_EQ(undo.GetEntryName(2), "Gain");
+    mManager.mUndo = nullptr;
 }
 
 TEST_F(CurrentPresetTest, APresetLoadsIntoAGroupThroughTheDatabase)

@@ -313,6 +313,14 @@ void IPresetManager::ConvertCurrentEditedPresetFromSingleToMulti(bool inCopyValu
         BeginPresetChange(false);
         undo->BeginTransaction("Convert to Multi", true);
     }
+    // Also when the copy throws (no parameter wrapper): a transaction left
+    // open would take every later edit into this one entry.
+    ScopeExit endTransaction([this, undo, transaction] {
+        if (!transaction)
+            return;
+        RestoreUndoRecording(false, false);
+        undo->EndTransaction(true);
+    });
 
     GetEditedGroupList().assign(GetSlotCount(edited.mInstrumentId), edited);
     if (mCurrentPreset.mSlotIds.size() != mCurrentPreset.mSlotPartIds.size())
@@ -328,12 +336,6 @@ void IPresetManager::ConvertCurrentEditedPresetFromSingleToMulti(bool inCopyValu
     }
     UpdatePresetModeParam(mEditedPart);
     NotifyOnMessageThread(IPresetManagerMessageListener::kCurrentPresetChanged);
-
-    if (transaction)
-    {
-        RestoreUndoRecording(false, false);
-        undo->EndTransaction(true);
-    }
 }
 
 void IPresetManager::ConvertCurrentEditedPresetFromMultiToSingle()

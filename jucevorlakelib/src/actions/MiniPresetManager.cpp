@@ -298,12 +298,10 @@ int MiniPresetManager::LoadFile(const std::string& inPath)
         if (flags == nullptr || !flags->IsResetBeforeLoad())
             continue;
         IBoundParameterController& controller = GetParameterController(param.mParamId);
+        // An empty block: the binding keeps the block's size and clears it.
         if (auto* data = dynamic_cast<IDataParameterController*>(&controller);
             data != nullptr && data->GetDataSize() > 0)
-        {
-            const std::vector<std::uint8_t> zeros(data->GetDataSize(), 0);
-            data->SetData(zeros.data(), zeros.size(), false);
-        }
+            data->SetData(nullptr, 0, false);
         else
             controller.SetNormalizedValue(controller.GetDefaultNormalizedValue(), false);
     }

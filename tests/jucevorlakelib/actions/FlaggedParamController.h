@@ -32,6 +32,8 @@ struct DescriptionRules
     std::map<std::string, float> mResetValues;
     // The plug-in applies a preset or a state.
     std::function<bool()> mBusy = [] { return false; };
+    // Sees every block handed to a data parameter: its name and the size given.
+    std::function<void(const std::string&, std::size_t)> mDataWritten = [](const std::string&, std::size_t) {};
 };
 
 class FlaggedController : public uibuildertest::ForwardingParamController,
@@ -51,6 +53,7 @@ public:
     }
     void SetData(const void* inData, std::size_t inSize, bool inNotify) override
     {
+        mRules.mDataWritten(GetName(), inSize);
         if (Data() != nullptr)
             Data()->SetData(inData, inSize, inNotify);
     }

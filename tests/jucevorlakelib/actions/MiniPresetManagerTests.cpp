@@ -219,6 +219,37 @@ TEST_F(MiniPresetTest, PathsAreStoredRelativeToTheSamplesFolderAndResetParameter
     EXPECT_FLOAT_EQ(Value("P5"), 0.0f); // reset: the file does not name it
 }
 
+// A data parameter marked for reset is handed an empty block before the
+// file's values: it reads back as zeros of its full size, whatever it held,
+// and a value the file gives it afterwards still fits in.
+TEST_F(MiniPresetTest, AResetDataParameterIsGivenAnEmptyBlockThatKeepsItsSize)
+{
+    NewRoot();
+    std::vector<std::size_t> sizes;
+    actiontest::DescriptionRules rules;
+    rules.mResetBeforeLoad = [](const std::string& inName) { return inName == "Blob"; };
+    rules.mDataWritten = [&sizes](const std::string& inName, std::size_t inSize) {
+        if (inName == "Blob")
+            sizes.push_back(inSize);
+    };
+    const std::string gui = Write("gui.xml", R"x(<rootnode><components/><actions><mini_preset_manager title="M">
+        <param key="level" name="P1"/><param key="blob" name="Blob"/></mini_preset_manager></actions>
+        </rootnode>)x");
+    mBuilder = std::make_unique<actiontest::FlaggedBuilder>(mRoot.get(), mModel, 0, rules);
+    ASSERT_TRUE(mBuilder->BuildUI(gui, {}, {}, true, nullptr)) << Error();
+    const std::string held = "abcdef";
+    mModel.SetData(mBlob, held.data(), held.size(), false);
+
+    Manager().Load(File("level.xml", R"x(<param key="level" value="0.75"/>)x"), MiniPresetManager::AsGiven);
+    EXPECT_EQ(sizes, std::vector<std::size_t>{0u});
+    EXPECT_EQ(mModel.GetData(mBlob), std::vector<std::uint8_t>(6, 0));
+
+    sizes.clear();
+    Manager().Load(File("blob.xml", R"x(<param key="blob" value="eHl6"/>)x"), MiniPresetManager::AsGiven);
+    EXPECT_EQ(sizes, (std::vector<std::size_t>{0u, 6u}));
+    EXPECT_EQ(mModel.GetData(mBlob), (std::vector<std::uint8_t>{'x', 'y', 'z', 0, 0, 0}));
+}
+
 // A path written into the load parameter loads the file, unless a preset or
 // state is being applied: it brings the values itself, and only the path is
 // kept (the same file written again afterwards is then not read again).

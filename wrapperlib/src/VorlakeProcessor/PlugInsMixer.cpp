@@ -146,6 +146,8 @@ void PlugInsMixer::SetSampleRate(float inRate, std::optional<std::int32_t> inSta
     mSampleRate = inRate;
     mSlots.ApplySampleRate(inRate, inStandaloneBufferSize);
     mSlots.ResetHandlers();
+    // The measure holds the logger while the mixer exists.
+    PerfLogger::GetInstance()->SetTitle("process@" + std::to_string(static_cast<std::int64_t>(inRate)));
     mReadBackPeriod = static_cast<std::int32_t>(0.03 * static_cast<double>(inRate));
     mReadBackCounter = 0;
 }
