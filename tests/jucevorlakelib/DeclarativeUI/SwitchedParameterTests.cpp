@@ -381,4 +381,20 @@ TEST_F(SwitchedParameterTest, ATextFillsTheFixedBlockExactly)
     EXPECT_EQ(mModel.GetData(name), (std::vector<std::uint8_t>{'x', 0, 0, 0}));
 }
 
+// A byte write reports what it did: a parameter without a block takes nothing.
+TEST_F(SwitchedParameterTest, AByteWriteIsReportedOnlyWhenTheParameterTookIt)
+{
+    const int name = mModel.Add({"Name", "Name", {}, 0.0f, 0.0f});
+    mModel.SetDataSize(name, 2);
+    ASSERT_TRUE(Build(R"(<components>
+        <softbar title="N" x="0" y="0" w="40" h="40" type="fader" fader-size="4" param="Name"/>
+        <softbar title="L" x="0" y="0" w="40" h="40" type="fader" fader-size="4" param="Level"/>
+        </components>)"))
+        << Error();
+    EXPECT_TRUE(Get<IViewControlled>("N").SetParamBytes(-1, "ab", 2, true));
+    EXPECT_EQ(mModel.GetData(name), (std::vector<std::uint8_t>{'a', 'b'}));
+    EXPECT_FALSE(Get<IViewControlled>("L").SetParamBytes(-1, "ab", 2, true));
+    EXPECT_FLOAT_EQ(Value(mLevel), 0.1f);
+}
+
 } // namespace

@@ -494,10 +494,7 @@ void IViewControlled::SetActiveParamsBytes(const void* inData, std::size_t inSiz
 bool IViewControlled::SetParamBytes(int inParamId, const void* inData, std::size_t inSize, bool inNotify)
 {
     auto* data = dynamic_cast<IDataParameterController*>(&GetParameterController(inParamId));
-    if (data == nullptr)
-        return false;
-    data->SetData(inData, inSize, inNotify);
-    return true;
+    return data != nullptr && data->SetData(inData, inSize, inNotify);
 }
 
 void IViewControlled::SetParamString(int inParamId, const std::string& inText, bool inNotify)
