@@ -11,6 +11,8 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <tuple>
+#include <utility>
 
 using namespace presetmgrtest;
 
@@ -87,6 +89,20 @@ private:
     BaseController& mController;
 };
 
+// Puts the instrument into slot 0 of the controller (with a message thread
+// for the refreshes) and gives the ids of two of its parameters.
+std::pair<std::uint32_t, std::uint32_t> PutInstrumentWith(TestController& ioController, std::uint32_t inInstrument,
+                                                          const char* inFirst, const char* inSecond)
+{
+    juce::MessageManager::getInstance();
+    ioController.PutInstrument(0, inInstrument);
+    const auto [first, firstFound] = FindSlotParamIdByName(inInstrument, 0, inFirst);
+    const auto [second, secondFound] = FindSlotParamIdByName(inInstrument, 0, inSecond);
+    if (!firstFound || !secondFound)
+        throw std::runtime_error("the instrument lacks its parameters");
+    return {first, second};
+}
+
 // A controller whose slot holds the learn instrument, with the ids of its
 // two host parameters and a generator of bindings to them; the bindings
 // refresh their widgets on the message thread.
@@ -94,15 +110,8 @@ struct LearnSlot
 {
     LearnSlot()
     {
-        juce::MessageManager::getInstance();
         RegisterLearnInstrument();
-        controller->PutInstrument(0, kLearnInstrument);
-        const auto [levelId, levelFound] = FindSlotParamIdByName(kLearnInstrument, 0, "Level");
-        const auto [panId, panFound] = FindSlotParamIdByName(kLearnInstrument, 0, "Pan");
-        if (!levelFound || !panFound)
-            throw std::runtime_error("the learn instrument lacks its parameters");
-        level = levelId;
-        pan = panId;
+        std::tie(level, pan) = PutInstrumentWith(*controller, kLearnInstrument, "Level", "Pan");
     }
     Steinberg::IPtr<TestController> controller = Steinberg::owned(new TestController());
     std::uint32_t level = 0;
@@ -353,4 +362,69 @@ TEST(GuiBindingTest, AMidiControllerOnTheMacroParameterMovesTheWidgetsParameters
         slot.controller->SetParamValue(c.mSource, slot.pan, ParamValue(c.mValue));
         EXPECT_FLOAT_EQ(slot.controller->Float(slot.level), c.mLevel) << "source " << c.mSource;
     }
+}
+
+namespace
+{
+constexpr std::uint32_t kDataInstrument = 96;
+
+void RegisterDataInstrument()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        InstrumentParamDesc& set = InstrumentParamDescArray::GetInstance()->Add(kDataInstrument);
+        set.AddVstDescriptor(PlainDescriptor("Level", 0.25f));
+        ParamDescriptor name = PlainDescriptor("Name");
+        const std::string bytes(4, 'd');
+        name.mDefaultValue.SetData(bytes.data(), bytes.size());
+        set.AddInternalDescriptor(name);
+    });
+}
+
+// A controller whose slot holds a float and a data parameter.
+struct DataSlot
+{
+    DataSlot()
+    {
+        RegisterDataInstrument();
+        std::tie(level, name) = PutInstrumentWith(*controller, kDataInstrument, "Level", "Name");
+    }
+    Steinberg::IPtr<TestController> controller = Steinberg::owned(new TestController());
+    std::uint32_t level = 0;
+    std::uint32_t name = 0;
+    BindingGenerator generator{*controller};
+};
+} // namespace
+
+// A widget's byte write reports whether it wrote: a parameter without a data
+// block takes nothing, and says so, instead of the write passing for done.
+TEST(GuiBindingTest, AByteWriteReportsWhetherItWroteTheBlock)
+{
+    DataSlot slot;
+    CountingView name(slot.generator, static_cast<int>(slot.name));
+    CountingView level(slot.generator, static_cast<int>(slot.level));
+    {
+        LogLines log;
+        EXPECT_TRUE(name.SetParamBytes(-1, "ab", 2, false));
+        EXPECT_EQ(slot.controller->Bytes(slot.name), std::string("ab\0\0", 4)) << "zero-filled to the block's size";
+        EXPECT_EQ(log.Count("holds no data block"), 0u) << log.All();
+    }
+    LogLines log;
+    EXPECT_FALSE(level.SetParamBytes(-1, "ab", 2, false));
+    EXPECT_FLOAT_EQ(slot.controller->Float(slot.level), 0.25f);
+    EXPECT_EQ(log.Count("holds no data block"), 1u) << log.All();
+}
+
+// The default a widget resets to is the parameter's own, which an action may
+// change, not the description's.
+TEST(GuiBindingTest, AWidgetResetsToTheDefaultTheParameterHasNow)
+{
+    DataSlot slot;
+    CountingView view(slot.generator, static_cast<int>(slot.level));
+    EXPECT_FLOAT_EQ(view.GetParamDefaultValue(-1), 0.25f);
+    ASSERT_TRUE(slot.controller->SetParamDefaultValue(slot.level, 0.75f));
+    EXPECT_FLOAT_EQ(view.GetParamDefaultValue(-1), 0.75f);
+    view.SetParamNormalizedValue(-1, 0.1f, false);
+    view.ResetAllParamsToDefault(false);
+    EXPECT_FLOAT_EQ(slot.controller->Float(slot.level), 0.75f);
 }

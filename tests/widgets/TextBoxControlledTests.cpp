@@ -35,12 +35,13 @@ public:
     std::string GetValueText() const override { return mBlock.mBytes; }
     std::size_t GetDataSize() const override { return mBlock.mBytes.size(); }
     std::vector<std::uint8_t> GetData() const override { return {mBlock.mBytes.begin(), mBlock.mBytes.end()}; }
-    void SetData(const void* inData, std::size_t inSize, bool) override
+    bool SetData(const void* inData, std::size_t inSize, bool) override
     {
         std::string bytes(static_cast<const char*>(inData), std::min(inSize, mBlock.mBytes.size()));
         bytes.resize(mBlock.mBytes.size(), '\0');
         mBlock.mBytes = bytes;
         mBlock.mJournal.push_back("set");
+        return true;
     }
     void BeginEdit() override { mBlock.mJournal.push_back("begin"); }
     void EndEdit() override { mBlock.mJournal.push_back("end"); }

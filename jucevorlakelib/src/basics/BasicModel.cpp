@@ -53,11 +53,11 @@ void BasicParametersDescriptors::SetValue(std::int32_t inId, float inValue, bool
         Notify(inId);
 }
 
-void BasicParametersDescriptors::SetData(std::int32_t inId, const void* inBytes, std::uint32_t inSize, bool inNotify)
+bool BasicParametersDescriptors::SetData(std::int32_t inId, const void* inBytes, std::uint32_t inSize, bool inNotify)
 {
     BasicParameterDescriptor* descriptor = Find(inId);
     if (descriptor == nullptr)
-        return;
+        return false;
     descriptor->mHasData = true;
     descriptor->mData.assign(inSize, 0);
     if (inSize > 0 && inBytes != nullptr)
@@ -65,6 +65,7 @@ void BasicParametersDescriptors::SetData(std::int32_t inId, const void* inBytes,
     descriptor->mDataSize = inSize;
     if (inNotify)
         Notify(inId);
+    return true;
 }
 
 // -- Controller -----------------------------------------------------------------------------------
@@ -137,9 +138,10 @@ std::string BasicParameterController::GetDataAsString() const
     return std::string(reinterpret_cast<const char*>(descriptor.mData.data()), descriptor.mDataSize);
 }
 
-void BasicParameterController::SetData(const void* inData, std::size_t inSize, bool inNotify)
+bool BasicParameterController::SetData(const void* inData, std::size_t inSize, bool inNotify)
 {
-    BasicParametersDescriptors::GetInstance()->SetData(mId, inData, static_cast<std::uint32_t>(inSize), inNotify);
+    return BasicParametersDescriptors::GetInstance()->SetData(mId, inData, static_cast<std::uint32_t>(inSize),
+                                                              inNotify);
 }
 
 // -- Preset side ----------------------------------------------------------------------------------

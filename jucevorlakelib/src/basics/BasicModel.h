@@ -69,7 +69,8 @@ public:
     BasicParameterDescriptor& ListenersOf(std::int32_t inId);
 
     void SetValue(std::int32_t inId, float inValue, bool inNotify);
-    void SetData(std::int32_t inId, const void* inBytes, std::uint32_t inSize, bool inNotify);
+    // False when no parameter has the id.
+    bool SetData(std::int32_t inId, const void* inBytes, std::uint32_t inSize, bool inNotify);
 
 private:
     friend class CSingleton<BasicParametersDescriptors>;
@@ -131,7 +132,7 @@ public:
     std::size_t GetDataSize() const override { return Descriptor().mDataSize; }
     std::vector<std::uint8_t> GetData() const override { return Descriptor().mData; }
     std::string GetDataAsString() const;
-    void SetData(const void* inData, std::size_t inSize, bool inNotify) override;
+    bool SetData(const void* inData, std::size_t inSize, bool inNotify) override;
 
 private:
     const BasicParameterDescriptor& Descriptor() const;

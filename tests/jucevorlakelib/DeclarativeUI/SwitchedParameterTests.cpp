@@ -81,15 +81,17 @@ const WidgetCase kWidgets[] = {
      "FirstNote", "LastNote"},
 };
 
+// A bare binding of a widget, without parameters.
+struct Binding : IViewControlled
+{
+    using IViewControlled::IViewControlled;
+    void UpdateViewFromModel(int) override {}
+};
+
 // The widget's named parameter signals and slots go to the binding made last
 // for it, and to none once that binding is gone.
 TEST(ViewControlledLinkTest, TheLastBindingOfAWidgetAnswersForIt)
 {
-    struct Binding : IViewControlled
-    {
-        using IViewControlled::IViewControlled;
-        void UpdateViewFromModel(int) override {}
-    };
     SmartComponent widget("W");
     auto first = std::make_unique<Binding>(nullptr, std::vector<int>{}, &widget);
     EXPECT_EQ(widget.mViewControlled, static_cast<ISignalSlotRegistration*>(first.get()));
@@ -99,6 +101,69 @@ TEST(ViewControlledLinkTest, TheLastBindingOfAWidgetAnswersForIt)
     EXPECT_EQ(widget.mViewControlled, static_cast<ISignalSlotRegistration*>(second.get()));
     second.reset();
     EXPECT_EQ(widget.mViewControlled, nullptr);
+}
+
+// The binding answers its own nine slots and three signals and no other name,
+// so a GUI file connecting to a name it does not have fails at build time.
+TEST(ViewControlledLinkTest, TheBindingAnswersOnlyItsOwnSlotAndSignalNames)
+{
+    SmartComponent widget("W");
+    Binding binding(nullptr, std::vector<int>{}, &widget);
+    const struct
+    {
+        const char* mName;
+        bool mSlot;
+        bool mSignal;
+    } cases[] = {
+        {"SwitchParam", true, false},
+        {"ResetParam", true, false},
+        {"SetParamValue", true, false},
+        {"Parameter_NotifyAll", true, false},
+        {"Parameter_NotifyFirst", true, false},
+        {"Parameter_NotifyIdx", true, false},
+        {"SetParamIdForIndex", true, false},
+        {"UnselectControllerForAssignment", true, false},
+        {"SelectControllerForAssignment", true, false},
+        {"ParameterValueChanged", false, true},
+        {"ParameterValueChangedWithParamId", false, true},
+        {"DiscreteParameterValueChanged", false, true},
+        // A widget's own index slot (a combobox's "SwitchToIdx"), not the binding's.
+        {"SetParamDiscreteIndex", false, false},
+        {"switchparam", false, false},
+        {"", false, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        EXPECT_EQ(binding.CreateSlot(widget, c.mName), c.mSlot);
+        EXPECT_EQ(binding.CreateSignal(widget, c.mName), c.mSignal);
+    }
+
+    // Without a widget it answers none.
+    Binding detached(nullptr, std::vector<int>{}, nullptr);
+    EXPECT_FALSE(detached.CreateSlot(widget, "SwitchParam"));
+    EXPECT_FALSE(detached.CreateSignal(widget, "ParameterValueChanged"));
+}
+
+// A signal asked for again stays the one the widget's registry holds, with
+// its connections: a new object would leave the registry's pointer dangling.
+TEST(ViewControlledLinkTest, ASignalAskedForAgainKeepsItsConnections)
+{
+    SmartComponent widget("W");
+    Binding binding(nullptr, std::vector<int>{}, &widget);
+    RegistryEntry entry;
+    ASSERT_TRUE(widget.GetSignal("ParameterValueChanged", entry));
+    std::vector<double> received;
+    boost::any_cast<SignalOf<void(double)>*>(entry.mValue)->connect([&](double inValue) {
+        received.push_back(inValue);
+    });
+    ASSERT_TRUE(binding.CreateSignal(widget, "ParameterValueChanged"));
+    RegistryEntry again;
+    ASSERT_TRUE(widget.GetSignal("ParameterValueChanged", again));
+    EXPECT_EQ(boost::any_cast<SignalOf<void(double)>*>(again.mValue),
+              boost::any_cast<SignalOf<void(double)>*>(entry.mValue));
+    binding.EmitShownValue(0.25f);
+    EXPECT_EQ(received, std::vector<double>{0.25});
 }
 
 TEST_F(SwitchedParameterTest, SlotsWriteTheSwitchedParameter)
@@ -379,6 +444,22 @@ TEST_F(SwitchedParameterTest, ATextFillsTheFixedBlockExactly)
     EXPECT_EQ(mModel.GetData(name), (std::vector<std::uint8_t>{'a', 'b', 'c', 'd'}));
     view.SetParamString(-1, "x", true);
     EXPECT_EQ(mModel.GetData(name), (std::vector<std::uint8_t>{'x', 0, 0, 0}));
+}
+
+// A byte write reports what it did: a parameter without a block takes nothing.
+TEST_F(SwitchedParameterTest, AByteWriteIsReportedOnlyWhenTheParameterTookIt)
+{
+    const int name = mModel.Add({"Name", "Name", {}, 0.0f, 0.0f});
+    mModel.SetDataSize(name, 2);
+    ASSERT_TRUE(Build(R"(<components>
+        <softbar title="N" x="0" y="0" w="40" h="40" type="fader" fader-size="4" param="Name"/>
+        <softbar title="L" x="0" y="0" w="40" h="40" type="fader" fader-size="4" param="Level"/>
+        </components>)"))
+        << Error();
+    EXPECT_TRUE(Get<IViewControlled>("N").SetParamBytes(-1, "ab", 2, true));
+    EXPECT_EQ(mModel.GetData(name), (std::vector<std::uint8_t>{'a', 'b'}));
+    EXPECT_FALSE(Get<IViewControlled>("L").SetParamBytes(-1, "ab", 2, true));
+    EXPECT_FLOAT_EQ(Value(mLevel), 0.1f);
 }
 
 } // namespace

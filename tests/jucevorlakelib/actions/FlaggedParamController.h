@@ -51,11 +51,10 @@ public:
     {
         return Data() != nullptr ? Data()->GetData() : std::vector<std::uint8_t>();
     }
-    void SetData(const void* inData, std::size_t inSize, bool inNotify) override
+    bool SetData(const void* inData, std::size_t inSize, bool inNotify) override
     {
         mRules.mDataWritten(GetName(), inSize);
-        if (Data() != nullptr)
-            Data()->SetData(inData, inSize, inNotify);
+        return Data() != nullptr && Data()->SetData(inData, inSize, inNotify);
     }
     bool IsPathData() const override { return mRules.mPathData(GetName()); }
     bool IsResetBeforeLoad() const override { return mRules.mResetBeforeLoad(GetName()); }

@@ -497,8 +497,15 @@ float JucedGuiParamController::GetNormalizedValue() const
 
 float JucedGuiParamController::GetDefaultNormalizedValue() const
 {
+    // The parameter's own default, which an action may change (the
+    // description's is shared by every instance); the description's when the
+    // slot has no such parameter.
     const ParamDescriptor& descriptor = mController.GetDescriptorOfId(mParamId);
-    return descriptor.mDefaultValue.IsFloat() ? descriptor.mDefaultValue.GetFloat() : 0.0f;
+    if (!descriptor.mDefaultValue.IsFloat())
+        return 0.0f;
+    if (const BaseParameter* param = mController.FindParamInSlot(mParamId))
+        return param->GetDefaultNormalized();
+    return descriptor.mDefaultValue.GetFloat();
 }
 
 bool JucedGuiParamController::IsMidiAssignable() const
@@ -595,7 +602,10 @@ std::optional<float> JucedGuiParamController::GetResetValue() const
 bool JucedGuiParamController::SetNormalizedValue(float inValue, bool inNotify)
 {
     // The log shows what the widget asked for; the parameter takes it within
-    // 0 to 1.
+    // 0 to 1. Nothing after this keeps a value in range: a drag past the end,
+    // a typed or scripted value outside 0 to 1 would be stored as is, sent to
+    // the host (whose normalised values are 0 to 1) and saved in presets, and
+    // the mapping would give the engine a plain value past the range.
     CLog::Write("gui", kLogInfo, "Gui change to ", inValue, " - update value for parameter ", GetName(),
                 " id:", mParamId);
     return SetOwnValue(ParamValue(std::clamp(inValue, 0.0f, 1.0f)), inNotify);
@@ -637,17 +647,21 @@ std::vector<std::uint8_t> JucedGuiParamController::GetData() const
     return data != nullptr ? std::vector<std::uint8_t>(data, data + size) : std::vector<std::uint8_t>{};
 }
 
-void JucedGuiParamController::SetData(const void* inData, std::size_t inSize, bool inNotify)
+bool JucedGuiParamController::SetData(const void* inData, std::size_t inSize, bool inNotify)
 {
     // The block keeps its size: a shorter write is zero-filled, a longer one cut.
     std::vector<std::uint8_t> block(GetDataSize(), 0);
     if (block.empty())
-        return;
+    {
+        CLog::Write("gui", kLogError, "Gui data change dropped: parameter ", GetName(), " id:", mParamId,
+                    " holds no data block");
+        return false;
+    }
     if (inData != nullptr)
         std::memcpy(block.data(), inData, std::min(inSize, block.size()));
     ParamValue value;
     value.SetData(block.data(), block.size());
-    SetOwnValue(value, inNotify);
+    return SetOwnValue(value, inNotify);
 }
 
 const MappingTools::ParamMapping* JucedGuiParamController::GetMapping() const

@@ -54,6 +54,7 @@ public:
     int GetDiscreteIndex() const override;
     std::vector<std::string> GetDiscreteValueNames() const override;
     float GetNormalizedValue() const override;
+    // The parameter object's default: an action may have changed it.
     float GetDefaultNormalizedValue() const override;
     // A widget edit: begin, perform and end edit reach the host and the
     // parameter's other views follow; inNotify refreshes this widget too.
@@ -98,11 +99,12 @@ public:
     // The description's reset value.
     std::optional<float> GetResetValue() const override;
     // The byte block of a data parameter (a routing matrix, curve points);
-    // none for a plain value. A write is an edit like a value's.
+    // none for a plain value. A write is an edit like a value's; false (and
+    // logged) for a parameter without a block, or when the set failed.
     std::size_t GetDataSize() const override;
     bool IsDataParameter() const override;
     std::vector<std::uint8_t> GetData() const override;
-    void SetData(const void* inData, std::size_t inSize, bool inNotify) override;
+    bool SetData(const void* inData, std::size_t inSize, bool inNotify) override;
 
     // -- Controller side -----------------------------------------------------------------
     // May arrive on any thread: off the message thread only the id travels,

@@ -29,8 +29,9 @@ public:
         return std::string(data.begin(), data.end());
     }
     // Sets the block: at most GetDataSize() bytes are taken, the rest of the
-    // block is zero. With inNotify the views of the parameter are told.
-    virtual void SetData(const void* inData, std::size_t inSize, bool inNotify) = 0;
+    // block is zero. With inNotify the views of the parameter are told. False
+    // when nothing was written (no block, or the set failed).
+    virtual bool SetData(const void* inData, std::size_t inSize, bool inNotify) = 0;
 };
 
 // The controller's data side when it is a data parameter, empty block or not;

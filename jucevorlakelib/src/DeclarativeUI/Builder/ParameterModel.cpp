@@ -263,9 +263,9 @@ public:
     std::size_t GetDataSize() const override { return mModel.GetDataSize(mId); }
     bool IsDataParameter() const override { return mModel.HasData(mId); }
     std::vector<std::uint8_t> GetData() const override { return mModel.GetData(mId); }
-    void SetData(const void* inData, std::size_t inSize, bool inNotify) override
+    bool SetData(const void* inData, std::size_t inSize, bool inNotify) override
     {
-        mModel.SetData(mId, inData, inSize, inNotify);
+        return mModel.SetData(mId, inData, inSize, inNotify);
     }
     void BeginEdit() override
     {
@@ -409,12 +409,12 @@ std::vector<std::uint8_t> ParameterModel::GetData(int inId) const
     return it == mData.end() ? std::vector<std::uint8_t>{} : it->second;
 }
 
-void ParameterModel::SetData(int inId, const void* inData, std::size_t inSize, bool inNotify)
+bool ParameterModel::SetData(int inId, const void* inData, std::size_t inSize, bool inNotify)
 {
     Parameter* parameter = Find(inId);
     const auto it = mData.find(inId);
     if (parameter == nullptr || it == mData.end())
-        return;
+        return false;
     std::vector<std::uint8_t>& block = it->second;
     // The block as it was, kept only for a recorder.
     const std::vector<std::uint8_t> before = mEditRecorder ? block : std::vector<std::uint8_t>();
@@ -425,6 +425,7 @@ void ParameterModel::SetData(int inId, const void* inData, std::size_t inSize, b
         mEditRecorder(Edit{inId, true, 0.0f, 0.0f, before, block});
     if (inNotify)
         Notify(inId, parameter->mValue);
+    return true;
 }
 
 void ParameterModel::NotifyGesture(int inId, bool inBegin)

@@ -76,8 +76,9 @@ public:
     bool HasData(int inId) const;
     // The block of a data parameter; empty for a plain one.
     std::vector<std::uint8_t> GetData(int inId) const;
-    // Copies at most the parameter's data size and zero-fills the rest.
-    void SetData(int inId, const void* inData, std::size_t inSize, bool inNotify);
+    // Copies at most the parameter's data size and zero-fills the rest; false
+    // for a parameter that is not a data parameter.
+    bool SetData(int inId, const void* inData, std::size_t inSize, bool inNotify);
     void AddChangeListener(ChangeListener inListener) { mListeners.push_back(std::move(inListener)); }
     void AddGestureListener(GestureListener inListener) { mGestureListeners.push_back(std::move(inListener)); }
     void NotifyGesture(int inId, bool inBegin);

@@ -494,10 +494,7 @@ void IViewControlled::SetActiveParamsBytes(const void* inData, std::size_t inSiz
 bool IViewControlled::SetParamBytes(int inParamId, const void* inData, std::size_t inSize, bool inNotify)
 {
     auto* data = dynamic_cast<IDataParameterController*>(&GetParameterController(inParamId));
-    if (data == nullptr)
-        return false;
-    data->SetData(inData, inSize, inNotify);
-    return true;
+    return data != nullptr && data->SetData(inData, inSize, inNotify);
 }
 
 void IViewControlled::SetParamString(int inParamId, const std::string& inText, bool inNotify)
@@ -589,7 +586,6 @@ constexpr std::string_view kNamedSignals[] = {"ParameterValueChanged", "Paramete
 constexpr std::string_view kNamedSlots[] = {"SwitchParam",
                                             "ResetParam",
                                             "SetParamValue",
-                                            "SetParamDiscreteIndex",
                                             "Parameter_NotifyAll",
                                             "Parameter_NotifyFirst",
                                             "Parameter_NotifyIdx",
@@ -600,6 +596,11 @@ constexpr std::string_view kNamedSlots[] = {"SwitchParam",
 
 bool IViewControlled::RegisterNamedSignal(Signals& ioSignals, std::string_view inName)
 {
+    // The signals are members, so a second request for a name hands out the
+    // same object instead of a new one. The registry keeps the first pointer
+    // it was given for a name: deleting that signal to make a new one would
+    // leave the registry pointing at freed memory for the next connection or
+    // emission, and drop the connections already made to it.
     if (inName == kNamedSignals[0])
         ioSignals.RegisterSignal<void(double)>(inName, &mValueChanged);
     else if (inName == kNamedSignals[1])
@@ -655,8 +656,6 @@ bool IViewControlled::RegisterNamedSlot(Slots& ioSlots, std::string_view inName)
     else if (inName == "SetParamValue")
         ioSlots.RegisterSlot<void(double)>(inName,
                                            [this](double v) { SetActiveParamsValue(static_cast<float>(v), true); });
-    else if (inName == "SetParamDiscreteIndex")
-        ioSlots.RegisterSlot<void(int)>(inName, [this](int i) { SetParamDiscreteIndex(-1, i, true); });
     else if (inName == "Parameter_NotifyAll")
         ioSlots.RegisterSlot<void()>(inName, [this] {
             for (auto& entry : mEntries)
