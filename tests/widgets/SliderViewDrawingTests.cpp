@@ -50,47 +50,6 @@ protected:
                     return true;
         return false;
     }
-    // The root in a window of its own, for mouse events the toolkit delivers
-    // itself (the pressed component's mouse down, then the desktop's
-    // listeners). When it goes, so does the window, and the server's pointer
-    // goes back where it was (a drag may warp it) for the tests after.
-    class OnScreen
-    {
-    public:
-        explicit OnScreen(juce::Component& ioRoot) : mRoot(ioRoot) { mRoot.addToDesktop(0); }
-        ~OnScreen()
-        {
-            mRoot.removeFromDesktop();
-            mPointer.setScreenPosition(mPointerWas);
-        }
-        OnScreen(const OnScreen&) = delete;
-        OnScreen& operator=(const OnScreen&) = delete;
-        juce::ComponentPeer* Peer() const { return mRoot.getPeer(); }
-        juce::MouseInputSource& Pointer() { return mPointer; }
-        // The window told of the mouse at a point of the root, with inButtons held.
-        void Send(juce::Point<float> inAt, juce::ModifierKeys inButtons, int inLaterMs = 0)
-        {
-            mTime += inLaterMs;
-            Peer()->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, inAt, inButtons,
-                                     juce::MouseInputSource::defaultPressure,
-                                     juce::MouseInputSource::defaultOrientation, mTime);
-        }
-        // A click at a point of inTarget: the pointer comes there, then a
-        // press a second after the last (never a double click) and a release.
-        void Click(juce::Component& inTarget, float inX, float inY)
-        {
-            const juce::Point<float> at = mRoot.getLocalPoint(&inTarget, juce::Point<float>(inX, inY));
-            Send(at, {}, 1000);
-            Send(at, juce::ModifierKeys::leftButtonModifier);
-            Send(at, {}, 50);
-        }
-
-    private:
-        juce::Component& mRoot;
-        juce::MouseInputSource mPointer = juce::Desktop::getInstance().getMainMouseSource();
-        juce::Point<float> mPointerWas = mPointer.getScreenPosition();
-        juce::int64 mTime = juce::Time::currentTimeMillis();
-    };
     static void WaitUntilListening(TextSlider& inSlider)
     {
         // The slider starts listening to the desktop from a posted message.
