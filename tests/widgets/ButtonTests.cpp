@@ -475,10 +475,52 @@ TEST_F(WidgetTest, IconButtonPlacesItsIconBesideTheCaption)
         EXPECT_LT(box.getWidth(), 100.0f);
     }
 
-    EXPECT_FALSE(Build(R"(<ibutton title="A" w="100" h="30" type="icon" icon-auto-position="a"/>)"));
+    EXPECT_FALSE(Build(R"(<ibutton title="A" x="0" y="0" w="100" h="30" type="icon" icon-auto-position="a"/>)"));
     EXPECT_NE(Error().find("Cannot use '1' as a valid icon-auto-position."), std::string::npos) << Error();
     EXPECT_NE(mBuilder->GetLastError().find("WithIcon::SetAttributes"), std::string::npos)
         << "located at the reader: " << mBuilder->GetLastError();
+}
+
+// Without the automatic placement the icon keeps the box its own position
+// attributes give, read against the button's size: a missing width or
+// height runs to the right or bottom edge, and the box follows a resize.
+TEST_F(WidgetTest, IconButtonReadsItsIconBoxAgainstItsSize)
+{
+    struct Case
+    {
+        const char* mAttributes;
+        juce::Rectangle<float> mBox;
+    };
+    const Case cases[] = {
+        {R"(icon-text-x="10")", {10.0f, 0.0f, 90.0f, 30.0f}},
+        {R"(icon-text-x="70" icon-text-w="20")", {70.0f, 0.0f, 20.0f, 30.0f}},
+        {R"(icon-text-y="5" icon-text-h="20")", {0.0f, 5.0f, 100.0f, 20.0f}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mAttributes);
+        ASSERT_TRUE(Build(std::string(R"(<ibutton title="B" x="0" y="0" w="100" h="30" type="icon" icon-text="#"
+                                           icon-auto-position="0" text-color="FF00FF00" bg-color="FF000000" )") +
+                          c.mAttributes + "/>"))
+            << Error();
+        auto& button = Get<IconButton>("B");
+        const juce::Image image = sctest::Paint(button, "ibutton_icon_own_box");
+        const juce::Rectangle<float> box = button.GetCurrentIcon().GetDrawBounds();
+        EXPECT_EQ(box, c.mBox);
+        // The glyph is drawn inside that box, and nowhere else.
+        int inside = 0;
+        int outside = 0;
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 100; ++x)
+                if (image.getPixelAt(x, y).getGreen() > 128)
+                    ++(c.mBox.contains(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f) ? inside : outside);
+        EXPECT_GT(inside, 0);
+        EXPECT_EQ(outside, 0);
+        // The box follows the button when it is resized.
+        button.setSize(200, 30);
+        EXPECT_FLOAT_EQ(button.GetCurrentIcon().GetDrawBounds().getX(), 2.0f * c.mBox.getX());
+        EXPECT_FLOAT_EQ(button.GetCurrentIcon().GetDrawBounds().getWidth(), 2.0f * c.mBox.getWidth());
+    }
 }
 
 // Moving from the button onto its child keeps the hover look.

@@ -50,6 +50,12 @@ protected:
                     return true;
         return false;
     }
+    static void WaitUntilListening(TextSlider& inSlider)
+    {
+        // The slider starts listening to the desktop from a posted message.
+        for (int turn = 0; turn < 10000 && !inSlider.IsListeningForOutsideClicks(); ++turn)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(1);
+    }
     std::string WritePng(const std::string& inName, juce::Colour inColour, int inSize = 100)
     {
         juce::Image image(juce::Image::ARGB, inSize, inSize, false, juce::SoftwareImageType());
@@ -507,15 +513,11 @@ TEST_F(SliderViewDrawingTest, TextSliderEditorClosesOnAClickElsewhere)
     EXPECT_TRUE(slider.GetEditor().isVisible());
     EXPECT_EQ(slider.GetEditor().findColour(juce::TextEditor::textColourId), slider.GetTextDrawable().GetTextColour());
     EXPECT_FALSE(other.GetEditor().isVisible());
-    // The slider starts listening to the desktop from a posted message.
-    for (int turn = 0; turn < 10000 && !slider.IsListeningForOutsideClicks(); ++turn)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(1);
+    WaitUntilListening(slider);
     ASSERT_TRUE(slider.IsListeningForOutsideClicks());
 
-    // A click inside its editor keeps it open (one on the slider itself is
-    // the slider's own mouse down's, which the toolkit calls first).
+    // A click inside its editor keeps it open.
     slider.GetOutsideClickListener().mouseDown(MouseAt(slider.GetEditor(), 2, 2));
-    slider.GetOutsideClickListener().mouseDown(MouseAt(slider, 5, 5));
     EXPECT_TRUE(slider.IsEditing());
     // A click anywhere else closes it without applying, and the slider stops
     // listening to the desktop.
@@ -525,41 +527,83 @@ TEST_F(SliderViewDrawingTest, TextSliderEditorClosesOnAClickElsewhere)
     EXPECT_FLOAT_EQ(Value("Cont"), 0.0f);
 }
 
-// A press on the slider beside its open editor (on the arrow) closes the
-// editor without applying what was typed; the slider stays the focused field
-// and the press goes on as a press on the slider.
-TEST_F(SliderViewDrawingTest, TextSliderEditorClosesOnAPressBesideIt)
+// Presses as the user makes them, through the window. The first press on
+// the field chooses it (the frame; digits open the editor). Any later press
+// outside the open editor closes the field, a press on the field itself
+// included: the frame goes and what was typed is not applied.
+TEST_F(SliderViewDrawingTest, TextSliderPressesChooseAndCloseTheField)
 {
-    ASSERT_TRUE(Build(R"(<textslider title="T" x="0" y="0" w="80" h="20" param="Cont" bg-color="FF000000"
-                                     text-color="FFFFFFFF" display-arrows="1" arrows-color="FFFF0000"
-                                     arrows-size="20"/>)"))
-        << Error();
-    auto& slider = Get<TextSlider>("T");
-    slider.mouseDown(MouseAt(slider, 5, 5));
-    slider.mouseUp(MouseAt(slider, 5, 5));
-    for (int turn = 0; turn < 10000 && !slider.IsListeningForOutsideClicks(); ++turn)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(1);
-    ASSERT_TRUE(slider.IsListeningForOutsideClicks());
-    slider.focusGained(juce::Component::focusChangedByTabKey);
-    slider.keyPressed(juce::KeyPress('3', {}, '3'));
-    ASSERT_TRUE(slider.IsEditing());
-    sctest::Paint(slider, "textslider_editing");
-    // The text area, and the editor over it, end 10 px before the right edge.
-    ASSERT_EQ(slider.GetEditor().getRight(), 70);
+    enum class From
+    {
+        Idle,
+        Chosen, // pressed once
+        Editing // pressed once, then a 3 typed
+    };
+    struct Case
+    {
+        const char* mName;
+        From mFrom;
+        const char* mPressed;
+        float mX;
+        bool mEditing;
+        bool mFocused;
+    };
+    // The text area of T, and its editor, end 10 px before the arrow at the right.
+    const Case cases[] = {
+        {"first press", From::Idle, "T", 5, false, true},
+        {"press on the chosen field", From::Chosen, "T", 5, false, false},
+        {"press on the chosen field's arrow", From::Chosen, "T", 76, false, false},
+        {"press in the editor", From::Editing, "T", 5, true, true},
+        {"press beside the editor, on the arrow", From::Editing, "T", 76, false, false},
+        {"press on another field", From::Editing, "U", 5, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        ASSERT_TRUE(Build(R"(<textslider title="T" x="0" y="0" w="80" h="20" param="Cont" bg-color="FF000000"
+                                         text-color="FFFFFFFF" display-arrows="1" arrows-color="FFFF0000"
+                                         arrows-size="20"/>
+                             <textslider title="U" x="0" y="40" w="80" h="20" param="Other"/>)"))
+            << Error();
+        auto& slider = Get<TextSlider>("T");
+        OnScreen screen(*mRoot);
+        ASSERT_NE(screen.Peer(), nullptr);
+        if (c.mFrom != From::Idle)
+        {
+            screen.Click(slider, 5, 5);
+            WaitUntilListening(slider);
+            ASSERT_TRUE(slider.IsListeningForOutsideClicks());
+            ASSERT_TRUE(slider.IsFocused());
+        }
+        if (c.mFrom == From::Editing)
+        {
+            slider.keyPressed(juce::KeyPress('3', {}, '3'));
+            ASSERT_TRUE(slider.IsEditing());
+            ASSERT_EQ(slider.GetEditor().getRight(), 70);
+            sctest::Paint(slider, "textslider_editing");
+        }
 
-    slider.mouseDown(MouseAt(slider, 76, 10, juce::ModifierKeys::leftButtonModifier));
-    EXPECT_FALSE(slider.IsEditing());
-    EXPECT_FALSE(slider.GetEditor().isVisible());
-    EXPECT_TRUE(slider.IsFocused()) << "digits typed next are for this field";
-    slider.mouseUp(MouseAt(slider, 76, 10));
-    EXPECT_FLOAT_EQ(Value("Cont"), 0.0f) << "the typed 3 is not applied";
-    const juce::Image image = sctest::Paint(slider, "textslider_closed_by_press_beside");
-    int text = 0; // inside the corners of the focus frame
-    for (int y = 4; y < 16; ++y)
-        for (int x = 5; x < 65; ++x)
-            if (const juce::Colour c = image.getPixelAt(x, y); c.getRed() > 200 && c.getBlue() > 200)
-                ++text;
-    EXPECT_GT(text, 10) << "the value text shows again";
+        screen.Click(Get<TextSlider>(c.mPressed), c.mX, 10);
+        EXPECT_EQ(slider.IsEditing(), c.mEditing);
+        EXPECT_EQ(slider.GetEditor().isVisible(), c.mEditing);
+        EXPECT_EQ(slider.IsFocused(), c.mFocused) << "the frame, and digits typed next opening the editor";
+        EXPECT_FLOAT_EQ(Value("Cont"), 0.0f) << "a typed 3 is not applied";
+        if (c.mEditing)
+            continue;
+        const juce::Image image = sctest::Paint(slider, "textslider_after_press");
+        int text = 0;
+        for (int y = 4; y < 16; ++y)
+            for (int x = 5; x < 65; ++x)
+                if (const juce::Colour p = image.getPixelAt(x, y); p.getRed() > 200 && p.getBlue() > 200)
+                    ++text;
+        EXPECT_GT(text, 10) << "the value text shows";
+        // The frame's top left bracket: a line half a pixel into the field,
+        // drawn in the white of the text over the black.
+        int frame = 0;
+        for (const juce::Point<int> p : {juce::Point<int>(1, 0), juce::Point<int>(0, 1), juce::Point<int>(2, 0)})
+            frame += image.getPixelAt(p.x, p.y).getRed() > 80 ? 1 : 0;
+        EXPECT_EQ(frame, c.mFocused ? 3 : 0) << "the focus frame";
+    }
 }
 
 // The arrow takes its hover colour while the pointer is over the slider. Only
@@ -574,17 +618,8 @@ TEST_F(SliderViewDrawingTest, TextSliderArrowTakesItsHoverColour)
                                    display-arrows="1" arrows-color="FFFF0000" arrows-size="20" title=")") +
                    title + R"(" arrows-hover-color=")" + hover + R"("/>)";
     ASSERT_TRUE(Build(sliders)) << Error();
-    mRoot->addToDesktop(0);
-    juce::ComponentPeer* peer = mRoot->getPeer();
-    ASSERT_NE(peer, nullptr);
-    // The server's pointer goes back where it was for the tests after this one.
-    juce::MouseInputSource pointer = juce::Desktop::getInstance().getMainMouseSource();
-    struct PointerBack
-    {
-        juce::MouseInputSource mSource;
-        juce::Point<float> mAt;
-        ~PointerBack() { mSource.setScreenPosition(mAt); }
-    } back{pointer, pointer.getScreenPosition()};
+    OnScreen screen(*mRoot);
+    ASSERT_NE(screen.Peer(), nullptr);
     struct Case
     {
         const char* mTitle;
@@ -599,10 +634,8 @@ TEST_F(SliderViewDrawingTest, TextSliderArrowTakesItsHoverColour)
         // The pointer itself is moved there (the toolkit asks the display
         // where it is), then the window is told.
         const juce::Point<float> point(x++, 15.0f);
-        pointer.setScreenPosition(mRoot->localPointToGlobal(point));
-        peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, point, {},
-                               juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                               juce::Time::currentTimeMillis());
+        screen.Pointer().setScreenPosition(mRoot->localPointToGlobal(point));
+        screen.Send(point, {});
         ASSERT_TRUE(field.isMouseOver(true)) << c.mTitle;
         const juce::Image image = sctest::Paint(field, std::string("textslider_arrow_hovered_") + c.mTitle);
         int red = 0;
@@ -617,7 +650,6 @@ TEST_F(SliderViewDrawingTest, TextSliderArrowTakesItsHoverColour)
         EXPECT_EQ(red > 40, c.mRed == 1) << c.mTitle << ": " << red << " red pixels";
         EXPECT_EQ(green > 40, c.mGreen == 1) << c.mTitle << ": " << green << " green pixels";
     }
-    mRoot->removeFromDesktop();
 }
 
 // -- Registrations -------------------------------------------------------------------------------

@@ -66,6 +66,58 @@ inline juce::MouseEvent MouseAt(juce::Component& inComponent, float inX, float i
     return MouseEventAt(inComponent, inX, inY, inMods, inX, inY);
 }
 
+// A root in a window of its own, for mouse events the toolkit delivers
+// itself (the pressed component's mouse down, then the desktop's listeners).
+// When it goes, so does the window; the server's pointer goes back where it
+// was (a drag may warp it) and the keys held are let go, for the tests after.
+class OnScreen
+{
+public:
+    explicit OnScreen(juce::Component& ioRoot) : mRoot(ioRoot) { mRoot.addToDesktop(0); }
+    ~OnScreen()
+    {
+        mRoot.removeFromDesktop();
+        mPointer.setScreenPosition(mPointerWas);
+        juce::ModifierKeys::currentModifiers = mKeysWere;
+    }
+    OnScreen(const OnScreen&) = delete;
+    OnScreen& operator=(const OnScreen&) = delete;
+    juce::ComponentPeer* Peer() const { return mRoot.getPeer(); }
+    juce::MouseInputSource& Pointer() { return mPointer; }
+    // The keys held (ctrl, shift) from now on, as the toolkit keeps them for
+    // the events that follow.
+    void Hold(juce::ModifierKeys inKeys) { juce::ModifierKeys::currentModifiers = inKeys; }
+    // The window told of the mouse at a point of the root, with inButtons held.
+    void Send(juce::Point<float> inAt, juce::ModifierKeys inButtons, int inLaterMs = 0)
+    {
+        mTime += inLaterMs;
+        Peer()->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, inAt, inButtons,
+                                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                 mTime);
+    }
+    // A point of inTarget in the root.
+    juce::Point<float> At(juce::Component& inTarget, float inX, float inY) const
+    {
+        return mRoot.getLocalPoint(&inTarget, juce::Point<float>(inX, inY));
+    }
+    // A click at a point of inTarget: the pointer comes there, then a press a
+    // second after the last (never a double click) and a release.
+    void Click(juce::Component& inTarget, float inX, float inY)
+    {
+        const juce::Point<float> at = At(inTarget, inX, inY);
+        Send(at, {}, 1000);
+        Send(at, juce::ModifierKeys::leftButtonModifier);
+        Send(at, {}, 50);
+    }
+
+private:
+    juce::Component& mRoot;
+    juce::MouseInputSource mPointer = juce::Desktop::getInstance().getMainMouseSource();
+    juce::Point<float> mPointerWas = mPointer.getScreenPosition();
+    juce::ModifierKeys mKeysWere = juce::ModifierKeys::currentModifiers;
+    juce::int64 mTime = juce::Time::currentTimeMillis();
+};
+
 // Journals the model's edit gestures ("begin X", "end X") and its announced
 // writes ("X=0.5") into ioEvents, in the order they happen.
 inline void JournalEdits(ParameterModel& ioModel, std::vector<std::string>& ioEvents)

@@ -255,6 +255,70 @@ TEST_F(ZoomableTest, NamedAttributesReadAndWriteTheViewport)
     EXPECT_EQ(z.GetAttached()->getBounds(), juce::Rectangle<int>(0, 0, 200, 100));
 }
 
+// The mouse on the zoomable itself, through its window (the panel lets the
+// presses through): a drag scrolls, a drag with ctrl stretches the panel
+// around the press (with shift too, vertically), and after a stretch the
+// release puts the pointer back where it was pressed.
+TEST_F(ZoomableTest, DragsScrollAndStretchThePanel)
+{
+    struct Case
+    {
+        const char* mName;
+        const char* mAttributes;
+        juce::ModifierKeys mKeys;
+        juce::Point<float> mFrom;
+        juce::Point<float> mTo;
+        juce::Rectangle<int> mPanel; // in the viewport's content, after the release
+        bool mPointerBack;
+    };
+    const juce::ModifierKeys ctrl(juce::ModifierKeys::ctrlModifier);
+    const juce::ModifierKeys shift(juce::ModifierKeys::shiftModifier);
+    const juce::ModifierKeys ctrlShift(juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier);
+    // The zoomable is 200 x 100, the panel 400 x 300.
+    const Case cases[] = {
+        {"a drag scrolls", "", {}, {150, 50}, {100, 50}, {-50, 0, 400, 300}, false},
+        {"shift keeps the view", "", shift, {150, 50}, {100, 50}, {0, 0, 400, 300}, false},
+        {"without scroll-x-on-drag", R"(scroll-x-on-drag="0")", {}, {150, 50}, {100, 50}, {0, 0, 400, 300}, false},
+        // dy 20 of 100: 20 % wider, around x 50.
+        {"ctrl stretches across", "", ctrl, {50, 50}, {50, 70}, {-10, 0, 480, 300}, true},
+        // dy 30 of the panel's 300: 10 % taller, around y 50.
+        {"ctrl and shift stretch down", "", ctrlShift, {50, 50}, {50, 80}, {0, -5, 400, 330}, true},
+        {"ctrl without zooming scrolls", R"(zooming="0")", ctrl, {150, 50}, {100, 70}, {-50, 0, 400, 300}, false},
+        // Without the combos every drag stretches (around x 150), and scrolls.
+        {"without button-combos", R"(button-combos="0")", {}, {150, 50}, {100, 70}, {-80, 0, 480, 300}, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        ZoomableComponent& z = Zoomable(c.mAttributes);
+        z.GetAttached()->setInterceptsMouseClicks(false, false);
+        OnScreen screen(*mRoot);
+        ASSERT_NE(screen.Peer(), nullptr);
+        // The server's pointer follows each event, as under a hand.
+        const auto send = [&](juce::Point<float> inAt, juce::ModifierKeys inButtons, int inLaterMs) {
+            const juce::Point<float> at = screen.At(z, inAt.x, inAt.y);
+            screen.Pointer().setScreenPosition(mRoot->localPointToGlobal(at));
+            screen.Send(at, inButtons, inLaterMs);
+        };
+        const juce::Point<float> pressedAt = z.localPointToGlobal(c.mFrom);
+        screen.Hold(c.mKeys);
+        send(c.mFrom, {}, 1000);
+        send(c.mFrom, juce::ModifierKeys::leftButtonModifier, 0);
+        z.StartAutoScroll(95);
+        ASSERT_TRUE(z.isTimerRunning(ZoomableComponent::kAutoScrollTimer));
+        send(c.mTo, juce::ModifierKeys::leftButtonModifier, 20);
+        send(c.mTo, {}, 20);
+        screen.Hold({});
+        EXPECT_EQ(z.GetAttached()->getBounds(), c.mPanel);
+        EXPECT_FALSE(z.isTimerRunning(ZoomableComponent::kAutoScrollTimer)) << "the release stops the auto-scroll";
+        const juce::Point<float> pointer = screen.Pointer().getScreenPosition();
+        if (c.mPointerBack)
+            EXPECT_EQ(pointer, pressedAt) << "the pointer comes back to the press";
+        else
+            EXPECT_EQ(pointer, z.localPointToGlobal(c.mTo)) << "the pointer stays where it was let go";
+    }
+}
+
 // Records what reaches it through the zoomable component it is attached to.
 class ZoomProbe : public SmartComponent
 {
@@ -326,6 +390,12 @@ TEST(ZoomableForwarding, TheAttachedComponentGetsTheContextLayoutAndOpenGLPass)
     ASSERT_EQ(badge->mOrigins.size(), 1u);
     EXPECT_EQ(badge->mOrigins[0], juce::Point<int>(25, 36));
     EXPECT_TRUE(context.GetClipStack().empty()) << "both areas popped";
+
+    // A panel the program hid is drawn no more than it is painted.
+    panel->setVisible(false);
+    z.RenderOpenGL(origin);
+    EXPECT_EQ(panel->mOrigins.size(), 1u);
+    EXPECT_EQ(badge->mOrigins.size(), 2u);
 }
 
 } // namespace

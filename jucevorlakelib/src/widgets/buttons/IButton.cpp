@@ -404,10 +404,13 @@ IconButton::IconButton(const std::string& inName, IViewControllerGenerator* inGe
         mIcons[look].SetParentDrawable(&mIcons[kIconActive]);
 }
 
-void IconButton::SetAttributes(const XmlNode& inNode, SShared& ioShared)
+void IconButton::ReadSpecificAttributes(const XmlNode& inNode, const XmlNode* inStyleNode, SShared& ioShared)
 {
-    IButton::SetAttributes(inNode, ioShared);
-    const XmlNode* style = ioShared.GetStyleNode(inNode);
+    IButton::ReadSpecificAttributes(inNode, inStyleNode, ioShared);
+    // Read once the button has its bounds, which the icon's box is kept
+    // relative to. Read at creation, before them, a box without a width or a
+    // height got a negative or empty one for good, and the icon vanished.
+    const XmlNode* style = inStyleNode;
     const ConstantTable& constants = ioShared.mDoubleConstants;
     static const char* const kPrefixes[kIconLookCount] = {"icon-",        "icon-hover-",        "icon-disable-",
                                                           "icon-active-", "icon-hover-active-", "icon-disable-active-"};

@@ -185,7 +185,9 @@ class IconButton : public IButton
 public:
     IconButton(const std::string& inName, DeclarativeUI::IViewControllerGenerator* inGenerator,
                const std::vector<int>& inParamIds);
-    void SetAttributes(const XmlNode& inNode, DeclarativeUI::SShared& ioShared) override;
+    // The icon's attributes, after the button's own and its bounds.
+    void ReadSpecificAttributes(const XmlNode& inNode, const XmlNode* inStyleNode,
+                                DeclarativeUI::SShared& ioShared) override;
     void PaintContent(juce::Graphics& ioGraphics) override;
     // Places the icon and the caption of the current state side by side,
     // centred together.

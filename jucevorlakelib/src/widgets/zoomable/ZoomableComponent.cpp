@@ -150,6 +150,9 @@ void ZoomableComponent::RenderOpenGL(juce::Point<int> inOrigin)
     juce::Rectangle<int> own(inOrigin.x, rootHeight - getHeight() - inOrigin.y, getWidth(), getHeight());
     if (rootHeight >= 0)
         context->PushRenderArea(own);
+    // A hidden attached component is skipped as the hidden children are: it
+    // is no longer a child, and drawn here it would show on screen what the
+    // program hid (the software paint never draws it).
     if (mAttached != nullptr && mAttached->isVisible())
         RenderChildOpenGL(*mAttached, getLocalArea(mAttached, mAttached->getLocalBounds()), inOrigin, rootHeight);
     for (juce::Component* component : getChildren())
@@ -252,10 +255,11 @@ void ZoomableComponent::LayoutChildren()
     const float scale = GetRenderScale();
     const int w = getWidth();
     const int h = getHeight();
-    // The viewport takes the new size before the children are laid out: an
-    // attached list that sizes itself by its parent (an emptied stage list)
-    // or scrolls to its chosen row read the old size, and at 200 % after
-    // 100 % its buttons were drawn half the column wide.
+    // The viewport takes the new size before the children are laid out. The
+    // attached component's own layout reads its parent, the viewport's
+    // content area: sized after it, a playlist that went from 100 % to 200 %
+    // was laid out at the old width and showed its songs half the column
+    // wide, and a list scrolled to its chosen row against the old height.
     mViewport->setBounds(0, 0, w, h);
     if (!(mResizeOnlyOnScaleChange && scale == mLastRenderScale))
         SmartComponent::LayoutChildren();
@@ -378,12 +382,12 @@ void ZoomableComponent::mouseDown(const juce::MouseEvent& inEvent)
     }
 }
 
-void ZoomableComponent::ZoomHorizontally(double inFactor, int inAnchorX)
+void ZoomableComponent::ZoomHorizontally(double inGrowth, double inFactor, int inAnchorX)
 {
     if (mAttached == nullptr)
         return;
     const juce::Rectangle<int> b = mAttached->getBounds();
-    const int x = b.getX() - static_cast<int>((inAnchorX - b.getX()) * (inFactor - 1.0));
+    const int x = b.getX() - static_cast<int>((inAnchorX - b.getX()) * inGrowth);
     const int width = std::max(static_cast<int>(b.getWidth() * inFactor), getWidth());
     mAttached->setBounds(x, b.getY(), width, b.getHeight());
 }
@@ -394,7 +398,7 @@ void ZoomableComponent::ZoomAround(int inAxis, double inFactor, juce::Point<int>
         return;
     if (inAxis == kHorizontal)
     {
-        ZoomHorizontally(inFactor, inAnchor.x);
+        ZoomHorizontally(inFactor - 1.0, inFactor, inAnchor.x);
         return;
     }
     const juce::Rectangle<int> b = mAttached->getBounds();
@@ -421,7 +425,7 @@ void ZoomableComponent::mouseDrag(const juce::MouseEvent& inEvent)
         else if (getHeight() > 0)
         {
             const double f = static_cast<double>(dy) / getHeight();
-            ZoomHorizontally(f + 1.0, anchor.x);
+            ZoomHorizontally(f, f + 1.0, anchor.x);
         }
     }
     if (mScrollXOnDrag && (!mZoomDragActive || !mButtonCombos) && !shift)
@@ -453,7 +457,8 @@ void ZoomableComponent::onSmartComponentClicked(SmartComponent* inComponent, con
     if (inComponent == nullptr || (inComponent != mZoomInButton && inComponent != mZoomOutButton))
         return;
     const int anchor = inEvent.getEventRelativeTo(this).getMouseDownX();
-    ZoomHorizontally(inComponent == mZoomInButton ? 1.1 : 0.9, anchor);
+    const double factor = inComponent == mZoomInButton ? 1.1 : 0.9;
+    ZoomHorizontally(factor - 1.0, factor, anchor);
 }
 
 void ZoomableComponent::OnResized(SmartComponent* /*inComponent*/)

@@ -92,7 +92,10 @@ public:
 
 private:
     void SetViewPositionProportionately(double inX, double inY);
-    void ZoomHorizontally(double inFactor, int inAnchorX);
+    // x moves by (anchor - x) x inGrowth and the width is scaled by inFactor.
+    // A drag gives its growth itself: taken back from 1 + growth it lost a
+    // bit, and 20 % of a 50-pixel lever came out as 9 pixels, not 10.
+    void ZoomHorizontally(double inGrowth, double inFactor, int inAnchorX);
     void StoreScrollProportions();
 
     std::unique_ptr<VorlakeViewport> mViewport;

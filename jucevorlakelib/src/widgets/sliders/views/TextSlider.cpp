@@ -122,10 +122,10 @@ void TextSlider::OutsideClicks::mouseDown(const juce::MouseEvent& inEvent)
 {
     juce::Component* target = inEvent.eventComponent;
     const juce::TextEditor* editor = mOwner.mEditor.get();
-    // A press on the slider itself closes the editor in the slider's own
-    // mouse down, which the toolkit calls before the desktop's listeners and
-    // which then takes the focus back for the slider.
-    if (target == &mOwner || (editor != nullptr && (target == editor || editor->isParentOf(target))))
+    // The toolkit calls the desktop's listeners after the pressed component's
+    // own mouse down: a press on the slider itself (a second click on the
+    // field, or one beside its open editor) ends here too and closes it.
+    if (editor != nullptr && (target == editor || editor->isParentOf(target)))
         return;
     if (mOwner.mKbdEditable)
         mOwner.SetEditing(false);
@@ -389,10 +389,6 @@ void TextSlider::mouseDown(const juce::MouseEvent& inEvent)
     if (inEvent.eventComponent != this)
         return;
     mClickInTextArea = GetTextDrawable().GetDrawBounds().contains(inEvent.position);
-    // A press on the slider beside its open editor (the editor takes its own)
-    // closes it without applying, as a press anywhere else does.
-    if (mEditing && mKbdEditable && mOutsideClicks.mListening)
-        SetEditing(false);
     // A click chooses the field also when the toolkit had handed it the focus
     // by itself before (the neighbour of a box whose list just closed): no
     // focus change follows then, and the digits typed next are for it all

@@ -58,9 +58,10 @@ public:
     // The in-place editor, hidden while not editing.
     juce::TextEditor& GetEditor() { return Editor(); }
     void ProbeNumericItems();
-    // The listener of the desktop's mouse downs that closes the editor when a
-    // click lands anywhere else; it listens from the slider's mouse down until
-    // editing closes.
+    // The listener of the desktop's mouse downs that closes the field (editor
+    // and focus frame) when a click lands anywhere but in the editor, the
+    // slider itself included; it listens from the slider's mouse down until
+    // the field closes.
     juce::MouseListener& GetOutsideClickListener() { return mOutsideClicks; }
     bool IsListeningForOutsideClicks() const { return mOutsideClicks.mListening; }
     // The arrow glyph's size: arrows-size at the render scale, else the height.
