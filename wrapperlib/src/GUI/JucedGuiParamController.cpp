@@ -649,7 +649,12 @@ std::vector<std::uint8_t> JucedGuiParamController::GetData() const
 
 bool JucedGuiParamController::SetData(const void* inData, std::size_t inSize, bool inNotify)
 {
-    // The block keeps its size: a shorter write is zero-filled, a longer one cut.
+    // The block keeps its size: a shorter write is zero-filled, a longer one
+    // cut. The edit refuses a block longer than the parameter holds (the whole
+    // write would be lost), and a shorter one would leave a record shorter
+    // than its readers take (read past its end).
+    CLog::Write("gui", kLogInfo, "Gui change to ", inSize, " bytes - update value for parameter ", GetName(),
+                " id:", mParamId);
     std::vector<std::uint8_t> block(GetDataSize(), 0);
     if (block.empty())
     {

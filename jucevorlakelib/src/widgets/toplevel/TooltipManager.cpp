@@ -25,6 +25,7 @@ constexpr int kDefaultHideDelayMs = 50;
 TooltipMessage ToMessage(const ParamTooltipInfo& inInfo)
 {
     TooltipMessage message;
+    message.mParamId = inInfo.mParamId;
     message.mName = inInfo.mName;
     message.mValueText = inInfo.mValueText;
     message.mColour = juce::Colour(inInfo.mColour);
