@@ -834,12 +834,11 @@ void BaseController::loadMonoStereoDefault(const ParamValue& inValue)
     // The host's state wins over any default.
     if (mStateStore.mStateReceived.load())
         return;
-    bool found = false;
+    // No bank with a default keeps the default read before; the variant is
+    // switched all the same.
     for (const std::string& bank : banks)
-        if ((found = InitDefaultPreset(bank)))
+        if (InitDefaultPreset(bank))
             break;
-    if (!found)
-        return;
     PresetData preset = GetDefaultPresetData();
     CLog::Write("state", kLogInfo, "[loadMonoStereoDefault] Bank:", preset.mId.mPack, " Preset:", preset.mId.mName);
     SetVariation(value);
