@@ -136,6 +136,18 @@ TEST_F(ZoomableTest, ZoomButtonsAndReset)
     EXPECT_EQ(z.GetAttached()->getBounds(), juce::Rectangle<int>(0, 0, 200, 100)) << "ctrl + double click resets";
 }
 
+// Only plain buttons zoom: an image button that happens to carry the name
+// stays an ordinary child.
+TEST_F(ZoomableTest, AnImageButtonNamedLikeAZoomButtonDoesNotZoom)
+{
+    ZoomableComponent& z = Zoomable("", R"(<ibutton title="h_zoom_in" x="0" y="0" w="10" h="10"/>)");
+    const int width = z.GetAttached()->getWidth();
+    auto& in = Get<Vorlake::JuceVorlakeLib::ButtonBase>("h_zoom_in");
+    in.mouseDown(MouseAt(in, 0, 5, juce::ModifierKeys::leftButtonModifier));
+    in.mouseUp(MouseAt(in, 0, 5));
+    EXPECT_EQ(z.GetAttached()->getWidth(), width);
+}
+
 // The width of "adapt-to-children-width" follows the content when the
 // content or a view asks for it (UpdateLayout); a layout keeps the width the
 // zoomable was given.

@@ -188,6 +188,9 @@ float ISlider::SnapToPrecision(float inValue, int inParamId, const PotardMapper&
             }
         }
     }
+    // The fine remainder or a typed number can carry the value past an end:
+    // stored as is it would be sent to the host (whose values are 0 to 1),
+    // saved in presets and announced to the linked widgets out of range.
     v = std::clamp(v, 0.0f, 1.0f);
     controller.SetNormalizedValue(v, true);
     mValueScaledChanged(static_cast<double>(inParamId), static_cast<double>(inMapper.ToValue(v)));

@@ -231,7 +231,7 @@ void ZoomableComponent::UpdateAfterChildrenLoading()
     mViewport->setBounds(getLocalBounds());
     mAttached = attached;
     for (const char* name : {"h_zoom_in", "h_zoom_out"})
-        if (auto* button = dynamic_cast<JuceVorlakeLib::ButtonBase*>(FindChild(name, false)))
+        if (auto* button = dynamic_cast<JuceVorlakeLib::Button*>(FindChild(name, false)))
         {
             button->toFront(false);
             button->AddListener(this);
