@@ -410,7 +410,9 @@ Steinberg::IPlugView* PLUGIN_API BaseController::createView(Steinberg::FIDString
     {
         CLog::Write("internal", kLogError, "non std exception caught when creating view");
     }
-    // A view made before a failure is still the host's editor.
+    // A view made before a failure is still the host's editor. A failed
+    // open answers no view, not the older one: the host owns and releases
+    // what it is given, and would release the older view a second time.
     if (view == nullptr || mPlugView != view)
     {
         CLog::Write("gui", kLogError, "gui not loaded");
@@ -575,7 +577,9 @@ void BaseController::editorDestroyed(Steinberg::Vst::EditorView* inView)
         return;
     }
     // Hosts may destroy an older view after opening a new one: only the live
-    // view's end detaches the root. A host that names no view ends the live one.
+    // view's end detaches the root (the older one's would take the root from
+    // the editor on screen, leaving it blank). A host that names no view ends
+    // the live one.
     if (inView == nullptr)
         CLog::Write("gui", kLogWarning, "mPlugView != null but inView == null -> we delete mPlugView anyway");
     else if (inView != mPlugView)

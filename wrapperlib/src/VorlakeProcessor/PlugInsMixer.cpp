@@ -594,6 +594,8 @@ std::int32_t PlugInsMixer::SetUpSlot(SlotWorker& ioWorker, Steinberg::Vst::Proce
     record.mOutputs = ioWorker.mOutputs.data();
     record.mOutputChannelCount = 2;
     record.mInputs = ioWorker.mInputs.data();
+    // Counts the engine declares beyond the worker's tables would have it
+    // read past their ends (a crash in the audio thread).
     record.mInputChannelCount = std::clamp(info.mInputChannelCount, 0, static_cast<int>(ioWorker.mInputs.size()));
     if (info.mInfoVersion >= 4)
     {

@@ -97,6 +97,9 @@ EngineMidiPacket MakePacket(std::uint8_t inStatus, std::uint8_t inData1, std::ui
     return packet;
 }
 
+// A host's velocity above 1 would give a byte past 127, which MIDI takes
+// for a status byte (the note garbled), or wrap to a soft note; a NaN one
+// would give an undefined byte.
 std::uint8_t VelocityByte(float inValue)
 {
     if (!(inValue > 0.0f))
