@@ -130,6 +130,11 @@ bool MidiAssignable::PaintAssignOverlay(juce::Graphics& ioGraphics) const
     return true;
 }
 
+// Without an index, the entry the widget shows: every caller paints or
+// learns for the parameter on display, and the first entry's assignment on a
+// widget switched to another parameter would paint a learn state that is not
+// the edited parameter's, and learn a controller onto a parameter the user
+// does not see.
 MidiAssignable* IViewControlled::GetMidiAssignable(int inIndex)
 {
     ParamControllerEntry* entry = nullptr;
