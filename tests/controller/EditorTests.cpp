@@ -523,6 +523,55 @@ TEST_F(EditorTest, AWidgetGestureReachesTheHostAsOneEdit)
     EXPECT_NEAR(mController->getParamNormalized(Id("Master Volume")), 0.75, 1e-6);
 }
 
+// A widget's binding takes every begin and end edit it is given (each answers
+// true), also those that open or close nothing at the host: the host sees an
+// edit only around writes, once for nested calls, and nothing for a click
+// that moves nothing or an end without a begin.
+TEST_F(EditorTest, TheBindingTakesEveryGestureCallAndTheHostSeesOnlyWrites)
+{
+    IPtr<IPlugView> view = Open();
+    ASSERT_TRUE(view);
+    auto* knob = dynamic_cast<ISlider*>(mController->GetUIBuilder()->FindComponent("Header MasterVol Knob"));
+    ASSERT_NE(knob, nullptr);
+    auto& binding = static_cast<IViewControlled&>(*knob).GetParameterController(-1);
+    const std::string id = std::to_string(Id("Master Volume"));
+    struct Case
+    {
+        const char* mName;
+        std::vector<std::string> mSteps;
+        std::vector<std::string> mHost;
+    };
+    const std::vector<std::string> oneEdit{"beginEdit", "performEdit", "performEdit", "endEdit"};
+    const Case cases[] = {
+        {"a drag", {"begin", "write", "write", "end"}, oneEdit},
+        {"nested", {"begin", "begin", "write", "end", "write", "end"}, oneEdit},
+        {"a click that moves nothing", {"begin", "end"}, {}},
+        {"an end with nothing open", {"end"}, {}},
+    };
+    float value = 0.1f;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        std::vector<std::string> calls;
+        mHandler->setListener([&](const kyvhost::HandlerCall& inCall) {
+            if (inCall.describe().find(" " + id) != std::string::npos)
+                calls.push_back(inCall.describe().substr(0, inCall.describe().find(' ')));
+        });
+        for (const std::string& step : c.mSteps)
+        {
+            if (step == "begin")
+                EXPECT_TRUE(binding.BeginEdit());
+            else if (step == "end")
+                EXPECT_TRUE(binding.EndEdit());
+            else
+                EXPECT_TRUE(binding.SetNormalizedValue(value += 0.1f, true));
+        }
+        mHandler->setListener(nullptr);
+        EXPECT_EQ(calls, c.mHost);
+    }
+    EXPECT_NEAR(mController->getParamNormalized(Id("Master Volume")), value, 1e-6);
+}
+
 TEST_F(EditorTest, AnUnsupportedRateShowsTheWarningAndAsksForARestart)
 {
     std::vector<std::string> calls;

@@ -46,8 +46,8 @@ public:
     }
     std::string GetUnit() const override { return Inner().GetUnit(); }
     bool IsDiscrete() const override { return Inner().IsDiscrete(); }
-    void BeginEdit() override { Inner().BeginEdit(); }
-    void EndEdit() override { Inner().EndEdit(); }
+    bool BeginEdit() override { return Inner().BeginEdit(); }
+    bool EndEdit() override { return Inner().EndEdit(); }
     bool AcceptsReset() const override { return Inner().AcceptsReset(); }
     bool IsBusy() const override { return Inner().IsBusy(); }
 

@@ -43,8 +43,16 @@ public:
         mBlock.mJournal.push_back("set");
         return true;
     }
-    void BeginEdit() override { mBlock.mJournal.push_back("begin"); }
-    void EndEdit() override { mBlock.mJournal.push_back("end"); }
+    bool BeginEdit() override
+    {
+        mBlock.mJournal.push_back("begin");
+        return true;
+    }
+    bool EndEdit() override
+    {
+        mBlock.mJournal.push_back("end");
+        return true;
+    }
 
 private:
     DataBlock& mBlock;

@@ -5,6 +5,11 @@
 #include "UIBuilderFixture.h"
 #include "widgets/Button.h"
 
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
 namespace
 {
 using namespace uibuildertest;
@@ -164,6 +169,72 @@ TEST(ViewControlledLinkTest, ASignalAskedForAgainKeepsItsConnections)
               boost::any_cast<SignalOf<void(double)>*>(entry.mValue));
     binding.EmitShownValue(0.25f);
     EXPECT_EQ(received, std::vector<double>{0.25});
+}
+
+// A parameter that journals its gesture calls; parameter 1 refuses a begin.
+class GestureJournal : public IBoundParameterController
+{
+public:
+    GestureJournal(int inId, std::vector<std::string>& ioJournal) : mId(inId), mJournal(ioJournal) {}
+    std::string GetName() const override { return std::to_string(mId); }
+    int GetDiscreteValueCount() const override { return 0; }
+    int GetDiscreteIndex() const override { return 0; }
+    std::vector<std::string> GetDiscreteValueNames() const override { return {}; }
+    std::string GetTitle() const override { return GetName(); }
+    float GetNormalizedValue() const override { return 0.f; }
+    float GetDefaultNormalizedValue() const override { return 0.f; }
+    bool SetNormalizedValue(float, bool) override { return true; }
+    std::string GetValueText() const override { return {}; }
+    bool BeginEdit() override
+    {
+        mJournal.push_back("begin " + GetName());
+        return mId != 1;
+    }
+    bool EndEdit() override
+    {
+        mJournal.push_back("end " + GetName());
+        return true;
+    }
+
+private:
+    int mId;
+    std::vector<std::string>& mJournal;
+};
+
+class GestureGenerator : public IViewControllerGenerator
+{
+public:
+    std::unique_ptr<IBoundParameterController> CreateViewController(int inParamId, SmartComponent*,
+                                                                    IViewControlled*) override
+    {
+        return std::make_unique<GestureJournal>(inParamId, mJournal);
+    }
+    std::vector<std::string> mJournal;
+};
+
+// A gesture ends only on the parameters that took its begin: one that
+// refused it is sent no end it never opened.
+TEST(ViewControlledLinkTest, AGestureEndsOnlyWhereItsBeginWasTaken)
+{
+    struct Case
+    {
+        const char* mName;
+        std::function<void(IViewControlled&)> mBegin;
+        std::vector<std::string> mJournal;
+    };
+    const Case cases[] = {
+        {"all bound", [](IViewControlled& v) { v.BeginEditOfActiveParams(true); }, {"begin 1", "begin 2", "end 2"}},
+        {"the refusing one", [](IViewControlled& v) { v.BeginEditOfParam(1); }, {"begin 1"}},
+        {"the taking one", [](IViewControlled& v) { v.BeginEditOfParam(2); }, {"begin 2", "end 2"}},
+    };
+    for (const Case& c : cases)
+    {
+        GestureGenerator generator;
+        Binding binding(&generator, std::vector<int>{1, 2}, nullptr);
+        c.mBegin(binding);
+        binding.EndEditOfActiveParams();
+        EXPECT_EQ(generator.mJournal, c.mJournal) << c.mName;
+    }
 }
 
 TEST_F(SwitchedParameterTest, SlotsWriteTheSwitchedParameter)

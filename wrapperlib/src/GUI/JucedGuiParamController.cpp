@@ -689,7 +689,7 @@ bool JucedGuiParamController::SelectForMidiAssignment(bool inUnselect, bool inSw
     return TakesAssignmentPress(macroMode);
 }
 
-void JucedGuiParamController::BeginEdit()
+bool JucedGuiParamController::BeginEdit()
 {
     // The host's edit opens with the first value written inside the gesture: a
     // click that moves nothing (or a click into a value field) is no edit. A
@@ -697,6 +697,7 @@ void JucedGuiParamController::BeginEdit()
     // recorded automation for as long as an edit is open, empty or not, so a
     // mere click on a control would flatten automation the user recorded.
     ++mGestureDepth;
+    return true;
 }
 
 bool JucedGuiParamController::PerformOwnEdit(const ParamValue& inValue)
@@ -730,12 +731,12 @@ void JucedGuiParamController::OpenPendingGesture()
     }
 }
 
-void JucedGuiParamController::EndEdit()
+bool JucedGuiParamController::EndEdit()
 {
-    if (mGestureDepth == 0)
-        return;
-    if (--mGestureDepth == 0 && std::exchange(mGestureOpenInHost, false))
+    // An end with no gesture open has nothing to close; the depth stays at 0.
+    if (mGestureDepth > 0 && --mGestureDepth == 0 && std::exchange(mGestureOpenInHost, false))
         mController.EndEdit(kSourceEditor, mParamId);
+    return true;
 }
 
 std::string JucedGuiParamController::GetUnit() const

@@ -63,9 +63,9 @@ public:
     std::string GetValueText() const override;
     std::string GetUnit() const override;
     // A widget's gesture (a drag, a press): one begin and one end edit reach
-    // the host around all the writes in between.
-    void BeginEdit() override;
-    void EndEdit() override;
+    // the host around all the writes in between. Both take every call: true.
+    bool BeginEdit() override;
+    bool EndEdit() override;
     const MappingTools::ParamMapping* GetMapping() const override;
     // From the description: MIDI learn may take the parameter ("midiassignable");
     // it drives macro mappings (a macro, a knob); a macro may take it (a

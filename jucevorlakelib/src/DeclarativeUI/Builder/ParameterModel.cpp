@@ -267,15 +267,17 @@ public:
     {
         return mModel.SetData(mId, inData, inSize, inNotify);
     }
-    void BeginEdit() override
+    bool BeginEdit() override
     {
         if (mGestureDepth++ == 0)
             mModel.NotifyGesture(mId, true);
+        return true;
     }
-    void EndEdit() override
+    bool EndEdit() override
     {
         if (mGestureDepth > 0 && --mGestureDepth == 0)
             mModel.NotifyGesture(mId, false);
+        return true;
     }
     std::string GetValueText() const override
     {

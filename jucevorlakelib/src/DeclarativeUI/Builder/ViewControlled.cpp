@@ -517,26 +517,22 @@ void IViewControlled::ResetAllParamsToDefault(bool inNotify)
 
 void IViewControlled::BeginEditOfActiveParams(bool inAllBound)
 {
-    // The controllers begun are remembered, so the end reaches the same ones
-    // even when the active entries changed in between.
+    // The controllers that took the begin are remembered, so the end reaches
+    // the same ones even when the active entries changed in between, and none
+    // that refused it.
     std::vector<IBoundParameterController*>& begun = mOpenGestures.emplace_back();
     for (ParamControllerEntry& entry : mEntries)
-        if ((entry.mActive || inAllBound) && entry.mController)
-        {
-            entry.mController->BeginEdit();
+        if ((entry.mActive || inAllBound) && entry.mController && entry.mController->BeginEdit())
             begun.push_back(entry.mController.get());
-        }
 }
 
 void IViewControlled::BeginEditOfParam(int inParamId)
 {
     std::vector<IBoundParameterController*>& begun = mOpenGestures.emplace_back();
     int id = -1;
-    if (IBoundParameterController* controller = FindParameterController(inParamId, id))
-    {
-        controller->BeginEdit();
+    if (IBoundParameterController* controller = FindParameterController(inParamId, id);
+        controller != nullptr && controller->BeginEdit())
         begun.push_back(controller);
-    }
 }
 
 void IViewControlled::EndEditOfActiveParams()

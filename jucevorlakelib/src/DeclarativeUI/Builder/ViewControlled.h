@@ -65,8 +65,10 @@ public:
     virtual bool IsDiscrete() const { return GetDiscreteValueCount() > 0; }
     // An edit gesture: the writes between BeginEdit and EndEdit reach the host
     // as one edit (a drag, a press). Calls nest; only the outer pair counts.
-    virtual void BeginEdit() {}
-    virtual void EndEdit() {}
+    // Each answers whether the controller took the call; one that refused a
+    // BeginEdit is not sent the matching EndEdit.
+    virtual bool BeginEdit() { return true; }
+    virtual bool EndEdit() { return true; }
     // The mapping between the normalised and the plain value, with the
     // display precisions; null when the parameter has none.
     virtual const MappingTools::ParamMapping* GetMapping() const { return nullptr; }
