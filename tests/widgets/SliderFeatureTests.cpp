@@ -110,11 +110,16 @@ TEST_F(SliderFeatureTest, WheelJumpsBetweenSingleValueZones)
     juce::MouseWheelDetails up{};
     up.deltaY = 0.5f;
     const float expected[] = {0.5f, 1.0f, 1.0f};
+    // Wheel events are told apart by their time: each one a millisecond on.
+    const juce::MouseEvent at = MouseAt(slider, 5, 5);
+    int step = 0;
     for (float e : expected)
     {
-        slider.mouseWheelMove(MouseAt(slider, 5, 5), up);
+        const juce::Time time = at.eventTime + juce::RelativeTime::milliseconds(++step);
+        const juce::MouseEvent wheel(at.source, at.position, at.mods, at.pressure, at.orientation, at.rotation,
+                                     at.tiltX, at.tiltY, &slider, &slider, time, at.mouseDownPosition, time, 1, false);
+        slider.mouseWheelMove(wheel, up);
         EXPECT_FLOAT_EQ(Value("Main"), e);
-        juce::Thread::sleep(2); // wheel events are told apart by their time
     }
     // Beyond the last zone a drag position is its own value.
     EXPECT_NEAR(slider.ComputeNewValue(1.0f, 0.2f, Id("Main")).mValue, 0.7f, 1e-5f);

@@ -357,8 +357,10 @@ Steinberg::IPlugView* PLUGIN_API BaseController::createView(Steinberg::FIDString
                         std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "unset", ")");
         const EditorBuildScope building(*this);
         // A rebuild asked for (the preset manager's mark) that never ran, its
-        // view closed before the rebuild timer fired, is done now. A view
-        // still open keeps its own timer and root.
+        // view closed before the rebuild timer fired, is done now: otherwise
+        // the editor would open on the GUI the rebuild was to replace, and no
+        // timer is left to replace it. A view still open keeps its own timer
+        // and root.
         const bool rebuildPending = mPresetManager && mPresetManager->IsBuildPending() && GetPlugView() == nullptr;
         // The view shows its error panel unless the GUI loaded: the result of
         // this open's load (the parts' side-panel views included). A reopen of

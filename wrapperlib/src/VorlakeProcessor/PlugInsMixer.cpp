@@ -369,7 +369,9 @@ std::int32_t PlugInsMixer::PushParametersToIdleSlot(Steinberg::Vst::IParameterCh
         inHandler->SetData(message.mId, message.mBuffer, &size);
     }
     record.mParameterChangeCount = 0;
-    // The engine has copied the data; the blocks go back to the user interface.
+    // The engine has copied the data; the blocks go back to the user
+    // interface (kept in the record they would never be freed: a leak at
+    // every data value sent to an idle engine).
     mDataManager->ReleaseRecordData(record, inSlot);
     return result;
 }
