@@ -1284,6 +1284,14 @@ TEST_F(HoverHelpTest, ATextTooltipOnlyAfterTheMessageManagerReplacesItsTextToolt
     ASSERT_NE(Texts().GetDisplay(), nullptr);
     EXPECT_NE(Texts().GetDisplay(), &Manager());
     EXPECT_NE(dynamic_cast<Tooltip*>(Texts().GetDisplay()), nullptr);
+
+    // A second message manager replaces the first; only a text tooltip
+    // declared before one is refused.
+    ASSERT_TRUE(BuildHelp(R"(<messagemanager/><messagemanager/>)", {})) << Error();
+    EXPECT_EQ(Texts().GetDisplay(), &Manager());
+    EXPECT_EQ(Params().GetDisplay(), &Manager());
+    EXPECT_FALSE(BuildHelp(R"(<messagemanager/><text_tooltip/><messagemanager/>)", {}));
+    EXPECT_NE(Error().find("Can't have both \"text_tooltip\" and \"messagemanager\"."), std::string::npos) << Error();
 }
 
 // The bubble keeps its 14-point size at any zoom of the editor it describes,

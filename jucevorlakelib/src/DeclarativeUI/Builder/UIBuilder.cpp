@@ -1672,7 +1672,9 @@ void UIBuilder::BuildSharedComponent(const XmlNode& inNode)
     }
     else if (kind == "messagemanager")
     {
-        if (mTextTooltipManager)
+        // Only a "text_tooltip" declared before refuses: an earlier message
+        // manager's own text tooltip manager is replaced with it.
+        if (mTextTooltipManager && mTooltip && mTextTooltipManager->GetDisplay() == mTooltip.get())
             KYV_THROW("Can't have both \"text_tooltip\" and \"messagemanager\".");
         mParamTooltipManager.reset();
         mTextTooltipManager.reset();
