@@ -155,6 +155,8 @@ private:
     void MoveSong(const std::string& inOldName, const std::string& inNewName);
     // The songs and entries of Duplicate, in one transaction.
     void CopyInto(PlaylistFile& ioCopy) const;
+    // The song's row of this playlist (none for a playlist without a key).
+    void DropSongRow(const std::string& inName);
     // A safe name that is not the playlist file's (see IsPlaylistFileName).
     bool IsSongFolderName(const std::string& inSongName) const;
     // Throws std::invalid_argument for a name that is no song folder's.

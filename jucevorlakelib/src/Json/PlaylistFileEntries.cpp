@@ -399,6 +399,13 @@ bool PlaylistFile::UpdateUUID(const std::string& inSongName, const std::string& 
     return true;
 }
 
+void PlaylistFile::DropSongRow(const std::string& inName)
+{
+    if (IsIntegerText(mPlaylistKey))
+        mModel->GetDatabase().execute("DELETE FROM Playlist_Songs WHERE name = ? AND playlist_key = " + mPlaylistKey,
+                                      {inName});
+}
+
 void PlaylistFile::DeleteSong(const std::string& inName)
 {
     const auto found = std::find_if(mData.songs.begin(), mData.songs.end(),
@@ -407,9 +414,7 @@ void PlaylistFile::DeleteSong(const std::string& inName)
         return;
     for (const JsonData::PlaylistPreset& entry : found->presets)
         DeletePresetFile(mRootFolderText + entry.path);
-    if (IsIntegerText(mPlaylistKey))
-        mModel->GetDatabase().execute("DELETE FROM Playlist_Songs WHERE name = ? AND playlist_key = " + mPlaylistKey,
-                                      {inName});
+    DropSongRow(inName);
     if (IsSongFolderName(inName))
         std::filesystem::remove_all(GetPlaylistFolder() / inName);
     const std::int32_t removedIndex = found->idx;
@@ -508,9 +513,8 @@ void PlaylistFile::TakeBackAdded(const JsonData::Playlist& inBefore)
                             " could not be taken back: ", failure.what());
             }
         }
-        if (songs.count(song.name) == 0 && IsIntegerText(mPlaylistKey))
-            mModel->GetDatabase().execute(
-                "DELETE FROM Playlist_Songs WHERE name = ? AND playlist_key = " + mPlaylistKey, {song.name});
+        if (songs.count(song.name) == 0)
+            DropSongRow(song.name);
     }
     mData = inBefore;
     // Deepest first, and only an empty one: a folder filled since it was
