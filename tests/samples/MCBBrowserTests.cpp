@@ -11,6 +11,7 @@
 
 #include "MultiColumnBrowser/MCBBrowserItem.h"
 #include "MultiColumnBrowser/MCBBrowserListContainer.h"
+#include "MultiColumnBrowser/MCBSeparator.h"
 #include "graphics/RenderContext.h"
 
 #include <algorithm>
@@ -462,6 +463,43 @@ TEST_F(MCBGridTest, GridItemsOfARowAreSpacedByTheColumnSeparator)
         EXPECT_EQ(item->getX(), static_cast<int>(i % 3) * 104);
         EXPECT_EQ(item->getWidth(), 100);
         EXPECT_LE(item->getRight(), content.getRight());
+    }
+}
+
+// Each line between two items of a grid row lies in the gap between them, on
+// their row; each row's line lies between that row and the next.
+TEST_F(MCBGridTest, SeparatorsLieBetweenTheItemsTheySeparate)
+{
+    Vorlake::JuceVorlakeLib::MCBBrowserListContainer& grid =
+        BuildGrid(R"(<MCBItemseparator title="VSep" x="0" y="0" w="4" h="30" list-names="Grid" is-vertical="1"/>
+        <MCBItemseparator title="HSep" x="0" y="0" w="300" h="2" list-names="Grid"/>)");
+    const juce::Rectangle<int> content = grid.GetContent()->getLocalBounds();
+    for (const juce::Component* child : grid.GetContent()->getChildren())
+    {
+        const auto* separator = dynamic_cast<const Vorlake::JuceVorlakeLib::MCBSeparator*>(child);
+        if (separator == nullptr)
+            continue;
+        SCOPED_TRACE(separator->getName().toStdString());
+        const auto i = static_cast<std::int64_t>(separator->GetItemIndex());
+        const Vorlake::JuceVorlakeLib::IMCBBrowserItem* before = grid.GetItem(i);
+        const Vorlake::JuceVorlakeLib::IMCBBrowserItem* after = grid.GetItem(i + 1);
+        ASSERT_NE(before, nullptr);
+        ASSERT_NE(after, nullptr);
+        EXPECT_TRUE(content.contains(separator->getBounds())) << separator->getBounds().toString();
+        if (separator->IsVertical())
+        {
+            EXPECT_EQ(separator->getX(), before->getRight());
+            EXPECT_LE(separator->getRight(), after->getX());
+            EXPECT_EQ(separator->getY(), before->getY());
+        }
+        else
+        {
+            // The row's first item: later items of a row sit a fraction of
+            // the row gap lower, as the items' own placement gives.
+            const Vorlake::JuceVorlakeLib::IMCBBrowserItem* rowStart = grid.GetItem(i - i % 3);
+            EXPECT_GE(separator->getY(), rowStart->getBottom());
+            EXPECT_LE(separator->getBottom(), after->getY());
+        }
     }
 }
 

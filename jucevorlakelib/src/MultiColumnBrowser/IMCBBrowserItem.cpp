@@ -169,23 +169,11 @@ void IMCBBrowserItem::PlaceFromTemplate(const IMCBBrowserItem& inTemplate, std::
 {
     const double s = GetRenderContext() != nullptr ? GetRenderScale() : inTemplate.GetRenderScale();
     const juce::Rectangle<int> b = inTemplate.getBounds();
-    const auto horizontalGap = static_cast<double>(inGaps & 0xFFFFFFFFu);
-    const auto verticalGap = static_cast<double>(inGaps >> 32);
     const double w = std::floor(b.getWidth() * s);
     const double h = std::floor(b.getHeight() * s);
-    // The no-index value counts as it is: a template set up without an index
-    // lies one row (and gap) above the first item.
-    const auto i = static_cast<double>(inIndex);
     const std::uint32_t perRow = mColumn != nullptr ? std::max<std::uint32_t>(1, mColumn->GetItemsPerRow()) : 1;
-    double x = b.getX() * s;
-    double y = h * i + i * verticalGap;
-    if (perRow > 1)
-    {
-        const double column = std::fmod(i, static_cast<double>(perRow));
-        x += (horizontalGap + w) * column;
-        y = (y - column * h) / perRow;
-    }
-    setBounds(static_cast<int>(x), static_cast<int>(y), static_cast<int>(w), static_cast<int>(h));
+    const juce::Point<double> origin = CellOrigin(b.getX() * s, w, h, inIndex, perRow, inGaps);
+    setBounds(static_cast<int>(origin.x), static_cast<int>(origin.y), static_cast<int>(w), static_cast<int>(h));
     for (SmartComponent* icon : {mSubMenuIcon, mDeleteIcon})
     {
         const SmartComponent* source = icon == mSubMenuIcon ? mSubMenuIconTemplate : mDeleteIconTemplate;
@@ -193,6 +181,25 @@ void IMCBBrowserItem::PlaceFromTemplate(const IMCBBrowserItem& inTemplate, std::
             continue;
         icon->setBounds(ScaledReference(*source, s));
     }
+}
+
+juce::Point<double> IMCBBrowserItem::CellOrigin(double inLeft, double inWidth, double inHeight, std::int64_t inIndex,
+                                                std::uint32_t inPerRow, std::uint64_t inGaps)
+{
+    const auto horizontalGap = static_cast<double>(inGaps & 0xFFFFFFFFu);
+    const auto verticalGap = static_cast<double>(inGaps >> 32);
+    // The no-index value counts as it is: a template set up without an index
+    // lies one row (and gap) above the first item.
+    const auto i = static_cast<double>(inIndex);
+    double x = inLeft;
+    double y = inHeight * i + i * verticalGap;
+    if (inPerRow > 1)
+    {
+        const double column = std::fmod(i, static_cast<double>(inPerRow));
+        x += (horizontalGap + inWidth) * column;
+        y = (y - column * inHeight) / inPerRow;
+    }
+    return {x, y};
 }
 
 void IMCBBrowserItem::SetupFromTemplate(const IMCBBrowserItem& inTemplate, std::int64_t inIndex, std::uint64_t inGaps)

@@ -68,6 +68,11 @@ public:
     // The placement alone: the item's bounds for its index and its icons at
     // their templates' reference rectangles, all scaled by the render scale.
     void PlaceFromTemplate(const IMCBBrowserItem& inTemplate, std::int64_t inIndex, std::uint64_t inGaps);
+    // The top-left corner of entry inIndex of a column: items inWidth x inHeight
+    // (scaled) from x inLeft, inPerRow to a row, spaced by the packed gaps.
+    // The separators between the items of a row are placed from it too.
+    static juce::Point<double> CellOrigin(double inLeft, double inWidth, double inHeight, std::int64_t inIndex,
+                                          std::uint32_t inPerRow, std::uint64_t inGaps);
     static std::uint64_t PackGaps(std::uint32_t inHorizontal, std::uint32_t inVertical)
     {
         return static_cast<std::uint64_t>(inHorizontal) | (static_cast<std::uint64_t>(inVertical) << 32);

@@ -223,6 +223,14 @@ void MCBBrowserListContainer::EnsureItemsCreated(std::int64_t inIndex)
     }
 }
 
+std::uint64_t MCBBrowserListContainer::ItemGaps() const
+{
+    const auto horizontalGap = static_cast<std::uint32_t>(
+        mColumnSeparatorTemplate != nullptr ? std::floor(mColumnSeparatorTemplate->getWidth() * GetRenderScale()) : 0);
+    const auto verticalGap = static_cast<std::uint32_t>(std::max(0, GetSeparatorHeight()));
+    return IMCBBrowserItem::PackGaps(horizontalGap, verticalGap);
+}
+
 void MCBBrowserListContainer::CreateItem(std::int64_t inIndex)
 {
     if (mContent == nullptr)
@@ -238,10 +246,7 @@ void MCBBrowserListContainer::CreateItem(std::int64_t inIndex)
     // CreateSeparatorAfter puts the separators. The row separator spans the
     // whole row: spaced by its width, every item after the first of a grid
     // row would lie past the content's right edge and never be shown.
-    const auto horizontalGap = static_cast<std::uint32_t>(
-        mColumnSeparatorTemplate != nullptr ? std::floor(mColumnSeparatorTemplate->getWidth() * GetRenderScale()) : 0);
-    const auto verticalGap = static_cast<std::uint32_t>(std::max(0, GetSeparatorHeight()));
-    const std::uint64_t gaps = IMCBBrowserItem::PackGaps(horizontalGap, verticalGap);
+    const std::uint64_t gaps = ItemGaps();
     item->SetupFromTemplate(*mItemTemplate, inIndex, gaps);
     item->SetItemText(info.mDisplayName);
     item->CreateIcons(mItemTemplate.get(), info.mIsLeaf, info.mDeletable);
@@ -288,7 +293,9 @@ void MCBBrowserListContainer::CreateSeparatorAfter(std::int64_t inIndex)
     separator->CopyStyleFrom(*source, true);
     const int itemWidth =
         mItemTemplate != nullptr ? static_cast<int>(std::floor(mItemTemplate->getWidth() * GetRenderScale())) : 0;
-    separator->Place(*source, GetItemHeight(), itemWidth, perRow);
+    const double itemLeft = mItemTemplate != nullptr ? mItemTemplate->getX() * GetRenderScale() : 0.0;
+    const std::uint64_t gaps = ItemGaps();
+    separator->Place(*source, GetItemHeight(), itemWidth, perRow, itemLeft, gaps);
     if (mContent == nullptr)
         return;
     const juce::String name = separator->getName();
@@ -296,7 +303,7 @@ void MCBBrowserListContainer::CreateSeparatorAfter(std::int64_t inIndex)
     mContent->AddSmartChild(separator.release());
     if (auto* added = dynamic_cast<MCBSeparator*>(mContent->FindChild(name.toStdString(), false)))
     {
-        added->Place(*source, GetItemHeight(), itemWidth, perRow);
+        added->Place(*source, GetItemHeight(), itemWidth, perRow, itemLeft, gaps);
         added->setVisible(true);
     }
 }

@@ -106,6 +106,9 @@ private:
     void DestroyItems();
     // The content's bounds before any count: (0, 0, column width, 100).
     void SetContentFirstBounds();
+    // The spacing of the items, packed as IMCBBrowserItem::PackGaps: the
+    // column separator's width across a row, the row separator's height down.
+    std::uint64_t ItemGaps() const;
     void CreateItem(std::int64_t inIndex);
     void CreateSeparatorAfter(std::int64_t inIndex);
     int RowsPerPage() const;

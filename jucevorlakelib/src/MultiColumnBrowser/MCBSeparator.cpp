@@ -1,5 +1,7 @@
 #include "MultiColumnBrowser/MCBSeparator.h"
 
+#include "MultiColumnBrowser/IMCBBrowserItem.h"
+
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/SShared.h"
 #include "DeclarativeUI/XMLUtils.h"
@@ -56,7 +58,8 @@ void MCBSeparator::CopyStyleFrom(const MCBSeparator& inTemplate, bool inWithInde
     setName(juce::String::fromUTF8((inWithIndex ? name + "_" + std::to_string(mItemIndex) : name).c_str()));
 }
 
-void MCBSeparator::Place(const MCBSeparator& inTemplate, int inItemHeight, int inItemWidth, std::uint32_t inItemsPerRow)
+void MCBSeparator::Place(const MCBSeparator& inTemplate, int inItemHeight, int inItemWidth, std::uint32_t inItemsPerRow,
+                         double inItemLeft, std::uint64_t inGaps)
 {
     const double s = GetRenderScale();
     const auto b = inTemplate.getBounds().toDouble();
@@ -71,9 +74,16 @@ void MCBSeparator::Place(const MCBSeparator& inTemplate, int inItemHeight, int i
     int py = y;
     if (c > 1 && mIsVertical)
     {
-        const std::int64_t row = (i + 1) / c;
-        px = static_cast<int>((x + itemWidth) * ((i + 1) % c));
-        py = static_cast<int>((row - 1) * a + row * y);
+        // In the gap right of its item, on that item's row, the template's
+        // position an offset inside it. Taken from the items' own places:
+        // x = (x + w) * ((i + 1) mod C) and y = (row - 1) * h + row * y put the
+        // first row's lines one item height above the content (never seen)
+        // and every later row's beside the row above, on items spaced
+        // without the line's own width.
+        const juce::Point<double> cell =
+            IMCBBrowserItem::CellOrigin(inItemLeft, itemWidth, a, static_cast<std::int64_t>(i), inItemsPerRow, inGaps);
+        px = static_cast<int>(cell.x) + itemWidth + x;
+        py = static_cast<int>(cell.y) + y;
     }
     else if (c > 1)
         py = static_cast<int>((y + a) * ((i + 1) / c));

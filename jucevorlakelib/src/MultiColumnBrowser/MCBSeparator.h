@@ -33,8 +33,11 @@ public:
     // Takes the declared separator's look and name ("<name>_<index>" for an index).
     void CopyStyleFrom(const MCBSeparator& inTemplate, bool inWithIndex);
     // Places the separator after its item: inItemHeight and inItemWidth are
-    // scaled, inItemsPerRow the column's rows per line.
-    void Place(const MCBSeparator& inTemplate, int inItemHeight, int inItemWidth, std::uint32_t inItemsPerRow);
+    // scaled, inItemsPerRow the column's items per row; inItemLeft and inGaps
+    // are what the column places its items with (a line between the items
+    // of a row lies in the gap they leave).
+    void Place(const MCBSeparator& inTemplate, int inItemHeight, int inItemWidth, std::uint32_t inItemsPerRow,
+               double inItemLeft, std::uint64_t inGaps);
 
     const std::vector<std::string>& GetListNames() const { return mListNames; }
     bool IsVertical() const { return mIsVertical; }
