@@ -609,10 +609,10 @@ std::int32_t PlugInsMixer::SetUpSlot(SlotWorker& ioWorker, Steinberg::Vst::Proce
         record.mAuxInputs = nullptr;
         record.mAuxInputCount = 0;
     }
-    // A record serves the engines of its slot one after the other: an older
-    // engine must not inherit the lists of a newer one.
-    record.mSlotMidiOutputCount =
-        info.mInfoVersion >= 5 ? static_cast<std::uint32_t>(std::max(info.mSlotMidiOutputCount, 0)) : 0;
+    // An engine below version 5 has no slot MIDI outputs: the count stays as
+    // the record has it, whose lists are emptied before every block.
+    if (info.mInfoVersion >= 5)
+        record.mSlotMidiOutputCount = static_cast<std::uint32_t>(std::max(info.mSlotMidiOutputCount, 0));
     record.mSampleCount = inSamples;
     record.mSampleRate = mSampleRate;
     SetUpTransport(record, ioHost, info.mInfoVersion);
@@ -681,10 +681,6 @@ std::int32_t PlugInsMixer::SetUpSlot(SlotWorker& ioWorker, Steinberg::Vst::Proce
 void PlugInsMixer::ForwardNoteOffs(SlotWorker& ioWorker, PresetTransitionState& ioTransition)
 {
     const SlotWorker& main = mWorkers[0];
-    // A current engine that is not set up this block (paused, busy) left the
-    // record of an earlier block: its note-offs were forwarded already.
-    if (!main.mActive)
-        return;
     const ProcessDataWithBuffers& current = *main.mRecord;
     for (int i = 0; i < current.mMidiEventCount; ++i)
     {

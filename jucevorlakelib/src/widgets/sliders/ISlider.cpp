@@ -620,6 +620,10 @@ void ISlider::mouseUp(const juce::MouseEvent& inEvent)
                     break;
                 case kReleaseValue:
                 {
+                    // Before the height is known (no children loading ran) the
+                    // marker keeps its loaded size: 8 x height / 0 is an infinite
+                    // marker, whose centre would put the cursor at a garbage or
+                    // NaN screen position.
                     const float scale = mLoadedHeight > 0 ? static_cast<float>(getHeight()) / mLoadedHeight : 1.0f;
                     const juce::Point<float> centre = GetMarkerBounds(GetShownValue(), 8.0f * scale).getCentre();
                     const float moved = inEvent.getMouseDownPosition().toFloat().getDistanceFrom(inEvent.position);
