@@ -186,6 +186,22 @@ TEST_F(UIBuilderTest, TheViewBackgroundCoversWhatTheBufferHeld)
         EXPECT_EQ(reused.getPixelAt(at.x, at.y), juce::Colour(0xFF2A2A2A)) << at.toString();
 }
 
+// The components node's own looks are the view's: painted over the opaque
+// fill, the colour set at construction when the file gives none.
+TEST_F(UIBuilderTest, TheViewPaintsTheLooksOfItsComponentsNode)
+{
+    ASSERT_TRUE(Build("<components/>")) << Error();
+    EXPECT_EQ(mRoot->GetLookColour(SmartComponent::kBackgroundColour, SmartComponent::kNormalLook),
+              juce::Colour(0xFF2A2A2Au));
+    ASSERT_TRUE(Build(R"(<components x="0" y="0" w="200" h="100" bg-color="#FF203040"/>)")) << Error();
+    juce::Image image(juce::Image::RGB, 200, 100, false);
+    {
+        juce::Graphics g(image);
+        mRoot->paintEntireComponent(g, true);
+    }
+    EXPECT_EQ(image.getPixelAt(50, 50), juce::Colour(0xFF203040));
+}
+
 // The controller owns the view component and may delete it first.
 TEST_F(UIBuilderTest, ABaseViewOutlivingItsViewComponentLeavesItAlone)
 {

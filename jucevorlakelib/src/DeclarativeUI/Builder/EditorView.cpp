@@ -67,6 +67,9 @@ ViewComp::ViewComp(const juce::String& inName)
     // frame clock): while the GUI has one, frames come at the frame rate.
     mRenderContext->SetContinuousRepaintHooks([this] { return mOpenGLBackground.load() != nullptr; },
                                               [this](bool inOn) { SwitchContinuousRepaint(inOn); });
+    // At full alpha, as PaintContent fills: 0xEE over that fill would paint
+    // the view a shade darker than its own grey.
+    SetLookColour(kBackgroundColour, kNormalLook, juce::Colour(0xEE2A2A2Au).withAlpha(1.0f));
     setOpaque(true);
 }
 
@@ -91,6 +94,10 @@ void ViewComp::PaintContent(juce::Graphics& ioGraphics)
     // buffer last held, often another part of the editor, which shows as a
     // ghost picture behind the widgets (a plainly wrong picture).
     ioGraphics.fillAll(juce::Colour(0xEE2A2A2Au).withAlpha(1.0f));
+    // Then the root's own looks: its background colour (the GUI file's on
+    // its components node, else the one set at construction), image and
+    // border.
+    SmartComponent::PaintContent(ioGraphics);
 }
 
 void ViewComp::SetShowRepaintZones(bool inShow)
@@ -447,7 +454,11 @@ void ViewComp::renderOpenGL()
     }
     // While views are built into the tree the frame keeps what it showed:
     // the build changes child lists the frame would walk and points the view
-    // at a background whose widget is not finished.
+    // at a background whose widget is not finished. Rendering switched off
+    // holds the background too: it covers the whole frame, so drawn without
+    // the tree after it the widgets would vanish from the editor until
+    // rendering comes back (and, its clock advanced only by the frames that
+    // are skipped, it would repeat its last picture anyway).
     if (!mRenderingEnabled.load() || !isVisible() || IsDrawingSuspended() || mRenderContext->GetViewBuildFlag() != 0)
         return;
     if (mBaseView != nullptr && !mBaseView->CanRenderOpenGL())
