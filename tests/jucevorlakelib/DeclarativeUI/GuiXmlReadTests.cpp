@@ -81,7 +81,10 @@ TEST_F(GuiXmlReadTest, ABrokenFileIsReportedEachTime)
         EXPECT_FALSE(mBuilder->BuildUI(path, {}, {}, true, nullptr));
         EXPECT_NE(mBuilder->GetLastError().find("[XML] Error on parse file "), std::string::npos)
             << mBuilder->GetLastError();
-        EXPECT_NE(mBuilder->GetLastError().find("broken.xml"), std::string::npos) << mBuilder->GetLastError();
+        // The parser's own message names the file too (it is the only name a
+        // broken file that the outer message does not name is given).
+        EXPECT_NE(mBuilder->GetLastError().find("Failed to parse file: " + path), std::string::npos)
+            << mBuilder->GetLastError();
         NewRoot();
     }
     Write("broken.xml", R"(<rootnode><components><probe title="X" x="0" y="0" w="5" h="5"/></components></rootnode>)");

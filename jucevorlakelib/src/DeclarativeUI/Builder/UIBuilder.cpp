@@ -39,6 +39,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
@@ -858,7 +859,7 @@ void UIBuilder::DumpUsedComponents()
 std::shared_ptr<const XmlDocument> UIBuilder::ReadGuiDocument(const std::string& inPath)
 {
     std::string text = ReadFileToStringW(std::filesystem::path(inPath));
-    return text.empty() ? nullptr : ParseXmlString(std::move(text), false);
+    return text.empty() ? nullptr : ParseXmlString(std::move(text), false, inPath);
 }
 
 std::shared_ptr<const XmlDocument> UIBuilder::ParseGuiXmlFile(const std::string& inPath, int& outVersion)
@@ -2744,8 +2745,14 @@ std::unique_ptr<ISmartComponentListener> UIBuilder::CreateBuiltInAction(const Fa
     if (tag == "param_changed_notifier")
     {
         const ParametersAttributes record = ReadParametersAttributes(&inNode, inTitle, mShared);
-        const auto interval = static_cast<int>(XMLUtils::GetAttributeWithMax<double>("timer-interval", &inNode, nullptr,
-                                                                                     1500.0, mShared.mDoubleConstants));
+        const double read =
+            XMLUtils::GetAttributeWithMax<double>("timer-interval", &inNode, nullptr, 1500.0, mShared.mDoubleConstants);
+        // Truncated inside the int range: a damaged file's "1e12" or NaN cast
+        // as it is would be undefined behaviour (any interval, or a crash).
+        const int interval =
+            std::isnan(read) ? 1500
+                             : static_cast<int>(std::clamp(read, static_cast<double>(std::numeric_limits<int>::min()),
+                                                           static_cast<double>(std::numeric_limits<int>::max())));
         return std::make_unique<ParamChangedNotifier>(inTitle, this, record.mParamIds, interval);
     }
     PlaceholderComponent::LogOnce("action", tag, inTag.mClass);

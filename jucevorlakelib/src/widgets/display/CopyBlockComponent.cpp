@@ -192,7 +192,9 @@ void RegisterCopyBlockWidget()
 {
     UIBuilder::RegisterWidgetCreator(
         "copyblockcomp", [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle, bool& ioChildren) {
-            // Its child elements are its index names and parameters, no widgets.
+            // Its child elements are its index names and parameters, no widgets:
+            // built as widgets, its "index-names" child would end every build
+            // of a file that has the widget with "Node not existing index-names".
             ioChildren = false;
             return CopyBlockComponent::Create(ioBuilder, inNode, inTitle);
         });
