@@ -53,8 +53,10 @@ std::string Join(const std::vector<std::string>& inParts)
 Tooltip::Tooltip()
 {
     // The editor's look (the default while a plug-in is open) fills bubbles
-    // white and writes tooltip text in light grey, which cannot be read
-    // there: the bubble keeps the toolkit's dark body and white text.
+    // white and writes tooltip text in light grey: in it every help text
+    // would be all but invisible (a help bubble the user cannot read, a
+    // plainly wrong result). The bubble keeps the toolkit's dark body and
+    // white text.
     setLookAndFeel(&mBubbleLook);
     setAlwaysOnTop(true);
     // The bubble draws without its drop shadow.

@@ -31,9 +31,12 @@ class MessageManagerControlled;
 // A small bubble window with one wrapped, centred text at 14 points, placed
 // next to the component it describes (as the screen shows it, zoomed or not).
 //
-// A desktop that cannot show through a window (no compositing manager) would
-// show the bubble's window around its rounded body and pointer as a black
-// frame: there the window is the body alone, opaque, and painted whole.
+// The bubble's window is flagged semi-transparent where the desktop can show
+// through it: flagged only 0x402, its corners around the rounded body and
+// pointer are painted black over whatever lies beneath (a plainly wrong
+// picture over the host's window). A desktop that cannot show through a
+// window (no compositing manager) would show that black frame anyway: there
+// the window is the body alone, opaque, and painted whole.
 class Tooltip : public juce::BubbleComponent, private juce::Timer
 {
 public:
