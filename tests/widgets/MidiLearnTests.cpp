@@ -46,7 +46,8 @@ protected:
     float Cont() { return Value("Cont"); }
     static void Learn(IViewControlled& ioWidget, bool inOn, int inIndex = -1)
     {
-        ioWidget.GetMidiAssignable(inIndex)->SetLearning(inOn);
+        (inIndex < 0 ? ioWidget.GetMidiAssignable() : ioWidget.GetMidiAssignableAt(static_cast<std::size_t>(inIndex)))
+            ->SetLearning(inOn);
     }
     // An opaque one-colour picture of 20 x 20 pixels.
     std::string MakeImage(const std::string& inName, juce::Colour inColour)

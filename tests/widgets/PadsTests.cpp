@@ -273,10 +273,10 @@ TEST_F(PadsTest, PinDragsRelativelyResetsAndTellsItsValues)
     EXPECT_TRUE(info[0].mNumericText.empty() && info[0].mUnitText.empty());
 
     // A double click on the parent resets both values, unless MIDI learn is on.
-    pin.GetMidiAssignable(0)->SetLearning(true);
+    pin.GetMidiAssignableAt(0)->SetLearning(true);
     area.mouseDoubleClick(MouseAt(area, 1, 1));
     EXPECT_FLOAT_EQ(Value("DX"), 0.5f);
-    pin.GetMidiAssignable(0)->SetLearning(false);
+    pin.GetMidiAssignableAt(0)->SetLearning(false);
     area.mouseDoubleClick(MouseAt(area, 1, 1));
     EXPECT_FLOAT_EQ(Value("DX"), 0.25f);
     EXPECT_FLOAT_EQ(Value("DY"), 0.75f);

@@ -402,7 +402,7 @@ TEST_F(SliderFeatureTest, ADragIsOneGestureOnTheParameterItMoves)
             Set(name, 0.2f);
         events.clear();
         ISlider& slider = Slider(c.mSlider);
-        slider.GetMidiAssignable(0)->SetLearning(c.mLearning);
+        slider.GetMidiAssignableAt(0)->SetLearning(c.mLearning);
         const auto held = [](int inMods) {
             return juce::ModifierKeys(inMods | juce::ModifierKeys::leftButtonModifier);
         };
@@ -422,7 +422,7 @@ TEST_F(SliderFeatureTest, ADragIsOneGestureOnTheParameterItMoves)
             }
         EXPECT_EQ(gestures, c.mGestures) << c.mWhat;
         EXPECT_EQ(writes, c.mWrites) << c.mWhat;
-        slider.GetMidiAssignable(0)->SetLearning(false);
+        slider.GetMidiAssignableAt(0)->SetLearning(false);
     }
 }
 
@@ -663,11 +663,11 @@ TEST_F(SliderFeatureTest, ALearnClickLeavesTheFeaturesParametersAlone)
         ISlider& slider = Slider(title);
         Set(main, 0.0f);
         Set(watched, 1.0f);
-        slider.GetMidiAssignable(0)->SetLearning(true);
+        slider.GetMidiAssignableAt(0)->SetLearning(true);
         const auto held = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier);
         slider.mouseDown(MouseEventAt(slider, 10, 100, held, 10, 100));
         slider.mouseUp(MouseEventAt(slider, 10, 100, {}, 10, 100));
-        slider.GetMidiAssignable(0)->SetLearning(false);
+        slider.GetMidiAssignableAt(0)->SetLearning(false);
         EXPECT_FLOAT_EQ(Value(watched), 1.0f);
         EXPECT_FLOAT_EQ(Value(main), 0.0f);
     }

@@ -408,6 +408,31 @@ TEST_F(SwitchedParameterTest, ListOperations)
     EXPECT_EQ(mModel.GetLearnSelection(), -1);
 }
 
+// The learn records: by parameter id the first entry bound to it, else the
+// first entry; without an id the entry the widget shows.
+TEST_F(SwitchedParameterTest, LearnRecordsAreFoundByParameterIdOrByTheShownEntry)
+{
+    SmartComponent& widget = BuildFader({"Level", "Cutoff", "Shape"});
+    auto& view = dynamic_cast<IViewControlled&>(widget);
+    const struct
+    {
+        int mAsked;
+        int mFound;
+    } cases[] = {{mCutoff, mCutoff}, {mShape, mShape}, {mLevel, mLevel}, {mDrive, mLevel}, {-1, mLevel}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mAsked);
+        const MidiAssignable* assignable = view.GetMidiAssignable(c.mAsked);
+        ASSERT_NE(assignable, nullptr);
+        EXPECT_EQ(assignable->mParamId, c.mFound);
+    }
+    CallSlot<void(int)>(widget, "SwitchParam", 2);
+    ASSERT_NE(view.GetMidiAssignable(), nullptr);
+    EXPECT_EQ(view.GetMidiAssignable()->mParamId, mShape);
+    EXPECT_EQ(view.GetMidiAssignableAt(1), view.GetMidiAssignable(mCutoff));
+    EXPECT_EQ(view.GetMidiAssignableAt(3), nullptr);
+}
+
 // A widget that describes its parameter its own way (a title, a value text,
 // an item count of its own): the tooltip lines, the discrete checks and
 // writes and "ResetParam" read what it describes.

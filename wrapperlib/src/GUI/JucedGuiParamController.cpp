@@ -364,7 +364,7 @@ MidiAssignable* JucedGuiParamController::OwnMidiAssignable() const
     const auto& entries = mView->GetEntries();
     for (std::size_t i = 0; i < entries.size(); ++i)
         if (entries[i].mController.get() == static_cast<const IBoundParameterController*>(this))
-            return mView->GetMidiAssignable(static_cast<int>(i));
+            return mView->GetMidiAssignableAt(i);
     return nullptr;
 }
 

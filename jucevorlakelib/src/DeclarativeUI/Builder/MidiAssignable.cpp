@@ -130,35 +130,46 @@ bool MidiAssignable::PaintAssignOverlay(juce::Graphics& ioGraphics) const
     return true;
 }
 
-// Without an index, the entry the widget shows: every caller paints or
-// learns for the parameter on display, and the first entry's assignment on a
-// widget switched to another parameter would paint a learn state that is not
-// the edited parameter's, and learn a controller onto a parameter the user
-// does not see.
-MidiAssignable* IViewControlled::GetMidiAssignable(int inIndex)
+// Without an id, the entry the widget shows: every caller paints or learns
+// for the parameter on display, and the first entry's assignment on a widget
+// switched to another parameter would paint a learn state that is not the
+// edited parameter's, and learn a controller onto a parameter the user does
+// not see.
+MidiAssignable* IViewControlled::GetMidiAssignable()
 {
-    ParamControllerEntry* entry = nullptr;
-    if (inIndex >= 0)
-    {
-        if (static_cast<std::size_t>(inIndex) < mEntries.size())
-            entry = &mEntries[static_cast<std::size_t>(inIndex)];
-    }
-    else if (const IBoundParameterController* shown = GetShownController())
-    {
-        const auto found = std::find_if(mEntries.begin(), mEntries.end(), [shown](const ParamControllerEntry& inEntry) {
-            return inEntry.mController.get() == shown;
-        });
-        entry = found == mEntries.end() ? nullptr : &*found;
-    }
-    if (entry == nullptr)
+    const IBoundParameterController* shown = GetShownController();
+    if (shown == nullptr)
         return nullptr;
+    const auto found = std::find_if(mEntries.begin(), mEntries.end(), [shown](const ParamControllerEntry& inEntry) {
+        return inEntry.mController.get() == shown;
+    });
+    return found == mEntries.end() ? nullptr : PrepareMidiAssignable(*found);
+}
+
+MidiAssignable* IViewControlled::GetMidiAssignable(int inParamId)
+{
+    if (mEntries.empty())
+        return nullptr;
+    const auto found = std::find_if(mEntries.begin(), mEntries.end(), [inParamId](const ParamControllerEntry& inEntry) {
+        return inEntry.mParamId == inParamId;
+    });
+    return PrepareMidiAssignable(found == mEntries.end() ? mEntries.front() : *found);
+}
+
+MidiAssignable* IViewControlled::GetMidiAssignableAt(std::size_t inIndex)
+{
+    return inIndex < mEntries.size() ? PrepareMidiAssignable(mEntries[inIndex]) : nullptr;
+}
+
+MidiAssignable* IViewControlled::PrepareMidiAssignable(ParamControllerEntry& ioEntry)
+{
     // A widget whose creator registered nothing for MIDI learn still knows
     // its component and parameter.
-    MidiAssignable& assignable = entry->mMidiAssignable;
-    if (assignable.mComponent == nullptr && entry->mController != nullptr)
+    MidiAssignable& assignable = ioEntry.mMidiAssignable;
+    if (assignable.mComponent == nullptr && ioEntry.mController != nullptr)
     {
         assignable.mComponent = mComponent;
-        assignable.mParamId = entry->mParamId;
+        assignable.mParamId = ioEntry.mParamId;
         // The builder that made the binding knows the MIDI assignment manager.
         if (assignable.mOwner == nullptr)
             if (const auto* builder = dynamic_cast<const UIBuilder*>(mGenerator))
@@ -167,7 +178,7 @@ MidiAssignable* IViewControlled::GetMidiAssignable(int inIndex)
                 if (assignable.mOwner != nullptr)
                     assignable.mOwner->AddAssignable(mComponent, assignable.mParamId);
             }
-        assignable.UpdateFromParameter(entry->mController.get());
+        assignable.UpdateFromParameter(ioEntry.mController.get());
     }
     return &assignable;
 }
@@ -187,7 +198,8 @@ bool IViewControlled::OfferPressToController(bool inRightButton, int inIndex)
     // A widget that stands for a macro in MIDI learn offers the macro's parameter.
     IBoundParameterController* chosen = mMacroController != nullptr ? mMacroController.get() : controller;
     // The learn record first: a binding registered late joins MIDI learn here.
-    const MidiAssignable* assignable = GetMidiAssignable(inIndex);
+    const MidiAssignable* assignable =
+        inIndex >= 0 ? GetMidiAssignableAt(static_cast<std::size_t>(inIndex)) : GetMidiAssignable();
     const bool taken = chosen->OnMouseDown(inRightButton, false);
     return taken || (assignable != nullptr && assignable->IsLearning());
 }

@@ -367,14 +367,16 @@ public:
 
     const std::vector<ParamControllerEntry>& GetEntries() const { return mEntries; }
     // The MIDI-learn state of the entry a single-value widget shows and edits
-    // (as GetShownController picks it), else of entry inIndex; null when
-    // nothing is bound.
-    // Keyed by the entry's place in the list, not by parameter id, and null
-    // (never an exception) when the list is empty or the index is out of it:
-    // every caller is paint or mouse code that draws or skips an overlay, and
-    // a throw there would escape a paint call. Keying by id instead would
-    // change which entry's learn overlay a multi-parameter widget paints.
-    MidiAssignable* GetMidiAssignable(int inIndex = -1);
+    // (as GetShownController picks it); null when nothing is bound.
+    MidiAssignable* GetMidiAssignable();
+    // The MIDI-learn state of the first entry bound to inParamId, else of the
+    // first entry. Null, never an exception, for an empty list: every caller
+    // is paint or mouse code that draws or skips an overlay, and a throw
+    // there would escape a paint call and end the host.
+    MidiAssignable* GetMidiAssignable(int inParamId);
+    // The MIDI-learn state of entry inIndex of the list (null outside it), for
+    // callers that walk the entries.
+    MidiAssignable* GetMidiAssignableAt(std::size_t inIndex);
     bool HasController() const { return mHasController; }
     // The widget is a graphical control (a knob, fader or bar drawn for its
     // value) rather than a number to type in.
@@ -461,6 +463,9 @@ private:
     auto ReadActiveEntries(Read inRead) const;
     bool RegisterNamedSlot(Slots& ioSlots, std::string_view inName);
     bool RegisterNamedSignal(Signals& ioSignals, std::string_view inName);
+    // The entry's learn record, joined to the component, parameter and MIDI
+    // assignment manager on first use.
+    MidiAssignable* PrepareMidiAssignable(ParamControllerEntry& ioEntry);
 
     int mCurrentIndex = -1;
     std::vector<ParamControllerEntry> mEntries;

@@ -301,7 +301,7 @@ juce::Colour ISlider::GetAssignOverlayColour(int inParamId)
     for (std::size_t i = 0; i < entries.size(); ++i)
         if (entries[i].mParamId == inParamId && entries[i].mController != nullptr)
         {
-            const MidiAssignable* assignable = GetMidiAssignable(static_cast<int>(i));
+            const MidiAssignable* assignable = GetMidiAssignableAt(i);
             return assignable != nullptr ? assignable->GetAssignOverlayColour() : juce::Colour(kUnsetColour);
         }
     return juce::Colour(kUnsetColour);
@@ -514,7 +514,7 @@ void ISlider::SliderMouseDown(const juce::MouseEvent& inEvent)
     for (std::size_t i = 0; i < GetEntries().size() && !learning; ++i)
     {
         const MidiAssignable* assignable =
-            GetEntries()[i].mController ? GetMidiAssignable(static_cast<int>(i)) : nullptr;
+            GetEntries()[i].mController ? GetMidiAssignableAt(i) : nullptr;
         learning = assignable != nullptr && assignable->IsLearning();
     }
     int paramId = GetMainParamId();
