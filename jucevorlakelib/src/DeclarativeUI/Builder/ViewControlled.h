@@ -35,7 +35,11 @@ public:
     // it is bound to none (a parameter of the plug-in's own).
     virtual int GetEngineParamIndex() const { return -1; }
     // A name shown for the parameter (a tooltip's) with each macro it names
-    // ("Macro 1") read by the macro's own name; as given by default.
+    // ("Macro 1") read by the macro's own name; as given by default. The
+    // tooltip lines pass their display name through it: once the user has
+    // named a macro, its knob, the host and the macro panel show that name,
+    // and a help bubble saying "Macro 1" would name a control by a label
+    // seen nowhere else (a plainly wrong result).
     virtual std::string WithMacroNames(const std::string& inText) const { return inText; }
     // The name a list of parameters from all over the editor shows: the one
     // the host shows, with the parameter's group ("Op 1 Filter Frequency").
