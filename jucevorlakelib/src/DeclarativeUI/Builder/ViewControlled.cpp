@@ -273,6 +273,9 @@ std::string IViewControlled::GetValueText(int inParamId)
 const ParamControllerEntry* IViewControlled::TooltipValueEntry(const ParamControllerEntry& inShown) const
 {
     // The value text may come from another bound parameter the widget names.
+    // A named id that no bound entry has reports the shown entry's value: read
+    // as it is, its missing controller would throw out of the hover handling
+    // and end the host.
     const int valueId = GetTooltipParamId();
     if (valueId != -1 && mCurrentIndex == -1)
         for (const ParamControllerEntry& other : mEntries)
