@@ -105,8 +105,11 @@ TEST_F(GuiXmlReadTest, ABrokenFileIsReportedEachTime)
                    std::string::npos;
         });
         ASSERT_NE(hint, texts.end());
-        // The hint alone, as its sibling " Error on opening XML document " is.
-        EXPECT_EQ(*hint, " Error parsing the XML document, you might have too many closing brackets " + path);
+        // The hint with the place it was written, then the file.
+        EXPECT_NE(hint->find("UIBuilder.cpp:"), std::string::npos) << *hint;
+        EXPECT_NE(hint->find(" Error parsing the XML document, you might have too many closing brackets " + path),
+                  std::string::npos)
+            << *hint;
         const auto error = std::find_if(texts.begin(), texts.end(), [](const std::string& inText) {
             return inText.find("[XML] Error on parse file ") != std::string::npos;
         });

@@ -483,9 +483,8 @@ TEST_F(UIBuilderTest, ResolutionsPickImagesAndStoreTheSize)
 // same scale. Nothing is zoomed.
 // The root's size for a name without a number, and for one the list lacks:
 // each said as what it is, the root left at its size; so is selecting a name
-// the list lacks (the empty name only resizes). A name the list lacks is said in a
-// located line; a name without a number in the plain line a support reader
-// searches for.
+// the list lacks (the empty name only resizes). Each line says where it was
+// written.
 TEST_F(UIBuilderTest, ARootSizeForAnUnusableResolutionNameIsLogged)
 {
     ASSERT_TRUE(Build(R"(<resolutions><r name="50%" w="400" h="300"/><r name="100%" w="800" h="600"/>
@@ -521,8 +520,8 @@ TEST_F(UIBuilderTest, ARootSizeForAnUnusableResolutionNameIsLogged)
         ASSERT_EQ(found.size(), 1u);
         EXPECT_EQ(found[0].mCategory, "gui");
         EXPECT_EQ(found[0].mLevel, "error");
-        const bool located = c.mLine.find("not found") != std::string::npos;
-        EXPECT_EQ(found[0].mText.find("UIBuilder.cpp:") != std::string::npos, located) << found[0].mText;
+        // Each says where it was written.
+        EXPECT_NE(found[0].mText.find("UIBuilder.cpp:"), std::string::npos) << found[0].mText;
         EXPECT_EQ(mRoot->getWidth(), 800);
     }
 

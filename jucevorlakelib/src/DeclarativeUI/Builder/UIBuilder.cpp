@@ -778,8 +778,8 @@ bool UIBuilder::BuildUIFromXML(const std::string& inPath, const XmlNode* inCompo
         const std::string_view text(error.what());
         if (text == "expected element name" ||
             text.find("with message: \"expected element name\"") != std::string_view::npos)
-            CLog::Write("gui", kLogError, " Error parsing the XML document, you might have too many closing brackets ",
-                        mGuiXmlPath);
+            CLog::Write("gui", kLogError, KYV_LOG_HERE,
+                        " Error parsing the XML document, you might have too many closing brackets ", mGuiXmlPath);
         mLastError = "[XML] Error on parse file " + RelativeToResources(mCurrentFile) + " : " + error.what();
         CLog::Write("gui", kLogError, mLastError);
         result = false;
@@ -1405,7 +1405,7 @@ void UIBuilder::UpdateRootCompSize()
     const std::optional<int> zoom = ResolutionNumber(mShared.mCurrentResolution);
     if (!zoom)
     {
-        CLog::Write("gui", kLogError, "Resolution ", mShared.mCurrentResolution,
+        CLog::Write("gui", kLogError, KYV_LOG_HERE, "Resolution ", mShared.mCurrentResolution,
                     " Invalid name, should be of type 90% ");
         return;
     }
