@@ -311,6 +311,22 @@ TEST_F(TopLevelTest, ReferencePlacementFollowsTheReferenceAndFailuresKeepThePlac
     EXPECT_EQ(popup.getPosition(), juce::Point<int>(40, 40));
 }
 
+// Coordinates the file gives a popup hold at every opening, also after a close.
+TEST_F(TopLevelTest, AFilesExplicitPlacementHoldsAfterAClose)
+{
+    ASSERT_TRUE(BuildWithShared({}, R"(<smartcomponent title="Anchor" x="20" y="100" w="40" h="20"/>
+        <toplevel title="T" x="0" y="0" w="80" h="40" rf-container-ref="Anchor" rf-x="100" rf-y="30"/>)"))
+        << Error();
+    auto& popup = TopLevel();
+    for (int opening = 0; opening < 2; ++opening)
+    {
+        SCOPED_TRACE(opening);
+        popup.OpenComponent();
+        EXPECT_EQ(popup.getPosition(), juce::Point<int>(100, 30));
+        popup.CloseComponent();
+    }
+}
+
 // The options, the overlay switch and the close button take the GUI file's
 // constants as well as 0 and 1.
 TEST_F(TopLevelTest, BooleansTakeTheFilesConstants)

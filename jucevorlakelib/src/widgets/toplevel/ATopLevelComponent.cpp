@@ -146,6 +146,7 @@ void ATopLevelComponent::InitAfterAllGUILoaded(SShared& ioShared)
     }
     if (!mReferencePosition.mReferences.empty() && mReferencePosition.mChangeCompPos)
         mReferencePosition.InitRefPosition(*this);
+    mOpeningReferencePosition = mReferencePosition;
 }
 
 namespace
@@ -173,6 +174,9 @@ bool PlaceByReference(ATopLevelComponent& ioComponent)
         }
         else
             position.ComputeAlignedPosition(ioComponent);
+        // A parent of no width or height keeps the pixels: the fraction
+        // would be infinite or NaN, and its conversion back to a pixel
+        // position undefined.
         if (pw > 0.0f)
             position.mRelativeX /= pw;
         if (ph > 0.0f)
@@ -256,8 +260,10 @@ void ATopLevelComponent::CloseComponent()
     }
     setVisible(false);
     // The file's placement is in force again: an owner that places the
-    // component in code does so at every opening.
-    mReferencePosition = mXmlReferencePosition;
+    // component in code does so at every opening. As the build set it up:
+    // the file's own copy has its explicit coordinates still in pixels and
+    // unmarked, and would open the popup above its reference instead.
+    mReferencePosition = mOpeningReferencePosition;
 }
 
 void ATopLevelComponent::LayoutChildren()

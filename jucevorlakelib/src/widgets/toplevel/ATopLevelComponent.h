@@ -92,6 +92,9 @@ private:
     bool mDisableTransparentOverlay = false;
     bool mStartsClosed = false;
     ReferencePosition mXmlReferencePosition;
+    // The file's placement as the build put it in force (explicit
+    // coordinates taken as fractions of the parent): what a close restores.
+    ReferencePosition mOpeningReferencePosition;
 };
 
 struct WindowAttribute
