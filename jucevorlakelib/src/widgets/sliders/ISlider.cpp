@@ -513,8 +513,7 @@ void ISlider::SliderMouseDown(const juce::MouseEvent& inEvent)
     bool learning = false;
     for (std::size_t i = 0; i < GetEntries().size() && !learning; ++i)
     {
-        const MidiAssignable* assignable =
-            GetEntries()[i].mController ? GetMidiAssignableAt(i) : nullptr;
+        const MidiAssignable* assignable = GetEntries()[i].mController ? GetMidiAssignableAt(i) : nullptr;
         learning = assignable != nullptr && assignable->IsLearning();
     }
     int paramId = GetMainParamId();
