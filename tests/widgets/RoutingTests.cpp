@@ -451,6 +451,19 @@ TEST_F(StompsTest, EachSlotPaintsTheEffectItHolds)
     EXPECT_EQ(after.getPixelAt(145, 20), juce::Colour(0xFFFF0000u));
 }
 
+// The markers are the parameters the file names so: one written by its id is
+// an ordinary parameter, and starts no batch.
+TEST_F(StompsTest, AMarkerWrittenByItsIdIsNoMarker)
+{
+    std::string node = Node(2);
+    const std::string start = R"(param="Start Loading Stomps")";
+    node.replace(node.find(start), start.size(),
+                 "param=\"" + std::to_string(mModel.FindId("Start Loading Stomps")) + "\"");
+    ASSERT_TRUE(Build(node)) << Error();
+    mModel.SetValue(mModel.FindId("Start Loading Stomps"), 1.0f, true);
+    EXPECT_FALSE(Get<Stomps>("S").IsLoading());
+}
+
 TEST_F(StompsTest, ABatchFillsEmptySlotsAndResetsUnusedEffects)
 {
     ASSERT_TRUE(Build(Node(3, R"(empty-index="0")"))) << Error();

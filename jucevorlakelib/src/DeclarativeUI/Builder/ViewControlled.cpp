@@ -755,17 +755,20 @@ const XmlAttribute* OwnAttribute(const XmlNode* inNode, const char* inName)
 
 // (matched index, matched)
 std::pair<std::size_t, bool> ReadMultipleParams(const XmlNode& inChild, std::string_view inNodeLabel, SShared& ioShared,
-                                                std::vector<int>& ioIds, std::vector<std::string>& ioTitles)
+                                                std::vector<int>& ioIds, std::vector<std::string>& ioTitles,
+                                                std::vector<std::string>& ioNames)
 {
     const XmlAttribute* param = OwnAttribute(&inChild, "param");
     if (param == nullptr)
         XMLUtils::ThrowRequiredAttribute("param", {});
     bool internal = false;
-    const int id = ResolveParamId(inNodeLabel, ioShared, Expand(ioShared, XmlValue(param)), internal);
+    const std::string name = Expand(ioShared, XmlValue(param));
+    const int id = ResolveParamId(inNodeLabel, ioShared, name, internal);
     const XmlAttribute* titleAttribute = OwnAttribute(&inChild, "title");
     if (titleAttribute == nullptr)
     {
         ioIds.push_back(id);
+        ioNames.push_back(name);
         return {0, false};
     }
     const std::string title = Expand(ioShared, XmlValue(titleAttribute));
@@ -777,15 +780,17 @@ std::pair<std::size_t, bool> ReadMultipleParams(const XmlNode& inChild, std::str
     {
         const auto index = static_cast<std::size_t>(it - ioTitles.begin());
         ioIds[index] = id;
+        ioNames[index] = name;
         return {index, true};
     }
     ioTitles.push_back(title);
     ioIds.push_back(id);
+    ioNames.push_back(name);
     return {0, false};
 }
 
 void CollectChildParams(const XmlNode* inNode, std::string_view inNodeLabel, SShared& ioShared, std::vector<int>& ioIds,
-                        std::vector<std::string>& ioTitles)
+                        std::vector<std::string>& ioTitles, std::vector<std::string>& ioNames)
 {
     const XmlNode* passes[2] = {ioShared.GetStyleNode(inNode), inNode};
     for (int pass = 0; pass < 2; ++pass)
@@ -799,14 +804,15 @@ void CollectChildParams(const XmlNode* inNode, std::string_view inNodeLabel, SSh
                 const std::string_view name = XmlName(&child);
                 if (name == "multiple_params")
                 {
-                    const auto [index, matched] = ReadMultipleParams(child, inNodeLabel, ioShared, ioIds, ioTitles);
+                    const auto [index, matched] =
+                        ReadMultipleParams(child, inNodeLabel, ioShared, ioIds, ioTitles, ioNames);
                     if (pass == 1 && matched && index >= before)
                         KYV_THROW("Component ", inNodeLabel,
                                   " : There are multiple_params nodes sharing the same title, this seems to be a "
                                   "typo.");
                 }
                 else if (name == "params")
-                    CollectChildParams(&child, inNodeLabel, ioShared, ioIds, ioTitles);
+                    CollectChildParams(&child, inNodeLabel, ioShared, ioIds, ioTitles, ioNames);
             },
             0);
     }
@@ -886,9 +892,10 @@ ParametersAttributes ReadParametersAttributes(const XmlNode* inNode, std::string
             ParamAttribute one = ReadParamAttribute(inNode, inNodeLabel, pattern, ioShared);
             record.mParamIds.push_back(one.mParamId);
             record.mTitles.push_back(one.mParamName);
+            record.mParamNames.push_back(one.mParamName);
         }
     }
-    CollectChildParams(inNode, inNodeLabel, ioShared, record.mParamIds, record.mTitles);
+    CollectChildParams(inNode, inNodeLabel, ioShared, record.mParamIds, record.mTitles, record.mParamNames);
     if (const XmlAttribute* main = OwnAttribute(inNode, "param"))
         static_cast<ParamAttribute&>(record) = ReadParamAttribute(inNode, inNodeLabel, main, ioShared);
     else if (!record.mParamIds.empty())

@@ -512,6 +512,8 @@ struct ParametersAttributes : ParamAttribute
 {
     std::vector<int> mParamIds;
     std::vector<std::string> mTitles;
+    // The parameters' names as the file writes them, one per entry of mParamIds.
+    std::vector<std::string> mParamNames;
     bool mParamTooltip = true;
     int mParamTooltipPopup = 2;
     bool mParamTooltipDesc = true;

@@ -29,7 +29,7 @@ int RequiredInt(const XmlNode& inNode, const char* inName)
 } // namespace
 
 Stomps::Stomps(const std::string& inName, IViewControllerGenerator* inGenerator, const std::vector<int>& inParamIds,
-               int inSlotCount)
+               const std::vector<std::string>& inParamNames, int inSlotCount)
     : SmartComponent(inName), IViewControlled(inGenerator, inParamIds, this), mSlotCount(inSlotCount)
 {
     // Every slot reads its own parameter: more slots than parameters would
@@ -39,15 +39,13 @@ Stomps::Stomps(const std::string& inName, IViewControllerGenerator* inGenerator,
                   " parameters listed");
     mSlotWidgets.resize(static_cast<std::size_t>(mSlotCount));
     mSlotParams.assign(inParamIds.begin(), inParamIds.begin() + mSlotCount);
-    for (const ParamControllerEntry& entry : GetEntries())
+    for (std::size_t i = 0; i < inParamIds.size() && i < inParamNames.size(); ++i)
     {
-        if (entry.mController == nullptr)
-            continue;
-        const std::string name = entry.mController->GetName();
+        const std::string& name = inParamNames[i];
         if (name == "Start Loading Stomps" && mStartMarker == -1)
-            mStartMarker = entry.mParamId;
+            mStartMarker = inParamIds[i];
         else if (name == "Stop Loading Stomps" && mStopMarker == -1)
-            mStopMarker = entry.mParamId;
+            mStopMarker = inParamIds[i];
     }
 }
 
@@ -56,7 +54,12 @@ std::unique_ptr<SmartComponent> Stomps::Create(UIBuilder& ioBuilder, const XmlNo
     SShared& shared = ioBuilder.GetShared();
     const ParametersAttributes record = ReadParametersAttributes(&inNode, inName, shared);
     const int slots = RequiredInt(inNode, "nb-effects");
-    auto stomps = std::make_unique<Stomps>(inName, &ioBuilder, BoundIds(record), slots);
+    // The names in the order of the bound ids: the main parameter first when
+    // the list does not start with it.
+    std::vector<std::string> names = record.mParamNames;
+    if (record.mParamId != -1 && (record.mParamIds.empty() || record.mParamIds.front() != record.mParamId))
+        names.insert(names.begin(), record.mParamName);
+    auto stomps = std::make_unique<Stomps>(inName, &ioBuilder, BoundIds(record), names, slots);
     if (const XmlAttribute* empty = FindXmlAttribute(&inNode, "empty-index"))
         stomps->SetEmptyIndex(std::atoi(std::string(XmlValue(empty)).c_str()));
     return stomps;

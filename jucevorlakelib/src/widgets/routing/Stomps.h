@@ -23,8 +23,9 @@ class UIBuilder;
 class Stomps : public DeclarativeUI::SmartComponent, public DeclarativeUI::IViewControlled
 {
 public:
+    // inParamNames: the parameters' names as the file writes them, one per id.
     Stomps(const std::string& inName, DeclarativeUI::IViewControllerGenerator* inGenerator,
-           const std::vector<int>& inParamIds, int inSlotCount);
+           const std::vector<int>& inParamIds, const std::vector<std::string>& inParamNames, int inSlotCount);
     static std::unique_ptr<DeclarativeUI::SmartComponent> Create(DeclarativeUI::UIBuilder& ioBuilder,
                                                                  const XmlNode& inNode, const std::string& inName);
 
