@@ -509,6 +509,22 @@ TEST_F(SliderTest, JoystickPicksTheGridPictureOfBothValues)
     }
 }
 
+// The hover tint follows the mouse itself: a hover forced through the
+// component (as a tutorial's simulated hover sets it) does not tint the picture.
+TEST_F(SliderTest, JoystickHoverTintNeedsTheMouseOverIt)
+{
+    mModel.Add({"Y", "Y", {}, 0.0f, 0.0f});
+    const std::string strip = MakeStrip("joytint_25", 25);
+    ASSERT_TRUE(
+        Build(R"(<joystick title="J" x="0" y="0" w="50" h="50" image=")" + strip +
+              R"(" hover-bg-color="#FF00FF00"><multiple_params param="Cont"/><multiple_params param="Y"/></joystick>)"))
+        << Error();
+    auto& joystick = dynamic_cast<Joystick&>(*mBuilder->FindComponent("J"));
+    const juce::Colour plain = sctest::Paint(joystick, "joystick_plain").getPixelAt(25, 25);
+    joystick.SetForcedHover(true);
+    EXPECT_EQ(sctest::Paint(joystick, "joystick_forced_hover").getPixelAt(25, 25), plain);
+}
+
 // The node's mapping and precision give both value texts and the tooltip line
 // in place of the parameters' own; a mapping with a bound missing stops the
 // build.

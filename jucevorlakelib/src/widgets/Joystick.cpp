@@ -325,7 +325,7 @@ void Joystick::PaintContent(juce::Graphics& ioGraphics)
         assignable != nullptr && assignable->PaintAssignOverlay(ioGraphics))
         tint();
     const juce::Component* parent = getParentComponent();
-    if (!isEnabled() || (parent != nullptr && !parent->isEnabled()) || !IsHovered())
+    if (!isEnabled() || (parent != nullptr && !parent->isEnabled()) || !isMouseOver(false))
         return;
     const FilledDrawable& hover = GetLook(kHoverLook).GetBackground();
     if (hover.HasOwnColour() && hover.GetColour().getAlpha() != 0)
