@@ -400,7 +400,9 @@ void LocalPresetComboboxBrowser::AskForRemoval(int inIndex)
     const std::vector<std::string>& user = mLocalPresetManager->GetUserPresets();
     if (inIndex < factory || inIndex - factory >= static_cast<int>(user.size()) || mMessagePopup == nullptr)
         return;
-    // The name, not the index: the lists may be scanned again before "Ok".
+    // The name, not the index: the lists may be scanned again before "Ok",
+    // and a position would then delete another of the user's presets (one
+    // the user never asked to remove, lost).
     mPendingRemoval = user[static_cast<std::size_t>(inIndex - factory)];
     mMessagePopup->SetType(1);
     mMessagePopup->SetMessageText("Are you sure you want to remove this preset ?");

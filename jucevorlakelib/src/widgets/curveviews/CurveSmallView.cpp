@@ -200,6 +200,9 @@ void CurveSmallView::UpdateAfterChildrenLoading()
         mTrackingPosition = 0;
     }
     mReferenceHeight = getHeight();
+    // The paths are built from the parameters' notifications, and a binding
+    // notifies only on a change: without this first update the view would
+    // stay blank from the editor's opening until its curve next changes.
     UpdateViewFromModel(-1);
 }
 
@@ -283,6 +286,8 @@ void CurveSmallView::UpdateRemanence()
     }
     const int n = mPointCount;
     const float w = static_cast<float>(getWidth());
+    // Loaded with no height, the trail keeps its size: the ratio to 0 would
+    // make every dot infinitely large.
     const float s =
         mReferenceHeight > 0 ? static_cast<float>(getHeight()) / static_cast<float>(mReferenceHeight) : 1.0f;
     mTrailPaths.assign(static_cast<std::size_t>(m), juce::Path());

@@ -515,6 +515,8 @@ void SampleMarker::mouseDrag(const juce::MouseEvent& inEvent)
 
 void SampleMarker::DragTo(float inX)
 {
+    // A drawing width of 0 (before the first layout, or a marker of no
+    // width) would divide by zero and write NaN into the trim parameter.
     if (mHovered >= kNoMarker || mWidth == 0.0f)
         return;
     const float c = ClampValue((inX - mOriginX) / mWidth * mZoomWidth + mZoomOffset);
