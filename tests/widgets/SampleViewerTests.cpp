@@ -453,15 +453,16 @@ TEST_F(WaveformViewerTest, RenderedWaveformAndCentreLine)
     juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
     EXPECT_EQ(zoom.mValues.size(), 1u);
 
-    // Without colours nothing visible is drawn.
+    // Without colours nothing visible is drawn, on a light panel too (where
+    // a glow of black would show).
     SampleWaveformViewer& plain = BuildViewer(64);
     SetPath(mPath1, path);
     Tick(plain);
     plain.stopTimer(SampleWaveformViewer::kGrowTimer);
     plain.SetRenderContext(&gl.Context());
-    const juce::Image none = gl.Render(plain, juce::Colours::black, "sample_waveform_viewer_plain");
-    EXPECT_EQ(none.getPixelAt(30, 18), juce::Colour(0xFF000000u));
-    EXPECT_EQ(none.getPixelAt(30, 32), juce::Colour(0xFF000000u));
+    const juce::Image none = gl.Render(plain, juce::Colours::white, "sample_waveform_viewer_plain");
+    for (const int y : {16, 18, 32})
+        EXPECT_EQ(none.getPixelAt(30, y), juce::Colour(0xFFFFFFFFu)) << y;
 }
 
 } // namespace

@@ -408,9 +408,15 @@ void SampleWaveformViewer::RenderOpenGLContent()
     glDisable(GL_LINE_SMOOTH);
 
     const juce::Colour glowColour = frame.mGlowColour;
+    // The glow's fixed alpha is taken of the colour's own: a glow colour left
+    // unset (transparent) draws no glow, where a fixed alpha on its black
+    // would lay a dark halo around the curve on a light panel.
+    const auto glowAt = [&glowColour](int inAlpha) {
+        return glowColour.withAlpha(static_cast<juce::uint8>(inAlpha * glowColour.getAlpha() / 255));
+    };
     if (lines)
     {
-        const juce::Colour on = glowColour.withAlpha(static_cast<juce::uint8>(51));
+        const juce::Colour on = glowAt(51);
         const juce::Colour off = glowColour.withAlpha(static_cast<juce::uint8>(0));
         glBegin(GL_QUADS);
         for (std::size_t i = 0; i + 1 < frame.mLinePoints.size(); ++i)
@@ -433,7 +439,7 @@ void SampleWaveformViewer::RenderOpenGLContent()
     }
     else if (columns)
     {
-        const juce::Colour on = glowColour.withAlpha(static_cast<juce::uint8>(26));
+        const juce::Colour on = glowAt(26);
         const juce::Colour off = glowColour.withAlpha(static_cast<juce::uint8>(0));
         glBegin(GL_LINES);
         for (std::size_t i = 0; i < frame.mColumnMin.size(); ++i)
