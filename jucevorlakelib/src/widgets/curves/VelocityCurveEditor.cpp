@@ -48,7 +48,8 @@ bool CurvePaths::Rebuild(const std::vector<juce::Point<int>>& inCentres, int inG
     {
         // A curve loaded without points has nothing to draw: kept, the last
         // curve's line and fill would stay drawn for a curve that has none,
-        // a picture of values no longer there.
+        // and a user loading a file of no points would take the previous
+        // file's curve for the loaded one (a plainly wrong result).
         mCurve.clear();
         mFill.clear();
         return true;
