@@ -610,12 +610,14 @@ TEST_F(HoverHelpTest, DisplaysOfOneParameterTakeNoParameterTooltip)
                              <imagevumeter title="Image" x="235" y="130" w="10" h="40" param="Cutoff"
                                  param-tooltip-popup="1"/>
                              <vumeter title="Bar" x="250" y="130" w="10" h="40" param="Cutoff"
-                                 param-tooltip-popup="1"/>)"))
+                                 param-tooltip-popup="1"/>
+                             <vocalfilter title="Vocal" x="265" y="130" w="20" h="20" param-tooltip-popup="1">
+                               <multiple_params param="Cutoff"/><multiple_params param="Wave"/></vocalfilter>)"))
         << Error();
     // The keyboard selector shows its notes the same way, the curve editor and
     // its small view their curves, the waveform viewer its sample, the meters
-    // a level.
-    for (const char* title : {"Keys", "Editor", "Small", "Wave", "Soft", "Image", "Bar"})
+    // a level; the vocal filter pad reads no attribute but its parameters.
+    for (const char* title : {"Keys", "Editor", "Small", "Wave", "Soft", "Image", "Bar", "Vocal"})
         EXPECT_EQ(Params().FindView(&Get<SmartComponent>(title)), nullptr) << title;
     const struct
     {

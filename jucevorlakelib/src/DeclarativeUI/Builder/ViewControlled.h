@@ -350,7 +350,7 @@ public:
     // padded with zero bytes up to it.
     void SetParamString(int inParamId, const std::string& inText, bool inNotify);
     // Every bound entry, active or not, goes to its own default.
-    void ResetAllParamsToDefault(bool inNotify);
+    virtual void ResetAllParamsToDefault(bool inNotify);
     // Opens or closes an edit gesture on every active bound entry (with
     // inAllBound, on every bound entry: widgets that write each parameter by id).
     void BeginEditOfActiveParams(bool inAllBound = false);

@@ -52,7 +52,6 @@ std::unique_ptr<SmartComponent> VocalFilterComponentXY::Create(UIBuilder& ioBuil
         ids.erase(ids.begin());
     auto widget = std::make_unique<VocalFilterComponentXY>(inName, &ioBuilder, ids);
     widget->mPresetManager = ioBuilder.GetShared().mPresetManager;
-    FinishParameterWidget(inNode, inName, shared, record, *widget, *widget, false);
     return widget;
 }
 
@@ -95,6 +94,8 @@ void VocalFilterComponentXY::mouseDrag(const juce::MouseEvent& inEvent)
         mx = s * dx + cx;
         my = s * dy + cy;
     }
+    // A pad of no size keeps its values: divided by 0 they would be NaN,
+    // written to both parameters.
     if (w > 0.0f && h > 0.0f)
     {
         mValueX = mx / w;
@@ -137,7 +138,7 @@ void VocalFilterComponentXY::LayoutChildren()
     UpdateViewFromModel(-1);
 }
 
-void VocalFilterComponentXY::ResetParamsToDefault(bool inNotify)
+void VocalFilterComponentXY::ResetAllParamsToDefault(bool inNotify)
 {
     ResetToDefaults(*this, inNotify);
     ResetChildren(*this, inNotify);
@@ -168,7 +169,8 @@ void VocalFilterComponentXY::PaintContent(juce::Graphics& ioGraphics)
 {
     const float w = static_cast<float>(getWidth());
     const float h = static_cast<float>(getHeight());
-    // Sizes follow the height the widget had when it was loaded.
+    // Sizes follow the height the widget had when it was loaded; loaded with
+    // no height, they keep their own (the ratio to 0 would be infinite).
     const float c = mReferenceHeight > 0 ? h / static_cast<float>(mReferenceHeight) : 1.0f;
     const float d = 24.0f * c;
     const float e = d / 2.0f;

@@ -38,7 +38,7 @@ public:
     void UpdateViewFromModel(int inParamId) override;
     // Every bound parameter, then every parameter-bound child (recursively),
     // back to its default.
-    void ResetParamsToDefault(bool inNotify);
+    void ResetAllParamsToDefault(bool inNotify) override;
     // Moves a point still exactly at the centre slightly off it, unless the
     // plug-in is loading a preset.
     void InitCurrentXY();
