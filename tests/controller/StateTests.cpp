@@ -191,7 +191,7 @@ TEST_F(ControllerStateTest, RefusedStatesChangeNothing)
         // Cut before its preset's identity is whole: nothing to restore. (A
         // state cut further on is restored in part.)
         {"cut inside its identity", good.substr(0, 45), "breaks off before its preset's identity"},
-        {"not a state", "some other plug-in's bytes", "could not be read"},
+        {"not a state", "some other plug-in's bytes", "setState error 1"},
         // Nothing restored: the host hears it rather than believing its project came back.
         {"empty", "", "empty state"},
         {"newer version", newer, "newer version of the instrument (99.0.0"},

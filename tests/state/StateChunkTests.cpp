@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -71,7 +72,39 @@ public:
     }
 };
 
+// A stream that tells its whole size but gives only its first half.
+class ShortReadStream : public MemoryStream
+{
+public:
+    using MemoryStream::MemoryStream;
+    Steinberg::tresult PLUGIN_API read(void* outBuffer, Steinberg::int32 inBytes, Steinberg::int32* outRead) override
+    {
+        Steinberg::int64 position = 0;
+        tell(&position);
+        const Steinberg::int64 half = getSize() / 2;
+        const auto allowed = static_cast<Steinberg::int32>(std::clamp<Steinberg::int64>(half - position, 0, inBytes));
+        return MemoryStream::read(outBuffer, allowed, outRead);
+    }
+};
+
 } // namespace
+
+// A state that comes in shorter than its stream told says so.
+TEST(StateChunk, AStreamEndingBeforeItsToldSizeIsSaid)
+{
+    const std::string whole = Archive(MakePreset("Short", 0.25f));
+    auto stream = Steinberg::owned(new ShortReadStream(whole.data(), static_cast<Steinberg::TSize>(whole.size())));
+    kyvtest::CoutCapture log;
+    {
+        kyvtest::FreshLogger fresh;
+        CLog* logger = CLog::GetInstance();
+        logger->SetLogInRelease(true, false);
+        logger->SetCategoryLevel("preset", kLogError);
+        PresetData target;
+        ReadStateChunk(stream, target);
+    }
+    EXPECT_NE(log.Text().find("error while reading in IBstream"), std::string::npos) << log.Text();
+}
 
 TEST(StateChunk, WrittenStateBeginsWithTheArchiveHeaderAndReadsBack)
 {

@@ -307,7 +307,14 @@ TEST_F(ParameterBindingTest, JoystickLearnsEitherAxisAndMovesNeither)
     EXPECT_NEAR(Value("Cont"), 0.35f, 1e-5f) << "25 px of 250 to the right";
     EXPECT_EQ(sctest::Paint(joystick, "joystick_after").getPixelAt(20, 20), grey) << "no tint once learning is over";
 
-    joystick.SetForcedHover(true);
+    // The hover tint follows the pointer itself: it is moved over the stick
+    // (the toolkit asks the display where it is), then the window is told.
+    OnScreen screen(*mRoot);
+    ASSERT_NE(screen.Peer(), nullptr);
+    const juce::Point<float> over = screen.At(joystick, 20.0f, 20.0f);
+    screen.Pointer().setScreenPosition(mRoot->localPointToGlobal(over));
+    screen.Send(over, {});
+    ASSERT_TRUE(joystick.isMouseOver(false));
     const juce::Image hovered = sctest::Paint(joystick, "joystick_hover");
     const juce::Colour green = grey.overlaidWith(juce::Colour(0x8000FF00u));
     EXPECT_NEAR(hovered.getPixelAt(20, 20).getGreen(), green.getGreen(), 3);

@@ -754,6 +754,13 @@ public:
     // The product's builder; the wrapper's own by default.
     virtual std::unique_ptr<JucedUIBuilder> CreateUIBuilder(std::uint32_t inSlot,
                                                             JuceVorlakeLib::DeclarativeUI::SmartComponent& ioRoot);
+    // A builder made as CreateUIBuilder makes it, for a caller that keeps it
+    // (inName is not read).
+    virtual std::unique_ptr<JucedUIBuilder> MakeUIBuilder(std::uint32_t inSlot, const std::string& inName,
+                                                          JuceVorlakeLib::DeclarativeUI::SmartComponent& ioRoot);
+    // The editor's root view component ("JUCED_VIEW_COMP"), replacing the
+    // previous one, with the controller's performance recorder.
+    virtual void CreateJucedViewComp();
 
     // -- Messages to the message thread --------------------------------------------------------
     void NotifyController(int inKind, int inArgument, float inValue);

@@ -112,6 +112,25 @@ std::unique_ptr<JucedUIBuilder> BaseController::CreateUIBuilder(std::uint32_t in
     return std::make_unique<JucedUIBuilder>(*this, &ioRoot, inSlot);
 }
 
+std::unique_ptr<JucedUIBuilder> BaseController::MakeUIBuilder(std::uint32_t inSlot, const std::string& /*inName*/,
+                                                              JuceVorlakeLib::DeclarativeUI::SmartComponent& ioRoot)
+{
+    return CreateUIBuilder(inSlot, ioRoot);
+}
+
+void BaseController::CreateJucedViewComp()
+{
+    // The new root first: the old one goes only once it is replaced.
+    auto view = std::make_unique<JucedViewComp>();
+    view->SetUrlOpener(&UrlLauncher::Open);
+    // Render thread: the recorder's lock-free push (the view goes before the recorder).
+    JuceVorlakeLib::Performance::IPerformanceManager* recorder = mPerformanceManager.get();
+    view->SetFrameStatisticsCallback([recorder](const juce::OpenGLContext::Statistics& inStatistics) {
+        recorder->PushRenderStatistics(inStatistics);
+    });
+    mViewComp = std::move(view);
+}
+
 BaseController::EditorBuildScope::EditorBuildScope(BaseController& ioController) : mController(ioController)
 {
     if (mController.mEditorBuildDepth++ > 0)
@@ -166,13 +185,7 @@ bool BaseController::LoadGui(bool inReload)
     mSlots[0][0].mPreferences.Load();
     ReleaseGui();
     ++mGuiLoadCount;
-    mViewComp = std::make_unique<JucedViewComp>();
-    mViewComp->SetUrlOpener(&UrlLauncher::Open);
-    // Render thread: the recorder's lock-free push (the view goes before the recorder).
-    JuceVorlakeLib::Performance::IPerformanceManager* recorder = mPerformanceManager.get();
-    mViewComp->SetFrameStatisticsCallback([recorder](const juce::OpenGLContext::Statistics& inStatistics) {
-        recorder->PushRenderStatistics(inStatistics);
-    });
+    CreateJucedViewComp();
     mViewComp->setSize(kFallbackWidth, kFallbackHeight);
     mUIBuilder = CreateUIBuilder(0, *mViewComp);
     mViewComp->SetBuilder(mUIBuilder.get());
@@ -349,7 +362,8 @@ Steinberg::IPlugView* PLUGIN_API BaseController::createView(Steinberg::FIDString
     try
     {
         // Hosts ask with various names (or none); every request gets the editor.
-        CLog::Write("init", kLogDebug, "In : createView ", inName != nullptr ? inName : "(null)");
+        static_cast<void>(inName);
+        CLog::Write("init", kLogDebug, "In : ", KYV_LOG_HERE);
         // The first editor connects to the X server (before the build, which
         // fits the editor to the display's work area).
         if (!OpenEditorDisplay())

@@ -318,6 +318,10 @@ Steinberg::tresult ReadStateChunk(IBStream* ioStream, PresetData& outPreset)
     }
     if (bytes.size() > kMaxStateBytes)
         return refuseSize();
+    // A stream that ends before the size it told came in short: the parse
+    // below may still restore part of it, so it is said here.
+    if (bytes.size() < told)
+        CLog::Write("preset", kLogError, "error while reading in IBstream");
     auto copy =
         Steinberg::owned(new Steinberg::MemoryStream(bytes.data(), static_cast<Steinberg::TSize>(bytes.size())));
     IBStream* stream = copy;
