@@ -456,8 +456,10 @@ TEST_F(SliderFeatureTest, AReleaseAfterTheSliderWasDisabledClosesItsGestures)
     }
 }
 
-// A press that a feature takes whole opens no gesture; a Shift-drag of the
-// component selected in the widget editor moves nothing.
+// A press that a feature takes whole opens no gesture on the knob's own
+// parameter: the highlighted region's drag is one edit of the region, open
+// from the press to the release. A Shift-drag of the component selected in
+// the widget editor moves nothing.
 TEST_F(SliderFeatureTest, APressTakenOrSelectedOpensNoEdit)
 {
     ASSERT_TRUE(Build(R"(<slider title="K" x="0" y="0" w="20" h="200" param="Main"/>
@@ -467,15 +469,23 @@ TEST_F(SliderFeatureTest, APressTakenOrSelectedOpensNoEdit)
         << Error();
     std::vector<std::string> events;
     JournalEdits(mModel, events);
-    // The highlighted region takes the press: the knob's own parameter is
-    // neither edited nor opened for an edit.
     Set("Second", 1.0f);
     SetRegion(0.4f, 0.6f);
     events.clear();
-    Drag(Slider("H"), 30, 55);
+    ISlider& knob = Slider("H");
+    const auto held = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier);
+    knob.mouseDown(MouseEventAt(knob, 10, 30, held, 10, 30));
+    EXPECT_EQ(events, std::vector<std::string>{"begin Region"}) << "the press opens the region's gesture";
+    knob.mouseDrag(MouseEventAt(knob, 10, 55, held, 10, 30));
     EXPECT_NEAR(Region().second, 0.5f, 1e-4f);
-    EXPECT_FALSE(AnyLineHas(events, "begin ")) << ::testing::PrintToString(events);
-    EXPECT_FALSE(AnyLineHas(events, "end ")) << ::testing::PrintToString(events);
+    knob.mouseUp(MouseEventAt(knob, 10, 55, {}, 10, 30));
+    // Only the region's own gesture, around its writes.
+    std::vector<std::string> gestures;
+    for (const std::string& line : events)
+        if (line.rfind("begin ", 0) == 0 || line.rfind("end ", 0) == 0)
+            gestures.push_back(line);
+    EXPECT_EQ(gestures, (std::vector<std::string>{"begin Region", "end Region"}));
+    EXPECT_EQ(events.back(), "end Region") << ::testing::PrintToString(events);
 
     ISlider& slider = Slider("K");
     Set("Main", 0.2f);
@@ -847,6 +857,30 @@ TEST_F(SliderFeatureTest, HighlightedRegionIsEditedFromTheSlider)
                           <multiple_params param="Flags" title="highlighted-region"/></slider>)",
                      "WithHighlightedRegion: highlighted-region parameter must be a data of size 8. (min value & max "
                      "value)K");
+}
+
+// A region already stored when the editor opens is drawn at once, and a
+// region removed in the model is no longer drawn.
+TEST_F(SliderFeatureTest, HighlightedRegionStoredBeforeOpeningIsDrawn)
+{
+    SetRegion(0.0f, 1.0f);
+    ASSERT_TRUE(Build(R"(<softknob title="K" x="0" y="0" w="60" h="60" param="Main" type="highlight"
+                                   highlight-color="#FF00FF00">
+                           <multiple_params param="Region" title="highlighted-region"/></softknob>)"))
+        << Error();
+    const auto greenPixels = [](const juce::Image& inImage) {
+        int count = 0;
+        for (int y = 0; y < inImage.getHeight(); ++y)
+            for (int x = 0; x < inImage.getWidth(); ++x)
+            {
+                const juce::Colour c = inImage.getPixelAt(x, y);
+                count += c.getGreen() > 200 && c.getRed() < 60 && c.getBlue() < 60 ? 1 : 0;
+            }
+        return count;
+    };
+    EXPECT_GT(greenPixels(sctest::Paint(Slider("K"), "highlight_stored")), 0);
+    SetRegion(-1.0f, -1.0f);
+    EXPECT_EQ(greenPixels(sctest::Paint(Slider("K"), "highlight_removed")), 0);
 }
 
 // -- Value features --------------------------------------------------------------------------------
