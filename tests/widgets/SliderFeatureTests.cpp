@@ -310,6 +310,58 @@ TEST_F(SliderFeatureTest, FeedbackHistoryKeepsTheNewestSamples)
     EXPECT_FLOAT_EQ(feedback.mRange.mFrom, 0.17f) << "the oldest sample takes no part";
 }
 
+// The smoothing window is an unsigned 32-bit count: its largest value
+// averages every sample, a small one the newest samples only.
+TEST_F(SliderFeatureTest, FeedbackSmoothWindowIsAnUnsignedCount)
+{
+    struct Case
+    {
+        const char* mWindow;
+        std::uint32_t mRead;
+        float mMean;
+    };
+    for (const Case& c : {Case{"4294967295", 4294967295u, 0.25f}, Case{"2", 2u, 0.35f}})
+    {
+        SCOPED_TRACE(c.mWindow);
+        ASSERT_TRUE(Build(std::string(R"(<slider title="K" x="0" y="0" w="20" h="200" param="Main" type="feedback"
+                                             feedback-history-size="4" feedback-smooth-window=")") +
+                          c.mWindow + R"("><multiple_params param="Second" title="feedback"/></slider>)"))
+            << Error();
+        auto& feedback = dynamic_cast<WithFeedback&>(Slider("K"));
+        EXPECT_EQ(feedback.mSmoothWindow, c.mRead);
+        for (const float v : {0.1f, 0.2f, 0.3f, 0.4f})
+            Set("Second", v);
+        EXPECT_NEAR(feedback.mRange.mValue, c.mMean, 1e-6f);
+        EXPECT_EQ(Slider("K").GetAttributes().Find("feedback-smooth-window")->mKind, AttributeKind::Unsigned);
+    }
+}
+
+// A data parameter whose block is empty brings no sample: its number is not
+// taken for one, so nothing is drawn until the engine writes samples.
+TEST_F(SliderFeatureTest, FeedbackOfAnEmptyBlockAddsNoSample)
+{
+    mModel.Add({"Empty", "Empty", {}, 0.0f, 0.0f});
+    mModel.SetDataSize(Id("Empty"), 0);
+    ASSERT_TRUE(Build(R"(<softbar title="K" x="0" y="0" w="20" h="200" param="Main" type="feedback"
+                                  feedback-history-size="4" feedback-color="#FF00FF00">
+                           <multiple_params param="Empty" title="feedback"/></softbar>)"))
+        << Error();
+    auto& feedback = dynamic_cast<WithFeedback&>(Slider("K"));
+    Set("Empty", 0.3f);
+    Set("Empty", 0.7f);
+    EXPECT_TRUE(feedback.mHistory.empty());
+    EXPECT_FLOAT_EQ(feedback.mRange.mValue, -1.0f);
+    const juce::Image image = sctest::Paint(Slider("K"), "feedback_empty_block");
+    int green = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+        {
+            const juce::Colour c = image.getPixelAt(x, y);
+            green += c.getGreen() > 200 && c.getRed() < 60 && c.getBlue() < 60 ? 1 : 0;
+        }
+    EXPECT_EQ(green, 0) << "no feedback marker";
+}
+
 TEST_F(SliderFeatureTest, FeedbackReadsNeverPastTheBlock)
 {
     ExpectBuildError(R"(<slider title="K" w="20" h="200" param="Main" type="feedback" feedback-data-size="6">

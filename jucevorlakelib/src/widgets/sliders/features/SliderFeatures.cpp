@@ -174,7 +174,8 @@ void WithFeedback::AddAttributes(AttributesTable& t)
     KYV_SLIDER_ROW(WithFeedback, t, "feedback-display-span", K::Bool, bool, false, mDisplaySpan);
     KYV_SLIDER_ROW(WithFeedback, t, "feedback-history-size", K::Unsigned, std::uint64_t, std::uint64_t{0},
                    mHistorySize);
-    KYV_SLIDER_ROW(WithFeedback, t, "feedback-smooth-window", K::Int, int, 0, mSmoothWindow);
+    KYV_SLIDER_ROW(WithFeedback, t, "feedback-smooth-window", K::Unsigned, std::uint64_t, std::uint64_t{0},
+                   mSmoothWindow);
     KYV_SLIDER_ROW(WithFeedback, t, "feedback-data-type", K::Int, int, 0, mDataType).mParser =
         [](const std::string& inText, const std::string& inOwner) {
             return AttributeValue(WithFeedback::ParseDataType(inOwner, inText));
