@@ -1143,6 +1143,39 @@ TEST_F(SliderFeatureTest, VaryingColourFollowsTheValue)
                      "(K) WithVaryingColor: Invalid max alpha");
 }
 
+// A colour change repaints the slider's shadow outside its bounds too.
+TEST_F(SliderFeatureTest, VaryingColourRepaintsTheEffectMargins)
+{
+    ASSERT_TRUE(Build(R"(<slider title="A" x="40" y="40" w="20" h="20" param="Main" type="hiddenandvarying"
+                                 bg-color="ff102030" min-alpha="0" max-alpha="1" alpha-origin="0"
+                                 fx1="drop-shadow" fx1-drop-shadow-radius="8"/>)"))
+        << Error();
+    ISlider& slider = Slider("A");
+    ASSERT_NE(slider.getParentComponent(), nullptr);
+    const juce::Rectangle<int> withEffects = slider.GetBoundsWithEffects();
+    ASSERT_FALSE(slider.getBounds().contains(withEffects)) << "the shadow reaches past the bounds";
+    struct AreaRecorder : juce::CachedComponentImage
+    {
+        void paint(juce::Graphics&) override {}
+        bool invalidateAll() override { return mAll = true, false; }
+        bool invalidate(const juce::Rectangle<int>& inArea) override { return mArea = mArea.getUnion(inArea), false; }
+        void releaseResources() override {}
+        bool mAll = false;
+        juce::Rectangle<int> mArea;
+    };
+    juce::Component& parent = *slider.getParentComponent();
+    parent.setVisible(true);
+    slider.setVisible(true);
+    auto* recorder = new AreaRecorder;
+    parent.setCachedComponentImage(recorder);
+    recorder->mAll = false;
+    recorder->mArea = {};
+    Set("Main", 0.5f);
+    EXPECT_TRUE(recorder->mAll || recorder->mArea.contains(withEffects))
+        << recorder->mArea.toString() << " misses " << withEffects.toString();
+    parent.setCachedComponentImage(nullptr);
+}
+
 TEST_F(SliderFeatureTest, HiddenAtDefaultByCoverOrTransparency)
 {
     ASSERT_TRUE(Build(R"(<slider title="H" x="0" y="0" w="20" h="20" param="Main" type="hiddenandvarying"
