@@ -801,7 +801,7 @@ TEST_F(ComposedSliderTest, OptionRowWritesRepaintOnlyWhereTheViewAsks)
     EXPECT_EQ(text.Find("fuzzy-marker-span"), nullptr);
     const AttributeAccessor* icon = Get<ISlider>("K").GetAttributes().Find("center-value-icon-text");
     ASSERT_NE(icon, nullptr);
-    EXPECT_EQ(static_cast<const std::string&>(icon->mDefault), "");
+    EXPECT_EQ(static_cast<const std::string&>(icon->mDefault), "\xEE\xA4\x93") << "U+E913";
 }
 
 TEST_F(ComposedSliderTest, KnobRingCursorOnlyWhileTheKnobTakesTheMouse)
