@@ -739,7 +739,10 @@ TEST_F(ComposedSliderTest, OptionRowWritesRepaintOnlyWhereTheViewAsks)
 {
     ASSERT_TRUE(Build(R"(<softknob title="K" x="0" y="0" w="40" h="40" param="Cont"/>
                          <textslider title="T" x="0" y="50" w="40" h="20" param="Cont"/>
-                         <softbar title="B" x="50" y="0" w="20" h="60" param="Cont"/>)"))
+                         <softbar title="B" x="50" y="0" w="20" h="60" param="Cont"/>
+                         <softknob title="H" x="80" y="0" w="40" h="40" param="Cont" type="highlight">
+                           <multiple_params param="Region" title="highlighted-region"/></softknob>
+                         <slider title="V" x="130" y="0" w="20" h="60" param="Cont" type="hiddenandvarying"/>)"))
         << Error();
     struct Case
     {
@@ -766,6 +769,14 @@ TEST_F(ComposedSliderTest, OptionRowWritesRepaintOnlyWhereTheViewAsks)
              {"T", "value-marker", AttributeValue(true), 1, 1},
              {"T", "span-height", AttributeValue(0.5), 1, 1},
              {"T", "unit", AttributeValue(std::string("Hz")), 1, 1},
+             // The region's and the varying colour's rows only store: the
+             // value shows at the next repaint.
+             {"H", "highlight-color", AttributeValue(juce::Colour(0xFF102030u)), 0, 0},
+             {"H", "highlight-edit-range", AttributeValue(false), 0, 0},
+             {"H", "highlight-display-extremities", AttributeValue(false), 0, 0},
+             {"V", "min-alpha", AttributeValue(0.25), 0, 0},
+             {"V", "alpha-origin", AttributeValue(0.25), 0, 0},
+             {"V", "positive-color", AttributeValue(juce::Colour(0xFF102030u)), 0, 0},
          })
     {
         ISlider& slider = Get<ISlider>(c.mSlider);
@@ -790,7 +801,7 @@ TEST_F(ComposedSliderTest, OptionRowWritesRepaintOnlyWhereTheViewAsks)
     EXPECT_EQ(text.Find("fuzzy-marker-span"), nullptr);
     const AttributeAccessor* icon = Get<ISlider>("K").GetAttributes().Find("center-value-icon-text");
     ASSERT_NE(icon, nullptr);
-    EXPECT_EQ(static_cast<const std::string&>(icon->mDefault), "");
+    EXPECT_EQ(static_cast<const std::string&>(icon->mDefault), "\xEE\xA4\x93") << "U+E913";
 }
 
 TEST_F(ComposedSliderTest, KnobRingCursorOnlyWhileTheKnobTakesTheMouse)

@@ -310,6 +310,58 @@ TEST_F(SliderFeatureTest, FeedbackHistoryKeepsTheNewestSamples)
     EXPECT_FLOAT_EQ(feedback.mRange.mFrom, 0.17f) << "the oldest sample takes no part";
 }
 
+// The smoothing window is an unsigned 32-bit count: its largest value
+// averages every sample, a small one the newest samples only.
+TEST_F(SliderFeatureTest, FeedbackSmoothWindowIsAnUnsignedCount)
+{
+    struct Case
+    {
+        const char* mWindow;
+        std::uint32_t mRead;
+        float mMean;
+    };
+    for (const Case& c : {Case{"4294967295", 4294967295u, 0.25f}, Case{"2", 2u, 0.35f}})
+    {
+        SCOPED_TRACE(c.mWindow);
+        ASSERT_TRUE(Build(std::string(R"(<slider title="K" x="0" y="0" w="20" h="200" param="Main" type="feedback"
+                                             feedback-history-size="4" feedback-smooth-window=")") +
+                          c.mWindow + R"("><multiple_params param="Second" title="feedback"/></slider>)"))
+            << Error();
+        auto& feedback = dynamic_cast<WithFeedback&>(Slider("K"));
+        EXPECT_EQ(feedback.mSmoothWindow, c.mRead);
+        for (const float v : {0.1f, 0.2f, 0.3f, 0.4f})
+            Set("Second", v);
+        EXPECT_NEAR(feedback.mRange.mValue, c.mMean, 1e-6f);
+        EXPECT_EQ(Slider("K").GetAttributes().Find("feedback-smooth-window")->mKind, AttributeKind::Unsigned);
+    }
+}
+
+// A data parameter whose block is empty brings no sample: its number is not
+// taken for one, so nothing is drawn until the engine writes samples.
+TEST_F(SliderFeatureTest, FeedbackOfAnEmptyBlockAddsNoSample)
+{
+    mModel.Add({"Empty", "Empty", {}, 0.0f, 0.0f});
+    mModel.SetDataSize(Id("Empty"), 0);
+    ASSERT_TRUE(Build(R"(<softbar title="K" x="0" y="0" w="20" h="200" param="Main" type="feedback"
+                                  feedback-history-size="4" feedback-color="#FF00FF00">
+                           <multiple_params param="Empty" title="feedback"/></softbar>)"))
+        << Error();
+    auto& feedback = dynamic_cast<WithFeedback&>(Slider("K"));
+    Set("Empty", 0.3f);
+    Set("Empty", 0.7f);
+    EXPECT_TRUE(feedback.mHistory.empty());
+    EXPECT_FLOAT_EQ(feedback.mRange.mValue, -1.0f);
+    const juce::Image image = sctest::Paint(Slider("K"), "feedback_empty_block");
+    int green = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+        {
+            const juce::Colour c = image.getPixelAt(x, y);
+            green += c.getGreen() > 200 && c.getRed() < 60 && c.getBlue() < 60 ? 1 : 0;
+        }
+    EXPECT_EQ(green, 0) << "no feedback marker";
+}
+
 TEST_F(SliderFeatureTest, FeedbackReadsNeverPastTheBlock)
 {
     ExpectBuildError(R"(<slider title="K" w="20" h="200" param="Main" type="feedback" feedback-data-size="6">
@@ -456,8 +508,10 @@ TEST_F(SliderFeatureTest, AReleaseAfterTheSliderWasDisabledClosesItsGestures)
     }
 }
 
-// A press that a feature takes whole opens no gesture; a Shift-drag of the
-// component selected in the widget editor moves nothing.
+// A press that a feature takes whole opens no gesture on the knob's own
+// parameter: the highlighted region's drag is one edit of the region, open
+// from the press to the release. A Shift-drag of the component selected in
+// the widget editor moves nothing.
 TEST_F(SliderFeatureTest, APressTakenOrSelectedOpensNoEdit)
 {
     ASSERT_TRUE(Build(R"(<slider title="K" x="0" y="0" w="20" h="200" param="Main"/>
@@ -467,15 +521,23 @@ TEST_F(SliderFeatureTest, APressTakenOrSelectedOpensNoEdit)
         << Error();
     std::vector<std::string> events;
     JournalEdits(mModel, events);
-    // The highlighted region takes the press: the knob's own parameter is
-    // neither edited nor opened for an edit.
     Set("Second", 1.0f);
     SetRegion(0.4f, 0.6f);
     events.clear();
-    Drag(Slider("H"), 30, 55);
+    ISlider& knob = Slider("H");
+    const auto held = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier);
+    knob.mouseDown(MouseEventAt(knob, 10, 30, held, 10, 30));
+    EXPECT_EQ(events, std::vector<std::string>{"begin Region"}) << "the press opens the region's gesture";
+    knob.mouseDrag(MouseEventAt(knob, 10, 55, held, 10, 30));
     EXPECT_NEAR(Region().second, 0.5f, 1e-4f);
-    EXPECT_FALSE(AnyLineHas(events, "begin ")) << ::testing::PrintToString(events);
-    EXPECT_FALSE(AnyLineHas(events, "end ")) << ::testing::PrintToString(events);
+    knob.mouseUp(MouseEventAt(knob, 10, 55, {}, 10, 30));
+    // Only the region's own gesture, around its writes.
+    std::vector<std::string> gestures;
+    for (const std::string& line : events)
+        if (line.rfind("begin ", 0) == 0 || line.rfind("end ", 0) == 0)
+            gestures.push_back(line);
+    EXPECT_EQ(gestures, (std::vector<std::string>{"begin Region", "end Region"}));
+    EXPECT_EQ(events.back(), "end Region") << ::testing::PrintToString(events);
 
     ISlider& slider = Slider("K");
     Set("Main", 0.2f);
@@ -849,6 +911,30 @@ TEST_F(SliderFeatureTest, HighlightedRegionIsEditedFromTheSlider)
                      "value)K");
 }
 
+// A region already stored when the editor opens is drawn at once, and a
+// region removed in the model is no longer drawn.
+TEST_F(SliderFeatureTest, HighlightedRegionStoredBeforeOpeningIsDrawn)
+{
+    SetRegion(0.0f, 1.0f);
+    ASSERT_TRUE(Build(R"(<softknob title="K" x="0" y="0" w="60" h="60" param="Main" type="highlight"
+                                   highlight-color="#FF00FF00">
+                           <multiple_params param="Region" title="highlighted-region"/></softknob>)"))
+        << Error();
+    const auto greenPixels = [](const juce::Image& inImage) {
+        int count = 0;
+        for (int y = 0; y < inImage.getHeight(); ++y)
+            for (int x = 0; x < inImage.getWidth(); ++x)
+            {
+                const juce::Colour c = inImage.getPixelAt(x, y);
+                count += c.getGreen() > 200 && c.getRed() < 60 && c.getBlue() < 60 ? 1 : 0;
+            }
+        return count;
+    };
+    EXPECT_GT(greenPixels(sctest::Paint(Slider("K"), "highlight_stored")), 0);
+    SetRegion(-1.0f, -1.0f);
+    EXPECT_EQ(greenPixels(sctest::Paint(Slider("K"), "highlight_removed")), 0);
+}
+
 // -- Value features --------------------------------------------------------------------------------
 
 TEST_F(SliderFeatureTest, DiscretizedDragsStepThroughThePlainRange)
@@ -1055,6 +1141,39 @@ TEST_F(SliderFeatureTest, VaryingColourFollowsTheValue)
                      "(K) WithVaryingColor: Invalid min alpha");
     ExpectBuildError(R"(<slider title="K" w="20" h="20" param="Main" type="hiddenandvarying" max-alpha="0.3"/>)",
                      "(K) WithVaryingColor: Invalid max alpha");
+}
+
+// A colour change repaints the slider's shadow outside its bounds too.
+TEST_F(SliderFeatureTest, VaryingColourRepaintsTheEffectMargins)
+{
+    ASSERT_TRUE(Build(R"(<slider title="A" x="40" y="40" w="20" h="20" param="Main" type="hiddenandvarying"
+                                 bg-color="ff102030" min-alpha="0" max-alpha="1" alpha-origin="0"
+                                 fx1="drop-shadow" fx1-drop-shadow-radius="8"/>)"))
+        << Error();
+    ISlider& slider = Slider("A");
+    ASSERT_NE(slider.getParentComponent(), nullptr);
+    const juce::Rectangle<int> withEffects = slider.GetBoundsWithEffects();
+    ASSERT_FALSE(slider.getBounds().contains(withEffects)) << "the shadow reaches past the bounds";
+    struct AreaRecorder : juce::CachedComponentImage
+    {
+        void paint(juce::Graphics&) override {}
+        bool invalidateAll() override { return mAll = true, false; }
+        bool invalidate(const juce::Rectangle<int>& inArea) override { return mArea = mArea.getUnion(inArea), false; }
+        void releaseResources() override {}
+        bool mAll = false;
+        juce::Rectangle<int> mArea;
+    };
+    juce::Component& parent = *slider.getParentComponent();
+    parent.setVisible(true);
+    slider.setVisible(true);
+    auto* recorder = new AreaRecorder;
+    parent.setCachedComponentImage(recorder);
+    recorder->mAll = false;
+    recorder->mArea = {};
+    Set("Main", 0.5f);
+    EXPECT_TRUE(recorder->mAll || recorder->mArea.contains(withEffects))
+        << recorder->mArea.toString() << " misses " << withEffects.toString();
+    parent.setCachedComponentImage(nullptr);
 }
 
 TEST_F(SliderFeatureTest, HiddenAtDefaultByCoverOrTransparency)

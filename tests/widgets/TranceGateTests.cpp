@@ -118,6 +118,22 @@ TEST_F(TranceGateTest, DuplicateDoublesShortPatternsOnly)
     EXPECT_EQ(Block("Gates", 4), (std::vector<std::uint8_t>{1, 1, 0, 0}));
 }
 
+// A gates parameter shorter than the ring: its echo copies only the bytes it
+// has, so the steps past its end keep what the widget holds (the second half
+// of a duplicate).
+TEST_F(TranceGateTest, ShortBlockLeavesTheStepsPastItsEnd)
+{
+    mModel.SetDataSize(Id("Gates"), 8);
+    Editor& editor = Build16();
+    SetSteps(8);
+    SetBlock("Gates", {1, 0, 1, 1, 0, 0, 1, 0});
+    sctest::CallSlot<void()>(editor, "DuplicateSequence");
+    ASSERT_EQ(editor.GetPattern().mSteps, 16);
+    const auto& gates = editor.GetPattern().mGates;
+    EXPECT_TRUE(std::equal(gates.begin(), gates.begin() + 8, gates.begin() + 8)) << "the pattern twice";
+    EXPECT_EQ(Block("Gates", 8), (std::vector<std::uint8_t>{1, 0, 1, 1, 0, 0, 1, 0}));
+}
+
 // With a discrete count (the plug-in's "2" to "32"), a duplicate announces
 // the doubled count by its index before it pushes the doubled blocks; a
 // pattern longer than 16 steps is left alone and nothing is written.

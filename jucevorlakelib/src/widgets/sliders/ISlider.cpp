@@ -556,6 +556,13 @@ void ISlider::SliderMouseDown(const juce::MouseEvent& inEvent)
 
 void ISlider::StartDrag(const juce::MouseEvent& inEvent, int inParamId, float inValue)
 {
+    // A feature that takes the press and drags a parameter of its own (the
+    // highlighted region) gets the gesture here; the release closes it.
+    if (!mGestureOpen)
+    {
+        BeginEditOfParam(inParamId);
+        mGestureOpen = true;
+    }
     mDragStartValue = inValue;
     mDragParamId = inParamId;
     mDragSensitivity = GetEffectiveSensitivity(inEvent, inParamId);

@@ -111,7 +111,6 @@ void TranceGateSequencerEditor::ReadBlock(int inRole, std::array<std::uint8_t, k
     const std::vector<std::uint8_t> block = data->GetData();
     if (block.empty())
         return;
-    outBlock.fill(0);
     std::memcpy(outBlock.data(), block.data(), std::min(block.size(), outBlock.size()));
 }
 

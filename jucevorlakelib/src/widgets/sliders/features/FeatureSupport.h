@@ -23,14 +23,11 @@ inline juce::Colour ParseSlotColour(const std::string& inText)
     return juce::Colour(static_cast<juce::uint32>(value));
 }
 
-// The data block of a bound parameter; null for an unbound id or a parameter
-// without a block.
+// The data side of a bound data parameter, its block empty or not; null for
+// an unbound id or a numeric parameter.
 inline DeclarativeUI::IDataParameterController* DataOf(ISlider& ioSlider, int inId)
 {
-    if (inId < 0)
-        return nullptr;
-    auto* data = dynamic_cast<DeclarativeUI::IDataParameterController*>(&ioSlider.GetParameterController(inId));
-    return data != nullptr && data->GetDataSize() > 0 ? data : nullptr;
+    return inId < 0 ? nullptr : DeclarativeUI::AsDataParameter(ioSlider.GetParameterController(inId));
 }
 
 // A tooltip line of a parameter with the given name and value text; the

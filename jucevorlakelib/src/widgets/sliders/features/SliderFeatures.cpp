@@ -158,9 +158,10 @@ void WithSwitch::AddAttributes(AttributesTable& t)
 
 void WithHighlightedRegion::AddAttributes(AttributesTable& t)
 {
-    KYV_SLIDER_ROW(WithHighlightedRegion, t, "highlight-color", K::Colour, C, C(0xFFFFFF00u), mHighlightColour);
-    KYV_SLIDER_ROW(WithHighlightedRegion, t, "highlight-edit-range", K::Bool, bool, true, mEditRange);
-    KYV_SLIDER_ROW(WithHighlightedRegion, t, "highlight-display-extremities", K::Bool, bool, true, mDisplayExtremities);
+    KYV_SLIDER_STORE_ROW(WithHighlightedRegion, t, "highlight-color", K::Colour, C, C(0xFFFFFF00u), mHighlightColour);
+    KYV_SLIDER_STORE_ROW(WithHighlightedRegion, t, "highlight-edit-range", K::Bool, bool, true, mEditRange);
+    KYV_SLIDER_STORE_ROW(WithHighlightedRegion, t, "highlight-display-extremities", K::Bool, bool, true,
+                         mDisplayExtremities);
 }
 
 // -- Display features ----------------------------------------------------------------------------
@@ -173,7 +174,8 @@ void WithFeedback::AddAttributes(AttributesTable& t)
     KYV_SLIDER_ROW(WithFeedback, t, "feedback-display-span", K::Bool, bool, false, mDisplaySpan);
     KYV_SLIDER_ROW(WithFeedback, t, "feedback-history-size", K::Unsigned, std::uint64_t, std::uint64_t{0},
                    mHistorySize);
-    KYV_SLIDER_ROW(WithFeedback, t, "feedback-smooth-window", K::Int, int, 0, mSmoothWindow);
+    KYV_SLIDER_ROW(WithFeedback, t, "feedback-smooth-window", K::Unsigned, std::uint64_t, std::uint64_t{0},
+                   mSmoothWindow);
     KYV_SLIDER_ROW(WithFeedback, t, "feedback-data-type", K::Int, int, 0, mDataType).mParser =
         [](const std::string& inText, const std::string& inOwner) {
             return AttributeValue(WithFeedback::ParseDataType(inOwner, inText));
@@ -211,12 +213,12 @@ void WithHideOnDefaultValue::AddAttributes(AttributesTable& t)
 
 void WithVaryingColor::AddAttributes(AttributesTable& t)
 {
-    KYV_SLIDER_ROW(WithVaryingColor, t, "min-alpha", K::Double, float, 0.5f, mMinAlpha);
-    KYV_SLIDER_ROW(WithVaryingColor, t, "max-alpha", K::Double, float, 1.0f, mMaxAlpha);
-    KYV_SLIDER_ROW(WithVaryingColor, t, "alpha-origin", K::Double, float, 0.5f, mAlphaOrigin);
-    KYV_SLIDER_ROW(WithVaryingColor, t, "positive-color", K::Colour, C, kUnset, mPositiveColour);
-    KYV_SLIDER_ROW(WithVaryingColor, t, "neutral-color", K::Colour, C, kUnset, mNeutralColour);
-    KYV_SLIDER_ROW(WithVaryingColor, t, "negative-color", K::Colour, C, kUnset, mNegativeColour);
+    KYV_SLIDER_STORE_ROW(WithVaryingColor, t, "min-alpha", K::Double, float, 0.5f, mMinAlpha);
+    KYV_SLIDER_STORE_ROW(WithVaryingColor, t, "max-alpha", K::Double, float, 1.0f, mMaxAlpha);
+    KYV_SLIDER_STORE_ROW(WithVaryingColor, t, "alpha-origin", K::Double, float, 0.5f, mAlphaOrigin);
+    KYV_SLIDER_STORE_ROW(WithVaryingColor, t, "positive-color", K::Colour, C, kUnset, mPositiveColour);
+    KYV_SLIDER_STORE_ROW(WithVaryingColor, t, "neutral-color", K::Colour, C, kUnset, mNeutralColour);
+    KYV_SLIDER_STORE_ROW(WithVaryingColor, t, "negative-color", K::Colour, C, kUnset, mNegativeColour);
 }
 
 void WithGhost::AddAttributes(AttributesTable& t)

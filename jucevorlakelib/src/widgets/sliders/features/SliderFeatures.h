@@ -233,7 +233,7 @@ public:
 
     bool mFeedbackReverse = false;
     bool mHideMainParam = false;
-    int mSmoothWindow = 0;
+    std::uint32_t mSmoothWindow = 0;
     bool mOverModulation = false;
     int mDataType = 0;
     std::uint64_t mDataOffset = 0;

@@ -100,7 +100,13 @@ void WithVaryingColor::UpdateViewFromModel(int inParamId)
         result = slider.GetBackground().GetColour().withAlpha(alpha);
     }
     slider.SetBackgroundColour(result);
-    slider.repaint();
+    // The whole component with its effect margins: a shadow or glow of the
+    // background drawn outside the bounds changes with it. The component's
+    // own repaint is clipped to its bounds, so the parent repaints the area.
+    if (juce::Component* parent = slider.getParentComponent())
+        parent->repaint(slider.GetBoundsWithEffects());
+    else
+        slider.repaint();
 }
 
 // -- Hide on default -----------------------------------------------------------------------------
@@ -138,7 +144,8 @@ void WithHideOnDefaultValue::Paint(juce::Graphics& ioGraphics)
     ISlider& slider = GetSlider();
     if (mHideComponentMode || !slider.HasController())
         return;
-    const bool pressed = juce::Desktop::getInstance().getMainMouseSource().isDragging() && slider.isMouseButtonDown();
+    // A press of any input source, a touch or a pen as well as the mouse.
+    const bool pressed = slider.isMouseButtonDown();
     juce::Component* focus = juce::Component::getCurrentlyFocusedComponent();
     const bool focused = focus != nullptr && focus != &slider && slider.isParentOf(focus);
     if (!AtDefault(slider) || pressed || focused)

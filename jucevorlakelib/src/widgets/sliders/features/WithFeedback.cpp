@@ -8,6 +8,7 @@
 #include "widgets/sliders/SliderReading.h"
 #include "widgets/sliders/features/FeatureSupport.h"
 
+#include "DeclarativeUI/XMLUtils.h"
 #include "basictools/Exception.h"
 #include "basictools/StringUtils.h"
 
@@ -55,10 +56,14 @@ void WithFeedback::SetAttributes(const XmlNode& inNode, const std::string& inNam
     mSmoothSpan = r.Bool("feedback-smooth-span", mSmoothSpan);
     mFeedbackIndex = FindParamTitle(inRecord, "feedback");
     mAssignedIndex = FindParamTitle(inRecord, "assigned");
-    mSmoothWindow = static_cast<int>(std::clamp(r.Double("feedback-smooth-window", mSmoothWindow), 0.0, 4294967295.0));
+    // Read as the unsigned numbers they are: a value with no such form is
+    // refused with the reader's message instead of converted at random.
+    mSmoothWindow = XMLUtils::GetAttributeWithMax<std::uint32_t>("feedback-smooth-window", r.mNode, r.mStyle,
+                                                                 mSmoothWindow, ioShared.mDoubleConstants);
     mDataType = ParseDataType(inName, r.Text("feedback-data-type", std::string("float")));
     const auto unsignedValue = [&](const char* inAttribute) {
-        return static_cast<std::uint64_t>(std::max(0.0, r.Double(inAttribute, 0.0)));
+        return XMLUtils::GetAttributeWithMax<std::uint64_t>(inAttribute, r.mNode, r.mStyle, std::uint64_t{0},
+                                                            ioShared.mDoubleConstants);
     };
     mDataOffset = unsignedValue("feedback-data-offset");
     mReadOffset = mDataOffset;
@@ -73,7 +78,8 @@ void WithFeedback::SetAttributes(const XmlNode& inNode, const std::string& inNam
         if (IDataParameterController* data = FeatureSupport::DataOf(slider, slider.GetParamIdFromIdx(mFeedbackIndex)))
         {
             const std::uint64_t size = data->GetDataSize();
-            if (mDataOffset + mDataSize > size || mDataOffset > size)
+            // Each term on its own as well: a sum that wraps past 2^64 would pass.
+            if (mDataOffset + mDataSize > size || mDataOffset > size || mDataSize > size)
                 KYV_THROW(inName, ": bad data size. Param has size ", size, ", feedback-data-offset is ", mDataOffset,
                           ", feedback-data-size is ", mDataSize, "(total: ", mDataOffset + mDataSize, ").");
             if (mHistorySize == 0)

@@ -45,6 +45,10 @@ void WithHighlightedRegion::SetAttributes(const XmlNode& inNode, const std::stri
     mHoverIndex = FindParamTitle(inRecord, "highlight-hover");
     slider.RegisterSignal<void(int)>("HasHighlight", &mHasHighlightSignal);
     slider.RegisterSlot<void()>("RemoveHighlight", [this] { RemoveHighlight(); });
+    // The region already stored when the editor opens: the binding's first
+    // update names only the main parameter, so without this read the region
+    // would not be drawn while a drag still edits it, and the user's drag
+    // would move nothing they can see.
     std::tie(mRegionMin, mRegionMax) = ReadRegion();
 }
 

@@ -423,9 +423,7 @@ const AttributesTable& SoftKnob::GetAttributes() const
         KYV_SLIDER_ROW(SoftKnob, t, "center-value-width", K::Double, float, 0.6f, mCenterValueWidth);
         KYV_SLIDER_ROW(SoftKnob, t, "center-value-start", K::Double, float, 0.0f, mCenterValueStart);
         KYV_SLIDER_ROW(SoftKnob, t, "center-value-display-as-icon", K::Bool, bool, false, mCenterValueDisplayAsIcon);
-        // The table's default is empty; the glyph is the knob's own start
-        // value and the XML reader's default.
-        KYV_SLIDER_ROW(SoftKnob, t, "center-value-icon-text", K::String, S, S(), mCenterValueIconText);
+        KYV_SLIDER_ROW(SoftKnob, t, "center-value-icon-text", K::String, S, S("\xEE\xA4\x93"), mCenterValueIconText);
         KYV_SLIDER_ROW(SoftKnob, t, "center-value-icon-color", K::Colour, C, unset, mCenterValueIconColour);
         KYV_SLIDER_ROW(SoftKnob, t, "center-value-icon-position", K::Double, float, 1.0f, mCenterValueIconPosition);
         KYV_SLIDER_ROW(SoftKnob, t, "center-text-display", K::Bool, bool, false, mCenterTextDisplay);
