@@ -497,9 +497,9 @@ Steinberg::tresult PLUGIN_API BaseController::setState(Steinberg::IBStream* inSt
             // The reader's own refusal says what was wrong and stays the reason.
             std::string reason = CLog::TakeLastRefusal();
             CLog::WriteRefusal("state", kLogWarning, "setState error ", result);
-            CLog::SetLastRefusal(reason.empty() ? "setState error " + std::to_string(result) +
-                                                      ": the state could not be read"
-                                                : std::move(reason));
+            CLog::SetLastRefusal(reason.empty()
+                                     ? "setState error " + std::to_string(result) + ": the state could not be read"
+                                     : std::move(reason));
             return result;
         }
         // Only a state that was read is dumped decoded (a refused one left the
