@@ -79,6 +79,14 @@ TEST_F(SoftKeyboardTest, WhiteKeysSpreadTheRemainderWhenStretched)
     SoftKeyboard& single = BuildKeyboard(2);
     EXPECT_EQ(single.GetKey(0)->getX(), 0);
     EXPECT_EQ(single.GetKey(1)->getX(), 14) << "black offset with a zero gap: 20 + (0 - 12) / 2";
+
+    // No white key at all: no gap either, the black key at 0 in its template's width.
+    ASSERT_TRUE(Build(std::regex_replace(Xml(1), std::regex("first-midi-note=\"60\""), "first-midi-note=\"61\"")))
+        << Error();
+    IButton* black = Get<SoftKeyboard>("KB").GetKey(0);
+    ASSERT_NE(black, nullptr);
+    EXPECT_EQ(black->getX(), 0);
+    EXPECT_EQ(black->getWidth(), 12);
 }
 
 TEST_F(SoftKeyboardTest, PressWritesVelocityFromItsHeightAndReleaseWritesZero)
@@ -139,6 +147,29 @@ TEST_F(SoftKeyboardTest, DragGlidesFromKeyToKeyAndReleasesOutside)
     EXPECT_TRUE(edits.empty());
 }
 
+// The keys keep the colour they were built with when the start note offset
+// moves their parameters: on a keyboard without gaps (white keys 20 wide on
+// 80 pixels) black key 1 (x 14..26) lies over white keys 0 and 2, and a drag
+// onto it still finds it first, also after an offset of one semitone.
+TEST_F(SoftKeyboardTest, ADragFindsTheBlackKeyAfterTheOffsetMoved)
+{
+    for (const int offset : {0, 1})
+    {
+        SCOPED_TRACE(offset);
+        ASSERT_TRUE(Build(Xml(7, "nb-keys-handled=\"12\"", 80))) << Error();
+        SoftKeyboard& keyboard = Get<SoftKeyboard>("KB");
+        sctest::CallSlot<void(int)>(keyboard, "SetStartNoteOffset", offset);
+        IButton& first = *keyboard.GetKey(0);
+        first.mouseDown(At(first, 5, 80, 5, 80));
+        ASSERT_GT(Key(offset), 0.0f);
+        first.mouseDrag(At(first, 16, 30, 5, 80));
+        EXPECT_EQ(Key(offset), 0.0f) << "the white key stops";
+        EXPECT_GT(Key(offset + 1), 0.0f) << "the black key over it sounds";
+        first.mouseUp(At(first, 16, 30, 5, 80));
+        EXPECT_EQ(Key(offset + 1), 0.0f);
+    }
+}
+
 TEST_F(SoftKeyboardTest, KeyboardsThatWouldReadOutOfBoundsAreRefused)
 {
     struct Case
@@ -148,6 +179,8 @@ TEST_F(SoftKeyboardTest, KeyboardsThatWouldReadOutOfBoundsAreRefused)
     };
     const std::string oneBlackKey = R"(<soft-keyboard title="KB" x="0" y="0" w="150" h="100" param="Key 0"
                                        nb-keys="1" first-midi-note="61")";
+    const std::string olderForm = R"(<soft-keyboard title="KB" x="0" y="0" w="150" h="100" param="Key 0" nb-keys="7"
+                                     first-midi-note="60")";
     const std::string images = R"( white-pressed="w.png" white-released="w.png" black-pressed="b.png"
                                    black-released="b.png")";
     WritePng("w.png", 20, 100);
@@ -160,9 +193,12 @@ TEST_F(SoftKeyboardTest, KeyboardsThatWouldReadOutOfBoundsAreRefused)
          "SoftKeyboard KB: key 6 has no parameter (index 12 with start note offset 6, 12 parameters bound)"},
         {std::regex_replace(Xml(7), std::regex("Key 0"), "Key 8"),
          "SoftKeyboard KB: key 4 has no parameter (id 12 does not exist)"},
-        {oneBlackKey + "/>", "SoftKeyboard KB: no white key among its 1 keys from note 61"},
-        // The older description divides the width by the white keys.
+        // The older description divides the width by the white keys, and by
+        // the white image's width.
         {oneBlackKey + images + "/>", "SoftKeyboard KB: no white key among its 1 keys from note 61"},
+        {olderForm + std::regex_replace(images, std::regex("white-released=\"w.png\""), "white-released=\"none.png\"") +
+             "/>",
+         "SoftKeyboard KB: the white key image has no size"},
     };
     for (const Case& c : cases)
     {
@@ -170,11 +206,24 @@ TEST_F(SoftKeyboardTest, KeyboardsThatWouldReadOutOfBoundsAreRefused)
         EXPECT_NE(Error().find(c.mError), std::string::npos) << Error();
     }
     // The older description with images builds its own templates.
-    ASSERT_TRUE(Build(R"(<soft-keyboard title="KB" x="0" y="0" w="150" h="100" param="Key 0" nb-keys="7"
-                                        first-midi-note="60")" +
-                      images + "/>"))
-        << Error();
+    ASSERT_TRUE(Build(olderForm + images + "/>")) << Error();
     EXPECT_EQ(Get<SoftKeyboard>("KB").GetKey(2)->getX(), 37) << "white keys 150 / 4 - 0 = 37 wide, no gap";
+    // An image of a pressed key that does not load is told, and the keyboard still builds.
+    {
+        sctest::GuiLog log;
+        ASSERT_TRUE(Build(
+            olderForm +
+            std::regex_replace(images, std::regex("black-pressed=\"b.png\""), "black-pressed=\"none.png\"") + "/>"))
+            << Error();
+        EXPECT_EQ(Get<SoftKeyboard>("KB").GetKey(2)->getX(), 37);
+        const std::vector<std::string> warnings = log.TextsOf("gui");
+        EXPECT_NE(std::find_if(warnings.begin(), warnings.end(),
+                               [](const std::string& inLine) {
+                                   return inLine.find("Can't find image none.png for component KB") !=
+                                          std::string::npos;
+                               }),
+                  warnings.end());
+    }
 
     EXPECT_FALSE(Build(R"(<soft-keyboard title="KB" x="0" y="0" w="150" h="100" param="Key 0" nb-keys="7"/>)"));
     EXPECT_NE(Error().find("KB: Attribute (first-midi-note) required not defined"), std::string::npos) << Error();

@@ -250,7 +250,9 @@ TEST_F(TextBoxTest, AttributesShapeTheLookAndTheFocus)
                          <textbox title="B" x="0" y="130" w="80" h="20" editable="1" border="1"
                                   border-color="FFFF0000"/>
                          <textbox title="F" x="0" y="160" w="80" h="20" editable="1" border="1"
-                                  border-color="FFFF0000" focused-border-color="FF00FF00"/>)"))
+                                  border-color="FFFF0000" focused-border-color="FF00FF00"/>
+                         <textbox title="U" x="0" y="190" w="80" h="20" bg-color="FF102030"
+                                  disable-color="00FFFFFF"/>)"))
         << Error();
     EXPECT_FALSE(Get<TextBox>("M").GetEditor().areScrollbarsShown()) << "multi-line without show-scrollbar";
     EXPECT_TRUE(Get<TextBox>("MS").GetEditor().areScrollbarsShown());
@@ -260,6 +262,9 @@ TEST_F(TextBoxTest, AttributesShapeTheLookAndTheFocus)
     EXPECT_EQ(readOnly.GetLookColour(SmartComponent::kBackgroundColour, SmartComponent::kNormalLook),
               juce::Colour(0xFF808080u))
         << "an enabled read-only box shows its disabled colour";
+    EXPECT_EQ(Get<TextBox>("U").GetLookColour(SmartComponent::kBackgroundColour, SmartComponent::kNormalLook),
+              juce::Colour(0x00FFFFFFu))
+        << "an unset disabled colour clears the background too";
 
     const auto borderOf = [](TextBox& ioBox) {
         return ioBox.GetLookColour(SmartComponent::kBorderColour, SmartComponent::kNormalLook);
@@ -446,6 +451,79 @@ TEST_F(TextBoxTest, AReleaseElsewhereEndsAnEditItDidNotOpen)
         EXPECT_EQ(trace.Take(),
                   c.mEnds ? std::vector<std::string>{"TextValidatedSuccessfully(name)"} : std::vector<std::string>{});
     }
+}
+
+// A long text shown cut short with "..." is edited whole: a press puts the
+// full text back in the editor, so typing at its end keeps all of it, for a
+// text set by the owner and for the file's own text.
+TEST_F(TextBoxTest, APressEditsTheWholeOfAShortenedText)
+{
+    ASSERT_TRUE(Build(R"(<textbox title="S" x="0" y="0" w="60" h="20" editable="1" ellipsize="1"/>
+                         <textbox title="X" x="0" y="30" w="60" h="20" editable="1" ellipsize="1"
+                                  text="A preset with a long name"/>)"))
+        << Error();
+    const std::string name = "A preset with a long name";
+    Get<TextBox>("S").SetText(name);
+    mRoot->addToDesktop(0);
+    for (const char* title : {"S", "X"})
+    {
+        SCOPED_TRACE(title);
+        auto& box = Get<TextBox>(title);
+        if (std::string(title) == "S")
+        {
+            ASSERT_TRUE(box.IsTextShortened());
+            EXPECT_TRUE(box.GetEditor().getText().endsWith("...")) << box.GetEditor().getText();
+        }
+        box.mouseDown(MouseAt(box, 5, 5));
+        ASSERT_TRUE(box.GetEditor().hasKeyboardFocus(true));
+        EXPECT_EQ(box.GetEditor().getText().toStdString(), name);
+        box.GetEditor().moveCaretToEnd(false);
+        box.GetEditor().insertTextAtCaret("s");
+        box.textEditorTextChanged(box.GetEditor());
+        EXPECT_EQ(box.GetText(), name + "s") << "the end of the name is kept";
+        box.textEditorReturnKeyPressed(box.GetEditor());
+        EXPECT_EQ(box.GetText(), name + "s");
+    }
+}
+
+// "return-starts-new-line" is read whenever "multiline" is given, also as
+// "0": Return then goes into the text and validates nothing.
+TEST_F(TextBoxTest, ReturnStartsANewLineWheneverMultilineIsGiven)
+{
+    ASSERT_TRUE(Build(R"(<textbox title="Z" x="0" y="0" w="80" h="40" editable="1" multiline="0"
+                                  return-starts-new-line="1" text="a"/>
+                         <textbox title="N" x="0" y="50" w="80" h="40" editable="1" return-starts-new-line="1"
+                                  text="a"/>
+                         <textbox title="M" x="0" y="100" w="80" h="40" editable="1" multiline="1"
+                                  return-starts-new-line="1" text="a"/>)"))
+        << Error();
+    for (const auto& [title, newLine] :
+         std::vector<std::pair<const char*, bool>>{{"Z", true}, {"N", false}, {"M", true}})
+    {
+        SCOPED_TRACE(title);
+        auto& box = Get<TextBox>(title);
+        EXPECT_EQ(box.GetEditor().getReturnKeyStartsNewLine(), newLine);
+        box.SetEditing(true);
+        box.textEditorReturnKeyPressed(box.GetEditor());
+        EXPECT_EQ(box.IsEditing(), newLine) << "Return validates only without a new line";
+    }
+}
+
+// "fit-to-text" sizes the box to " text " with a margin of 30 on each side,
+// and the parent keeps that width when it lays its children out again.
+TEST_F(TextBoxTest, FitToTextKeepsItsWidthThroughTheParentsLayout)
+{
+    ASSERT_TRUE(Build(R"(<smartcomponent title="P" x="0" y="0" w="300" h="40">
+                           <textbox title="T" x="10" y="10" w="80" h="20" fit-to-text="1"/>
+                         </smartcomponent>)"))
+        << Error();
+    auto& box = Get<TextBox>("T");
+    box.SetText("hello world");
+    const int fitted = static_cast<int>(std::ceil(box.GetTextFont().getStringWidthFloat(" hello world "))) + 60;
+    EXPECT_EQ(box.getWidth(), fitted);
+    Get<SmartComponent>("P").LayoutChildren();
+    EXPECT_EQ(box.getWidth(), fitted) << "the parent's record holds the fitted width";
+    EXPECT_EQ(box.getX(), 10);
 }
 
 // A multi-line box that hides its editor outside editing draws its text

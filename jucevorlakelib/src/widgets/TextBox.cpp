@@ -180,7 +180,7 @@ TextBox::TextBox(const std::string& inName, const TextBoxAttribute& inAttributes
         mEditor.setPasswordCharacter(inAttributes.mPasswordChar);
     if (inAttributes.mMultiLine)
         mEditor.setMultiLine(true, true);
-    mEditor.setReturnKeyStartsNewLine(inAttributes.mMultiLine && inAttributes.mReturnStartsNewLine);
+    mEditor.setReturnKeyStartsNewLine(inAttributes.mReturnStartsNewLine);
     // The editor would show scroll bars by default: only "show-scrollbar" does.
     mEditor.setScrollbarsShown(inAttributes.mShowScrollbar);
     if (inAttributes.mScrollbarWidth != -1)
@@ -264,7 +264,8 @@ void TextBox::SetEditable(bool inEditable)
     mNotChangingEditable = true;
     mEditor.setEnabled(inEditable);
     // An editable box's editor takes the focus a dialog or window hands on
-    // to its first field, as typing into a dialog just opened expects.
+    // to its first field: otherwise the keys typed into a dialog just opened
+    // (a Save As name) go to no field and are lost.
     mEditor.setWantsKeyboardFocus(inEditable);
     mEditable = inEditable;
     enablementChanged();
@@ -273,9 +274,10 @@ void TextBox::SetEditable(bool inEditable)
 void TextBox::enablementChanged()
 {
     // A box the user cannot type into, disabled or read only, shows the
-    // disabled colour the file gives it.
-    // Before loading ends the attributes still have to give the background.
-    const bool disabled = mLoaded && !IsInteractive() && mDisableColour.getARGB() != kUnset;
+    // disabled colour the file gives it (an unset one clears the background).
+    // Not before loading ends: the file's own background, read after this,
+    // would be taken for the disabled one and lost for the enabled state.
+    const bool disabled = mLoaded && !IsInteractive();
     if (disabled && !mShowsDisabledBackground)
         SetLookColour(kBackgroundColour, kNormalLook, mDisableColour);
     else if (!disabled && mShowsDisabledBackground)
@@ -303,7 +305,7 @@ void TextBox::GrabEditorFocus()
     mEditor.setWantsKeyboardFocus(true);
     if (mEditor.isShowing())
         mEditor.grabKeyboardFocus();
-    mEditor.setWantsKeyboardFocus(wanted);
+    mEditor.setWantsKeyboardFocus(wanted && mEditor.isEnabled());
 }
 
 void TextBox::UpdateEditorTitle()
@@ -639,6 +641,10 @@ void TextBox::OnGlobalMouseUp(const juce::MouseEvent& inEvent)
     // released outside it ends the edit too.
     if (getLocalBounds().contains(inEvent.getEventRelativeTo(this).getPosition()))
         return;
+    // The release of the click that opened the edit (the menu item that
+    // opened the box's dialog) would otherwise end the edit at once, and the
+    // loss of focus that follows, a click on Cancel, would report the text
+    // the user never validated as validated successfully.
     if (inEvent.mouseDownTime.toMilliseconds() < mEditingSinceMs)
         return;
     if (mEditor.hasKeyboardFocus(true) || mEditing)
@@ -741,13 +747,16 @@ void TextBox::OnTextValidated(const std::string& inText)
     const std::string old = GetText();
     if (inText != old)
         ADrawable::SetText(FilterInputText(inText, mDataType));
-    // While the user types, the editor keeps what is typed.
+    // An editor with the focus shows the text itself, unfiltered, as the
+    // user types it (a press puts the whole of a shortened text back for
+    // editing); otherwise the value, shortened when it is too long.
+    std::string shown = inText;
     if (!(mTyping || (mEditable && EditorHasFocus())))
     {
         mTextShortened = false;
-        const std::string shown = EllipsizeOn() ? Ellipsize(GetText()) : GetText();
-        mEditor.setText(juce::String::fromUTF8(shown.c_str()), false);
+        shown = EllipsizeOn() ? Ellipsize(GetText()) : GetText();
     }
+    mEditor.setText(juce::String::fromUTF8(shown.c_str()), false);
     if (!mEditing)
         ShowEditorFor(false);
     if (GetText() != old)
@@ -758,10 +767,8 @@ void TextBox::OnTextValidated(const std::string& inText)
     }
     if (mFitToText)
     {
-        const juce::Font font = GetLook(kNormalLook).GetTextDrawable().GetFont();
-        const int width = static_cast<int>(std::ceil(font.getStringWidthFloat(mEditor.getText()))) + 30;
-        if (width != getWidth())
-            setSize(width, getHeight());
+        mFitToTextMargin = 30;
+        FitWidthToText();
     }
 }
 
@@ -795,10 +802,6 @@ void TextBox::NotifyValidated(bool inSuccess)
 void TextBox::SetText(const std::string& inText)
 {
     OnTextValidated(inText);
-    // A text set by the box's owner replaces what the editor shows, also
-    // while it has the focus (a search cleared once its proposal is taken).
-    if (!mTyping && mEditable && EditorHasFocus() && mEditor.getText().toStdString() != GetText())
-        mEditor.setText(juce::String::fromUTF8(GetText().c_str()), false);
     if (EllipsizeOn())
         mFullText = inText;
     // The start of the caret's line, nothing selected.
@@ -896,6 +899,10 @@ void TextBox::UpdateAfterChildrenLoading()
     const juce::String shown = juce::String::fromUTF8(GetText().c_str());
     if (mEditor.getText() != shown)
         mEditor.setText(shown, false);
+    // The file's text is the full text a press puts back for editing: an
+    // empty one would be committed over it.
+    if (EllipsizeOn() && mFullText.empty())
+        mFullText = GetText();
     if (mJustifyTextEditor)
         mEditor.setJustification(
             juce::Justification(text.GetJustification() != 0 ? text.GetJustification() : juce::Justification::centred));
@@ -923,9 +930,8 @@ void TextBox::resized()
 
 void TextBox::PlaceEditor()
 {
-    // Where the text drawable draws; the whole box before it was laid out.
-    const juce::Rectangle<int> text = GetLook(kNormalLook).GetTextDrawable().GetDrawBounds().toNearestInt();
-    mEditor.setBounds(text.isEmpty() ? getLocalBounds() : text);
+    // Where the text drawable draws.
+    mEditor.setBounds(GetLook(kNormalLook).GetTextDrawable().GetDrawBounds().toNearestInt());
 }
 
 namespace

@@ -80,7 +80,7 @@ public:
     std::string FilterInputText(const std::string& inText, TextBoxDataType inType);
     void SetText(const std::string& inText) override;
     // Makes inText the box's value (filtered by the data type).
-    void OnTextValidated(const std::string& inText);
+    virtual void OnTextValidated(const std::string& inText);
     // The text a user typing inText into the empty editor gets.
     std::string Type(const std::string& inText);
     juce::TextEditor& GetEditor() { return mEditor; }
@@ -102,7 +102,7 @@ public:
     // Gives the editor the keyboard focus, the caret left where it is.
     void GrabEditorFocus();
     // The editor's accessibility title is the text.
-    void UpdateEditorTitle();
+    virtual void UpdateEditorTitle();
     // inText cut, with "...", to the editor's width.
     std::string Ellipsize(const std::string& inText);
     // The editor's text becomes the box's value.
@@ -127,7 +127,7 @@ public:
     void SetEmptyText(const std::string& inText);
     const std::string& GetEmptyText() const { return mEmptyText; }
     // The next loss of focus reports a successful validation.
-    void SetValidateOnFocusLoss(bool inValidate) { mValidateOnFocusLoss = inValidate; }
+    virtual void SetValidateOnFocusLoss(bool inValidate) { mValidateOnFocusLoss = inValidate; }
     bool GetImmediateTextUpdate() const { return mImmediateTextUpdate; }
     // Collapses the selection where it ends.
     void DeselectText();

@@ -66,6 +66,8 @@ std::unique_ptr<SmartComponent> SoftKeyboard::Create(UIBuilder& ioBuilder, const
         XMLUtils::ThrowRequiredAttribute("param", inName);
     const ParametersAttributes record = ReadParametersAttributes(&inNode, inName, shared);
     // Internal parameters carry bit 31 and read negative: only -1 means none.
+    // Without a first parameter the keys would be bound to ids -1, 0, 1, ...
+    // and play by writing parameters unrelated to them.
     if (record.mParamId == -1)
         KYV_THROW("SoftKeyboard ", inName, ": the first key parameter ", record.mParamName, " does not exist");
     const int keys = XMLUtils::GetRequiredAttributeWithMax<int>("nb-keys", &inNode, style, constants, inName);
@@ -142,10 +144,6 @@ void SoftKeyboard::UpdateAfterChildrenLoading()
     SmartComponent::UpdateAfterChildrenLoading();
     const std::string name = getName().toStdString();
     const int whiteCount = CountWhiteKeys();
-    // The white keys carry the layout: without one there is no key width to place by.
-    if (whiteCount < 1)
-        KYV_THROW("SoftKeyboard ", name, ": no white key among its ", mNumberOfKeys, " keys from note ",
-                  mFirstMidiNote);
     CheckKeyParameters(mStartNoteOffset);
 
     mKeysContainer = std::make_unique<SmartComponent>(name + "_KeysContainer");
@@ -167,9 +165,11 @@ void SoftKeyboard::UpdateAfterChildrenLoading()
     int whiteX = mStretch ? 0 : static_cast<int>(static_cast<float>(whiteCount - 1) * frac * 0.5f);
     int blackX = 0;
     float remainder = 0.0f;
+    mBlackKeys.clear();
     for (int j = 0; j < mNumberOfKeys; ++j)
     {
-        const bool black = IsBlackKey(j);
+        const bool black = IsBlackNote(mFirstMidiNote + mStartNoteOffset + j);
+        mBlackKeys.push_back(black);
         const bool wide = mStretch && !black && remainder >= 1.0f;
         auto key = std::make_unique<IButton>(name + "_Key" + std::to_string(j), nullptr, std::vector<int>{});
         IButton* button = key.get();
@@ -294,8 +294,9 @@ void SoftKeyboard::OnMouseDrag(SmartComponent* inComponent, const juce::MouseEve
     if (found != -1 && found != gesture->second)
     {
         const IButton* key = mKeyButtons[static_cast<std::size_t>(found)];
-        const int velocity = GetVelocity(IsBlackKey(found), false, static_cast<float>(point.y - key->getY()),
-                                         static_cast<float>(key->getHeight()));
+        // The event's height in the keys' container over the found key's height.
+        const int velocity =
+            GetVelocity(IsBlackKey(found), false, static_cast<float>(point.y), static_cast<float>(key->getHeight()));
         gesture->second = found;
         WriteKey(found, static_cast<float>(velocity) / 127.0f);
     }
@@ -361,8 +362,10 @@ void SoftKeyboardWithImages::SetAttributes(const XmlNode* inNode, const XmlNode*
     for (const auto& [attribute, image] : images)
     {
         const std::string path = XMLUtils::GetRequiredAttribute(ioShared, attribute, inNode, inStyleNode, name);
+        // Told, not refused: a key without its image still plays. The white
+        // key's released image is checked for a size when the keys are built.
         if (!LoadNamedImage(image, path, true))
-            KYV_THROW("Can't find image ", path, " for component ", name);
+            CLog::Write("gui", kLogWarning, "Can't find image ", path, " for component ", name);
     }
     mWhiteMargin =
         XMLUtils::GetAttributeWithMax<int>("white-margin", inNode, inStyleNode, 0, ioShared.mDoubleConstants);
@@ -372,6 +375,9 @@ void SoftKeyboardWithImages::UpdateAfterChildrenLoading()
 {
     const std::string name = getName().toStdString();
     const int whiteCount = CountWhiteKeys();
+    // The key widths divide the keyboard's width by the white keys, and the
+    // black widths by the white image's width: either at zero would crash the
+    // build with an integer division by zero.
     if (whiteCount < 1)
         KYV_THROW("SoftKeyboard ", name, ": no white key among its ", GetNumberOfKeys(), " keys from note ",
                   GetFirstMidiNote());

@@ -35,8 +35,8 @@ public:
     static std::unique_ptr<DeclarativeUI::SmartComponent> Create(DeclarativeUI::UIBuilder& ioBuilder,
                                                                  const XmlNode& inNode, const std::string& inName);
 
-    // Refuses keys that would have no parameter and a keyboard without a
-    // white key, then clones the keys from the templates.
+    // Refuses keys that would have no parameter, then clones the keys from
+    // the templates.
     void UpdateAfterChildrenLoading() override;
     void LayoutChildren() override;
     void ReadExtraAttributes(const XmlNode* inNode, const XmlNode* inStyleNode,
@@ -64,7 +64,9 @@ protected:
     DeclarativeUI::SmartComponent* mBlackTemplate = nullptr;
 
 private:
-    bool IsBlackKey(int inIndex) const { return IsBlackNote(mFirstMidiNote + mStartNoteOffset + inIndex); }
+    // The colour key inIndex was built with: a later start note offset moves
+    // the parameters, not the keys.
+    bool IsBlackKey(int inIndex) const { return mBlackKeys[static_cast<std::size_t>(inIndex)]; }
     // The key index under a point of the container, black keys first; -1 for none.
     int FindKeyAt(juce::Point<int> inPoint) const;
     // Writes the parameter of key inIndex (list index offset + key) in one gesture.
@@ -77,6 +79,7 @@ private:
     std::unique_ptr<DeclarativeUI::SmartComponent> mKeysContainer;
     std::map<DeclarativeUI::SmartComponent*, int> mKeys;
     std::vector<IButton*> mKeyButtons;
+    std::vector<bool> mBlackKeys;
     int mFirstMidiNote = 0;
     int mStartNoteOffset = 0;
     int mNumberOfKeys;
