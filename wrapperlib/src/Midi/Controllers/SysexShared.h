@@ -35,6 +35,8 @@ public:
     // "[SYXML] 'name' not found in components and actions." when neither bears it.
     Signals& GetSignalsByName(std::string_view inName) override;
     Slots& GetSlotsByName(std::string_view inName) override;
+    Signals* FindSignalsByName(std::string_view inName) override;
+    Slots* FindSlotsByName(std::string_view inName) override;
     Signals& GetSignals(std::string_view inName) { return GetSignalsByName(inName); }
     Slots& GetSlots(std::string_view inName) { return GetSlotsByName(inName); }
 
