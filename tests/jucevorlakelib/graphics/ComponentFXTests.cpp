@@ -245,14 +245,27 @@ TEST(ComponentFX, PathShadowsAreAStackBlurOfTheShape)
                 mask[static_cast<std::size_t>(y * area.getWidth() + x)] =
                     square.contains(area.getX() + x, area.getY() + y) != c.mInner ? 255 : 0;
         const std::vector<int> blurred = StackBlurred(mask, area.getWidth(), area.getHeight(), radius);
+        // The reference mask drawn as the shadow draws its own, so that both go
+        // through the same alpha arithmetic of the toolkit.
+        juce::Image reference(juce::Image::SingleChannel, area.getWidth(), area.getHeight(), true);
+        for (int y = 0; y < area.getHeight(); ++y)
+            for (int x = 0; x < area.getWidth(); ++x)
+                reference.setPixelAt(
+                    x, y,
+                    juce::Colour::fromRGBA(
+                        0, 0, 0, static_cast<juce::uint8>(blurred[static_cast<std::size_t>(y * area.getWidth() + x)])));
+        juce::Image expectedImage(juce::Image::ARGB, 60, 60, true);
+        {
+            juce::Graphics graphics(expectedImage);
+            graphics.setColour(juce::Colours::black);
+            graphics.drawImageAt(reference, area.getX(), area.getY(), true);
+        }
         int mismatches = 0;
         for (int y = 0; y < image.getHeight(); ++y)
             for (int x = 0; x < image.getWidth(); ++x)
             {
                 const bool painted = area.contains(x, y) && square.contains(x, y) == c.mInner;
-                const int expected =
-                    painted ? blurred[static_cast<std::size_t>((y - area.getY()) * area.getWidth() + x - area.getX())]
-                            : 0;
+                const int expected = painted ? expectedImage.getPixelAt(x, y).getAlpha() : 0;
                 const int alpha = image.getPixelAt(x, y).getAlpha();
                 if (alpha != expected && mismatches++ < 5)
                     ADD_FAILURE() << "(" << x << "," << y << "): alpha " << alpha << ", stack blur " << expected;
