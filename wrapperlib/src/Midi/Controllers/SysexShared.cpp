@@ -31,42 +31,20 @@ void SysexShared::DropActions()
     mOwnedActions.clear();
 }
 
-namespace
-{
-template <typename Map>
-auto* FindRegistered(const Map& inMap, std::string_view inName)
-{
-    const auto it = inMap.find(inName);
-    return it == inMap.end() ? nullptr : it->second;
-}
-
-template <typename Registry>
-Registry& Required(Registry* inRegistry, std::string_view inName)
-{
-    if (inRegistry == nullptr)
-        KYV_THROW("[SYXML] '", inName, "' not found in components and actions.");
-    return *inRegistry;
-}
-} // namespace
-
-JuceVorlakeLib::DeclarativeUI::Signals* SysexShared::FindSignalsByName(std::string_view inName)
-{
-    return FindRegistered(mSignalSources, inName);
-}
-
-JuceVorlakeLib::DeclarativeUI::Slots* SysexShared::FindSlotsByName(std::string_view inName)
-{
-    return FindRegistered(mSlotTargets, inName);
-}
-
 JuceVorlakeLib::DeclarativeUI::Signals& SysexShared::GetSignalsByName(std::string_view inName)
 {
-    return Required(FindSignalsByName(inName), inName);
+    const auto it = mSignalSources.find(inName);
+    if (it == mSignalSources.end() || it->second == nullptr)
+        KYV_THROW("[SYXML] '", inName, "' not found in components and actions.");
+    return *it->second;
 }
 
 JuceVorlakeLib::DeclarativeUI::Slots& SysexShared::GetSlotsByName(std::string_view inName)
 {
-    return Required(FindSlotsByName(inName), inName);
+    const auto it = mSlotTargets.find(inName);
+    if (it == mSlotTargets.end() || it->second == nullptr)
+        KYV_THROW("[SYXML] '", inName, "' not found in components and actions.");
+    return *it->second;
 }
 
 void SysexShared::RegisterComponent(SysexComponent& inComponent)
