@@ -3,6 +3,7 @@
 // parameter label's text and the spinner's turning.
 #include "EnvelopeTestSupport.h"
 
+#include "graphics/RenderContext.h"
 #include "widgets/Flex.h"
 #include "widgets/display/ParamLabel.h"
 #include "widgets/display/TimeRuler.h"
@@ -146,6 +147,28 @@ TEST_F(DisplayLayoutTest, FlexGrowFactorsShareTheLengthAndHidingRelaysAtOnce)
     // A child that grows re-lays its siblings as well.
     Get<Flex>("F").setSize(600, 40);
     EXPECT_EQ(c.getX(), 400);
+}
+
+// A new content scale lays the items out again at their scaled sizes.
+TEST_F(DisplayLayoutTest, FlexItemsFollowANewContentScale)
+{
+    ASSERT_TRUE(Build(R"(<flex-horizontal title="F" x="0" y="0" w="300" h="40">)"
+                      R"(<smartcomponent title="A" x="0" y="0" w="10" h="20"/>)"
+                      R"(<smartcomponent title="B" x="0" y="0" w="30" h="20"/>)"
+                      R"(</flex-horizontal>)"))
+        << Error();
+    Flex& flex = Get<Flex>("F");
+    SmartComponent& b = Get<SmartComponent>("B");
+    ASSERT_EQ(b.getX(), 10);
+    ASSERT_EQ(b.getWidth(), 30);
+    Vorlake::JuceVorlakeLib::RenderContext context;
+    context.SetScaleFactor(2.0f);
+    flex.SetRenderContext(&context);
+    static_cast<SmartComponent&>(flex).NotifyScaleChanged();
+    EXPECT_EQ(Get<SmartComponent>("A").getWidth(), 20);
+    EXPECT_EQ(b.getX(), 20);
+    EXPECT_EQ(b.getWidth(), 60);
+    flex.SetRenderContext(nullptr);
 }
 
 // A flex container resized after the build paints its background over its new

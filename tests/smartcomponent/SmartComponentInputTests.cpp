@@ -158,6 +158,31 @@ TEST(SmartComponentInput, DeletionTellsEachListenerOnceBeforeTheChildrenGo)
     EXPECT_TRUE(first.GetWatchedComponents().empty());
 }
 
+// In debug view the window's name tells which component is under the mouse,
+// the window itself included.
+TEST(SmartComponentInput, DebugViewNamesTheWindowAfterTheComponentUnderTheMouse)
+{
+    SmartComponent window("W");
+    window.setBounds(0, 0, 300, 200);
+    SmartComponent child("K");
+    child.setBounds(10, 20, 30, 40);
+    window.addAndMakeVisible(child);
+    window.SetBuildFlags(1);
+    child.SetBuildFlags(1);
+
+    child.mouseMove(MouseAt(child, 3, 4));
+    EXPECT_EQ(window.getName(), "Component K (x:3,y:4)(w:30,h:40) Parent W (w:300,h:200)");
+    window.mouseMove(MouseAt(window, 5, 6));
+    EXPECT_EQ(window.getName().toStdString().rfind("Component ", 0), 0u) << window.getName();
+    EXPECT_NE(window.getName().toStdString().find("(x:5,y:6)(w:300,h:200)"), std::string::npos) << window.getName();
+
+    // Outside debug view nothing is renamed.
+    SmartComponent plain("Q");
+    plain.setBounds(0, 0, 10, 10);
+    plain.mouseMove(MouseAt(plain, 1, 1));
+    EXPECT_EQ(plain.getName(), "Q");
+}
+
 TEST(SmartComponentInput, ExceptionsStayOutOfTheToolkit)
 {
     class Thrower : public ISmartComponentListener

@@ -193,13 +193,16 @@ TEST_F(FreePianoRollTest, CreatorsCheckRowsNotesAndLength)
         EXPECT_FALSE(Build(open + Params() + "</freepianoroll>", {},
                            R"(<double name="STEPS" value="8"/><double name="ROWS" value="8"/>)"))
             << open;
-    // The companions read their length as any number of the GUI file, named
-    // constants included.
-    EXPECT_TRUE(Build(R"(<freevelocityroll title="V" x="0" y="0" w="100" h="40" track-max-length="STEPS"/>
-                         <freepianoroll-rangedisplay title="R" x="100" y="0" w="10" h="100" track-max-length="STEPS"/>)",
-                      {}, R"(<double name="STEPS" value="8"/>)"))
-        << Error();
-    EXPECT_EQ(Get<FreePianoRollRangeDisplay<1024>>("R").GetTrackLength(), 8);
+    // The companions read their length as the piano roll does: a length text
+    // that builds the roll builds them too, and one the roll refuses is not
+    // taken by them either, so the three cannot be built with lengths the
+    // author did not write the same way.
+    const char* const companionsOfConstantLength[] = {
+        R"(<freevelocityroll title="V" x="0" y="0" w="100" h="40" track-max-length="STEPS"/>)",
+        R"(<freepianoroll-rangedisplay title="R" x="100" y="0" w="10" h="100" track-max-length="STEPS"/>)",
+    };
+    for (const char* companion : companionsOfConstantLength)
+        EXPECT_FALSE(Build(companion, {}, R"(<double name="STEPS" value="8"/>)")) << companion;
 
     // Only the piano roll refuses a negative length; a zero-length piano roll,
     // and a velocity roll or range strip of any length, build and paint.

@@ -205,6 +205,21 @@ TEST_F(ZoomableTest, ResizeOnlyOnScaleChangeStillResizesTheOwnLook)
     EXPECT_EQ(image.getPixelAt(280, 140).getARGB(), 0xFF204080u) << "the background covers the new corner";
 }
 
+// A new content scale reaches the zoomable through the view's notification:
+// its scroll bars take the scaled width.
+TEST_F(ZoomableTest, ANewContentScaleRescalesTheScrollBars)
+{
+    ZoomableComponent& z = Zoomable(R"(scrollbar-width="8")");
+    ASSERT_EQ(z.GetViewport().getScrollBarThickness(), 8);
+    RenderContext context;
+    context.SetScaleFactor(2.0f);
+    z.SetRenderContext(&context);
+    ASSERT_EQ(z.GetViewport().getScrollBarThickness(), 8) << "nothing re-scales before the notification";
+    mRoot->NotifyScaleChanged();
+    EXPECT_EQ(z.GetViewport().getScrollBarThickness(), 16);
+    z.SetRenderContext(nullptr);
+}
+
 TEST_F(ZoomableTest, HeadersStayOnTheirEdge)
 {
     ZoomableComponent& z =

@@ -92,9 +92,10 @@ Signals* BasicShared::ReadSignalAttributes(const XmlNode* inNode, std::string& o
     ReadConnectionPair(*this, inNode, "signal", "src", outSignalName, outSourceTitle);
     if (outSignalName.empty())
         return nullptr;
-    // The lookup throws its own "not found" message for a name that resolves
-    // to nothing.
-    return &GetSignalsByName(outSourceTitle);
+    Signals* signals = FindSignalsByName(outSourceTitle);
+    if (signals == nullptr)
+        KYV_THROW(XmlName(inNode), ": Connector src (", outSourceTitle, ") not found on component or listener");
+    return signals;
 }
 
 Slots* BasicShared::ReadSlotAttributes(const XmlNode* inNode, std::string& outSlotName, std::string& outTargetTitle)
@@ -102,7 +103,10 @@ Slots* BasicShared::ReadSlotAttributes(const XmlNode* inNode, std::string& outSl
     ReadConnectionPair(*this, inNode, "slot", "dest", outSlotName, outTargetTitle);
     if (outSlotName.empty())
         return nullptr;
-    return &GetSlotsByName(outTargetTitle);
+    Slots* slots = FindSlotsByName(outTargetTitle);
+    if (slots == nullptr)
+        KYV_THROW(XmlName(inNode), ": Connector dest (", outTargetTitle, ") not found on component or listener");
+    return slots;
 }
 
 } // namespace Vorlake::JuceVorlakeLib::DeclarativeUI

@@ -33,6 +33,10 @@ public:
     // the name; throws when there is none.
     virtual Signals& GetSignalsByName(std::string_view inName) = 0;
     virtual Slots& GetSlotsByName(std::string_view inName) = 0;
+    // The same, answering null when nothing bears the name (an action without
+    // the registry still throws), so that a caller can name its own element.
+    virtual Signals* FindSignalsByName(std::string_view inName) = 0;
+    virtual Slots* FindSlotsByName(std::string_view inName) = 0;
 
     // The text with its string constants substituted in the file's syntax:
     // "${NAME}" references (strict) when the braced syntax is on, plain name

@@ -25,37 +25,56 @@ auto* FindPresent(const Map& inMap, std::string_view inName)
 namespace
 {
 // The registry of the component, else of the action (which must be one), else
-// of the first sample memory of that name (signals only).
+// of the first sample memory of that name (signals only); null when nothing
+// bears the name.
 template <typename Registry>
-Registry& FindRegistry(const SShared& inShared, std::string_view inName, const char* inRefusal)
+Registry* FindRegistry(const SShared& inShared, std::string_view inName, const char* inRefusal)
 {
     if (SmartComponent* component = FindPresent(inShared.mComponents, inName))
-        return *component;
+        return component;
     if (ISmartComponentListener* action = FindPresent(inShared.mActions, inName))
     {
         if (auto* registry = dynamic_cast<Registry*>(action))
-            return *registry;
+            return registry;
         KYV_THROW("Action '", inName, "' ", inRefusal);
     }
     if constexpr (std::is_same_v<Registry, Signals>)
         for (ISharedSampleMemory* memory : inShared.mSampleMemories)
             if (memory != nullptr && memory->GetName() == inName)
-                return memory->GetSignals();
-    KYV_THROW("'", inName, "' not found in components and actions.");
+                return &memory->GetSignals();
+    return nullptr;
+}
+
+template <typename Registry>
+Registry& Required(Registry* inRegistry, std::string_view inName)
+{
+    if (inRegistry == nullptr)
+        KYV_THROW("'", inName, "' not found in components and actions.");
+    return *inRegistry;
 }
 } // namespace
 
-Signals& SShared::GetSignalsByName(std::string_view inName)
+Signals* SShared::FindSignalsByName(std::string_view inName)
 {
     return FindRegistry<Signals>(*this, inName, "can't send signals.");
 }
 
-Slots& SShared::GetSlotsByName(std::string_view inName)
+Slots* SShared::FindSlotsByName(std::string_view inName)
 {
     if (mLinkedShared != nullptr && mLinkedShared != this && FindPresent(mComponents, inName) == nullptr &&
         FindPresent(mActions, inName) == nullptr)
-        return mLinkedShared->GetSlotsByName(inName);
+        return mLinkedShared->FindSlotsByName(inName);
     return FindRegistry<Slots>(*this, inName, "can't receive signals.");
+}
+
+Signals& SShared::GetSignalsByName(std::string_view inName)
+{
+    return Required(FindSignalsByName(inName), inName);
+}
+
+Slots& SShared::GetSlotsByName(std::string_view inName)
+{
+    return Required(FindSlotsByName(inName), inName);
 }
 
 std::string SShared::ExpandConstants(const std::string& inText) const

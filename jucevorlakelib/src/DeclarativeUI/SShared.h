@@ -50,6 +50,8 @@ public:
     Signals& GetSignalsByName(std::string_view inName) override;
     // A name this context does not know is looked up in the linked context.
     Slots& GetSlotsByName(std::string_view inName) override;
+    Signals* FindSignalsByName(std::string_view inName) override;
+    Slots* FindSlotsByName(std::string_view inName) override;
 
     // The base expansion, then "item_list(NAME)" becomes the comma-joined names
     // of that discrete parameter (when a UI builder is known).

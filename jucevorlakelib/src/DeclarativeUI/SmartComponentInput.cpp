@@ -239,7 +239,7 @@ void SmartComponent::mouseMove(const juce::MouseEvent& inEvent)
         if (IsEnabledForMouse())
             NotifyListeners([&](ISmartComponentListener& ioListener) { ioListener.OnMouseMove(this, inEvent); });
         if ((mBuildFlags & 1) != 0)
-            if (juce::Component* top = getTopLevelComponent(); top != nullptr && top != this)
+            if (juce::Component* top = getTopLevelComponent(); top != nullptr)
                 top->setName(DescribeForLog(inEvent.getPosition().x, inEvent.getPosition().y));
     });
 }

@@ -54,11 +54,22 @@ struct AttributeNumber<unsigned char>
 template <>
 struct AttributeNumber<float>
 {
-    // Beyond the float range the nearest float is the infinity of that sign.
+    // Rounded to the nearest float. Past the largest float the rounding is done
+    // here rather than by the cast, whose result out of range is left undefined:
+    // up to half a float step above the maximum the nearest float is the maximum,
+    // from there on it is the infinity of that sign.
     static std::optional<float> Convert(double inValue)
     {
-        if (std::fabs(inValue) > std::numeric_limits<float>::max() && std::isfinite(inValue))
-            return std::copysign(std::numeric_limits<float>::infinity(), static_cast<float>(inValue > 0 ? 1 : -1));
+        constexpr double kLargest = std::numeric_limits<float>::max();
+        // Half the step between the two largest floats: 2^103.
+        constexpr double kHalfStep = 10141204801825835211973625643008.0;
+        const double magnitude = std::fabs(inValue);
+        if (std::isfinite(inValue) && magnitude > kLargest)
+        {
+            const float nearest = magnitude < kLargest + kHalfStep ? std::numeric_limits<float>::max()
+                                                                   : std::numeric_limits<float>::infinity();
+            return std::signbit(inValue) ? -nearest : nearest;
+        }
         return static_cast<float>(inValue);
     }
     static std::string Format(float inValue) { return FormatFixed(inValue); }

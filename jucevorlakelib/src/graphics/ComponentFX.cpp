@@ -32,13 +32,18 @@ bool ReadBool(std::string_view inName, const XmlNode* inNode, const XmlNode* inS
                                 : GetBoolAttributeWithConstants(attribute, XmlName(inNode), inContext.mDoubleConstants);
 }
 
-// One box pass along rows (inHorizontal) or columns of a single-channel mask.
-void BoxPass(juce::Image::BitmapData& ioPixels, int inRadius, bool inHorizontal)
+// One stack blur pass along rows (inHorizontal) or columns of a single-channel
+// mask: each value becomes the mean of its neighbours within inRadius weighted
+// 1, 2, ..., inRadius + 1, ..., 2, 1, with one division by (inRadius + 1)^2.
+// Beyond the ends of a line its end values repeat.
+void StackBlurPass(juce::Image::BitmapData& ioPixels, int inRadius, bool inHorizontal)
 {
     const int lines = inHorizontal ? ioPixels.height : ioPixels.width;
     const int length = inHorizontal ? ioPixels.width : ioPixels.height;
+    if (length <= 0)
+        return;
     std::vector<int> source(static_cast<std::size_t>(length));
-    const int window = 2 * inRadius + 1;
+    const int divisor = (inRadius + 1) * (inRadius + 1);
     for (int line = 0; line < lines; ++line)
     {
         const auto at = [&](int i) -> juce::uint8* {
@@ -46,29 +51,34 @@ void BoxPass(juce::Image::BitmapData& ioPixels, int inRadius, bool inHorizontal)
         };
         for (int i = 0; i < length; ++i)
             source[static_cast<std::size_t>(i)] = *at(i);
-        const auto value = [&](int i) { return (i < 0 || i >= length) ? 0 : source[static_cast<std::size_t>(i)]; };
+        const auto value = [&](int i) { return source[static_cast<std::size_t>(std::clamp(i, 0, length - 1))]; };
+        // The weighted sum at i, the values that gain weight when it moves to
+        // i + 1 (i + 1 .. i + R + 1) and those that lose it (i - R .. i).
         int sum = 0;
-        for (int i = -inRadius; i <= inRadius; ++i)
-            sum += value(i);
+        int rising = 0;
+        int falling = 0;
+        for (int k = -inRadius; k <= inRadius; ++k)
+            sum += (inRadius + 1 - std::abs(k)) * value(k);
+        for (int k = 1; k <= inRadius + 1; ++k)
+            rising += value(k);
+        for (int k = -inRadius; k <= 0; ++k)
+            falling += value(k);
         for (int i = 0; i < length; ++i)
         {
-            *at(i) = static_cast<juce::uint8>((sum + window / 2) / window);
-            sum += value(i + inRadius + 1) - value(i - inRadius);
+            *at(i) = static_cast<juce::uint8>(sum / divisor);
+            sum += rising - falling;
+            rising += value(i + inRadius + 2) - value(i + 1);
+            falling += value(i + 1) - value(i - inRadius);
         }
     }
 }
 
-// Two box passes per axis give the triangular kernel of a stack blur.
 void BlurMask(juce::Image& ioMask, int inRadius)
 {
     const int radius = std::clamp(inRadius, 2, 254);
     juce::Image::BitmapData pixels(ioMask, juce::Image::BitmapData::readWrite);
-    const int half = std::max(1, radius / 2);
-    for (const bool horizontal : {true, false})
-    {
-        BoxPass(pixels, half, horizontal);
-        BoxPass(pixels, radius - half, horizontal);
-    }
+    StackBlurPass(pixels, radius, true);
+    StackBlurPass(pixels, radius, false);
 }
 
 struct ScaledShadow

@@ -567,6 +567,12 @@ void Flex::RefreshLayout()
     SmartComponent::RefreshLayout();
 }
 
+void Flex::NotifyScaleChanged()
+{
+    PerformLayout();
+    SmartComponent::NotifyScaleChanged();
+}
+
 void Flex::OnResized(SmartComponent* /*inComponent*/)
 {
     StopAnimation();

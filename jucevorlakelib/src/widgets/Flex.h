@@ -68,6 +68,8 @@ public:
     void DeleteAllSmartChildren() override;
     // Re-lays out, then refreshes every named child.
     void RefreshLayout();
+    // The items' scaled sizes and margins are laid out again for the new scale.
+    void NotifyScaleChanged() override;
 
     void OnResized(SmartComponent* inComponent) override;
     void OnSmartComponentDeleted(SmartComponent* inComponent) override;

@@ -1878,8 +1878,7 @@ std::unique_ptr<SmartComponent> FreeVelocityRoll<N>::Create(UIBuilder& ioBuilder
     SShared& shared = ioBuilder.GetShared();
     const XmlNode* style = shared.GetStyleNode(&inNode);
     const ParametersAttributes record = ReadParametersAttributes(&inNode, inTitle, shared);
-    const int length =
-        XMLUtils::GetAttributeWithMax<int>("track-max-length", &inNode, style, 32, shared.mDoubleConstants);
+    const int length = ReadIntAttribute("track-max-length", &inNode, style, 32);
     std::string rollTitle = shared.ExpandConstants(XMLUtils::GetStringAttribute("free-piano-roll", &inNode, style, ""));
     auto roll = std::make_unique<FreeVelocityRoll<N>>(inTitle, &ioBuilder, record, std::move(rollTitle), length);
     roll->GetFreeVelocityRollAttribute(&inNode, style, shared);
@@ -2250,8 +2249,7 @@ std::unique_ptr<SmartComponent> FreePianoRollRangeDisplay<N>::Create(UIBuilder& 
 {
     SShared& shared = ioBuilder.GetShared();
     const XmlNode* style = shared.GetStyleNode(&inNode);
-    const int length =
-        XMLUtils::GetAttributeWithMax<int>("track-max-length", &inNode, style, 32, shared.mDoubleConstants);
+    const int length = ReadIntAttribute("track-max-length", &inNode, style, 32);
     std::string rollTitle = shared.ExpandConstants(XMLUtils::GetStringAttribute("free-piano-roll", &inNode, style, ""));
     // Read as every number is, so that a text that is none fails the build;
     // any value gives the one note capacity there is.

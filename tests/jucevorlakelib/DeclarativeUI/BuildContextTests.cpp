@@ -182,6 +182,18 @@ TEST(BuildContext, RegistriesAndComponentsByName)
     EXPECT_EQ(MessageOf([&] { shared.ReadSignalAttributes(lone, name, title); }),
               "connect: can't have attribute src without attribute signal.");
     EXPECT_EQ(shared.ReadSlotAttributes(lone->next_sibling(), name, title), nullptr);
+
+    // An end that names nothing is reported with the element that names it; an
+    // action without the registry keeps its own refusal.
+    Xml unresolved("<r><action signal=\"Clicked\" src=\"Knob9\"/><connect slot=\"Set\" dest=\"Tab9\"/>"
+                   "<connect slot=\"Set\" dest=\"mute\"/></r>");
+    EXPECT_EQ(MessageOf([&] { shared.ReadSignalAttributes(unresolved.Child("action"), name, title); }),
+              "action: Connector src (Knob9) not found on component or listener");
+    const XmlNode* toNothing = unresolved.Child("connect");
+    EXPECT_EQ(MessageOf([&] { shared.ReadSlotAttributes(toNothing, name, title); }),
+              "connect: Connector dest (Tab9) not found on component or listener");
+    EXPECT_EQ(MessageOf([&] { shared.ReadSlotAttributes(toNothing->next_sibling(), name, title); }),
+              "Action 'mute' can't receive signals.");
 }
 
 TEST(BuildContext, StylesAndListAttributes)

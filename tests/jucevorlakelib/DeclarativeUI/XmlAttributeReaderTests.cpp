@@ -63,6 +63,12 @@ TEST(XmlAttributes, NumericReadersByType)
         {"bool", "0.0", nullptr, "0"},
         {"bool", "0.5", "0", "attribute w too big: 1 (max 0)"},
         {"float", "1 / 4", nullptr, "0.250000"},
+        // Just above the largest float the nearest float is that float, not infinity;
+        // from half a float step above it on, it is infinity.
+        {"float", "2 ^ 128 - 2 ^ 104 + 2 ^ 102", nullptr, "340282346638528859811704183484516925440.000000"},
+        {"float", "0 - (2 ^ 128 - 2 ^ 104 + 2 ^ 102)", nullptr, "-340282346638528859811704183484516925440.000000"},
+        {"float", "2 ^ 128 - 2 ^ 103", nullptr,
+         "attribute w too big: inf (max 340282346638528859811704183484516925440.000000)"},
         {"double", "W / 4", "1", "attribute w too big: 1.500000 (max 1.000000)"},
         {"int", "3 x", nullptr, "Unknown character or missing operator in expression:\n3 x\n  ^\n"},
     };

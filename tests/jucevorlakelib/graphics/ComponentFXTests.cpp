@@ -7,7 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
 using namespace Vorlake::JuceVorlakeLib;
 using guitest::MessageOf;
@@ -146,13 +153,20 @@ TEST(ComponentFX, ShadowsPaintAroundOrInsideTheShape)
 {
     const juce::Image drop =
         PaintEffects(R"(fx1="drop-shadow" fx1-drop-shadow-radius="4" fx1-drop-shadow-offset="0,4")", 1.0f);
-    juce::PNGImageFormat png;
-    juce::FileOutputStream out(juce::File::getCurrentWorkingDirectory().getChildFile("fx_drop_shadow.png"));
-    if (out.openedOk())
     {
-        out.setPosition(0);
-        out.truncate();
-        png.writeImageToStream(drop, out);
+        // The picture is written for a look, in a folder of this test's own.
+        std::string pattern = (std::filesystem::temp_directory_path() / "kyv_fx_XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        const juce::File folder(pattern);
+        const juce::File picture = folder.getChildFile("fx_drop_shadow.png");
+        {
+            juce::FileOutputStream out(picture);
+            ASSERT_TRUE(out.openedOk());
+            ASSERT_TRUE(juce::PNGImageFormat().writeImageToStream(drop, out));
+        }
+        const juce::Image written = juce::ImageFileFormat::loadFrom(picture);
+        EXPECT_TRUE(written.isValid() && written.getPixelAt(50, 52) == drop.getPixelAt(50, 52));
+        folder.deleteRecursively();
     }
     // Under the shape nothing is painted; below it the shadow darkens; far away stays white.
     EXPECT_EQ(drop.getPixelAt(50, 40).getARGB(), 0xFFFFFFFFu);
@@ -170,6 +184,94 @@ TEST(ComponentFX, ShadowsPaintAroundOrInsideTheShape)
     const char* small = R"(fx1="drop-shadow" fx1-drop-shadow-radius="0.5" fx1-drop-shadow-offset="0,2")";
     EXPECT_EQ(PaintEffects(small, 1.0f).getPixelAt(50, 50).getARGB(), 0xFFFFFFFFu);
     EXPECT_NE(PaintEffects(small, 2.0f).getPixelAt(50, 51).getARGB(), 0xFFFFFFFFu);
+}
+
+// A stack blur of a single-channel mask written out as its definition: each
+// value the sum of its neighbours weighted 1, 2, ..., r + 1, ..., 2, 1, divided
+// once by (r + 1)^2, rows first, then columns.
+std::vector<int> StackBlurred(std::vector<int> ioValues, int inWidth, int inHeight, int inRadius)
+{
+    const auto pass = [&](bool inRows) {
+        const std::vector<int> source = ioValues;
+        for (int y = 0; y < inHeight; ++y)
+            for (int x = 0; x < inWidth; ++x)
+            {
+                int sum = 0;
+                for (int k = -inRadius; k <= inRadius; ++k)
+                {
+                    const int sx = inRows ? std::clamp(x + k, 0, inWidth - 1) : x;
+                    const int sy = inRows ? y : std::clamp(y + k, 0, inHeight - 1);
+                    sum += (inRadius + 1 - std::abs(k)) * source[static_cast<std::size_t>(sy * inWidth + sx)];
+                }
+                ioValues[static_cast<std::size_t>(y * inWidth + x)] = sum / ((inRadius + 1) * (inRadius + 1));
+            }
+    };
+    pass(true);
+    pass(false);
+    return ioValues;
+}
+
+// A path shadow is the stack blur of the shape's mask, for odd radii as for even
+// ones: drawn opaque black on a clear image, each pixel's alpha is the blurred
+// mask where the shadow may paint and zero elsewhere.
+TEST(ComponentFX, PathShadowsAreAStackBlurOfTheShape)
+{
+    struct Case
+    {
+        float mRadius;
+        bool mInner;
+    };
+    const Case cases[] = {{3.0f, false}, {4.0f, false}, {5.0f, false}, {3.0f, true}};
+    const juce::Rectangle<int> square(20, 20, 20, 20);
+    juce::Path path;
+    path.addRectangle(square.toFloat());
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.mRadius) + (c.mInner ? " inner" : " outer"));
+        ShadowEffect shadow;
+        shadow.mEnabled = true;
+        shadow.mRadius = c.mRadius;
+        shadow.mInner = c.mInner;
+        juce::Image image(juce::Image::ARGB, 60, 60, true);
+        {
+            juce::Graphics graphics(image);
+            ShadowEffect::DrawForPath(shadow, graphics, path, 1.0f);
+        }
+        const int radius = static_cast<int>(c.mRadius);
+        const juce::Rectangle<int> area = square.expanded(radius + 1);
+        std::vector<int> mask(static_cast<std::size_t>(area.getWidth() * area.getHeight()));
+        for (int y = 0; y < area.getHeight(); ++y)
+            for (int x = 0; x < area.getWidth(); ++x)
+                mask[static_cast<std::size_t>(y * area.getWidth() + x)] =
+                    square.contains(area.getX() + x, area.getY() + y) != c.mInner ? 255 : 0;
+        const std::vector<int> blurred = StackBlurred(mask, area.getWidth(), area.getHeight(), radius);
+        // The reference mask drawn as the shadow draws its own, so that both go
+        // through the same alpha arithmetic of the toolkit.
+        juce::Image reference(juce::Image::SingleChannel, area.getWidth(), area.getHeight(), true);
+        for (int y = 0; y < area.getHeight(); ++y)
+            for (int x = 0; x < area.getWidth(); ++x)
+                reference.setPixelAt(
+                    x, y,
+                    juce::Colour::fromRGBA(
+                        0, 0, 0, static_cast<juce::uint8>(blurred[static_cast<std::size_t>(y * area.getWidth() + x)])));
+        juce::Image expectedImage(juce::Image::ARGB, 60, 60, true);
+        {
+            juce::Graphics graphics(expectedImage);
+            graphics.setColour(juce::Colours::black);
+            graphics.drawImageAt(reference, area.getX(), area.getY(), true);
+        }
+        int mismatches = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+            {
+                const bool painted = area.contains(x, y) && square.contains(x, y) == c.mInner;
+                const int expected = painted ? expectedImage.getPixelAt(x, y).getAlpha() : 0;
+                const int alpha = image.getPixelAt(x, y).getAlpha();
+                if (alpha != expected && mismatches++ < 5)
+                    ADD_FAILURE() << "(" << x << "," << y << "): alpha " << alpha << ", stack blur " << expected;
+            }
+        EXPECT_EQ(mismatches, 0);
+    }
 }
 
 // Rectangles and ellipses take the gradient renderers: an inner shadow of

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -215,7 +216,7 @@ void JucedViewComp::UpdateSize()
         display != nullptr && view != nullptr && static_cast<float>(display->scale) != mLastDisplayScale)
     {
         mLastDisplayScale = static_cast<float>(display->scale);
-        view->RefreshForDisplay();
+        view->RefreshForScale();
     }
     const int limit = std::min(WantedHeight(), GetMaxHeight());
     const bool canOptimize = limit > getHeight();
@@ -419,7 +420,27 @@ JucedBaseView::~JucedBaseView()
 Steinberg::tresult PLUGIN_API JucedBaseView::queryInterface(const Steinberg::TUID inIid, void** outObject)
 {
     QUERY_INTERFACE(inIid, outObject, Steinberg::IEditorFrames::iid, Steinberg::IEditorFrames)
+    QUERY_INTERFACE(inIid, outObject, Steinberg::IPlugViewContentScaleSupport::iid,
+                    Steinberg::IPlugViewContentScaleSupport)
     return Steinberg::Vst::EditorView::queryInterface(inIid, outObject);
+}
+
+Steinberg::tresult PLUGIN_API JucedBaseView::setContentScaleFactor(ScaleFactor inFactor)
+{
+    if (!(inFactor > 0.0f) || !std::isfinite(inFactor))
+        return Steinberg::kInvalidArgument;
+    if (inFactor != mHostContentScale)
+    {
+        mHostContentScale = inFactor;
+        RefreshForScale();
+    }
+    return Steinberg::kResultTrue;
+}
+
+void JucedBaseView::RefreshForScale()
+{
+    RefreshForDisplay();
+    NotifyScaleChanged();
 }
 
 bool JucedBaseView::IsDrawingWithOpenGL() const
@@ -513,7 +534,7 @@ Steinberg::tresult PLUGIN_API JucedBaseView::attached(void* inParent, Steinberg:
         if (mRoot != nullptr)
         {
             AttachRootOpenGL();
-            RefreshForDisplay();
+            RefreshForScale();
             mRoot->setVisible(true);
             rect = Steinberg::ViewRect(0, 0, getWidth(), getHeight());
             mRoot->SetPendingHeightFit();
@@ -628,7 +649,7 @@ bool JucedBaseView::Rebuild()
         if (mHostWindow != nullptr)
         {
             AttachRootOpenGL();
-            RefreshForDisplay();
+            RefreshForScale();
         }
         // The new root's audio-settings button starts disabled: a stand-alone
         // host that attached before keeps it usable.

@@ -630,6 +630,14 @@ void BaseView::RefreshForDisplay()
     repaint();
 }
 
+void BaseView::NotifyScaleChanged()
+{
+    SmartComponent::NotifyScaleChanged();
+    if (mViewComp != nullptr)
+        mViewComp->NotifyScaleChanged();
+    repaint();
+}
+
 void BaseView::PaintDebugFrame(juce::Graphics& ioGraphics)
 {
     if (mGuiLoaded)

@@ -237,6 +237,8 @@ public:
     void SetHostWindowFocused(bool inFocused) { mHostWindowFocused = inFocused; }
     bool IsHostWindowFocused() const { return mHostWindowFocused; }
     void RefreshForDisplay() override;
+    // The view component is told too: it is not one of the named children.
+    void NotifyScaleChanged() override;
 
     // The error screen, over the view component, while the GUI is not loaded.
     void PaintDebugFrame(juce::Graphics& ioGraphics) override;

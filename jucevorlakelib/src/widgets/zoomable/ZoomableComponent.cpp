@@ -117,6 +117,13 @@ void ZoomableComponent::RefreshLayout()
     UpdateLayout();
 }
 
+void ZoomableComponent::NotifyScaleChanged()
+{
+    SmartComponent::NotifyScaleChanged();
+    LayoutChildren();
+    UpdateLayout();
+}
+
 void ZoomableComponent::NotifyShownChanged(bool inShown)
 {
     // The base tells the named children, the attached component among them.

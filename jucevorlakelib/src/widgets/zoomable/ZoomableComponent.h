@@ -62,6 +62,9 @@ public:
     void InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared) override;
     void LayoutChildren() override;
     void RefreshLayout() override;
+    // The attached component is told, then the viewport, the children and the
+    // scroll bars are laid out for the new scale.
+    void NotifyScaleChanged() override;
     void NotifyShownChanged(bool inShown) override;
     // The attached component sits in the viewport, out of the child list the
     // base traversals walk: context creation and closing and the OpenGL pass

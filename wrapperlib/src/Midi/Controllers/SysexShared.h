@@ -35,6 +35,10 @@ public:
     // "[SYXML] 'name' not found in components and actions." when neither bears it.
     Signals& GetSignalsByName(std::string_view inName) override;
     Slots& GetSlotsByName(std::string_view inName) override;
+    // This context answers no name with none: an unknown one is the error above,
+    // also for the connector readers.
+    Signals* FindSignalsByName(std::string_view inName) override { return &GetSignalsByName(inName); }
+    Slots* FindSlotsByName(std::string_view inName) override { return &GetSlotsByName(inName); }
     Signals& GetSignals(std::string_view inName) { return GetSignalsByName(inName); }
     Slots& GetSlots(std::string_view inName) { return GetSlotsByName(inName); }
 
