@@ -395,9 +395,12 @@ class MCBGridTest : public MCBBrowserTest
 {
 protected:
     Vorlake::JuceVorlakeLib::MCBBrowserListContainer& BuildGrid(const std::string& inSeparators,
-                                                                int inColumnWidth = 400)
+                                                                int inColumnWidth = 400, int inEntries = 6)
     {
-        Write("tree.txt", "x0\nx1\nx2\nx3\nx4\nx5\n");
+        std::string tree;
+        for (int i = 0; i < inEntries; ++i)
+            tree += "x" + std::to_string(i) + "\n";
+        Write("tree.txt", tree);
         const bool built = Build(R"(<mcbtestbrowser title="Browser" x="0" y="0" w="400" h="300" tree-file="tree.txt"
           list-container="Row" item-template="Item" default-item="x0" animation-duration-ms="0">
         <smartcomponent title="Row" x="0" y="0" w="400" h="300">
@@ -470,9 +473,11 @@ TEST_F(MCBGridTest, GridItemsOfARowAreSpacedByTheColumnSeparator)
 // their row; each row's line lies between that row and the next.
 TEST_F(MCBGridTest, SeparatorsLieBetweenTheItemsTheySeparate)
 {
+    // Four rows: from the second on, rows are spaced by the row line too.
     Vorlake::JuceVorlakeLib::MCBBrowserListContainer& grid =
         BuildGrid(R"(<MCBItemseparator title="VSep" x="0" y="0" w="4" h="30" list-names="Grid" is-vertical="1"/>
-        <MCBItemseparator title="HSep" x="0" y="0" w="300" h="2" list-names="Grid"/>)");
+        <MCBItemseparator title="HSep" x="0" y="0" w="300" h="2" list-names="Grid"/>)",
+                  400, 12);
     const juce::Rectangle<int> content = grid.GetContent()->getLocalBounds();
     for (const juce::Component* child : grid.GetContent()->getChildren())
     {

@@ -86,7 +86,16 @@ void MCBSeparator::Place(const MCBSeparator& inTemplate, int inItemHeight, int i
         py = static_cast<int>(cell.y) + y;
     }
     else if (c > 1)
-        py = static_cast<int>((y + a) * ((i + 1) / c));
+    {
+        // Below its row, in the gap the row separator's height leaves before
+        // the next row: y = (y + h) * ((i + 1) div C) spaces the rows without
+        // that gap, so from the second row on each line lies over the items
+        // above it.
+        const std::int64_t rowStart = i - i % c;
+        const juce::Point<double> cell =
+            IMCBBrowserItem::CellOrigin(inItemLeft, itemWidth, a, rowStart, inItemsPerRow, inGaps);
+        py = static_cast<int>(cell.y) + a + y;
+    }
     else if (c == 1)
         py = static_cast<int>((i + 1) * a + i * h);
     setBounds(px, py, inTemplate.getWidth(), inTemplate.getHeight());

@@ -298,6 +298,9 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& ioHost, PresetTransition
     }
     catch (...)
     {
+        // An engine that throws fails this block (the host hears silence)
+        // instead of ending the host and the user's unsaved session with it;
+        // the locks are released after, as for any block.
         result = false;
     }
     const std::int64_t elapsedNs = mMeasure->ElapsedNanoseconds(kMeasureProcess);
