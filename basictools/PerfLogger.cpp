@@ -30,6 +30,8 @@ namespace
 
 constexpr std::int64_t kInt64Max = std::numeric_limits<std::int64_t>::max();
 
+// '\r' counts as a blank: a log.conf saved with CRLF line ends would otherwise
+// give "1\r" for "PERF_LOGGER 1", and the logger would silently never start.
 bool IsBlank(char inChar)
 {
     return inChar == ' ' || inChar == '\t' || inChar == '\r';
@@ -138,7 +140,10 @@ bool PerfLoggerConf::ParseDuration(double inNumber, std::string_view inUnit, std
                    << '\n';
         return false;
     }
-    // 2^63 as a double: every value from there on is out of range.
+    // 2^63 as a double: every value from there on is out of range. The
+    // magnitude is tested, and NaN too: a huge negative bound or a NaN would
+    // reach a double to int64 conversion that has no defined result, and the
+    // histogram would draw from whatever bound that gave.
     constexpr double kLimit = 9223372036854775808.0;
     const double scaled = inNumber * factor;
     if (std::isnan(inNumber) || std::fabs(inNumber) >= kLimit || std::fabs(std::trunc(inNumber) * factor) >= kLimit ||
@@ -430,7 +435,13 @@ PerfMeasure::PerfMeasure(const std::vector<std::string>& inColumnNames, const Pe
             bin.store(0, std::memory_order_relaxed);
     }
 
-    // Calibrate the counter against the steady clock over 10 ms.
+    // Calibrate the counter over 10 ms against the steady clock, not the wall
+    // clock: a wall clock stepped during the pause (by the time service, or by
+    // hand) gives a factor that is far off or negative, and every duration
+    // the measure reports is then wrong. A counter that did not move would
+    // divide by zero and give an infinite factor, whose conversion of each
+    // sample to nanoseconds has no defined result: a nanosecond per tick is
+    // taken instead.
     const auto clockStart = std::chrono::steady_clock::now();
     const std::int64_t counterStart = ReadCounter();
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -617,9 +628,6 @@ void PerfMeasure::ConfigureHistogram(std::size_t inColumn, const PerfLoggerConf&
     mHistoSettings = settings;
     mHistoColumn = inColumn;
     mHistoOn = true;
-    // The block and shade glyphs are written as UTF-8 bytes. A console that
-    // needs its output code page switched to UTF-8 first has no counterpart
-    // here: terminals and log files take the bytes as they are.
     for (std::atomic<int>& bin : mHistogram[mBufferIndex->load() & 1])
         bin.store(0, std::memory_order_relaxed);
 }

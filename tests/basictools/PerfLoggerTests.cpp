@@ -147,6 +147,7 @@ TEST_F(PerfEnvironment, EnvironmentWinsOverTheFile)
     EXPECT_FALSE(Configure("PERF_LOGGER 0\n").mEnabled);
     EXPECT_FALSE(Configure("PERF_LOGGER 11\n").mEnabled);
     EXPECT_TRUE(Configure("PERF_LOGGER 1\n").mEnabled);
+    EXPECT_TRUE(Configure("PERF_LOGGER 1\r\n").mEnabled) << "a file saved with CRLF line ends";
     EXPECT_FALSE(Configure("PERF_LOGGER_COLOR 0\n").mColor);
 
     ::setenv("PERF_LOGGER", "1", 1);
@@ -182,6 +183,9 @@ TEST_F(PerfEnvironment, HistogramKeys)
         {"unknown unit", "PERF_HISTO process\nPERF_HISTO_MIN 3h\nPERF_HISTO_MAX 7xs\n", "must have one of these units",
          10, 4, 0, 0, 1'000'000, 0.0f, 100.0f},
         {"too big", "PERF_HISTO process\nPERF_HISTO_MIN 1e300s\nPERF_HISTO_MAX 9300000000s\n",
+         "is too big for a measure duration", 10, 4, 0, 0, 1'000'000, 0.0f, 100.0f},
+        // A bound whose magnitude is out of range, or NaN, fails like a huge one.
+        {"huge negative and NaN", "PERF_HISTO process\nPERF_HISTO_MIN -1e19ns\nPERF_HISTO_MAX nanms\n",
          "is too big for a measure duration", 10, 4, 0, 0, 1'000'000, 0.0f, 100.0f},
         {"seconds", "PERF_HISTO process\nPERF_HISTO_MIN 1s\nPERF_HISTO_MAX 9s\n", "", 10, 4, 0, 1'000'000'000,
          9'000'000'000, 0.0f, 100.0f},

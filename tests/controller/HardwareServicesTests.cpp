@@ -424,7 +424,7 @@ TEST_F(HardwareServicesTest, AFailedPortIsShownOnceTheEditorExistsAndRetriedOnly
     for (const char* name : {"Quiet", "Spare"})
     {
         ASSERT_TRUE(midi.SelectControllerNamed(name));
-        mController->ReportMidiOutputFailure("port");
+        mController->ReportMidiOutputFailure(name);
         EXPECT_EQ(mController->mDeferredTasks.size(), std::string(name) == "Spare" ? 1u : 0u) << name;
     }
     midi.mPortName = "Fixture Out";
@@ -441,13 +441,16 @@ TEST_F(HardwareServicesTest, AFailedPortIsShownOnceTheEditorExistsAndRetriedOnly
     EXPECT_EQ(popup->GetButtonText(0), "Cancel");
     ASSERT_EQ(popup->GetButtonText(1), "Retry");
 
-    // "Retry" tries the port again 200 ms later.
+    // "Retry" tries the port again 200 ms later: the port of the controller
+    // that failed, also when another one was chosen meanwhile.
     const int before = midi.mPortRetries;
     popup->ClickButton(1);
     Pump(50);
     EXPECT_EQ(midi.mPortRetries, before);
+    ASSERT_TRUE(midi.SelectControllerNamed("Quiet"));
     Pump(400);
     EXPECT_EQ(midi.mPortRetries, before + 1);
+    EXPECT_EQ(midi.GetCurrentControllerName(), "Spare") << "the retry reopens the port the popup was made for";
 
     // A retry pending when the controller terminates never runs.
     popup->ClickButton(1);

@@ -224,7 +224,7 @@ TEST_F(SlotReload, EmptyInstrumentTakesTheSlotsBehavioursAndEngineAway)
     EXPECT_EQ(mController->GetSlotInstrumentId(1), 0u);
     EXPECT_TRUE(mController->GetParamSet(1, false).mVstParameters.empty());
     EXPECT_EQ(mController->Actions(1).mSamplesManager, nullptr);
-    EXPECT_NE(mController->Actions(1).mEngineCache, nullptr) << "the engine cache stays until a file gives one";
+    EXPECT_EQ(mController->Actions(1).mEngineCache, nullptr) << "the old instrument's engine cache goes with it";
     ASSERT_TRUE(mController->SwapEngine(1, 0, 0));
     EXPECT_FALSE(Engines().GetCurrentSlot(1).HasHandler()) << "the part plays no engine any more";
     EXPECT_EQ(RenderAndCountPartBlocks(), 0u);

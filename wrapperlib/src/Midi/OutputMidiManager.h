@@ -302,10 +302,11 @@ public:
     bool HasCapability(int inBit) const { return (GetCurrentController().mFlags & (1u << inBit)) != 0; }
 
     // -- Output port --------------------------------------------------------------------------
-    // Tries to open the current controller's output port again (its
-    // definition chosen anew, message thread only); true when a port is open
-    // now. The tries are counted for the failure report.
-    bool RetryOpenPort();
+    // Tries to open the output port of the named controller again (its
+    // definition chosen anew, message thread only; the current one when no
+    // name is given); true when a port is open now. The tries are counted for
+    // the failure report.
+    bool RetryOpenPort(const std::string& inControllerName);
     const std::string& GetPortName() const { return mPortName; }
     // The message a host other than the stand-alone one shows for the port.
     std::string GetPortMessage() const { return "The MIDI port " + mPortName + " could not be opened."; }

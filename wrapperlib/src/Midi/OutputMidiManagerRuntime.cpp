@@ -174,11 +174,12 @@ bool OutputMidiManager::SelectControllerForDevice(const std::string& inDeviceNam
     return false;
 }
 
-bool OutputMidiManager::RetryOpenPort()
+bool OutputMidiManager::RetryOpenPort(const std::string& inControllerName)
 {
     ++mPortRetries;
-    if (mOutputPort == nullptr && !mCurrentControllerName.empty())
-        SelectControllerNamed(mCurrentControllerName);
+    const std::string name = inControllerName.empty() ? mCurrentControllerName : inControllerName;
+    if (mOutputPort == nullptr && !name.empty())
+        SelectControllerNamed(name);
     return mOutputPort != nullptr;
 }
 

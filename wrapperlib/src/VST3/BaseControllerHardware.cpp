@@ -324,7 +324,9 @@ void BaseController::HwValidatePreset(bool inPressed)
 
 void BaseController::ReportMidiOutputFailure(const std::string& inText)
 {
-    if (!mOutputMidiManager || mOutputMidiManager->RetryOpenPort())
+    // The text names the controller whose port failed, captured when the
+    // failure was first reported: a "Retry" reopens that one's port.
+    if (!mOutputMidiManager || mOutputMidiManager->RetryOpenPort(inText))
         return;
     // The current definition's own flags say whether the user is told.
     const std::uint32_t flags = mOutputMidiManager->GetCurrentController().mFlags;

@@ -108,9 +108,9 @@ void BaseController::ReloadProcessorAndParams(std::uint32_t inSlot, std::uint32_
     SlotActions& actions = mSlotActions[inSlot];
     if (fullName.empty())
     {
-        // No instrument: the slot keeps no behaviour of the one it held (its
-        // engine cache stays until an actions file gives another).
-        actions.ClearKeepingEngineCache();
+        // No instrument: the slot keeps no behaviour of the one it held, nor
+        // its engine cache.
+        actions.Clear();
         if (swapEngine)
             mEngineHost->PrepareSlotEngine(*this, inSlot, -1, 0, false);
     }
@@ -195,11 +195,11 @@ void BaseController::SwapSlotParamObjects(std::uint32_t inSlot)
     // views, and deleting editor components off the message thread, while
     // the editor may be painting them, crashes the host. Such a load is applied here, on
     // the message thread, to the slot's live record (BeginLoadingSet).
-    // A part drops its samples manager and polyphony limiter with them; its
-    // engine cache stays until the next actions file gives one.
+    // A part drops its samples manager, polyphony limiter and engine cache
+    // with them: they are the old instrument's settings too.
     SlotActions& actions = mSlotActions[inSlot];
     if (inSlot == 1 || inSlot == 2)
-        actions.ClearKeepingEngineCache();
+        actions.Clear();
     else
     {
         actions.mActions.clear();

@@ -52,16 +52,6 @@ bool BaseController::GetSamplesExportInfo(std::uint32_t inInstrumentId, SampleEx
         manager->GetExportInfo(outInfo);
         return true;
     }
-    for (std::uint32_t slot = 0; slot < kSlotCount; ++slot)
-        if (GetSlotInstrumentId(slot) == inInstrumentId)
-        {
-            const SamplesManager* manager = SlotSamplesManager(mSlotActions[slot]);
-            if (manager == nullptr)
-                return false;
-            manager->GetExportInfo(outInfo);
-            return true;
-        }
-
     const std::string file = JuceVorlakeLib::InstrumentCatalog::GetFullName(inInstrumentId, true) + "_actions.xml";
     std::string path = file;
     try
@@ -130,8 +120,8 @@ bool BaseController::PrepareToSendToHardware(JuceVorlakeLib::PresetData& ioPrese
         ConvertPreset(ioPreset, 0, static_cast<std::uint32_t>(ioPreset.mId.mInstrumentId));
     }
     // The sample step below is the description of the preset's files: for
-    // another instrument its action rules come from the slot that holds it,
-    // or from its own actions file (GetSamplesExportInfo).
+    // another instrument its action rules come from its own actions file
+    // (GetSamplesExportInfo).
     std::vector<SampleFileTransfer> files;
     if (!RunSampleExportStep(ioPreset, files, SampleTransferStep::Hardware))
     {
