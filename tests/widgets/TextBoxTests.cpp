@@ -263,8 +263,8 @@ TEST_F(TextBoxTest, AttributesShapeTheLookAndTheFocus)
               juce::Colour(0xFF808080u))
         << "an enabled read-only box shows its disabled colour";
     EXPECT_EQ(Get<TextBox>("U").GetLookColour(SmartComponent::kBackgroundColour, SmartComponent::kNormalLook),
-              juce::Colour(0x00FFFFFFu))
-        << "an unset disabled colour clears the background too";
+              juce::Colour(0xFF102030u))
+        << "without a disabled colour the box keeps its own background";
 
     const auto borderOf = [](TextBox& ioBox) {
         return ioBox.GetLookColour(SmartComponent::kBorderColour, SmartComponent::kNormalLook);

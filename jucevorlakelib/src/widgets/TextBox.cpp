@@ -274,10 +274,13 @@ void TextBox::SetEditable(bool inEditable)
 void TextBox::enablementChanged()
 {
     // A box the user cannot type into, disabled or read only, shows the
-    // disabled colour the file gives it (an unset one clears the background).
-    // Not before loading ends: the file's own background, read after this,
-    // would be taken for the disabled one and lost for the enabled state.
-    const bool disabled = mLoaded && !IsInteractive();
+    // disabled colour the file gives it. With none given it keeps its own
+    // background: cleared, every read-only box of the shipped editor (the
+    // preset count, the missing-sample rows) would lose the background its
+    // file gives it and show the panel beneath. Not before loading ends: the
+    // file's own background, read after this, would be taken for the
+    // disabled one and lost for the enabled state.
+    const bool disabled = mLoaded && !IsInteractive() && mDisableColour.getARGB() != kUnset;
     if (disabled && !mShowsDisabledBackground)
         SetLookColour(kBackgroundColour, kNormalLook, mDisableColour);
     else if (!disabled && mShowsDisabledBackground)

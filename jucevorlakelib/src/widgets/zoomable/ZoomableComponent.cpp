@@ -120,6 +120,12 @@ void ZoomableComponent::RefreshLayout()
 void ZoomableComponent::NotifyScaleChanged()
 {
     SmartComponent::NotifyScaleChanged();
+    // Laid out again only for a scale it was not laid out at: the
+    // notification also comes at every attach of the editor, and a layout
+    // there puts the view back at its stored proportions, so the library's
+    // list left its chosen row at each opening.
+    if (GetRenderScale() == mLastRenderScale)
+        return;
     LayoutChildren();
     UpdateLayout();
 }
