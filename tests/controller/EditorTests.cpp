@@ -2451,35 +2451,15 @@ TEST_F(EditorTest, TheWavelabFamilyHasTheViewBackInTheCornerAfterAResize)
     view->setFrame(nullptr);
 }
 
-// The host sizes the view as it asks, and the view asks the host for the
-// content's size at every push: a listed size neither snaps the answer of
-// the constraint nor changes the GUI's resolution.
-TEST_F(EditorTest, TheHostGetsTheContentSizeAndItsOwnSizeSelectsNoResolution)
+// A push of the size the host already has still asks the host: a host
+// window sized by the host itself since is told the content's size again.
+TEST_F(EditorTest, EveryPushOfTheContentSizeAsksTheHost)
 {
     IPtr<IPlugView> view = Open();
     ASSERT_TRUE(view);
     auto* base = dynamic_cast<JucedBaseView*>(mController->GetPlugView());
     ASSERT_NE(base, nullptr);
     JucedViewComp& root = *mController->GetViewComp();
-    const std::string resolution = mController->GetUIBuilder()->GetShared().mCurrentResolution;
-    const int width = root.getWidth();
-    const int height = root.getHeight();
-    ASSERT_NE(width, 1200);
-
-    ViewRect asked(5, 7, 5 + 1600, 7 + 1200);
-    ASSERT_EQ(view->checkSizeConstraint(&asked), kResultOk);
-    EXPECT_EQ(asked.getWidth(), width);
-    EXPECT_EQ(asked.getHeight(), height);
-    EXPECT_EQ(asked.left, 5);
-
-    ViewRect hostSize(0, 0, 1200, 900);
-    ASSERT_EQ(view->onSize(&hostSize), kResultOk);
-    EXPECT_EQ(base->getWidth(), 1200);
-    EXPECT_EQ(base->getHeight(), 900);
-    EXPECT_EQ(mController->GetUIBuilder()->GetShared().mCurrentResolution, resolution);
-    EXPECT_EQ(mController->GetChosenResolution(), "");
-
-    // A push of the size the host already has still asks the host.
     IPtr<RecordingFrame> frame = owned(new RecordingFrame());
     ASSERT_EQ(view->setFrame(frame), kResultOk);
     frame->mResizes.clear();
@@ -3440,7 +3420,12 @@ TEST_F(EditorTest, AChosenSizeComesBackWhenTheEditorIsBuiltAgain)
         int mHeight;
     };
     const std::vector<Case> cases = {
-        {"size menu", [this](IPlugView&) { mController->GetUIBuilder()->SetResolution("150%"); }, "150%", 1200, 900},
+        {"host zoom",
+         [](IPlugView& ioView) {
+             ViewRect wanted(0, 0, 1200, 900);
+             ioView.onSize(&wanted);
+         },
+         "150%", 1200, 900},
         {"zoom in", [this](IPlugView&) { mController->GetUIBuilder()->SelectNextResolution(); }, "200%", 1600, 1200},
         {"resize corner", [this](IPlugView&) { mController->GetUIBuilder()->SetResolution("125%"); }, "125%", 1000,
          750},

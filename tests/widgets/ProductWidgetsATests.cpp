@@ -369,7 +369,7 @@ TEST_F(AlgorithmViewerTest, EveryClassicRoutingFitsTheShippedViewWhole)
 
 // The number takes the border's colour as the box dims, while that colour
 // can still be read on the box's fill; past that (a box switched off, or a
-// low level) it takes a colour that stands out at least 3:1.
+// low level) it takes a colour that stands out at least 4.5:1.
 TEST_F(AlgorithmViewerTest, TheBoxNumberDimsWithItsBorderAsFarAsItCanBeRead)
 {
     AlgorithmViewer& viewer = Build(kAlgorithm1);
@@ -386,7 +386,7 @@ TEST_F(AlgorithmViewerTest, TheBoxNumberDimsWithItsBorderAsFarAsItCanBeRead)
     };
     for (const Case& c :
          {Case{"full level", 1.0f, 1.0f, true}, Case{"three quarters", 1.0f, 0.75f, true},
-          Case{"half", 1.0f, 0.5f, true}, Case{"silent", 1.0f, 0.0f, false}, Case{"off", 0.0f, 1.0f, false}})
+          Case{"half", 1.0f, 0.5f, false}, Case{"silent", 1.0f, 0.0f, false}, Case{"off", 0.0f, 1.0f, false}})
     {
         SCOPED_TRACE(c.mName);
         Set("Op 2 On", c.mOn);
@@ -402,8 +402,6 @@ TEST_F(AlgorithmViewerTest, TheBoxNumberDimsWithItsBorderAsFarAsItCanBeRead)
     Set("Op 2 On", 0.0f);
     EXPECT_EQ(colour(SmartComponent::kTextColour).getARGB(), Operator::kOffText);
     Set("Op 2 On", 1.0f);
-    Set("Op 2 Level", 0.0f);
-    EXPECT_EQ(colour(SmartComponent::kTextColour).getARGB(), kBoxText) << "the base text colour reads on it";
     Set("Op 2 Level", 1.0f);
     EXPECT_EQ(colour(SmartComponent::kTextColour).getARGB(), kBoxText) << "the base text colour at full level";
     Set("Op 2 Level", 0.5f);

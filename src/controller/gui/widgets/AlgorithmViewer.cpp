@@ -132,9 +132,10 @@ void Operator::UpdateViewFromModel(int inParamId)
         border = mBaseText.interpolatedWith(grey, f * 0.6666667f);
     }
     // The number dims with the border, down to where it can no longer be
-    // read on the box's fill: a box switched off (grey on dark grey, 2.6:1)
-    // or at a low level (1.8:1 with the shipped colours) would show a
-    // number the user cannot read, and could not tell which operator it is.
+    // read on the box's fill (under 4.5:1): a box switched off (grey on dark
+    // grey, 2.6:1) or at a low level (1.8:1 with the shipped colours) would
+    // show a number the user cannot read, and could not tell which operator
+    // it is.
     // There it takes a colour that stands out: light grey on a box switched
     // off, else the base text colour, or black where that reads better.
     juce::Colour text = border;

@@ -37,8 +37,9 @@ public:
     // where the border's colour cannot be read.
     static constexpr juce::uint32 kOffText = 0xFFD0D0D0u;
     static constexpr juce::uint32 kDarkText = 0xFF000000u;
-    // The least contrast at which the box's number is still read.
-    static constexpr double kReadableContrast = 3.0;
+    // The least contrast at which the box's number is still read, as all
+    // the editor's text.
+    static constexpr double kReadableContrast = 4.5;
     // How much brighter the lighter colour is (1 to 21).
     static double ContrastRatio(juce::Colour inA, juce::Colour inB);
 
