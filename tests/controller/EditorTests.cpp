@@ -154,6 +154,23 @@ juce::MouseEvent MouseEventOn(juce::Component& ioTarget, juce::Point<float> inAt
                             false);
 }
 
+// A click into the value field titled inTitle, the text typed and Return, as
+// a user enters a value; false without such a field.
+bool TypeInto(Vorlake::JuceVorlakeLib::DeclarativeUI::UIBuilder* inBuilder, const std::string& inTitle,
+              const std::string& inText)
+{
+    auto* field = dynamic_cast<Vorlake::JuceVorlakeLib::TextSlider*>(inBuilder->FindComponent(inTitle));
+    if (field == nullptr)
+        return false;
+    const juce::MouseEvent press = MouseEventOn(*field, {5.0f, 5.0f});
+    field->mouseDown(press);
+    field->mouseUp(press);
+    for (const char c : inText)
+        field->keyPressed(juce::KeyPress(c, {}, static_cast<juce::juce_wchar>(c)));
+    field->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+    return true;
+}
+
 class EditorTest : public ::testing::Test
 {
 protected:
@@ -246,6 +263,35 @@ TEST(JucedBaseViewTest, EmbedsOnlyInX11WindowsAndRefusesANullParent)
     EXPECT_EQ(constrained.right, 330);
     EXPECT_EQ(constrained.bottom, 220);
     EXPECT_EQ(view->canResize(), kResultFalse);
+
+    // Keys with no rule are the host's, Tab and the arrows too while the
+    // focus is on the view; the zoom keys are the editor's even without a
+    // builder to zoom.
+    std::vector<int> arrows;
+    for (const char* signal : {"UpOrDownArrowKeyPressed", "LeftOrRightArrowKeyPressed"})
+    {
+        Vorlake::JuceVorlakeLib::DeclarativeUI::RegistryEntry entry;
+        ASSERT_TRUE(root.GetSignal(signal, entry)) << signal;
+        boost::any_cast<Vorlake::JuceVorlakeLib::DeclarativeUI::SignalOf<void(int)>*>(entry.mValue)
+            ->connect([&arrows](int inWhich) { arrows.push_back(inWhich); });
+    }
+    const juce::ModifierKeys none;
+    const juce::ModifierKeys shift(juce::ModifierKeys::shiftModifier);
+    const juce::ModifierKeys ctrl(juce::ModifierKeys::ctrlModifier);
+    struct Key
+    {
+        const char* mName;
+        juce::KeyPress mKey;
+        bool mTaken;
+    };
+    for (const Key& k : {Key{"Tab", juce::KeyPress(juce::KeyPress::tabKey, none, 0), false},
+                         Key{"Shift+Tab", juce::KeyPress(juce::KeyPress::tabKey, shift, 0), false},
+                         Key{"up", juce::KeyPress(juce::KeyPress::upKey, none, 0), false},
+                         Key{"left", juce::KeyPress(juce::KeyPress::leftKey, none, 0), false},
+                         Key{"Ctrl++", juce::KeyPress('+', ctrl, '+'), true},
+                         Key{"Ctrl+pad minus", juce::KeyPress(juce::KeyPress::numberPadSubtract, ctrl, 0), true}})
+        EXPECT_EQ(view->HandleKey(k.mKey, -1, none), k.mTaken) << k.mName;
+    EXPECT_TRUE(arrows.empty());
 }
 
 // The host's view copies the working GUI files "tmp/xml_files.txt" lists
@@ -1149,6 +1195,42 @@ TEST_F(EditorTest, KeyRulesOutsideTheStandaloneHostLeaveNotesAndAnEmptyHistoryTo
     EXPECT_TRUE(view->HandleKey(juce::KeyPress('=', ctrlShift, '='), -1, ctrlShift));
 }
 
+// In a plug-in host the undo keys are the host's even while the editor's
+// history has something to undo or redo: neither the window's keys nor the
+// ones the host forwards touch the typed value.
+TEST_F(EditorTest, InAPluginHostTheUndoKeysStayTheHostsWhateverTheHistoryHolds)
+{
+    IPtr<IPlugView> opened = Open();
+    auto* view = dynamic_cast<JucedBaseView*>(mController->GetPlugView());
+    ASSERT_NE(view, nullptr);
+    const Vst::ParamID feedback = Id("Global Feedback");
+    const double before = mController->getParamNormalized(feedback);
+    ASSERT_TRUE(TypeInto(mController->GetUIBuilder(), "Feedback Value", "3.5"));
+    ASSERT_NEAR(mController->getParamNormalized(feedback), 0.5, 1e-6);
+    UndoSystem& history = mController->GetUndoSystem();
+    ASSERT_TRUE(history.CanUndo());
+
+    constexpr Steinberg::int16 kHostShift = 1 << 0;
+    constexpr Steinberg::int16 kHostCtrl = 1 << 3;
+    const juce::ModifierKeys ctrl(juce::ModifierKeys::ctrlModifier);
+    const juce::ModifierKeys ctrlShift(juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier);
+    EXPECT_FALSE(view->keyPressed(juce::KeyPress('z', ctrl, 0)));
+    EXPECT_EQ(view->onKeyDown('z', 0, kHostCtrl), kResultFalse);
+    EXPECT_NEAR(mController->getParamNormalized(feedback), 0.5, 1e-6);
+    EXPECT_TRUE(history.CanUndo());
+
+    history.Undo();
+    ASSERT_NEAR(mController->getParamNormalized(feedback), before, 1e-6);
+    ASSERT_TRUE(history.CanRedo());
+    EXPECT_FALSE(view->keyPressed(juce::KeyPress('y', ctrl, 0)));
+    EXPECT_FALSE(view->keyPressed(juce::KeyPress('Z', ctrlShift, 0)));
+    EXPECT_EQ(view->onKeyDown('y', 0, kHostCtrl), kResultFalse);
+    EXPECT_EQ(view->onKeyDown('z', 0, kHostCtrl | kHostShift), kResultFalse);
+    EXPECT_NEAR(mController->getParamNormalized(feedback), before, 1e-6);
+    EXPECT_TRUE(history.CanRedo());
+    EXPECT_EQ(view->GetLastNotification(), "") << "nothing was undone or redone";
+}
+
 TEST_F(EditorTest, AuthoringKeysActOnlyInDebugMode)
 {
     IPtr<IPlugView> opened = Open();
@@ -1553,18 +1635,10 @@ TEST_F(StandaloneEditorTest, AValueTypedRightAfterOpeningIsUndoneByCtrlZ)
     IPtr<IPlugView> opened = Open();
     auto* view = dynamic_cast<JucedBaseView*>(mController->GetPlugView());
     ASSERT_NE(view, nullptr);
-    auto* field = dynamic_cast<Vorlake::JuceVorlakeLib::TextSlider*>(
-        mController->GetUIBuilder()->FindComponent("Feedback Value"));
-    ASSERT_NE(field, nullptr);
     const Vst::ParamID feedback = Id("Global Feedback");
     const double before = mController->getParamNormalized(feedback);
     juce::MessageManager::getInstance()->runDispatchLoopUntil(200);
-    const juce::MouseEvent press = MouseEventOn(*field, {5.0f, 5.0f});
-    field->mouseDown(press);
-    field->mouseUp(press);
-    for (const char c : std::string("3.5"))
-        field->keyPressed(juce::KeyPress(c, {}, static_cast<juce::juce_wchar>(c)));
-    field->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+    ASSERT_TRUE(TypeInto(mController->GetUIBuilder(), "Feedback Value", "3.5"));
     ASSERT_NEAR(mController->getParamNormalized(feedback), 0.5, 1e-6);
     ASSERT_TRUE(mController->GetUndoSystem().CanUndo()) << "the typed value left Undo grey";
     const juce::ModifierKeys ctrl(juce::ModifierKeys::ctrlModifier);
@@ -2117,14 +2191,16 @@ void CallSlot(Vorlake::JuceVorlakeLib::DeclarativeUI::Slots& ioRoot, const std::
 
 TEST_F(EditorTest, RootSlotsActInTheViewThatHostsTheRoot)
 {
-    // Not hosted yet: every editor-wide slot is ignored, the height fit too.
+    // Not hosted yet: the height fit measures the root's own display (at
+    // least 1150 pixels), the other editor-wide slots are ignored.
     mController->LoadGui();
     JucedViewComp& root = *mController->GetViewComp();
     root.SetSize(800, 600);
     root.setSize(800, 300);
     CallSlot(root, "OptimizeSize");
-    EXPECT_EQ(root.getHeight(), 300);
+    EXPECT_EQ(root.getHeight(), 600);
     EXPECT_FALSE(root.IsHeightFitPending());
+    root.setSize(800, 300);
     CallSlot(root, "Automap");
     EXPECT_EQ(root.getHeight(), 300);
     const std::string resolution = mController->GetUIBuilder()->GetShared().mCurrentResolution;
@@ -2166,7 +2242,7 @@ TEST_F(EditorTest, RootSlotsActInTheViewThatHostsTheRoot)
     EXPECT_GE(root.GetMaxHeight(), 1150);
     // Hosted, the slot maps again while the view holds its mapping panel
     // (the shipped Macros page builds one with the file); once the panel is
-    // gone the macros the user made stay.
+    // gone the macros the user made stay rather than being replaced unseen.
     ASSERT_NE(mController->GetParamMappingMgr().GetMacroPanel(), nullptr);
     CallSlot(root, "Automap");
     EXPECT_EQ(automaps(), 1);
@@ -2406,6 +2482,33 @@ TEST_F(EditorTest, TheWavelabFamilyHasTheViewBackInTheCornerAfterAResize)
         ASSERT_EQ(frame->mResizes.size(), 1u) << kind;
         EXPECT_EQ(base->getPosition(), corner ? juce::Point<int>(0, 0) : juce::Point<int>(10, 12)) << kind;
         EXPECT_EQ(base->getWidth(), frame->mResizes.front().getWidth()) << kind;
+    }
+    view->setFrame(nullptr);
+}
+
+// A push of the size the host already has still asks the host: a host
+// window sized by the host itself since is told the content's size again.
+TEST_F(EditorTest, EveryPushOfTheContentSizeAsksTheHost)
+{
+    IPtr<IPlugView> view = Open();
+    ASSERT_TRUE(view);
+    auto* base = dynamic_cast<JucedBaseView*>(mController->GetPlugView());
+    ASSERT_NE(base, nullptr);
+    JucedViewComp& root = *mController->GetViewComp();
+    IPtr<RecordingFrame> frame = owned(new RecordingFrame());
+    ASSERT_EQ(view->setFrame(frame), kResultOk);
+    frame->mResizes.clear();
+    base->BeginSizeSync();
+    base->ResizeHostToContent(false);
+    base->EndSizeSync();
+    base->BeginSizeSync();
+    base->ResizeHostToContent(false);
+    base->EndSizeSync();
+    ASSERT_EQ(frame->mResizes.size(), 2u);
+    for (const ViewRect& r : frame->mResizes)
+    {
+        EXPECT_EQ(r.getWidth(), root.getWidth());
+        EXPECT_EQ(r.getHeight(), root.getHeight());
     }
     view->setFrame(nullptr);
 }

@@ -189,6 +189,9 @@ TEST_F(AlgorithmViewerTest, MatricesPlaceTheBoxesInRowsByTheirDistanceFromTheOut
     // loop past the right edge: that routing is centred in the view instead.
     Build(kAlgorithm32);
     EXPECT_EQ(Get<SmartComponent>("Algo Out").getBounds(), juce::Rectangle<int>(7, 190, 276, 10));
+    // No carrier: nothing to span, the bar is W / 5 wide in the middle.
+    Build(Block{});
+    EXPECT_EQ(Get<SmartComponent>("Algo Out").getBounds(), juce::Rectangle<int>(120, 190, 60, 10));
     for (const Case& c : cases)
     {
         const AlgorithmViewer& viewer = Build(c.mMatrix);
@@ -326,6 +329,83 @@ TEST_F(AlgorithmViewerTest, OperatorStateColoursTheBoxAndEveryRouteLeavingIt)
     EXPECT_NE(faded.getARGB(), kBoxText);
     EXPECT_LT(faded.getRed(), 0xFF);
     EXPECT_GT(faded.getRed(), 0x80);
+}
+
+// Each of the 32 routings in the shipped routing view's geometry (588 x 614,
+// 88 x 56 boxes with a 4 px border, a 20 px bar): every box is whole inside
+// the view and every route, feedback loops included, is drawn inside it.
+TEST_F(AlgorithmViewerTest, EveryClassicRoutingFitsTheShippedViewWhole)
+{
+    std::string xml = R"(<algorithm-viewer title="Big" x="0" y="0" w="588" h="614" bg-color="FF0A141E">)";
+    for (int k = 1; k <= 6; ++k)
+        xml += R"(<operator title="Big Operator )" + std::to_string(k) +
+               R"(" x="0" y="0" w="88" h="56" bg-color="FF2040A0" border="true" border-thickness="4" )"
+               R"(border-color="FFFF9900" text=")" +
+               std::to_string(k) + R"(" text-color="FFFFFFFF" text-fontsize="22"><multiple_params param="Op )" +
+               std::to_string(k) + R"( On"/><multiple_params param="Op )" + std::to_string(k) +
+               R"( Level"/></operator>)";
+    xml += R"(<smartcomponent title="Big Out" x="0" y="594" w="588" h="20" bg-color="FFC0C0C0"/></algorithm-viewer>)";
+    ASSERT_TRUE(BuildGui(xml, {}, 600, 620)) << Error();
+    AlgorithmViewer& viewer = Get<AlgorithmViewer>("Big");
+    const juce::Rectangle<float> area = viewer.getLocalBounds().toFloat();
+    for (int algorithm = 1; algorithm <= 32; ++algorithm)
+    {
+        SCOPED_TRACE("algorithm " + std::to_string(algorithm));
+        viewer.SetFixedAlgorithm(algorithm);
+        for (int k = 1; k <= 6; ++k)
+        {
+            const juce::Rectangle<int> box = Get<Operator>("Big Operator " + std::to_string(k)).getBounds();
+            EXPECT_TRUE(viewer.getLocalBounds().contains(box)) << "box " << k << " at " << box.toString();
+        }
+        for (const juce::Path& route : viewer.GetRoutes())
+            EXPECT_TRUE(area.contains(route.getBounds())) << "a route at " << route.getBounds().toString();
+    }
+    // Six carriers, box 6 feeding back on itself: the picture a user sees.
+    viewer.SetFixedAlgorithm(32);
+    const juce::Image image = sctest::Paint(viewer, "algorithm_viewer_shipped_32");
+    const juce::Rectangle<int> six = Get<Operator>("Big Operator 6").getBounds();
+    EXPECT_EQ(image.getPixelAt(six.getRight() - 2, six.getCentreY()).getARGB(), 0xFFFFFFFFu) << "its right border";
+}
+
+// The number takes the border's colour as the box dims, while that colour
+// can still be read on the box's fill; past that (a box switched off, or a
+// low level) it takes a colour that stands out at least 4.5:1.
+TEST_F(AlgorithmViewerTest, TheBoxNumberDimsWithItsBorderAsFarAsItCanBeRead)
+{
+    AlgorithmViewer& viewer = Build(kAlgorithm1);
+    Operator& two = Get<Operator>("Algo Operator 2");
+    const auto colour = [&](SmartComponent::LookColour inKind) {
+        return two.GetLookColour(inKind, SmartComponent::kNormalLook);
+    };
+    struct Case
+    {
+        const char* mName;
+        float mOn;
+        float mLevel;
+        bool mTextIsBorder;
+    };
+    for (const Case& c :
+         {Case{"full level", 1.0f, 1.0f, true}, Case{"three quarters", 1.0f, 0.75f, true},
+          Case{"half", 1.0f, 0.5f, false}, Case{"silent", 1.0f, 0.0f, false}, Case{"off", 0.0f, 1.0f, false}})
+    {
+        SCOPED_TRACE(c.mName);
+        Set("Op 2 On", c.mOn);
+        Set("Op 2 Level", c.mLevel);
+        const juce::Colour text = colour(SmartComponent::kTextColour);
+        const juce::Colour border = colour(SmartComponent::kBorderColour);
+        const juce::Colour fill = colour(SmartComponent::kBackgroundColour);
+        EXPECT_GE(Operator::ContrastRatio(text, fill), Operator::kReadableContrast) << text.toString().toStdString();
+        EXPECT_EQ(text == border, c.mTextIsBorder) << text.toString().toStdString();
+        if (!c.mTextIsBorder)
+            EXPECT_LT(Operator::ContrastRatio(border, fill), Operator::kReadableContrast);
+    }
+    Set("Op 2 On", 0.0f);
+    EXPECT_EQ(colour(SmartComponent::kTextColour).getARGB(), Operator::kOffText);
+    Set("Op 2 On", 1.0f);
+    Set("Op 2 Level", 1.0f);
+    EXPECT_EQ(colour(SmartComponent::kTextColour).getARGB(), kBoxText) << "the base text colour at full level";
+    Set("Op 2 Level", 0.5f);
+    sctest::Paint(viewer, "algorithm_viewer_op2_half");
 }
 
 TEST_F(AlgorithmViewerTest, RightClickTogglesTheOperatorAndOnlyLeftClicksAreAnnounced)

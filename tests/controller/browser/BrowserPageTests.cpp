@@ -2147,7 +2147,7 @@ TEST_F(BrowserPageTest, ARestoredEditedSoundKeepsItsMarkThroughAnUndo)
         const std::string params = mDir + "/out/params-" + restored.mName + ".txt";
         const int width =
             InkWidth(Shoot("browser-restore-" + restored.mName + ".png", restored.mScript + "; move 2,590; sync",
-                           {"--state-in", state, "--params-after", params}),
+                           {"--state-in", state, "--params-after", params, "--host", "Standalone Vorlake"}),
                      name, kValueText);
         EXPECT_GT(width, plain + 3) << "no \"*\" on the restored edited sound";
         const auto values = editorshots::ReadParamsAfter(params);
@@ -2318,7 +2318,9 @@ TEST_F(BrowserPageTest, ARenamedMacroKeepsItsNameInThePresetAndTheProject)
     const Picture redone =
         Shoot("macro-name-redone.png", rename + undo + "; " + Click("Redo") + "; sync; await loaded" + end);
     EXPECT_NEAR(width(redone, box, kValueText), width(renamed, box, kValueText), 1) << "the redo lost the new name";
-    const Picture typedUndo = Shoot("macro-name-ctrlz.png", rename + "; key ctrl+z; sync; await loaded" + end);
+    // The undo keys are the stand-alone application's: a plug-in host keeps them.
+    const Picture typedUndo = Shoot("macro-name-ctrlz.png", rename + "; key ctrl+z; sync; await loaded" + end,
+                                    {"--host", "Standalone Vorlake"});
     EXPECT_NEAR(width(typedUndo, box, kValueText), width(plainMacros, box, kValueText), 1)
         << "Ctrl+Z did not take the rename back";
 

@@ -153,7 +153,8 @@ TEST_F(EditorEditsTest, AMacroDragIsOneGestureThatUndoesAndThatTheProjectKeeps)
     EXPECT_EQ(std::count(ofMacro.begin(), ofMacro.end(), "beginEdit"), 1);
     EXPECT_EQ(std::count(ofMacro.begin(), ofMacro.end(), "performEdit"), static_cast<long>(ofMacro.size()) - 2);
 
-    run = Snapshot(drag + "; key ctrl+z; sync", {"--params-after", params});
+    // The undo keys are the stand-alone application's: a plug-in host keeps them.
+    run = Snapshot(drag + "; key ctrl+z; sync", {"--params-after", params, "--host", "Standalone Vorlake"});
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     values = ReadParamsAfter(params);
     EXPECT_DOUBLE_EQ(values.at("Brightness").mController, 0.0) << "Ctrl+Z takes the drag back";
@@ -546,10 +547,10 @@ TEST_F(EditorEditsTest, CtrlZTakesAnAddedDestinationAway)
         SCOPED_TRACE(c.mName);
         const std::string png = folder + "/macro-destination-" + c.mName + ".png";
         const std::string params = mDir + "/destination-" + c.mName + ".txt";
-        const hosttest::RunResult run =
-            hosttest::runHost({"snapshot", KYV_BUNDLE, "--out", png, "--script",
-                               c.mScript + "; param Brightness=0.6; sync; move 5,300; sync", "--params-after", params},
-                              controllertest::HostEnvironment());
+        const hosttest::RunResult run = hosttest::runHost({"snapshot", KYV_BUNDLE, "--out", png, "--script",
+                                                           c.mScript + "; param Brightness=0.6; sync; move 5,300; sync",
+                                                           "--params-after", params, "--host", "Standalone Vorlake"},
+                                                          controllertest::HostEnvironment());
         ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
         const editorshots::Picture picture = editorshots::ReadPng(png);
         const auto listed = [&](const std::string& inRow) {

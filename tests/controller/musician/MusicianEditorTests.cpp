@@ -219,7 +219,8 @@ TEST_F(MusicianEditorTest, TheFirstEditAfterOpeningIsUndoneAndRedone)
     {
         SCOPED_TRACE(c.mName);
         const std::string script = edit + (c.mAfterEdit.empty() ? "" : "; " + c.mAfterEdit) + "; move 2,2; sync";
-        const auto values = RunForParams(script, "musician-undo-" + c.mName + ".png");
+        // The undo keys are the stand-alone application's: a plug-in host keeps them.
+        const auto values = RunForParams(script, "musician-undo-" + c.mName + ".png", {"--host", "Standalone Vorlake"});
         ASSERT_EQ(values.count("Op 1 Output Level"), 1u);
         EXPECT_NEAR(values.at("Op 1 Output Level").mController, c.mExpected, 0.03);
         EXPECT_NEAR(values.at("Op 1 Output Level").mProcessor, c.mExpected, 0.03);
@@ -258,7 +259,7 @@ TEST_F(MusicianEditorTest, AMacroRenameIsUndoneInOneStep)
         for (int i = 0; i < c.mUndos; ++i)
             script += "; key ctrl+z; sync";
         const std::string png = "musician-rename-" + c.mName + ".png";
-        const auto values = RunForParams(script + "; move 2,590; sync", png);
+        const auto values = RunForParams(script + "; move 2,590; sync", png, {"--host", "Standalone Vorlake"});
         ASSERT_EQ(values.count("Op 3 Osc On/Off"), 1u);
         EXPECT_NEAR(values.at("Op 3 Osc On/Off").mController, c.mOp3On, 1e-6) << "the step before the rename";
         const Picture picture = editorshots::ReadPng(PngPath(png));
@@ -300,8 +301,9 @@ TEST_F(MusicianEditorTest, ABCompareSwitchesBetweenTwoSoundsAndBack)
     const auto run = [&](const std::string& inName, const std::string& inScript) {
         SCOPED_TRACE(inName);
         const std::string wav = mDir + "/" + inName + ".wav";
-        const auto values = RunForParams(inScript + "move 2,2; sync", "musician-ab-" + inName + ".png",
-                                         {"--render-after", wav, "--note", "60:0:1:100", "--seconds", "1"});
+        const auto values = RunForParams(
+            inScript + "move 2,2; sync", "musician-ab-" + inName + ".png",
+            {"--render-after", wav, "--note", "60:0:1:100", "--seconds", "1", "--host", "Standalone Vorlake"});
         Heard heard;
         if (values.count("Op 1 Coarse") == 0 || values.count("Op 1 Output Level") == 0)
         {
@@ -360,7 +362,7 @@ TEST_F(MusicianEditorTest, TheABSoundHeardCarriesThePresetsMarkOnlyWhenEdited)
     const Rect name = Layout().Get("Toolbar_Preset_Preset").mRect;
     const auto nameWidth = [&](const std::string& inName, const std::string& inScript) {
         const std::string png = PngPath("musician-ab-mark-" + inName + ".png");
-        EXPECT_EQ(Shoot(png, inScript + "move 2,590; sync").exitCode, 0);
+        EXPECT_EQ(Shoot(png, inScript + "move 2,590; sync", {"--host", "Standalone Vorlake"}).exitCode, 0);
         const auto [left, right] = editorshots::TextColumns(editorshots::ReadPng(png), name);
         return left < 0 ? 0 : right - left + 1;
     };
@@ -1577,7 +1579,7 @@ TEST_F(MusicianEditorTest, AnEffectTypeChosenForAnEmptySlotIsHeardAndUndoneInOne
     {
         SCOPED_TRACE(c.mName);
         const std::string wav = mDir + "/fx-" + c.mName + ".wav";
-        std::vector<std::string> options = {"--render-after", wav};
+        std::vector<std::string> options = {"--render-after", wav, "--host", "Standalone Vorlake"};
         options.insert(options.end(), render.begin(), render.end());
         const auto values = RunForParams(choose + c.mAfter, "musician-fx-type-" + c.mName + ".png", options);
         ASSERT_EQ(values.count("Fx 1 Type"), 1u);

@@ -143,6 +143,9 @@ std::string RunBrowserShortcut(const BrowserShortcut& inShortcut, UIBuilder& ioB
             ioBrowser.SetBrowsingMode(1, false);
             if (auto* tags = FindTarget<TagsListComponent>(ioBuilder, kBrowserTagList))
             {
+                // A click on a liked button already on would switch it off:
+                // the key that shows the liked presets would then leave the
+                // list in liked mode with its button saying it is not.
                 if (tags->GetLikedButton() != nullptr)
                     ClickUnlessOn(tags->GetLikedButton());
                 else

@@ -87,14 +87,13 @@ JucedViewComp::JucedViewComp() : ViewComp(kName)
         if (JucedBaseView* view = HostingView())
             view->OpenAudioSettings();
     });
-    // The fit is the editor's: a root no editor view shows keeps its size.
-    RegisterSlot<void()>("OptimizeSize", [this] {
-        if (HostingView() != nullptr)
-            OptimizeSize();
-    });
+    RegisterSlot<void()>("OptimizeSize", [this] { OptimizeSize(); });
     RegisterSlot<void()>("Automap", [this] {
         // The macros and mappings of the edited slot are made again from its
-        // parameters, when the view holds its mapping panel.
+        // parameters, only while the view holds its mapping panel: from a
+        // page without it the defaults would replace the macros the user
+        // assigned, with no panel showing that they went and no undo to
+        // bring them back.
         JucedBaseView* view = HostingView();
         if (view == nullptr || view->GetController() == nullptr)
             return;
@@ -419,6 +418,10 @@ JucedBaseView::~JucedBaseView()
 
 Steinberg::tresult PLUGIN_API JucedBaseView::queryInterface(const Steinberg::TUID inIid, void** outObject)
 {
+    // The project's own host asks for the frame counts to read the window
+    // only once a frame drawn after its last input is presented: without
+    // them it reads an OpenGL editor's previous frame and checks a picture
+    // the user is no longer shown. No other host knows this private id.
     QUERY_INTERFACE(inIid, outObject, Steinberg::IEditorFrames::iid, Steinberg::IEditorFrames)
     QUERY_INTERFACE(inIid, outObject, Steinberg::IPlugViewContentScaleSupport::iid,
                     Steinberg::IPlugViewContentScaleSupport)
@@ -771,14 +774,9 @@ void JucedBaseView::ResizeHostToContent(bool inForce)
     const int height = area.getHeight();
     if (getWidth() != width || getHeight() != height)
         setSize(width, height);
-    Steinberg::ViewRect wanted(0, 0, width, height);
-    // The host already has this size (onSize stored it): asking again would
-    // have it answer with onSize, whose layout pushes the size once more.
-    if (wanted.getWidth() == rect.getWidth() && wanted.getHeight() == rect.getHeight() && !inForce)
-        return;
-    rect = wanted;
     if (plugFrame == nullptr)
         return;
+    Steinberg::ViewRect wanted(0, 0, width, height);
     // Hosts of the Cubase family behind the VST 2 wrapper refuse the request:
     // the view and the host's window are sized here instead.
     if (plugFrame->resizeView(this, &wanted) == Steinberg::kResultFalse && HostDetector::IsCubaseFamily(mHostKind) &&
@@ -968,12 +966,9 @@ void NotificationDisplay::timerCallback(int inTimerId)
 
 bool JucedBaseView::UndoOrRedo(bool inRedo)
 {
-    // In every host, not only the stand-alone application: the keys reach
-    // the editor only while it has the focus, and there they mean the
-    // plug-in's own history. Limited to the stand-alone host, Ctrl+Z in a
-    // plug-in host undid nothing of the user's edits in the editor, which
-    // that host's own undo does not know.
-    if (mBaseController == nullptr)
+    // Only the stand-alone application leaves the undo keys to the editor;
+    // a plug-in host keeps them for its own history.
+    if (mBaseController == nullptr || !mBaseController->IsStandaloneWrapper())
         return false;
     UndoSystem& undo = mBaseController->GetUndoSystem();
     if (inRedo ? !undo.CanRedo() : !undo.CanUndo())
@@ -1115,32 +1110,17 @@ bool JucedBaseView::ApplyKeyRules(const juce::KeyPress& inKey, int inScanCode,
     if (inScanCode >= 0 && mComputerKeyboard.HandleKey(inScanCode, code, inHeldModifiers))
         return true;
     const bool ctrlShift = ctrl && shift && !alt;
-    if (builder != nullptr &&
-        (((code == '+' || code == juce::KeyPress::numberPadAdd) && onlyCtrl) || (code == '=' && ctrlShift)))
+    if (((code == '+' || code == juce::KeyPress::numberPadAdd) && onlyCtrl) || (code == '=' && ctrlShift))
     {
-        builder->SelectNextResolution();
+        if (builder != nullptr)
+            builder->SelectNextResolution();
         return true;
     }
-    if (builder != nullptr && (code == '-' || code == juce::KeyPress::numberPadSubtract) && onlyCtrl)
+    if ((code == '-' || code == juce::KeyPress::numberPadSubtract) && onlyCtrl)
     {
-        builder->SelectPreviousResolution();
+        if (builder != nullptr)
+            builder->SelectPreviousResolution();
         return true;
-    }
-    // The focus is on this view, not on a control (the editor has just
-    // opened, or a click landed where no control is): Tab gives it to the
-    // first control, Shift+Tab to the last, as Tab moves it between controls;
-    // the arrows go to the root, whose pages take them (the Stage page steps
-    // through its playlist) as they do from a control that leaves them.
-    if (mRoot != nullptr && !mRoot->hasKeyboardFocus(true))
-    {
-        if (code == juce::KeyPress::tabKey && !ctrl && !alt)
-        {
-            mRoot->moveKeyboardFocusToSibling(!shift);
-            return true;
-        }
-        if (code == juce::KeyPress::upKey || code == juce::KeyPress::downKey || code == juce::KeyPress::leftKey ||
-            code == juce::KeyPress::rightKey)
-            return mRoot->keyPressed(inKey);
     }
     return false;
 }

@@ -90,8 +90,11 @@ std::unique_ptr<SmartComponent> Operator::Create(UIBuilder& ioBuilder, const Xml
 
 void Operator::UpdateAfterChildrenLoading()
 {
-    // The button's own state colours are the XML's; the box's colours follow
-    // its parameters over them.
+    // The button's own step still runs: it turns an icon's place and font
+    // size, read in pixels, into the fractions of the box the button draws
+    // them by; without it an icon box would draw its icon at many times
+    // its size, outside the box. The box's colours follow its parameters
+    // over the state colours it takes.
     Button::UpdateAfterChildrenLoading();
     const ADrawable& look = GetLook(kNormalLook);
     mBaseBorder = look.GetBorder().GetColour();
@@ -115,16 +118,11 @@ void Operator::UpdateViewFromModel(int inParamId)
     const juce::Colour grey(kGrey);
     juce::Colour background;
     juce::Colour border;
-    // The number stays readable in every state: the box and its border
-    // dim, the text does not. In the border's colour a box at a low level
-    // shows its number at under 2:1 against its fill, and a user can no
-    // longer tell which operator it is.
-    juce::Colour text = mBaseText;
-    if (GetParameterController(mOnOffId).GetNormalizedValue() == 0.0f)
+    const bool off = GetParameterController(mOnOffId).GetNormalizedValue() == 0.0f;
+    if (off)
     {
         background = grey.withMultipliedBrightness(0.5f);
         border = grey;
-        text = juce::Colour(kOffText);
     }
     else
     {
@@ -132,8 +130,23 @@ void Operator::UpdateViewFromModel(int inParamId)
         const juce::Colour tint = mBaseBorder.withMultipliedSaturation(0.5f);
         background = mBaseBackground.interpolatedWith(tint, f * 0.4f);
         border = mBaseText.interpolatedWith(grey, f * 0.6666667f);
-        // A quiet box turns light: the text that stands out more on it.
-        if (ContrastRatio(juce::Colour(kDarkText), background) > ContrastRatio(mBaseText, background))
+    }
+    // The number dims with the border, down to where it can no longer be
+    // read on the box's fill (under 4.5:1): a box switched off (grey on dark
+    // grey, 2.6:1) or at a low level (1.8:1 with the shipped colours) would
+    // show a number the user cannot read, and could not tell which operator
+    // it is.
+    // There it takes a colour that stands out: light grey on a box switched
+    // off, else the base text colour, or black where that reads better.
+    juce::Colour text = border;
+    if (ContrastRatio(text, background) < kReadableContrast)
+    {
+        if (off)
+            text = juce::Colour(kOffText);
+        else if (ContrastRatio(mBaseText, background) >= kReadableContrast ||
+                 ContrastRatio(mBaseText, background) >= ContrastRatio(juce::Colour(kDarkText), background))
+            text = mBaseText;
+        else
             text = juce::Colour(kDarkText);
     }
     SetLookColour(kBackgroundColour, kNormalLook, background);
@@ -311,10 +324,10 @@ void AlgorithmViewer::PlaceOperators()
     mRowHeight = D * 0.23529412f;
     float shift = mColumnWidth * (carriers % 2 != 0 ? -0.25f : 0.25f);
     // The quarter-column shift centres the carriers over the output, but a
-    // wide routing (six carriers) then runs past the right edge with its last
-    // box and the feedback loop beside it, so that the picture leaves out an
-    // operator of the routing it names: such a routing is centred in the view
-    // instead.
+    // wide routing then runs past the view's edge: in the shipped routing
+    // view (588 px, 88 px boxes) six carriers put box 6 14 px outside the
+    // right edge, cut off, and its feedback loop outside the view, not
+    // drawn. A routing that passes an edge is centred in the view instead.
     {
         const float loop = GetStrokeThickness() + 1.0f;
         float low = static_cast<float>(W);
@@ -333,7 +346,6 @@ void AlgorithmViewer::PlaceOperators()
     }
     int left = W;
     int right = 0;
-    bool anyCarrier = false;
     for (std::size_t k = 0; k < mGrid.size(); ++k)
     {
         const GridPosition& at = mGrid[k];
@@ -346,14 +358,13 @@ void AlgorithmViewer::PlaceOperators()
         UpdateLayoutRecord(box, x, y, box->getWidth(), box->getHeight());
         if (at.mDepth == 0)
         {
-            anyCarrier = true;
             left = std::min(left, x);
             right = std::max(right, x + box->getWidth());
         }
     }
     PlaceUnrouted(D, shift);
-    // Without a carrier there is nothing for the bar to span.
-    if (mOutputBar == nullptr || !anyCarrier)
+    // Without a carrier the span is negative: the bar is W / 5 wide, centred.
+    if (mOutputBar == nullptr)
         return;
     const int span = right - left;
     int x = left + 2;
@@ -369,12 +380,13 @@ void AlgorithmViewer::PlaceOperators()
 
 void AlgorithmViewer::PlaceUnrouted(float inOutputTop, float inShift)
 {
-    // Boxes the output does not reach through the matrix have no grid place;
-    // left where the XML put them they would pile up on each other, one
-    // operator hiding another, and the picture would show fewer operators
-    // than the sound has. They go
-    // to the first free cell of the rows, top row first and left to right,
-    // on the routed boxes' columns, where they cover no other box.
+    // Boxes the output does not reach through the matrix have no grid place.
+    // Placed from it (column -1, depth -1) they would sit half outside the
+    // view's left edge and over the output bar; left where the XML put them,
+    // a routed box moved onto that spot would hide them, and the picture
+    // would show fewer operators than the sound has. They go to the first
+    // free cell of the rows, top row first and left to right, on the routed
+    // boxes' columns, where they cover no other box.
     const int W = getWidth();
     const int n = GetOperatorCount();
     const auto rowY = [&](int inDepth) {

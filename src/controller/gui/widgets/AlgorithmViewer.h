@@ -33,9 +33,13 @@ class Operator : public JuceVorlakeLib::Button, public JuceVorlakeLib::Declarati
 {
 public:
     static constexpr juce::uint32 kGrey = 0xFF808080u;
-    // The number on a box switched off (on its dark grey), and on a light box.
+    // The number on a box switched off (on its dark grey), and on a light box,
+    // where the border's colour cannot be read.
     static constexpr juce::uint32 kOffText = 0xFFD0D0D0u;
     static constexpr juce::uint32 kDarkText = 0xFF000000u;
+    // The least contrast at which the box's number is still read, as all
+    // the editor's text.
+    static constexpr double kReadableContrast = 4.5;
     // How much brighter the lighter colour is (1 to 21).
     static double ContrastRatio(juce::Colour inA, juce::Colour inB);
 
