@@ -415,15 +415,35 @@ TEST_F(DebugToolTest, CatalogueShowsCategoriesAndPages)
     EXPECT_TRUE(catalog.GetNextButton().isVisible());
     EXPECT_FALSE(catalog.GetPreviousButton().isVisible());
     EXPECT_TRUE(catalog.GetBackButton().isVisible());
+    // The tiles are the container's named children, in rows of four a
+    // spacing apart; the title and the preview are the tile's.
+    const std::vector<WidgetTemplateComponent*> page = catalog.GetShownTiles();
+    ASSERT_EQ(catalog.GetContainer()->GetNumNamedChildren(), 8);
+    for (int i = 0; i < 8; ++i)
+    {
+        EXPECT_EQ(catalog.GetContainer()->GetNamedChildAt(i), page[static_cast<std::size_t>(i)]) << i;
+        EXPECT_EQ(
+            page[static_cast<std::size_t>(i)]->getPosition(),
+            juce::Point<int>(10 + (i % 4) * (catalog.GetTileSize() + 20), 10 + (i / 4) * (catalog.GetTileSize() + 20)))
+            << i;
+    }
+    EXPECT_EQ(page[0]->FindChild("Widget Template Title Component", false), page[0]->GetTitle());
+    EXPECT_NE(page[0]->FindChild("Widget Template Preview Component", false), nullptr);
     Settle();
     sctest::Paint(*window->GetEditor(), "widget_catalogue_page1");
     catalog.onSmartComponentClicked(&catalog.GetNextButton(), MouseAt(catalog.GetNextButton(), 5, 5));
     EXPECT_EQ(catalog.GetShownTiles().size(), 1u);
     EXPECT_FALSE(catalog.GetNextButton().isVisible());
     EXPECT_TRUE(catalog.GetPreviousButton().isVisible());
-    // Next on the last page stays there.
+    EXPECT_EQ(catalog.GetContainer()->GetNumNamedChildren(), 1) << "the first page's tiles are taken out";
+    // Next, hidden on the last page, still goes one further when pressed:
+    // an empty page that previous leaves.
     catalog.onSmartComponentClicked(&catalog.GetNextButton(), MouseAt(catalog.GetNextButton(), 5, 5));
-    EXPECT_EQ(catalog.GetPage(), 1);
+    EXPECT_EQ(catalog.GetPage(), 2);
+    EXPECT_TRUE(catalog.GetShownTiles().empty());
+    EXPECT_TRUE(catalog.GetPreviousButton().isVisible());
+    catalog.onSmartComponentClicked(&catalog.GetPreviousButton(), MouseAt(catalog.GetPreviousButton(), 5, 5));
+    ASSERT_EQ(catalog.GetShownTiles().size(), 1u);
 
     // A template opens in the advanced panel, with nothing to save back.
     WidgetTemplateComponent* tile = catalog.GetShownTiles()[0];

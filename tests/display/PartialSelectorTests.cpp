@@ -146,9 +146,14 @@ TEST_F(PartialSelectorTest, SelectionFlagsDefaultToTheListsOwn)
     EXPECT_FALSE(selector.IsSelected(1)) << "the last selected item can be deselected";
 }
 
+// The count is the number the text starts with, as C reads it: no
+// expression, no constant, 0 for a word.
 TEST_F(PartialSelectorTest, CountDefaultsToTwelveAndImagesNeedADefault)
 {
     EXPECT_EQ(BuildSelector("").GetItemTotal(), 12);
+    const std::pair<const char*, int> counts[] = {{"6 partials", 6}, {"3+1", 3}, {" 8", 8}, {"many", 0}};
+    for (const auto& [text, count] : counts)
+        EXPECT_EQ(BuildSelector(std::string("nb-partial=\"") + text + "\"").GetItemTotal(), count) << text;
     EXPECT_FALSE(Build(R"(<partialselector title="Parts" x="0" y="0" w="40" h="20" partial-img-path="parts"/>)"));
     EXPECT_NE(Error().find("Partial Editor - Missing default image suffix"), std::string::npos) << Error();
 }

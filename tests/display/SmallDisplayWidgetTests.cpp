@@ -151,6 +151,32 @@ TEST_F(SmallDisplayWidgetTest, CopyIconPulseReturnsToItsColours)
     EXPECT_EQ(icon.GetShownBackground(), juce::Colour(0xFF6262C4u));
 }
 
+// With hover colours on, the hovered disc is the icon's own hover colour, or
+// the drawables' default (transparent) when its node gives none: never the
+// colour the last status left on the disc.
+TEST_F(SmallDisplayWidgetTest, CopyIconHoverDiscIsItsOwnHoverColourElseTheDefault)
+{
+    struct Case
+    {
+        const char* mAttributes;
+        juce::uint32 mHover;
+    };
+    for (const Case& c : {Case{R"(hover="1" hover-color="FF00FF00")", 0xFF00FF00u}, Case{R"(hover="1")", 0u}})
+    {
+        CopyIcon& icon = BuildIcon(c.mAttributes);
+        icon.UpdateStatus(2, CopyIcon::kSelected);
+        icon.UpdateStatus(2, CopyIcon::kHovered);
+        EXPECT_EQ(icon.GetShownBackground(), juce::Colour(c.mHover)) << c.mAttributes;
+        icon.UpdateStatus(2, CopyIcon::kSelected);
+        icon.mouseEnter(MouseEventAt(icon, 20.0f, 20.0f, {}, 20.0f, 20.0f));
+        const juce::Image entered = icon.createComponentSnapshot(icon.getLocalBounds());
+        EXPECT_EQ(entered.getPixelAt(20, 20).getARGB(), c.mHover) << c.mAttributes << ": the disc on entering";
+        EXPECT_EQ(icon.GetShownForeground(), juce::Colour(0xFF202020u)) << c.mAttributes;
+        icon.mouseExit(MouseEventAt(icon, 50.0f, 50.0f, {}, 20.0f, 20.0f));
+        EXPECT_EQ(icon.GetShownBackground(), juce::Colour(0xFF6262C4u)) << c.mAttributes << ": left";
+    }
+}
+
 TEST_F(SmallDisplayWidgetTest, WebBrowserLogsAMissingRuntimeFolderOnce)
 {
     const fs::path folder = WebBrowser::GetExpectedWebViewFolder();

@@ -514,48 +514,52 @@ TEST_F(TutoEditorTest, CreateTutorialWritesTheTemplateOnlyInsideTheFolder)
     EXPECT_FALSE(fs::exists(mTutorials));
 }
 
-TEST_F(TutoEditorTest, BackupMovesEverythingOnlyAfterEveryCopy)
+// The folder is written with a trailing separator, as an author's setting
+// may give it: the backup still goes beside it, never inside.
+TEST_F(TutoEditorTest, BackupMovesTheFilesIntoAFolderBesideTheTutorials)
 {
+    mTutorials = fs::path(mTutorials.string() + "/");
     Open();
     std::ofstream(mTutorials / "notes.txt") << "n";
     mController->BackupTutorials();
-    const auto backups = [&] {
+    const auto backups = [&](const fs::path& inFolder) {
         std::vector<fs::path> found;
-        for (const auto& entry : fs::directory_iterator(mTutorials.parent_path()))
+        for (const auto& entry : fs::directory_iterator(inFolder))
             if (entry.path().filename().string().rfind("tutorials_backup_", 0) == 0)
                 found.push_back(entry.path());
         return found;
     };
-    EXPECT_TRUE(backups().empty()) << "no .xml: no backup";
+    const fs::path parent = mFolder / "gui_xml";
+    EXPECT_TRUE(backups(parent).empty()) << "no .xml: no backup";
 
     WriteTutorial("T1", R"(<screen cond="next" title="A"/>)");
     std::ofstream(mTutorials / "pic.png") << "png";
     fs::create_directories(mTutorials / "sub");
-    // A link to nothing cannot be copied: nothing moves, the author is told which.
+    // A link to nothing cannot be copied: the backup stops there and the
+    // author is told which; the files moved before it stay moved.
     fs::create_symlink(mFolder / "missing", mTutorials / "zz_broken.xml");
     std::string told;
     mController->SetMessageReporter([&](const std::string& inMessage) { told = inMessage; });
     EXPECT_FALSE(mController->RunFileOperation("Backup", [&] { mController->BackupTutorials(); }));
     EXPECT_NE(told.find("zz_broken.xml"), std::string::npos) << told;
-    EXPECT_TRUE(fs::exists(mTutorials / "T1.xml"));
-    EXPECT_TRUE(backups().empty());
-
-    fs::remove(mTutorials / "zz_broken.xml");
-    ASSERT_TRUE(mController->RunFileOperation("Backup", [&] { mController->BackupTutorials(); })) << told;
-    ASSERT_EQ(backups().size(), 1u);
-    const fs::path backup = backups()[0];
+    EXPECT_TRUE(backups(mTutorials).empty()) << "not inside the tutorials folder";
+    ASSERT_EQ(backups(parent).size(), 1u);
+    const fs::path backup = backups(parent)[0];
     EXPECT_EQ(Read(backup / "T1.xml"), "<rootnode><screen cond=\"next\" title=\"A\"/></rootnode>");
     EXPECT_EQ(Read(backup / "pic.png"), "png");
     EXPECT_TRUE(fs::exists(backup / "notes.txt"));
     EXPECT_FALSE(fs::exists(mTutorials / "T1.xml"));
     EXPECT_FALSE(fs::exists(mTutorials / "pic.png"));
+    EXPECT_TRUE(fs::is_symlink(mTutorials / "zz_broken.xml"));
     EXPECT_TRUE(fs::is_directory(mTutorials / "sub")) << "sub-folders stay";
-    // Day, full month name and time in the C locale.
+    // Day, full month name and time in the C locale, with nothing after.
     const std::string stamp = backup.filename().string().substr(std::string("tutorials_backup_").size());
-    int day = 0, hour = 0, minute = 0, second = 0;
+    int day = 0, hour = 0, minute = 0, second = 0, end = 0;
     char month[32] = {};
-    EXPECT_EQ(std::sscanf(stamp.c_str(), "%2d-%31[A-Za-z]_%2d-%2d-%2d", &day, month, &hour, &minute, &second), 5)
+    EXPECT_EQ(std::sscanf(stamp.c_str(), "%2d-%31[A-Za-z]_%2d-%2d-%2d%n", &day, month, &hour, &minute, &second, &end),
+              5)
         << stamp;
+    EXPECT_EQ(static_cast<std::size_t>(end), stamp.size()) << stamp;
 }
 
 TEST_F(TutoEditorTest, StepPresetsAndExportsWithTheirArchive)
@@ -640,4 +644,47 @@ TEST_F(TutoEditorTest, StepPresetsAndExportsWithTheirArchive)
     EXPECT_NE(text.find("presets/"), std::string::npos);
     EXPECT_EQ(text.find(exported.filename().string() + "/"), std::string::npos) << "no root entry";
     EXPECT_LT(text.find("T1.xml"), text.find("presets/"));
+}
+
+// Two tutorials of one name (in sub-folders of the tutorials folder): the
+// later replaces the earlier in the export, as in its archive, and the
+// author is told. A name that is no file name is left out, and told too. A
+// second export in the same second reuses the folder's name.
+TEST_F(TutoEditorTest, ExportAllTellsOfSharedAndUnusableNames)
+{
+    WriteTutorial("T1", R"(<screen cond="next" title="Top"/>)");
+    fs::create_directories(mTutorials / "sub");
+    std::ofstream(mTutorials / "sub" / "T1.xml") << R"(<rootnode><screen cond="next" title="Sub"/></rootnode>)";
+    WriteTutorial("a\\b", R"(<screen cond="next" title="Slash"/>)");
+    Open();
+    ASSERT_EQ(mAction->GetTutorials().size(), 3u);
+    std::vector<std::string> told;
+    mController->SetMessageReporter([&](const std::string& inMessage) { told.push_back(inMessage); });
+    const fs::path target = mFolder / "export";
+    fs::create_directories(target);
+    for (int run = 0; run < 2; ++run)
+        ASSERT_TRUE(mController->RunFileOperation("Export", [&] {
+            mController->ExportTutorials(target.string(), true);
+        })) << Join(told);
+    const std::string shared = "Several tutorials are named \"T1\": the export holds the last of each";
+    const std::string refused = "The export left out the tutorials whose name cannot be a file name: \"a\\b\"";
+    EXPECT_EQ(told, (std::vector<std::string>{shared, refused, shared, refused}));
+    fs::path exported;
+    for (const auto& entry : fs::directory_iterator(target))
+    {
+        const std::string name = entry.path().filename().string();
+        EXPECT_EQ(name.find("_2"), std::string::npos) << name;
+        if (entry.is_directory())
+            exported = entry.path();
+    }
+    ASSERT_FALSE(exported.empty());
+    EXPECT_EQ(Read(exported / "T1.xml"), Read(mTutorials / "sub" / "T1.xml"));
+    EXPECT_FALSE(fs::exists(exported / "a\\b.xml"));
+    Vorlake::zip::ZipFile zip;
+    zip.ReadArchive(std::filesystem::path(exported.string() + ".zip"));
+    std::vector<std::string> names;
+    for (const auto& entry : zip.mDirectory)
+        names.push_back(entry.mName);
+    EXPECT_EQ(names, (std::vector<std::string>{"T1.xml", "presets/"}));
+    EXPECT_EQ(zip.mFiles.at("T1.xml"), Read(mTutorials / "sub" / "T1.xml"));
 }

@@ -535,34 +535,53 @@ TEST_F(TutoEditorWindowTest, ExportsGoToTheChosenFolder)
 }
 
 // A failed file operation is shown to the author with its place; the
-// editor stays as it was.
+// editor stays as it was. "Export" with no tutorial open is such a failure:
+// the author chose a folder and gets no file.
 TEST_F(TutoEditorWindowTest, AFailedExportIsShownWithItsFolder)
 {
     WriteTutorial("Basics", kThreeSteps);
     ASSERT_NO_FATAL_FAILURE(Open());
     ScriptedModals modals;
+    CLog::GetInstance()->SetCategoryLevel("gui", kLogDebug);
+    // The message box it raised, dismissed; and the line logged with it.
+    const auto exportShown = [&](const fs::path& inFolder) {
+        modals.mFolder = inFolder.string();
+        uitest::LogCapture log;
+        Toolbar().RunMenuCommand(TutoEditorToolbar::kExport);
+        Pump(100);
+        juce::AlertWindow* alert = nullptr;
+        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+            if (auto* window = dynamic_cast<juce::AlertWindow*>(juce::Desktop::getInstance().getComponent(i)))
+                alert = window;
+        std::string logged;
+        for (const auto& line : log.TakeLines())
+            if (line.mText.find("failed") != std::string::npos)
+                logged = line.mText;
+        if (alert == nullptr)
+            return std::string("no message");
+        const std::string title = alert->getName().toStdString();
+        alert->exitModalState(0);
+        Pump();
+        return title + "|" + logged;
+    };
+
+    const fs::path target = mFolder / "exports";
+    fs::create_directories(target);
+    const std::string none = exportShown(target);
+    EXPECT_EQ(none.rfind("Tutorial Editor|", 0), 0u) << none;
+    EXPECT_NE(none.find("Exporting the tutorial into " + target.string() +
+                        " failed: No tutorial is open: there is nothing to export"),
+              std::string::npos)
+        << none;
+    EXPECT_TRUE(fs::is_empty(target));
+
     Load("Basics");
     const fs::path notAFolder = mFolder / "a file";
     std::ofstream(notAFolder) << "x";
-    modals.mFolder = notAFolder.string();
-    uitest::LogCapture log;
-    CLog::GetInstance()->SetCategoryLevel("gui", kLogDebug);
-    Toolbar().RunMenuCommand(TutoEditorToolbar::kExport);
-    Pump(100);
-    juce::AlertWindow* alert = nullptr;
-    for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
-        if (auto* window = dynamic_cast<juce::AlertWindow*>(juce::Desktop::getInstance().getComponent(i)))
-            alert = window;
-    ASSERT_NE(alert, nullptr) << "no message for the failed export";
-    EXPECT_EQ(alert->getName(), "Tutorial Editor");
-    std::string logged;
-    for (const auto& line : log.TakeLines())
-        if (line.mText.find("failed") != std::string::npos)
-            logged = line.mText;
-    EXPECT_NE(logged.find("Exporting the tutorial into " + notAFolder.string() + " failed: "), std::string::npos)
-        << logged;
-    alert->exitModalState(0);
-    Pump();
+    const std::string failed = exportShown(notAFolder);
+    EXPECT_EQ(failed.rfind("Tutorial Editor|", 0), 0u) << failed;
+    EXPECT_NE(failed.find("Exporting the tutorial into " + notAFolder.string() + " failed: "), std::string::npos)
+        << failed;
     EXPECT_EQ(Read(notAFolder), "x");
     EXPECT_EQ(Rows().size(), 3u);
 }

@@ -140,6 +140,10 @@ TEST(MacroDestinations, ContainerLoopsAndTheDestinationsNameTheirParameters)
         <display param="Op IDX Skipped" display_name="No condition"/>
         <bipolar name="Op IDX Detune"/>
       </for>
+      <for from="-1" to="-1">
+        <display param="Op IDX Level" display_name="Low" cond_param="Op IDX Mode" cond_discrete_value="0"/>
+        <bipolar name="Op IDX Pan"/>
+      </for>
       <for to="2"><bipolar name="Never IDX"/></for>
       <bipolar name="Pan"/>
     </param>)");
@@ -152,6 +156,7 @@ TEST(MacroDestinations, ContainerLoopsAndTheDestinationsNameTheirParameters)
         "Cutoff=Cut||0",
         "Op 1 Level=Level|Op 1 Mode|1",
         "Op 2 Level=Level|Op 2 Mode|1",
+        "Op -1 Level=Low|Op -1 Mode|0", // a loop index of -1 is an index too
         // derived from the destinations: the condition's names (the else name
         // falls back to the display name), then the destination's own
         "Op 1 Rate=Rate 1||-1",
@@ -161,8 +166,31 @@ TEST(MacroDestinations, ContainerLoopsAndTheDestinationsNameTheirParameters)
     EXPECT_EQ(display, expectedDisplay);
     ASSERT_EQ(c.mInfo.mNames.size(), 1u);
     EXPECT_EQ(c.mInfo.mNames[0], std::make_pair(std::string("Op 1 Level"), std::string("Op 1 Name")));
-    EXPECT_EQ(c.mInfo.mBipolar, (std::vector<std::string>{"Pan", "Op 1 Detune", "Op 2 Detune"}));
+    EXPECT_EQ(c.mInfo.mBipolar, (std::vector<std::string>{"Pan", "Op 1 Detune", "Op 2 Detune", "Op -1 Pan"}));
     EXPECT_EQ(log.Count("[XML] Mapping : For Node bad formed (from and to are mandatory)"), 1u) << log.All();
+}
+
+// A macro whose destinations fail to read is in the instrument's list, with
+// the destinations read before the failure; the error still reaches the reader.
+TEST(MacroDestinations, AMacroThatFailsToReadKeepsItsPlaceAndWhatWasRead)
+{
+    const std::unique_ptr<XmlDocument> document = ParseXmlString(R"(<defaultmappingmacro>
+      <macro name="Bright" display_param_name="Tone"><dest name="Cutoff"/></macro>
+      <macro name="Broken"><dest name="Res"/><dest display_name="no name"/></macro>
+      <macro name="Never"><dest name="Drive"/></macro>
+    </defaultmappingmacro>)",
+                                                                 false);
+    std::vector<std::vector<DefaultMappingMacro>> macros(kCatalogueSize);
+    std::vector<InstrumentMappingInfo> infos(kCatalogueSize);
+    EXPECT_ANY_THROW(ParamMappingInstrumentData::LoadDefaultMappingMacros(document->GetRoot(), macros, infos, 7));
+    std::vector<std::string> read;
+    for (const DefaultMappingMacro& macro : macros[7])
+    {
+        read.push_back(macro.mName + "/" + macro.mDisplayParamName + ":");
+        for (const MappingDestination& destination : macro.mDestinations)
+            read.back() += " " + destination.mName;
+    }
+    EXPECT_EQ(read, (std::vector<std::string>{"Bright/Tone: Cutoff", "Broken/: Res"}));
 }
 
 TEST(MacroDestinations, AnAudioSampleReadsBackFromItsBytes)

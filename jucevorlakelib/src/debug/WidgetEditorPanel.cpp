@@ -366,6 +366,19 @@ WidgetTemplateComponent::~WidgetTemplateComponent()
 {
     mPreviewer.reset();
     RemoveListener(this);
+    ForgetParts();
+}
+
+// The title and the preview are named children the tile owns itself: the
+// records let them go before the members delete them.
+void WidgetTemplateComponent::ForgetParts()
+{
+    for (SmartComponent* part : {mTitle.get(), mPreviewChild.get()})
+        if (part != nullptr)
+        {
+            removeChildComponent(part);
+            ForgetSmartChild(part);
+        }
 }
 
 juce::Colour WidgetTemplateComponent::Lighten(juce::Colour inColour)
@@ -379,10 +392,14 @@ juce::Colour WidgetTemplateComponent::Lighten(juce::Colour inColour)
 
 void WidgetTemplateComponent::BuildParts()
 {
+    ForgetParts();
     mTitle = std::make_unique<SmartComponent>("Widget Template Title Component");
     mPreviewChild = std::make_unique<SmartComponent>("Widget Template Preview Component");
-    addAndMakeVisible(*mPreviewChild);
-    addAndMakeVisible(*mTitle);
+    for (SmartComponent* part : {mTitle.get(), mPreviewChild.get()})
+    {
+        addAndMakeVisible(*part);
+        AddSmartChild(part);
+    }
 }
 
 void WidgetTemplateComponent::SetupPreview(IPresetManager* inPresetManager, UIBuilder* inMainBuilder)
@@ -398,7 +415,9 @@ void WidgetTemplateComponent::SetupPreview(IPresetManager* inPresetManager, UIBu
     }
     catch (const std::exception& inError)
     {
-        // The resources may not ship the font: the title keeps the default one.
+        // The resources ship no such font file, and the lookup throws for it:
+        // let through, the throw would leave the author with no catalogue at
+        // all. The title keeps the default font.
         CLog::Write("gui", kLogWarning, "Widget editor: ", inError.what());
     }
     mTitle->GetTextDrawable().SetFontSize(16.0f / std::max(0.01f, GetRenderScale()));
@@ -454,11 +473,23 @@ void WidgetTemplateComponent::OnMouseExit(SmartComponent* /*inComponent*/, const
 
 WidgetEditorCatalogPanel::~WidgetEditorCatalogPanel()
 {
-    if (mCatalog)
-        for (WidgetTemplate& entry : mCatalog->GetEntries())
-            if (entry.mTile && mContainer != nullptr)
-                mContainer->removeChildComponent(entry.mTile.get());
+    TakeOutTiles();
     mCatalog.reset();
+}
+
+// Every tile hidden and out of the container, its named children included:
+// the entries own the tiles, and the container's records let them go.
+void WidgetEditorCatalogPanel::TakeOutTiles()
+{
+    if (!mCatalog || mContainer == nullptr)
+        return;
+    for (WidgetTemplate& entry : mCatalog->GetEntries())
+        if (entry.mTile)
+        {
+            entry.mTile->setVisible(false);
+            mContainer->removeChildComponent(entry.mTile.get());
+            mContainer->ForgetSmartChild(entry.mTile.get());
+        }
 }
 
 void WidgetEditorCatalogPanel::Init()
@@ -484,10 +515,7 @@ void WidgetEditorCatalogPanel::Show(bool inShow)
 
 void WidgetEditorCatalogPanel::BuildCatalog()
 {
-    if (mCatalog && mContainer != nullptr)
-        for (WidgetTemplate& entry : mCatalog->GetEntries())
-            if (entry.mTile)
-                mContainer->removeChildComponent(entry.mTile.get());
+    TakeOutTiles();
     mCatalog = std::make_unique<WidgetTemplateCatalog>();
     mCatalog->Load(mTemplateFolder.empty() ? WidgetTemplateCatalog::GetDefaultFolder() : mTemplateFolder);
     mContainer = mPanelComponent != nullptr ? mPanelComponent->FindChild("catalog-templates", true) : nullptr;
@@ -501,7 +529,6 @@ void WidgetEditorCatalogPanel::BuildCatalog()
         entry.mTile->AddListener(this);
     }
     mCategory = 0;
-    mPage = 0;
     RefreshPage();
 }
 
@@ -525,13 +552,11 @@ void WidgetEditorCatalogPanel::RefreshPage()
     mTileSize = WidgetTemplateCatalog::TileSize(mContainer->getWidth(), mBlockSize);
     const WidgetTemplateCatalog::Range range = mCatalog->PageRange(mCategory, mPage);
     std::vector<WidgetTemplate>& entries = mCatalog->GetEntries();
-    for (WidgetTemplate& entry : entries)
-        if (entry.mTile)
-        {
-            entry.mTile->setVisible(false);
-            mContainer->removeChildComponent(entry.mTile.get());
-        }
-    // The tiles fill rows of the container, a spacing apart.
+    TakeOutTiles();
+    // The tiles are put in rows, a spacing apart, before the container's own
+    // layout runs: a container that arranges nothing of its own (as the
+    // shipped layout's) would otherwise hold every tile at its corner, the
+    // last one covering the others and taking every click.
     const int columns = std::max(1, std::min(WidgetTemplateCatalog::kColumns, mBlockSize));
     const int cell = mTileSize + WidgetTemplateCatalog::kSpacing;
     for (int i = range.mFirst; i < range.mEnd; ++i)
@@ -543,6 +568,7 @@ void WidgetEditorCatalogPanel::RefreshPage()
         tile.setTopLeftPosition(WidgetTemplateCatalog::kSpacing / 2 + (slot % columns) * cell,
                                 WidgetTemplateCatalog::kSpacing / 2 + (slot / columns) * cell);
         mContainer->addAndMakeVisible(tile);
+        mContainer->AddSmartChild(&tile);
     }
     mPrevious->setVisible(mPage > 0);
     mNext->setVisible(mPage + 1 < mPageCount || mPageCount == 0);
@@ -560,9 +586,7 @@ void WidgetEditorCatalogPanel::onSmartComponentClicked(SmartComponent* inCompone
     }
     else if (inComponent == mNext)
     {
-        // Never past the last page: one more would show an empty container
-        // (an empty block shows the button but has no page to go to).
-        if (mPage + 1 < mPageCount)
+        if (mPage < mPageCount)
             ++mPage;
     }
     else if (inComponent == mBack)

@@ -156,6 +156,8 @@ public:
     static constexpr const char* kTitleFont = "BarlowCondensed-Medium.ttf";
 
 private:
+    void ForgetParts();
+
     WidgetTemplate& mEntry;
     std::unique_ptr<DeclarativeUI::SmartComponent> mTitle;
     std::unique_ptr<DeclarativeUI::SmartComponent> mPreviewChild;
@@ -190,6 +192,8 @@ public:
     std::vector<WidgetTemplateComponent*> GetShownTiles() const;
 
 private:
+    void TakeOutTiles();
+
     int mCategory = 0;
     int mPage = 0;
     int mPageCount = 0;

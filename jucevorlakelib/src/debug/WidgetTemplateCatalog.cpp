@@ -59,6 +59,10 @@ void WidgetTemplateCatalog::Load(const std::filesystem::path& inFolder)
             if (it->is_regular_file(listError) && IsTemplateFileName(name))
                 files.push_back(name);
         }
+        if (listError)
+            // The templates listed before the failure are still offered.
+            CLog::Write("gui", kLogWarning, "Widget templates: cannot list all of ", folder.string(), ": ",
+                        listError.message());
         std::sort(files.begin(), files.end());
         for (const std::string& file : files)
         {

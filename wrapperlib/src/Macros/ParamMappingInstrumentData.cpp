@@ -47,15 +47,22 @@ void ForEachChild(const XmlNode* inNode, Visit&& inVisit)
             inVisit(child);
 }
 
-// The parameter names of a condition inside a "for": "IDX2" first, then "IDX".
+// "IDX" replaced by the index of a container-level loop, whatever its value.
+std::string WithLoopIndex(std::string inText, std::int32_t inIdx)
+{
+    ReplaceAllInPlace(inText, "IDX", std::to_string(inIdx));
+    return inText;
+}
+
+// The parameter names of a condition inside a "for": "IDX2" first, then "IDX"
+// (an index of -1 replaces nothing).
 std::string Substituted(std::string inText, std::int32_t inIdx, std::int32_t inIdx2)
 {
     if (inIdx == -1)
         return inText;
     if (inIdx2 != -1)
         ReplaceAllInPlace(inText, "IDX2", std::to_string(inIdx2));
-    ReplaceAllInPlace(inText, "IDX", std::to_string(inIdx));
-    return inText;
+    return WithLoopIndex(std::move(inText), inIdx);
 }
 
 int StepIndex(const MappingParamProbe& inProbe)
@@ -146,16 +153,21 @@ std::optional<std::pair<int, int>> ContainerLoop(const XmlNode* inFor)
     return std::pair{ParseIntLikeStoi(Text(inFor, "from")), ParseIntLikeStoi(Text(inFor, "to"))};
 }
 
-std::optional<ParamDisplayName> ReadDisplay(const XmlNode* inElement, bool inNeedCondition, int inIdx)
+// A display entry; inside a container loop (an index given) it needs its
+// condition, and "IDX" takes the index in its parameter names.
+std::optional<ParamDisplayName> ReadDisplay(const XmlNode* inElement, std::optional<int> inLoopIdx)
 {
     if (!Has(inElement, "param") || !Has(inElement, "display_name"))
         return std::nullopt;
-    if (inNeedCondition && (!Has(inElement, "cond_param") || !Has(inElement, "cond_discrete_value")))
+    if (inLoopIdx && (!Has(inElement, "cond_param") || !Has(inElement, "cond_discrete_value")))
         return std::nullopt;
+    const auto named = [&](std::string inText) {
+        return inLoopIdx ? WithLoopIndex(std::move(inText), *inLoopIdx) : inText;
+    };
     ParamDisplayName display;
-    display.mParam = Substituted(Text(inElement, "param"), inIdx, -1);
+    display.mParam = named(Text(inElement, "param"));
     display.mDisplayName = Text(inElement, "display_name");
-    display.mCondParam = Substituted(Text(inElement, "cond_param"), inIdx, -1);
+    display.mCondParam = named(Text(inElement, "cond_param"));
     display.mCondDiscreteValue =
         Has(inElement, "cond_discrete_value") ? ParseIntLikeStoi(Text(inElement, "cond_discrete_value")) : 0;
     return display;
@@ -338,7 +350,7 @@ bool ParamMappingInstrumentData::LoadDefaultParams(const XmlNode* inElement,
     ioInfo.mDisplay.clear();
     for (const XmlNode* child = inElement->first_node("display"); child != nullptr;
          child = child->next_sibling("display"))
-        if (auto display = ReadDisplay(child, false, -1))
+        if (auto display = ReadDisplay(child, std::nullopt))
             ioInfo.mDisplay.push_back(std::move(*display));
     std::vector<std::pair<const XmlNode*, std::pair<int, int>>> loops;
     for (const XmlNode* loop = inElement->first_node("for"); loop != nullptr; loop = loop->next_sibling("for"))
@@ -348,7 +360,7 @@ bool ParamMappingInstrumentData::LoadDefaultParams(const XmlNode* inElement,
         for (int idx = bounds.first; idx <= bounds.second; ++idx)
             for (const XmlNode* child = loop->first_node("display"); child != nullptr;
                  child = child->next_sibling("display"))
-                if (auto display = ReadDisplay(child, true, idx))
+                if (auto display = ReadDisplay(child, idx))
                     ioInfo.mDisplay.push_back(std::move(*display));
     // What the destinations name themselves.
     for (const MappingDestination& destination : outDestinations)
@@ -376,7 +388,7 @@ bool ParamMappingInstrumentData::LoadDefaultParams(const XmlNode* inElement,
             for (const XmlNode* child = loop->first_node("bipolar"); child != nullptr;
                  child = child->next_sibling("bipolar"))
                 if (Has(child, "name"))
-                    ioInfo.mBipolar.push_back(Substituted(Text(child, "name"), idx, -1));
+                    ioInfo.mBipolar.push_back(WithLoopIndex(Text(child, "name"), idx));
     return !outDestinations.empty();
 }
 
@@ -433,11 +445,12 @@ bool ParamMappingInstrumentData::LoadDefaultMappingMacros(const XmlNode* inEleme
         return true;
     for (const XmlNode* child = inElement->first_node("macro"); child != nullptr; child = child->next_sibling("macro"))
     {
-        DefaultMappingMacro macro;
+        // Appended first: a macro whose destinations fail to read stays in
+        // the list with those read up to the failure.
+        DefaultMappingMacro& macro = ioMacros[inIndex].emplace_back();
         macro.mName = Text(child, "name");
         macro.mDisplayParamName = Text(child, "display_param_name");
         LoadDefaultParams(child, macro.mDestinations, ioInfos[inIndex]);
-        ioMacros[inIndex].push_back(std::move(macro));
     }
     return true;
 }

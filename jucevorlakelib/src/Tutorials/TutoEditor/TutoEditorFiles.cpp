@@ -9,10 +9,12 @@
 #include "PresetBrowser/PresetBrowserController.h"
 
 #include "basictools/Log.h"
+#include "basictools/Resources.h"
 #include "ziptool/src/ZipFile.h"
 
 #include <boost/filesystem.hpp>
 
+#include <algorithm>
 #include <ctime>
 #include <iomanip>
 #include <locale>
@@ -53,17 +55,6 @@ void CopyFileReplacing(const bfs::path& inSource, const bfs::path& inTarget)
         bfs::remove(temporary, ignored);
         throw;
     }
-}
-
-// A folder of that name beside the others that is still free (two runs
-// in one second get "_2", "_3"...).
-bfs::path NewFolder(const bfs::path& inParent, const std::string& inName)
-{
-    bfs::path folder = inParent / inName;
-    for (int n = 2; bfs::exists(folder); ++n)
-        folder = inParent / (inName + "_" + std::to_string(n));
-    bfs::create_directories(folder);
-    return folder;
 }
 
 std::string Describe(const bfs::path& inPath)
@@ -204,31 +195,16 @@ void TutoEditorController::BackupTutorials()
     if (!anyTutorial)
         return;
     std::sort(files.begin(), files.end());
-    const bfs::path parent = folder.has_filename() ? folder.parent_path() : folder.parent_path().parent_path();
-    const bfs::path backup = NewFolder(parent, "tutorials_backup_" + TimeStamp());
-    // Everything is copied before anything is deleted: a failed copy leaves
-    // the tutorials where they were.
+    // The parent as the resources name it: a folder written with a trailing
+    // separator must not get its backup inside itself.
+    const bfs::path backup = bfs::path(GetParentDirectory(folder.string())) / ("tutorials_backup_" + TimeStamp());
+    bfs::create_directories(backup);
+    // Each file is moved in turn; one that fails stops the backup, and what
+    // was moved before stays in the backup folder.
     for (const bfs::path& file : files)
     {
-        try
-        {
-            bfs::copy_file(file, backup / file.filename());
-        }
-        catch (const std::exception& inError)
-        {
-            boost::system::error_code ignored;
-            bfs::remove_all(backup, ignored);
-            throw std::runtime_error("Could not back up " + Describe(file) + " into " + Describe(backup) + ": " +
-                                     inError.what());
-        }
-    }
-    for (const bfs::path& file : files)
-    {
-        boost::system::error_code error;
-        bfs::remove(file, error);
-        if (error)
-            throw std::runtime_error("Backed up, but could not remove " + Describe(file) +
-                                     " from the tutorials folder: " + error.message());
+        bfs::copy_file(file, backup / file.filename());
+        bfs::remove(file);
     }
 }
 
@@ -241,7 +217,7 @@ void TutoEditorController::ExportTutorials(const std::string& inFolder, bool inA
     if (!inAll)
     {
         if (mCurrentPath.empty())
-            return;
+            throw std::runtime_error("No tutorial is open: there is nothing to export");
         std::string name;
         const std::vector<std::string> names =
             mTutoAction != nullptr ? mTutoAction->GetTutoNames() : std::vector<std::string>();
@@ -250,12 +226,12 @@ void TutoEditorController::ExportTutorials(const std::string& inFolder, bool inA
         else
             // A file outside the runtime's list keeps its own name.
             name = bfs::path(mCurrentPath).stem().string();
-        if (!IsPlainFileName(name))
+        if (!IsPlainFileName(name + ".xml"))
             throw std::runtime_error("The tutorial name \"" + name + "\" cannot be a file name");
         CopyFileReplacing(mCurrentPath, folder / (name + ".xml"));
         return;
     }
-    const bfs::path exportFolder = NewFolder(folder, "export_tutorials_" + TimeStamp());
+    const bfs::path exportFolder = folder / ("export_tutorials_" + TimeStamp());
     const bfs::path presets = exportFolder / "presets";
     bfs::create_directories(presets);
     zip::ZipFile archive;
@@ -264,19 +240,35 @@ void TutoEditorController::ExportTutorials(const std::string& inFolder, bool inA
         if (!archive.AddFile(inEntry, bytes))
             throw std::runtime_error("Could not add " + Describe(inFile) + " to the archive");
     };
+    // A later tutorial of the same name replaces the earlier one in the
+    // folder, and the archive holds what the folder holds. Names that would
+    // leave the folder are not written. The author hears of both: the export
+    // would otherwise pass for complete.
+    std::vector<std::string> written;
+    std::string shared;
+    std::string refused;
+    const auto note = [](std::string& ioList, const std::string& inName) {
+        ioList += (ioList.empty() ? "\"" : ", \"") + inName + "\"";
+    };
     if (mTutoAction != nullptr)
         for (const Tutorial& tutorial : mTutoAction->GetTutorials())
         {
-            if (!IsPlainFileName(tutorial.mName))
+            const std::string file = tutorial.mName + ".xml";
+            if (!IsPlainFileName(file))
             {
                 CLog::Write("gui", kLogWarning, "[TutoEditorController::ExportTutorials] Skipped the tutorial \"",
                             tutorial.mName, "\": its name cannot be a file name");
+                note(refused, tutorial.mName);
                 continue;
             }
-            const bfs::path target = exportFolder / (tutorial.mName + ".xml");
-            CopyFileReplacing(tutorial.mPath, target);
-            add(tutorial.mName + ".xml", target);
+            CopyFileReplacing(tutorial.mPath, exportFolder / file);
+            if (std::find(written.begin(), written.end(), file) == written.end())
+                written.push_back(file);
+            else
+                note(shared, tutorial.mName);
         }
+    for (const std::string& file : written)
+        add(file, exportFolder / file);
     archive.AddFile("presets/", std::string_view());
     if (bfs::is_directory(mTutoPresetFolder))
     {
@@ -320,6 +312,10 @@ void TutoEditorController::ExportTutorials(const std::string& inFolder, bool inA
     }
     const std::string zipPath = exportFolder.string() + ".zip";
     archive.WriteArchive(std::filesystem::path(zipPath));
+    if (mReporter && !shared.empty())
+        mReporter("Several tutorials are named " + shared + ": the export holds the last of each");
+    if (mReporter && !refused.empty())
+        mReporter("The export left out the tutorials whose name cannot be a file name: " + refused);
 }
 
 } // namespace Vorlake::JuceVorlakeLib::Tutorials::TutoEditor

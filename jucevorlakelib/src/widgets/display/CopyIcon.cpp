@@ -75,6 +75,12 @@ void CopyIcon::Apply(juce::Colour inForeground, juce::Colour inBackground)
     SetBackgroundColour(inBackground);
 }
 
+juce::Colour CopyIcon::HoverColour() const
+{
+    const FilledDrawable& background = GetLook(kHoverLook).GetBackground();
+    return background.HasOwnColour() ? background.GetColour() : juce::Colour();
+}
+
 void CopyIcon::UpdateColours()
 {
     juce::Colour foreground(0x00000000u);
@@ -91,7 +97,7 @@ void CopyIcon::UpdateColours()
             break;
         case kHovered:
             foreground = mDefaultColour;
-            disc = mHoverEnabled ? GetLookColour(kBackgroundColour, kHoverLook) : mDefaultCircleColour;
+            disc = mHoverEnabled ? HoverColour() : mDefaultCircleColour;
             break;
         case kCopySource:
             foreground = mActiveColour;
@@ -134,7 +140,7 @@ void CopyIcon::mouseEnter(const juce::MouseEvent& inEvent)
     if (mHoverEnabled)
     {
         UpdateColours();
-        Apply(mShownForeground, GetLookColour(kBackgroundColour, kHoverLook));
+        Apply(mShownForeground, HoverColour());
     }
     SmartComponent::mouseEnter(inEvent);
 }

@@ -72,6 +72,9 @@ public:
 
 private:
     void Apply(juce::Colour inForeground, juce::Colour inBackground);
+    // The hover look's own background colour, else the drawables' default
+    // (transparent black): never the colour the normal look shows now.
+    juce::Colour HoverColour() const;
 
     int mIndex;
     bool mHoverEnabled;

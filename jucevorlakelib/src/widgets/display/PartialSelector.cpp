@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace Vorlake::JuceVorlakeLib
 {
@@ -52,8 +53,9 @@ std::unique_ptr<SmartComponent> PartialSelector::Create(UIBuilder& ioBuilder, co
     const SliderReading::Reader r(inNode, shared);
     const std::optional<std::string> folder = r.Text("partial-img-path");
     const bool imageMode = folder.has_value();
+    const int count = std::atoi(XMLUtils::GetStringAttribute("nb-partial", &inNode, r.mStyle, "12").c_str());
     auto selector = std::make_unique<PartialSelector>(inName, &ioBuilder, BoundIds(record), imageMode,
-                                                      r.Bool("uses-alphas", false), r.Int("nb-partial", 12));
+                                                      r.Bool("uses-alphas", false), count);
     if (imageMode)
     {
         const std::optional<std::string> defaultImage = r.Text("partial-default-img");
