@@ -75,6 +75,9 @@ const char* kExtraParams = R"(
     <param name="ControllerTabSelect3" transmittedtoprocessor="0"><item_list name="OffOn"/></param>
     <param name="Anti-aliasing" transmittedtoprocessor="0"><item_list name="OffOn"/></param>
     <param name="FrameLimiter" transmittedtoprocessor="0"><item from="0" to="3" text="x"/></param>
+    <param name="SlotTransfer1_Feedback" transmittedtoprocessor="0"><item_list name="OffOn"/></param>
+    <param name="SlotTransfer2_Feedback" transmittedtoprocessor="0"><item_list name="OffOn"/></param>
+    <param name="SlotTransfer1_Algorithm" transmittedtoprocessor="0"><item_list name="OffOn"/></param>
     <param name="GUI Size" transmittedtoprocessor="0"><item text="100%"/><item text="125%"/><item text="150%"/><item text="200%"/></param>
 )";
 
@@ -410,7 +413,6 @@ TEST_F(HardwareServicesTest, TheControllerLockSendsAScreenTreeItsButtonsAgain)
 TEST_F(HardwareServicesTest, AFailedPortIsShownOnceTheEditorExistsAndRetriedOnlyWhileTheControllerLives)
 {
     OutputMidiManager& midi = *mController->GetOutputMidiManager();
-    midi.mPortName = "Fixture Out";
     // (The missing shared-port library's notice, queued at start, is another test's.)
     mController->mDeferredTasks.clear();
     // The current definition's own flag decides: "Quiet" has none, "Spare"
@@ -427,7 +429,14 @@ TEST_F(HardwareServicesTest, AFailedPortIsShownOnceTheEditorExistsAndRetriedOnly
         mController->ReportMidiOutputFailure(name);
         EXPECT_EQ(mController->mDeferredTasks.size(), std::string(name) == "Spare" ? 1u : 0u) << name;
     }
-    midi.mPortName = "Fixture Out";
+    // "Spare Out" is listed where no port of this machine is: it does not
+    // open, and the popup names it.
+    std::vector<std::string> devices(64, "Elsewhere");
+    devices.push_back("Spare Out");
+    std::string input;
+    std::string output;
+    ASSERT_EQ(midi.SetCurrentController(midi.FindController("Spare"), devices, input, output), 0);
+    EXPECT_EQ(midi.GetPortName(), "Spare Out");
     ASSERT_EQ(mController->mDeferredTasks.size(), 1u);
 
     IPtr<IPlugView> view = owned(mController->createView(Vst::ViewType::kEditor));
@@ -437,7 +446,7 @@ TEST_F(HardwareServicesTest, AFailedPortIsShownOnceTheEditorExistsAndRetriedOnly
         mController->GetUIBuilder()->FindComponent("MessagePopup"));
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(popup->GetTitleText(), "Information");
-    EXPECT_EQ(popup->GetMessageText(), "The MIDI port Fixture Out could not be opened.");
+    EXPECT_EQ(popup->GetMessageText(), "The MIDI port Spare Out could not be opened.");
     EXPECT_EQ(popup->GetButtonText(0), "Cancel");
     ASSERT_EQ(popup->GetButtonText(1), "Retry");
 
@@ -756,6 +765,72 @@ TEST_F(HardwareServicesTest, OctaveButtonsMoveThePartWithoutABrowserController)
     EXPECT_NEAR(Value(octave), before + 1.0f / 7.0f, 1e-6f) << "one octave up";
 }
 
+// A part button held in transfer mode: each source moved toggles its transfer
+// parameters once for the gesture, a later gesture toggles them again, and
+// the button that served the transfer (or a transposition) selects no part
+// when it is released.
+TEST_F(HardwareServicesTest, ATransferGestureTogglesOnceAndItsButtonSelectsNoPart)
+{
+    const auto idOf = [this](const char* inName) {
+        const auto [id, found] = FindSlotParamIdByName(mController->GetSlotInstrumentId(0), 0, inName);
+        EXPECT_TRUE(found) << inName;
+        return id;
+    };
+    const std::uint32_t source = idOf("Feedback");
+    const std::uint32_t toPart1 = idOf("SlotTransfer1_Feedback");
+    const std::uint32_t toPart2 = idOf("SlotTransfer2_Feedback");
+    const std::uint32_t part1Button = Global("ControllerTabSelect1") + 1;
+    const std::uint32_t part2Button = Global("ControllerTabSelect1") + 2;
+    ParamMappingMgr& mapping = mController->GetParamMappingMgr();
+    const auto button = [&](std::uint32_t inButton, bool inDown) {
+        mController->SetParamValue(kSourceMidiController, inButton, ParamValue(inDown ? 1.0f : 0.0f));
+    };
+    const auto move = [&](float inValue) { mController->SetParamValue(kSourceHost, source, ParamValue(inValue)); };
+
+    // A plain press and release selects its part.
+    button(part1Button, true);
+    button(part1Button, false);
+    ASSERT_EQ(mapping.GetCurrentSlot(), 1);
+
+    mapping.mPartTransferAssign[0] = true;
+    mapping.mPartTransferAssign[1] = true;
+    for (const float expected : {1.0f, 0.0f})
+    {
+        button(part2Button, true);
+        move(0.25f);
+        move(0.75f);
+        EXPECT_EQ(Value(toPart1), expected) << "toggled once in the gesture";
+        EXPECT_EQ(Value(toPart2), expected);
+        EXPECT_NE(Shown().find("Global Feedback:\nPart 1 & 2 : "), std::string::npos) << Shown();
+        button(part2Button, false);
+        EXPECT_EQ(mapping.GetCurrentSlot(), 1) << "the button served the transfer";
+    }
+
+    // Both modes on, only part 1 has a transfer parameter for the source: the
+    // text names the parts whose mode is on.
+    const std::uint32_t algorithm = idOf("Algorithm");
+    button(part2Button, true);
+    mController->SetParamValue(kSourceHost, algorithm, ParamValue(1.0f));
+    EXPECT_EQ(Value(idOf("SlotTransfer1_Algorithm")), 1.0f);
+    EXPECT_NE(Shown().find("Part 1 & 2 : On"), std::string::npos) << Shown();
+    button(part2Button, false);
+    mapping.mPartTransferAssign[0] = false;
+    mapping.mPartTransferAssign[1] = false;
+
+    // A transposition also keeps its held button from selecting.
+    const std::uint32_t octave = Global("Slot1_TransposeOctave");
+    mController->SetParamValue(kSourceInternal, octave, ParamValue(3.0f / 7.0f));
+    button(part2Button, true);
+    mController->SetPartTranspose(1, 1, false);
+    button(part2Button, false);
+    EXPECT_EQ(mapping.GetCurrentSlot(), 1);
+    // Edited from the parts screen with no button held, the next press still selects.
+    mController->SetPartTranspose(1, 1, false);
+    button(part2Button, true);
+    button(part2Button, false);
+    EXPECT_EQ(mapping.GetCurrentSlot(), 2);
+}
+
 TEST_F(HardwareServicesTest, PartChannelsStepWithinTheListAndKeysAreWrittenOnlyWhenNeeded)
 {
     const std::uint32_t channel = Global("Slot1_MidiChannel");
@@ -775,7 +850,6 @@ TEST_F(HardwareServicesTest, PartChannelsStepWithinTheListAndKeysAreWrittenOnlyW
     EXPECT_EQ(mController->GetOutputHWManager()->GetPeltoScreen()[0],
               EncodeScreenPayload(30, {{1, "Midi Ch."}, {2, "Ch 16"}}));
     midi.mCurrentControllerName.clear();
-    EXPECT_TRUE(mController->ArePartsEdited());
 
     // A released key already at 0 is not written again (no listener hears it).
     const std::uint32_t key = Global("KeyboardNote1") + 60;

@@ -689,6 +689,7 @@ public:
     // Stores the name and tells an open browser view ("ChangeMidiController").
     void SetHardwareControllerName(const std::string& inName);
     bool mValidatePressed = false;
+    bool mLoadWhileBrowsing = false;
     int mCurrentPart = 0;
     int mBackgroundStatus = 0;
     int mSelectionIndex = 0;
@@ -949,6 +950,10 @@ public:
     virtual void ResetHardwarePart();
     virtual void RefreshHardwareSelection();
     virtual void SendPresetToHardware(const PresetDataId& inId);
+    // In load-while-browsing mode every preset the hardware browses to is
+    // handed to the selection, complete or not, and again after a validation.
+    bool IsLoadWhileBrowsing() const { return mLoadWhileBrowsing; }
+    void SetLoadWhileBrowsing(bool inOn) { mLoadWhileBrowsing = inOn; }
     virtual void SendBrowseDisplay(const BrowseDisplay& inDisplay);
     // After a choice in the editor's playlists menu (the menu's playlist
     // position, current and selected element): once the choice has taken

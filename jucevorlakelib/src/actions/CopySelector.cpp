@@ -50,9 +50,6 @@ std::unique_ptr<CopySelector> CopySelector::Create(UIBuilder& ioBuilder, const X
         settings.mCopiedText = copied;
         settings.mPasteText = paste;
     }
-    if (const XmlAttribute* reset = inNode.first_attribute("reset-to-first-index"))
-        settings.mResetToFirstIndex = XMLUtils::ParseBoolAttributeWithConstants(
-            reset, inTitle, shared.mDoubleConstants, shared.mStringConstants, shared.UsesBraceSyntax());
     // Slot 0 plus one lit parameter per icon is the least the action writes.
     if (params.mParamIds.empty())
         KYV_THROW("[Copy Selector] ", inTitle, " : no parameter declared.");
@@ -75,6 +72,9 @@ std::unique_ptr<CopySelector> CopySelector::Create(UIBuilder& ioBuilder, const X
             KYV_THROW("[Copy Selector] ", inTitle, " : icon ", name, " has no parameter of its own.");
         selector->AddIcon(icon);
     }
+    if (const XmlAttribute* reset = inNode.first_attribute("reset-to-first-index"))
+        selector->mSettings.mResetToFirstIndex = XMLUtils::ParseBoolAttributeWithConstants(
+            reset, inTitle, shared.mDoubleConstants, shared.mStringConstants, shared.UsesBraceSyntax());
     return selector;
 }
 
@@ -167,6 +167,9 @@ void CopySelector::Click(int inIndex)
         RefreshIcons();
         return;
     }
+    // A paste clicked again before "PasteDone" came back keeps the
+    // transaction it opened: forgetting it would leave the history open, and
+    // every later edit would join the paste's undo step.
     IUndoSystem* undo = mUndo != nullptr ? mUndo->GetUndoSystem() : nullptr;
     if (!mTransactionOpen && undo != nullptr && !undo->IsInTransaction())
     {
@@ -178,8 +181,6 @@ void CopySelector::Click(int inIndex)
         undo->BeginTransaction(name, true);
         mTransactionOpen = true;
     }
-    else
-        mTransactionOpen = false;
     mTrigPaste();
 }
 

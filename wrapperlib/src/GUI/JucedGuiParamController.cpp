@@ -322,8 +322,7 @@ void JucedGuiParamController::OnAssignModeChanged(std::uint32_t inParamId, float
         else if (mTransferModeId && inParamId == *mTransferModeId && assignable->mThirdModeCapable)
         {
             SetOverlayFlag(&MidiAssignable::mThirdModeOn, inValue > 0.0f);
-            SetOverlayFlag(&MidiAssignable::mIsThirdModeTarget,
-                           mController.GetTransferredParams().count(mParamId) != 0);
+            SetOverlayFlag(&MidiAssignable::mIsThirdModeTarget, mController.IsParamTransferred(mParamId));
         }
     });
 }

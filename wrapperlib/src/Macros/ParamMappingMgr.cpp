@@ -1045,6 +1045,17 @@ void ParamMappingMgr::ParamChangedNotification(std::uint32_t inParamId, const Pa
     RefreshStorageCache(id);
 }
 
+void ParamMappingMgr::SetPartButtonUsed()
+{
+    if (mSlots[0].mButtonHeld || mSlots[1].mButtonHeld || mSlots[2].mButtonHeld)
+        mButtonUsed = true;
+}
+
+bool ParamMappingMgr::IsTransferred(std::int32_t inParamId) const
+{
+    return std::find(mTransferredIds.begin(), mTransferredIds.end(), inParamId) != mTransferredIds.end();
+}
+
 bool ParamMappingMgr::LiveHasMacroData(std::int32_t inSlot) const
 {
     for (const auto& [name, family] : mSlots[inSlot].mFamilies)

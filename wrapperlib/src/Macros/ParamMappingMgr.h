@@ -461,9 +461,17 @@ public:
     bool IsInPartTransferMode() const { return mPartTransferAssign[0] || mPartTransferAssign[1]; }
     bool mPartTransferAssign[2] = {false, false};
     // A held part button served another action (a transfer, a transposition,
-    // an octave change): its release selects no slot. What it transferred.
-    void SetPartButtonUsed() { mButtonUsed = true; }
-    std::vector<std::int32_t>& GetTransferredIds() { return mTransferredIds; }
+    // an octave change): its release selects no slot. The mark waits for a
+    // held button: set while none is held (a part edited from the hardware's
+    // parts screen), it would swallow the next press, which then selects
+    // nothing.
+    void SetPartButtonUsed();
+    bool IsPartButtonUsed() const { return mButtonUsed; }
+    // The parameters the current transfer gesture already toggled; emptied
+    // when the part button is released.
+    bool IsTransferred(std::int32_t inParamId) const;
+    void AddTransferred(std::int32_t inParamId) { mTransferredIds.push_back(inParamId); }
+    const std::vector<std::int32_t>& GetTransferredIds() const { return mTransferredIds; }
 
     // -- Processing side ---------------------------------------------------------------------
     const Macros::SnapshotPublisher& GetPublisher() const { return mPublisher; }

@@ -127,6 +127,8 @@ int OutputMidiManager::SetMidiOutput(const ControllerDefinition& inDefinition, c
         mOutputPort->UnlockPort();
     mConnectedInputName = inInputName;
     mConnectedOutputName = inOutputName;
+    // The port popup names the port that failed: kept also when it does.
+    mPortName = inOutputName;
     SetOutputPort(mPortFactory != nullptr ? mPortFactory->OpenPortByIndex(inDeviceIndex) : nullptr);
     if (mOutputPort == nullptr)
     {

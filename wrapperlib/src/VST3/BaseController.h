@@ -656,7 +656,9 @@ public:
     // Follows an MPE parameter of slot 0; true when the MPE state changed.
     bool UpdateMpeState(std::uint32_t inParamId);
     // Browsing from the hardware, once the browser's presets are populated.
-    void HwBrowseFilter(int inStep, bool inSingleStep);
+    // A filter step is whole steps and a fraction; the browser adds the
+    // fractions up, so amounts below one step still move it in the end.
+    void HwBrowseFilter(int inStep, bool inSingleStep, float inFraction = 0.f);
     void HwValidateFilter(bool inPressed);
     void HwBrowsePreset(int inStep);
     void HwValidatePreset(bool inPressed);
@@ -668,10 +670,13 @@ public:
     std::int32_t GetMpeMasterChannel() const { return mMpeMasterChannel; }
     std::int32_t GetMpeSlideController() const { return mMpeSlideController; }
     std::int32_t GetMpeMemberChannels() const { return mMpeMemberChannels; }
-    // The parameters a transfer gesture already toggled, and whether parts were edited.
-    const std::set<std::uint32_t>& GetTransferredParams() const { return mTransferredParams; }
-    void ClearTransferGesture() { mTransferredParams.clear(); }
-    bool ArePartsEdited() const { return mPartsEdited; }
+    // Whether the current transfer gesture already toggled a parameter, and
+    // whether the held part button served an edit (both kept by the mapping manager).
+    bool IsParamTransferred(std::uint32_t inParamId) const
+    {
+        return mParamMappingMgr.IsTransferred(static_cast<std::int32_t>(inParamId));
+    }
+    bool ArePartsEdited() const { return mParamMappingMgr.IsPartButtonUsed(); }
 
     // == Stand-alone host hooks (BaseControllerStandalone.cpp) =================================
     // A stand-alone host connected: after what was kept for it, the hardware
@@ -1438,11 +1443,9 @@ protected:
     // Steps an item-list parameter by inStep items (clamped); the new index, or -1 without it.
     std::int32_t StepItemParam(std::uint32_t inParamId, std::int32_t inStep);
     bool mHardwareDisplayRefreshed = false;
-    bool mPartsEdited = false;
     bool mSkipNextValidation = false;
     // A browsing button pressed starts the long-press timer (true), released stops it (false).
     bool HoldBrowsingButton(bool inPressed);
-    std::set<std::uint32_t> mTransferredParams;
     // Checked by the MIDI port popup's delayed "Retry"; terminate replaces it.
     std::shared_ptr<int> mHardwareServicesAlive = std::make_shared<int>(0);
     // Passes the notifier's messages on to a stand-alone host in another module.

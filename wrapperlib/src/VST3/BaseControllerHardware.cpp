@@ -213,15 +213,15 @@ PresetBrowserController& BaseController::BrowsableBrowser()
     return browser;
 }
 
-void BaseController::HwBrowseFilter(int inStep, bool inSingleStep)
+void BaseController::HwBrowseFilter(int inStep, bool inSingleStep, float inFraction)
 {
     if (!mPresetManager)
         return;
-    RunWhenPresetsPopulated([this, inStep, inSingleStep] {
-        if (inStep == 0)
+    RunWhenPresetsPopulated([this, inStep, inSingleStep, inFraction] {
+        if (inStep == 0 && inFraction == 0.f)
             return;
         PresetBrowserController& browser = BrowsableBrowser();
-        const auto display = browser.BrowseStep({inStep, 0.f}, inSingleStep);
+        const auto display = browser.BrowseStep({inStep, inFraction}, inSingleStep);
         browser.SendBrowseDisplay(display);
         browser.WriteBrowsingStatus(display.line1, browser.GetBrowsingCategory());
         RequestBrowserView();
@@ -267,10 +267,12 @@ void BaseController::HwBrowsePreset(int inStep)
             return;
         PresetBrowserController& browser = BrowsableBrowser();
         const JuceVorlakeLib::PresetDataId browsed = browser.SelectByStep({inStep, 0.f});
-        // The browser has no mode that loads while it browses, so only a
-        // complete identity reaches the hardware; the debug line names it
-        // after "Browsing presets, ", the browser's status prefix from then on.
-        if (!browsed.mName.empty())
+        // Outside the load-while-browsing mode only a complete identity
+        // reaches the hardware; the debug line names it after "Browsing
+        // presets, ", the browser's status prefix from then on.
+        if (browser.IsLoadWhileBrowsing())
+            browser.SendPresetToHardware(browsed);
+        else if (!browsed.mName.empty())
         {
             browser.SendPresetToHardware(browsed);
             browser.WritePresetBrowsingStatus(browsed.mName);
@@ -319,6 +321,8 @@ void BaseController::HwValidatePreset(bool inPressed)
         DebugOutput::Write("Load " + browsed.mName);
         CLog::Write("preset", kLogInfo, "Load ", browsed.mName);
         AccessibilityAnnounce("Load " + browsed.mName);
+        if (browser.IsLoadWhileBrowsing())
+            browser.SendPresetToHardware(browsed);
     });
 }
 

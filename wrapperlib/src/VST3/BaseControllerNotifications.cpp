@@ -470,7 +470,11 @@ void BaseController::DispatchReservedParamChange(std::uint32_t inParamId, float 
             return;
         // An encoder turned fast moves one entry per message.
         if (is(vst(kVstBrowseFilter)))
-            HwBrowseFilter(static_cast<int>(DecodeRelativeEncoder(inParamId, inValue)), true);
+        {
+            const float amount = DecodeRelativeEncoder(inParamId, inValue);
+            const int whole = static_cast<int>(amount);
+            HwBrowseFilter(whole, true, amount - static_cast<float>(whole));
+        }
         else
             HwValidateFilter(ToggleFromController(inParamId, inValue) >= 0.5f);
     }

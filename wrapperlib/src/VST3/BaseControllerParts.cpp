@@ -154,6 +154,8 @@ void BaseController::SetVariation(float inPosition)
             param->SetValue(ParamValue(inPosition), kSourceInternal, kNotifyAlways);
     const auto& variations = JuceVorlakeLib::InstrumentVariations();
     const auto found = variations.find(kMainInstrumentId);
+    // An empty list is no list: its count less one would wrap round and the
+    // stored identity would name a variation far past any there is.
     if (found == variations.end() || !mPresetManager || found->second.names.empty())
         return;
     JuceVorlakeLib::PresetDataId id = mPresetManager->GetCurrentPreset().mId;
@@ -164,6 +166,9 @@ void BaseController::SetVariation(float inPosition)
 
 void BaseController::SetAccessibilityState(bool inOn)
 {
+    // On a first start the preferences folder may not be there yet: without
+    // it the file would not open and the user's choice would be lost at the
+    // next start.
     std::error_code error;
     std::filesystem::create_directories(GetParentDirectory(mAccessibilityStatePath), error);
     WriteFileAtomically(mAccessibilityStatePath, inOn ? "1" : "0");
@@ -226,36 +231,37 @@ void BaseController::OnSlotPresetApplied(std::uint32_t inSlot)
 void BaseController::AnnounceParamTransfer(std::uint32_t inParamId, float inValue)
 {
     const ParamDescriptor& descriptor = GetDescriptorOfId(inParamId);
+    const bool(&modes)[2] = mParamMappingMgr.mPartTransferAssign;
+    // The gesture's list is checked for both parts before the id joins it:
+    // adding it after part 1 would keep part 2 from ever toggling, so a
+    // source moved with both parts in transfer mode must reach both.
+    if (mParamMappingMgr.IsTransferred(static_cast<std::int32_t>(inParamId)))
+        return;
     bool changed = false;
-    bool parts[2] = {false, false};
     for (int k = 1; k <= 2; ++k)
     {
-        if (!mParamMappingMgr.mPartTransferAssign[k - 1])
+        if (!modes[k - 1])
             continue;
         const std::string name = "SlotTransfer" + std::to_string(k) + "_" + descriptor.mName;
         const auto [transferId, found] = FindSlotParamIdByName(GetSlotInstrumentId(0), 0, name);
-        // The gesture's list is checked for both parts before the id joins it:
-        // adding it after part 1 would keep part 2 from ever toggling, so a
-        // source moved with both parts in transfer mode must reach both.
-        if (!found || mTransferredParams.count(inParamId) != 0)
+        if (!found)
             continue;
-        parts[k - 1] = true;
-        mPartsEdited = true;
+        mParamMappingMgr.SetPartButtonUsed();
         SetParamValue(kSourceInternal, transferId, ParamValue(1.0f - GetParamValueById(transferId)));
         changed = true;
     }
     if (!changed)
         return;
-    mTransferredParams.insert(inParamId);
+    mParamMappingMgr.AddTransferred(static_cast<std::int32_t>(inParamId));
     const std::string text = inValue != 1.0f ? "Off" : "On";
-    const std::string prefix = parts[0] && parts[1] ? "Part 1 & 2 : " : (parts[0] ? "Part 1 " : "Part 2 ");
+    const std::string prefix = modes[0] && modes[1] ? "Part 1 & 2 : " : (modes[0] ? "Part 1 " : "Part 2 ");
     ShowHardwareString(descriptor.mDisplayName + ":\n" + prefix + text);
     Announce(descriptor.mDisplayName + prefix + text);
 }
 
 void BaseController::SetPartTranspose(int inPart, int inValue, bool inTranspose)
 {
-    mPartsEdited = true;
+    mParamMappingMgr.SetPartButtonUsed();
     const std::string slot = inPart == 1 ? "Slot1" : "Slot2";
     const auto id = ReservedGlobalIdByName(slot + (inTranspose ? "_Transpose" : "_TransposeOctave"));
     if (!id)
@@ -274,7 +280,7 @@ void BaseController::StepPartMidiChannel(int inPart, int inStep)
 {
     if (inPart != 1 && inPart != 2)
         return;
-    mPartsEdited = true;
+    mParamMappingMgr.SetPartButtonUsed();
     const auto id = ReservedGlobalIdByName(inPart == 1 ? "Slot1_MidiChannel" : "Slot2_MidiChannel");
     if (!id)
         return;
