@@ -264,9 +264,10 @@ TEST(JucedBaseViewTest, EmbedsOnlyInX11WindowsAndRefusesANullParent)
     EXPECT_EQ(constrained.bottom, 220);
     EXPECT_EQ(view->canResize(), kResultFalse);
 
-    // Keys with no rule are the host's, Tab and the arrows too while the
-    // focus is on the view; the zoom keys are the editor's even without a
-    // builder to zoom.
+    // Keys with no rule are the host's. While the focus is on the view
+    // itself, Tab and Shift+Tab move it to the controls (from the keyboard
+    // alone no control could be reached otherwise) and the arrows go to the
+    // root's pages; the zoom keys are the editor's even without a builder.
     std::vector<int> arrows;
     for (const char* signal : {"UpOrDownArrowKeyPressed", "LeftOrRightArrowKeyPressed"})
     {
@@ -284,14 +285,14 @@ TEST(JucedBaseViewTest, EmbedsOnlyInX11WindowsAndRefusesANullParent)
         juce::KeyPress mKey;
         bool mTaken;
     };
-    for (const Key& k : {Key{"Tab", juce::KeyPress(juce::KeyPress::tabKey, none, 0), false},
-                         Key{"Shift+Tab", juce::KeyPress(juce::KeyPress::tabKey, shift, 0), false},
-                         Key{"up", juce::KeyPress(juce::KeyPress::upKey, none, 0), false},
-                         Key{"left", juce::KeyPress(juce::KeyPress::leftKey, none, 0), false},
+    for (const Key& k : {Key{"Tab", juce::KeyPress(juce::KeyPress::tabKey, none, 0), true},
+                         Key{"Shift+Tab", juce::KeyPress(juce::KeyPress::tabKey, shift, 0), true},
+                         Key{"up", juce::KeyPress(juce::KeyPress::upKey, none, 0), true},
+                         Key{"left", juce::KeyPress(juce::KeyPress::leftKey, none, 0), true},
                          Key{"Ctrl++", juce::KeyPress('+', ctrl, '+'), true},
                          Key{"Ctrl+pad minus", juce::KeyPress(juce::KeyPress::numberPadSubtract, ctrl, 0), true}})
         EXPECT_EQ(view->HandleKey(k.mKey, -1, none), k.mTaken) << k.mName;
-    EXPECT_TRUE(arrows.empty());
+    EXPECT_EQ(arrows.size(), 2u) << "each arrow reached the root's pages";
 }
 
 // The host's view copies the working GUI files "tmp/xml_files.txt" lists

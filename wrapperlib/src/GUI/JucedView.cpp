@@ -1122,6 +1122,24 @@ bool JucedBaseView::ApplyKeyRules(const juce::KeyPress& inKey, int inScanCode,
             builder->SelectPreviousResolution();
         return true;
     }
+    // The focus is on this view, not on a control (the editor has just
+    // opened, or a click landed where no control is): Tab gives it to the
+    // first control, Shift+Tab to the last, as Tab moves it between controls;
+    // the arrows go to the root, whose pages take them (the Stage page steps
+    // through its playlist) as they do from a control that leaves them. Given
+    // back to the host, a user working the editor from the keyboard alone
+    // could reach no control of it at all, and would get no sign why.
+    if (mRoot != nullptr && !mRoot->hasKeyboardFocus(true))
+    {
+        if (code == juce::KeyPress::tabKey && !ctrl && !alt)
+        {
+            mRoot->moveKeyboardFocusToSibling(!shift);
+            return true;
+        }
+        if (code == juce::KeyPress::upKey || code == juce::KeyPress::downKey || code == juce::KeyPress::leftKey ||
+            code == juce::KeyPress::rightKey)
+            return mRoot->keyPressed(inKey);
+    }
     return false;
 }
 
