@@ -171,7 +171,7 @@ IMultiPointEnvelopeEditor::BendableSegment* IMultiPointEnvelopeEditor::GetSegmen
 
 juce::Component* IMultiPointEnvelopeEditor::GetPointComponent(int inIndex)
 {
-    return inIndex > 0 && inIndex < mNbPoints ? GetPoint(inIndex) : nullptr;
+    return inIndex < mNbPoints ? GetPoint(inIndex) : nullptr;
 }
 
 void IMultiPointEnvelopeEditor::SizePoint(DraggablePoint& ioPoint) const
