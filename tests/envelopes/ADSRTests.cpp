@@ -87,6 +87,15 @@ TEST_F(ADSRTest, StatusSlotAndHitTest)
     EXPECT_FALSE(envelope.GetPoint(2).isVisible());
 }
 
+// A scroll action that follows a drag takes the dragged handle from the
+// editor: each of the five points has one, the start point too.
+TEST_F(ADSRTest, EveryPointGivesItsHandleToTheScrollAction)
+{
+    ADSREnvelope& envelope = BuildEnvelope("");
+    for (int i = -1; i <= 5; ++i)
+        EXPECT_EQ(envelope.GetPointComponent(i), i >= 0 && i < 5 ? &envelope.GetPoint(i) : nullptr) << i;
+}
+
 // Colour texts of the slots read as the standard unsigned conversion does.
 TEST_F(ADSRTest, SegmentColourTextsTakeBlanksAndAHexPrefix)
 {

@@ -81,6 +81,23 @@ TEST_F(MultiSegmentTest, FineDragMovesTwoPixelsInsideOneGesture)
     EXPECT_TRUE(mUndo.mJournal.empty()) << "a move opens no transaction of its own";
 }
 
+// A scroll action that follows a drag takes the dragged handle from the
+// editor: every point has one, the first one (dragged up and down) too.
+TEST_F(MultiSegmentTest, EveryPointGivesItsHandleToTheScrollAction)
+{
+    ASSERT_TRUE(Build(Node("multisegment", "max-points=\"8\""))) << Error();
+    auto& editor = Get<BasicMultiPointEnvelopEditor>("Env");
+    ASSERT_EQ(editor.GetNumPoints(), 4);
+    for (int i = -1; i <= 4; ++i)
+        EXPECT_EQ(editor.GetPointComponent(i), i >= 0 && i < 4 ? editor.GetPoint(i) : nullptr) << i;
+
+    DraggablePoint& first = *editor.GetPoint(0);
+    const float half = static_cast<float>(first.getWidth()) / 2.0f;
+    Drag(first, {half, half}, {half, half + 20.0f});
+    EXPECT_EQ(editor.GetLastDragIndex(), 0);
+    EXPECT_EQ(editor.GetPointComponent(editor.GetLastDragIndex()), &first) << "the dragged first point";
+}
+
 TEST_F(MultiSegmentTest, AddedAndRemovedPointsAreNamedTransactions)
 {
     ASSERT_TRUE(Build(Node("multisegment", "max-points=\"8\""))) << Error();

@@ -171,17 +171,19 @@ TEST_F(MultiSegmentTest, EditedRateKeepsTheNextPointInPlace)
     ASSERT_TRUE(BuildProduct(Node("kyvmultisegment", 400), 400, 200)) << Error();
     auto& editor = Get<KyvMultiSegmentEnvelope>("Env");
     ASSERT_EQ(editor.GetNumPoints(), 3);
-    // The first point sits half a point and a pixel in (32-pixel points), and
-    // the durations share the width less that margin on both sides.
-    EXPECT_EQ(editor.GetPoint(0)->GetCentre().x, 17) << "the first point is drawn whole";
-    EXPECT_EQ(editor.GetPoint(2)->GetCentre().x, 199) << "17 + 73 + 109: each point after the previous one";
+    // Time 0 is the left edge, and a duration of 1 is the whole width.
+    EXPECT_EQ(editor.GetPoint(0)->GetCentre().x, 0) << "the first point is at time 0";
+    EXPECT_EQ(editor.GetPoint(2)->GetCentre().x, 200) << "0 + 80 + 120: each point after the previous one";
+    EXPECT_FLOAT_EQ(editor.PixelToX(180, 1), 0.25f) << "100 px after point 1 is a quarter of the width";
+    EXPECT_FLOAT_EQ(editor.PixelToX(150, -1), 0.175f) << "from the last point left of the pixel";
+    EXPECT_EQ(editor.ConstrainPointX(2, 900, false), 480) << "the last point stays within a width of point 1";
 
     Set("Edited Point", 1.0f / 7.0f);
     EXPECT_NEAR(Value("Edited Rate"), 0.2f, 1e-6f) << "selecting a point shows its duration";
     Set("Edited Rate", 0.4f);
     EXPECT_NEAR(Value("X2"), 0.4f, 1e-6f);
     EXPECT_NEAR(Value("X3"), 0.1f, 1e-6f);
-    EXPECT_EQ(editor.GetPoint(2)->GetCentre().x, 199);
+    EXPECT_EQ(editor.GetPoint(2)->GetCentre().x, 200);
 
     Set("Edited Rate", 0.6f);
     EXPECT_NEAR(Value("X2"), 0.5f, 1e-6f) << "limited by what the next segment had";

@@ -987,8 +987,8 @@ TEST_F(MusicianEditorTest, TheEnvelopePicturesSitInsideTheirPanels)
                             picture.Count(section.mX, view.mY + view.mH, section.mW,
                                           section.mY + section.mH - view.mY - view.mH, kCurve, 24);
         EXPECT_EQ(outside, 0) << "the curve is drawn outside its view";
-        // The first point (time 0) is drawn whole: its grey ring, unlike the
-        // blue line that runs on to the edge, keeps clear of the left edge.
+        // The first point (time 0) is centred on the view's left edge: its
+        // grey ring, unlike the blue line, reaches the edge's first column.
         const auto ring = [&](int inX, int inW) {
             int count = 0;
             for (int y = view.mY; y < view.mY + view.mH; ++y)
@@ -1000,7 +1000,7 @@ TEST_F(MusicianEditorTest, TheEnvelopePicturesSitInsideTheirPanels)
                 }
             return count;
         };
-        EXPECT_EQ(ring(view.mX, int(scale)), 0) << "the first point is cut by the view's left edge";
+        EXPECT_GT(ring(view.mX, int(scale)), 0) << "the first point is not at the view's left edge";
         EXPECT_GT(ring(view.mX, int(16 * scale)), 3) << "no first point";
 
         // The table reads which points sound: the default's four in bright

@@ -969,7 +969,8 @@ void ADSREnvelope::SegmentDragged(BendableSegment& inSegment, int inIndex, juce:
 
 juce::Component* ADSREnvelope::GetPointComponent(int inIndex)
 {
-    return inIndex >= 1 && inIndex <= 4 ? mPoints[static_cast<std::size_t>(inIndex)].get() : nullptr;
+    return inIndex >= 0 && inIndex < static_cast<int>(mPoints.size()) ? mPoints[static_cast<std::size_t>(inIndex)].get()
+                                                                      : nullptr;
 }
 
 void RegisterADSRWidget()

@@ -171,7 +171,7 @@ IMultiPointEnvelopeEditor::BendableSegment* IMultiPointEnvelopeEditor::GetSegmen
 
 juce::Component* IMultiPointEnvelopeEditor::GetPointComponent(int inIndex)
 {
-    return inIndex > 0 && inIndex < mNbPoints ? GetPoint(inIndex) : nullptr;
+    return inIndex < mNbPoints ? GetPoint(inIndex) : nullptr;
 }
 
 void IMultiPointEnvelopeEditor::SizePoint(DraggablePoint& ioPoint) const
@@ -323,9 +323,9 @@ void IMultiPointEnvelopeEditor::PlacePoint(int inIndex)
     const int y = YToPixel(inIndex);
     int x;
     if (inIndex == 0)
-        x = EdgeInset();
+        x = 0;
     else if (inIndex == mNbPoints - 1 && mConstrainedLastPoint)
-        x = getWidth() - EdgeInset();
+        x = getWidth();
     else
         x = XToPixel(inIndex);
     DraggablePoint& point = *mPoints[At(inIndex)];
@@ -333,15 +333,28 @@ void IMultiPointEnvelopeEditor::PlacePoint(int inIndex)
     mPointMoved(inIndex);
     for (EnvelopeListener* listener : mListeners)
         listener->PointPlaced(point, inIndex);
-    if (mMarkersShown && At(inIndex) < mMarkers.size())
-    {
-        RandomnessMarker& marker = *mMarkers[At(inIndex)];
-        marker.setCentrePosition(x, y);
-        marker.mRandomX = mRandX[At(inIndex)];
-        marker.mRandomY = mRandY[At(inIndex)];
-        marker.repaint();
-    }
+    PlaceMarker(inIndex, x, y);
     UpdatePath();
+}
+
+void IMultiPointEnvelopeEditor::PlaceMarker(int inIndex, int inX, int inY)
+{
+    if (!mMarkersShown || inIndex < 0 || At(inIndex) >= mMarkers.size())
+        return;
+    RandomnessMarker& marker = *mMarkers[At(inIndex)];
+    marker.setCentrePosition(inX, inY);
+    marker.mRandomX = mRandX[At(inIndex)];
+    marker.mRandomY = mRandY[At(inIndex)];
+    marker.repaint();
+}
+
+void IMultiPointEnvelopeEditor::UpdateRandomMarkersFrom(int inIndex)
+{
+    for (int i = std::max(0, inIndex); i < mNbPoints && At(i) < mPoints.size(); ++i)
+    {
+        const juce::Point<int> centre = mPoints[At(i)]->GetCentre();
+        PlaceMarker(i, centre.x, centre.y);
+    }
 }
 
 int IMultiPointEnvelopeEditor::InsertPoint(int inX, int inY, float inCurveLeft, float inCurveRight, bool inSend)
@@ -455,8 +468,8 @@ void IMultiPointEnvelopeEditor::RemovePoint(int inIndex, bool inSend)
 int IMultiPointEnvelopeEditor::ConstrainPointX(int inIndex, int inX, bool inKeepFollowing)
 {
     if (inIndex < 1)
-        return EdgeInset();
-    const int w = getWidth() - EdgeInset();
+        return 0;
+    const int w = getWidth();
     const auto c = [this](int inPoint) { return mPoints[At(inPoint)]->GetCentre().x; };
     int limit;
     if (inIndex >= mNbPoints - 1)

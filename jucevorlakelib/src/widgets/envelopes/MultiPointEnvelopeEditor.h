@@ -94,16 +94,14 @@ public:
     virtual void UpdatePath();
     virtual void EmitPointMoved(int inIndex);
     virtual void SendPointsFrom(int inIndex);
-    // Pixels kept free at the left and right edges: the first point's centre
-    // sits this far in, and a constrained last point as far from the right.
-    // 0 here (the first point on the left edge); a product envelope that
-    // draws its end points whole insets them. Kept after the operations of the
-    // editor interface, which keep their order.
-    virtual int EdgeInset() const { return 0; }
 
     void PlaceSegment(int inSegment);
     void PlaceSegmentsFrom(int inIndex);
+    // Moves the randomness markers from inIndex on to their points' centres.
+    void UpdateRandomMarkersFrom(int inIndex);
     void PlacePointsFrom(int inIndex);
+    // Centres point inIndex's randomness marker (when shown) at inX, inY.
+    void PlaceMarker(int inIndex, int inX, int inY);
     int GetPointIndexAtX(int inX) const;
     void SetEditable(bool inEditable);
     int GetPointSize() const;

@@ -70,23 +70,11 @@ void KyvMultiSegmentEnvelope::LayoutChildren()
     LoopableMultipointEnvelopEditor::LayoutChildren();
 }
 
-int KyvMultiSegmentEnvelope::EdgeInset() const
-{
-    return (GetPointSize() + 1) / 2 + 1;
-}
-
-int KyvMultiSegmentEnvelope::Span() const
-{
-    return std::max(getWidth() - 2 * EdgeInset(), 1);
-}
-
 int KyvMultiSegmentEnvelope::XToPixel(int inIndex)
 {
-    if (inIndex == 0)
-        return EdgeInset();
-    if (inIndex < 0 || inIndex >= mNbPoints)
+    if (inIndex <= 0 || inIndex >= mNbPoints)
         return 0;
-    return CentreX(inIndex - 1) + static_cast<int>(static_cast<float>(Span()) * mX[At(inIndex)]);
+    return CentreX(inIndex - 1) + static_cast<int>(static_cast<float>(mEditorWidth) * mX[At(inIndex)]);
 }
 
 int KyvMultiSegmentEnvelope::OriginPoint(int inPixel, int inOrigin) const
@@ -99,9 +87,9 @@ int KyvMultiSegmentEnvelope::OriginPoint(int inPixel, int inOrigin) const
 float KyvMultiSegmentEnvelope::PixelToX(int inPixel, int inOrigin)
 {
     const int j = OriginPoint(inPixel, inOrigin);
-    if (j < 0 || getWidth() <= 0)
+    if (j < 0 || mEditorWidth <= 0)
         return 0.0f;
-    const float x = static_cast<float>(inPixel - CentreX(j)) / static_cast<float>(Span());
+    const float x = static_cast<float>(inPixel - CentreX(j)) / static_cast<float>(mEditorWidth);
     return std::clamp(x, 0.0f, 1.0f);
 }
 
@@ -119,7 +107,7 @@ int KyvMultiSegmentEnvelope::ConstrainPointX(int inIndex, int inX, bool inKeepFo
     if (inIndex == mNbPoints - 1 && mNbPoints >= 2)
     {
         const int previous = CentreX(mNbPoints - 2);
-        return std::clamp(inX, previous, previous + Span());
+        return std::clamp(inX, previous, previous + mEditorWidth);
     }
     return LoopableMultipointEnvelopEditor::ConstrainPointX(inIndex, inX, inKeepFollowing);
 }
@@ -186,8 +174,6 @@ void KyvMultiSegmentEnvelope::UpdateViewFromModel(int inParamId)
 {
     if (inParamId < 0 || (inParamId == mUpdateGuard && !mNestedCall))
         return;
-    // A change handled inside another one hands the guard back when done.
-    const int outer = mUpdateGuard;
     mUpdateGuard = inParamId;
     const int a = inParamId;
     if (a == mBipolarModeParam)
@@ -223,7 +209,7 @@ void KyvMultiSegmentEnvelope::UpdateViewFromModel(int inParamId)
     }
     else
         LoopableMultipointEnvelopEditor::UpdateViewFromModel(a);
-    mUpdateGuard = outer;
+    mUpdateGuard = -1;
 }
 
 // -- Synced envelope ------------------------------------------------------------------------------
@@ -449,9 +435,7 @@ void SyncedKyvMultiSegmentEnvelope::GridUpdate(int inChangedParam)
     if (isShowing() && sustain != ReadValue(mSustainParam))
         WriteValue(mSustainParam, sustain);
     const auto* query = dynamic_cast<const JuceVorlakeLib::IPresetLoadingQuery*>(mGenerator);
-    const bool loading =
-        (query != nullptr && query->IsPresetLoading()) || FindController(*this, mSustainParam)->IsBusy();
-    if (!loading)
+    if (query == nullptr || !query->IsPresetLoading())
         LoopEndChanged();
 }
 
@@ -499,7 +483,6 @@ void SyncedKyvMultiSegmentEnvelope::UpdateViewFromModel(int inParamId)
 {
     if (inParamId < 0 || inParamId == mUpdateGuard)
         return;
-    const int outer = mUpdateGuard;
     mUpdateGuard = inParamId;
     const int a = inParamId;
     if (a == mGridLengthParam)
@@ -512,6 +495,7 @@ void SyncedKyvMultiSegmentEnvelope::UpdateViewFromModel(int inParamId)
         mR = ResolutionOf(IndexOf(*this, a, 0));
         mS = 4 * mR;
         PlaceSegmentsFrom(0);
+        UpdateRandomMarkersFrom(0);
         PlaceStartPin();
         PlaceEndPin();
         repaint();
@@ -526,7 +510,7 @@ void SyncedKyvMultiSegmentEnvelope::UpdateViewFromModel(int inParamId)
         KyvMultiSegmentEnvelope::UpdateViewFromModel(a);
         mNestedCall = nested;
     }
-    mUpdateGuard = outer;
+    mUpdateGuard = -1;
 }
 
 } // namespace Vorlake::KYV

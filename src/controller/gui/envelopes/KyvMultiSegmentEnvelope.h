@@ -34,13 +34,6 @@ public:
     bool IsBipolar() const { return mBipolar; }
 
 protected:
-    // Half a point and a pixel: the first point, at time 0, and a last point
-    // at the end are drawn whole inside the view. On the edge itself half of
-    // each lies outside, where the mouse cannot take it: the first and last
-    // points could not be dragged from their outer half.
-    int EdgeInset() const override;
-    // The width the durations share: the view less the insets.
-    int Span() const;
     // The point whose centre is the origin of a pixel: inOrigin itself, or for
     // a negative one the last point at or left of the pixel (-1: none).
     int OriginPoint(int inPixel, int inOrigin) const;
@@ -84,8 +77,6 @@ public:
     void SendNbPoints() override;
     void RemovePoint(int inIndex, bool inSend) override;
     void EmitPointMoved(int inIndex) override;
-    // The bar's grid spans the whole view.
-    int EdgeInset() const override { return 0; }
     void SetSustainPoint(int inIndex, bool inNotify) override;
     void LoopEndChanged() override;
     void UpdateViewFromModel(int inParamId) override;
