@@ -150,10 +150,7 @@ protected:
     {
         RegisterControlWidgets();
         fs::create_directories(mFolder);
-        // The product's resources give the glyph font that every soft knob
-        // loads when it is built; images named in the GUI files are found
-        // beside them, in the folder searched first.
-        Vorlake::Resources::GetInstance()->AddNewResourcesPath(KYV_RESOURCES_DIR);
+        // Images named in the GUI files are found beside them.
         Vorlake::Resources::GetInstance()->AddNewResourcesPath(mFolder.string() + "/");
     }
     ~WidgetBuildTest() override
