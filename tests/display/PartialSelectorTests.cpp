@@ -125,6 +125,15 @@ TEST_F(PartialSelectorTest, LastActiveWritesTheParametersWithinRange)
     selector.SelectLastActive(6);
     EXPECT_EQ(mLastActive, std::vector<int>{2});
     EXPECT_FLOAT_EQ(Value("Active"), 3.0f / 6.0f);
+    // No partial active (-1): no signal, but the parameters say so, and a
+    // selection the list no longer holds is cleared.
+    selector.ClearSelection();
+    Set("Sel5", 1.0f);
+    selector.SelectLastActive(-1);
+    EXPECT_EQ(mLastActive, std::vector<int>{2});
+    EXPECT_FLOAT_EQ(Value("Active"), 0.0f);
+    EXPECT_EQ(Value("Sel5"), 0.0f);
+    EXPECT_EQ(Value("Sel3"), 0.0f);
 }
 
 // Without the selection attributes the selector behaves as any list: Ctrl

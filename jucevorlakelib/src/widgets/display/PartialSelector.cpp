@@ -214,12 +214,14 @@ void PartialSelector::OnMouseExit(SmartComponent* inComponent, const juce::Mouse
 
 void PartialSelector::SelectLastActive(int inItem)
 {
+    if (inItem >= mItemCount)
+        return;
     // A negative item (no active partial yet) names no partial: announcing it
     // would hand listeners -1 as an item number, which they index their items
-    // with (a read before the first).
-    if (inItem >= mItemCount || inItem < 0)
-        return;
-    mLastActive(inItem);
+    // with (a read before the first). The parameters are still written, so the
+    // host sees no partial active and no stale selection.
+    if (inItem >= 0)
+        mLastActive(inItem);
     const int activeId = ParamAt(0);
     if (IBoundParameterController* active = activeId >= 0 ? Envelopes::FindController(*this, activeId) : nullptr)
     {
