@@ -162,6 +162,9 @@ bool PlaceByReference(ATopLevelComponent& ioComponent)
     const auto ph = static_cast<float>(parent->getHeight());
     if (!position.mPlaced)
     {
+        // With no alignment the popup sits above its reference, left edges
+        // aligned, as it opened: it follows the reference without jumping to
+        // a centred place at the first re-layout.
         if (position.mAlignment == ReferencePosition::kNoAlignment)
         {
             const auto it = position.mReferences.find(position.mReferenceName);
