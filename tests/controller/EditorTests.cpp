@@ -323,37 +323,23 @@ TEST(JucedBaseViewTest, ARebuildCopiesTheListedXmlFiles)
     std::filesystem::remove_all(folder, ignored);
 }
 
-// The host's content scale comes through the view's scale interface and
-// reaches the widgets under the root; a scale the host repeats, and one that
-// is no scale, do not.
-TEST(JucedBaseViewTest, TheHostContentScaleReachesTheWidgets)
+// The view answers only for its own interfaces: a host that finds a
+// content-scale interface would size the editor by its factor on top of the
+// display scale the root already follows.
+TEST(JucedBaseViewTest, TheViewOffersNoContentScaleInterface)
 {
     juce::ScopedJuceInitialiser_GUI juce;
-    struct ScaleProbe : Vorlake::JuceVorlakeLib::DeclarativeUI::SmartComponent
-    {
-        ScaleProbe() : SmartComponent("Probe") {}
-        void NotifyScaleChanged() override { ++mNotified; }
-        int mNotified = 0;
-    };
     JucedViewComp root;
     root.setSize(320, 200);
-    auto* probe = new ScaleProbe(); // the root's named child, deleted by it
-    root.addAndMakeVisible(probe);
-    root.AddSmartChild(probe);
     {
         IPtr<JucedBaseView> view = owned(new JucedBaseView(nullptr, ViewRect(0, 0, 320, 200), nullptr, &root, false));
-        void* found = nullptr;
-        ASSERT_EQ(view->queryInterface(IPlugViewContentScaleSupport::iid, &found), kResultOk);
-        IPtr<IPlugViewContentScaleSupport> scale = owned(static_cast<IPlugViewContentScaleSupport*>(found));
-        EXPECT_EQ(scale->setContentScaleFactor(2.0f), kResultTrue);
-        EXPECT_EQ(probe->mNotified, 1);
-        EXPECT_EQ(scale->setContentScaleFactor(2.0f), kResultTrue);
-        EXPECT_EQ(probe->mNotified, 1) << "the same scale again changes nothing";
-        for (const float refused :
-             {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()})
-            EXPECT_EQ(scale->setContentScaleFactor(refused), kInvalidArgument) << refused;
-        EXPECT_EQ(probe->mNotified, 1);
-        EXPECT_FLOAT_EQ(view->GetHostContentScale(), 2.0f);
+        void* found = &root;
+        EXPECT_EQ(view->queryInterface(IPlugViewContentScaleSupport::iid, &found), kNoInterface);
+        EXPECT_EQ(found, nullptr);
+        found = nullptr;
+        ASSERT_EQ(view->queryInterface(IPlugView::iid, &found), kResultOk);
+        EXPECT_EQ(found, static_cast<IPlugView*>(view.get()));
+        static_cast<IPlugView*>(found)->release();
         view->removeChildComponent(&root);
     }
 }

@@ -423,21 +423,7 @@ Steinberg::tresult PLUGIN_API JucedBaseView::queryInterface(const Steinberg::TUI
     // them it reads an OpenGL editor's previous frame and checks a picture
     // the user is no longer shown. No other host knows this private id.
     QUERY_INTERFACE(inIid, outObject, Steinberg::IEditorFrames::iid, Steinberg::IEditorFrames)
-    QUERY_INTERFACE(inIid, outObject, Steinberg::IPlugViewContentScaleSupport::iid,
-                    Steinberg::IPlugViewContentScaleSupport)
     return Steinberg::Vst::EditorView::queryInterface(inIid, outObject);
-}
-
-Steinberg::tresult PLUGIN_API JucedBaseView::setContentScaleFactor(ScaleFactor inFactor)
-{
-    if (!(inFactor > 0.0f) || !std::isfinite(inFactor))
-        return Steinberg::kInvalidArgument;
-    if (inFactor != mHostContentScale)
-    {
-        mHostContentScale = inFactor;
-        RefreshForScale();
-    }
-    return Steinberg::kResultTrue;
 }
 
 void JucedBaseView::RefreshForScale()

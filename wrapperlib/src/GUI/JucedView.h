@@ -155,7 +155,6 @@ class JucedBaseView : public Steinberg::Vst::EditorView,
                       public JuceVorlakeLib::DeclarativeUI::BaseView,
                       public StandaloneHostNotifier,
                       public Steinberg::IEditorFrames,
-                      public Steinberg::IPlugViewContentScaleSupport,
                       private juce::Timer
 {
 public:
@@ -173,10 +172,6 @@ public:
     Steinberg::uint32 PLUGIN_API release() override { return Steinberg::Vst::EditorView::release(); }
     Steinberg::tresult PLUGIN_API getFramesBegun(Steinberg::uint64* outCount) override;
     Steinberg::tresult PLUGIN_API requestFrame() override;
-    // The host's content scale: a new one (above 0) refreshes the editor for
-    // it; any other answer is refused.
-    Steinberg::tresult PLUGIN_API setContentScaleFactor(ScaleFactor inFactor) override;
-    float GetHostContentScale() const { return mHostContentScale; }
     // The editor's images and render context follow the display, then every
     // widget whose layout depends on the scale lays itself out again.
     void RefreshForScale();
@@ -299,7 +294,6 @@ private:
     // view may still hold it: the pointer clears itself when the root goes.
     juce::Component::SafePointer<JucedViewComp> mRoot;
     void* mHostWindow = nullptr;
-    float mHostContentScale = 1.0f;
     std::int32_t mHostKind = 0;
     std::string mPlatformType;
     bool mKeyHandled = false;
