@@ -186,6 +186,33 @@ TEST_F(EditorVisibilityTest, HidingAndMinimisingTheHostWindowTurnGuiVisibleOffAn
     EXPECT_TRUE(GuiVisibleBecomes(0.0f));
 }
 
+// The base view stays on the desktop from removed to the next attached: a
+// host that destroys its window between them and attaches the editor to a new
+// one finds it there, drawn and visible.
+TEST_F(EditorVisibilityTest, TheEditorMovesIntoTheWindowOfTheNextAttach)
+{
+    ASSERT_EQ(mView->removed(), kResultOk);
+    EXPECT_TRUE(mBaseView->isOnDesktop());
+    XDestroyWindow(mDisplay, mWindow);
+    mWindow = XCreateSimpleWindow(mDisplay, DefaultRootWindow(mDisplay), 0, 0, 400, 300, 0, 0, 0);
+    XMapWindow(mDisplay, mWindow);
+    XSync(mDisplay, False);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    ASSERT_EQ(mView->attached(reinterpret_cast<void*>(mWindow), "X11EmbedWindowID"), kResultOk);
+    EXPECT_TRUE(GuiVisibleBecomes(1.0f));
+    juce::ComponentPeer* peer = mBaseView->getPeer();
+    ASSERT_NE(peer, nullptr);
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    ASSERT_TRUE(XQueryTree(mDisplay, static_cast<Window>(reinterpret_cast<std::uintptr_t>(peer->getNativeHandle())),
+                           &root, &parent, &children, &count));
+    if (children != nullptr)
+        XFree(children);
+    EXPECT_EQ(parent, mWindow);
+    XUnmapWindow(mDisplay, mWindow);
+    EXPECT_TRUE(GuiVisibleBecomes(0.0f));
+}
+
 TEST_F(EditorVisibilityTest, TheHostWindowsKeyboardFocusReachesTheBaseView)
 {
     juce::ComponentPeer* peer = mBaseView->getPeer();

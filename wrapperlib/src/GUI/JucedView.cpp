@@ -572,10 +572,6 @@ void JucedBaseView::Close()
     if (mRoot != nullptr)
         mRoot->setVisible(false);
     setVisible(false);
-    // The host destroys its window after this: the toolkit's child window
-    // must go with it rather than outlive its parent.
-    if (isOnDesktop())
-        removeFromDesktop();
     mHostWindow = nullptr;
     mHostWindowVisible.store(false);
 }
@@ -586,6 +582,10 @@ void JucedBaseView::CloseForLostDisplay()
     try
     {
         Close();
+        // No attach can come on a server that is gone: the toolkit's window
+        // is let go now, not at the next attach.
+        if (isOnDesktop())
+            removeFromDesktop();
         // The connection's descriptor stays readable at its end: the host
         // would call back for it without pause. The timer goes on running the
         // toolkit's messages.
@@ -811,10 +811,12 @@ Steinberg::tresult PLUGIN_API JucedBaseView::checkSizeConstraint(Steinberg::View
 
 std::string JucedBaseView::MakeUndoMessage(const std::string& inDescription, bool inRedo)
 {
-    std::string text = "\"" + inDescription;
-    if (text.size() > kMaxUndoMessage)
-        text = text.substr(0, kMaxUndoMessage - 3) + "...";
-    return text + (inRedo ? "\" Redone !" : "\" Undone !");
+    // Characters, not bytes: an accented name is neither cut early nor cut
+    // inside a character.
+    juce::String text = juce::String::fromUTF8(("\"" + inDescription).c_str());
+    if (text.length() > static_cast<int>(kMaxUndoMessage))
+        text = text.substring(0, static_cast<int>(kMaxUndoMessage) - 3) + "...";
+    return text.toStdString() + (inRedo ? "\" Redone !" : "\" Undone !");
 }
 
 void JucedBaseView::OpenAboutBox()
