@@ -363,6 +363,14 @@ TEST(JucedBaseViewTest, UndoMessagesAreCutAt150Characters)
     // The quoted part is 147 characters before the ellipsis.
     const std::string cut = JucedBaseView::MakeUndoMessage(std::string(200, 'x'), false);
     EXPECT_EQ(cut.find("..."), 147u);
+    // Characters, not bytes: 149 "é" (two bytes each) stay whole, and 200 are
+    // cut after 146 of them, between two characters.
+    std::string accented;
+    for (int i = 0; i < 149; ++i)
+        accented += "\xC3\xA9";
+    EXPECT_EQ(JucedBaseView::MakeUndoMessage(accented, false), "\"" + accented + "\" Undone !");
+    const std::string cutAccented = JucedBaseView::MakeUndoMessage(accented + accented, true);
+    EXPECT_EQ(cutAccented, "\"" + accented.substr(0, 146 * 2) + "...\" Redone !");
 }
 
 TEST(JucedGuiParamControllerTest, UnitTextsPickTheirUnitBySize)
