@@ -402,6 +402,8 @@ UIBuilder::UIBuilder(SmartComponent* inRootComponent, int inSlotIndex)
         mShared.mComponents.insert_or_assign("View Component", inRootComponent);
     // Image names holding "__SHARED__" resolve from the first build on.
     VorlakeImageManager::GetInstance()->InitResourceRoots();
+    // The layers start from a fresh manager once the builder is whole.
+    mAccessibilityLayers = std::make_unique<AccessibilityLayersManager>();
 }
 
 UIBuilder::~UIBuilder()
