@@ -119,6 +119,9 @@ public:
     bool mAllowApproximation = true;
 };
 
+// The list owns its effects: each is made for one component (a copy makes new
+// ones) and nothing else holds it, so left unowned every component with an
+// effect, and every rebuild of the editor, would leak them.
 using ComponentFXList = std::vector<std::unique_ptr<IComponentFX>>;
 
 // A colour attribute with its hover- and disable- variants; the owner's state
