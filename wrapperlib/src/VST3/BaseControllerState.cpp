@@ -780,7 +780,9 @@ bool BaseController::setStateFromPresetData(PresetData& ioData, bool inApplyModi
         current.mSlotIds = ioData.mSlotIds;
         current.mSlotPartIds = ioData.mSlotPartIds;
     }
-    // A load that failed leaves the hardware showing what still plays.
+    // A load that failed leaves the hardware showing what still plays: told
+    // of it, the controller's display would name the preset that failed over
+    // the sound of the one still loaded, a failure shown as a success.
     if (result && mOutputHWManager)
         mOutputHWManager->OnPresetDataLoaded(ioData);
     // The state's mark holds whatever the load gave: the preset it names was
