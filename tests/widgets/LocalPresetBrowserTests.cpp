@@ -134,19 +134,29 @@ TEST_F(LocalPresetTest, CurrentRowIsShadedWithTheHoverColourLightened)
     Click();
     // Each channel c becomes 255 - (255 - c) x 0.8333333, truncated: 55.8,
     // 69.2 and 82.5 give 55, 69 and 82.
-    std::map<std::string, juce::Colour> shade;
-    AnswerMenus([&shade](const std::vector<MenuEntry>& inEntries) {
+    // Under the pointer every row, the current one too, shows the hover
+    // colour itself.
+    std::map<std::string, juce::Colour> shade, hovered;
+    AnswerMenus([&shade, &hovered](const std::vector<MenuEntry>& inEntries) {
         for (const MenuEntry& entry : inEntries)
             if (entry.mRow != nullptr)
             {
                 entry.mRow->setSize(200, 24);
                 shade[entry.mText] = sctest::Paint(*entry.mRow, "local_preset_shade_" + entry.mText).getPixelAt(2, 12);
+                auto* row = dynamic_cast<Vorlake::JuceVorlakeLib::DeclarativeUI::SmartComponent*>(entry.mRow);
+                if (row == nullptr)
+                    continue;
+                row->SetForcedHover(true);
+                hovered[entry.mText] = sctest::Paint(*row, "local_preset_hover_" + entry.mText).getPixelAt(2, 12);
+                row->SetForcedHover(false);
             }
         return 0;
     });
     Click();
     EXPECT_EQ(shade["A"], juce::Colour(55, 69, 82)) << shade["A"].toDisplayString(true);
     EXPECT_EQ(shade["B"].getAlpha(), 0) << "a row that is not current has no background";
+    for (const char* row : {"A", "B"})
+        EXPECT_EQ(hovered[row], juce::Colour(0xFF102030u)) << row << ": " << hovered[row].toDisplayString(true);
 }
 
 TEST_F(LocalPresetTest, SaveAsCreatesTheUserFileAndRefusesAnExistingName)

@@ -74,8 +74,6 @@ void LocalPresetPopupItem::mouseDown(const juce::MouseEvent& inEvent)
 void LocalPresetPopupItem::PaintContent(juce::Graphics& ioGraphics)
 {
     const bool highlighted = IsMenuHighlighted();
-    if (highlighted && IsSetColour(mHoverColour))
-        ioGraphics.fillAll(mHoverColour);
     SmartComponent::PaintContent(ioGraphics);
     const int width = getWidth();
     const int height = getHeight();
@@ -297,7 +295,13 @@ void LocalPresetComboboxBrowser::AddPresetItem(LocalPresetPopupContext& ioContex
 {
     auto item = std::make_unique<LocalPresetPopupItem>(inText, inDeletable, inCurrent, ioContext);
     item->SetFont(ioContext.mFont, true);
-    item->mHoverColour = ioContext.mHighlightColour;
+    // The row's hover look: the highlight under the pointer, over the current
+    // row's lighter shade too.
+    if (IsSetColour(ioContext.mHighlightColour))
+    {
+        item->SetLookColour(kBackgroundColour, kHoverLook, ioContext.mHighlightColour);
+        item->SetRepaintOnMouseActivity(true);
+    }
     item->mRowTextColour = ioContext.mTextColour;
     if (inCurrent)
     {
@@ -415,6 +419,8 @@ void LocalPresetComboboxBrowser::AskForRemoval(int inIndex)
 
 void LocalPresetComboboxBrowser::mouseDown(const juce::MouseEvent& inEvent)
 {
+    // A disabled browser opens no menu: its save and delete rows would act
+    // through a control the editor shows as unusable.
     if (!IsEnabledForMouse() || mLocalPresetManager == nullptr)
         return;
     LocalPresetPopupContext context;

@@ -51,7 +51,6 @@ public:
     bool IsCurrent() const { return mCurrent; }
 
     juce::Colour mRowTextColour;
-    juce::Colour mHoverColour;
 
 private:
     bool IsMenuHighlighted() const;
