@@ -1193,6 +1193,61 @@ TEST_F(SliderFeatureTest, HiddenAtDefaultByCoverOrTransparency)
     EXPECT_FLOAT_EQ(Slider("T").getAlpha(), 0.0f);
 }
 
+// The cover lifts for a press and while the keyboard focus is on a component
+// inside the slider. The slider is drawn through a cached image, as on
+// screen: what shows is what was last repainted, so a state change that
+// nothing repaints leaves the old picture.
+TEST_F(SliderFeatureTest, HiddenSliderUncoversWhilePressedOrFocusedInside)
+{
+    ASSERT_TRUE(Build(R"(<slider title="H" x="0" y="0" w="20" h="20" param="Main" type="hiddenandvarying"
+                                 hidding-color="ff00ff00" min-alpha="1" max-alpha="1"/>
+                         <slider title="O" x="40" y="0" w="20" h="20" param="Second"/>)"))
+        << Error();
+    Set("Main", 0.0f);
+    ISlider& slider = Slider("H");
+    juce::Component inside;
+    inside.setWantsKeyboardFocus(true);
+    inside.setBounds(0, 0, 4, 4);
+    slider.addAndMakeVisible(inside);
+    slider.setBufferedToImage(true);
+    OnScreen screen(*mRoot);
+    ASSERT_NE(screen.Peer(), nullptr);
+    const auto covered = [&] {
+        return mRoot->createComponentSnapshot({0, 0, 20, 20}, true).getPixelAt(10, 10).getARGB() == 0xFF00FF00u;
+    };
+    const auto focus = [](juce::Component& ioComponent) {
+        ioComponent.grabKeyboardFocus();
+        return ioComponent.hasKeyboardFocus(false);
+    };
+    // The slider holds the focus already, so the press moves none: only the
+    // press itself can lift the cover.
+    ASSERT_TRUE(focus(slider));
+    EXPECT_TRUE(covered()) << "the focus on the slider itself hides nothing";
+    const juce::Point<float> at = screen.At(slider, 10, 10);
+    screen.Send(at, {}, 1000);
+    screen.Send(at, juce::ModifierKeys::leftButtonModifier);
+    ASSERT_TRUE(slider.isMouseButtonDown());
+    EXPECT_FALSE(covered()) << "pressed";
+    screen.Send(at, {}, 50);
+    EXPECT_TRUE(covered()) << "released";
+    EXPECT_FLOAT_EQ(Value("Main"), 0.0f) << "the click moved nothing";
+
+    struct Step
+    {
+        const char* mName;
+        juce::Component& mTarget;
+        bool mCovered;
+    };
+    for (const Step& step :
+         {Step{"from outside into the slider's child", inside, false},
+          Step{"from the child onto the slider", slider, true}, Step{"from the slider into its child", inside, false},
+          Step{"from the child out of the slider", Slider("O"), true}})
+    {
+        ASSERT_TRUE(focus(step.mTarget)) << step.mName;
+        EXPECT_EQ(covered(), step.mCovered) << step.mName;
+    }
+}
+
 TEST_F(SliderFeatureTest, AutoFadeFollowsTheSteppedClock)
 {
     std::int64_t now = 1000000000;

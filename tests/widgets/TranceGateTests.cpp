@@ -24,14 +24,16 @@ protected:
         mModel.SetDataSize(Id("Count"), 4);
     }
     int Id(const char* inName) const { return mModel.FindId(inName); }
-    Editor& Build16()
+    Editor& Build16(const std::string& inAttributes = {}, const std::string& inConstants = {})
     {
-        EXPECT_TRUE(Build(R"(<trance-gate-sequencer-editor title="T" x="0" y="0" w="200" h="200">
+        EXPECT_TRUE(Build(R"(<trance-gate-sequencer-editor title="T" x="0" y="0" w="200" h="200" )" + inAttributes +
+                              R"(>
                                <multiple_params param="Gates" title="steps"/>
                                <multiple_params param="Ties" title="ties"/>
                                <multiple_params param="Count" title="nb-steps"/>
                                <multiple_params param="Current" title="current-step"/>
-                             </trance-gate-sequencer-editor>)"))
+                             </trance-gate-sequencer-editor>)",
+                          {}, inConstants))
             << Error();
         return Get<Editor>("T");
     }
@@ -90,18 +92,6 @@ TEST_F(TranceGateTest, DuplicateDoublesShortPatternsOnly)
     EXPECT_EQ(tied[11], 0) << "no tie across the seam";
     EXPECT_EQ(tied[12], 1);
     EXPECT_EQ(tied[23], 1);
-
-    // Colour slots read hexadecimal as far as it goes; no digit, or a sign, is no colour.
-    for (const auto& [text, colour] : std::vector<std::pair<std::string, juce::uint32>>{{"ff102030", 0xFF102030u},
-                                                                                        {" 0x80ff0000", 0x80FF0000u},
-                                                                                        {"ff00ff00zz", 0xFF00FF00u},
-                                                                                        {"green", 0x00FFFFFFu},
-                                                                                        {"1ffffffff", 0x00FFFFFFu},
-                                                                                        {" -0", 0x00FFFFFFu}})
-    {
-        sctest::CallSlot<void(const std::string&)>(editor, "SetStepOnColor", text);
-        EXPECT_EQ(editor.mStepOnColour.getARGB(), colour) << text;
-    }
 
     SetSteps(20);
     sctest::CallSlot<void()>(editor, "DuplicateSequence");
@@ -232,6 +222,61 @@ TEST_F(TranceGateTest, ClicksAndDragsEditTheRing)
     editor.mouseDown(At(editor, 6));
     editor.mouseDrag(At(editor, 0));
     EXPECT_EQ(Block("Gates", 8)[0], before[0]);
+}
+
+// The colour slots read what a colour attribute of the GUI file may hold:
+// names, hexadecimal forms and the file's colour constants. A text that is no
+// colour leaves the colour as it was and says so in the log.
+TEST_F(TranceGateTest, ColourSlotsReadColourExpressions)
+{
+    Editor& editor = Build16({}, R"(<color name="ACCENT" value="FF336699"/>)");
+    SetSteps(8);
+    SetBlock("Gates", {0, 1, 0, 0, 0, 0, 0, 0});
+    struct Case
+    {
+        const char* mText;
+        juce::uint32 mColour;
+    };
+    for (const Case& c : {Case{"ff102030", 0xFF102030u}, Case{"#80FF0000", 0x80FF0000u}, Case{"00FF00", 0xFF00FF00u},
+                          Case{"green", 0xFF008000u}, Case{"ACCENT", 0xFF336699u}, Case{"{ACCENT}", 0xFF336699u},
+                          Case{"ACCENT/50", 0x80336699u}, Case{"mix(ff000000,ffffffff,1)", 0xFFFFFFFFu}})
+    {
+        sctest::CallSlot<void(const std::string&)>(editor, "SetStepOnColor", c.mText);
+        EXPECT_EQ(editor.mStepOnColour.getARGB(), c.mColour) << c.mText;
+        sctest::CallSlot<void(const std::string&)>(editor, "SetCurrentStepOnColor", c.mText);
+        EXPECT_EQ(editor.mCurrentOnColour.getARGB(), c.mColour) << c.mText;
+    }
+    // What the user sees: the on step (not the current one, step 0) in the
+    // colour given by the constant.
+    sctest::CallSlot<void(const std::string&)>(editor, "SetStepOnColor", "ACCENT");
+    const juce::Point<float> on = editor.StepCentre(1);
+    EXPECT_EQ(
+        sctest::Paint(editor, "trancegate_accent").getPixelAt(static_cast<int>(on.x), static_cast<int>(on.y)).getARGB(),
+        0xFF336699u);
+
+    sctest::GuiLog log;
+    for (const char* bad : {"nocolour", "ff00ff00zz", " -0", "1ffffffff", "NOSUCH/50", "mix(red,blue)", ""})
+    {
+        sctest::CallSlot<void(const std::string&)>(editor, "SetStepOnColor", bad);
+        EXPECT_EQ(editor.mStepOnColour.getARGB(), 0xFF336699u) << "kept after \"" << bad << "\"";
+        const std::vector<std::string> lines = log.TextsOf("gui");
+        EXPECT_TRUE(AnyLineHas(lines, "SetStepOnColor \"" + std::string(bad) + "\" is no colour")) << bad;
+    }
+}
+
+// The node's own look (background, border) is not drawn under the ring: the
+// editor paints its steps alone, and the hole and corners stay clear.
+TEST_F(TranceGateTest, PaintsOnlyTheRing)
+{
+    Editor& editor = Build16(R"(bg-color="FFFF0000" border-color="FF00FF00" border-thickness="3")");
+    SetSteps(8);
+    editor.setBounds(0, 0, 200, 200);
+    const juce::Image image = sctest::Paint(editor, "trancegate_ring_only");
+    for (const juce::Point<int> p : {juce::Point<int>(100, 100), juce::Point<int>(1, 1), juce::Point<int>(198, 198)})
+        EXPECT_EQ(image.getPixelAt(p.x, p.y).getAlpha(), 0) << p.toString();
+    const juce::Point<float> step = editor.StepCentre(3);
+    EXPECT_EQ(image.getPixelAt(static_cast<int>(step.x), static_cast<int>(step.y)).getARGB(), 0xFF000000u)
+        << "an off step in its colour";
 }
 
 TEST_F(TranceGateTest, RequiredParametersAreNamed)

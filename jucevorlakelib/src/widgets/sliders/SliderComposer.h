@@ -43,9 +43,15 @@ public:
     void GetTooltipEntries(std::vector<ParamTooltipInfo>& ioEntries) override;
     void OnParameterMappingChanged(int inIndex, int inParamId) override;
     void EndFeatureGestures() override;
+    void focusGained(juce::Component::FocusChangeType inCause) override;
+    void focusLost(juce::Component::FocusChangeType inCause) override;
+    void focusOfChildComponentChanged(juce::Component::FocusChangeType inCause) override;
 
     // The table built from the view's, the read-only "type" and the mix-ins'.
     static DeclarativeUI::AttributesTable BuildAttributes(const SliderComposer& inSlider);
+
+private:
+    void NotifyFocusChange();
 };
 
 // The main parameter first: a node whose "param" is not the first entry of

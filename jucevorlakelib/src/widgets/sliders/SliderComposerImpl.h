@@ -76,6 +76,11 @@ concept HasEndGesture = requires(M& m)
     m.EndGesture();
 };
 template <class M>
+concept HasFocusChange = requires(M& m)
+{
+    m.OnFocusChange();
+};
+template <class M>
 concept HasAddAttributes = requires(DeclarativeUI::AttributesTable& t)
 {
     M::AddAttributes(t);
@@ -329,6 +334,41 @@ void SliderComposer<View, Tag, Mixins...>::SetGhostValue(int inParamId, float in
                 static_cast<Mixins&>(*this).OnGhostValue(inParamId, inValue);
         }(),
         ...);
+}
+
+// The focus moving onto the slider, off it, into a component inside it or out
+// of one: the toolkit tells each of these through a different call, and only
+// together do they cover every change of where the focus sits.
+template <class View, class Tag, class... Mixins>
+void SliderComposer<View, Tag, Mixins...>::NotifyFocusChange()
+{
+    (
+        [&] {
+            if constexpr (ComposerHooks::HasFocusChange<Mixins>)
+                static_cast<Mixins&>(*this).OnFocusChange();
+        }(),
+        ...);
+}
+
+template <class View, class Tag, class... Mixins>
+void SliderComposer<View, Tag, Mixins...>::focusGained(juce::Component::FocusChangeType inCause)
+{
+    View::focusGained(inCause);
+    NotifyFocusChange();
+}
+
+template <class View, class Tag, class... Mixins>
+void SliderComposer<View, Tag, Mixins...>::focusLost(juce::Component::FocusChangeType inCause)
+{
+    View::focusLost(inCause);
+    NotifyFocusChange();
+}
+
+template <class View, class Tag, class... Mixins>
+void SliderComposer<View, Tag, Mixins...>::focusOfChildComponentChanged(juce::Component::FocusChangeType inCause)
+{
+    View::focusOfChildComponentChanged(inCause);
+    NotifyFocusChange();
 }
 
 template <class View, class Tag, class... Mixins>

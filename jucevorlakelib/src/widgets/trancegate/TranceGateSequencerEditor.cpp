@@ -1,8 +1,10 @@
 #include "widgets/trancegate/TranceGateSequencerEditor.h"
 
+#include "DeclarativeUI/BasicShared.h"
 #include "DeclarativeUI/Builder/ControllerExtensions.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
-#include "graphics/IDrawable.h"
+#include "basictools/Log.h"
+#include "graphics/AColour.h"
 #include "widgets/sliders/SliderReading.h"
 
 #include <algorithm>
@@ -28,20 +30,6 @@ const std::vector<std::string>& RoleNames()
     return kNames;
 }
 
-// A colour slot's text: an unsigned hexadecimal number read as far as it
-// goes (leading blanks and 0x allowed); no digit at all, or a number beyond
-// 32 bits, gives transparent white. Slot texts arrive from signals at run
-// time, so they are read like the colour slots of the knobs rather than as
-// colour expressions of the GUI file: a bad text must not throw back into
-// the signal that emitted it.
-juce::Colour ParseSlotColour(const std::string& inText)
-{
-    const std::size_t first = inText.find_first_not_of(" \t");
-    if (first != std::string::npos && inText[first] == '-')
-        return juce::Colour(SmartComponent::kUnsetColour);
-    return ColourFromHexText(inText);
-}
-
 void Rotate(std::array<std::uint8_t, TranceGateSequencerEditor::kMaxSteps>& ioBlock, int inSteps, bool inLeft)
 {
     if (inSteps <= 1)
@@ -53,9 +41,23 @@ void Rotate(std::array<std::uint8_t, TranceGateSequencerEditor::kMaxSteps>& ioBl
 }
 } // namespace
 
+// The constant tables of the build, which is all a colour expression reads;
+// the signal and slot look-ups are not for colours.
+class TranceGateSequencerEditor::ColourContext : public BasicShared
+{
+public:
+    ColourContext() = default;
+    explicit ColourContext(const BasicShared& inShared) : BasicShared(inShared) {}
+    Signals& GetSignalsByName(std::string_view inName) override { KYV_THROW("No signals named ", inName); }
+    Slots& GetSlotsByName(std::string_view inName) override { KYV_THROW("No slots named ", inName); }
+    Signals* FindSignalsByName(std::string_view /*inName*/) override { return nullptr; }
+    Slots* FindSlotsByName(std::string_view /*inName*/) override { return nullptr; }
+};
+
 TranceGateSequencerEditor::TranceGateSequencerEditor(const std::string& inName, IViewControllerGenerator* inGenerator,
                                                      const ParametersAttributes& inRecord)
-    : SmartComponent(inName), ViewControlledWithParamList(inGenerator, this, RoleNames(), inRecord)
+    : SmartComponent(inName), ViewControlledWithParamList(inGenerator, this, RoleNames(), inRecord),
+      mColourContext(std::make_unique<ColourContext>())
 {
     for (std::size_t role = kGates; role <= kStepCount; ++role)
         CheckRequiredParameter(role);
@@ -72,6 +74,7 @@ std::unique_ptr<SmartComponent> TranceGateSequencerEditor::Create(UIBuilder& ioB
     SShared& shared = ioBuilder.GetShared();
     const ParametersAttributes record = ReadParametersAttributes(&inNode, inName, shared);
     auto editor = std::make_unique<TranceGateSequencerEditor>(inName, &ioBuilder, record);
+    editor->mColourContext = std::make_unique<ColourContext>(shared);
     const SliderReading::Reader r(inNode, shared);
     editor->mStepOffColour = r.Colour("step-off-color", editor->mStepOffColour);
     editor->mStepOnColour = r.Colour("step-on-color", editor->mStepOnColour);
@@ -230,14 +233,11 @@ bool TranceGateSequencerEditor::CreateSlot(const std::string& inName)
     if (inName == "DuplicateSequence")
         RegisterSlot<void()>(inName, [this] { DuplicateSequence(); });
     else if (inName == "SetStepOnColor")
-        RegisterSlot<void(const std::string&)>(inName, [this](const std::string& inText) {
-            mStepOnColour = ParseSlotColour(inText);
-            repaint();
-        });
+        RegisterSlot<void(const std::string&)>(
+            inName, [this](const std::string& inText) { SetColourFromSlot("SetStepOnColor", inText, mStepOnColour); });
     else if (inName == "SetCurrentStepOnColor")
         RegisterSlot<void(const std::string&)>(inName, [this](const std::string& inText) {
-            mCurrentOnColour = ParseSlotColour(inText);
-            repaint();
+            SetColourFromSlot("SetCurrentStepOnColor", inText, mCurrentOnColour);
         });
     else if (inName == "RotateLeft")
         RegisterSlot<void()>(inName, [this] { RotateStepsLeft(); });
@@ -246,6 +246,24 @@ bool TranceGateSequencerEditor::CreateSlot(const std::string& inName)
     else
         return SmartComponent::CreateSlot(inName);
     return true;
+}
+
+void TranceGateSequencerEditor::SetColourFromSlot(const std::string& inSlot, const std::string& inText,
+                                                  juce::Colour& ioColour)
+{
+    // Slot texts arrive from signals at run time: a text that is no colour
+    // must not throw back into the signal that emitted it.
+    try
+    {
+        ioColour = AColour::ParseColourExpression(*mColourContext, inText);
+    }
+    catch (const std::exception& inError)
+    {
+        CLog::Write("gui", kLogWarning, getName().toStdString(), ": ", inSlot, " \"", inText,
+                    "\" is no colour, the colour stays: ", inError.what());
+        return;
+    }
+    repaint();
 }
 
 // -- Layout and painting -------------------------------------------------------------------------
@@ -311,7 +329,6 @@ void TranceGateSequencerEditor::BuildGatePaths()
 
 void TranceGateSequencerEditor::PaintContent(juce::Graphics& ioGraphics)
 {
-    SmartComponent::PaintContent(ioGraphics);
     const auto gate = [this](int inStep) {
         return inStep >= 0 && inStep < kMaxSteps && mPattern.mGates[static_cast<std::size_t>(inStep)] != 0;
     };

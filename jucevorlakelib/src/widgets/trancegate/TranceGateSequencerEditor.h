@@ -83,6 +83,12 @@ public:
     juce::Colour mCurrentOffColour{0xFFFFC0CBu};
 
 private:
+    // The build's constants, for the colour texts the slots are given.
+    class ColourContext;
+    // A colour slot's text as a colour of the GUI file; a text that is no
+    // colour keeps ioColour and is logged.
+    void SetColourFromSlot(const std::string& inSlot, const std::string& inText, juce::Colour& ioColour);
+
     struct Segment
     {
         float mEndAngle = 0.0f;
@@ -112,6 +118,9 @@ private:
     bool mRestoring = false;
     bool mDragged = false;
     juce::Rectangle<float> mRing;
+    // A copy, not a reference to the builder's: a slot may fire after the
+    // builder that made the editor is gone.
+    std::unique_ptr<ColourContext> mColourContext;
 };
 
 void RegisterTranceGateWidget();

@@ -466,6 +466,11 @@ public:
     KYV_FEATURE_ROWS_AND_SET_ATTRIBUTES;
     void Paint(juce::Graphics& ioGraphics);
     void UpdateViewFromModel(int inParamId);
+    // A press and a keyboard focus inside the slider lift the cover: both
+    // repaint when they start and end. The mouse hook never takes the event.
+    bool OnMouseEvent(int inKind, const juce::MouseEvent& inEvent, int& ioParamId);
+    void OnFocusChange();
+    void RepaintCover();
 
     juce::Colour mHiddingColour{0xFF555555u};
     bool mHideComponentMode = false;

@@ -169,6 +169,26 @@ void WithHideOnDefaultValue::Paint(juce::Graphics& ioGraphics)
         ioGraphics.fillRect(area);
 }
 
+bool WithHideOnDefaultValue::OnMouseEvent(int inKind, const juce::MouseEvent& /*inEvent*/, int& /*ioParamId*/)
+{
+    // Nothing else repaints a click that leaves the value alone, so the cover
+    // would stay on screen for the whole press, or stay off after it.
+    if (inKind == ISlider::kMouseDown || inKind == ISlider::kMouseUp)
+        RepaintCover();
+    return false;
+}
+
+void WithHideOnDefaultValue::OnFocusChange()
+{
+    RepaintCover();
+}
+
+void WithHideOnDefaultValue::RepaintCover()
+{
+    if (!mHideComponentMode)
+        GetSlider().repaint();
+}
+
 // -- Ghost ---------------------------------------------------------------------------------------
 
 void WithGhost::SetAttributes(const XmlNode& inNode, const std::string& /*inName*/, SShared& ioShared,
