@@ -2,6 +2,7 @@
 // Escape, focus, the window's title bar and close button) and the hover help:
 // the message manager, its popup delay on a stepped clock, the description
 // modes, the text bubble, and widgets deleted while their help shows.
+#include "ALookAndFeel.h"
 #include "WidgetTestSupport.h"
 #include "tests/support/LazyPagesRequest.h"
 #include "tests/support/MessagePopupParts.h"
@@ -1318,6 +1319,12 @@ TEST_F(HoverHelpTest, ATextTooltipOnlyAfterTheMessageManagerReplacesItsTextToolt
 // otherwise the body sits in a pointer margin.
 TEST_F(HoverHelpTest, TheBubbleKeepsItsSizeNextToTheZoomedWidgetAndPaintsItsWholeWindow)
 {
+    // The editor's look, as a plug-in's editor has it.
+    juce::LookAndFeel::setDefaultLookAndFeel(Vorlake::JuceVorlakeLib::ALookAndFeel::GetInstance());
+    struct ToolkitLook
+    {
+        ~ToolkitLook() { juce::LookAndFeel::setDefaultLookAndFeel(nullptr); }
+    } restore;
     for (const bool showThrough : {false, true})
     {
         SCOPED_TRACE(showThrough ? "showing through" : "opaque");
@@ -1363,21 +1370,14 @@ TEST_F(HoverHelpTest, TheBubbleKeepsItsSizeNextToTheZoomedWidgetAndPaintsItsWhol
             bubble->paintEntireComponent(g, false);
         }
         EXPECT_EQ(image.getPixelAt(0, 0).getAlpha(), showThrough ? 0 : 255);
-        const juce::Colour body = bubble->findColour(juce::BubbleComponent::backgroundColourId);
-        EXPECT_EQ(image.getPixelAt(margin + 4, margin + 4).getARGB(), body.getARGB());
+        // The editor's bubble: a white body, the text in black on it.
+        EXPECT_EQ(image.getPixelAt(margin + 4, margin + 4).getARGB(), juce::Colours::white.getARGB());
         int text = 0;
-        const juce::Colour ink = bubble->findColour(juce::TooltipWindow::textColourId);
         for (int y = 0; y < image.getHeight(); ++y)
             for (int x = 0; x < image.getWidth(); ++x)
             {
                 const juce::Colour pixel = image.getPixelAt(x, y);
-                const auto near = [&](juce::Colour inColour) {
-                    return std::abs(pixel.getRed() - inColour.getRed()) +
-                               std::abs(pixel.getGreen() - inColour.getGreen()) +
-                               std::abs(pixel.getBlue() - inColour.getBlue()) <
-                           40;
-                };
-                text += pixel.getAlpha() == 255 && near(ink) && !near(body) ? 1 : 0;
+                text += pixel.getAlpha() == 255 && pixel.getRed() + pixel.getGreen() + pixel.getBlue() < 3 * 80 ? 1 : 0;
             }
         EXPECT_GT(text, 10) << "no text";
         EXPECT_EQ(unzoomed.getWidth(), bubble->getWidth());

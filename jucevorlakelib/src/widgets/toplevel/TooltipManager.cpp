@@ -52,12 +52,6 @@ std::string Join(const std::vector<std::string>& inParts)
 
 Tooltip::Tooltip()
 {
-    // The editor's look (the default while a plug-in is open) fills bubbles
-    // white and writes tooltip text in light grey: in it every help text
-    // would be all but invisible (a help bubble the user cannot read, a
-    // plainly wrong result). The bubble keeps the toolkit's dark body and
-    // white text.
-    setLookAndFeel(&mBubbleLook);
     setAlwaysOnTop(true);
     // The bubble draws without its drop shadow.
     setComponentEffect(nullptr);
@@ -68,7 +62,6 @@ Tooltip::~Tooltip()
 {
     stopTimer();
     mFader.cancelAllAnimations(false);
-    setLookAndFeel(nullptr);
 }
 
 void Tooltip::ShowAt(juce::Component* inComponent, const std::string& inText)
@@ -79,8 +72,6 @@ void Tooltip::ShowAt(juce::Component* inComponent, const std::string& inText)
     text.setFont(juce::Font(kBubbleFontHeight));
     text.setWordWrap(juce::AttributedString::byWord);
     text.setJustification(juce::Justification(juce::Justification::centred));
-    // A layout draws in the colours of its text, not in the graphics' one.
-    text.setColour(findColour(juce::TooltipWindow::textColourId));
     mTextLayout.createLayout(text, kBubbleMaxWidth, kBubbleMaxHeight);
     if (!mWindowChosen)
     {
@@ -148,7 +139,9 @@ void Tooltip::paint(juce::Graphics& ioGraphics)
     }
     // The body fills the window; a pointer has no room outside it.
     const juce::Rectangle<float> body = getLocalBounds().toFloat();
-    ioGraphics.fillAll(findColour(juce::BubbleComponent::backgroundColourId));
+    // Opaque: a see-through fill would leave the window's corners to
+    // whatever the server shows there.
+    ioGraphics.fillAll(findColour(juce::BubbleComponent::backgroundColourId).withAlpha(1.0f));
     getLookAndFeel().drawBubble(ioGraphics, *this, body.getCentre(), body);
     paintContent(ioGraphics, getWidth(), getHeight());
 }

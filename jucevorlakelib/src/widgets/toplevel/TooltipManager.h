@@ -79,7 +79,6 @@ public:
     std::function<bool()> mCanShowThrough = [] { return juce::Desktop::canUseSemiTransparentWindows(); };
 
 private:
-    juce::LookAndFeel_V4 mBubbleLook;
     juce::TextLayout mTextLayout;
     std::string mText;
     double mExpiryTime = 0.0;
