@@ -6,6 +6,7 @@
 #include "widgets/buttons/IButton.h"
 #include "widgets/keyboards/SoftKeyboard.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <regex>
 
@@ -41,6 +42,11 @@ protected:
         keyboardtest::WritePng(mFolder / inName, inWidth, inHeight);
     }
     float Key(int inIndex) { return Value(("Key " + std::to_string(inIndex)).c_str()); }
+    static bool AnyLineHas(const std::vector<std::string>& inLines, const std::string& inText)
+    {
+        return std::any_of(inLines.begin(), inLines.end(),
+                           [&](const std::string& inLine) { return inLine.find(inText) != std::string::npos; });
+    }
     static juce::MouseEvent At(juce::Component& inKey, int inX, int inY, int inDownX, int inDownY)
     {
         return PressedAt(inKey, inX, inY, inDownX, inDownY);
@@ -147,6 +153,48 @@ TEST_F(SoftKeyboardTest, DragGlidesFromKeyToKeyAndReleasesOutside)
     EXPECT_TRUE(edits.empty());
 }
 
+// A start note offset changed while a key is held moves the keys to other
+// parameters; the gesture still ends the note its press started, whether the
+// mouse is released on the key or drags on to another one first.
+TEST_F(SoftKeyboardTest, AHeldNoteEndsAfterTheOffsetMoved)
+{
+    struct Case
+    {
+        const char* mName;
+        bool mDragToKey4;
+        std::vector<std::string> mEdits;
+    };
+    // Key 2 is pressed at offset 0 (parameter Key 2), then the offset goes to 1.
+    const Case cases[] = {
+        {"release on the key", false, {"begin Key 2", "Key 2=0", "end Key 2"}},
+        // Key 4 at offset 1 is parameter Key 5; pressed 90 / 100 down.
+        {"drag on to key 4",
+         true,
+         {"begin Key 2", "Key 2=0", "end Key 2", "begin Key 5", "Key 5=0.897638", "end Key 5", "begin Key 5", "Key 5=0",
+          "end Key 5"}},
+    };
+    std::vector<std::string> edits;
+    JournalEdits(mModel, edits);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        SoftKeyboard& keyboard = BuildKeyboard(7, "nb-keys-handled=\"12\"");
+        IButton& key = *keyboard.GetKey(2);
+        key.mouseDown(At(key, 5, 90, 5, 90));
+        ASSERT_GT(Key(2), 0.0f);
+        sctest::CallSlot<void(int)>(keyboard, "SetStartNoteOffset", 1);
+        ASSERT_EQ(keyboard.GetStartNoteOffset(), 1);
+        edits.clear();
+        // Key 4 stands at x 86, key 2 at 43.
+        if (c.mDragToKey4)
+            key.mouseDrag(At(key, 47, 90, 5, 90));
+        key.mouseUp(At(key, c.mDragToKey4 ? 47 : 5, 90, 5, 90));
+        EXPECT_EQ(edits, c.mEdits);
+        for (int i = 0; i < 12; ++i)
+            EXPECT_EQ(Key(i), 0.0f) << "Key " << i << " still sounds";
+    }
+}
+
 // The keys keep the colour they were built with when the start note offset
 // moves their parameters: on a keyboard without gaps (white keys 20 wide on
 // 80 pixels) black key 1 (x 14..26) lies over white keys 0 and 2, and a drag
@@ -191,8 +239,6 @@ TEST_F(SoftKeyboardTest, KeyboardsThatWouldReadOutOfBoundsAreRefused)
          "SoftKeyboard KB: key 1 has no parameter (index 7 with start note offset 6, 7 parameters bound)"},
         {Xml(7, "nb-keys-handled=\"12\" start-note-offset=\"6\""),
          "SoftKeyboard KB: key 6 has no parameter (index 12 with start note offset 6, 12 parameters bound)"},
-        {std::regex_replace(Xml(7), std::regex("Key 0"), "Key 8"),
-         "SoftKeyboard KB: key 4 has no parameter (id 12 does not exist)"},
         // The older description divides the width by the white keys, and by
         // the white image's width.
         {oneBlackKey + images + "/>", "SoftKeyboard KB: no white key among its 1 keys from note 61"},
@@ -231,24 +277,68 @@ TEST_F(SoftKeyboardTest, KeyboardsThatWouldReadOutOfBoundsAreRefused)
                                          first-midi-note="60"/>)"));
     EXPECT_NE(Error().find("[SmartComponent] Mandatory child KB White Key Template not found"), std::string::npos)
         << Error();
-
-    // At run time an offset that leaves keys without a parameter is refused too.
-    SoftKeyboard& keyboard = BuildKeyboard(7, "nb-keys-handled=\"12\"");
-    sctest::CallSlot<void(int)>(keyboard, "SetStartNoteOffset", 6);
-    EXPECT_EQ(keyboard.GetStartNoteOffset(), 0);
-    sctest::CallSlot<void(int)>(keyboard, "SetStartNoteOffset", 5);
-    EXPECT_EQ(keyboard.GetStartNoteOffset(), 5);
 }
 
+// Keys that have no parameter to play still build, and the others play: keys
+// bound to ids past the model's parameters, and keys that a start note offset
+// moves past the bound block (logged, as is a press on such a key).
+TEST_F(SoftKeyboardTest, KeysWithoutAParameterAreSilentAndTheOthersPlay)
+{
+    // Ids Key 8 .. Key 14: the model ends at Key 11, so keys 4, 5 and 6 are silent.
+    ASSERT_TRUE(Build(std::regex_replace(Xml(7), std::regex("Key 0"), "Key 8"))) << Error();
+    SoftKeyboard& shifted = Get<SoftKeyboard>("KB");
+    std::vector<std::string> edits;
+    JournalEdits(mModel, edits);
+    for (const int silent : {4, 6})
+    {
+        IButton& key = *shifted.GetKey(silent);
+        key.mouseDown(At(key, 5, 50, 5, 50));
+        key.mouseUp(At(key, 5, 50, 5, 50));
+    }
+    EXPECT_TRUE(edits.empty()) << edits.front();
+    IButton& playing = *shifted.GetKey(3);
+    playing.mouseDown(At(playing, 5, 50, 5, 50));
+    EXPECT_GT(Key(11), 0.0f);
+    playing.mouseUp(At(playing, 5, 50, 5, 50));
+
+    sctest::GuiLog log;
+    SoftKeyboard& keyboard = BuildKeyboard(7, "nb-keys-handled=\"12\"");
+    sctest::CallSlot<void(int)>(keyboard, "SetStartNoteOffset", 6);
+    EXPECT_EQ(keyboard.GetStartNoteOffset(), 6);
+    EXPECT_TRUE(AnyLineHas(log.TextsOf("gui"),
+                           "SoftKeyboard KB: key 6 has no parameter (index 12 with start note offset 6, 12 "
+                           "parameters bound)"));
+    IButton& first = *keyboard.GetKey(0);
+    first.mouseDown(At(first, 5, 50, 5, 50));
+    EXPECT_GT(Key(6), 0.0f) << "key 0 plays parameter 6";
+    first.mouseUp(At(first, 5, 50, 5, 50));
+    IButton& last = *keyboard.GetKey(6);
+    last.mouseDown(At(last, 5, 50, 5, 50));
+    EXPECT_TRUE(AnyLineHas(log.TextsOf("gui"), "Cannot find index 12 on the parameter controller list (size:12)"));
+    last.mouseUp(At(last, 5, 50, 5, 50));
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(Key(i), 0.0f) << "Key " << i;
+}
+
+// A key shows its parameter also when the parameter sounded before the
+// keyboard was built (a restored state), not only after it next changes.
 TEST_F(SoftKeyboardTest, PressedKeysPaintTheirActiveLook)
 {
-    SoftKeyboard& keyboard = BuildKeyboard(7);
-    mModel.SetValue(mModel.FindId("Key 1"), 0.7f, true);
-    const juce::Image picture = sctest::Paint(keyboard, "soft_keyboard_pressed");
-    EXPECT_EQ(picture.getPixelAt(30, 30).getARGB(), 0xFFE04040u) << "pressed black key";
-    EXPECT_EQ(picture.getPixelAt(70, 30).getARGB(), 0xFF202020u) << "released black key";
-    EXPECT_EQ(picture.getPixelAt(10, 80).getARGB(), 0xFFF0F0F0u) << "white key";
-    EXPECT_EQ(picture.getPixelAt(30, 80).getAlpha(), 0) << "gap between white keys";
+    for (const bool beforeBuild : {false, true})
+    {
+        SCOPED_TRACE(beforeBuild ? "set before the build" : "set after the build");
+        mModel.SetValue(mModel.FindId("Key 1"), 0.0f, true);
+        if (beforeBuild)
+            mModel.SetValue(mModel.FindId("Key 1"), 0.7f, true);
+        SoftKeyboard& keyboard = BuildKeyboard(7);
+        if (!beforeBuild)
+            mModel.SetValue(mModel.FindId("Key 1"), 0.7f, true);
+        const juce::Image picture = sctest::Paint(keyboard, "soft_keyboard_pressed");
+        EXPECT_EQ(picture.getPixelAt(30, 30).getARGB(), 0xFFE04040u) << "pressed black key";
+        EXPECT_EQ(picture.getPixelAt(70, 30).getARGB(), 0xFF202020u) << "released black key";
+        EXPECT_EQ(picture.getPixelAt(10, 80).getARGB(), 0xFFF0F0F0u) << "white key";
+        EXPECT_EQ(picture.getPixelAt(30, 80).getAlpha(), 0) << "gap between white keys";
+    }
 }
 
 } // namespace

@@ -115,28 +115,26 @@ int SoftKeyboard::CountWhiteKeys() const
     return CountWhiteNotes(mFirstMidiNote, mNumberOfKeys);
 }
 
-IBoundParameterController* SoftKeyboard::KeyController(int inIndex, int inOffset)
+IBoundParameterController* SoftKeyboard::ListController(int inListIndex) const
 {
-    const int listIndex = inOffset + inIndex;
     const auto& entries = GetEntries();
-    if (listIndex < 0 || listIndex >= static_cast<int>(entries.size()))
+    if (inListIndex < 0 || inListIndex >= static_cast<int>(entries.size()))
         return nullptr;
-    return entries[static_cast<std::size_t>(listIndex)].mController.get();
+    return entries[static_cast<std::size_t>(inListIndex)].mController.get();
 }
 
-void SoftKeyboard::CheckKeyParameters(int inOffset) const
+std::string SoftKeyboard::FirstKeyOutsideList(int inOffset) const
 {
-    const auto& entries = GetEntries();
+    const int size = static_cast<int>(GetEntries().size());
     for (int j = 0; j < mNumberOfKeys; ++j)
     {
         const int listIndex = inOffset + j;
-        if (listIndex < 0 || listIndex >= static_cast<int>(entries.size()))
-            KYV_THROW("SoftKeyboard ", getName().toStdString(), ": key ", j, " has no parameter (index ", listIndex,
-                      " with start note offset ", inOffset, ", ", entries.size(), " parameters bound)");
-        if (!entries[static_cast<std::size_t>(listIndex)].mController)
-            KYV_THROW("SoftKeyboard ", getName().toStdString(), ": key ", j, " has no parameter (id ",
-                      entries[static_cast<std::size_t>(listIndex)].mParamId, " does not exist)");
+        if (listIndex < 0 || listIndex >= size)
+            return "SoftKeyboard " + getName().toStdString() + ": key " + std::to_string(j) +
+                   " has no parameter (index " + std::to_string(listIndex) + " with start note offset " +
+                   std::to_string(inOffset) + ", " + std::to_string(size) + " parameters bound)";
     }
+    return {};
 }
 
 void SoftKeyboard::UpdateAfterChildrenLoading()
@@ -144,7 +142,12 @@ void SoftKeyboard::UpdateAfterChildrenLoading()
     SmartComponent::UpdateAfterChildrenLoading();
     const std::string name = getName().toStdString();
     const int whiteCount = CountWhiteKeys();
-    CheckKeyParameters(mStartNoteOffset);
+    // Keys that index past the bound block would read outside the list:
+    // refused when the file loads, so its author sees the error then. A key
+    // bound to an id without a parameter is inside the list: it builds and
+    // plays nothing (its writes and its view skip the missing controller).
+    if (const std::string outside = FirstKeyOutsideList(mStartNoteOffset); !outside.empty())
+        KYV_THROW(outside);
 
     mKeysContainer = std::make_unique<SmartComponent>(name + "_KeysContainer");
     mKeysContainer->setBounds(0, 0, getWidth(), getHeight());
@@ -201,6 +204,9 @@ void SoftKeyboard::UpdateAfterChildrenLoading()
             mKeyButtons[static_cast<std::size_t>(j)]->toFront(false);
     mWhiteTemplate->CloseComponent();
     mBlackTemplate->CloseComponent();
+    // A key whose parameter already sounds (a restored state) would otherwise
+    // be drawn released until that parameter next changes: a note heard with
+    // no key shown down.
     for (int j = 0; j < mNumberOfKeys; ++j)
         ShowKeyState(j);
 }
@@ -227,14 +233,33 @@ int SoftKeyboard::GetVelocity(bool /*inIsBlackKey*/, bool /*inLowerPart*/, float
     return static_cast<int>(PressFraction(inPosition, inHeight) * 127.0f);
 }
 
-void SoftKeyboard::WriteKey(int inIndex, float inValue)
+void SoftKeyboard::WriteParameter(int inListIndex, float inValue)
 {
-    IBoundParameterController* controller = KeyController(inIndex, mStartNoteOffset);
+    if (inListIndex < 0 || inListIndex >= static_cast<int>(GetEntries().size()))
+    {
+        GetParamIdFromIdx(inListIndex); // tells the key has no parameter
+        return;
+    }
+    IBoundParameterController* controller = ListController(inListIndex);
     if (controller == nullptr)
         return;
     controller->BeginEdit();
     controller->SetNormalizedValue(inValue, true);
     controller->EndEdit();
+}
+
+void SoftKeyboard::Sound(SoundingKey& ioGesture, int inKey, float inValue)
+{
+    ioGesture = {inKey, mStartNoteOffset + inKey};
+    WriteParameter(ioGesture.mListIndex, inValue);
+}
+
+void SoftKeyboard::Silence(SoundingKey& ioGesture)
+{
+    if (ioGesture.mKey == -1)
+        return;
+    WriteParameter(ioGesture.mListIndex, 0.0f);
+    ioGesture = {};
 }
 
 void SoftKeyboard::OnMouseDown(SmartComponent* inComponent, const juce::MouseEvent& inEvent)
@@ -245,8 +270,7 @@ void SoftKeyboard::OnMouseDown(SmartComponent* inComponent, const juce::MouseEve
     const int i = it->second;
     const int velocity = GetVelocity(IsBlackKey(i), false, static_cast<float>(inEvent.getMouseDownY()),
                                      static_cast<float>(inComponent->getHeight()));
-    mSoundingKeys[i] = i;
-    WriteKey(i, static_cast<float>(velocity) / 127.0f);
+    Sound(mSoundingKeys[i], i, static_cast<float>(velocity) / 127.0f);
 }
 
 void SoftKeyboard::OnMouseUp(SmartComponent* inComponent, const juce::MouseEvent& /*inEvent*/)
@@ -257,8 +281,7 @@ void SoftKeyboard::OnMouseUp(SmartComponent* inComponent, const juce::MouseEvent
     const auto gesture = mSoundingKeys.find(it->second);
     if (gesture == mSoundingKeys.end())
         return;
-    if (gesture->second != -1)
-        WriteKey(gesture->second, 0.0f);
+    Silence(gesture->second);
     mSoundingKeys.erase(gesture);
 }
 
@@ -286,26 +309,22 @@ void SoftKeyboard::OnMouseDrag(SmartComponent* inComponent, const juce::MouseEve
     const auto gesture = mSoundingKeys.find(it->second);
     if (gesture == mSoundingKeys.end())
         return;
-    if (found != gesture->second && gesture->second != -1)
-    {
-        WriteKey(gesture->second, 0.0f);
-        gesture->second = -1;
-    }
-    if (found != -1 && found != gesture->second)
+    if (found != gesture->second.mKey)
+        Silence(gesture->second);
+    if (found != -1 && found != gesture->second.mKey)
     {
         const IButton* key = mKeyButtons[static_cast<std::size_t>(found)];
         // The event's height in the keys' container over the found key's height.
         const int velocity =
             GetVelocity(IsBlackKey(found), false, static_cast<float>(point.y), static_cast<float>(key->getHeight()));
-        gesture->second = found;
-        WriteKey(found, static_cast<float>(velocity) / 127.0f);
+        Sound(gesture->second, found, static_cast<float>(velocity) / 127.0f);
     }
 }
 
 void SoftKeyboard::ShowKeyState(int inIndex)
 {
     IButton* key = GetKey(inIndex);
-    IBoundParameterController* controller = KeyController(inIndex, mStartNoteOffset);
+    IBoundParameterController* controller = ListController(mStartNoteOffset + inIndex);
     if (key == nullptr || controller == nullptr)
         return;
     const bool on = std::clamp(controller->GetNormalizedValue(), 0.0f, 1.0f) > 0.0f;
@@ -330,16 +349,10 @@ void SoftKeyboard::SetStartNoteOffset(int inOffset)
 {
     if (inOffset == mStartNoteOffset)
         return;
-    // An offset that leaves keys without a parameter is refused, as at build time.
-    try
-    {
-        CheckKeyParameters(inOffset);
-    }
-    catch (const CException& inError)
-    {
-        CLog::Write("gui", kLogError, inError.what());
-        return;
-    }
+    // Keys moved past the bound block play nothing; the others follow the
+    // new offset. The log says which key went silent first.
+    if (const std::string outside = FirstKeyOutsideList(inOffset); !outside.empty())
+        CLog::Write("gui", kLogError, outside);
     mStartNoteOffset = inOffset;
     const bool anyOn = std::any_of(mKeyButtons.begin(), mKeyButtons.end(),
                                    [](const IButton* inKey) { return inKey->GetToggleState(); });

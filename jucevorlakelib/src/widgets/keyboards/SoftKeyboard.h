@@ -35,8 +35,8 @@ public:
     static std::unique_ptr<DeclarativeUI::SmartComponent> Create(DeclarativeUI::UIBuilder& ioBuilder,
                                                                  const XmlNode& inNode, const std::string& inName);
 
-    // Refuses keys that would have no parameter, then clones the keys from
-    // the templates.
+    // Refuses keys that would index past the bound block, then clones the
+    // keys from the templates.
     void UpdateAfterChildrenLoading() override;
     void LayoutChildren() override;
     void ReadExtraAttributes(const XmlNode* inNode, const XmlNode* inStyleNode,
@@ -69,12 +69,28 @@ private:
     bool IsBlackKey(int inIndex) const { return mBlackKeys[static_cast<std::size_t>(inIndex)]; }
     // The key index under a point of the container, black keys first; -1 for none.
     int FindKeyAt(juce::Point<int> inPoint) const;
-    // Writes the parameter of key inIndex (list index offset + key) in one gesture.
-    void WriteKey(int inIndex, float inValue);
-    DeclarativeUI::IBoundParameterController* KeyController(int inIndex, int inOffset);
+    // What one mouse gesture sounds: the key (-1 for none) and the list index
+    // of the parameter its press wrote. The release zeroes that list index,
+    // not the key's current one: a start note offset changed while the key
+    // is held would otherwise zero another parameter and leave the pressed
+    // note sounding for good.
+    struct SoundingKey
+    {
+        int mKey = -1;
+        int mListIndex = -1;
+    };
+    // Writes the parameter of list index inListIndex in one gesture; an index
+    // outside the bound list is logged and writes nothing.
+    void WriteParameter(int inListIndex, float inValue);
+    // Makes inKey the sounding key of the gesture and writes its parameter.
+    void Sound(SoundingKey& ioGesture, int inKey, float inValue);
+    // Zeroes the parameter the gesture wrote, if it sounds, and clears it.
+    void Silence(SoundingKey& ioGesture);
+    DeclarativeUI::IBoundParameterController* ListController(int inListIndex) const;
     void ShowKeyState(int inIndex);
-    // Throws when a key would read a parameter outside the bound list.
-    void CheckKeyParameters(int inOffset) const;
+    // Describes the first key that would index outside the bound list with
+    // start note offset inOffset; empty when every key is inside it.
+    std::string FirstKeyOutsideList(int inOffset) const;
 
     std::unique_ptr<DeclarativeUI::SmartComponent> mKeysContainer;
     std::map<DeclarativeUI::SmartComponent*, int> mKeys;
@@ -84,7 +100,8 @@ private:
     int mStartNoteOffset = 0;
     int mNumberOfKeys;
     bool mStretch = true;
-    std::map<int, int> mSoundingKeys;
+    // Per gesture, keyed by the key it started on.
+    std::map<int, SoundingKey> mSoundingKeys;
 };
 
 class SoftKeyboardWithImages : public SoftKeyboard
