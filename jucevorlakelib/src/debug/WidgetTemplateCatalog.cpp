@@ -16,6 +16,9 @@ namespace Vorlake::JuceVorlakeLib::Debug
 WidgetTemplateCatalog::WidgetTemplateCatalog() = default;
 WidgetTemplateCatalog::~WidgetTemplateCatalog() = default;
 
+// Joined with this system's own separator: a backslash is, on this system, a
+// character of a file name, and the catalog would look in a folder that
+// exists nowhere and list no template at all.
 std::filesystem::path WidgetTemplateCatalog::GetDefaultFolder()
 {
     return std::filesystem::path(Resources::GetInstance()->GetResourcesFolder()) / "gui_xml" /
@@ -128,6 +131,9 @@ WidgetTemplateCatalog::Range WidgetTemplateCatalog::PageRange(int inBlock, int i
     Range range;
     range.mFirst = start + kPageSize * inPage;
     range.mEnd = PageCount(size) == inPage + 1 ? start + size : range.mFirst + kPageSize;
+    // A page at or past the page count (a "next" from the last page) is
+    // empty: its range would run into the next block's tiles, or past the
+    // list after the last block.
     range.mEnd = std::min(range.mEnd, start + size);
     range.mFirst = std::min(range.mFirst, range.mEnd);
     return range;

@@ -8,6 +8,10 @@
 
 namespace
 {
+// The view's grey as painted: its 0xEE background over the opaque fill of the
+// same grey, a level darker after the blend's rounding.
+const juce::Colour kViewGrey(0xFF292929u);
+
 using namespace uibuildertest;
 
 const char* const kDuplicate = R"(<components><knob title="K" x="0" y="0" w="10" h="10"/>
@@ -44,8 +48,7 @@ TEST_F(UIBuilderTest, AFailedGuiWithoutPopupAsksTheAlertAndPaintsTheErrorScreen)
     const juce::Image image = view.createComponentSnapshot(view.getLocalBounds(), true, 1.0f);
     EXPECT_EQ(image.getPixelAt(300, 400), juce::Colour(0xFF000000));
     EXPECT_EQ(image.getPixelAt(200, 300), juce::Colour(0xFFFFFFFF));
-    EXPECT_EQ(image.getPixelAt(50, 50),
-              juce::Colour(0xFF2A2A2A).interpolatedWith(juce::Colours::black, 128.0f / 255.0f));
+    EXPECT_EQ(image.getPixelAt(50, 50), kViewGrey.interpolatedWith(juce::Colours::black, 128.0f / 255.0f));
     int bright = 0;
     for (int y = 225; y < 400; ++y)
         for (int x = 250; x < 600; ++x)
@@ -183,7 +186,7 @@ TEST_F(UIBuilderTest, TheViewBackgroundCoversWhatTheBufferHeld)
         mRoot->paintEntireComponent(g, true);
     }
     for (const juce::Point<int> at : {juce::Point<int>(10, 10), juce::Point<int>(400, 300)})
-        EXPECT_EQ(reused.getPixelAt(at.x, at.y), juce::Colour(0xFF2A2A2A)) << at.toString();
+        EXPECT_EQ(reused.getPixelAt(at.x, at.y), kViewGrey) << at.toString();
 }
 
 // The components node's own looks are the view's: painted over the opaque
@@ -192,7 +195,7 @@ TEST_F(UIBuilderTest, TheViewPaintsTheLooksOfItsComponentsNode)
 {
     ASSERT_TRUE(Build("<components/>")) << Error();
     EXPECT_EQ(mRoot->GetLookColour(SmartComponent::kBackgroundColour, SmartComponent::kNormalLook),
-              juce::Colour(0xFF2A2A2Au));
+              juce::Colour(0xEE2A2A2Au));
     ASSERT_TRUE(Build(R"(<components x="0" y="0" w="200" h="100" bg-color="#FF203040"/>)")) << Error();
     juce::Image image(juce::Image::RGB, 200, 100, false);
     {

@@ -67,9 +67,7 @@ ViewComp::ViewComp(const juce::String& inName)
     // frame clock): while the GUI has one, frames come at the frame rate.
     mRenderContext->SetContinuousRepaintHooks([this] { return mOpenGLBackground.load() != nullptr; },
                                               [this](bool inOn) { SwitchContinuousRepaint(inOn); });
-    // At full alpha, as PaintContent fills: 0xEE over that fill would paint
-    // the view a shade darker than its own grey.
-    SetLookColour(kBackgroundColour, kNormalLook, juce::Colour(0xEE2A2A2Au).withAlpha(1.0f));
+    SetLookColour(kBackgroundColour, kNormalLook, juce::Colour(0xEE2A2A2Au));
     setOpaque(true);
 }
 

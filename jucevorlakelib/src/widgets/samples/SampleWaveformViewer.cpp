@@ -408,11 +408,11 @@ void SampleWaveformViewer::RenderOpenGLContent()
     glDisable(GL_LINE_SMOOTH);
 
     const juce::Colour glowColour = frame.mGlowColour;
-    // The glow's fixed alpha is taken of the colour's own: a glow colour left
-    // unset (transparent) draws no glow, where a fixed alpha on its black
-    // would lay a dark halo around the curve on a light panel.
+    // The glow takes its fixed alpha, but a glow colour left unset
+    // (transparent) draws no glow: a fixed alpha on its black would lay a
+    // dark halo around the curve on a light panel.
     const auto glowAt = [&glowColour](int inAlpha) {
-        return glowColour.withAlpha(static_cast<juce::uint8>(inAlpha * glowColour.getAlpha() / 255));
+        return glowColour.withAlpha(static_cast<juce::uint8>(glowColour.getAlpha() == 0 ? 0 : inAlpha));
     };
     if (lines)
     {
