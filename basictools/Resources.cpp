@@ -190,24 +190,46 @@ bool Resources::InitPaths()
     return true;
 }
 
-void Resources::AddNewResourcesPath(const std::string& inFolder)
+namespace
 {
-    CLog::Write(kCategory, kLogInfo, "AddNewResourcesPath : ", inFolder);
-    EnsureInitialized();
+// Initialises the search list and answers the folder as it is listed (with
+// its separator), or empty for one that is not to be searched: a relative
+// folder would be searched in the host's current directory, where a planted
+// file would replace the module's own resources.
+std::string SearchableFolder(Resources& ioResources, const char* inOperation, const std::string& inFolder)
+{
+    CLog::Write(kCategory, kLogInfo, inOperation, inFolder);
+    ioResources.EnsureInitialized();
     if (inFolder.empty())
-        return;
-    // A relative folder would be searched in the host's current directory,
-    // where a planted file would replace the module's own resources.
+        return {};
     if (!Win32Layer::IsAbsolutePath(inFolder))
     {
         CLog::Write(kCategory, kLogWarning, "[CONF] Relative resources folder ignored: ", inFolder);
-        return;
+        return {};
     }
-    const std::string folder = WithTrailingSeparator(inFolder);
+    return WithTrailingSeparator(inFolder);
+}
+} // namespace
+
+void Resources::AddNewResourcesPath(const std::string& inFolder)
+{
+    const std::string folder = SearchableFolder(*this, "AddNewResourcesPath : ", inFolder);
+    if (folder.empty())
+        return;
     std::lock_guard<std::mutex> lock(mMutex);
     mSearchFolders.remove(folder);
     mSearchFolders.push_front(folder);
     mResourcesFolder = folder;
+}
+
+void Resources::AddSearchFolder(const std::string& inFolder)
+{
+    const std::string folder = SearchableFolder(*this, "AddSearchFolder : ", inFolder);
+    if (folder.empty())
+        return;
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (std::find(mSearchFolders.begin(), mSearchFolders.end(), folder) == mSearchFolders.end())
+        mSearchFolders.push_back(folder);
 }
 
 void Resources::SetResourcesFolder(const std::string& inFolder)

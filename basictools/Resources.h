@@ -32,6 +32,11 @@ public:
     // Makes an absolute folder the current resources folder and the first search
     // folder (an equal entry moves to the front). Empty or relative folders are ignored.
     void AddNewResourcesPath(const std::string& inFolder);
+    // Appends an absolute folder to the search list, read only: it is searched
+    // after the others and never becomes the current (written) folder. An
+    // equal entry already listed keeps its place; empty or relative folders
+    // are ignored.
+    void AddSearchFolder(const std::string& inFolder);
     // Sets the current resources folder (a separator is appended); the search
     // list is unchanged.
     void SetResourcesFolder(const std::string& inFolder);

@@ -182,6 +182,36 @@ TEST(Resources, RegisteredFoldersAreSearchedFirstAndNotRepeated)
     EXPECT_EQ(folder, second.string() + "/");
 }
 
+// A folder given only to read from (a fixture's fonts) is found last and
+// never becomes the folder that the program writes into.
+TEST(Resources, SearchFoldersAreReadLastAndNeverWritten)
+{
+    ResourcesSandbox sandbox("search_only");
+    Resources& resources = sandbox.Get();
+    const fs::path writable = sandbox.mRoot / "writable";
+    const fs::path readOnly = sandbox.mRoot / "read_only";
+    WriteFile(readOnly / "fonts" / "glyphs.ttf");
+    WriteFile(readOnly / "gui.xml");
+    WriteFile(writable / "gui.xml");
+
+    resources.AddNewResourcesPath(writable.string());
+    resources.AddSearchFolder(readOnly.string());
+    resources.AddSearchFolder(readOnly.string() + "/");
+    resources.AddSearchFolder("relative/fonts");
+    resources.AddSearchFolder("");
+    EXPECT_EQ(resources.GetResourcesFolder(), writable.string() + "/");
+    const auto folders = resources.GetSearchFolders();
+    EXPECT_EQ(folders.back(), readOnly.string() + "/");
+    EXPECT_EQ(std::count(folders.begin(), folders.end(), readOnly.string() + "/"), 1);
+    EXPECT_EQ(std::count(folders.begin(), folders.end(), "relative/fonts/"), 0);
+
+    std::string folder;
+    ASSERT_TRUE(resources.FindFile("fonts/glyphs.ttf", folder, true));
+    EXPECT_EQ(folder, readOnly.string() + "/");
+    ASSERT_TRUE(resources.FindFile("gui.xml", folder, true));
+    EXPECT_EQ(folder, writable.string() + "/");
+}
+
 TEST(Resources, MissingProgramDataFolderLeavesOnlyModuleFolders)
 {
     ResourcesSandbox sandbox("no_programdata", false);

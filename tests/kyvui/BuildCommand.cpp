@@ -341,6 +341,7 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
     std::string samplesRoot;
     // The preset database whose filter controllers the filter widgets link to.
     std::string browserDatabase;
+    bool resourcesGiven = false;
     while (ioArguments.More())
     {
         const std::string option = ioArguments.Next();
@@ -422,9 +423,17 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
         else if (option == "--samples-root")
             samplesRoot = ioArguments.Next();
         else if (option == "--resources")
+        {
             // A further resources folder, searched after the GUI file's own
-            // (fonts, images): fixtures use the product's glyph font from it.
+            // (fonts, images), and the one the built actions write under, as
+            // the product's resources folder is for the editor.
             Vorlake::Resources::GetInstance()->AddNewResourcesPath(ioArguments.Next());
+            resourcesGiven = true;
+        }
+        // A folder only read from (a fixture takes the product's glyph font
+        // from it), searched last: nothing is ever written there.
+        else if (option == "--search-resources")
+            Vorlake::Resources::GetInstance()->AddSearchFolder(ioArguments.Next());
         else if (option == "--resolution")
             resolution = ioArguments.Next();
         else if (option == "--display-scale")
@@ -558,8 +567,7 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
         bool HasVoiceConvertor() override { return true; }
         Oskelund::KyvPresetConvertor mVoices;
     };
-    // A GUI file with a browser page needs a browser controller: without
-    // --browser-db an empty database in a scratch folder of this run serves.
+    // A scratch folder of this run, made when first needed and removed with it.
     struct ScratchFolder
     {
         ~ScratchFolder()
@@ -568,15 +576,34 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
             if (!mPath.empty())
                 std::filesystem::remove_all(mPath, ignored);
         }
+        const std::filesystem::path& Get(const char* inPurpose)
+        {
+            if (mPath.empty())
+            {
+                std::string pattern = (std::filesystem::temp_directory_path() / "kyvui-XXXXXX").string();
+                if (::mkdtemp(pattern.data()) == nullptr)
+                    throw std::runtime_error(std::string("kyvui: no scratch folder for ") + inPurpose);
+                mPath = pattern;
+            }
+            return mPath;
+        }
         std::filesystem::path mPath;
     } scratch;
+    // Without --resources the actions that write under the resources folder
+    // (the local preset manager's folders) write into the scratch folder:
+    // with none at all they would write relative to the current directory,
+    // that is into whatever tree the probe was started from.
+    if (!resourcesGiven)
+    {
+        const std::filesystem::path written = scratch.Get("the written resources") / "resources";
+        std::filesystem::create_directories(written);
+        Vorlake::Resources::GetInstance()->SetResourcesFolder(written.string());
+    }
+    // A GUI file with a browser page needs a browser controller: without
+    // --browser-db an empty database in a scratch folder of this run serves.
     if (browserDatabase.empty() && GuiHasBrowserPage(guiPath))
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kyvui-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("kyvui: no scratch folder for the preset database");
-        scratch.mPath = pattern;
-        browserDatabase = (scratch.mPath / "db.db3").string();
+        browserDatabase = (scratch.Get("the preset database") / "db.db3").string();
         attachBrowser = true;
     }
     std::unique_ptr<ProbePresetManager> presetManager;

@@ -9,13 +9,16 @@
 //   kyvui eval --value KIND=V --as TARGET
 //   kyvui colour TEXT [--const NAME=ARGB]...
 //   kyvui build GUI.xml [--desc DESC.xml] [--call 'C.Slot(a)']... [--dump-tree J] [--png P] [--resize WxH]
-//               [--flags F] [--slot N] [--resources DIR] [--resolution R] [--display-scale S] [--stored-skin NAME]
+//               [--flags F] [--slot N] [--resources DIR] [--search-resources DIR] [--resolution R]
+//               [--display-scale S] [--stored-skin NAME]
 //               [--trace-signals] [--set-data PARAM=HEX]... [--samples-root DIR] [--browser-db DB]
 //               (--browser-db: the filter lists named like the preset browser's link to the
 //               filter controllers of a browser over that preset database, and the toolbar
 //               browser's preset manager holding that browser controller)
 //               (--desc: by default the instrument description NAME.xml beside a GUI file
 //               NAME_gui.xml, when there is one, so that the product's editor builds as it is)
+//               (--resources: searched first and written under; --search-resources: searched
+//               last, never written; without --resources a scratch folder of the run is written)
 //   kyvui hash TAG... | kyvui tags
 //   kyvui attrs CLASS [--only NAME...]   (CLASS: smartcomponent, drawable)
 // constants: --string N=V, --double N=V, --colour N=V (any number, in order).

@@ -79,7 +79,6 @@ class ComboboxTest : public WidgetBuildTest
 protected:
     ComboboxTest()
     {
-        Vorlake::Resources::GetInstance()->AddNewResourcesPath(KYV_RESOURCES_DIR);
         mModel.Add({"Wave", "Wave", {"Saw", "Square", "Sine"}, 0.0f, 0.0f});
         mModel.Add({"Six", "Six", {"i0", "i1", "i2", "i3", "i4", "i5"}, 0.0f, 0.0f});
         mModel.Add({"Sync", "Sync", {"Off", "On"}, 0.0f, 0.0f});

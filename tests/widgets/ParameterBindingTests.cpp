@@ -37,7 +37,6 @@ class ParameterBindingTest : public WidgetBuildTest
 protected:
     ParameterBindingTest()
     {
-        Vorlake::Resources::GetInstance()->AddNewResourcesPath(KYV_RESOURCES_DIR);
         mModel.Add({"Cont", "Cont", {}, 0.5f, 0.25f});
         mModel.Add({"Second", "Second", {}, 0.5f, 0.75f});
         mModel.Add({"Sync", "Sync", {"Off", "On"}, 0.0f, 0.0f});

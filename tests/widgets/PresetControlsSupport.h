@@ -131,12 +131,7 @@ inline const std::string kPopups = R"(
 class PresetControlsTest : public SharedFolderSandbox, public WidgetBuildTest
 {
 protected:
-    PresetControlsTest()
-    {
-        // The icon font of the menus' glyphs.
-        Vorlake::Resources::GetInstance()->AddNewResourcesPath(KYV_RESOURCES_DIR);
-        mLog.SetCategoryLevel("gui");
-    }
+    PresetControlsTest() { mLog.SetCategoryLevel("gui"); }
     ~PresetControlsTest() override { SetPopupMenuProvider(nullptr); }
 
     // Builds a GUI file with the popups, these components and these actions.

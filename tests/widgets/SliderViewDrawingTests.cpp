@@ -24,8 +24,6 @@ class SliderViewDrawingTest : public WidgetBuildTest
 protected:
     SliderViewDrawingTest()
     {
-        // The glyph font of the icons and arrows.
-        Vorlake::Resources::GetInstance()->AddNewResourcesPath(KYV_RESOURCES_DIR);
         mModel.Add({"Cont", "Cont", {}, 0.0f, 0.0f});
         mModel.Add({"Other", "Other", {}, 0.0f, 0.0f});
     }
@@ -299,6 +297,42 @@ TEST_F(SliderViewDrawingTest, SoftKnobAttributesReachTheTable)
     const AttributeAccessor* position = table.Find("ring-drop-shadow-position");
     EXPECT_EQ(static_cast<int>(position->mParser("background", "K")), 2);
     EXPECT_THROW(position->mParser("middle", "K"), std::exception);
+}
+
+// The two fonts are loaded when the knob is built, whatever the display
+// flags: a flag the attribute table turns on later draws the same pixels as
+// one set in the GUI file, and a font that cannot be loaded fails the build.
+TEST_F(SliderViewDrawingTest, SoftKnobFontsAreLoadedWhateverTheDisplayFlags)
+{
+    const auto red = [](const juce::Image& inImage) {
+        return sctest::CountPixels(
+            inImage, [](juce::Colour c) { return c.getRed() > 200 && c.getGreen() < 60 && c.getBlue() < 60; });
+    };
+    struct Case
+    {
+        const char* mFlag;
+        const char* mAttributes;
+    };
+    for (const Case& c :
+         {Case{"center-value-display-as-icon", R"(center-value-color="FFFFFFFF" center-value-icon-color="FFFF0000")"},
+          Case{"center-text-display", "center-text=\"\xEE\xA4\x93\" center-text-color=\"FFFF0000\""}})
+    {
+        SCOPED_TRACE(c.mFlag);
+        const juce::Image expected = sctest::Paint(Knob(std::string(c.mAttributes) + " " + c.mFlag + "=\"1\"", 0.5f),
+                                                   std::string("knob_font_") + c.mFlag + "_in_file");
+        ASSERT_GT(red(expected), 30) << "no glyph drawn";
+        SoftKnob& knob = Knob(c.mAttributes, 0.5f);
+        knob.GetAttributes().Find(c.mFlag)->mSetter(knob, AttributeValue(true));
+        const juce::Image later = sctest::Paint(knob, std::string("knob_font_") + c.mFlag + "_later");
+        int differing = 0;
+        for (int y = 0; y < later.getHeight(); ++y)
+            for (int x = 0; x < later.getWidth(); ++x)
+                differing += later.getPixelAt(x, y) != expected.getPixelAt(x, y) ? 1 : 0;
+        EXPECT_EQ(differing, 0) << "the glyph is drawn in another font";
+    }
+
+    EXPECT_FALSE(Build(R"(<softknob title="K" )" + kKnob + R"( center-text-font="Missing.ttf"/>)"));
+    EXPECT_NE(Error().find("Font Missing.ttf not existing on folder fonts/"), std::string::npos) << Error();
 }
 
 // -- Soft bar ------------------------------------------------------------------------------------

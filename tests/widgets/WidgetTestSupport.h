@@ -150,8 +150,11 @@ protected:
     {
         RegisterControlWidgets();
         fs::create_directories(mFolder);
-        // Images named in the GUI files are found beside them.
+        // Images named in the GUI files are found beside them, in the folder
+        // searched first and written into. The product's resources are only
+        // read, last: they give the glyph font that every soft knob loads.
         Vorlake::Resources::GetInstance()->AddNewResourcesPath(mFolder.string() + "/");
+        Vorlake::Resources::GetInstance()->AddSearchFolder(KYV_RESOURCES_DIR);
     }
     ~WidgetBuildTest() override
     {

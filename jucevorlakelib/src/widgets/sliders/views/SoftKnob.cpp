@@ -137,8 +137,10 @@ void SoftKnob::SetViewAttributes(const XmlNode& inNode, SShared& ioShared)
     mCenterValueIconColour = r.Colour("center-value-icon-color", mCenterValueIconColour);
     mCenterValueIconSize = r.Float("center-value-icon-size", mCenterValueIconSize);
     mCenterValueIconPosition = r.Float("center-value-icon-position", mCenterValueIconPosition);
-    if (mCenterValueDisplayAsIcon)
-        mIconFont = AFont::GetInstance()->GetFont("Vorlake.ttf");
+    // Both fonts are loaded whatever the display flags: a flag the attribute
+    // table turns on later draws in them, and a font that cannot be loaded is
+    // reported when the GUI is built.
+    mIconFont = AFont::GetInstance()->GetFont("Vorlake.ttf");
     mCenterTextDisplay = r.Bool("center-text-display", mCenterTextDisplay);
     mCenterText = r.Text("center-text", mCenterText);
     mCenterTextDisplayValue = r.Bool("center-text-display-value", mCenterTextDisplayValue);
@@ -147,9 +149,7 @@ void SoftKnob::SetViewAttributes(const XmlNode& inNode, SShared& ioShared)
     mCenterTextAutoRotate = r.Bool("center-text-auto-rotate", mCenterTextAutoRotate);
     mCenterTextSize = r.Float("center-text-size", mCenterTextSize);
     mCenterTextColour = r.Colour("center-text-color", mCenterTextColour);
-    const std::string font = r.Text("center-text-font", "Vorlake.ttf");
-    if (mCenterTextDisplay)
-        mCenterTextFont = AFont::GetInstance()->GetFont(font);
+    mCenterTextFont = AFont::GetInstance()->GetFont(r.Text("center-text-font", "Vorlake.ttf"));
 
     // The three outline families; the extra one takes the outer one's start
     // colour when it has none of its own.
