@@ -1351,6 +1351,106 @@ void writeText(const std::string& path, const std::string& text)
     writeWholeFile(path, std::vector<char>(text.begin(), text.end()));
 }
 
+// The modifier flag a host sets on a key event for the Control key.
+constexpr int16 kHostControlKey = 1 << 3;
+
+std::string sizeText(const ViewRect& size)
+{
+    return std::to_string(size.getWidth()) + "x" + std::to_string(size.getHeight());
+}
+
+bool sameSize(const ViewRect& a, const ViewRect& b)
+{
+    return a.getWidth() == b.getWidth() && a.getHeight() == b.getHeight();
+}
+
+long sizeArea(const ViewRect& size)
+{
+    return long(size.getWidth()) * long(size.getHeight());
+}
+
+ViewRect editorSize(IPlugView& view)
+{
+    ViewRect size;
+    if (view.getSize(&size) != kResultOk || size.getWidth() <= 0 || size.getHeight() <= 0)
+        throw HostError("The plug-in's editor reports no size");
+    return size;
+}
+
+// One press of the editor's zoom in (Ctrl+"+") or out (Ctrl+"-") key, passed
+// on as a host passes a key its window did not get; the editor asks the
+// frame for its new size while it handles the key.
+ViewRect pressZoomKey(IPlugView& view, RunLoop& loop, bool zoomIn)
+{
+    view.onKeyDown(zoomIn ? '+' : '-', 0, kHostControlKey);
+    drainEditorWork(loop);
+    return editorSize(view);
+}
+
+// Sizes the host's window to the editor's size where the editor's requests
+// left it elsewhere, as a host that reads getSize after a change does.
+void fitWindowToEditor(Display* display, Window window, IPlugView& view)
+{
+    const ViewRect size = editorSize(view);
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, window, &attributes) != 0 && attributes.width == size.getWidth() &&
+        attributes.height == size.getHeight())
+        return;
+    XResizeWindow(display, window, unsigned(size.getWidth()), unsigned(size.getHeight()));
+    XSync(display, False);
+    ViewRect given = size;
+    view.onSize(&given);
+}
+
+// As a user zooms an editor in a host: with the editor's own zoom keys, one
+// step at a time, until it has the asked size. The sizes are the editor's:
+// one it does not offer fails, naming those it does, rather than leaving the
+// editor at another size than the one asked for.
+void zoomEditorTo(IPlugView& view, RunLoop& loop, const ViewRect& wanted, int percent)
+{
+    // A bound on the steps, should an editor never stop changing size.
+    constexpr int kMaxSteps = 64;
+    ViewRect now = editorSize(view);
+    const bool zoomIn = sizeArea(wanted) > sizeArea(now);
+    for (int step = 0; step < kMaxSteps && !sameSize(now, wanted); ++step)
+    {
+        const ViewRect next = pressZoomKey(view, loop, zoomIn);
+        if (sameSize(next, now))
+            break;
+        now = next;
+        if (zoomIn ? sizeArea(now) > sizeArea(wanted) : sizeArea(now) < sizeArea(wanted))
+            break;
+    }
+    if (sameSize(now, wanted))
+        return;
+    // The editor's sizes, smallest first: all the way out, then all the way in.
+    for (int step = 0; step < kMaxSteps; ++step)
+    {
+        const ViewRect next = pressZoomKey(view, loop, false);
+        if (sameSize(next, now))
+            break;
+        now = next;
+    }
+    std::vector<ViewRect> offered{now};
+    for (int step = 0; step < kMaxSteps; ++step)
+    {
+        const ViewRect next = pressZoomKey(view, loop, true);
+        if (sameSize(next, offered.back()))
+            break;
+        offered.push_back(next);
+    }
+    const auto distance = [&](const ViewRect& size) { return std::labs(sizeArea(size) - sizeArea(wanted)); };
+    const ViewRect nearest =
+        *std::min_element(offered.begin(), offered.end(),
+                          [&](const ViewRect& a, const ViewRect& b) { return distance(a) < distance(b); });
+    std::string sizes;
+    for (const ViewRect& size : offered)
+        sizes += (sizes.empty() ? "" : ", ") + sizeText(size);
+    // Not a mistake of the command line's form: the plug-in's own sizes decide.
+    throw HostError("The editor's zoom does not reach " + std::to_string(percent) + "% of its opening size (" +
+                    sizeText(wanted) + "): it offers " + sizes + " (nearest " + sizeText(nearest) + ")");
+}
+
 } // namespace
 
 struct EditorInputPlayer::Impl
@@ -1878,6 +1978,7 @@ int snapshot(const std::string& plugin, const std::vector<std::string>& args, st
     std::vector<unsigned char> pixels;
     bool openGL = false;
     std::string editLog;
+    ViewRect zoomed(0, 0, 0, 0);
     for (int cycle = 0; cycle < cycles; ++cycle)
     {
         IPtr<IPlugView> view = owned(instance.controller()->createView(Vst::ViewType::kEditor));
@@ -1894,16 +1995,12 @@ int snapshot(const std::string& plugin, const std::vector<std::string>& args, st
             view->onSize(&wanted);
             rect = wanted;
         }
-        else if (percent > 0)
+        else if (percent > 0 && zoomed.getWidth() == 0)
         {
-            // As a host zooms an editor: the opening size scaled, then
-            // whatever size the editor settles on.
-            ViewRect wanted(0, 0, int(std::lround(rect.getWidth() * percent / 100.0)),
-                            int(std::lround(rect.getHeight() * percent / 100.0)));
-            view->checkSizeConstraint(&wanted);
-            view->onSize(&wanted);
-            if (view->getSize(&rect) != kResultOk || rect.getWidth() <= 0 || rect.getHeight() <= 0)
-                throw HostError("The plug-in's editor reports no size at " + std::to_string(percent) + "%");
+            // The size asked for: the first opening size scaled. An editor
+            // opened again may already be at it (it keeps a chosen size).
+            zoomed = ViewRect(0, 0, int(std::lround(rect.getWidth() * percent / 100.0)),
+                              int(std::lround(rect.getHeight() * percent / 100.0)));
         }
         Display* x = display.get();
         const Window window = XCreateSimpleWindow(x, DefaultRootWindow(x), windowX, windowY, unsigned(rect.getWidth()),
@@ -1919,6 +2016,14 @@ int snapshot(const std::string& plugin, const std::vector<std::string>& args, st
             view->setFrame(nullptr);
             XDestroyWindow(x, window);
             throw HostError("The plug-in's editor refused the X window");
+        }
+        if (percent > 0)
+        {
+            // Zoomed as a user zooms: in the open editor, which resizes the
+            // window through the frame.
+            zoomEditorTo(*view, instance.runLoop(), zoomed, percent);
+            fitWindowToEditor(x, window, *view);
+            rect = editorSize(*view);
         }
         if (cycle + 1 == cycles)
         {

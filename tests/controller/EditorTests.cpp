@@ -96,6 +96,10 @@ using Vorlake::JuceVorlakeLib::DeclarativeUI::IViewControlled;
 namespace
 {
 
+// The modifier flags of a host's key events.
+constexpr Steinberg::int16 kHostShift = 1 << 0;
+constexpr Steinberg::int16 kHostCtrl = 1 << 3;
+
 class EditorController : public Vorlake::KYV::KYVController
 {
 public:
@@ -1205,8 +1209,6 @@ TEST_F(EditorTest, InAPluginHostTheUndoKeysStayTheHostsWhateverTheHistoryHolds)
     UndoSystem& history = mController->GetUndoSystem();
     ASSERT_TRUE(history.CanUndo());
 
-    constexpr Steinberg::int16 kHostShift = 1 << 0;
-    constexpr Steinberg::int16 kHostCtrl = 1 << 3;
     const juce::ModifierKeys ctrl(juce::ModifierKeys::ctrlModifier);
     const juce::ModifierKeys ctrlShift(juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier);
     EXPECT_FALSE(view->keyPressed(juce::KeyPress('z', ctrl, 0)));
@@ -1393,10 +1395,9 @@ TEST_F(StandaloneEditorTest, NotesTheHostPassesOnEndOnTheHostsKeyUp)
         BaseParameter* param = mController->FindParamInSlot(*first + static_cast<std::uint32_t>(inNote));
         return param != nullptr ? param->GetValue()->GetFloat() : -1.0f;
     };
-    constexpr Steinberg::int16 kShift = 1;
     EXPECT_EQ(view->onKeyDown('a', 0, 0), kResultTrue);
     EXPECT_EQ(view->onKeyDown('s', 0, 0), kResultTrue);
-    EXPECT_EQ(view->onKeyDown('g', 0, kShift), kResultTrue);
+    EXPECT_EQ(view->onKeyDown('g', 0, kHostShift), kResultTrue);
     EXPECT_FLOAT_EQ(level(48), ComputerKeyboard::kNoteOnValue);
     EXPECT_FLOAT_EQ(level(50), ComputerKeyboard::kNoteOnValue);
     EXPECT_FLOAT_EQ(level(55), ComputerKeyboard::kNoteOnValue);
@@ -1404,7 +1405,7 @@ TEST_F(StandaloneEditorTest, NotesTheHostPassesOnEndOnTheHostsKeyUp)
     EXPECT_FLOAT_EQ(level(48), 0.0f);
     EXPECT_FLOAT_EQ(level(50), ComputerKeyboard::kNoteOnValue);
     view->onKeyUp('s', 0, 0);
-    view->onKeyUp('g', 0, kShift);
+    view->onKeyUp('g', 0, kHostShift);
     EXPECT_FLOAT_EQ(level(50), 0.0f);
     EXPECT_FLOAT_EQ(level(55), 0.0f);
 }
@@ -3450,15 +3451,10 @@ TEST_F(EditorTest, AChosenSizeComesBackWhenTheEditorIsBuiltAgain)
         int mHeight;
     };
     const std::vector<Case> cases = {
-        {"host zoom",
-         [](IPlugView& ioView) {
-             ViewRect wanted(0, 0, 1200, 900);
-             ioView.onSize(&wanted);
-         },
-         "150%", 1200, 900},
-        {"zoom in", [this](IPlugView&) { mController->GetUIBuilder()->SelectNextResolution(); }, "200%", 1600, 1200},
-        {"resize corner", [this](IPlugView&) { mController->GetUIBuilder()->SetResolution("125%"); }, "125%", 1000,
-         750},
+        {"zoom key", [](IPlugView& ioView) { ioView.onKeyDown('+', 0, kHostCtrl); }, "125%", 1000, 750},
+        {"zoom in", [this](IPlugView&) { mController->GetUIBuilder()->SelectNextResolution(); }, "150%", 1200, 900},
+        {"resize corner", [this](IPlugView&) { mController->GetUIBuilder()->SetResolution("200%"); }, "200%", 1600,
+         1200},
     };
     for (const Case& c : cases)
     {
@@ -3496,6 +3492,82 @@ TEST_F(EditorTest, AChosenSizeComesBackWhenTheEditorIsBuiltAgain)
             }
         }
     }
+}
+
+// A host's onSize, even to one of the GUI's sizes, sizes the view (the root
+// follows it) but selects no resolution, and checkSizeConstraint answers the
+// root's size whatever is asked. The editor's zoom keys change the
+// resolution, and the host is asked to follow.
+TEST_F(EditorTest, AHostsSizeLeavesTheEditorsResolutionAlone)
+{
+    IPtr<IPlugView> view = Open();
+    ASSERT_TRUE(view);
+    auto* base = dynamic_cast<JucedBaseView*>(view.get());
+    ASSERT_NE(base, nullptr);
+    auto* builder = mController->GetUIBuilder();
+    const std::string opened = builder->GetShared().mCurrentResolution;
+    ViewRect size;
+    ASSERT_EQ(view->getSize(&size), kResultOk);
+    ASSERT_EQ(size.getWidth(), 800);
+    ASSERT_EQ(size.getHeight(), 600);
+    for (const auto& [width, height] : {std::pair{1200, 900}, {1600, 1200}, {1000, 750}, {640, 480}})
+    {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        ViewRect hosts(0, 0, width, height);
+        EXPECT_EQ(view->onSize(&hosts), kResultOk);
+        EXPECT_EQ(base->getWidth(), width);
+        EXPECT_EQ(base->getHeight(), height);
+        EXPECT_EQ(builder->GetShared().mCurrentResolution, opened);
+        EXPECT_EQ(mController->GetChosenResolution(), "");
+        ASSERT_EQ(view->getSize(&size), kResultOk);
+        EXPECT_EQ(size.getWidth(), width);
+        EXPECT_EQ(size.getHeight(), height);
+    }
+    EXPECT_EQ(view->onSize(nullptr), kResultOk);
+    EXPECT_EQ(view->checkSizeConstraint(nullptr), kResultFalse);
+    struct Case
+    {
+        const char* mResolution;
+        ViewRect mAsked;
+        ViewRect mAnswer;
+    };
+    for (const Case& c : {Case{"100%", ViewRect(10, 20, 1610, 1220), ViewRect(10, 20, 810, 620)},
+                          Case{"100%", ViewRect(0, 0, 1200, 900), ViewRect(0, 0, 800, 600)},
+                          Case{"100%", ViewRect(5, 5, 5, 5), ViewRect(5, 5, 805, 605)},
+                          Case{"150%", ViewRect(0, 0, 1600, 1200), ViewRect(0, 0, 1200, 900)},
+                          Case{"150%", ViewRect(0, 0, 800, 600), ViewRect(0, 0, 1200, 900)}})
+    {
+        SCOPED_TRACE(std::string(c.mResolution) + " asked " + std::to_string(c.mAsked.getWidth()));
+        builder->SetResolution(c.mResolution);
+        ViewRect asked = c.mAsked;
+        ASSERT_EQ(view->checkSizeConstraint(&asked), kResultOk);
+        EXPECT_EQ(asked.left, c.mAnswer.left);
+        EXPECT_EQ(asked.top, c.mAnswer.top);
+        EXPECT_EQ(asked.right, c.mAnswer.right);
+        EXPECT_EQ(asked.bottom, c.mAnswer.bottom);
+        EXPECT_EQ(builder->GetShared().mCurrentResolution, c.mResolution);
+    }
+
+    // The zoom keys, as a host passes them on: the frame is asked for each
+    // new size, and its onSize with it keeps the zoomed resolution.
+    builder->SetResolution("100%");
+    IPtr<RecordingFrame> frame = owned(new RecordingFrame());
+    ASSERT_EQ(view->setFrame(frame), kResultOk);
+    for (const auto& [key, modifiers, resolution, width] : {std::tuple{char16('+'), kHostCtrl, "125%", 1000},
+                                                            {char16('='), kHostCtrl | kHostShift, "150%", 1200},
+                                                            {char16('-'), kHostCtrl, "125%", 1000}})
+    {
+        SCOPED_TRACE(resolution);
+        frame->mResizes.clear();
+        EXPECT_EQ(view->onKeyDown(key, 0, int16(modifiers)), kResultTrue);
+        EXPECT_EQ(builder->GetShared().mCurrentResolution, resolution);
+        ASSERT_FALSE(frame->mResizes.empty()) << "the host was never asked for the new size";
+        EXPECT_EQ(frame->mResizes.back().getWidth(), width);
+        ASSERT_EQ(view->getSize(&size), kResultOk);
+        EXPECT_EQ(size.getWidth(), width);
+        EXPECT_EQ(base->getWidth(), width);
+    }
+    view->setFrame(nullptr);
 }
 
 // The desktop's displays replaced for one test and put back at its end

@@ -477,7 +477,8 @@ TEST_F(SnapshotTest, BadRequestsFailWithAClearMessage)
     for (const Case& c :
          {Case{{"--script", "param Nope=0.5"}, 1, "The plug-in has no parameter \"Nope\""},
           Case{{"--script", "jump 3"}, 1, "unknown script event \"jump 3\""},
-          Case{{"--script", "click 3"}, 1, "needs X,Y"}, Case{{"--script", "drag 3,4"}, 1, "needs X,Y X,Y"},
+          Case{{"--script", "click 3"}, 1, "needs X,Y"},
+          Case{{"--script", "drag 3,4"}, 1, "needs X,Y X,Y"},
           Case{{"--script", "choose 3,4 5,-6"}, 1, "needs X,Y X,Y"},
           Case{{"--script", "rightchoose 3,4"}, 1, "needs X,Y X,Y"},
           Case{{"--script", "note 128"}, 1, "needs PITCH[:VELOCITY]"},
@@ -489,8 +490,13 @@ TEST_F(SnapshotTest, BadRequestsFailWithAClearMessage)
           Case{{"--script", "key hyper+a"}, 1, "needs a key such as Escape"},
           Case{{"--script", "sync 100"}, 1, "script event \"sync 100\" takes no argument"},
           Case{{"--script", "read Nope"}, 1, "The plug-in has no parameter \"Nope\""},
-          Case{{"--script", "param Master Volume=2"}, 1, "normalised"}, Case{{"--size", "12"}, 2, "--size expects WxH"},
+          Case{{"--script", "param Master Volume=2"}, 1, "normalised"},
+          Case{{"--size", "12"}, 2, "--size expects WxH"},
           Case{{"--resolution", "200"}, 2, "--resolution expects a percentage"},
+          Case{{"--resolution", "130%"},
+               1,
+               "The editor's zoom does not reach 130% of its opening size (1040x780): it offers 800x600, 1000x750, "
+               "1200x900, 1600x1200 (nearest 1000x750)"},
           Case{{"--resolution", "200%", "--size", "10x10"}, 2, "cannot be combined"}})
     {
         const hosttest::RunResult run = Shoot(png, c.mOptions);

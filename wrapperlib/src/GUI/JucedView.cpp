@@ -711,21 +711,12 @@ Steinberg::tresult PLUGIN_API JucedBaseView::onSize(Steinberg::ViewRect* inNewSi
 {
     if (inNewSize == nullptr)
         return Steinberg::kResultOk;
-    // A host zoom to one of the GUI's sizes selects that resolution: the
-    // content follows and the root tells the host its size again.
-    if (JuceVorlakeLib::DeclarativeUI::UIBuilder* builder = GetBuilder(); builder != nullptr && mRoot != nullptr)
-    {
-        const auto& shared = builder->GetShared();
-        for (const auto& resolution : shared.mResolutions)
-            if (resolution.mWidth == inNewSize->getWidth() && resolution.mHeight == inNewSize->getHeight())
-            {
-                if (resolution.mName != shared.mCurrentResolution)
-                    builder->SetResolution(resolution.mName);
-                break;
-            }
-    }
     rect = *inNewSize;
     setSize(inNewSize->getWidth(), inNewSize->getHeight());
+    // The native window takes the bounds again even when the size did not
+    // change: the host may have resized it under the toolkit.
+    if (juce::ComponentPeer* peer = getPeer(); peer != nullptr && isOnDesktop())
+        peer->setBounds((getBounds().toFloat() * getDesktopScaleFactor()).toNearestInt(), false);
     return Steinberg::kResultOk;
 }
 
@@ -782,30 +773,8 @@ Steinberg::tresult PLUGIN_API JucedBaseView::checkSizeConstraint(Steinberg::View
 {
     if (ioRect == nullptr || mRoot == nullptr)
         return Steinberg::kResultFalse;
-    int width = mRoot->getWidth();
-    int height = mRoot->getHeight();
-    // The editor resizes in the GUI's steps: the largest size inside the
-    // asked rectangle, else the smallest. Answering the current size only
-    // left a host that zooms its plug-in windows no way to reach the GUI's
-    // other sizes; onSize then selects the size the host settled on.
-    if (JuceVorlakeLib::DeclarativeUI::UIBuilder* builder = GetBuilder(); builder != nullptr)
-    {
-        const auto& list = builder->GetShared().mResolutions;
-        if (!list.empty())
-        {
-            width = list.front().mWidth;
-            height = list.front().mHeight;
-            for (const auto& resolution : list)
-                if (resolution.mWidth <= ioRect->getWidth() && resolution.mHeight <= ioRect->getHeight() &&
-                    resolution.mWidth * resolution.mHeight >= width * height)
-                {
-                    width = resolution.mWidth;
-                    height = resolution.mHeight;
-                }
-        }
-    }
-    ioRect->right = ioRect->left + width;
-    ioRect->bottom = ioRect->top + height;
+    ioRect->right = ioRect->left + mRoot->getWidth();
+    ioRect->bottom = ioRect->top + mRoot->getHeight();
     return Steinberg::kResultOk;
 }
 
