@@ -250,9 +250,7 @@ TEST_F(TextBoxTest, AttributesShapeTheLookAndTheFocus)
                          <textbox title="B" x="0" y="130" w="80" h="20" editable="1" border="1"
                                   border-color="FFFF0000"/>
                          <textbox title="F" x="0" y="160" w="80" h="20" editable="1" border="1"
-                                  border-color="FFFF0000" focused-border-color="FF00FF00"/>
-                         <textbox title="U" x="0" y="190" w="80" h="20" bg-color="FF102030"
-                                  disable-color="00FFFFFF"/>)"))
+                                  border-color="FFFF0000" focused-border-color="FF00FF00"/>)"))
         << Error();
     EXPECT_FALSE(Get<TextBox>("M").GetEditor().areScrollbarsShown()) << "multi-line without show-scrollbar";
     EXPECT_TRUE(Get<TextBox>("MS").GetEditor().areScrollbarsShown());
@@ -262,9 +260,6 @@ TEST_F(TextBoxTest, AttributesShapeTheLookAndTheFocus)
     EXPECT_EQ(readOnly.GetLookColour(SmartComponent::kBackgroundColour, SmartComponent::kNormalLook),
               juce::Colour(0xFF808080u))
         << "an enabled read-only box shows its disabled colour";
-    EXPECT_EQ(Get<TextBox>("U").GetLookColour(SmartComponent::kBackgroundColour, SmartComponent::kNormalLook),
-              juce::Colour(0xFF102030u))
-        << "without a disabled colour the box keeps its own background";
 
     const auto borderOf = [](TextBox& ioBox) {
         return ioBox.GetLookColour(SmartComponent::kBorderColour, SmartComponent::kNormalLook);
@@ -289,6 +284,92 @@ TEST_F(TextBoxTest, AttributesShapeTheLookAndTheFocus)
     ASSERT_TRUE(field.GetEditor().hasKeyboardFocus(true));
     field.SetEditing(false);
     EXPECT_TRUE(field.GetEditor().hasKeyboardFocus(true)) << "the next keys still reach the field";
+}
+
+// The background a user sees follows whether the box can be typed into:
+// its own colour when it can, its disabled colour whenever it cannot (read
+// only or disabled), even the unset one, which shows what lies beneath.
+TEST_F(TextBoxTest, TheBackgroundShowsWhetherTheBoxCanBeTypedInto)
+{
+    ASSERT_TRUE(Build(R"(<textbox title="G" x="0" y="0" w="80" h="20" editable="1" bg-color="FF102030"
+                                  disable-color="FF808080"/>
+                         <textbox title="U" x="0" y="30" w="80" h="20" editable="1" bg-color="FF102030"
+                                  disable-color="00FFFFFF"/>
+                         <textbox title="D" x="0" y="60" w="80" h="20" editable="1" bg-color="FF102030"/>)"))
+        << Error();
+    // What the middle of the box shows, painted alone: the colour as the
+    // image holds it, or 0 where nothing was painted.
+    const auto shown = [&](const char* inBox, const std::string& inState) {
+        auto& box = Get<TextBox>(inBox);
+        const juce::Image image = sctest::Paint(box, std::string("textbox_background_") + inBox + "_" + inState);
+        const juce::Colour pixel = image.getPixelAt(image.getWidth() / 2, image.getHeight() / 2);
+        return pixel.getAlpha() == 0 ? 0u : pixel.getARGB();
+    };
+    // The same colour painted into an image, as the box's pixel is read back.
+    const auto painted = [](juce::uint32 inArgb) {
+        juce::Image image(juce::Image::ARGB, 1, 1, true, juce::SoftwareImageType());
+        juce::Graphics(image).fillAll(juce::Colour(inArgb));
+        const juce::Colour pixel = image.getPixelAt(0, 0);
+        return pixel.getAlpha() == 0 ? 0u : pixel.getARGB();
+    };
+    // The default disabled colour of a component, a dimming grey.
+    const juce::uint32 defaultDisabled = 0xD4555555u;
+    struct Case
+    {
+        const char* mBox;
+        juce::uint32 mDisabled;
+    };
+    for (const Case& c : {Case{"G", 0xFF808080u}, Case{"U", 0x00FFFFFFu}, Case{"D", defaultDisabled}})
+    {
+        SCOPED_TRACE(c.mBox);
+        auto& box = Get<TextBox>(c.mBox);
+        const juce::uint32 own = painted(0xFF102030u);
+        EXPECT_EQ(shown(c.mBox, "editable"), own);
+        box.SetEditable(false);
+        EXPECT_EQ(shown(c.mBox, "read_only"), painted(c.mDisabled)) << "read only";
+        box.SetEditable(true);
+        EXPECT_EQ(shown(c.mBox, "editable_again"), own) << "editable again";
+        box.setEnabled(false);
+        EXPECT_EQ(shown(c.mBox, "disabled"), painted(c.mDisabled)) << "disabled";
+        box.setEnabled(true);
+        EXPECT_EQ(shown(c.mBox, "enabled_again"), own) << "enabled again";
+    }
+}
+
+// "force-empty-text": a box emptied and then validated, by Return or by a
+// loss of focus, takes its placeholder as its value; without it the value
+// stays empty and the placeholder is only shown; a typed text is untouched.
+TEST_F(TextBoxTest, ForceEmptyTextCommitsThePlaceholderForAnEmptyBox)
+{
+    ASSERT_TRUE(Build(R"(<textbox title="F" x="0" y="0" w="80" h="20" editable="1" text="old" empty-text="none"
+                                  force-empty-text="1"/>
+                         <textbox title="P" x="0" y="30" w="80" h="20" editable="1" text="old" empty-text="none"/>)"))
+        << Error();
+    struct Case
+    {
+        const char* mBox;
+        const char* mTyped;
+        bool mByReturn;
+        const char* mValue;
+    };
+    for (const Case& c : {Case{"F", "", true, "none"}, Case{"F", "", false, "none"}, Case{"F", "typed", true, "typed"},
+                          Case{"P", "", true, ""}, Case{"P", "", false, ""}})
+    {
+        SCOPED_TRACE(std::string(c.mBox) + " '" + c.mTyped + "' " + (c.mByReturn ? "Return" : "focus loss"));
+        auto& box = Get<TextBox>(c.mBox);
+        box.SetText("old");
+        box.SetEditing(true);
+        box.GetEditor().setText(c.mTyped, false);
+        box.textEditorTextChanged(box.GetEditor());
+        if (c.mByReturn)
+            box.textEditorReturnKeyPressed(box.GetEditor());
+        else
+            box.textEditorFocusLost(box.GetEditor());
+        EXPECT_EQ(box.GetText(), c.mValue);
+        EXPECT_EQ(box.GetEditor().getText().toStdString(), c.mValue) << "what the editor shows";
+        EXPECT_EQ(box.GetEditor().getTextToShowWhenEmpty().toStdString(), "none");
+        EXPECT_FALSE(box.IsEditing());
+    }
 }
 
 TEST_F(TextBoxTest, SlotsAndSignalsFollowAnEdit)

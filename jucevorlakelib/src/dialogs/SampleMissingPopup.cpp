@@ -313,7 +313,7 @@ void SampleMissingPopup::AddOrUpdateRow(int inParamId, const std::string& inPath
     row.mTextBox->SetLookColour(kBackgroundColour, kNormalLook, mStyle.mTextBoxBackground);
     // The path is shown, never typed: the row keeps the style's background
     // instead of the dimmed look of a box nothing can be typed into.
-    row.mTextBox->mDisableColour = juce::Colour(SmartComponent::kUnsetColour);
+    row.mTextBox->mDisableColour = mStyle.mTextBoxBackground;
     row.mTextBox->SetFont(mStyle.mTextBoxFont, true);
     row.mTextBox->SetText(inPath);
     // The editor shows the text, in the row's colour and font.

@@ -273,14 +273,11 @@ void TextBox::SetEditable(bool inEditable)
 
 void TextBox::enablementChanged()
 {
-    // A box the user cannot type into, disabled or read only, shows the
-    // disabled colour the file gives it. With none given it keeps its own
-    // background: cleared, every read-only box of the shipped editor (the
-    // preset count, the missing-sample rows) would lose the background its
-    // file gives it and show the panel beneath. Not before loading ends: the
-    // file's own background, read after this, would be taken for the
-    // disabled one and lost for the enabled state.
-    const bool disabled = mLoaded && !IsInteractive() && mDisableColour.getARGB() != kUnset;
+    // A box the user cannot type into, disabled or read only, shows its
+    // disabled colour as its background, whatever that colour is. Not before
+    // loading ends: the file's own background, read after this, would be
+    // taken for the disabled one and lost for the enabled state.
+    const bool disabled = mLoaded && !IsInteractive();
     if (disabled && !mShowsDisabledBackground)
         SetLookColour(kBackgroundColour, kNormalLook, mDisableColour);
     else if (!disabled && mShowsDisabledBackground)

@@ -195,6 +195,23 @@ TEST_F(SampleMissing, RowsFollowStatusesAndAreLaidOutByWidth)
     EXPECT_FALSE(popup.isVisible());
 }
 
+// A row's path cannot be typed into, yet it reads on the popup's own
+// background, not on a dimmed or see-through one.
+TEST_F(SampleMissing, ARowShowsItsPathOnThePopupsBackground)
+{
+    ASSERT_TRUE(BuildPopup("SampleMissingPopup", R"(sample-bg-color="0xFF303840")")) << Error();
+    Popup().OnSampleStatus(1, ISamplesManager::kFileNotFound, "/s/kick.wav");
+    auto& box = *Popup().GetRows()[0].mTextBox;
+    EXPECT_FALSE(box.IsInteractive());
+    juce::Image image(juce::Image::ARGB, box.getWidth(), box.getHeight(), true, juce::SoftwareImageType());
+    {
+        juce::Graphics g(image);
+        box.paintEntireComponent(g, true);
+    }
+    // The far corner, away from the path's text.
+    EXPECT_EQ(image.getPixelAt(image.getWidth() - 3, 3), juce::Colour(0xFF303840u));
+}
+
 TEST_F(SampleMissing, RowsGoWithTheirManager)
 {
     ASSERT_TRUE(BuildPopup("SampleMissingPopup")) << Error();
