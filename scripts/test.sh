@@ -31,8 +31,6 @@ done
 
 # The tests that drive the editor with real X input ("host-gui", each on an X
 # server of its own) run after the rest, a few at a time, on a quiet machine.
-# Their input and paints race the X servers beside them now and then: one
-# that fails runs up to twice more, and every result stays in the log.
 gui_jobs="${KYV_GUI_TEST_JOBS:-6}"
 # run_tests LABEL DIR [JOBS]: both runs of the test tree DIR, timed under
 # LABEL, the first with JOBS tests at once (default KYV_JOBS).
@@ -41,7 +39,7 @@ run_tests() {
   kyv_timed "$label" ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 900 -LE host-gui \
     --output-junit "$dir/ctest-junit.xml"
   kyv_timed "$label, editor by X input" ctest --test-dir "$dir" --output-on-failure -j "$gui_jobs" --timeout 900 \
-    -L host-gui --repeat until-pass:3 --output-junit "$dir/ctest-gui-junit.xml"
+    -L host-gui --output-junit "$dir/ctest-gui-junit.xml"
 }
 
 kyv_timed "setup" bash "$KYV_ROOT/scripts/setup.sh"

@@ -495,7 +495,11 @@ TEST_F(BrowserPageTest, AboutShowsTheAboutBoxThatAClickCloses)
     const Rect panel = Layout().Get("AboutPanel").mRect;
     const Rect banner = Layout().Get("AboutPanel Banner").mRect;
     const Rect version = Layout().Get("AboutPanel_Version").mRect;
-    const std::string about = MenuItems().Choose(9, 3) + "; sync; move 2,2; sync";
+    // The box is awaited on its banner's left end (left of the logo): the
+    // shot and the closing click come once it is on screen, not after some
+    // time that a loaded machine may outrun.
+    const std::string shown = editorshots::Await({banner.mX, banner.mY, banner.mW / 8, banner.mH / 2}, kBanner);
+    const std::string about = MenuItems().Choose(9, 3) + "; " + shown + "; move 2,2; sync";
     const Picture before = Shoot("about-before.png", "move 2,2; sync");
     const Picture open = Shoot("about.png", about);
     const Picture closed = Shoot("about-closed.png", about + "; click " + Centre(panel) + "; move 2,2; sync");
