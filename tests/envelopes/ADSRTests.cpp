@@ -505,12 +505,13 @@ TEST(EnvelopeGallery, EveryEditorBuildsAndPaints)
     const juce::Image image = sctest::Paint(root, "envelope_gallery");
     // Under the multi-segment plateau the fill tints what lies behind blue;
     // above it the editor's view shows through: the multi-segment editors
-    // draw no background of their own (the view's 2A2A2A), though their
-    // nodes give a bg-color.
+    // draw no background of their own (the view's grey: its EE2A2A2A over
+    // the opaque fill of 2A2A2A, 292929 after the blend), though their nodes
+    // give a bg-color.
     const juce::Colour filled = image.getPixelAt(200, 150);
     EXPECT_GT(filled.getBlue(), filled.getRed() + 40) << filled.toDisplayString(true);
     for (const int x : {200, 600})
-        EXPECT_EQ(image.getPixelAt(x, 10), juce::Colour(0xFF2A2A2A)) << x;
+        EXPECT_EQ(image.getPixelAt(x, 10), juce::Colour(0xFF292929)) << x;
     // The ADSR peak point sits near the top of its area, the release ends at the bottom.
     const juce::Colour peak = image.getPixelAt(40, 212);
     EXPECT_GT(peak.getGreen(), 150) << peak.toDisplayString(true);

@@ -635,6 +635,9 @@ bool JucedBaseView::Rebuild()
             hardware->RefreshHardware(true);
         root->StartSizeUpdater(this);
         ResizeHostToContent(true);
+        // OpenGL only on a host window: set up while the view is detached, the
+        // render thread would be let draw frames with no window under them
+        // (the host's went with removed). The next attach sets it up.
         if (mHostWindow != nullptr)
         {
             AttachRootOpenGL();
@@ -1046,7 +1049,11 @@ bool JucedBaseView::ApplyKeyRules(const juce::KeyPress& inKey, int inScanCode,
     {
         if (mRoot != nullptr)
             mRoot->EmitKeyPressedEchap();
-        // Esc also ends the macro assign mode, which lasts across pages.
+        // Esc also ends the macro assign mode. The mode lasts across pages: on
+        // a page without the macro panel its button is not on screen, and Esc
+        // is the user's one way out of a mode in which every click assigns.
+        // A connection in the GUI file to the panel's slot instead would
+        // refuse the whole file in every GUI built without that panel.
         if (auto* juced = dynamic_cast<JucedUIBuilder*>(builder))
         {
             ParamMappingMgr& mapping = juced->GetController().GetParamMappingMgr();

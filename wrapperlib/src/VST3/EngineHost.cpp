@@ -332,6 +332,18 @@ bool EngineHost::BindParamsToEngines(BaseController& ioController, std::uint32_t
         const std::uint32_t to = all ? count : slot + 1;
         for (std::uint32_t held = from; held < to; ++held)
             mManager->SetSlotPaused(true, held);
+        // Let go on every way out: a binding that throws would otherwise
+        // leave the slots paused, silent for the rest of the session.
+        struct Resume
+        {
+            PlugInsManager& mSlots;
+            std::uint32_t mFrom, mTo;
+            ~Resume()
+            {
+                for (std::uint32_t held = mFrom; held < mTo; ++held)
+                    mSlots.SetSlotPaused(false, held);
+            }
+        } resume{*mManager, from, to};
         if (bind)
         {
             result = BindSlot(ioController, slot) && result;
@@ -339,8 +351,6 @@ bool EngineHost::BindParamsToEngines(BaseController& ioController, std::uint32_t
         }
         if (mDataManager)
             mDataManager->InitSlot(slot);
-        for (std::uint32_t held = from; held < to; ++held)
-            mManager->SetSlotPaused(false, held);
     }
     return result;
 }
