@@ -1384,7 +1384,8 @@ TEST(NksHostNotifierTest, MessagesReachOnlyAVst2HostThatTakesThemAndAnEffectWith
 
 // Under the VST 2 wrapper in a host that takes the NKS messages, an editor's
 // opening is an NKS host's: the builder is told so, and half a second later
-// the instrument's key colours reach the host.
+// the instrument's key colours reach the host, also when the GUI is built
+// again in between.
 TEST_F(HardwareServicesTest, AVst2NksHostIsAnNksHostWhenTheEditorOpens)
 {
     gVst2Host = {};
@@ -1403,6 +1404,7 @@ TEST_F(HardwareServicesTest, AVst2NksHostIsAnNksHostWhenTheEditorOpens)
     ASSERT_TRUE(view);
     ASSERT_NE(mController->GetUIBuilder(), nullptr);
     EXPECT_TRUE(mController->GetUIBuilder()->IsNksHost());
+    EXPECT_TRUE(mController->RebuildGui());
     const auto colours = [] {
         return std::count_if(gVst2Host.mVendorCalls.begin(), gVst2Host.mVendorCalls.end(), [](const auto& inCall) {
             return std::get<0>(inCall) == nks::makeCode(nks::kTagPluginMessage, 20);

@@ -314,7 +314,8 @@ const juce::var& BaseController::GetProductInformation()
 
 void BaseController::ReleaseGui()
 {
-    mNksColorTimer.reset();
+    // The NKS colour timer is createView's: a rebuild of the GUI in its first
+    // half second must not cancel the tick that gives the host its colours.
     mIdlePages.reset();
     if (mPlugView != nullptr)
     {
