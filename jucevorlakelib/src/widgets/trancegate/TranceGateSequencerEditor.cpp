@@ -286,6 +286,8 @@ void TranceGateSequencerEditor::Layout()
     const float s = GetRenderScale();
     const auto w = static_cast<float>(getWidth());
     const auto h = static_cast<float>(getHeight());
+    // A widget smaller than its margins gets an empty ring: a negative
+    // diameter would lay the arcs out inside out, over the widget's edges.
     const float d = std::max(0.0f, std::min(w, h) - 4.0f * s);
     mRing = {(w - d) / 2.0f, (h - d) / 2.0f, d, d};
     const int n = std::max(1, mSegmentCount);
@@ -427,6 +429,9 @@ void TranceGateSequencerEditor::mouseDown(const juce::MouseEvent& inEvent)
     mDownStep = StepAt(inEvent.position);
     if (mDownStep == -1)
         return;
+    // A touch or a pen presses with no move before it: the drag then starts
+    // from the step pressed, not from the one hovered last, which would make
+    // it skip the first step it crosses.
     mHoveredStep = mDownStep;
     const auto k = static_cast<std::size_t>(mDownStep);
     mDownWasOn = mPattern.mGates[k] != 0;
