@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 
 #include "platform/host/HostError.h"
 #include "platform/host/HostFiles.h"
@@ -286,6 +287,12 @@ void PluginInstance::restoreStateFile(const std::string& path)
 {
     // Going on after a refused state would pass the init sound off as the saved one.
     // The plug-in reads the file as a stream: one too large is refused unread.
+    // An empty file is no saved state (a plug-in writes at least its header):
+    // the plug-in takes an empty state as nothing to restore, and the render
+    // would pass its init sound off as the file's.
+    std::error_code error;
+    if (std::filesystem::is_regular_file(path, error) && std::filesystem::file_size(path, error) == 0 && !error)
+        throw HostError("The state file " + path + " is empty: it holds no saved state");
     try
     {
         setStateFromFile(path, "state file");

@@ -318,14 +318,21 @@ TEST_F(RestoreThroughHostTest, ARefusedStateStopsTheRenderWithTheReason)
     const std::string empty = mFolder + "/empty.state";
     std::ofstream(empty).close();
 
-    for (const std::string& state : {preset, empty})
+    // An empty file is no saved state: the plug-in would take it as nothing
+    // to restore, and the host says so before the render passes the init
+    // sound off as the file's.
+    const std::pair<std::string, std::string> cases[] = {
+        {preset, "refused the state in " + preset},
+        {empty, "The state file " + empty + " is empty"},
+    };
+    for (const auto& [state, said] : cases)
     {
         SCOPED_TRACE(state);
         const hosttest::RunResult result = hosttest::runHost(
             {"render", KYV_BUNDLE, "--out", mFolder + "/refused.wav", "--seconds", "0.1", "--state-in", state},
             controllertest::HostEnvironment());
         EXPECT_NE(result.exitCode, 0);
-        EXPECT_NE(result.err.find("refused the state in " + state), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find(said), std::string::npos) << result.err;
         EXPECT_FALSE(std::filesystem::exists(mFolder + "/refused.wav"));
     }
 }

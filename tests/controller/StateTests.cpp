@@ -192,8 +192,6 @@ TEST_F(ControllerStateTest, RefusedStatesChangeNothing)
         // state cut further on is restored in part.)
         {"cut inside its identity", good.substr(0, 45), "breaks off before its preset's identity"},
         {"not a state", "some other plug-in's bytes", "setState error 1"},
-        // Nothing restored: the host hears it rather than believing its project came back.
-        {"empty", "", "empty state"},
         {"newer version", newer, "newer version of the instrument (99.0.0"},
         // The fuzz corpus's saved state whose MIDI configuration nests 60,000 deep.
         {"nested too deep", ReadFixture("fuzz/state/deep-midiconfig.state"), "nested too deep (more than 256"},
@@ -225,7 +223,23 @@ TEST_F(ControllerStateTest, RefusedStatesChangeNothing)
         EXPECT_TRUE(Save(*controller) == current) << "never saved back as if it had been read";
         EXPECT_FALSE(controller->IsStateReceived());
     }
-    EXPECT_EQ(controller->setState(nullptr), kResultFalse);
+    // No state, or one without a byte: nothing to restore, nothing failed,
+    // nothing changes.
+    Lines lines;
+    log->SetLogInRelease(true, false);
+    log->SetCategoryLevel("state", kLogInfo);
+    log->SetOutputListener(&lines);
+    EXPECT_EQ(controller->setState(nullptr), kResultOk);
+    EXPECT_NE(lines.mText.find("Empty state"), std::string::npos) << lines.mText;
+    EXPECT_EQ(Load(*controller, ""), kResultOk);
+    log->SetOutputListener(nullptr);
+    log->SetCategoryLevel("state", kLogError);
+    log->SetLogInRelease(false, false);
+    EXPECT_NE(lines.mText.find("setState error"), std::string::npos) << lines.mText;
+    JuceMessagePump::DispatchPending();
+    EXPECT_FLOAT_EQ(controller->GetParamValueById(ids[0]), value);
+    EXPECT_TRUE(Save(*controller) == current);
+    EXPECT_FALSE(controller->IsStateReceived());
     controller->terminate();
 }
 

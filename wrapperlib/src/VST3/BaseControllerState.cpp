@@ -473,12 +473,12 @@ Steinberg::tresult PLUGIN_API BaseController::setState(Steinberg::IBStream* inSt
     CLog::SetLastRefusal({});
     try
     {
-        // A host that hands no state, or one without a byte, learns that nothing
-        // was restored: answering ok would let it believe its project was.
+        // No state, or one without a byte: a project saved with nothing to
+        // restore. Nothing changes and nothing failed.
         if (inState == nullptr)
         {
-            CLog::WriteRefusal("state", kLogWarning, "setState refused: empty state (no stream)");
-            return Steinberg::kResultFalse;
+            CLog::Write("state", kLogNotice, "Empty state");
+            return Steinberg::kResultOk;
         }
         const int count = ++mStateStore.mReceivedCount;
         WriteStateStreamDump(inState, "debug_setStateControllerIBStream" + std::to_string(count) + ".bin");
@@ -489,8 +489,8 @@ Steinberg::tresult PLUGIN_API BaseController::setState(Steinberg::IBStream* inSt
         CLog::Write("state", kLogInfo, "[setState] Bank:", received.mId.mPack, " Preset:", received.mId.mName);
         if (result == Steinberg::kInvalidArgument)
         {
-            CLog::WriteRefusal("state", kLogWarning, "setState refused: empty state (the stream holds no bytes)");
-            return Steinberg::kResultFalse;
+            CLog::Write("state", kLogWarning, "setState error ", result);
+            return Steinberg::kResultOk;
         }
         if (result != Steinberg::kResultOk)
         {
