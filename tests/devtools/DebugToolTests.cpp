@@ -519,6 +519,94 @@ TEST(WidgetTemplateTile, HoverColoursAreLightenedCopies)
         EXPECT_EQ(WidgetTemplateComponent::Lighten(juce::Colour(normal)).getARGB(), hover) << std::hex << normal;
 }
 
+// A tile's look is its own drawable: the attribute table reads the colours,
+// the one-stop gradient, the border and the corners, and the mouse entering
+// and leaving swaps the colours for lightened copies and back. The painted
+// tile shows it: background at the top, the stop's white at the bottom, a
+// lighter edge, rounded corners, and lighter pixels while hovered.
+TEST(WidgetTemplateTile, LookIsTheTilesDrawableAndHoverLightensIt)
+{
+    WidgetTemplate entry;
+    entry.mName = "Knobs";
+    WidgetTemplateComponent tile(entry);
+    tile.BuildParts();
+    tile.setBounds(0, 0, 60, 60);
+
+    // The direction a gradient reads as when its XML names none.
+    const auto direction = Gradient::ReadDirection("down", "");
+    Gradient down;
+    down.mX0 = direction[0];
+    down.mY0 = direction[1];
+    down.mX1 = direction[2];
+    down.mY1 = direction[3];
+    // Interior at the top, the bottom and the middle; the middle of each
+    // edge (top, bottom, left, right); a corner.
+    const auto lookOf = [&](const char* inName) {
+        const juce::Image image = sctest::Paint(tile, inName);
+        std::vector<juce::Colour> look;
+        for (const auto& [x, y] : {std::pair(30, 3), {30, 56}, {30, 30}, {30, 0}, {30, 59}, {0, 30}, {59, 30}, {0, 0}})
+            look.push_back(image.getPixelAt(x, y));
+        return look;
+    };
+    const auto near = [](juce::Colour inA, juce::Colour inB) {
+        return std::abs(inA.getRed() - inB.getRed()) <= 12 && std::abs(inA.getGreen() - inB.getGreen()) <= 12 &&
+               std::abs(inA.getBlue() - inB.getBlue()) <= 12 && std::abs(inA.getAlpha() - inB.getAlpha()) <= 6;
+    };
+    const struct
+    {
+        const char* mName;
+        bool mHovered;
+    } states[] = {{"widget_template_tile_rest", false}, {"widget_template_tile_hovered", true}};
+    std::vector<std::vector<juce::Colour>> pixels;
+    for (const auto& state : states)
+    {
+        SCOPED_TRACE(state.mName);
+        if (state.mHovered)
+            tile.mouseEnter(MouseAt(tile, 30, 30));
+        const auto shown = [&](juce::uint32 inNormal) {
+            return state.mHovered ? WidgetTemplateComponent::Lighten(juce::Colour(inNormal)) : juce::Colour(inNormal);
+        };
+        const juce::Colour background = shown(WidgetTemplateComponent::kBackground);
+        const juce::Colour stop = shown(WidgetTemplateComponent::kGradientStop);
+        const juce::Colour border = shown(WidgetTemplateComponent::kBorder);
+        EXPECT_EQ(static_cast<juce::Colour>(tile.GetAttributeValue("bg-color")), background);
+        EXPECT_TRUE(static_cast<bool>(tile.GetAttributeValue("bg-gradient")));
+        EXPECT_EQ(static_cast<const std::string&>(tile.GetAttributeValue("bg-gradient-color")),
+                  stop.toDisplayString(true).toStdString())
+            << "one stop";
+        const std::vector<Gradient::Stop>& stops = tile.GetBackground().GetGradient().mStops;
+        ASSERT_EQ(stops.size(), 1u);
+        EXPECT_EQ(stops[0].mPosition, 1.0f);
+        EXPECT_EQ(static_cast<const std::string&>(tile.GetAttributeValue("bg-gradient-direction")),
+                  down.DirectionText());
+        EXPECT_EQ(static_cast<juce::Colour>(tile.GetAttributeValue("border-color")), border);
+        EXPECT_TRUE(static_cast<bool>(tile.GetAttributeValue("border")));
+        EXPECT_FLOAT_EQ(static_cast<float>(tile.GetAttributeValue("border-thickness")), 1.5f);
+        EXPECT_EQ(static_cast<int>(tile.GetAttributeValue("rounded-corners")), ADrawable::kAllSides);
+        EXPECT_FLOAT_EQ(static_cast<float>(tile.GetAttributeValue("rounded-corners-size")), 2.0f);
+
+        const std::vector<juce::Colour> look = lookOf(state.mName);
+        EXPECT_TRUE(near(look[0], background)) << look[0].toDisplayString(true) << " near the top";
+        // Down to the stop's white, fainter.
+        EXPECT_GT(look[1].getRed(), look[0].getRed() + 60) << look[1].toDisplayString(true) << " near the bottom";
+        EXPECT_GT(look[1].getBlue(), look[0].getBlue() + 60) << look[1].toDisplayString(true) << " near the bottom";
+        EXPECT_LT(look[1].getAlpha() + 20, look[0].getAlpha()) << "the gradient runs down";
+        const std::pair<std::size_t, std::size_t> edges[] = {{3, 0}, {4, 1}, {5, 2}, {6, 2}};
+        for (const auto& [edge, inside] : edges)
+            EXPECT_GT(look[edge].getAlpha(), look[inside].getAlpha() + 15) << "the border covers edge pixel " << edge;
+        EXPECT_LT(look[7].getAlpha() + 20, look[3].getAlpha()) << "the corner is rounded off";
+        pixels.push_back(look);
+    }
+    for (std::size_t i = 0; i < 7; ++i)
+        EXPECT_GE(pixels[1][i].getRed(), pixels[0][i].getRed()) << "hovered pixel " << i << " is not darker";
+    EXPECT_GT(pixels[1][2].getRed(), pixels[0][2].getRed() + 20) << "the hovered tile is lighter";
+
+    tile.mouseExit(MouseAt(tile, 80, 80));
+    EXPECT_EQ(static_cast<juce::Colour>(tile.GetAttributeValue("bg-color")),
+              juce::Colour(WidgetTemplateComponent::kBackground));
+    EXPECT_EQ(lookOf("widget_template_tile_left"), pixels[0]) << "the normal look comes back";
+}
+
 TEST_F(DebugToolTest, RepaintZonesButtonTintsTheRepaintedAreas)
 {
     BuildEditor();

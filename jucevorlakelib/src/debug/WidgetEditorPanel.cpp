@@ -395,11 +395,35 @@ void WidgetTemplateComponent::BuildParts()
     ForgetParts();
     mTitle = std::make_unique<SmartComponent>("Widget Template Title Component");
     mPreviewChild = std::make_unique<SmartComponent>("Widget Template Preview Component");
+    // The tile's look is its own drawable, so that the attribute table and the
+    // inspector read what is painted. The one-stop gradient runs from the
+    // background colour at the top down to the stop colour at the bottom (the
+    // direction a gradient without one reads as). Border and corners are sizes
+    // in screen pixels: the same on a scaled editor.
+    ApplyColours(false);
+    GetBackground().SetGradientEnabled(true);
+    GetBorder().SetThickness(1.5f);
+    SetBorderEnabled(true);
+    SetRoundedCorners(ADrawable::kAllSides);
+    SetRoundedCornersSize(2.0f);
     for (SmartComponent* part : {mTitle.get(), mPreviewChild.get()})
     {
         addAndMakeVisible(*part);
         AddSmartChild(part);
     }
+}
+
+// The normal colours, or their lightened copies while the mouse is over the tile.
+void WidgetTemplateComponent::ApplyColours(bool inLightened)
+{
+    const auto colour = [inLightened](juce::uint32 inNormal) {
+        return inLightened ? Lighten(juce::Colour(inNormal)) : juce::Colour(inNormal);
+    };
+    SetLookColour(kBackgroundColour, kNormalLook, colour(kBackground));
+    SetLookColour(kBorderColour, kNormalLook, colour(kBorder));
+    Gradient gradient;
+    gradient.mStops = {{1.0f, colour(kGradientStop)}};
+    GetBackground().SetGradient(gradient);
 }
 
 void WidgetTemplateComponent::SetupPreview(IPresetManager* inPresetManager, UIBuilder* inMainBuilder)
@@ -437,35 +461,15 @@ void WidgetTemplateComponent::RenderPreview()
     repaint();
 }
 
-void WidgetTemplateComponent::paint(juce::Graphics& ioGraphics)
-{
-    // Border and corners are in screen pixels: the same on a scaled editor.
-    const float scale = std::max(0.01f, GetRenderScale());
-    const float corner = 2.0f / scale;
-    const float thickness = 1.5f / scale;
-    const juce::Rectangle<float> area = getLocalBounds().toFloat().reduced(thickness / 2.0f);
-    const juce::Colour background = mHighlighted ? Lighten(juce::Colour(kBackground)) : juce::Colour(kBackground);
-    const juce::Colour stop = mHighlighted ? Lighten(juce::Colour(kGradientStop)) : juce::Colour(kGradientStop);
-    const juce::Colour border = mHighlighted ? Lighten(juce::Colour(kBorder)) : juce::Colour(kBorder);
-    ioGraphics.setColour(background);
-    ioGraphics.fillRoundedRectangle(area, corner);
-    ioGraphics.setGradientFill(
-        juce::ColourGradient(background, area.getX(), area.getY(), stop, area.getX(), area.getBottom(), false));
-    ioGraphics.fillRoundedRectangle(area, corner);
-    ioGraphics.setColour(border);
-    ioGraphics.drawRoundedRectangle(area, corner, thickness);
-    SmartComponent::paint(ioGraphics);
-}
-
 void WidgetTemplateComponent::OnMouseEnter(SmartComponent* /*inComponent*/, const juce::MouseEvent& /*inEvent*/)
 {
-    mHighlighted = true;
+    ApplyColours(true);
     repaint();
 }
 
 void WidgetTemplateComponent::OnMouseExit(SmartComponent* /*inComponent*/, const juce::MouseEvent& /*inEvent*/)
 {
-    mHighlighted = false;
+    ApplyColours(false);
     repaint();
 }
 

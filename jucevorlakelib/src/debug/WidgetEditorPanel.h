@@ -140,12 +140,10 @@ public:
     void RenderPreview();
     void OnMouseEnter(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& inEvent) override;
     void OnMouseExit(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& inEvent) override;
-    void paint(juce::Graphics& ioGraphics) override;
 
     WidgetTemplate& GetEntry() const { return mEntry; }
     WidgetPreviewer* GetPreviewer() const { return mPreviewer.get(); }
     DeclarativeUI::SmartComponent* GetTitle() const { return mTitle.get(); }
-    bool IsHighlighted() const { return mHighlighted; }
     // Each channel c of a colour becomes 255 - (255 - c) x 0.71428573.
     static juce::Colour Lighten(juce::Colour inColour);
 
@@ -157,12 +155,12 @@ public:
 
 private:
     void ForgetParts();
+    void ApplyColours(bool inLightened);
 
     WidgetTemplate& mEntry;
     std::unique_ptr<DeclarativeUI::SmartComponent> mTitle;
     std::unique_ptr<DeclarativeUI::SmartComponent> mPreviewChild;
     std::unique_ptr<WidgetPreviewer> mPreviewer;
-    bool mHighlighted = false;
 };
 
 class WidgetEditorCatalogPanel : public WidgetEditorPanel
