@@ -255,6 +255,13 @@ bool BrowserComboboxMessagePopup::Validate()
     if (!IsAcceptedPackName(name))
     {
         CLog::Write("gui", kLogWarning, "[BrowserComboboxMessagePopup] pack name refused: \"", name, "\"");
+        // The popup stays open: its message says why, or the user would be
+        // left clicking an "Ok" that does nothing.
+        if (SmartComponent* message = GetMessagePart())
+        {
+            message->SetText(kRefusedPackText);
+            SetMessageText(kRefusedPackText);
+        }
         return false;
     }
     if (!mOnValidate)

@@ -83,8 +83,12 @@ public:
     DeclarativeUI::SmartComponent* GetPackSelector() const { return mPackSelector; }
     TextBox* GetPackTextBox() const { return mPackTextBox; }
     // A pack name the popup hands on: none (the owner's choice) or one not
-    // starting with a dot (hidden folders, "." and "..").
+    // starting with a dot. ".." would put the preset in the folder above the
+    // packs (outside every bank), "." in the packs folder itself, and a
+    // hidden name in a folder the preset scan skips: the saved preset would
+    // be lost from the browser.
     static bool IsAcceptedPackName(const std::string& inName);
+    static constexpr const char* kRefusedPackText = "A pack's name cannot begin with \".\": choose another name.";
 
     void UpdateAfterChildrenLoading() override;
     void LayoutChildren() override;

@@ -243,6 +243,13 @@ TEST_F(XmlPopups, PackNameBoxFiltersAndRefusesHiddenNames)
         EXPECT_EQ(logged, c.mStaysOpen || !c.mHasCallback);
         EXPECT_EQ(received, c.mReceived);
         EXPECT_EQ(popup.isVisible(), c.mStaysOpen);
+        // A refusal says why in the popup itself.
+        if (c.mStaysOpen && c.mHasCallback)
+        {
+            ASSERT_NE(popup.GetMessagePart(), nullptr);
+            EXPECT_EQ(popup.GetMessagePart()->GetText(), BrowserComboboxMessagePopup::kRefusedPackText);
+            popup.GetMessagePart()->SetText("");
+        }
         popup.CloseComponent();
     }
 }
