@@ -866,7 +866,9 @@ Steinberg::tresult PLUGIN_API BaseController::terminate()
         CLog::Write("internal", kLogError, "could not terminate");
     }
     // However far the clean-up got, the host context, parameters, buses and
-    // units go, and the toolkit registration is given back.
+    // units go, and the toolkit registration is given back: on any failure,
+    // not only a plain false, as a clean-up cut short by an exception leaves
+    // them held too, and the next initialize would find them in its way.
     if (result != Steinberg::kResultOk)
     {
         try
