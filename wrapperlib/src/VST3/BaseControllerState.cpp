@@ -773,7 +773,9 @@ bool BaseController::setStateFromPresetData(PresetData& ioData, bool inApplyModi
     // controller's name): the preset load leaves them out, the state has them.
     if (result && ApplyStateOnlyValues(ioData) && componentHandler && !mApplyingInitialValues)
         componentHandler->restartComponent(Steinberg::Vst::kParamValuesChanged);
-    // A failed load leaves the current preset as it was.
+    // A failed load leaves the current preset as it was: the failed preset's
+    // slot ids copied into it would pair the sound still loaded with another
+    // preset's slots, and the next saved state would name the wrong ones.
     if (result && !isCurrent)
     {
         PresetData& current = manager->GetCurrentPresetForEdit();

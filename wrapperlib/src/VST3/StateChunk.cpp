@@ -335,6 +335,10 @@ Steinberg::tresult ReadStateChunk(IBStream* ioStream, PresetData& outPreset)
             CLog::WriteRefusal("state", kLogError, "Invalid state refused: VST 2 state without chunk data");
             return Steinberg::kResultFalse;
         }
+        // The chunk is read as a VST 3 state is, damaged parts recovered
+        // alike: refused whole, a project saved under the VST 2 wrapper would
+        // lose all its sound where the same bytes as a VST 3 state keep
+        // what can be read.
         auto chunk = Steinberg::owned(
             new Steinberg::MemoryStream(vst2->chunk.data(), static_cast<Steinberg::TSize>(vst2->chunk.size())));
         if (!ReadArchiveOrRefuse(chunk, preset))
