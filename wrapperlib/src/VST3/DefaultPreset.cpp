@@ -46,9 +46,14 @@ std::string FindFeaturedPath(const fs::path& inFeaturedFile, const std::string& 
         if (!reader.IsValid())
             return {};
         outReadable = true;
+        // The reader's root is the "rootnode" element: a file without one
+        // does not parse.
         for (auto item = XmlNamedChildIterator::Begin(reader.GetRootNode(), "item"); item; ++item)
         {
             const XmlAttribute* path = FindXmlAttribute(item.Get(), "path");
+            // An item without its path is named in the log and passed over:
+            // refused whole, the file would leave the instrument with no
+            // default preset at all for one broken line.
             if (path == nullptr)
             {
                 CLog::Write("state", kLogWarning, "Featured preset without path in ",
