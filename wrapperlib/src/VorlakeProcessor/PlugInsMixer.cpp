@@ -209,7 +209,10 @@ void PlugInsMixer::ApplyGainRamp(float* ioSamples, int inCount, float inLevel, f
 {
     // Four samples a group; each group's gains are clamped on their own. The
     // gain of every sample follows from its index alone, also for a buffer
-    // that does not start on a vector boundary, so the ramp has no step there.
+    // that does not start on a vector boundary. Giving the samples before that
+    // boundary the first group's gains and starting the groups again after
+    // them would lift the gain back by up to three slopes in the middle of a
+    // fade: a step that is heard as a click in the fading slot.
     int k = 0;
     for (; k + 4 <= inCount; k += 4)
         for (int j = 0; j < 4; ++j)
