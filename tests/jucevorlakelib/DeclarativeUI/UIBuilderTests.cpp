@@ -190,6 +190,37 @@ TEST_F(UIBuilderTest, ParamChangedNotifierIsNamedAndTimed)
     }
 }
 
+// The notifier fires for the parameter it names, whether the file names one
+// with "param" or several in a list.
+TEST_F(UIBuilderTest, ParamChangedNotifierFiresForTheParametersItNames)
+{
+    const struct
+    {
+        const char* mNotifier;
+        int mWatched;
+    } cases[] = {
+        {R"(<param_changed_notifier title="Changes" param="P1"/>)", 1},
+        {R"(<param_changed_notifier title="Changes"><multiple_params param="P2" title="T2"/>)"
+         R"(<multiple_params param="P3" title="T3"/></param_changed_notifier>)",
+         3},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mNotifier);
+        NewRoot();
+        ASSERT_TRUE(
+            Build(std::string(R"(<components><probe title="A" x="0" y="0" w="10" h="10"/></components><actions>)") +
+                  c.mNotifier +
+                  R"(<multi_connect signal="oneParamChanged" slot="Pong"><src name="Changes"/><dest name="A"/>)"
+                  R"(</multi_connect></actions>)"))
+            << Error();
+        mModel.SetValue(5, 0.5f, true);
+        EXPECT_EQ(Get<Probe>("A").mReceived, 0);
+        mModel.SetValue(c.mWatched, 0.5f, true);
+        EXPECT_EQ(Get<Probe>("A").mReceived, 1);
+    }
+}
+
 TEST_F(UIBuilderTest, SlotUisGetStandInsForMainOnlyWidgets)
 {
     const std::string body = R"(<components><presetbrowser title="Browser" x="0" y="0" w="10" h="10">

@@ -2755,7 +2755,13 @@ std::unique_ptr<ISmartComponentListener> UIBuilder::CreateBuiltInAction(const Fa
             std::isnan(read) ? 1500
                              : static_cast<int>(std::clamp(read, static_cast<double>(std::numeric_limits<int>::min()),
                                                            static_cast<double>(std::numeric_limits<int>::max())));
-        return std::make_unique<ParamChangedNotifier>(inTitle, this, record.mParamIds, interval);
+        // A notifier written with its one "param" watches that parameter: the
+        // list alone leaves it watching nothing, so it would never fire and
+        // the file's author would get no sign why.
+        std::vector<int> watched = record.mParamIds;
+        if (watched.empty() && record.mParamId >= 0)
+            watched.push_back(record.mParamId);
+        return std::make_unique<ParamChangedNotifier>(inTitle, this, watched, interval);
     }
     PlaceholderComponent::LogOnce("action", tag, inTag.mClass);
     return std::make_unique<PlaceholderAction>(tag);
