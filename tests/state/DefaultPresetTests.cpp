@@ -62,7 +62,6 @@ protected:
 TEST_F(DefaultPresetTest, FeaturedItemsInDocumentOrder)
 {
     WriteFeatured("<item path=\"Other Synth/Mono/A\"/>"
-                  "<item/>"
                   "<item path=\"KYV V\"/>"
                   "<item path=\"KYV V/Stereo/Wide Pad\"/>"
                   "<item path=\"KYV V/Mono/Bass One\"/>"
@@ -103,6 +102,10 @@ TEST_F(DefaultPresetTest, MissingOrBrokenFeaturedFileGivesNothing)
     EXPECT_EQ(Find(""), "") << "no featured file";
     WriteText("KYV V/presets.featured.xml", "<rootnode><item path=");
     EXPECT_EQ(Find(""), "") << "unparsable featured file";
+    // An item without its required path makes the file unreadable, even
+    // with a fitting item after it.
+    WriteFeatured("<item/><item path=\"KYV V/Mono/Bass One\"/>");
+    EXPECT_EQ(Find(""), "") << "item without path";
 }
 
 TEST_F(DefaultPresetTest, LoadingResolvesRelativePathsUnderTheRoot)

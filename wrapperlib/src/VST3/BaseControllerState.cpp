@@ -72,7 +72,10 @@ std::string TextOfValue(const ParamValue* inValue)
 }
 
 // Controller models that earlier releases saved under names of their own,
-// with the model that now answers for each.
+// with the model that now answers for each. The rows map onto the four
+// models the controller definitions know: a name with no definition behind
+// it would select no controller, leaving the user's keyboard without its
+// screens and with no sign why.
 struct ModelRename
 {
     const char* mOld;
@@ -242,6 +245,10 @@ std::shared_ptr<const PresetData> BaseController::BuildStatePresetOfManager(Pres
     }
     else
     {
+        // A wrapper of another kind has no filter mask to set: its alternate
+        // load context is its one way to take only the "savedinstate"
+        // parameters. Without it the state would carry every parameter, and
+        // a restore would overwrite values no state is meant to hold.
         wrapper.SelectAlternateLoadContext();
         state = wrapper.GetPresetData(0);
     }
@@ -586,6 +593,9 @@ Steinberg::tresult PLUGIN_API BaseController::setComponentState(Steinberg::IBStr
         if (result == Steinberg::kResultOk)
         {
             std::lock_guard<std::mutex> lock(mStateStore.mMutex);
+            // Its state text names the version of the state received, which
+            // its values are merged into.
+            component.mId.mRuntimeText = mStateStore.mStateData.mId.mInstrumentVersion;
             mStateStore.mComponentStateData = std::move(component);
         }
         return result;
@@ -653,7 +663,9 @@ bool BaseController::ApplyReceivedState()
     {
         std::lock_guard<std::mutex> lock(mStateStore.mMutex);
         // Several states posted before the first application: the newest is
-        // applied once, later messages find nothing left to do.
+        // applied once, later messages find nothing left to do. Applied again,
+        // it would load the same state over whatever the user edited after
+        // the first application, and those edits would be lost.
         if (!mStateStore.mApplyPending.exchange(false))
             return true;
         state = mStateStore.mStateData;

@@ -8,6 +8,7 @@
 #include "basictools/XmlReader.h"
 
 #include <filesystem>
+#include <stdexcept>
 #include <vector>
 
 namespace Vorlake::WrapperLib
@@ -50,16 +51,11 @@ std::string FindFeaturedPath(const fs::path& inFeaturedFile, const std::string& 
         // does not parse.
         for (auto item = XmlNamedChildIterator::Begin(reader.GetRootNode(), "item"); item; ++item)
         {
+            // "path" is required: an item without it is a file that cannot
+            // be read, named with the file in the error below.
             const XmlAttribute* path = FindXmlAttribute(item.Get(), "path");
-            // An item without its path is named in the log and passed over:
-            // refused whole, the file would leave the instrument with no
-            // default preset at all for one broken line.
             if (path == nullptr)
-            {
-                CLog::Write("state", kLogWarning, "Featured preset without path in ",
-                            JuceVorlakeLib::QuotePathForLog(inFeaturedFile));
-                continue;
-            }
+                throw std::runtime_error("an item without its \"path\" attribute");
             const std::string text(XmlValue(path));
             const std::vector<std::string> parts = SplitAtSlash(text);
             if (parts.size() >= 2 && parts[0] == inProductTitle &&

@@ -352,8 +352,8 @@ Steinberg::tresult ReadStateChunk(IBStream* ioStream, PresetData& outPreset)
     }
 
     preset.mId.mRuntimeFlag = true;
-    // The version of the chunk just read, not of the last state received: a
-    // component state read between two states must not take an older one's.
+    // A state is read aside and then becomes the received state, so the
+    // version of the chunk read is that state's own.
     preset.mId.mRuntimeText = preset.mId.mInstrumentVersion;
     preset.mId.mSlotFlagA = false;
     preset.mId.mSlotFlagB = false;
