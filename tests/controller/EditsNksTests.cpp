@@ -490,7 +490,10 @@ TEST_F(NksTest, ReadingAParameterFileOncePerProcess)
     EXPECT_EQ(resources.GetResourcesFolder(), before);
     const InstrumentParamDesc* descriptors = FindInstrumentParamDesc(readable);
     ASSERT_NE(descriptors, nullptr);
-    ASSERT_EQ(descriptors->mVstParamDescriptors.size(), GetNbVstParams(BaseController::kMainInstrumentId));
+    // A part's reader registers no processors and adds no hardware helpers to
+    // the reserved host parameters: fewer than the product's own.
+    ASSERT_FALSE(descriptors->mVstParamDescriptors.empty());
+    ASSERT_LT(descriptors->mVstParamDescriptors.size(), GetNbVstParams(BaseController::kMainInstrumentId));
     // None of its host parameters is MIDI assignable; the product's own still are.
     for (const ParamDescriptor& descriptor : descriptors->mVstParamDescriptors)
         ASSERT_EQ(descriptor.mFlags & kParamMidiAssignable, 0u) << descriptor.mName;
