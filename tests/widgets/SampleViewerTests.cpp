@@ -6,6 +6,7 @@
 #include "PngOut.h"
 #include "SampleTestSupport.h"
 #include "preset_log_capture.h"
+#include "tests/support/MessageLoopWaits.h"
 
 #include "widgets/samples/SampleViewers.h"
 #include "widgets/samples/SampleWaveformViewer.h"
@@ -445,12 +446,13 @@ TEST_F(WaveformViewerTest, RenderedWaveformAndCentreLine)
     EXPECT_EQ(image.getPixelAt(30, 50), juce::Colour(0xFF000000u));
 
     // The window went out once after the first frame drawn since the load;
-    // a zoom and further frames send nothing more.
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    // a zoom and further frames send nothing more. The signal is sent from
+    // the update the frame posted: once what was posted has run, it is out.
+    testsupport::PumpPosted();
     EXPECT_EQ(zoom.mValues, (std::vector<Pair>{{1.0, 0.0}}));
     CallSlot<void(double, double)>(viewer, "NewZoom", 0.5, 0.25);
     gl.Render(viewer, juce::Colours::black, "sample_waveform_viewer_zoomed");
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    testsupport::PumpPosted();
     EXPECT_EQ(zoom.mValues.size(), 1u);
 
     // Without colours nothing visible is drawn, on a light panel too (where
