@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -1402,43 +1403,42 @@ void fitWindowToEditor(Display* display, Window window, IPlugView& view)
     view.onSize(&given);
 }
 
+// Presses one of the editor's zoom keys until its size stops changing, or
+// until `far` says the size reached is far enough, and returns the sizes it
+// went through, the one it started at first. A bound on the presses, should
+// an editor never stop changing size.
+std::vector<ViewRect> pressZoomKeyUntilSteady(IPlugView& view, RunLoop& loop, bool zoomIn,
+                                              const std::function<bool(const ViewRect&)>& far = {})
+{
+    constexpr int kMaxSteps = 64;
+    std::vector<ViewRect> passed{editorSize(view)};
+    for (int step = 0; step < kMaxSteps && !(far && far(passed.back())); ++step)
+    {
+        const ViewRect next = pressZoomKey(view, loop, zoomIn);
+        if (sameSize(next, passed.back()))
+            break;
+        passed.push_back(next);
+    }
+    return passed;
+}
+
 // As a user zooms an editor in a host: with the editor's own zoom keys, one
 // step at a time, until it has the asked size. The sizes are the editor's:
 // one it does not offer fails, naming those it does, rather than leaving the
 // editor at another size than the one asked for.
 void zoomEditorTo(IPlugView& view, RunLoop& loop, const ViewRect& wanted, int percent)
 {
-    // A bound on the steps, should an editor never stop changing size.
-    constexpr int kMaxSteps = 64;
-    ViewRect now = editorSize(view);
-    const bool zoomIn = sizeArea(wanted) > sizeArea(now);
-    for (int step = 0; step < kMaxSteps && !sameSize(now, wanted); ++step)
-    {
-        const ViewRect next = pressZoomKey(view, loop, zoomIn);
-        if (sameSize(next, now))
-            break;
-        now = next;
-        if (zoomIn ? sizeArea(now) > sizeArea(wanted) : sizeArea(now) < sizeArea(wanted))
-            break;
-    }
-    if (sameSize(now, wanted))
+    const bool zoomIn = sizeArea(wanted) > sizeArea(editorSize(view));
+    // Towards the asked size, stopping on it or on the first size past it.
+    const ViewRect reached = pressZoomKeyUntilSteady(view, loop, zoomIn, [&](const ViewRect& size) {
+                                 return sameSize(size, wanted) || (zoomIn ? sizeArea(size) > sizeArea(wanted)
+                                                                          : sizeArea(size) < sizeArea(wanted));
+                             }).back();
+    if (sameSize(reached, wanted))
         return;
     // The editor's sizes, smallest first: all the way out, then all the way in.
-    for (int step = 0; step < kMaxSteps; ++step)
-    {
-        const ViewRect next = pressZoomKey(view, loop, false);
-        if (sameSize(next, now))
-            break;
-        now = next;
-    }
-    std::vector<ViewRect> offered{now};
-    for (int step = 0; step < kMaxSteps; ++step)
-    {
-        const ViewRect next = pressZoomKey(view, loop, true);
-        if (sameSize(next, offered.back()))
-            break;
-        offered.push_back(next);
-    }
+    pressZoomKeyUntilSteady(view, loop, false);
+    const std::vector<ViewRect> offered = pressZoomKeyUntilSteady(view, loop, true);
     const auto distance = [&](const ViewRect& size) { return std::labs(sizeArea(size) - sizeArea(wanted)); };
     const ViewRect nearest =
         *std::min_element(offered.begin(), offered.end(),

@@ -655,11 +655,20 @@ TEST_F(EditorTest, TheBindingTakesEveryGestureCallAndTheHostSeesOnlyWrites)
 TEST_F(EditorTest, AnUnsupportedRateShowsTheWarningAndAsksForARestart)
 {
     std::vector<std::string> calls;
-    mHandler->setListener([&](const kyvhost::HandlerCall& inCall) { calls.push_back(inCall.describe()); });
+    // The editor is made by the time the host hears of the restart: the
+    // slots are no longer busy, so what the host does then is an edit.
+    std::vector<bool> busyAtRestart;
+    mHandler->setListener([&](const kyvhost::HandlerCall& inCall) {
+        calls.push_back(inCall.describe());
+        if (inCall.describe() == "restartComponent 0x8")
+            busyAtRestart.push_back(mController->IsBusy());
+    });
     Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, 512, 22050.0};
     ASSERT_EQ(mController->setupProcessing(setup), kResultOk);
+    busyAtRestart.clear();
     IPtr<IPlugView> view = Open();
     ASSERT_TRUE(view);
+    EXPECT_EQ(busyAtRestart, std::vector<bool>{false});
     for (int i = 0; i < 20; ++i)
         juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
     mHandler->setListener(nullptr);
@@ -1823,6 +1832,7 @@ TEST_F(EditorTest, TasksWaitingForTheEditorRunOnceInOrderAtTheNextView)
     ASSERT_TRUE(second);
     EXPECT_EQ(static_cast<IPlugView*>(mController->GetPlugView()), second.get());
     EXPECT_EQ(lines.Count("exception caught when creating view :task failed"), 1);
+    EXPECT_FALSE(mController->IsBusy()) << "a failed open leaves the slots busy";
     IPtr<IPlugView> third = Open();
     EXPECT_EQ(runs, (std::vector<int>{1, 2, 3, 4}));
 }

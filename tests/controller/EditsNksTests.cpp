@@ -438,6 +438,19 @@ void WriteDescriptionOf(std::uint32_t inInstrumentId, const std::filesystem::pat
             out << line << '\n';
 }
 
+// The instrument's description written into a folder of the temporary
+// folder, which the resources search first.
+void ProvideDescriptionOf(std::uint32_t inInstrumentId, const std::string& inFolder)
+{
+    const std::filesystem::path folder = std::filesystem::path(hosttest::tempDir()) / inFolder;
+    std::filesystem::create_directories(folder);
+    WriteDescriptionOf(inInstrumentId, folder);
+    Vorlake::Resources& resources = *Vorlake::Resources::GetInstance();
+    const std::string before = resources.GetResourcesFolder();
+    resources.AddNewResourcesPath(folder.string());
+    resources.AddNewResourcesPath(before);
+}
+
 // An instrument's description is read once per process; a missing one is
 // (false, no path), a broken one (false, its path), a readable one is read
 // with its folder searched and leaves the resource folders as they were.
@@ -477,7 +490,10 @@ TEST_F(NksTest, ReadingAParameterFileOncePerProcess)
     EXPECT_EQ(resources.GetResourcesFolder(), before);
     const InstrumentParamDesc* descriptors = FindInstrumentParamDesc(readable);
     ASSERT_NE(descriptors, nullptr);
-    ASSERT_EQ(descriptors->mVstParamDescriptors.size(), GetNbVstParams(BaseController::kMainInstrumentId));
+    // A part's reader registers no processors and adds no hardware helpers to
+    // the reserved host parameters: fewer than the product's own.
+    ASSERT_FALSE(descriptors->mVstParamDescriptors.empty());
+    ASSERT_LT(descriptors->mVstParamDescriptors.size(), GetNbVstParams(BaseController::kMainInstrumentId));
     // None of its host parameters is MIDI assignable; the product's own still are.
     for (const ParamDescriptor& descriptor : descriptors->mVstParamDescriptors)
         ASSERT_EQ(descriptor.mFlags & kParamMidiAssignable, 0u) << descriptor.mName;
@@ -491,40 +507,60 @@ TEST_F(NksTest, ReadingAParameterFileOncePerProcess)
     EXPECT_TRUE(mController->GetPresetManager()->ReadParamFile(static_cast<int>(readable)));
 }
 
+// MIDI learn left on in a part (its own learn flag) is off once the next
+// editor is made, as it is in the main slot.
+TEST_F(NksTest, TheNextEditorSwitchesMidiLearnOffInEverySlot)
+{
+    const std::uint32_t part = 6;
+    ProvideDescriptionOf(part, "learn-part");
+    mController->ReloadProcessorAndParams(1, part);
+    ASSERT_EQ(mController->GetSlotInstrumentId(1), part);
+
+    const auto learn = [&](std::uint32_t inSlot) { return mController->GetReservedInternalParamId(2, inSlot); };
+    for (const std::uint32_t slot : {0u, 1u})
+        ASSERT_TRUE(learn(slot)) << slot;
+    for (const std::uint32_t slot : {1u, 0u})
+    {
+        SCOPED_TRACE(slot);
+        mController->SetMidiLearnActive(true, slot);
+        ASSERT_FLOAT_EQ(mController->GetParamValueById(*learn(slot)), 1.0f);
+        IPtr<IPlugView> view = owned(mController->createView(Vst::ViewType::kEditor));
+        ASSERT_TRUE(view);
+        EXPECT_FLOAT_EQ(mController->GetParamValueById(*learn(slot)), 0.0f);
+        EXPECT_FALSE(mController->IsMidiLearnActive());
+    }
+}
+
 // A product controller with description readers of its own: it notes the
 // instrument of each reader asked for and makes the base one.
 class OwnReaderController : public NksController
 {
 public:
-    std::unique_ptr<ContentLoader> CreateContentLoader(std::uint32_t inInstrumentId,
+    std::unique_ptr<ContentLoader> CreateContentLoader(std::uint32_t inInstrumentId, std::uint32_t inReadProcessors,
                                                        const std::vector<std::string>& inControllerNames) override
     {
-        mAsked.push_back(inInstrumentId);
-        return NksController::CreateContentLoader(inInstrumentId, inControllerNames);
+        mAsked.emplace_back(inInstrumentId, inReadProcessors);
+        return NksController::CreateContentLoader(inInstrumentId, inReadProcessors, inControllerNames);
     }
-    std::vector<std::uint32_t> mAsked;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> mAsked;
 };
 
 // The controller's own description and a part's are both read by readers the
-// controller makes, so a product's reader reads its parts' descriptions too.
+// controller makes, so a product's reader reads its parts' descriptions too:
+// the own one registers the engine processors, a part's does not.
 TEST(OwnReaders, TheControllersAndAPartsDescriptionsComeThroughItsReaders)
 {
     controllertest::IsolatedHome();
     IPtr<OwnReaderController> controller = owned(new OwnReaderController());
     IPtr<Vst::HostApplication> host = owned(new Vst::HostApplication("Test Host"));
     ASSERT_EQ(controller->initialize(host->unknownCast()), kResultOk);
-    EXPECT_EQ(controller->mAsked, std::vector<std::uint32_t>{BaseController::kMainInstrumentId});
+    using Asked = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+    EXPECT_EQ(controller->mAsked, (Asked{{BaseController::kMainInstrumentId, 1}}));
 
     const std::uint32_t part = 5;
-    const std::filesystem::path folder = std::filesystem::path(hosttest::tempDir()) / "own-readers";
-    std::filesystem::create_directories(folder);
-    WriteDescriptionOf(part, folder);
-    Vorlake::Resources& resources = *Vorlake::Resources::GetInstance();
-    const std::string before = resources.GetResourcesFolder();
-    resources.AddNewResourcesPath(folder.string());
-    resources.AddNewResourcesPath(before);
+    ProvideDescriptionOf(part, "own-readers");
     EXPECT_TRUE(controller->ReadParamFile(part).first);
-    EXPECT_EQ(controller->mAsked, (std::vector<std::uint32_t>{BaseController::kMainInstrumentId, part}));
+    EXPECT_EQ(controller->mAsked, (Asked{{BaseController::kMainInstrumentId, 1}, {part, 0}}));
     EXPECT_EQ(controller->terminate(), kResultOk);
 }
 

@@ -50,6 +50,7 @@ public:
         Vorlake::Resources::GetInstance()->AddNewResourcesPath(KYV_BUNDLE_RESOURCES);
         InitResourceFiles("KYV V");
     }
+    using BaseController::mHostCode;
 };
 
 std::string ReadFixture(const std::string& inName)
@@ -829,4 +830,78 @@ TEST_F(ControllerStateTest, TheStandaloneApplicationCanKeepTheMidiConfigurationO
         EXPECT_EQ(Load(*controller, saved), kResultOk) << c.mHost;
         controller->terminate();
     }
+}
+
+// The host's request for a mono or stereo default: the value picks the banks,
+// tried in order until one has a default; another value is refused with a
+// warning; once the host gave a state, no default is tried.
+TEST_F(ControllerStateTest, AMonoOrStereoDefaultTriesItsBanksUntilTheHostGivesAState)
+{
+    IPtr<StateController> controller = Make();
+    const std::string saved = Save(*controller);
+    struct Lines : CLog::Output
+    {
+        void Write(const std::string& inLine) override { mLines.push_back(inLine); }
+        std::vector<std::string> mLines;
+        std::vector<std::string> Banks() const
+        {
+            std::vector<std::string> banks;
+            const std::string head = "[InitDefaultPreset] Bank:";
+            for (const std::string& line : mLines)
+                if (const auto at = line.find(head); at != std::string::npos)
+                    banks.push_back(line.substr(at + head.size(), line.find(" Preset:", at) - at - head.size()));
+            return banks;
+        }
+        int Count(const std::string& inText) const
+        {
+            return static_cast<int>(std::count_if(mLines.begin(), mLines.end(), [&](const std::string& inLine) {
+                return inLine.find(inText) != std::string::npos;
+            }));
+        }
+    };
+    const char* const kRefused = "Unknown value sent to message eLoadMonoStereoDefaultPreset";
+    struct Case
+    {
+        float mValue;
+        int mHostCode;
+        std::vector<std::string> mBanks;
+    };
+    const Case cases[] = {
+        {1.0f, 0, {"Mono", "Factory"}},
+        {0.5f, 0, {"MonoToStereo", "Stereo", "Factory"}},
+        {0.0f, BaseController::kHostReaper, {"Stereo", "Factory"}},
+        {0.0f, BaseController::kHostCubase, {}},
+        {0.25f, 0, {}},
+    };
+    CLog* log = CLog::GetInstance();
+    log->SetLogInRelease(true, false);
+    log->SetCategoryLevel("state", kLogInfo);
+    log->SetCategoryLevel("preset", kLogInfo);
+    const auto send = [&](float inValue, int inHostCode) {
+        Lines lines;
+        controller->mHostCode = inHostCode;
+        log->SetOutputListener(&lines);
+        controller->HandleControllerMessage(kMessageLoadMonoStereoDefault, 0, 0, ParamValue(inValue));
+        log->SetOutputListener(nullptr);
+        return lines;
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.mValue << " host " << c.mHostCode);
+        const Lines lines = send(c.mValue, c.mHostCode);
+        EXPECT_EQ(lines.Banks(), c.mBanks);
+        EXPECT_EQ(lines.Count(kRefused), c.mBanks.empty() ? 1 : 0);
+        EXPECT_EQ(lines.Count("[loadMonoStereoDefault] Bank:"), c.mBanks.empty() ? 0 : 1);
+    }
+    // The host's state wins over any default.
+    ASSERT_EQ(Load(*controller, saved), kResultOk);
+    ASSERT_TRUE(controller->IsStateReceived());
+    const Lines after = send(1.0f, 0);
+    EXPECT_TRUE(after.Banks().empty());
+    EXPECT_EQ(after.Count("[loadMonoStereoDefault]"), 0);
+    log->SetCategoryLevel("preset", kLogError);
+    log->SetCategoryLevel("state", kLogError);
+    log->SetLogInRelease(false, false);
+    JuceMessagePump::DispatchPending();
+    controller->terminate();
 }

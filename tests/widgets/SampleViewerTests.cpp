@@ -6,6 +6,7 @@
 #include "PngOut.h"
 #include "SampleTestSupport.h"
 #include "preset_log_capture.h"
+#include "tests/support/MessageLoopWaits.h"
 
 #include "widgets/samples/SampleViewers.h"
 #include "widgets/samples/SampleWaveformViewer.h"
@@ -445,12 +446,13 @@ TEST_F(WaveformViewerTest, RenderedWaveformAndCentreLine)
     EXPECT_EQ(image.getPixelAt(30, 50), juce::Colour(0xFF000000u));
 
     // The window went out once after the first frame drawn since the load;
-    // a zoom and further frames send nothing more.
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    // a zoom and further frames send nothing more. The signal is sent from
+    // the update the frame posted: once what was posted has run, it is out.
+    testsupport::PumpPosted();
     EXPECT_EQ(zoom.mValues, (std::vector<Pair>{{1.0, 0.0}}));
     CallSlot<void(double, double)>(viewer, "NewZoom", 0.5, 0.25);
     gl.Render(viewer, juce::Colours::black, "sample_waveform_viewer_zoomed");
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    testsupport::PumpPosted();
     EXPECT_EQ(zoom.mValues.size(), 1u);
 
     // Without colours nothing visible is drawn, on a light panel too (where
@@ -463,6 +465,70 @@ TEST_F(WaveformViewerTest, RenderedWaveformAndCentreLine)
     const juce::Image none = gl.Render(plain, juce::Colours::white, "sample_waveform_viewer_plain");
     for (const int y : {16, 18, 32})
         EXPECT_EQ(none.getPixelAt(30, y), juce::Colour(0xFFFFFFFFu)) << y;
+}
+
+// The glow is laid at a fixed alpha in the glow colour's red, green and blue,
+// whatever alpha the set colour has: a half-transparent or nearly transparent
+// glow colour draws the same glow as the opaque one, in the overview and in
+// the line mode of a zoom.
+TEST_F(WaveformViewerTest, AGlowColoursOwnAlphaLeavesTheGlowAtItsFixedAlpha)
+{
+    const std::string path = (mFolder / "dc.wav").string();
+    kyvtest::WriteWav(path, 1, 48000, 6400, [](std::uint64_t, int) { return 0.5f; });
+    envtest::GLHarness gl;
+    // Only the glow: no curve colour, so neither the waveform nor the centre
+    // line is drawn over it.
+    const auto render = [&](const char* inGlow, bool inZoomed, const std::string& inName) {
+        SampleWaveformViewer& viewer =
+            BuildViewer(64, std::string(R"(curve-color="00000000" glow-color=")") + inGlow + R"(")");
+        SetPath(mPath1, path);
+        Tick(viewer);
+        viewer.stopTimer(SampleWaveformViewer::kGrowTimer);
+        if (inZoomed)
+        {
+            // 32 frames over 64 pixels: the line mode.
+            CallSlot<void(double, double)>(viewer, "NewZoom", 0.005, 0.25);
+            viewer.ComputeWaveform();
+            EXPECT_TRUE(viewer.IsLineMode());
+        }
+        viewer.SetRenderContext(&gl.Context());
+        const juce::Image image = gl.Render(viewer, juce::Colours::black, inName);
+        testsupport::PumpPosted();
+        return image;
+    };
+    const auto brightestBlue = [](const juce::Image& inImage) {
+        int blue = 0;
+        for (int y = 0; y < inImage.getHeight(); ++y)
+            blue = std::max(blue, static_cast<int>(inImage.getPixelAt(30, y).getBlue()));
+        return blue;
+    };
+    struct Mode
+    {
+        bool mZoomed;
+        int mAlpha; // the glow's alpha at the curve
+    };
+    for (const Mode& mode : {Mode{false, 26}, Mode{true, 51}})
+    {
+        SCOPED_TRACE(mode.mZoomed ? "line mode" : "overview");
+        const std::string suffix = mode.mZoomed ? "_line" : "_overview";
+        const juce::Image opaque = render("FF0000FF", mode.mZoomed, "sample_waveform_glow_opaque" + suffix);
+        // On black the glow's blue comes from its alpha at the curve
+        // (neighbouring strokes overlap and add to it).
+        const int peak = brightestBlue(opaque);
+        EXPECT_GE(peak, mode.mAlpha / 2);
+        for (const char* colour : {"800000FF", "100000FF"})
+        {
+            SCOPED_TRACE(colour);
+            const juce::Image seeThrough =
+                render(colour, mode.mZoomed, "sample_waveform_glow_" + std::string(colour) + suffix);
+            EXPECT_EQ(brightestBlue(seeThrough), peak);
+            int differing = 0;
+            for (int y = 0; y < opaque.getHeight(); ++y)
+                for (int x = 0; x < opaque.getWidth(); ++x)
+                    differing += opaque.getPixelAt(x, y) != seeThrough.getPixelAt(x, y) ? 1 : 0;
+            EXPECT_EQ(differing, 0);
+        }
+    }
 }
 
 } // namespace

@@ -526,7 +526,7 @@ bool BaseController::InitializeSteps(Steinberg::FUnknown* inContext)
         mSlots[0][0].mInstrumentId = kMainInstrumentId;
     mSlots[1][0].mInstrumentId = mSlots[0][0].mInstrumentId;
 
-    mContentLoader = CreateContentLoader(mSlots[0][0].mInstrumentId, controllerNames);
+    mContentLoader = CreateContentLoader(mSlots[0][0].mInstrumentId, 1, controllerNames);
     if (!mContentLoader)
     {
         CLog::Write("description", kLogError, "No reader for the instrument description");
@@ -766,9 +766,10 @@ void BaseController::AttachHardwareToPlaylists()
 }
 
 std::unique_ptr<ContentLoader> BaseController::CreateContentLoader(std::uint32_t inInstrumentId,
+                                                                   std::uint32_t inReadProcessors,
                                                                    const std::vector<std::string>& inControllerNames)
 {
-    return std::make_unique<ContentLoader>(inInstrumentId, true, inControllerNames);
+    return std::make_unique<ContentLoader>(inInstrumentId, inReadProcessors != 0, inControllerNames);
 }
 
 bool BaseController::InitPresetDatabase(std::vector<std::uint32_t>& outInstrumentIds)
@@ -865,11 +866,11 @@ Steinberg::tresult PLUGIN_API BaseController::terminate()
     {
         CLog::Write("internal", kLogError, "could not terminate");
     }
-    // However far the clean-up got, the host context, parameters, buses and
-    // units go, and the toolkit registration is given back: on any failure,
-    // not only a plain false, as a clean-up cut short by an exception leaves
-    // them held too, and the next initialize would find them in its way.
-    if (result != Steinberg::kResultOk)
+    // The result is still the false it started as when the clean-up above did
+    // not complete (an exception cut it short): however far it got, the host
+    // context, parameters, buses and units go, or the next initialize would
+    // find them in its way. The toolkit registration is given back always.
+    if (result == Steinberg::kResultFalse)
     {
         try
         {

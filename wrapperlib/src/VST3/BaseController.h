@@ -324,8 +324,10 @@ public:
     virtual OutputMidiManager* CreateOutputMidiManager();
     virtual void CreateOutputHWManager();
     // The description reader of one instrument (bound to its descriptors when
-    // they exist), owned by the caller: the controller's own and every part's.
+    // they exist), owned by the caller: the controller's own, which also
+    // registers the engine processors (inReadProcessors 1), and every part's (0).
     virtual std::unique_ptr<ContentLoader> CreateContentLoader(std::uint32_t inInstrumentId,
+                                                               std::uint32_t inReadProcessors,
                                                                const std::vector<std::string>& inControllerNames);
     virtual void ClearUnitLists();
 
@@ -1087,7 +1089,11 @@ public:
     // Whether the macro assign mode offers the parameter to the selected macro
     // when it is picked (SetLastSelectedParameterId).
     bool IsOfferedToMacro(std::uint32_t inParamId) const;
-    void SetMidiLearnActive(bool inActive);
+    // Each slot has its own learn flag; slot 0's is the plug-in's MIDI learn,
+    // which the assignment services follow.
+    void SetMidiLearnActive(bool inActive, std::uint32_t inSlot = 0);
+    // Switches off the learn flag of every slot where it is on.
+    void SwitchMidiLearnOffInEverySlot();
     std::int32_t GetMidiLearnTarget() { return MIDICCAssignmentParamChanged(); }
     void SetMidiLearnTarget(std::int32_t inParamId, bool inFlag);
     void ClearMidiLearnTarget() { SetMidiLearnTarget(-1, false); }

@@ -345,18 +345,20 @@ Steinberg::IPlugView* PLUGIN_API BaseController::createView(Steinberg::FIDString
 {
     JuceVorlakeLib::Performance::ScopedTimer timing("BaseController::createView", mPerformanceManager.get(),
                                                     kLogNotice);
-    // The slots stay busy while the editor is made, whatever ends it.
+    // The slots stay busy while the editor is made. The finished open clears
+    // the mark before its warning and host-type write (edits made then are
+    // the user's); whatever else ends it, the guard clears what is left.
     SetSlotsBusy(true);
     struct ExitGuard
     {
         BaseController& mController;
         ~ExitGuard()
         {
-            mController.SetSlotsBusy(false);
+            if (mController.mSlots[0][0].mBusy.load())
+                mController.SetSlotsBusy(false);
             // A MIDI learn left on from an earlier editor would take the next
             // control the user moves.
-            if (mController.IsMidiLearnActive())
-                mController.SetMidiLearnActive(false);
+            mController.SwitchMidiLearnOffInEverySlot();
         }
     } guard{*this};
     JucedBaseView* view = nullptr;
@@ -418,6 +420,11 @@ Steinberg::IPlugView* PLUGIN_API BaseController::createView(Steinberg::FIDString
             mDeferredTasks.pop_front();
             task(*this);
         }
+        if (mNksNotifier.IsNKSHost())
+        {
+            mNksColorTimer = std::make_unique<NKSColorUpdaterTimer>(*this);
+            mNksColorTimer->startTimer(NKSColorUpdaterTimer::kDelayMs);
+        }
     }
     catch (const std::exception& error)
     {
@@ -436,6 +443,13 @@ Steinberg::IPlugView* PLUGIN_API BaseController::createView(Steinberg::FIDString
         return nullptr;
     }
     CLog::Write("init", kLogDebug, "Out : createView");
+    SetSlotsBusy(false);
+    if (!mAudio.mSampleRateSupported.load())
+        ShowSampleRateWarning();
+    ShowEngineProblem();
+    // One forty-seventh per host number of the detector (0 to 47, finer than the host code).
+    if (const auto id = GetReservedInternalParamId(kInternalPluginHostType, 0); id && FindParamInSlot(*id) != nullptr)
+        SetParamValue(kSourceInternal, *id, ParamValue(static_cast<float>(HostDetector::DetectHost()) * 0.021276595f));
     if (mPerformanceManager && gFirstCreateViewPending.exchange(false))
     {
         CLog::Write("gui", kLogNotice, "First CreateView finished");
@@ -443,17 +457,6 @@ Steinberg::IPlugView* PLUGIN_API BaseController::createView(Steinberg::FIDString
             "First CreateView finished", "s",
             static_cast<float>(JuceVorlakeLib::Performance::ModuleLoadTime::GetSecondsSinceLoad()));
     }
-    if (!mAudio.mSampleRateSupported.load())
-        ShowSampleRateWarning();
-    ShowEngineProblem();
-    if (mNksNotifier.IsNKSHost())
-    {
-        mNksColorTimer = std::make_unique<NKSColorUpdaterTimer>(*this);
-        mNksColorTimer->startTimer(NKSColorUpdaterTimer::kDelayMs);
-    }
-    // One forty-seventh per host number of the detector (0 to 47, finer than the host code).
-    if (const auto id = GetReservedInternalParamId(kInternalPluginHostType, 0); id && FindParamInSlot(*id) != nullptr)
-        SetParamValue(kSourceInternal, *id, ParamValue(static_cast<float>(HostDetector::DetectHost()) * 0.021276595f));
     return view;
 }
 
@@ -657,7 +660,7 @@ std::pair<bool, std::string> BaseController::ReadParamFile(std::uint32_t inInstr
     // Files the description includes are found beside it.
     resources.AddNewResourcesPath(GetParentDirectory(path));
     InstrumentParamDesc& descriptors = InstrumentParamDescArray::GetInstance()->Add(inInstrumentId);
-    const std::unique_ptr<ContentLoader> loader = CreateContentLoader(inInstrumentId, {});
+    const std::unique_ptr<ContentLoader> loader = CreateContentLoader(inInstrumentId, 0, {});
     if (!loader || loader->Run(path, mHostName) == MultiThreadLoader::kReadFailed)
     {
         CLog::Write("param", kLogError, "The parameter file '", path, "' has not been parsed correctly");

@@ -622,10 +622,21 @@ void BaseController::DeleteMidiConfig(const JuceVorlakeLib::MidiConfigKey& inKey
     MidiConfigManager::DeleteMidiConfig(inKey);
 }
 
-void BaseController::SetMidiLearnActive(bool inActive)
+void BaseController::SetMidiLearnActive(bool inActive, std::uint32_t inSlot)
 {
-    if (const auto id = GetReservedInternalParamId(kInternalMidiAssign, 0))
+    if (const auto id = GetReservedInternalParamId(kInternalMidiAssign, inSlot))
         SetParamValue(kSourceInternal, *id, ParamValue(inActive ? 1.f : 0.f));
+}
+
+void BaseController::SwitchMidiLearnOffInEverySlot()
+{
+    for (std::uint32_t slot = 0; slot < kSlotCount; ++slot)
+    {
+        const auto id = GetReservedInternalParamId(kInternalMidiAssign, slot);
+        const bool on = id && FindParamInSlot(*id, false) != nullptr && GetParamValueById(*id) >= 0.5f;
+        if (on || (slot == 0 && IsMidiLearnActive()))
+            SetMidiLearnActive(false, slot);
+    }
 }
 
 void BaseController::SetMidiLearnTarget(std::int32_t inParamId, bool inFlag)

@@ -125,6 +125,11 @@ void BaseController::CopyKeptValues(std::uint32_t inSlot)
         return;
     SlotParamSet& from = live.Params();
     SlotParamSet& to = loading.Params();
+    // The loading set is the one swapped out at the previous commit: what the
+    // load did not write would come back from that older set, stale, in place
+    // of the live values (the user's last edits lost, with no sign). So every
+    // unwritten parameter takes the live value and changed flag, and a written
+    // one its changed flag against the live value, before the described lists.
     const auto carry = [](auto& inFrom, auto& ioTo, const std::vector<std::uint8_t>& inLoaded) {
         const std::size_t count = std::min(inFrom.size(), ioTo.size());
         for (std::size_t index = 0; index < count; ++index)
@@ -140,8 +145,9 @@ void BaseController::CopyKeptValues(std::uint32_t inSlot)
     carry(from.mInternalParameters, to.mInternalParameters, to.mLoadedInternal);
     carry(from.mVstParameters, to.mVstParameters, to.mLoadedVst);
     CopyDescribedKeptValues(live.mInstrumentId, from, to);
-    // How parameters are shown changes seldom: only what changed since the
-    // last commit is carried (the set swapped out then had it already).
+    // How parameters are shown (changed since the set was made) would come
+    // back from the older set too. It changes seldom: only what changed since
+    // the last commit is carried (the set swapped out then had it already).
     for (std::uint32_t id : mPresentationEdits[inSlot])
     {
         const std::uint32_t index = IndexInSlot(id);
@@ -234,7 +240,11 @@ bool BaseController::CreateParameters(const SlotData& inSlotData, std::uint32_t 
         return true;
 
     // Another instrument in the slot: its macro and knob tables go with the
-    // old parameters (the start-up instrument's are built by initialize). A
+    // old parameters (the start-up instrument's are built by initialize), and
+    // the new ones are built and, outside a load, taken live here. Left to the
+    // reload's own table steps, which build only the set held aside, the live
+    // tables would go on naming the old instrument's parameters: a macro would
+    // move whatever parameter of the new instrument sits at the old index. A
     // loading set of the instrument the slot holds keeps the live tables.
     const bool rebuildMappings =
         mParamMappingMgr.HasPresetManager() && slot < kSlotCount && mSlots[0][slot].mInstrumentId != inInstrumentId;

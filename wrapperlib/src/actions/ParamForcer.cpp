@@ -41,7 +41,7 @@ std::unique_ptr<ParamForcer> ParamForcer::Create(const XmlNode* inElement, Actio
     std::optional<std::string> unknown;
     std::vector<std::uint32_t> ids = CollectActionParamIds(inElement, ioContext, unknown);
     if (unknown)
-        KYV_THROW("ParamForcer: unknown param ", *unknown);
+        KYV_THROW_UNKNOWN_ACTION_PARAM(*unknown);
     const XmlAttribute* attribute = FindXmlAttribute(inElement, "val");
     if (attribute == nullptr)
         KYV_THROW("ParamForcer: you must specify a val ");

@@ -5,6 +5,7 @@
 
 #include "Params/BaseParameter.h"
 #include "VST3/PluginBrowserController.h"
+#include "basictools/Exception.h"
 #include "basictools/XmlTools.h"
 
 #include <cstdint>
@@ -21,10 +22,16 @@ struct ActionBuildContext;
 
 // The ids named by the "multiple_params" children ("param" attribute) of an
 // element, after template expansion, up to the first unknown name, which
-// goes into outUnknown: the caller throws "ParamForcer: unknown param " +
-// name from its own code.
+// goes into outUnknown: the caller throws it with
+// KYV_THROW_UNKNOWN_ACTION_PARAM from its own code.
 std::vector<std::uint32_t> CollectActionParamIds(const XmlNode* inElement, ActionBuildContext& ioContext,
                                                  std::optional<std::string>& outUnknown);
+
+// The error of a parameter name that resolves to no id. The name follows the
+// message: an error that does not say which of the file's parameters is
+// unknown leaves the description's author no sign of which one to mend. A
+// macro, so that the error is located in the code of the action naming it.
+#define KYV_THROW_UNKNOWN_ACTION_PARAM(inName) KYV_THROW("ParamForcer: unknown param ", inName)
 
 class ParamForcer final : public ISlotAction, public IParamListener
 {

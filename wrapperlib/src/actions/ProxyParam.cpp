@@ -14,7 +14,7 @@ std::unique_ptr<ProxyParam> ProxyParam::Create(const XmlNode* inElement, ActionB
     std::vector<std::uint32_t> ids = CollectActionParamIds(inElement, ioContext, unknown);
     // Thrown here, so that the error is located in the proxy's own code.
     if (unknown)
-        KYV_THROW("ParamForcer: unknown param ", *unknown);
+        KYV_THROW_UNKNOWN_ACTION_PARAM(*unknown);
     int hostVisible = 0;
     for (std::uint32_t id : ids)
         if ((id & kInternalParamFlag) == 0 && ++hostVisible > 1)
