@@ -9,6 +9,7 @@
 
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 
 namespace
@@ -157,6 +158,49 @@ TEST_F(LocalPresetTest, CurrentRowIsShadedWithTheHoverColourLightened)
     EXPECT_EQ(shade["B"].getAlpha(), 0) << "a row that is not current has no background";
     for (const char* row : {"A", "B"})
         EXPECT_EQ(hovered[row], juce::Colour(0xFF102030u)) << row << ": " << hovered[row].toDisplayString(true);
+}
+
+// A row's hover look is the highlight colour, and none for the no-colour
+// value (transparent white); transparent black is a colour like another.
+TEST_F(LocalPresetTest, RowsHoverInTheHighlightUnlessItIsTheNoColourValue)
+{
+    WritePreset("Factory", "A", "0.250000");
+    struct Case
+    {
+        const char* mAttributes;
+        std::optional<juce::uint32> mLookColour; // the menu's own highlight
+        bool mHovers;
+        juce::uint32 mHover;
+    };
+    for (const Case& c : {Case{R"(browser-hover-color="FF102030")", {}, true, 0xFF102030u},
+                          Case{R"(browser-hover-color="00FFFFFF")", {}, false, 0}, Case{"", 0x00FFFFFFu, false, 0},
+                          Case{"", 0x00000000u, true, 0x00000000u}})
+    {
+        SCOPED_TRACE(std::string(c.mAttributes) + (c.mLookColour ? " look colour" : ""));
+        ASSERT_TRUE(BuildBrowser(c.mAttributes)) << Error();
+        if (c.mLookColour)
+            Browser().setColour(juce::PopupMenu::highlightedBackgroundColourId, juce::Colour(*c.mLookColour));
+        std::optional<bool> hovers;
+        juce::Colour hover;
+        AnswerMenus([&](const std::vector<MenuEntry>& inEntries) {
+            if (const MenuEntry* entry = FindEntry(inEntries, "A"))
+                if (auto* row = dynamic_cast<Vorlake::JuceVorlakeLib::DeclarativeUI::SmartComponent*>(entry->mRow))
+                {
+                    hovers = row->GetRepaintOnMouseActivity();
+                    hover =
+                        row->GetLookColour(Vorlake::JuceVorlakeLib::DeclarativeUI::SmartComponent::kBackgroundColour,
+                                           Vorlake::JuceVorlakeLib::DeclarativeUI::SmartComponent::kHoverLook);
+                }
+            return 0;
+        });
+        Click();
+        ASSERT_TRUE(hovers.has_value()) << "no row for the preset";
+        EXPECT_EQ(*hovers, c.mHovers) << "the row is repainted as the pointer comes and goes";
+        if (c.mHovers)
+        {
+            EXPECT_EQ(hover, juce::Colour(c.mHover)) << hover.toDisplayString(true);
+        }
+    }
 }
 
 TEST_F(LocalPresetTest, SaveAsCreatesTheUserFileAndRefusesAnExistingName)

@@ -11,6 +11,19 @@ using namespace widgettest;
 class TextBoxTest : public WidgetBuildTest
 {
 protected:
+    // Runs what the toolkit has posted, and what that posts in turn: each
+    // round waits for a marker posted behind them.
+    static void RunPostedMessages()
+    {
+        for (int round = 0; round < 3; ++round)
+        {
+            auto ran = std::make_shared<bool>(false);
+            juce::MessageManager::callAsync([ran] { *ran = true; });
+            for (int turn = 0; !*ran && turn < 10000; ++turn)
+                juce::MessageManager::getInstance()->runDispatchLoopUntil(1);
+            ASSERT_TRUE(*ran) << "the posted messages did not run";
+        }
+    }
     TextBoxTest()
     {
         mModel.Add({"Cont", "Cont", {}, 0.0f, 0.0f});
@@ -370,6 +383,73 @@ TEST_F(TextBoxTest, ForceEmptyTextCommitsThePlaceholderForAnEmptyBox)
         EXPECT_EQ(box.GetEditor().getTextToShowWhenEmpty().toStdString(), "none");
         EXPECT_FALSE(box.IsEditing());
     }
+}
+
+// The toolkit posts the editor's change notifications. One that runs after
+// the focus has gone (the placeholder put in by the focus loss) shows the
+// committed value, filtered and shortened, not the text put in.
+TEST_F(TextBoxTest, AChangeNotifiedAfterTheFocusLeftShowsTheCommittedText)
+{
+    ASSERT_TRUE(Build(R"(<textbox title="D" x="0" y="0" w="80" h="20" editable="1" data-type="dec" text="5"
+                                  empty-text="none" force-empty-text="1"/>
+                         <textbox title="F" x="0" y="30" w="80" h="20" editable="1" data-type="filename" text="x"
+                                  empty-text="n/a" force-empty-text="1"/>
+                         <textbox title="E" x="0" y="60" w="60" h="20" editable="1" ellipsize="1" text="x"
+                                  empty-text="A placeholder far too long for the box" force-empty-text="1"/>
+                         <textbox title="O" x="0" y="90" w="80" h="20" editable="1"/>)"))
+        << Error();
+    OnScreen screen(*mRoot);
+    sctest::GuiLog log;
+    struct Case
+    {
+        const char* mBox;
+        const char* mValue;
+        bool mShortened;
+    };
+    for (const Case& c :
+         {Case{"D", "", false}, Case{"F", "na", false}, Case{"E", "A placeholder far too long for the box", true}})
+    {
+        SCOPED_TRACE(c.mBox);
+        auto& box = Get<TextBox>(c.mBox);
+        box.mouseDown(MouseAt(box, 5, 5));
+        ASSERT_TRUE(box.GetEditor().hasKeyboardFocus(true));
+        box.GetEditor().setText({}, true);
+        Get<TextBox>("O").SelectAllText();
+        ASSERT_FALSE(box.GetEditor().hasKeyboardFocus(true));
+        RunPostedMessages();
+        EXPECT_EQ(box.GetText(), c.mValue);
+        const std::string shown = box.GetEditor().getText().toStdString();
+        if (c.mShortened)
+        {
+            EXPECT_TRUE(shown.size() > 3 && shown.substr(shown.size() - 3) == "...") << shown;
+        }
+        else
+        {
+            EXPECT_EQ(shown, c.mValue) << "what the editor shows";
+        }
+    }
+}
+
+// A box built in code, never loaded from a file, shows the placeholder of its
+// record in its text colour.
+TEST_F(TextBoxTest, ABoxBuiltInCodeShowsItsPlaceholder)
+{
+    const auto lightPixels = [](const std::string& inEmptyText) {
+        TextBoxAttribute record;
+        record.mEmptyText = inEmptyText;
+        TextBox box("Coded", record);
+        box.setSize(120, 24);
+        const juce::Image image = sctest::Paint(box, "textbox_coded_" + std::to_string(inEmptyText.size()));
+        int light = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                light += image.getPixelAt(x, y).getBrightness() > 0.4f ? 1 : 0;
+        return std::make_pair(box.GetEditor().getTextToShowWhenEmpty().toStdString(), light);
+    };
+    const auto [placeholder, light] = lightPixels("type here");
+    EXPECT_EQ(placeholder, "type here");
+    const auto [none, dark] = lightPixels("");
+    EXPECT_GT(light, dark + 20) << "the placeholder's letters are painted";
 }
 
 TEST_F(TextBoxTest, SlotsAndSignalsFollowAnEdit)

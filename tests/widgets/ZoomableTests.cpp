@@ -162,6 +162,74 @@ TEST_F(ZoomableTest, ALayoutKeepsTheWidthGivenUntilTheContentAsks)
     EXPECT_EQ(wide.getWidth(), 300);
 }
 
+// The area an adapting zoomable leaves or takes is repainted on its nearest
+// SmartComponent ancestor, seen from there: with a plain component between
+// them, the zoomable's place in the ancestor, not its place in the plain one.
+TEST_F(ZoomableTest, AnAdaptingZoomableRepaintsItsPlaceOnTheSmartAncestor)
+{
+    // What the ancestor is asked to repaint, with the zoomable's size then.
+    struct Repaint
+    {
+        juce::Rectangle<int> mArea;
+        juce::Rectangle<int> mZoomable;
+    };
+    struct Recorder : juce::CachedComponentImage
+    {
+        Recorder(std::vector<Repaint>& ioSeen, const juce::Component& inZoomable) : mSeen(ioSeen), mZoomable(inZoomable)
+        {
+        }
+        void paint(juce::Graphics&) override {}
+        bool invalidateAll() override { return true; }
+        bool invalidate(const juce::Rectangle<int>& inArea) override
+        {
+            mSeen.push_back({inArea, mZoomable.getLocalBounds()});
+            return true;
+        }
+        void releaseResources() override {}
+        std::vector<Repaint>& mSeen;
+        const juce::Component& mZoomable;
+    };
+    struct Case
+    {
+        const char* mAttributes;
+        juce::Rectangle<int> mContent; // the attached component's new size
+        juce::Rectangle<int> mRepainted;
+    };
+    for (const Case& c :
+         {Case{R"(adapt-to-children-height="1" max-height="250")", {0, 0, 400, 120}, {35, 47, 200, 120}},
+          Case{R"(adapt-to-children-width="1" max-width="300")", {0, 0, 150, 300}, {35, 47, 150, 100}}})
+    {
+        SCOPED_TRACE(c.mAttributes);
+        ZoomableComponent& z = Zoomable(c.mAttributes);
+        const juce::Rectangle<int> before = z.getLocalBounds();
+        juce::Component plain;
+        plain.setBounds(30, 40, 350, 260);
+        mRoot->addAndMakeVisible(plain);
+        plain.addAndMakeVisible(z);
+        z.setTopLeftPosition(5, 7);
+        ASSERT_EQ(z.GetSmartParent(), mRoot.get());
+        std::vector<Repaint> seen;
+        mRoot->setCachedComponentImage(new Recorder(seen, z));
+        z.GetAttached()->setBounds(c.mContent);
+        z.UpdateLayout();
+        mRoot->setCachedComponentImage(nullptr);
+        ASSERT_NE(z.getLocalBounds(), before) << "the zoomable adapted";
+        // Asked before the zoomable takes its new size, which the toolkit's
+        // own repaint then covers (its scroll bars ask for theirs too).
+        std::string asked;
+        bool found = false;
+        for (const Repaint& r : seen)
+            if (r.mZoomable == before)
+            {
+                asked += " (" + r.mArea.toString().toStdString() + ")";
+                found = found || r.mArea == c.mRepainted;
+            }
+        EXPECT_TRUE(found) << "asked:" << asked;
+        plain.removeChildComponent(&z);
+        mRoot->removeChildComponent(&plain);
+    }
+}
+
 TEST_F(ZoomableTest, AdaptAndAutoScroll)
 {
     // Without "max-height" the height becomes 0 (the smaller of 0 and the content).

@@ -12,6 +12,7 @@
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Vorlake::JuceVorlakeLib::DeclarativeUI
@@ -235,6 +236,29 @@ SmartComponent* SmartComponent::GetSmartParent() const
         if (auto* smart = dynamic_cast<SmartComponent*>(parent))
             return smart;
     return nullptr;
+}
+
+void SmartComponent::RepaintChildArea(const SmartComponent& inChild, int inX, int inY, int inWidth, int inHeight)
+{
+    const juce::Rectangle<int> given(inX, inY, inWidth, inHeight);
+    // The area at the render scale keeps the area as given: scaled alone, it
+    // would miss part of the child's place below a scale of 1 or away from
+    // the origin, and leave the child's old picture there on screen.
+    juce::Rectangle<int> area = given.toFloat()
+                                    .transformedBy(juce::AffineTransform::scale(GetRenderScale()))
+                                    .getSmallestIntegerContainer()
+                                    .getUnion(given);
+    // What the child's effects (a shadow, a glow) paint outside its bounds.
+    const juce::Rectangle<int> bounds = inChild.getBounds();
+    const juce::Rectangle<int> painted = inChild.GetBoundsWithEffects();
+    const int left = std::max(0, bounds.getX() - painted.getX());
+    const int top = std::max(0, bounds.getY() - painted.getY());
+    const int right = std::max(0, painted.getRight() - bounds.getRight());
+    const int bottom = std::max(0, painted.getBottom() - bounds.getBottom());
+    area = {area.getX() - left, area.getY() - top, area.getWidth() + left + right, area.getHeight() + top + bottom};
+    if (juce::Component* parent = inChild.getParentComponent(); parent != nullptr && parent != this)
+        area = getLocalArea(parent, area);
+    repaint(area);
 }
 
 void SmartComponent::AddSmartChild(SmartComponent* inChild)

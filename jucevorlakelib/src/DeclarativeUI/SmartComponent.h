@@ -336,6 +336,10 @@ public:
     void SetBeforeFirstShow(std::function<void()> inHook) { mBeforeFirstShow = std::move(inHook); }
     // The nearest SmartComponent among the ancestors, or null.
     SmartComponent* GetSmartParent() const;
+    // Repaints an area of a descendant, given in the coordinates of the
+    // descendant's parent (which may be a plain component between the two):
+    // at the render scale, grown by the descendant's effect margins.
+    void RepaintChildArea(const SmartComponent& inChild, int inX, int inY, int inWidth, int inHeight);
 
     // -- Text and images ----------------------------------------------------------
     void SetText(const std::string& inText) override;

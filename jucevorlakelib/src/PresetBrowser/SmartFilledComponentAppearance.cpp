@@ -387,7 +387,7 @@ void SimpleFilledComponent::Reorganize()
         const int height = std::max(0, Trunc(static_cast<float>(mSettings.mItemHeight) * mRenderScale));
         const int width = std::max(0, totalWidth);
         if (SmartComponent* parent = GetSmartParent())
-            parent->repaint(getX(), getY(), width, height);
+            parent->RepaintChildArea(*this, getX(), getY(), width, height);
         setBounds(getX(), getY(), width, height);
     }
     else

@@ -296,8 +296,8 @@ void LocalPresetComboboxBrowser::AddPresetItem(LocalPresetPopupContext& ioContex
     auto item = std::make_unique<LocalPresetPopupItem>(inText, inDeletable, inCurrent, ioContext);
     item->SetFont(ioContext.mFont, true);
     // The row's hover look: the highlight under the pointer, over the current
-    // row's lighter shade too.
-    if (IsSetColour(ioContext.mHighlightColour))
+    // row's lighter shade too; none for the no-colour value.
+    if (ioContext.mHighlightColour.getARGB() != kUnsetColour)
     {
         item->SetLookColour(kBackgroundColour, kHoverLook, ioContext.mHighlightColour);
         item->SetRepaintOnMouseActivity(true);

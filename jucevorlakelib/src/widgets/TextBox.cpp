@@ -197,9 +197,10 @@ TextBox::TextBox(const std::string& inName, const TextBoxAttribute& inAttributes
     for (const int id : {juce::TextEditor::backgroundColourId, juce::TextEditor::outlineColourId,
                          juce::TextEditor::focusedOutlineColourId, juce::TextEditor::shadowColourId})
         mEditor.setColour(id, juce::Colours::transparentBlack);
-    mEditor.setColour(juce::TextEditor::textColourId, juce::Colours::white);
     SetLookColour(kBackgroundColour, kNormalLook, juce::Colours::black);
-    SetLookColour(kTextColour, kNormalLook, juce::Colours::white);
+    // The box's own text colour step: the editor takes it, and the record's
+    // placeholder is shown in it, also in a box built in code.
+    TextBox::SetTextColour(juce::Colours::white);
     SetLookColour(kBorderColour, kNormalLook, juce::Colours::white);
     SetEditing(false);
     RegisterSignal<void(const std::string&)>("TextValidatedSuccessfully", &mTextValidated);
@@ -749,9 +750,11 @@ void TextBox::OnTextValidated(const std::string& inText)
         ADrawable::SetText(FilterInputText(inText, mDataType));
     // An editor with the focus shows the text itself, unfiltered, as the
     // user types it (a press puts the whole of a shortened text back for
-    // editing); otherwise the value, shortened when it is too long.
+    // editing); otherwise the value, shortened when it is too long. The
+    // toolkit posts its change notifications: one that arrives after the
+    // focus has gone shows the value too.
     std::string shown = inText;
-    if (!(mTyping || (mEditable && EditorHasFocus())))
+    if (!(mEditable && EditorHasFocus()))
     {
         mTextShortened = false;
         shown = EllipsizeOn() ? Ellipsize(GetText()) : GetText();
@@ -832,9 +835,7 @@ void TextBox::textEditorTextChanged(juce::TextEditor& /*ioEditor*/)
     mFullText = EditorValue();
     if (!mImmediateTextUpdate)
         return;
-    mTyping = true;
     OnTextValidated(mFullText);
-    mTyping = false;
 }
 
 void TextBox::textEditorReturnKeyPressed(juce::TextEditor& ioEditor)

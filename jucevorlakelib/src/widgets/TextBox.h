@@ -218,8 +218,6 @@ private:
     void ForceEmptyText();
     void ShowEditorFor(bool inEditing);
 
-    // Set while the editor reports typing: the editor keeps what is typed.
-    bool mTyping = false;
     bool mEditing = false;
     bool mValidatingByReturn = false;
     // When the current edit began: a release whose press came before it

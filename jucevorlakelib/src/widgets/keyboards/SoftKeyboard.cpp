@@ -235,14 +235,13 @@ int SoftKeyboard::GetVelocity(bool /*inIsBlackKey*/, bool /*inLowerPart*/, float
 
 void SoftKeyboard::WriteParameter(int inListIndex, float inValue)
 {
-    if (inListIndex < 0 || inListIndex >= static_cast<int>(GetEntries().size()))
-    {
-        GetParamIdFromIdx(inListIndex); // tells the key has no parameter
-        return;
-    }
     IBoundParameterController* controller = ListController(inListIndex);
     if (controller == nullptr)
+    {
+        // The list's own lookup logs a key outside the bound list.
+        GetParamIdFromIdx(inListIndex);
         return;
+    }
     controller->BeginEdit();
     controller->SetNormalizedValue(inValue, true);
     controller->EndEdit();

@@ -361,7 +361,7 @@ void ZoomableComponent::UpdateLayout()
         if (h == getHeight())
             return;
         if (SmartComponent* parent = GetSmartParent())
-            parent->repaint(getX(), getY(), getWidth(), h);
+            parent->RepaintChildArea(*this, getX(), getY(), getWidth(), h);
         SetComponentHeight(h);
     }
     else if (mAdaptWidth)
@@ -370,7 +370,7 @@ void ZoomableComponent::UpdateLayout()
         if (w == getWidth())
             return;
         if (SmartComponent* parent = GetSmartParent())
-            parent->repaint(getX(), getY(), w, getHeight());
+            parent->RepaintChildArea(*this, getX(), getY(), w, getHeight());
         SetComponentWidth(w);
     }
 }
