@@ -422,6 +422,27 @@ TEST_F(EditorTest, TheGuiIsBuiltOnceAndKeptAcrossTenViews)
     EXPECT_EQ(mController->GetGuiLoadCount(), 1);
 }
 
+// "GuiLoaded" comes with a load: a reopen of the editor, which loads nothing,
+// does not run the file's behaviours bound to it again.
+TEST_F(EditorTest, AReopenedEditorDoesNotSignalGuiLoadedAgain)
+{
+    IPtr<IPlugView> view = Open();
+    ASSERT_TRUE(view);
+    JucedViewComp* root = mController->GetViewComp();
+    ASSERT_NE(root, nullptr);
+    Vorlake::JuceVorlakeLib::DeclarativeUI::RegistryEntry entry;
+    ASSERT_TRUE(root->GetSignal("GuiLoaded", entry));
+    int signalled = 0;
+    boost::any_cast<Vorlake::JuceVorlakeLib::DeclarativeUI::SignalOf<void()>*>(entry.mValue)->connect([&signalled] {
+        ++signalled;
+    });
+    view = nullptr;
+    view = Open();
+    ASSERT_TRUE(view);
+    ASSERT_EQ(mController->GetViewComp(), root) << "the reopen kept the GUI";
+    EXPECT_EQ(signalled, 0);
+}
+
 // The controller rebuilds the editor only through its live view; the slots
 // are no longer busy afterwards.
 TEST_F(EditorTest, RebuildGuiBuildsTheOpenEditorAgainAndNothingWithoutOne)

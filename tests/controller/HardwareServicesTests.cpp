@@ -32,6 +32,8 @@
 #include "platform/vst3/hostclasses.h"
 #include "platform/vst3/memorystream.h"
 
+#include "tests/support/MessageLoopWaits.h"
+
 #include <gtest/gtest.h>
 #include <utility>
 
@@ -542,6 +544,13 @@ TEST_F(HardwareServicesTest, TheMissingSharedPortLibraryIsShownByTheLibraryViewO
     EXPECT_EQ(popup->GetMessageText(), "Some files are missing\nSoftware can be used but you might miss some content.");
     EXPECT_EQ(popup->GetButtonText(0), "Reinstall");
     EXPECT_EQ(popup->GetButtonText(1), "Ok");
+    EXPECT_TRUE(popup->isVisible());
+
+    // With the editor open the warning shows at once, not at the next open.
+    popup->setVisible(false);
+    mController->ShowMissingFilesNotice();
+    EXPECT_TRUE(mController->mDeferredTasks.empty());
+    testsupport::PumpPosted();
     EXPECT_TRUE(popup->isVisible());
 }
 

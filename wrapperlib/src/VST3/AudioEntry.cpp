@@ -730,8 +730,25 @@ void BaseController::InitAudioEntry()
         // Slot 0's stream buffers and buses change only while the audio
         // thread keeps off the slot.
         ISwapSlots* swapSlots = mEngineHost->FindSwapSlots();
-        if (manager->GetSlotCount() > 0 && swapSlots != nullptr)
-            swapSlots->LockProcessing(0);
+        // Released on every way out: a throw below (a bus that cannot be
+        // added) would leave slot 0 locked, and the next lock of it would
+        // wait on the message thread for good.
+        struct SlotLock
+        {
+            ISwapSlots* mSlots;
+            explicit SlotLock(ISwapSlots* inSlots) : mSlots(inSlots)
+            {
+                if (mSlots != nullptr)
+                    mSlots->LockProcessing(0);
+            }
+            ~SlotLock()
+            {
+                if (mSlots != nullptr)
+                    mSlots->UnlockProcessing(0);
+            }
+            SlotLock(const SlotLock&) = delete;
+            SlotLock& operator=(const SlotLock&) = delete;
+        } slotLock(manager->GetSlotCount() > 0 ? swapSlots : nullptr);
         if (manager->GetSlotCount() > 0)
             if (PlugInHandler* handler = manager->GetCurrentSlot(0).mHandler.get())
             {
@@ -753,8 +770,6 @@ void BaseController::InitAudioEntry()
                 if (info.mMidiOutputInProcessData != 0)
                     addEventOutput(u"Midi Out", 0);
             }
-        if (manager->GetSlotCount() > 0 && swapSlots != nullptr)
-            swapSlots->UnlockProcessing(0);
     }
     if (PlugInsMixer* mixer = mEngineHost ? mEngineHost->FindMixer() : nullptr)
     {

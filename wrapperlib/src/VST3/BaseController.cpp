@@ -218,7 +218,9 @@ BaseController::~BaseController()
 
 std::string BaseController::GetModuleName()
 {
-    // A shared library's "lib" prefix is the platform's, not the plug-in's name.
+    // A shared library's "lib" prefix is the platform's, not the plug-in's
+    // name: kept, the editor would look for a "lib..._gui.xml" no bundle
+    // holds and open on its error panel instead of the GUI.
     std::string name = RemoveFileExtension(GetFileName(GetCurrentModulePath()));
     if (name.rfind("lib", 0) == 0)
         name.erase(0, 3);

@@ -705,6 +705,10 @@ public:
     bool LoadGui(bool inReload = false);
     // Whether the last LoadGui built the main GUI file.
     bool IsGuiLoaded() const { return mGuiLoaded; }
+    // True once after each GUI load that built: the load's "GuiLoaded" is then
+    // emitted by whichever shows the new GUI first (the next editor open, or
+    // the live view's rebuild).
+    bool TakeGuiLoadedSignal() { return std::exchange(mGuiLoadedSignalDue, false); }
     // The full path of slot 0's GUI file (the instrument's, else the one named
     // after the module) in the resource folders; empty, logged, when missing.
     std::string FindGuiFile() const;
@@ -1291,6 +1295,7 @@ protected:
     std::unique_ptr<JuceVorlakeLib::DeclarativeUI::IdlePageBuilder> mIdlePages;
     Steinberg::Vst::EditorView* mPlugView = nullptr;
     bool mGuiLoaded = false;
+    bool mGuiLoadedSignalDue = false;
     // Why the engine module was refused (the plug-in then stays silent); empty when it loaded.
     std::string mEngineProblem;
     int mGuiLoadCount = 0;

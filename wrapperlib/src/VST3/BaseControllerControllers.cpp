@@ -124,11 +124,34 @@ void BaseController::OnHardwareControllerChanged(const std::string& inName, bool
 
 void BaseController::ShowMissingFilesNotice()
 {
-    // The manager is made at initialisation, before any editor: the library's
-    // view tells the user once the editor opens.
-    QueueDeferredTask([](BaseController& ioController) {
+    const auto show = [](BaseController& ioController) {
         if (JuceVorlakeLib::PresetBrowser* view = ioController.PresetBrowserControllerOrThrow().GetBrowser())
             view->ShowMissingFilesWarning();
+    };
+    // The manager is made at initialisation, before any editor: a task run
+    // then would find no library view, and the user would never be told. So
+    // without an editor the warning waits for the next one; an editor already
+    // open shows it from a message-thread task at once.
+    if (GetPlugView() == nullptr)
+    {
+        QueueDeferredTask(show);
+        return;
+    }
+    // By the time the task runs the controller may have been terminated and
+    // deleted, which its token tells; a throw is logged, not let out into the
+    // toolkit's message loop.
+    std::weak_ptr<int> alive = mHardwareServicesAlive;
+    juce::MessageManager::callAsync([this, alive, show] {
+        if (alive.expired())
+            return;
+        try
+        {
+            show(*this);
+        }
+        catch (const std::exception& error)
+        {
+            CLog::Write("gui", kLogError, "The missing-files warning was not shown: ", error.what());
+        }
     });
 }
 

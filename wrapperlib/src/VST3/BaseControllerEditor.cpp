@@ -217,6 +217,7 @@ bool BaseController::LoadGui(bool inReload)
     }
     if (!mGuiLoaded)
         CLog::Write("gui", kLogError, "Could not build the GUI file ", guiPath, ": ", mUIBuilder->GetLastError());
+    mGuiLoadedSignalDue = mGuiLoaded;
     SetGuiReloadMode(false);
     if (mViewComp->getWidth() <= 0 || mViewComp->getHeight() <= 0)
         mViewComp->setSize(kFallbackWidth, kFallbackHeight);
@@ -226,6 +227,9 @@ bool BaseController::LoadGui(bool inReload)
     bool lightViewsBuilt = true;
     for (std::uint32_t slot = 1; slot < kSlotCount; ++slot)
         lightViewsBuilt = BuildLightSlotGui(slot) && lightViewsBuilt;
+    // As "GuiLoaded", the samples wait for a built GUI: the sample loaders a
+    // failed build registered belong to widgets half made, and would be told
+    // of samples they cannot show.
     if (mGuiLoaded)
         ConnectSampleMissingPopup(*mUIBuilder, mSlotActions);
     if (!mResourcesVersion)
@@ -406,10 +410,12 @@ Steinberg::IPlugView* PLUGIN_API BaseController::createView(Steinberg::FIDString
         NotifySlotParams(0, 2);
         view->setSize(mViewComp->getWidth(), mViewComp->getHeight());
         // "GuiLoaded" waits for a built GUI: the behaviours a failed build
-        // connected before it stopped would act on widgets half made.
+        // connected before it stopped would act on widgets half made. It
+        // comes once per load: a reopen of the editor loads nothing.
         if (mGuiLoaded)
         {
-            mViewComp->EmitGuiLoaded();
+            if (TakeGuiLoadedSignal())
+                mViewComp->EmitGuiLoaded();
             if (!mIdlePages)
                 mIdlePages = std::make_unique<JuceVorlakeLib::DeclarativeUI::IdlePageBuilder>(*mUIBuilder, *mViewComp);
         }
@@ -613,19 +619,19 @@ void BaseController::editorDestroyed(Steinberg::Vst::EditorView* inView)
 void BaseController::WriteParamNames(std::ostream& ioOut, const InstrumentParamDesc* inDescriptors)
 {
     // The MIDI controller helpers (2080 host parameters) name no control a
-    // GUI file could bind: they are left out.
-    const auto write = [&ioOut](const std::vector<ParamDescriptor>& inList) {
+    // GUI file could bind: they are left out of the host-visible list.
+    const auto write = [&ioOut](const std::vector<ParamDescriptor>& inList, bool inHostVisible) {
         for (const ParamDescriptor& descriptor : inList)
-            if (descriptor.mVstFlags != kVstMidiCCHelper)
+            if (!inHostVisible || descriptor.mVstFlags != kVstMidiCCHelper)
                 ioOut << "<param name=\"" << EscapeAttribute(descriptor.mName) << "\" display_name=\""
                       << EscapeAttribute(descriptor.mDisplayName) << "\"/>\n";
     };
     ioOut << "<rootnode>\n<vst>\n";
     if (inDescriptors != nullptr)
-        write(inDescriptors->mVstParamDescriptors);
+        write(inDescriptors->mVstParamDescriptors, true);
     ioOut << "</vst>\n<internal>\n";
     if (inDescriptors != nullptr)
-        write(inDescriptors->mInternalParamDescriptors);
+        write(inDescriptors->mInternalParamDescriptors, false);
     ioOut << "</internal>\n</rootnode>\n\n";
 }
 

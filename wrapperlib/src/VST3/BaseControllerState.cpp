@@ -230,6 +230,10 @@ std::shared_ptr<const PresetData> BaseController::BuildStatePresetOfManager(Pres
     PresetData state;
     if (auto* ours = dynamic_cast<PresetParamWrapper*>(&wrapper))
     {
+        // The wrapper's own mask comes back after the read, also on a throw:
+        // left at "savedinstate", the next preset it reads (a save, a temporary
+        // preset) would carry only the state's parameters and lose the rest of
+        // the sound.
         const std::uint32_t mask = ours->GetFilterMask();
         ours->SetFilterMask(kParamSavedInState);
         try
