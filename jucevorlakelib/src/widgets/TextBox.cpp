@@ -279,10 +279,8 @@ void TextBox::enablementChanged()
     // loading ends: the file's own background, read after this, would be
     // taken for the disabled one and lost for the enabled state.
     const bool disabled = mLoaded && !IsInteractive();
-    if (disabled && !mShowsDisabledBackground)
-        SetLookColour(kBackgroundColour, kNormalLook, mDisableColour);
-    else if (!disabled && mShowsDisabledBackground)
-        SetLookColour(kBackgroundColour, kNormalLook, mEnabledBackgroundColour);
+    if (mLoaded)
+        SetLookColour(kBackgroundColour, kNormalLook, disabled ? mDisableColour : mEnabledBackgroundColour);
     mShowsDisabledBackground = disabled;
     SmartComponent::enablementChanged();
 }
@@ -608,11 +606,11 @@ void TextBox::ForceEmptyText()
         mEditor.setText(juce::String::fromUTF8(mEmptyText.c_str()), true);
 }
 
-void TextBox::ShowEditorFor(bool inEditing)
+void TextBox::ShowEditorFor(bool inEditing, bool inEmpty)
 {
     if (!mHideEditorIfNotFocused)
         return;
-    const bool shown = inEditing || mEditor.isEmpty();
+    const bool shown = inEditing || inEmpty;
     mEditor.setVisible(shown);
     SetTextDisplay(!shown);
 }
@@ -695,7 +693,7 @@ void TextBox::SetEditing(bool inEditing)
         mEditingSinceMs = juce::Time::currentTimeMillis();
     mEditing = inEditing;
     UpdateColours(inEditing);
-    ShowEditorFor(inEditing);
+    ShowEditorFor(inEditing, mEditor.isEmpty());
     // An editor that hides outside editing loses the focus with its
     // visibility; one that stays shown (empty) gives it away. Otherwise the
     // field keeps the focus, so the next keys still reach it.
@@ -761,7 +759,7 @@ void TextBox::OnTextValidated(const std::string& inText)
     }
     mEditor.setText(juce::String::fromUTF8(shown.c_str()), false);
     if (!mEditing)
-        ShowEditorFor(false);
+        ShowEditorFor(false, GetText().empty());
     if (GetText() != old)
     {
         repaint();
@@ -785,7 +783,7 @@ void TextBox::ShowValue(const std::string& inValue)
         mFullText = inText;
     mEditor.setText(juce::String::fromUTF8(inText.c_str()), false);
     if (mHideEditorIfNotFocused && !mEditing)
-        ShowEditorFor(false);
+        ShowEditorFor(false, mEditor.isEmpty());
     repaint();
 }
 
@@ -915,7 +913,7 @@ void TextBox::UpdateAfterChildrenLoading()
     if (!GetBorderEnabled())
         SetLookColour(kBorderColour, kNormalLook, mBorderColour);
     SetBorderEnabled(true);
-    ShowEditorFor(mEditing);
+    ShowEditorFor(mEditing, mEditor.isEmpty());
     PlaceEditor();
     if (!mShowsDisabledBackground)
         mEnabledBackgroundColour = GetLookColour(kBackgroundColour, kNormalLook);

@@ -216,7 +216,9 @@ private:
     bool EditorHasFocus() const { return mEditor.hasKeyboardFocus(true); }
     // An empty editor takes the placeholder as its text (force-empty-text).
     void ForceEmptyText();
-    void ShowEditorFor(bool inEditing);
+    // The editor shows while editing or while inEmpty (the editor's own text
+    // at an edit's start and end, the committed text after a validation).
+    void ShowEditorFor(bool inEditing, bool inEmpty);
 
     bool mEditing = false;
     bool mValidatingByReturn = false;
@@ -235,7 +237,7 @@ private:
     // Set once the node is loaded: the disabled look waits for the attributes.
     bool mLoaded = false;
     // The border of the box outside edit mode.
-    juce::Colour mBorderColour;
+    juce::Colour mBorderColour{kUnset};
     // The background while the box can be edited.
     juce::Colour mEnabledBackgroundColour;
     bool mShowsDisabledBackground = false;
