@@ -4,6 +4,7 @@
 #include "ControllerTestSupport.h"
 #include "MappingStorage.h"
 #include "actions/SnapshotPng.h"
+#include "tests/support/MessageLoopWaits.h"
 #include "tests/support/MessagePopupParts.h"
 
 #include "ALookAndFeel.h"
@@ -593,7 +594,8 @@ TEST_F(EditorTest, AMacroReadsByItsOwnNameOnEveryPage)
         SCOPED_TRACE(c.mShown);
         if (c.mTyped)
             box->OnTextValidated(*c.mTyped);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+        testsupport::PumpUntil(
+            [&] { return text("Macro1 Label") == c.mShown && text("Edited Macro Control") == c.mShown; });
         EXPECT_EQ(text("Macro1 Label"), c.mShown);
         EXPECT_EQ(text("Edited Macro Control"), c.mShown);
         EXPECT_EQ(bubble(), c.mShown) << "the macro goes by the name it shows, alone";
@@ -690,8 +692,12 @@ TEST_F(EditorTest, AnUnsupportedRateShowsTheWarningAndAsksForARestart)
     IPtr<IPlugView> view = Open();
     ASSERT_TRUE(view);
     EXPECT_EQ(busyAtRestart, std::vector<bool>{false});
-    for (int i = 0; i < 20; ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+    const auto shownPopup = [this] {
+        auto* shown = dynamic_cast<Vorlake::JuceVorlakeLib::DeclarativeUI::MessagePopup*>(
+            mController->GetUIBuilder()->FindComponent("MessagePopup"));
+        return shown != nullptr && shown->isVisible();
+    };
+    testsupport::PumpUntil(shownPopup);
     mHandler->setListener(nullptr);
     auto* popup = dynamic_cast<Vorlake::JuceVorlakeLib::DeclarativeUI::MessagePopup*>(
         mController->GetUIBuilder()->FindComponent("MessagePopup"));
@@ -705,15 +711,13 @@ TEST_F(EditorTest, AnUnsupportedRateShowsTheWarningAndAsksForARestart)
     // A supported rate again: the warning goes by itself.
     setup.sampleRate = 48000.0;
     ASSERT_EQ(mController->setupProcessing(setup), kResultOk);
-    for (int i = 0; i < 20; ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+    testsupport::PumpUntil([popup] { return !popup->isVisible(); });
     EXPECT_FALSE(popup->isVisible());
     // Shown again, then replaced by another message before the rate comes
     // back: that message stays.
     setup.sampleRate = 22050.0;
     ASSERT_EQ(mController->setupProcessing(setup), kResultOk);
-    for (int i = 0; i < 20; ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+    testsupport::PumpUntil([popup] { return popup->isVisible(); });
     ASSERT_TRUE(popup->isVisible());
     popup->SetTitleText("Other News");
     setup.sampleRate = 96000.0;
@@ -1016,8 +1020,7 @@ TEST_F(EditorTest, TheMessagePopupShowsItsTitleMessageAndAnOkThatClosesIt)
     Vorlake::JuceVorlakeLib::DeclarativeUI::MessagePopup* popup = helper.GetMessagePopup();
     ASSERT_NE(popup, nullptr);
     helper.ShowTextInPopup("Error", "The bank file could not be read.");
-    for (int i = 0; i < 5; ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+    testsupport::PumpUntil([popup] { return popup->isVisible(); });
     ASSERT_TRUE(popup->isVisible());
     const juce::Image picture = actiontest::SnapshotToPng(*popup, popup->getLocalBounds(), "editor_message_popup.png");
 
@@ -1061,8 +1064,7 @@ TEST_F(EditorTest, TheMessagePopupShowsItsTitleMessageAndAnOkThatClosesIt)
     const juce::Point<float> centre = ok->getLocalBounds().getCentre().toFloat();
     ok->mouseDown(MouseEventOn(*ok, centre));
     ok->mouseUp(MouseEventOn(*ok, centre));
-    for (int i = 0; i < 5; ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+    testsupport::PumpUntil([popup] { return !popup->isVisible(); });
     EXPECT_FALSE(popup->isVisible()) << "Ok closes the popup";
 }
 
@@ -1094,8 +1096,12 @@ TEST_F(EditorTest, TheImportErrorShowsItsReasonsWhateverTheLengthOfTheNames)
     archive.WriteArchive(path);
 
     EXPECT_FALSE(toolbar->Import(path.string()));
-    for (int i = 0; i < 5; ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+    const auto shownPopup = [this] {
+        auto* shown = dynamic_cast<Vorlake::JuceVorlakeLib::DeclarativeUI::MessagePopup*>(
+            mController->GetUIBuilder()->FindComponent("MessagePopup"));
+        return shown != nullptr && shown->isVisible();
+    };
+    testsupport::PumpUntil(shownPopup);
     auto* popup = dynamic_cast<Vorlake::JuceVorlakeLib::DeclarativeUI::MessagePopup*>(
         mController->GetUIBuilder()->FindComponent("MessagePopup"));
     ASSERT_NE(popup, nullptr);
@@ -1462,16 +1468,15 @@ TEST_F(StandaloneEditorTest, CtrlZUndoesAWidgetEditAndShowsWhatWasUndone)
     std::this_thread::sleep_for(std::chrono::nanoseconds(UndoSystem::kQuietTimeAfterClearNs) +
                                 std::chrono::milliseconds(50));
     button->SetActiveParamsValue(1.0f, true);
-    for (int i = 0; i < 10; ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+    testsupport::PumpUntil([this] { return mController->GetUndoSystem().CanUndo(); });
     ASSERT_TRUE(mController->GetUndoSystem().CanUndo());
     const std::string description =
         mController->GetUndoSystem().GetEntryName(mController->GetUndoSystem().GetCurrentIndex());
 
     const juce::ModifierKeys ctrl(juce::ModifierKeys::ctrlModifier);
     EXPECT_TRUE(view->HandleKey(juce::KeyPress('z', ctrl, 0), -1, ctrl));
-    for (int i = 0; i < 10; ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+    testsupport::PumpUntil(
+        [&] { return view->GetLastNotification() == JucedBaseView::MakeUndoMessage(description, false); });
     EXPECT_EQ(view->GetLastNotification(), JucedBaseView::MakeUndoMessage(description, false));
     // The text shows over the editor and goes away by itself.
     EXPECT_TRUE(view->GetNotificationDisplay().isVisible());
@@ -1480,13 +1485,13 @@ TEST_F(StandaloneEditorTest, CtrlZUndoesAWidgetEditAndShowsWhatWasUndone)
     EXPECT_EQ(mController->getParamNormalized(sync), 0.0);
     const juce::ModifierKeys ctrlShift(juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier);
     EXPECT_TRUE(view->HandleKey(juce::KeyPress('Z', ctrlShift, 0), -1, ctrlShift));
-    for (int i = 0; i < 10; ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+    testsupport::PumpUntil(
+        [&] { return view->GetLastNotification() == JucedBaseView::MakeUndoMessage(description, true); });
     EXPECT_EQ(view->GetLastNotification(), JucedBaseView::MakeUndoMessage(description, true));
     EXPECT_EQ(mController->getParamNormalized(sync), 1.0);
     // Nothing left to redo: the key is the host's again.
     EXPECT_FALSE(view->HandleKey(juce::KeyPress('y', ctrl, 0), -1, ctrl));
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(NotificationDisplay::kShownMs + 300);
+    testsupport::PumpUntil([view] { return !view->GetNotificationDisplay().isVisible(); });
     EXPECT_FALSE(view->GetNotificationDisplay().isVisible());
 }
 
@@ -1669,8 +1674,7 @@ TEST_F(StandaloneEditorTest, AValueTypedRightAfterOpeningIsUndoneByCtrlZ)
     ASSERT_TRUE(mController->GetUndoSystem().CanUndo()) << "the typed value left Undo grey";
     const juce::ModifierKeys ctrl(juce::ModifierKeys::ctrlModifier);
     EXPECT_TRUE(view->HandleKey(juce::KeyPress('z', ctrl, 0), -1, ctrl));
-    for (int i = 0; i < 10; ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+    testsupport::PumpUntil([&] { return std::abs(mController->getParamNormalized(feedback) - before) < 1e-6; });
     EXPECT_NEAR(mController->getParamNormalized(feedback), before, 1e-6);
 }
 
@@ -1711,8 +1715,10 @@ TEST_F(EditorTest, ADoubleClickResetsAKnobAndAPlainClickSendsNoEdit)
         knob->mouseDown(event(2));
         knob->mouseUp(event(2));
         knob->mouseDoubleClick(event(2));
-        for (int i = 0; i < 30; ++i)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+        testsupport::PumpUntil([&] {
+            return std::abs(mController->getParamNormalized(id) - def) < 1e-6 &&
+                   Calls("endEdit " + std::to_string(id)) >= 1;
+        });
         EXPECT_NEAR(mController->getParamNormalized(id), def, 1e-6);
         const std::string hostId = std::to_string(id);
         EXPECT_EQ(Calls("beginEdit " + hostId), 1);

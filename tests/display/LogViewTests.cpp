@@ -5,6 +5,7 @@
 #include "widgets/display/LoggerOutputView.h"
 
 #include "basictools/Log.h"
+#include "tests/support/MessageLoopWaits.h"
 
 #include <gtest/gtest.h>
 
@@ -64,8 +65,8 @@ TEST_F(LogViewTest, WarningsFromAWorkerShowOrange)
     ASSERT_FALSE(lines.empty());
     EXPECT_NE(lines.back().find("disk nearly full"), std::string::npos);
 
-    // The editor tokenises its lines asynchronously.
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
+    // The editor tokenises its lines from a posted update.
+    testsupport::PumpPosted();
     const juce::Image picture = view.createComponentSnapshot(view.getLocalBounds());
     if (const char* dir = std::getenv("KYV_PNG_DIR"))
     {
@@ -119,7 +120,7 @@ TEST_F(LogViewTest, DestroyedWhileAWorkerLogs)
     stop = true;
     worker.join();
     // Pending updates of the destroyed view were cancelled: the loop runs clean.
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    testsupport::PumpPosted();
     SUCCEED();
 }
 } // namespace

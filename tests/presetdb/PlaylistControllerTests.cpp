@@ -5,6 +5,8 @@
 
 #include "XmlTestSupport.h"
 
+#include "tests/support/MessageLoopWaits.h"
+
 #include "Preset/IPresetManager.h"
 #include "Preset/PresetData.h"
 #include "PresetBrowser/JoinEscapedSqlStrings.h"
@@ -517,7 +519,7 @@ struct RecordingMenu : IPlaylistsMenu
 TEST_F(PlaylistControllerTest, MenuUpdatesArePostedAndDroppedOnceTheControllerIsGone)
 {
     MakeSongsABC();
-    const auto dispatch = [] { juce::MessageManager::getInstance()->runDispatchLoopUntil(50); };
+    const auto dispatch = [] { testsupport::PumpPosted(); };
     // What was posted before any menu registered finds none when it runs.
     dispatch();
     RecordingMenu menu;

@@ -3,6 +3,8 @@
 // browser's own playlist controller appears in, changes in or leaves it.
 #include "browser_support.h"
 
+#include "tests/support/MessageLoopWaits.h"
+
 #include "Preset/IOutputHWManager.h"
 #include "Preset/IPresetManager.h"
 #include "Preset/PresetData.h"
@@ -225,7 +227,7 @@ protected:
     {
         Playlists().SetPlaylistsMenu(&mMenu);
         Playlists().SetCurrentPlaylist("Live");
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+        testsupport::PumpPosted();
         ASSERT_TRUE(mController->IsPlaylistMode());
     }
     PlaylistController& Playlists() { return *mController->GetPlaylistController(); }

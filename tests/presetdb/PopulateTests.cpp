@@ -8,6 +8,7 @@
 #include "PresetBrowser/PresetBrowserController.h"
 #include "basictools/Resources.h"
 #include "tests/support/HeldDatabaseLock.h"
+#include "tests/support/MessageLoopWaits.h"
 #include "Json/JsonData.h"
 #include "Json/TagFile.h"
 
@@ -647,7 +648,7 @@ TEST_F(PopulateTest, AnInstanceFollowsTheCounterOfAnotherWithinTenSeconds)
     // Another instance writes a row and steps the counter.
     WritePreset("KYV V", "Mine", "Second");
     Pass();
-    pump(10000);
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return log.Count(refresh) >= 1; })) << log.All();
     EXPECT_EQ(log.Count(refresh), 1) << log.All();
     pump(5500);
     EXPECT_EQ(log.Count(refresh), 1) << "an unchanged counter refreshes nothing";

@@ -3,6 +3,7 @@
 // parameter wrapper's generic walks.
 #include "Preset/IPresetManager.h"
 #include "basictools/Exception.h"
+#include "tests/support/MessageLoopWaits.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -120,7 +121,7 @@ TEST_F(PresetManagerInterfaceTest, NotificationsRunAtOnceOnTheMessageThreadAndAr
     });
     other.join();
     EXPECT_TRUE(mLog.empty());
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    testsupport::PumpPosted();
     EXPECT_EQ(mLog, (std::vector<std::string>{"changed", "current"}));
 
     // Messages of another class, and unknown codes, are ignored.
@@ -139,7 +140,7 @@ TEST_F(PresetManagerInterfaceTest, NotificationsPostedToADestroyedManagerAreDrop
     std::thread other([&manager] { manager->NotifyOnMessageThread(1); });
     other.join();
     manager.reset();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    testsupport::PumpPosted();
     EXPECT_TRUE(mLog.empty());
 }
 

@@ -3,6 +3,7 @@
 #include "SmartComponentTestSupport.h"
 
 #include "DeclarativeUI/MouseEnterGroup.h"
+#include "tests/support/MessageLoopWaits.h"
 
 using namespace sctest;
 
@@ -217,7 +218,7 @@ TEST(MouseGroup, CrossingOntoAChildIsNotLeaving)
     trace.WatchVoid(group, "MouseExitVoid");
     trace.WatchInt(group, "MouseIsOverGroup");
     juce::MouseListener& listener = group.GetMouseListener();
-    const auto settle = [] { juce::MessageManager::getInstance()->runDispatchLoopUntil(20); };
+    const auto settle = [] { testsupport::PumpPosted(); };
 
     listener.mouseEnter(MouseAt(group, 1, 1));
     settle();

@@ -15,6 +15,7 @@
 #include "DeclarativeUI/UiLogCapture.h"
 #include "TutoEditorFixture.h"
 #include "actions/Dialogs.h"
+#include "tests/support/MessageLoopWaits.h"
 #include "widgets/PopupMenuProvider.h"
 
 #include <gtest/gtest.h>
@@ -43,9 +44,9 @@ constexpr const char* kThreeSteps = R"(<screen cond="next" title="First"/>
   <screen cond="next" title="Third"/>)";
 
 // Lets posted messages (button clicks, repaints) run.
-void Pump(int inMilliseconds = 20)
+void Pump()
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(inMilliseconds);
+    testsupport::PumpPosted();
 }
 
 // A click as the button gets it from a person: through its message.
@@ -548,11 +549,13 @@ TEST_F(TutoEditorWindowTest, AFailedExportIsShownWithItsFolder)
         modals.mFolder = inFolder.string();
         uitest::LogCapture log;
         Toolbar().RunMenuCommand(TutoEditorToolbar::kExport);
-        Pump(100);
         juce::AlertWindow* alert = nullptr;
-        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
-            if (auto* window = dynamic_cast<juce::AlertWindow*>(juce::Desktop::getInstance().getComponent(i)))
-                alert = window;
+        testsupport::PumpUntil([&alert] {
+            for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+                if (auto* window = dynamic_cast<juce::AlertWindow*>(juce::Desktop::getInstance().getComponent(i)))
+                    alert = window;
+            return alert != nullptr;
+        });
         std::string logged;
         for (const auto& line : log.TakeLines())
             if (line.mText.find("failed") != std::string::npos)

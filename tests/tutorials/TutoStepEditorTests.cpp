@@ -8,6 +8,7 @@
 
 #include "Preset/PresetSpelling.h"
 #include "TutoEditorFixture.h"
+#include "tests/support/MessageLoopWaits.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,7 @@ constexpr const char* kGui = R"(
 // Lets queued toolkit messages (text changes, clicks, box changes) arrive.
 void Pump()
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(30);
+    testsupport::PumpPosted();
 }
 
 class TutoStepEditorTest : public TutoEditorFixture

@@ -3,6 +3,7 @@
 // listener (and its place kept across a rebuild), the tutorial editor's
 // listener, and the lower-case extension of paths.
 #include "WidgetTestSupport.h"
+#include "tests/support/MessageLoopWaits.h"
 
 #include "DeclarativeUI/ColorSelector.h"
 #include "DeclarativeUI/LowerCaseExtension.h"
@@ -25,7 +26,7 @@ protected:
         ::setenv("KYV_DESKTOP_DIR", (mFolder / "desktop").c_str(), 1);
     }
     ~AuthoringToolsTest() override { ::unsetenv("KYV_DESKTOP_DIR"); }
-    static void Settle() { juce::MessageManager::getInstance()->runDispatchLoopUntil(30); }
+    static void Settle() { testsupport::PumpPosted(); }
     std::string ColorFile() const
     {
         std::ifstream file(mFolder / "desktop" / "color.txt");
@@ -202,7 +203,8 @@ TEST_F(AuthoringToolsTest, RebuildKeepsTheDebugWindowWhereItWas)
     ASSERT_TRUE(view.mBuilder->OpenDebugToolWindow());
     view.mBuilder->GetDebugToolWindow()->SetWindowBounds({140, 120, 420, 500});
     view.RequestRebuild();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(BaseView::kRebuildDelayMs + 300);
+    testsupport::PumpUntil([&view] { return view.mRebuilds >= 1; });
+    testsupport::PumpPosted(); // what the rebuild posts behind it
     ASSERT_EQ(view.mRebuilds, 1);
     ASSERT_NE(view.mBuilder->GetDebugToolWindow(), nullptr) << "reopened over the new UI";
     EXPECT_EQ(view.mBuilder->GetDebugToolWindow()->GetWindowBounds(), juce::Rectangle<int>(140, 120, 420, 500));
@@ -213,7 +215,8 @@ TEST_F(AuthoringToolsTest, RebuildKeepsTheDebugWindowWhereItWas)
     // Without an open window the rebuild opens none.
     view.mBuilder->CloseDebugToolWindow();
     view.RequestRebuild();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(BaseView::kRebuildDelayMs + 300);
+    testsupport::PumpUntil([&view] { return view.mRebuilds >= 2; });
+    testsupport::PumpPosted(); // what the rebuild posts behind it
     ASSERT_EQ(view.mRebuilds, 2);
     EXPECT_EQ(view.mBuilder->GetDebugToolWindow(), nullptr);
     view.mBuilder.reset();

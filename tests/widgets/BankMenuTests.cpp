@@ -7,6 +7,7 @@
 #include "PresetBrowser/SmartFilledBank.h"
 #include "VST3/PluginBrowserController.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/MessageLoopWaits.h"
 
 namespace
 {
@@ -56,7 +57,7 @@ protected:
         entry.mouseDown(MouseAt(entry, 5, 5, mods));
         entry.mouseUp(MouseAt(entry, 5, 5, mods));
         // Image changes run after the click, from the message loop.
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+        testsupport::PumpPosted();
     }
     // A PNG of that size, one colour, with one pixel of another.
     std::string SourcePng(int inWidth, int inHeight, juce::Colour inFill, juce::Point<int> inMark,

@@ -1,6 +1,7 @@
 // Buttons built from GUI XML: clicks, signals, slots, the values they write
 // to their parameters, their build errors and what they paint.
 #include "WidgetTestSupport.h"
+#include "tests/support/MessageLoopWaits.h"
 
 #include "widgets/Slider.h"
 #include "widgets/buttons/IButton.h"
@@ -533,7 +534,7 @@ TEST_F(WidgetTest, MouseGroupButtonStaysHoveredOverItsChildren)
     auto& child = *mBuilder->FindComponent("Child");
     ASSERT_NE(button.GetMouseGroup(), nullptr);
     juce::MouseListener& listener = button.GetMouseGroup()->GetMouseListener();
-    const auto settle = [] { juce::MessageManager::getInstance()->runDispatchLoopUntil(20); };
+    const auto settle = [] { testsupport::PumpPosted(); };
     listener.mouseEnter(MouseAt(button, 5, 5));
     settle();
     EXPECT_TRUE(button.IsHovered());

@@ -2,6 +2,7 @@
 // options read from GUI XML, the element pool, selection and its signals,
 // the not-matching modes, keyboard navigation and the editable element.
 #include "WidgetTestSupport.h"
+#include "tests/support/MessageLoopWaits.h"
 #include "tests/support/MessagePopupParts.h"
 
 #include "NameValidator.h"
@@ -734,7 +735,7 @@ TEST_F(FilterListTest, TheAddEntryOfAnEditableListTakesATypedName)
     EXPECT_EQ(styled.GetEditTextColour(), 0xFF405060u) << "the style's colour is";
 
     list.Fill({"Bass", " + "});
-    const auto settle = [] { juce::MessageManager::getInstance()->runDispatchLoopUntil(30); };
+    const auto settle = [] { testsupport::PumpPosted(); };
     const auto type = [&](const std::string& inTyped, int inKey) {
         EditableButton& add = list.GetElement(list.GetShownCount() - 1);
         EXPECT_EQ(add.GetText(), " + ");
@@ -969,7 +970,7 @@ TEST_F(FilterListTest, EditableButtonTakesATypedName)
         return editor;
     };
     // The editor reports keys and the loss of focus from the message loop.
-    const auto settle = [] { juce::MessageManager::getInstance()->runDispatchLoopUntil(30); };
+    const auto settle = [] { testsupport::PumpPosted(); };
     // Return takes the name; the editor keeps only allowed characters, 32 at most.
     TextBox* editor = edit("New/Name*" + std::string(40, 'x'));
     editor->GetEditor().keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
@@ -1033,7 +1034,7 @@ TEST_F(FilterListTest, TheNameEditorOpensOnARightClickInTheOffStateColours)
               juce::Colour(0xFF708090));
 
     editor->GetEditor().keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(30);
+    testsupport::PumpPosted();
     ASSERT_FALSE(button.IsEditing());
     click(juce::ModifierKeys::rightButtonModifier);
     EXPECT_TRUE(button.IsEditing()) << "a right click opens the editor too";
@@ -1123,7 +1124,7 @@ TEST_F(FilterListTest, TypeEntriesMakeOneSubtypeRowEachAndANewerRowOfATypeReplac
     EXPECT_EQ(types.FindSubtypeViewport("Bass"), nullptr);
     EXPECT_EQ(types.GetElement(0).FindChild("T subtypes filter zoomable Bass", false), nullptr);
     EXPECT_EQ(types.getIndexOfChildComponent(viewport), -1);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    testsupport::PumpUntil([&] { return bassViewport == nullptr && bassRow == nullptr; });
     EXPECT_EQ(bassViewport.getComponent(), nullptr);
     EXPECT_EQ(bassRow.getComponent(), nullptr);
     viewport = nullptr;

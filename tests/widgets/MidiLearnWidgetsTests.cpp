@@ -2,6 +2,7 @@
 // widget shows, the cells of an assignment row and the assignment list, on the
 // test MIDI manager.
 #include "WidgetTestSupport.h"
+#include "tests/support/MessageLoopWaits.h"
 #include "tests/support/MessagePopupParts.h"
 #include "tests/support/MidiLearnTestManager.h"
 
@@ -1269,7 +1270,7 @@ TEST_F(ToolbarTest, UnsavedChangesAskFirstAndDiscardChoosesAfterTheClick)
                                             "to save your current MIDI config?");
         Popup().ClickButton(c.mButton);
         EXPECT_TRUE(mManager.mJournal.empty()) << "nothing chosen inside the click";
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+        testsupport::PumpPosted();
         const bool selected = std::find(mManager.mJournal.begin(), mManager.mJournal.end(), "select Live user") !=
                               mManager.mJournal.end();
         EXPECT_EQ(selected, c.mSelected) << c.mButton;

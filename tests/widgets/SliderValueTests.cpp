@@ -3,6 +3,7 @@
 // drag discretisation, sliders on a parameter list, and the hoverable knob.
 #include "DeclarativeUI/DecimalCommaLocale.h"
 #include "WidgetTestSupport.h"
+#include "tests/support/MessageLoopWaits.h"
 
 #include "widgets/Slider.h"
 #include "widgets/sliders/ISlider.h"
@@ -197,7 +198,7 @@ TEST_F(SliderValueTest, NumberEntryReadsNumbersAndIgnoresTheRest)
     text.mouseDoubleClick(MouseAt(text, 5, 5));
     text.GetValueEditor()->setText("50", false);
     text.GetValueEditor()->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    testsupport::PumpPosted();
     EXPECT_NEAR(Value("Level"), 0.5f, 1e-5f);
     EXPECT_FALSE(text.GetValueEditor()->isVisible());
 

@@ -4,6 +4,7 @@
 // repeated in every copy, vertical and grid layouts, the slots).
 #include "WidgetTestSupport.h"
 #include "XKeyState.h"
+#include "tests/support/MessageLoopWaits.h"
 
 #include "DeclarativeUI/MouseEnterGroup.h"
 #include "actions/EasingCurve.h"
@@ -179,19 +180,15 @@ TEST_F(ItemListTest, TheFirstHeldKeyInOrderMovesTheSelection)
     window.setBounds(0, 0, 40, 40);
     window.addToDesktop(0);
     ASSERT_NE(window.getPeer(), nullptr);
-    const auto pump = [] { juce::MessageManager::getInstance()->runDispatchLoopUntil(100); };
-    pump();
+    // The window's mapping is the X server's, which the toolkit does not report.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
     ASSERT_TRUE(SendXKey(window.getPeer()->getNativeHandle(), "Up", true));
-    for (int i = 0; i < 20 && !juce::KeyPress::isKeyCurrentlyDown(juce::KeyPress::upKey); ++i)
-        pump();
-    ASSERT_TRUE(juce::KeyPress::isKeyCurrentlyDown(juce::KeyPress::upKey));
+    ASSERT_TRUE(testsupport::PumpUntil([] { return juce::KeyPress::isKeyCurrentlyDown(juce::KeyPress::upKey); }));
     // Page Down pressed while Up is held: Up comes first and moves.
     EXPECT_TRUE(list.keyPressed(juce::KeyPress(juce::KeyPress::pageDownKey)));
     EXPECT_EQ(list.GetCurrentIndex(), 9);
     ASSERT_TRUE(SendXKey(window.getPeer()->getNativeHandle(), "Up", false));
-    for (int i = 0; i < 20 && juce::KeyPress::isKeyCurrentlyDown(juce::KeyPress::upKey); ++i)
-        pump();
-    ASSERT_FALSE(juce::KeyPress::isKeyCurrentlyDown(juce::KeyPress::upKey));
+    ASSERT_TRUE(testsupport::PumpUntil([] { return !juce::KeyPress::isKeyCurrentlyDown(juce::KeyPress::upKey); }));
     // With nothing held (a key the host forwards) the event's own key counts.
     EXPECT_TRUE(list.keyPressed(juce::KeyPress(juce::KeyPress::pageDownKey)));
     EXPECT_EQ(list.GetCurrentIndex(), 12);
