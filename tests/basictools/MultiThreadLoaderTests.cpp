@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -18,6 +22,36 @@ using Vorlake::MultiThreadLoader;
 
 namespace
 {
+// Waits (bounded) until the thread inTid names (once it has started) sleeps
+// in a futex wait, as a thread blocked on a mutex does: the system's own
+// record of what it is doing.
+bool WaitUntilBlockedOnLock(const std::atomic<pid_t>& inTid)
+{
+    const auto blocked = [&] {
+        if (inTid.load() == 0)
+            return false;
+        const std::string task = "/proc/self/task/" + std::to_string(inTid.load());
+        std::ifstream stat(task + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        // The state follows the command name, which is in parentheses.
+        const std::size_t close = line.rfind(')');
+        if (close == std::string::npos || close + 2 >= line.size() || line[close + 2] != 'S')
+            return false;
+        std::ifstream syscall(task + "/syscall");
+        long number = -1;
+        return static_cast<bool>(syscall >> number) && number == SYS_futex;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!blocked())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
 // A job whose reading is a function given by the test.
 class Job : public MultiThreadLoader
 {
@@ -173,8 +207,13 @@ TEST_F(MultiThreadLoaderTest, DifferentPathsAreReadInParallel)
         EXPECT_TRUE(changed.wait_for(lock, std::chrono::seconds(30), [&] { return firstStarted; }));
     }
     // Asking for the state of the path being read must not hold up other paths either.
-    std::thread stateReader([&] { EXPECT_EQ(MultiThreadLoader::GetState(first), 1); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::atomic<pid_t> stateReaderTid{0};
+    std::thread stateReader([&] {
+        stateReaderTid = static_cast<pid_t>(::syscall(SYS_gettid));
+        EXPECT_EQ(MultiThreadLoader::GetState(first), 1);
+    });
+    // The state reader waits for the path's reading before the second path is read.
+    EXPECT_TRUE(WaitUntilBlockedOnLock(stateReaderTid));
     Job job([](const std::string&, const std::string&) { return 1; });
     EXPECT_EQ(job.Run(second, ""), 1);
     {

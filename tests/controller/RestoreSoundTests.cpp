@@ -795,6 +795,8 @@ TEST_F(RestoreInProcessTest, AStateRestoredWhileNotesPlaySoundsAsSaved)
     Start(*controller);
 
     std::atomic<bool> restored{false};
+    // Blocks rendered with the first note held, before the restore.
+    std::atomic<int> heldBlocks{0};
     std::vector<float> after;
     std::thread audio([&] {
         bool held = false;
@@ -821,9 +823,15 @@ TEST_F(RestoreInProcessTest, AStateRestoredWhileNotesPlaySoundsAsSaved)
                 if (after.size() >= static_cast<std::size_t>(0.5 * kRate))
                     break;
             }
+            else if (!restoredNow)
+                ++heldBlocks;
         }
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    // The restore comes while the held note sounds: after some of its blocks.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (heldBlocks.load() < 16 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_GE(heldBlocks.load(), 16) << "the audio thread rendered no held note";
     EXPECT_EQ(Restore(*controller, state), kResultOk);
     restored.store(true);
     audio.join();

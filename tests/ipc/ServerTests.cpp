@@ -22,6 +22,7 @@
 #include <latch>
 #include <mutex>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -101,6 +102,22 @@ bool Eventually(Predicate inPredicate, std::chrono::milliseconds inTimeout = 5s)
         std::this_thread::sleep_for(2ms);
     }
     return inPredicate();
+}
+
+// The worker hands locally posted messages to the handler once per pass of
+// its loop, after it has retried its pipe instances and flushed the queued
+// notifications. A marker posted once the one before it was handled goes to a
+// later pass: when the second is handled, a whole pass has run since the call.
+bool RunPasses(IPCServer& ioServer, Recorder& ioRecorder, int inPasses)
+{
+    for (int pass = 0; pass < inPasses; ++pass)
+    {
+        const std::size_t before = ioRecorder.Messages().size();
+        ioServer.PostLocalMessage("pass", std::to_string(pass));
+        if (!ioRecorder.WaitFor(before + 1))
+            return false;
+    }
+    return true;
 }
 
 class ServerTest : public ::testing::Test
@@ -286,7 +303,7 @@ TEST_F(ServerTest, PostedMessagesAndNotifications)
     ASSERT_TRUE(mRecorder.WaitFor(2));
     const auto session = mRecorder.LastSession();
     server.SendNotification(session, "news");
-    std::this_thread::sleep_for(150ms);
+    ASSERT_TRUE(RunPasses(server, mRecorder, 2));
     EXPECT_TRUE(server.HasPendingNotifications());
     // Once it has answered, the notification follows the reply.
     ASSERT_TRUE(client.Write(ComposeRequest("c", true, "ask")));
@@ -373,8 +390,12 @@ TEST_F(ServerTest, PeerOfAnotherUserIsClosedAtOnce)
     if (outcome == ipctest::PeerOutcome::NotPermitted)
         GTEST_SKIP() << "seteuid is not permitted here";
     EXPECT_EQ(outcome, ipctest::PeerOutcome::Closed);
-    std::this_thread::sleep_for(100ms);
     EXPECT_TRUE(mRecorder.Messages().empty());
+    ASSERT_TRUE(RunPasses(server, mRecorder, 2));
+    // Only the markers reached the handler.
+    for (const Received& message : mRecorder.Messages())
+        EXPECT_EQ(message.mSource, "pass") << message.mText;
+    EXPECT_EQ(mRecorder.Messages().size(), 2u);
     EXPECT_EQ(server.GetConnectedSessionCount(), 0u);
 
     // Our own user is still served.
@@ -558,7 +579,8 @@ TEST_F(ServerTest, ARefusedFolderIsLoggedWithItsReason)
             IPCServer server("S");
             ASSERT_TRUE(server.Start(mRecorder.Handler()));
             EXPECT_TRUE(Eventually([&] { return lines.Lines().size() > before; }));
-            std::this_thread::sleep_for(200ms);
+            // Each pass retries the instances: the refusal is not said again.
+            ASSERT_TRUE(RunPasses(server, mRecorder, 4));
         }
         const std::vector<std::string> all = lines.Lines();
         std::size_t said = 0;

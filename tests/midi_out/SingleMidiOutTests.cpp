@@ -87,22 +87,26 @@ TEST_F(SingleMidiOut, PortsLocksAndLateReports)
     EXPECT_EQ(second->GetLockState(), 2);
     EXPECT_FALSE(first->LockPort());
 
-    // Reports queued for ports that then close reach nothing. The steps above
-    // report from the message side too: those are let arrive first (a loaded
-    // machine delivers them late).
-    for (int seen = -1; seen != reports;)
-    {
-        seen = reports;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    // Reports queued for ports that then close reach nothing. The library
+    // delivers its reports from one thread in order: once a probe port opened
+    // through another factory has its own report, every report queued before
+    // it has been delivered (or dropped). The steps above report too: those
+    // are let arrive first.
+    const auto drain = [] {
+        std::atomic<bool> probed{false};
+        SingleMidiOutputPortFactory probeFactory([&probed](int) { probed = true; }, KYV_SINGLEMIDIOUT_LIB);
+        const std::unique_ptr<IMidiOutputPort> probe = probeFactory.OpenPortByIndex(0);
+        return probe != nullptr && WaitFor([&probed] { return probed.load(); });
+    };
+    ASSERT_TRUE(drain());
     const int before = reports;
     second->UnlockPort();
     first.reset();
     second.reset();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(drain());
     EXPECT_LE(reports - before, 2);
     const int settled = reports;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(drain());
     EXPECT_EQ(reports, settled);
 
     std::ifstream in(mFolder / "Orvex 49 MIDI.midiout");

@@ -123,10 +123,12 @@ TEST_F(ManagerLoadingTest, StoppingTheLoaderInABurstLeavesNoLoadRunning)
     mManager->AbortLoading();
     Loader().Stop();
     EXPECT_FALSE(Loader().IsBusy());
-    // A step 2 handed over before the stop may still run; then nothing changes.
+    // A step 2 handed over before the stop may still run; then nothing changes:
+    // the stopped loader's thread is joined, so once the calls it posted have
+    // run nothing is left to load.
+    ASSERT_FALSE(Loader().IsRunning());
     Settle();
     const std::string settled = mManager->GetCurrentPreset().mId.mName;
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
     Settle();
     EXPECT_FALSE(Loader().IsBusy());
     EXPECT_EQ(mManager->GetCurrentPreset().mId.mName, settled);

@@ -284,7 +284,8 @@ TEST_F(AsyncLoaderTest, StopDuringABurstLeavesNoStepRunning)
     const auto afterStop = mManager.Step1();
     EXPECT_EQ(afterStop, (std::vector<std::string>{"running stopped"}));
     EXPECT_FALSE(mLoader->IsBusy());
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    // Stop joined the loader's thread: no step of it can still be under way.
+    ASSERT_FALSE(mLoader->IsRunning());
     EXPECT_EQ(mManager.Step1(), afterStop) << "nothing loads after Stop returned";
     // Posting to a stopped loader loads nothing and does not block.
     mLoader->Post(Request("late", 0));

@@ -1,6 +1,7 @@
 // Widgets while MIDI learn waits for a controller: presses, drags and double
 // clicks change no value, and the assignment overlay covers the widget.
 #include "WidgetTestSupport.h"
+#include "tests/support/MessageLoopWaits.h"
 
 #include "widgets/Slider.h"
 #include "widgets/buttons/IButton.h"
@@ -300,10 +301,10 @@ TEST_F(MidiLearnTest, LearningComposedSliderTakesNoEdit)
     fader.mouseDown(MouseEventAt(fader, 10, 0, held, 10, 0));
     fader.mouseDrag(MouseEventAt(fader, 10, 60, held, 10, 0));
     fader.mouseUp(MouseEventAt(fader, 10, 60, {}, 10, 0));
+    EXPECT_FALSE(fader.IsResetPending()) << "a learn release starts no automatic reset";
     fader.mouseDoubleClick(MouseAt(fader, 10, 60));
     reset.mouseDoubleClick(MouseAt(reset, 10, 60));
-    juce::Thread::sleep(60);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    testsupport::PumpPosted();
     EXPECT_FLOAT_EQ(Cont(), 0.25f);
     EXPECT_FLOAT_EQ(Value("Second"), 0.75f);
 
@@ -312,10 +313,12 @@ TEST_F(MidiLearnTest, LearningComposedSliderTakesNoEdit)
     fader.mouseDown(MouseEventAt(fader, 10, 0, held, 10, 0));
     Learn(fader, false);
     fader.mouseUp(MouseEventAt(fader, 10, 0, {}, 10, 0));
+    EXPECT_FALSE(fader.IsResetPending());
     EXPECT_FLOAT_EQ(Cont(), 0.25f);
     fader.mouseDown(MouseEventAt(fader, 10, 0, held, 10, 0));
     EXPECT_FLOAT_EQ(Cont(), 1.0f) << "the next press jumps again";
     fader.mouseUp(MouseEventAt(fader, 10, 0, {}, 10, 0));
+    EXPECT_TRUE(fader.IsResetPending()) << "a release outside learn starts the reset";
     Learn(reset, false);
     reset.mouseDoubleClick(MouseAt(reset, 10, 60));
     EXPECT_FLOAT_EQ(Value("Second"), 0.1f);

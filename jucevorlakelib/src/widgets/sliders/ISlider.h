@@ -151,6 +151,8 @@ public:
     void UpdateAfterChildrenLoading() override;
     void PaintContent(juce::Graphics& /*ioGraphics*/) override {}
     bool IsHovered() const override;
+    // A release has started the automatic reset and it has not finished.
+    bool IsResetPending() const { return mResetTimer.isTimerRunning(); }
 
     // -- Views ---------------------------------------------------------------------
     virtual void SetCurrentParamIndex(int inIndex);
