@@ -646,7 +646,7 @@ bool JucedBaseView::Rebuild()
         // The new root's audio-settings button starts disabled: a stand-alone
         // host that attached before keeps it usable.
         root->EmitSetAudioSettingsEnabled(mAudioSettingsEnabled);
-        if (guiBuilt && mBaseController->TakeGuiLoadedSignal())
+        if (mBaseController->TakeGuiLoadedSignal())
             root->EmitGuiLoaded();
         return loaded;
     }

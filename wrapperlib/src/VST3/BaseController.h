@@ -705,7 +705,7 @@ public:
     bool LoadGui(bool inReload = false);
     // Whether the last LoadGui built the main GUI file.
     bool IsGuiLoaded() const { return mGuiLoaded; }
-    // True once after each GUI load that built: the load's "GuiLoaded" is then
+    // True once after each GUI load: the load's "GuiLoaded" is then
     // emitted by whichever shows the new GUI first (the next editor open, or
     // the live view's rebuild).
     bool TakeGuiLoadedSignal() { return std::exchange(mGuiLoadedSignalDue, false); }

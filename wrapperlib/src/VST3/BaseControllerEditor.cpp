@@ -217,7 +217,7 @@ bool BaseController::LoadGui(bool inReload)
     }
     if (!mGuiLoaded)
         CLog::Write("gui", kLogError, "Could not build the GUI file ", guiPath, ": ", mUIBuilder->GetLastError());
-    mGuiLoadedSignalDue = mGuiLoaded;
+    mGuiLoadedSignalDue = true;
     SetGuiReloadMode(false);
     if (mViewComp->getWidth() <= 0 || mViewComp->getHeight() <= 0)
         mViewComp->setSize(kFallbackWidth, kFallbackHeight);
@@ -227,11 +227,7 @@ bool BaseController::LoadGui(bool inReload)
     bool lightViewsBuilt = true;
     for (std::uint32_t slot = 1; slot < kSlotCount; ++slot)
         lightViewsBuilt = BuildLightSlotGui(slot) && lightViewsBuilt;
-    // As "GuiLoaded", the samples wait for a built GUI: the sample loaders a
-    // failed build registered belong to widgets half made, and would be told
-    // of samples they cannot show.
-    if (mGuiLoaded)
-        ConnectSampleMissingPopup(*mUIBuilder, mSlotActions);
+    ConnectSampleMissingPopup(*mUIBuilder, mSlotActions);
     if (!mResourcesVersion)
     {
         const InstrumentParamDesc* descriptors = GetMainInstrumentDescriptors();
@@ -409,13 +405,12 @@ Steinberg::IPlugView* PLUGIN_API BaseController::createView(Steinberg::FIDString
         // the root's size.
         NotifySlotParams(0, 2);
         view->setSize(mViewComp->getWidth(), mViewComp->getHeight());
-        // "GuiLoaded" waits for a built GUI: the behaviours a failed build
-        // connected before it stopped would act on widgets half made. It
-        // comes once per load: a reopen of the editor loads nothing.
+        // "GuiLoaded" comes once per load, with the first view that shows
+        // it: a reopen of the editor loads nothing.
+        if (TakeGuiLoadedSignal())
+            mViewComp->EmitGuiLoaded();
         if (mGuiLoaded)
         {
-            if (TakeGuiLoadedSignal())
-                mViewComp->EmitGuiLoaded();
             if (!mIdlePages)
                 mIdlePages = std::make_unique<JuceVorlakeLib::DeclarativeUI::IdlePageBuilder>(*mUIBuilder, *mViewComp);
         }
