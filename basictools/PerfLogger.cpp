@@ -335,6 +335,8 @@ void PerfLogger::StopThread()
     mWaitCondition.notify_all();
     if (mThread.joinable())
     {
+        // A thread cannot join itself (the join throws, and the exception
+        // would end the host): stopped from its own report, it is let go.
         if (mThread.get_id() == std::this_thread::get_id())
             mThread.detach();
         else
@@ -620,6 +622,8 @@ void PerfMeasure::ConfigureHistogram(std::size_t inColumn, const PerfLoggerConf&
         std::swap(settings.mDurationMin, settings.mDurationMax);
     else if (settings.mDurationMax == settings.mDurationMin)
     {
+        // The largest value has no "+ 1" (a signed overflow, undefined): the
+        // minimum moves down instead.
         if (settings.mDurationMax == kInt64Max)
             settings.mDurationMin = kInt64Max - 1;
         else

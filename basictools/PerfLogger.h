@@ -121,7 +121,9 @@ private:
     std::vector<PerfMeasure*> mMeasures;
     // Guarded by mMutex, like the reports that print it.
     std::string mTitle;
-    // Lets a stop end the pause between reports at once.
+    // Lets a stop end the pause between reports at once: the thread that
+    // ends the last measure (an engine unloaded on the host's thread) would
+    // otherwise stand still for up to a whole period, the host frozen with it.
     std::mutex mWaitMutex;
     std::condition_variable mWaitCondition;
 };
