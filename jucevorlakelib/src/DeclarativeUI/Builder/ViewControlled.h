@@ -325,6 +325,7 @@ public:
     IBoundParameterController& GetParameterControllerChecked(std::size_t inIndex);
     // -1 (with an error line) outside the list.
     int GetParamIdFromIdx(int inIndex) const;
+    int GetParamIdFromIdx(std::size_t inIndex) const;
     // The index of the first entry bound to inParamId; -1 (with an error
     // line) when none is.
     int GetParamIdxFromId(int inParamId) const;
@@ -335,20 +336,20 @@ public:
 
     // The names, value texts and normalised values of the active bound
     // entries, in list order.
-    std::vector<std::string> GetActiveParamNames() const;
-    std::vector<std::string> GetActiveParamValueTexts() const;
-    std::vector<float> GetActiveParamValues() const;
+    virtual std::vector<std::string> GetActiveParamNames() const;
+    virtual std::vector<std::string> GetActiveParamValueTexts() const;
+    virtual std::vector<float> GetActiveParamValues() const;
 
-    void SetActiveParamsValue(float inValue, bool inNotify);
+    virtual void SetActiveParamsValue(float inValue, bool inNotify);
     // The same value on every bound entry, active or not.
     void SetAllParamValues(float inValue, bool inNotify);
     // The byte block of every active bound entry (data parameters only).
-    void SetActiveParamsBytes(const void* inData, std::size_t inSize, bool inNotify);
+    virtual void SetActiveParamsBytes(const void* inData, std::size_t inSize, bool inNotify);
     // The byte block of one parameter; false when it holds none.
-    bool SetParamBytes(int inParamId, const void* inData, std::size_t inSize, bool inNotify);
+    virtual bool SetParamBytes(int inParamId, const void* inData, std::size_t inSize, bool inNotify);
     // A text in the parameter's fixed byte block: cut to the block's size or
     // padded with zero bytes up to it.
-    void SetParamString(int inParamId, const std::string& inText, bool inNotify);
+    virtual void SetParamString(int inParamId, const std::string& inText, bool inNotify);
     // Every bound entry, active or not, goes to its own default.
     virtual void ResetAllParamsToDefault(bool inNotify);
     // Opens or closes an edit gesture on every active bound entry (with
@@ -366,8 +367,8 @@ public:
     IBoundParameterController* GetShownController();
     // The index is clamped to the parameter's items, so a stale index from a
     // signal never sends a value outside 0..1. Both give the set-value result.
-    bool SetParamDiscreteIndex(int inParamId, int inIndex, bool inNotify);
-    bool SetParamNormalizedValue(int inParamId, float inValue, bool inNotify);
+    virtual bool SetParamDiscreteIndex(int inParamId, int inIndex, bool inNotify);
+    virtual bool SetParamNormalizedValue(int inParamId, float inValue, bool inNotify);
 
     const std::vector<ParamControllerEntry>& GetEntries() const { return mEntries; }
     // The MIDI-learn state of the entry a single-value widget shows and edits
