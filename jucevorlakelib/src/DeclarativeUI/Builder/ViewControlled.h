@@ -48,11 +48,12 @@ public:
     // then shows instead of the parameter's name.
     virtual bool HasDisplayName() const { return false; }
     virtual float GetNormalizedValue() const = 0;
-    // The value as a number to show: the item index of a stepped parameter,
-    // else the plain value its mapping gives (the normalised value without one).
+    // The value as a number to show: the item index of a stepped parameter
+    // (0 for one without item names), else the plain value its mapping gives
+    // (the normalised value without one).
     float GetDisplayValue() const
     {
-        if (IsDiscrete())
+        if (IsStepped())
             return static_cast<float>(GetDiscreteIndex());
         const MappingTools::ParamMapping* mapping = GetMapping();
         return mapping != nullptr ? mapping->ToValue(GetNormalizedValue()) : GetNormalizedValue();
@@ -67,6 +68,9 @@ public:
     // The parameter's description text for help; empty when it has none.
     virtual std::string GetDescription() const { return {}; }
     virtual bool IsDiscrete() const { return GetDiscreteValueCount() > 0; }
+    // Whether the value counts in steps (a list of choices) rather than
+    // running continuously; by default, whether it has item names.
+    virtual bool IsStepped() const { return IsDiscrete(); }
     // An edit gesture: the writes between BeginEdit and EndEdit reach the host
     // as one edit (a drag, a press). Calls nest; only the outer pair counts.
     // Each answers whether the controller took the call; one that refused a
