@@ -428,3 +428,82 @@ TEST(GuiBindingTest, AWidgetResetsToTheDefaultTheParameterHasNow)
     view.ResetAllParamsToDefault(false);
     EXPECT_FLOAT_EQ(slot.controller->Float(slot.level), 0.75f);
 }
+
+namespace
+{
+constexpr std::uint32_t kFlagsInstrument = 97;
+
+ParamDescriptor Ranged(const std::string& inName)
+{
+    ParamDescriptor descriptor = PlainDescriptor(inName);
+    descriptor.mMapping.mMax = 10.f;
+    return descriptor;
+}
+
+void RegisterFlagsInstrument()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        InstrumentParamDesc& set = InstrumentParamDescArray::GetInstance()->Add(kFlagsInstrument);
+        set.AddVstDescriptor(Ranged("Level"));
+        // A list parameter whose description names no items.
+        ParamDescriptor steps = Ranged("Steps");
+        steps.mIsList = true;
+        set.AddVstDescriptor(steps);
+        ParamDescriptor choice = Ranged("Choice");
+        choice.mIsList = true;
+        choice.mItemList = set.AddItemList();
+        choice.mItemList->mNames = {"A", "B", "C", "D"};
+        choice.mItemList->mValues = {0, 1, 2, 3};
+        set.AddVstDescriptor(choice);
+        // A knob that drives one mapping of its own, and a macro with eight.
+        ParamDescriptor knob = Ranged("Knob");
+        knob.mMappingFlags = kMappable | kMapAssignable;
+        set.AddVstDescriptor(knob);
+        ParamDescriptor macro = Ranged("Macro");
+        macro.mMappingFlags = kMappable | kMapAssignable;
+        macro.mNbMapping = 8;
+        set.AddVstDescriptor(macro);
+        ParamDescriptor fixed = Ranged("Fixed");
+        fixed.mVstFlags = kVstNoFlags;
+        set.AddVstDescriptor(fixed);
+        set.AddInternalDescriptor(Ranged("Hidden"));
+    });
+}
+} // namespace
+
+// What a binding answers from the description: whether the parameter counts
+// in steps (the list flag, also for a list without item names), the number it
+// shows for a value (the item index of a stepped parameter, else the mapped
+// value), and whether the macro assign mode takes it on a press: the same
+// parameters the controller offers to the selected macro when one is picked.
+TEST(GuiBindingTest, TheBindingAnswersStepsShownNumberAndMacroTargetFromTheDescription)
+{
+    RegisterFlagsInstrument();
+    auto controller = Steinberg::owned(new TestController());
+    juce::MessageManager::getInstance();
+    controller->PutInstrument(0, kFlagsInstrument);
+    const struct
+    {
+        const char* mName;
+        bool mStepped;
+        float mShown;
+        bool mMacroTarget;
+    } cases[] = {
+        {"Level", false, 5.f, true},   {"Steps", true, 0.f, true},   {"Choice", true, 2.f, true},
+        {"Knob", false, 5.f, true},    {"Macro", false, 5.f, false}, {"Fixed", false, 5.f, false},
+        {"Hidden", false, 5.f, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        const auto [id, found] = FindSlotParamIdByName(kFlagsInstrument, 0, c.mName);
+        ASSERT_TRUE(found);
+        controller->SetParamValue(kSourceInternal, id, ParamValue(0.5f));
+        const JucedGuiParamController binding(*controller, id, nullptr, nullptr);
+        EXPECT_EQ(binding.IsStepped(), c.mStepped);
+        EXPECT_FLOAT_EQ(binding.GetDisplayValue(), c.mShown);
+        EXPECT_EQ(binding.IsMacroAssignable(), c.mMacroTarget);
+        EXPECT_EQ(binding.IsMacroAssignable(), controller->IsOfferedToMacro(id));
+    }
+}

@@ -3,6 +3,7 @@
 // list operations (active reads, resets, rebinding, learn selection) serve
 // the right entries. Over real widgets built from GUI XML.
 #include "UIBuilderFixture.h"
+#include "UiLogCapture.h"
 #include "widgets/Button.h"
 
 #include <functional>
@@ -169,6 +170,92 @@ TEST(ViewControlledLinkTest, ASignalAskedForAgainKeepsItsConnections)
               boost::any_cast<SignalOf<void(double)>*>(entry.mValue));
     binding.EmitShownValue(0.25f);
     EXPECT_EQ(received, std::vector<double>{0.25});
+}
+
+// A widget that writes and reads its parameters its own way overrides the
+// binding's operations, and the named slots and the index write go through
+// its versions.
+TEST(ViewControlledLinkTest, TheNamedSlotsAndTheIndexWriteReachAWidgetsOwnOperations)
+{
+    struct OwnWrites : Binding
+    {
+        using Binding::Binding;
+        void SetActiveParamsValue(float inValue, bool inNotify) override { mWrites.push_back({-2, inValue, inNotify}); }
+        bool SetParamNormalizedValue(int inParamId, float inValue, bool inNotify) override
+        {
+            mWrites.push_back({inParamId, inValue, inNotify});
+            return true;
+        }
+        float GetParamDefaultValue(int) override { return 0.25f; }
+        int GetParamNbItems(int) override { return 5; }
+        struct Write
+        {
+            int mId;
+            float mValue;
+            bool mNotify;
+        };
+        std::vector<Write> mWrites;
+    };
+    SmartComponent widget("W");
+    OwnWrites binding(nullptr, std::vector<int>{}, &widget);
+    CallSlot<void(double)>(widget, "SetParamValue", 0.5);
+    CallSlot<void(const std::string&)>(widget, "ResetParam", std::string("ignored"));
+    EXPECT_TRUE(binding.SetParamDiscreteIndex(7, 3, false));
+    ASSERT_EQ(binding.mWrites.size(), 3u);
+    const struct
+    {
+        int mId;
+        float mValue;
+        bool mNotify;
+    } expected[] = {{-2, 0.5f, true}, {-2, 0.25f, true}, {7, 0.75f, false}};
+    for (std::size_t i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(binding.mWrites[i].mId, expected[i].mId);
+        EXPECT_FLOAT_EQ(binding.mWrites[i].mValue, expected[i].mValue);
+        EXPECT_EQ(binding.mWrites[i].mNotify, expected[i].mNotify);
+    }
+}
+
+// An index outside the list, signed or unsigned, names no parameter and says
+// so in the log.
+TEST(ViewControlledLinkTest, AnIndexOutsideTheListGivesNoParameterAndAnErrorLine)
+{
+    uitest::LogCapture log;
+    CLog::GetInstance()->SetCategoryLevel("gui", kLogInfo);
+    struct NoControllers : IViewControllerGenerator
+    {
+        std::unique_ptr<IBoundParameterController> CreateViewController(int, SmartComponent*, IViewControlled*) override
+        {
+            return nullptr;
+        }
+    } generator;
+    Binding binding(&generator, std::vector<int>{-1, -1}, nullptr);
+    const struct
+    {
+        std::function<int()> mRead;
+        const char* mIndexText;
+    } cases[] = {
+        {[&] { return binding.GetParamIdFromIdx(2); }, "2"},
+        {[&] { return binding.GetParamIdFromIdx(-1); }, "-1"},
+        {[&] { return binding.GetParamIdFromIdx(std::size_t{2}); }, "2"},
+        {[&] { return binding.GetParamIdFromIdx(std::size_t{1} << 40); }, "1099511627776"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mIndexText);
+        log.TakeLines();
+        EXPECT_EQ(c.mRead(), -1);
+        const std::vector<uitest::LogLine> lines = log.TakeLines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].mCategory, "gui");
+        EXPECT_NE(lines[0].mText.find(std::string("Cannot find index ") + c.mIndexText +
+                                      " on the parameter controller list (size:2)"),
+                  std::string::npos)
+            << lines[0].mText;
+    }
+    EXPECT_EQ(binding.GetParamIdFromIdx(std::size_t{1}), -1) << "an unbound entry";
+    EXPECT_TRUE(log.TakeLines().empty()) << "an unbound entry inside the list is no error";
 }
 
 // A parameter that journals its gesture calls; parameter 1 refuses a begin.

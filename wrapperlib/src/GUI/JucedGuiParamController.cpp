@@ -461,6 +461,11 @@ int JucedGuiParamController::GetDiscreteValueCount() const
     return descriptor.mItemList != nullptr ? static_cast<int>(descriptor.mItemList->mNames.size()) : 0;
 }
 
+bool JucedGuiParamController::IsStepped() const
+{
+    return mController.GetDescriptorOfId(mParamId).mIsList;
+}
+
 int JucedGuiParamController::GetDiscreteIndex() const
 {
     // int(n x v), the last item for 1: the item the host's text, the presets
@@ -534,9 +539,9 @@ bool JucedGuiParamController::IsMacroAssignable() const
 {
     // What the macro assign mode takes when the parameter is picked: the
     // controller's own rule, so the overlay shows on exactly the widgets whose
-    // press assigns.
-    return mController.IsOfferedToMacro(mParamId) &&
-           (mController.GetDescriptorOfId(mParamId).mMappingFlags & kMappable) == 0;
+    // press assigns. A parameter that drives mappings itself (a knob with one
+    // storage slot) is offered too, so its press is taken, not also an edit.
+    return mController.IsOfferedToMacro(mParamId);
 }
 
 bool JucedGuiParamController::IsThirdModeCapable() const
@@ -566,7 +571,7 @@ bool JucedGuiParamController::OnMouseDown(bool inRightButton, bool inSwitchLearn
     // a macro is never assigned into the macro being edited.
     if (macroMode && mView != nullptr && mView->GetMacroController() == this)
         return false;
-    mController.SetLastSelectedParameterId(mParamId, inRightButton, inSwitchLearn);
+    mController.SetLastSelectedParameterId(mParamId, inRightButton, inSwitchLearn, mComponent);
     return TakesAssignmentPress(macroMode);
 }
 
@@ -613,11 +618,14 @@ bool JucedGuiParamController::SetNormalizedValue(float inValue, bool inNotify)
 bool JucedGuiParamController::SetOwnValue(const ParamValue& inValue, bool inNotify)
 {
     // The edit itself tells the parameter's other listeners (the other
-    // widgets, the host): there is no separate after-change notification to
-    // send. Notify refreshes this widget from the value that now stands,
-    // which a forcer or a link may have changed on the way. The answer stays
-    // the set-value result, not the refresh's: a refresh that succeeds
-    // after a set that failed would report the failed set as success.
+    // widgets, the host), and the AAX shell hears the gesture from the edit
+    // too (its begin, each value, its end): a separate after-change or
+    // gesture notification to the controller would reach nobody else, or
+    // hand the shell each gesture a second time. Notify refreshes this widget
+    // from the value that now stands, which a forcer or a link may have
+    // changed on the way. The answer stays the set-value result, not the
+    // refresh's: a refresh that succeeds after a set that failed would report
+    // the failed set as success.
     const bool set = PerformOwnEdit(inValue);
     if (inNotify)
         ForwardChange();
@@ -683,8 +691,8 @@ bool JucedGuiParamController::SelectForMidiAssignment(bool inUnselect, bool inSw
     const bool macroMode = mController.GetParamMappingMgr().IsMappingModeOn();
     if (macro != nullptr && macroMode)
         return false;
-    mController.SetLastSelectedParameterId(macro != nullptr ? macro->GetParamId() : mParamId, inUnselect,
-                                           inSwitchLearn);
+    mController.SetLastSelectedParameterId(macro != nullptr ? macro->GetParamId() : mParamId, inUnselect, inSwitchLearn,
+                                           mComponent);
     return TakesAssignmentPress(macroMode);
 }
 

@@ -51,6 +51,9 @@ public:
     std::string GetFullTitle() const override;
     bool HasDisplayName() const override;
     int GetDiscreteValueCount() const override;
+    // The description's list flag: a list parameter counts in steps, also
+    // while its item list is empty.
+    bool IsStepped() const override;
     int GetDiscreteIndex() const override;
     std::vector<std::string> GetDiscreteValueNames() const override;
     float GetNormalizedValue() const override;
@@ -68,9 +71,9 @@ public:
     bool EndEdit() override;
     const MappingTools::ParamMapping* GetMapping() const override;
     // From the description: MIDI learn may take the parameter ("midiassignable");
-    // it drives macro mappings (a macro, a knob); a macro may take it (a
-    // continuous or two-step host parameter that hosts automate); a held part
-    // button transfers it to the other part.
+    // it drives macro mappings (a macro, a knob); a macro may take it (a host
+    // parameter that hosts automate, with fewer than two storage slots of its
+    // own); a held part button transfers it to the other part.
     bool IsMidiAssignable() const override;
     bool IsMacroFlagA() const override;
     bool IsMacroAssignable() const override;

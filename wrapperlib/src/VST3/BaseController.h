@@ -1103,7 +1103,11 @@ public:
     void ClearMidiLearnTarget() { SetMidiLearnTarget(-1, false); }
     std::int32_t GetMidiLearnParamId() const;
     std::int32_t GetAssignmentChangedParamId() const;
-    void SetLastSelectedParameterId(std::uint32_t inParamId, bool inRemove, bool inSwitchLearn);
+    // A widget's pick of a parameter for MIDI learn or the macro assign mode;
+    // inComponent is the widget the user picked it on (null for a pick made
+    // without one). The pick is the same whichever widget made it.
+    void SetLastSelectedParameterId(std::uint32_t inParamId, bool inRemove, bool inSwitchLearn,
+                                    const JuceVorlakeLib::DeclarativeUI::SmartComponent* inComponent = nullptr);
 
     // Actions file of a slot.
     void LoadActionsXml(const SlotData& inSlotData, const std::string& inInstrumentName);

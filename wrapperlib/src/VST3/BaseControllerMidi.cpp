@@ -677,7 +677,8 @@ bool BaseController::IsOfferedToMacro(std::uint32_t inParamId) const
            descriptor.mNbMapping < 2;
 }
 
-void BaseController::SetLastSelectedParameterId(std::uint32_t inParamId, bool inRemove, bool inSwitchLearn)
+void BaseController::SetLastSelectedParameterId(std::uint32_t inParamId, bool inRemove, bool inSwitchLearn,
+                                                const JuceVorlakeLib::DeclarativeUI::SmartComponent* /*inComponent*/)
 {
     if (static_cast<std::int32_t>(inParamId) == GetMidiLearnParamId() && IsMidiLearnActive())
     {

@@ -368,15 +368,26 @@ void IViewControlled::SetEntryActive(int inIndex, int inValue)
     FollowFirstActiveEntry();
 }
 
+namespace
+{
+// An index outside the list: the error line, and no parameter.
+template <typename Index>
+int MissingIndex(Index inIndex, std::size_t inSize)
+{
+    CLog::Write("gui", kLogError, KYV_LOG_HERE, "Cannot find index ", inIndex,
+                " on the parameter controller list (size:", inSize, ")");
+    return -1;
+}
+} // namespace
+
 int IViewControlled::GetParamIdFromIdx(int inIndex) const
 {
-    if (inIndex < 0 || static_cast<std::size_t>(inIndex) >= mEntries.size())
-    {
-        CLog::Write("gui", kLogError, KYV_LOG_HERE, "Cannot find index ", inIndex,
-                    " on the parameter controller list (size:", mEntries.size(), ")");
-        return -1;
-    }
-    return mEntries[static_cast<std::size_t>(inIndex)].mParamId;
+    return inIndex < 0 ? MissingIndex(inIndex, mEntries.size()) : GetParamIdFromIdx(static_cast<std::size_t>(inIndex));
+}
+
+int IViewControlled::GetParamIdFromIdx(std::size_t inIndex) const
+{
+    return inIndex < mEntries.size() ? mEntries[inIndex].mParamId : MissingIndex(inIndex, mEntries.size());
 }
 
 int IViewControlled::GetParamIdxFromId(int inParamId) const

@@ -48,11 +48,12 @@ public:
     // then shows instead of the parameter's name.
     virtual bool HasDisplayName() const { return false; }
     virtual float GetNormalizedValue() const = 0;
-    // The value as a number to show: the item index of a stepped parameter,
-    // else the plain value its mapping gives (the normalised value without one).
+    // The value as a number to show: the item index of a stepped parameter
+    // (0 for one without item names), else the plain value its mapping gives
+    // (the normalised value without one).
     float GetDisplayValue() const
     {
-        if (IsDiscrete())
+        if (IsStepped())
             return static_cast<float>(GetDiscreteIndex());
         const MappingTools::ParamMapping* mapping = GetMapping();
         return mapping != nullptr ? mapping->ToValue(GetNormalizedValue()) : GetNormalizedValue();
@@ -67,6 +68,9 @@ public:
     // The parameter's description text for help; empty when it has none.
     virtual std::string GetDescription() const { return {}; }
     virtual bool IsDiscrete() const { return GetDiscreteValueCount() > 0; }
+    // Whether the value counts in steps (a list of choices) rather than
+    // running continuously; by default, whether it has item names.
+    virtual bool IsStepped() const { return IsDiscrete(); }
     // An edit gesture: the writes between BeginEdit and EndEdit reach the host
     // as one edit (a drag, a press). Calls nest; only the outer pair counts.
     // Each answers whether the controller took the call; one that refused a
@@ -325,6 +329,7 @@ public:
     IBoundParameterController& GetParameterControllerChecked(std::size_t inIndex);
     // -1 (with an error line) outside the list.
     int GetParamIdFromIdx(int inIndex) const;
+    int GetParamIdFromIdx(std::size_t inIndex) const;
     // The index of the first entry bound to inParamId; -1 (with an error
     // line) when none is.
     int GetParamIdxFromId(int inParamId) const;
@@ -335,20 +340,20 @@ public:
 
     // The names, value texts and normalised values of the active bound
     // entries, in list order.
-    std::vector<std::string> GetActiveParamNames() const;
-    std::vector<std::string> GetActiveParamValueTexts() const;
-    std::vector<float> GetActiveParamValues() const;
+    virtual std::vector<std::string> GetActiveParamNames() const;
+    virtual std::vector<std::string> GetActiveParamValueTexts() const;
+    virtual std::vector<float> GetActiveParamValues() const;
 
-    void SetActiveParamsValue(float inValue, bool inNotify);
+    virtual void SetActiveParamsValue(float inValue, bool inNotify);
     // The same value on every bound entry, active or not.
     void SetAllParamValues(float inValue, bool inNotify);
     // The byte block of every active bound entry (data parameters only).
-    void SetActiveParamsBytes(const void* inData, std::size_t inSize, bool inNotify);
+    virtual void SetActiveParamsBytes(const void* inData, std::size_t inSize, bool inNotify);
     // The byte block of one parameter; false when it holds none.
-    bool SetParamBytes(int inParamId, const void* inData, std::size_t inSize, bool inNotify);
+    virtual bool SetParamBytes(int inParamId, const void* inData, std::size_t inSize, bool inNotify);
     // A text in the parameter's fixed byte block: cut to the block's size or
     // padded with zero bytes up to it.
-    void SetParamString(int inParamId, const std::string& inText, bool inNotify);
+    virtual void SetParamString(int inParamId, const std::string& inText, bool inNotify);
     // Every bound entry, active or not, goes to its own default.
     virtual void ResetAllParamsToDefault(bool inNotify);
     // Opens or closes an edit gesture on every active bound entry (with
@@ -366,8 +371,8 @@ public:
     IBoundParameterController* GetShownController();
     // The index is clamped to the parameter's items, so a stale index from a
     // signal never sends a value outside 0..1. Both give the set-value result.
-    bool SetParamDiscreteIndex(int inParamId, int inIndex, bool inNotify);
-    bool SetParamNormalizedValue(int inParamId, float inValue, bool inNotify);
+    virtual bool SetParamDiscreteIndex(int inParamId, int inIndex, bool inNotify);
+    virtual bool SetParamNormalizedValue(int inParamId, float inValue, bool inNotify);
 
     const std::vector<ParamControllerEntry>& GetEntries() const { return mEntries; }
     // The MIDI-learn state of the entry a single-value widget shows and edits
