@@ -125,22 +125,22 @@ TEST(MidiConfigManager, SelectionDeletionAndFactoryEdits)
     Add(manager, Config("Empty", true, {}));
     manager.SetCurrentMidiConfigName(MidiConfigKey{"Generic", true});
 
-    // Editing the factory configuration makes a user one named "_1" after it,
-    // never a second entry of the factory's own name.
+    // Editing the factory configuration makes a user one of its own name
+    // while the user has none of that name.
     EXPECT_TRUE(manager.SetAssignmentRange(0.25f, 0.75f, 7, 0, false));
-    EXPECT_EQ(manager.GetCurrentMidiConfigName(), "Generic_1");
+    EXPECT_EQ(manager.GetCurrentMidiConfigName(), "Generic");
     EXPECT_FALSE(manager.GetCurrentConfig().mFactory);
     EXPECT_TRUE(manager.GetCurrentConfig().mModified);
     manager.StoreCurrentMidiConfigInList(false);
-    EXPECT_TRUE(manager.MidiConfigExists({"Generic_1", false}));
-    EXPECT_FALSE(manager.MidiConfigExists({"Generic", false}));
+    EXPECT_TRUE(manager.MidiConfigExists({"Generic", false}));
+    EXPECT_FALSE(manager.MidiConfigExists({"Generic_1", false}));
     EXPECT_NEAR(manager.GetMidiConfig(MidiConfigKey{"Generic", true}).GetMin(7, 0), 0.f, 1e-6)
         << "the factory record is untouched";
 
-    // ... and "Generic_2" once a user "Generic_1" exists.
+    // ... and "Generic_1" once a user "Generic" exists.
     manager.SetCurrentMidiConfigName(MidiConfigKey{"Generic", true});
     EXPECT_TRUE(manager.SetMIDICCAssigned(5, 10, 0, false));
-    EXPECT_EQ(manager.GetCurrentMidiConfigName(), "Generic_2");
+    EXPECT_EQ(manager.GetCurrentMidiConfigName(), "Generic_1");
     {
         // With "Generic_1" to "_99" all taken by the user, the
         // edit gets "Generic_100": the user's "Generic_99" keeps its own assignments.
@@ -161,12 +161,12 @@ TEST(MidiConfigManager, SelectionDeletionAndFactoryEdits)
     manager.SetCurrentMidiConfigName(MidiConfigKey{"Nowhere", false});
     EXPECT_EQ(manager.GetCurrentMidiConfigName(), "Nowhere");
     EXPECT_EQ(manager.GetAssignedParamId(7, 0), 1);
-    EXPECT_FALSE(manager.MidiConfigExists({"Generic_2", false}));
+    EXPECT_FALSE(manager.MidiConfigExists({"Generic_1", false}));
 
     // Deleting the current configuration selects "Empty".
-    manager.SetCurrentMidiConfigName(MidiConfigKey{"Generic_1", false});
-    manager.SetDefaultConfigForController(1, "Generic_1");
-    manager.DeleteMidiConfig(MidiConfigKey{"Generic_1", false});
+    manager.SetCurrentMidiConfigName(MidiConfigKey{"Generic", false});
+    manager.SetDefaultConfigForController(1, "Generic");
+    manager.DeleteMidiConfig(MidiConfigKey{"Generic", false});
     EXPECT_EQ(manager.GetCurrentMidiConfigName(), "Empty");
     EXPECT_TRUE(manager.GetCurrentConfig().IsEmpty());
     EXPECT_EQ(manager.GetDefaultConfigForController(1), "");

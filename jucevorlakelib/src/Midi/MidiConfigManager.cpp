@@ -249,14 +249,14 @@ void MidiConfigManager::MarkCurrentMidiConfigModified(bool inFallback)
     }
     if (!mCurrentConfig.mModified && mCurrentConfig.mFactory)
     {
-        // A factory configuration becomes a user one before its first change,
-        // under its name, "_" and the first number no user configuration has
-        // (so the menu never shows the user's copy under the factory's own
-        // name). The numbers go on past 99: stopping there took the user's
-        // own "_99" configuration's name, and storing the edit then replaced
-        // that configuration.
-        std::string name;
-        for (int i = 1; name.empty() || MidiConfigExists({name, false}); ++i)
+        // A factory configuration becomes a user one before its first change:
+        // under its own name while no user configuration has it, else under
+        // its name, "_" and the first number no user configuration has. The
+        // numbers go on past 99: stopping there took the user's own "_99"
+        // configuration's name, and storing the edit then replaced that
+        // configuration.
+        std::string name = mCurrentConfigName;
+        for (int i = 1; MidiConfigExists({name, false}); ++i)
             name = mCurrentConfigName + "_" + std::to_string(i);
         mCurrentConfig.SetName(name);
         mCurrentConfigName = mCurrentConfig.mName;

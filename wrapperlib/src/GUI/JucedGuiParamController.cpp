@@ -476,7 +476,12 @@ int JucedGuiParamController::GetDiscreteIndex() const
 
 bool JucedGuiParamController::HasDisplayName() const
 {
-    return !mController.GetDescriptorOfId(mParamId).mDisplayName.empty();
+    return !GetDisplayName().empty();
+}
+
+std::string JucedGuiParamController::GetDisplayName() const
+{
+    return mController.GetDescriptorOfId(mParamId).mDisplayName;
 }
 
 std::vector<std::string> JucedGuiParamController::GetDiscreteValueNames() const
@@ -618,17 +623,17 @@ bool JucedGuiParamController::SetNormalizedValue(float inValue, bool inNotify)
 bool JucedGuiParamController::SetOwnValue(const ParamValue& inValue, bool inNotify)
 {
     // The edit itself tells the parameter's other listeners (the other
-    // widgets, the host), and the AAX shell hears the gesture from the edit
-    // too (its begin, each value, its end): a separate after-change or
-    // gesture notification to the controller would reach nobody else, or
-    // hand the shell each gesture a second time. Notify refreshes this widget
-    // from the value that now stands, which a forcer or a link may have
-    // changed on the way. The answer stays the set-value result, not the
-    // refresh's: a refresh that succeeds after a set that failed would report
-    // the failed set as success.
+    // widgets, the host). Notify tells the controller which widget changed
+    // the parameter, then refreshes this widget from the value that now
+    // stands, which a forcer or a link may have changed on the way. The answer
+    // stays the set-value result, not the refresh's: a refresh that succeeds
+    // after a set that failed would report the failed set as success.
     const bool set = PerformOwnEdit(inValue);
     if (inNotify)
+    {
+        mController.NotifyParamChangedByWidget(mParamId, mComponent);
         ForwardChange();
+    }
     return set;
 }
 
@@ -704,6 +709,7 @@ bool JucedGuiParamController::BeginEdit()
     // recorded automation for as long as an edit is open, empty or not, so a
     // mere click on a control would flatten automation the user recorded.
     ++mGestureDepth;
+    mController.NotifyWidgetGesture(mParamId, mComponent, true);
     return true;
 }
 
@@ -743,6 +749,7 @@ bool JucedGuiParamController::EndEdit()
     // An end with no gesture open has nothing to close; the depth stays at 0.
     if (mGestureDepth > 0 && --mGestureDepth == 0 && std::exchange(mGestureOpenInHost, false))
         mController.EndEdit(kSourceEditor, mParamId);
+    mController.NotifyWidgetGesture(mParamId, mComponent, false);
     return true;
 }
 

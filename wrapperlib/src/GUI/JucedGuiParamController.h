@@ -50,6 +50,7 @@ public:
     std::string WithMacroNames(const std::string& inText) const override;
     std::string GetFullTitle() const override;
     bool HasDisplayName() const override;
+    std::string GetDisplayName() const override;
     int GetDiscreteValueCount() const override;
     // The description's list flag: a list parameter counts in steps, also
     // while its item list is empty.

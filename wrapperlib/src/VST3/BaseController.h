@@ -449,7 +449,8 @@ public:
     // false without a preset manager.
     bool ForwardToPresetManager(const void* inFirst, const void* inSecond, const void* inThird);
     // The three hooks of the editor view, given their arguments when an editor
-    // is open (JucedBaseView::ViewHookA to C).
+    // is open (JucedBaseView::ViewHookA to C): a binding's after-change, begin
+    // and end of gesture come through them.
     void ForwardToViewA(const void* inFirst, const void* inSecond, const void* inThird);
     void ForwardToViewB(const void* inFirst, const void* inSecond, const void* inThird);
     void ForwardToViewC(const void* inFirst, const void* inSecond, const void* inThird);
@@ -1108,6 +1109,13 @@ public:
     // without one). The pick is the same whichever widget made it.
     void SetLastSelectedParameterId(std::uint32_t inParamId, bool inRemove, bool inSwitchLearn,
                                     const JuceVorlakeLib::DeclarativeUI::SmartComponent* inComponent = nullptr);
+    // A binding's notice that its widget changed the parameter, or began or
+    // ended a gesture on it: passed on to the editor view's hooks A, B and C
+    // (the parameter id's address, the widget, null).
+    void NotifyParamChangedByWidget(std::uint32_t inParamId,
+                                    const JuceVorlakeLib::DeclarativeUI::SmartComponent* inComponent);
+    void NotifyWidgetGesture(std::uint32_t inParamId, const JuceVorlakeLib::DeclarativeUI::SmartComponent* inComponent,
+                             bool inBegin);
 
     // Actions file of a slot.
     void LoadActionsXml(const SlotData& inSlotData, const std::string& inInstrumentName);

@@ -406,7 +406,10 @@ Steinberg::IPlugView* PLUGIN_API BaseController::createView(Steinberg::FIDString
         NotifySlotParams(0, 2);
         view->setSize(mViewComp->getWidth(), mViewComp->getHeight());
         // "GuiLoaded" comes once per load, with the first view that shows
-        // it: a reopen of the editor loads nothing.
+        // it: a reopen of the editor loads nothing. Not at the load itself: a
+        // first load runs before the view exists, and an action bound to the
+        // signal that needs the editor's view (a zoom, the About box) would
+        // find none and do nothing, with no sign of it.
         if (TakeGuiLoadedSignal())
             mViewComp->EmitGuiLoaded();
         if (mGuiLoaded)
@@ -465,6 +468,21 @@ void BaseController::ReportAAXGesture(std::uint32_t inHostId, std::int32_t inGes
 {
     if (const auto* view = dynamic_cast<const AAXJucedBaseView*>(mPlugView))
         view->NotifyGesture(inHostId, static_cast<Vorlake::IAAXHost::Gesture>(inGesture));
+}
+
+void BaseController::NotifyParamChangedByWidget(std::uint32_t inParamId,
+                                                const JuceVorlakeLib::DeclarativeUI::SmartComponent* inComponent)
+{
+    ForwardToViewA(&inParamId, inComponent, nullptr);
+}
+
+void BaseController::NotifyWidgetGesture(std::uint32_t inParamId,
+                                         const JuceVorlakeLib::DeclarativeUI::SmartComponent* inComponent, bool inBegin)
+{
+    if (inBegin)
+        ForwardToViewB(&inParamId, inComponent, nullptr);
+    else
+        ForwardToViewC(&inParamId, inComponent, nullptr);
 }
 
 void BaseController::QueueDeferredTask(std::function<void(BaseController&)> inTask)

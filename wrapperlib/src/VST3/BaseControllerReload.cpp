@@ -196,7 +196,9 @@ void BaseController::SwapSlotParamObjects(std::uint32_t inSlot)
     // the editor may be painting them, crashes the host. Such a load is applied here, on
     // the message thread, to the slot's live record (BeginLoadingSet).
     // A part drops its samples manager, polyphony limiter and engine cache
-    // with them: they are the old instrument's settings too.
+    // with them: they are the old instrument's settings too, and kept, the new
+    // instrument would play with the old one's samples and voice limit, and
+    // its engine cache would hand back the old instrument's engine.
     SlotActions& actions = mSlotActions[inSlot];
     if (inSlot == 1 || inSlot == 2)
         actions.Clear();

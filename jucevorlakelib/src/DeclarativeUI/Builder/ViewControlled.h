@@ -47,6 +47,9 @@ public:
     // Whether the parameter has a display name of its own, which the title
     // then shows instead of the parameter's name.
     virtual bool HasDisplayName() const { return false; }
+    // The display name alone (the name used in logs and in the parameter
+    // dump); empty when the parameter has none.
+    virtual std::string GetDisplayName() const { return {}; }
     virtual float GetNormalizedValue() const = 0;
     // The value as a number to show: the item index of a stepped parameter
     // (0 for one without item names), else the plain value its mapping gives
