@@ -822,7 +822,8 @@ TEST(SyncedTimeRulerMath, LabelsAndLevels)
     };
     for (const Level& l : {Level{16, {0, 3, 3, 3, 1, 3}}, Level{32, {0, 4, 3, 4, 3, 4, 3, 4, 1}},
                            Level{24, {0, 4, 3, 4, 3, 4, 1}}, Level{8, {0, 2, 1, 2, 1}}, Level{12, {0, 3, 3, 1}},
-                           Level{4, {0, 1, 1, 1, 0}}, Level{6, {0, 1, 1, 1, 1, 1, 0}}, Level{2, {0, 0}}})
+                           Level{4, {0, 1, 1, 1, 0}}, Level{6, {0, 1, 1, 1, 1, 1, 0}}, Level{2, {0, 0}},
+                           Level{5, {0, 1, 1, 1, 1, 0}}, Level{10, {0, 4, 1, 4, 1, 4, 1, 4, 1, 4, 0}}})
         for (std::size_t i = 0; i < l.mLevels.size(); ++i)
             EXPECT_EQ(GetSyncedTickLevel(static_cast<int>(i), l.mResolution), l.mLevels[i])
                 << l.mResolution << " tick " << i;
@@ -877,12 +878,48 @@ TEST_F(SyncedTimeRulerTest, MissingAttributesFailTheBuild)
         // A syncable ruler has nothing else to take its resolution from.
         {R"(ruler_height="40" length="64")", sync, "Synced Time Ruler - undefined resolution"},
         {R"(ruler_height="40" length="64" resolution="2")", sync, "Synced Time Ruler - unsupported resolution 2"},
+        {R"(ruler_height="40" length="64" resolution="0")", "", "Synced Time Ruler - unsupported resolution 0"},
     };
     for (const auto& [attributes, children, message] : cases)
     {
         EXPECT_FALSE(Build(R"(<syncedtimeruler title="R" x="0" y="0" w="390" h="40" )" + attributes + ">" + children +
                            "</syncedtimeruler>"));
         EXPECT_NE(Error().find(message), std::string::npos) << Error();
+    }
+}
+
+// Counts of ticks per bar that have no labels still make a ruler: its tick
+// lines are drawn by level and no label is written.
+TEST_F(SyncedTimeRulerTest, ResolutionsWithoutLabelsDrawLinesOnly)
+{
+    struct Case
+    {
+        int mResolution;
+        int mLength;
+        int mWidth;
+        int mEvery; // ticks between two lines
+    };
+    // 4 bars each: on 700 pixels the 16 beats have room for their lines (30
+    // pixels each within 70 %), and so has level 3 (none of its ticks counts
+    // there); on 390 only the bars do. Level 4 (the odd ticks at 10) is never
+    // shown.
+    for (const Case c : {Case{5, 20, 700, 1}, Case{10, 40, 390, 10}, Case{10, 40, 700, 2}, Case{20, 80, 700, 1}})
+    {
+        SCOPED_TRACE(std::to_string(c.mResolution) + " on " + std::to_string(c.mWidth));
+        auto& ruler = Make<SyncedTimeRuler>("length=\"" + std::to_string(c.mLength) + "\" resolution=\"" +
+                                            std::to_string(c.mResolution) + "\"");
+        ruler.setSize(c.mWidth, 40);
+        const juce::Image image =
+            PaintOf(ruler, "synced_ruler_unlabelled_" + std::to_string(c.mResolution) + "_" + std::to_string(c.mWidth));
+        std::vector<int> lines;
+        for (int i = 0; i < c.mLength; i += c.mEvery)
+            lines.push_back(
+                static_cast<int>(static_cast<float>(i) * static_cast<float>(c.mWidth) / static_cast<float>(c.mLength)));
+        EXPECT_EQ(ColumnsOf(image, 38, 0xFFFFFFFFu), lines);
+        // Where labels would go (the top half), only the lines are inked.
+        for (int y = 0; y < 20; ++y)
+            EXPECT_EQ(ColumnsOf(image, y, 0xFF000000u).size() + lines.size(), static_cast<std::size_t>(c.mWidth))
+                << "row " << y;
     }
 }
 
