@@ -208,6 +208,39 @@ TEST_F(TooltipTest, AnAnchorAtAnEdgeKeepsTheTooltipInsideItsParent)
     }
 }
 
+// A template with the anchor's popup position is centred on that point:
+// right of it by the offset where it fits, else left of the anchor.
+TEST_F(TooltipTest, TemplateAtAPopupPositionGoesRightElseLeft)
+{
+    TooltipComponent& tooltip = MakeTooltip();
+    auto* panel = new SmartComponent("Panel");
+    panel->setSize(120, 60);
+    mParent.addChildComponent(panel);
+    mParent.AddSmartChild(panel);
+    mAnchor.mPopupPosition = {10, 10};
+    mAnchor.mTooltipOffsetX = 4;
+    mAnchor.mTooltipOffsetXLeft = -6;
+    struct Case
+    {
+        const char* mWhat;
+        int mAnchorX;
+        int mX;
+    } cases[] = {{"room on the right", 20, 20 + 10 + 4},
+                 // 220 + 10 + 4 + 120 passes the parent's 300: the offset
+                 // for the left, less the anchor's width and the panel's.
+                 {"no room on the right", 220, 220 + 10 - 6 - 50 - 120}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        mAnchor.setBounds(c.mAnchorX, 40, 50, 20);
+        tooltip.SetTemplate(panel);
+        tooltip.SetAnchor(&mAnchor);
+        tooltip.ShowMessages({Message("0.5")});
+        EXPECT_EQ(tooltip.getPosition(), juce::Point<int>(c.mX, 40 + 10 - 30));
+    }
+    mAnchor.mPopupPosition = {INT_MAX, INT_MAX};
+}
+
 TEST_F(TooltipTest, BubblePaintsItsPointerTowardsTheAnchor)
 {
     TooltipComponent& tooltip = MakeTooltip();
