@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <thread>
 #include <tuple>
@@ -1379,13 +1380,24 @@ ViewRect editorSize(IPlugView& view)
 }
 
 // One press of the editor's zoom in (Ctrl+"+") or out (Ctrl+"-") key, passed
-// on as a host passes a key its window did not get; the editor asks the
-// frame for its new size while it handles the key.
-ViewRect pressZoomKey(IPlugView& view, RunLoop& loop, bool zoomIn)
+// on as a host passes a key its window did not get. Returns the size the
+// press took the editor to, or none when it left the size as it was (the end
+// of the editor's zoom steps). The editor asks the frame for its new size
+// while it handles the key, so the size is read as the key returns, before
+// the loop runs the editor's other work: once after it opens, the editor fits
+// its height to the screen on its first size poll, which on a loaded machine
+// can land after a press. Read after that, a zoom to 200 % on a short screen
+// would come back cut and pass for a step the zoom does not offer.
+std::optional<ViewRect> pressZoomKey(IPlugView& view, RunLoop& loop, bool zoomIn)
 {
+    const ViewRect before = editorSize(view);
     view.onKeyDown(zoomIn ? '+' : '-', 0, kHostControlKey);
+    const ViewRect taken = editorSize(view);
+    // The work the key handed over (layouts, repaints) done before the next one.
     drainEditorWork(loop);
-    return editorSize(view);
+    if (sameSize(taken, before))
+        return std::nullopt;
+    return taken;
 }
 
 // Sizes the host's window to the editor's size where the editor's requests
@@ -1414,18 +1426,16 @@ std::vector<ViewRect> pressZoomKeyUntilSteady(IPlugView& view, RunLoop& loop, bo
     std::vector<ViewRect> passed{editorSize(view)};
     for (int step = 0; step < kMaxSteps && !(far && far(passed.back())); ++step)
     {
-        const ViewRect next = pressZoomKey(view, loop, zoomIn);
-        if (sameSize(next, passed.back()))
+        const std::optional<ViewRect> next = pressZoomKey(view, loop, zoomIn);
+        if (!next)
             break;
-        passed.push_back(next);
+        passed.push_back(*next);
     }
     return passed;
 }
 
-// As a user zooms an editor in a host: with the editor's own zoom keys, one
-// step at a time, until it has the asked size. The sizes are the editor's:
-// one it does not offer fails, naming those it does, rather than leaving the
-// editor at another size than the one asked for.
+} // namespace
+
 void zoomEditorTo(IPlugView& view, RunLoop& loop, const ViewRect& wanted, int percent)
 {
     const bool zoomIn = sizeArea(wanted) > sizeArea(editorSize(view));
@@ -1450,8 +1460,6 @@ void zoomEditorTo(IPlugView& view, RunLoop& loop, const ViewRect& wanted, int pe
     throw HostError("The editor's zoom does not reach " + std::to_string(percent) + "% of its opening size (" +
                     sizeText(wanted) + "): it offers " + sizes + " (nearest " + sizeText(nearest) + ")");
 }
-
-} // namespace
 
 struct EditorInputPlayer::Impl
 {

@@ -11,7 +11,8 @@ struct _XDisplay;
 namespace Steinberg
 {
 class IPlugView;
-}
+struct ViewRect;
+} // namespace Steinberg
 
 namespace kyvhost
 {
@@ -102,6 +103,13 @@ private:
     struct Impl;
     std::unique_ptr<Impl> mImpl;
 };
+
+// As a user zooms an editor in a host: with the editor's own zoom keys, one
+// step at a time, until it has the asked size (percent of its opening size,
+// for the message). The sizes are the editor's: one it does not offer throws
+// HostError naming those it does, rather than leaving the editor at another
+// size than the one asked for.
+void zoomEditorTo(Steinberg::IPlugView& view, RunLoop& loop, const Steinberg::ViewRect& wanted, int percent);
 
 // Arguments after the plug-in path: --out FILE.png [--size WxH] [--rate HZ]
 // [--script EVENTS|@FILE] [--cycles N] [--settle MS] [--host NAME] (the host

@@ -7,6 +7,7 @@
 #include "InertUndoSystem.h"
 
 #include "ALookAndFeel.h"
+#include "graphics/AFont.h"
 #include "widgets/MsegPresetBrowser.h"
 #include "widgets/containers/Decorators.h"
 #include "widgets/containers/HighlightContainer.h"
@@ -206,6 +207,39 @@ TEST_F(TooltipTest, AnAnchorAtAnEdgeKeepsTheTooltipInsideItsParent)
         EXPECT_EQ(tooltip.getY(), c.mY);
         EXPECT_EQ(tooltip.getX(), 20 + 50 + 5) << "still beside the anchor";
     }
+}
+
+// A template with the anchor's popup position is centred on that point:
+// right of it by the offset where it fits, else left of the anchor.
+TEST_F(TooltipTest, TemplateAtAPopupPositionGoesRightElseLeft)
+{
+    TooltipComponent& tooltip = MakeTooltip();
+    auto* panel = new SmartComponent("Panel");
+    panel->setSize(120, 60);
+    mParent.addChildComponent(panel);
+    mParent.AddSmartChild(panel);
+    mAnchor.mPopupPosition = {10, 10};
+    mAnchor.mTooltipOffsetX = 4;
+    mAnchor.mTooltipOffsetXLeft = -6;
+    struct Case
+    {
+        const char* mWhat;
+        int mAnchorX;
+        int mX;
+    } cases[] = {{"room on the right", 20, 20 + 10 + 4},
+                 // 220 + 10 + 4 + 120 passes the parent's 300: the offset
+                 // for the left, less the anchor's width and the panel's.
+                 {"no room on the right", 220, 220 + 10 - 6 - 50 - 120}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        mAnchor.setBounds(c.mAnchorX, 40, 50, 20);
+        tooltip.SetTemplate(panel);
+        tooltip.SetAnchor(&mAnchor);
+        tooltip.ShowMessages({Message("0.5")});
+        EXPECT_EQ(tooltip.getPosition(), juce::Point<int>(c.mX, 40 + 10 - 30));
+    }
+    mAnchor.mPopupPosition = {INT_MAX, INT_MAX};
 }
 
 TEST_F(TooltipTest, BubblePaintsItsPointerTowardsTheAnchor)
@@ -543,6 +577,47 @@ TEST_F(HighlightTest, RegionDrivesBorderLabelEditButtonAndSignal)
     SetRegion("Region", 0.2f, 0.4f);
     CallSlot<void()>(container, "RemoveHighlight");
     EXPECT_EQ(Region("Region"), (std::pair<float, float>{-1.0f, -1.0f}));
+}
+
+// Without its icon font the Edit button is still made and still toggles the
+// highlight, and the log names the font file and what is wrong with it.
+TEST_F(HighlightTest, AMissingIconFontIsLoggedAndTheEditButtonStillWorks)
+{
+    // Fresh resources that search only this test's folder, which has no fonts.
+    const auto resetResources = [this](bool inWithProductResources) {
+        Vorlake::JuceVorlakeLib::AFont::DestroyInstance();
+        Vorlake::Resources::DestroyInstance();
+        Vorlake::Resources::GetInstance()->AddNewResourcesPath(mFolder.string() + "/");
+        if (inWithProductResources)
+            Vorlake::Resources::GetInstance()->AddSearchFolder(KYV_RESOURCES_DIR);
+    };
+    resetResources(false);
+    std::vector<std::string> lines;
+    bool built = false;
+    {
+        sctest::GuiLog log;
+        built = BuildBorderContainer();
+        lines = log.TextsOf("gui");
+    }
+    resetResources(true);
+    ASSERT_TRUE(built) << Error();
+    const auto named = std::find_if(lines.begin(), lines.end(), [](const std::string& inLine) {
+        return inLine.find("Cutoff bg") != std::string::npos && inLine.find("Vorlake.ttf") != std::string::npos &&
+               inLine.find("not existing") != std::string::npos;
+    });
+    EXPECT_NE(named, lines.end()) << "no log line names the container, the font file and the fault";
+
+    HighlightContainer& container = Container();
+    Set("On", 1.0f);
+    Set("Edit", 1.0f);
+    container.SetHovered(true);
+    Button& edit = container.GetEditButton();
+    ASSERT_TRUE(edit.isVisible());
+    EXPECT_EQ(edit.GetText(), juce::String::charToString(0xE97D).toStdString());
+    edit.mouseDown(MouseAt(edit, 5, 5, juce::ModifierKeys::leftButtonModifier));
+    edit.mouseUp(MouseAt(edit, 5, 5));
+    EXPECT_EQ(Region("Region"), (std::pair<float, float>{0.0f, 1.0f})) << "the click still creates the highlight";
+    container.SetHovered(false);
 }
 
 TEST_F(HighlightTest, LabelFollowsTheHighlightByItsMethod)

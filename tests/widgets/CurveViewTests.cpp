@@ -566,6 +566,90 @@ TEST_F(MultiBandEQTest, BuildErrors)
     }
 }
 
+// "type" names a GUI constant like any required text: in the plain syntax by
+// its name, in the braced one as "${NAME}".
+TEST_F(MultiBandEQTest, BandTypeMayNameAConstant)
+{
+    const std::string params = Param("F1", "Freq") + Param("G1", "Gain");
+    const std::string constants = R"(<string name="KIND" value="LowShelf"/>)";
+    for (const auto& [root, type] : {std::pair<std::string, std::string>{"", "KIND"},
+                                     std::pair<std::string, std::string>{R"( syntax_version="2")", "${KIND}"}})
+    {
+        mRootAttributes = root;
+        ASSERT_TRUE(
+            Build(R"(<multibandeq title="EQ" x="0" y="0" w="300" h="151">)" + BandNode(type, params) + "</multibandeq>",
+                  {}, constants))
+            << type << ": " << Error();
+        const MultiBandEQ& eq = Get<MultiBandEQ>("EQ");
+        ASSERT_EQ(eq.GetBands().size(), 1u) << type;
+        EXPECT_EQ(eq.GetBands()[0]->GetType(), Band::kLowShelf) << type;
+    }
+}
+
+// A drag shows where the parameters land: a stepped gain (here -15, 0 or
+// +15 dB) that takes +10 dB as +15 puts the point and the curve at +15.
+TEST_F(MultiBandEQTest, ADragShowsTheValueTheParameterHolds)
+{
+    MultiBandEQ& eq = Eq(PeakWithQ());
+    const int gain = mModel.FindId("G1");
+    mModel.SetEditRecorder([this, gain](const ParameterModel::Edit& inEdit) {
+        if (inEdit.mId == gain)
+            mModel.SetValue(gain, std::round(inEdit.mAfter * 2.0f) / 2.0f, false);
+    });
+    Envelopes::DraggablePoint& point = eq.GetPoint(0);
+    // Row 25 of 151 is +10 dB.
+    eq.PointDragged(point, 0, {150, 25}, MouseAt(point, 0, 0, kLeft));
+    mModel.SetEditRecorder({});
+    EXPECT_FLOAT_EQ(Value("G1"), 1.0f);
+    EXPECT_FLOAT_EQ(eq.GetBands()[0]->GetGain(), 15.0f);
+    EXPECT_NEAR(eq.GetCurve()[150], 0.0f, 0.5f) << "the curve at +15 dB, on the top row";
+    EXPECT_NEAR(eq.GetPoint(0).getBounds().toFloat().getCentreY(), 0.0f, 1.0f) << "the point on the top row";
+}
+
+// A widget one pixel high or wide has no span to map a drag onto: what the
+// drag writes stays a number, never NaN in the band's parameters.
+TEST_F(MultiBandEQTest, DragsOnADegenerateWidgetWriteNumbers)
+{
+    struct Case
+    {
+        int mWidth;
+        int mHeight;
+    };
+    for (const Case c : {Case{300, 1}, Case{1, 151}, Case{1, 1}})
+    {
+        MultiBandEQ& eq = Eq(PeakWithQ());
+        eq.setSize(c.mWidth, c.mHeight);
+        Envelopes::DraggablePoint& point = eq.GetPoint(0);
+        eq.PointDragged(point, 0, {0, 0}, MouseAt(point, 0, 0, kLeft));
+        EXPECT_TRUE(std::isfinite(Value("G1"))) << c.mWidth << " x " << c.mHeight;
+        EXPECT_TRUE(std::isfinite(Value("F1"))) << c.mWidth << " x " << c.mHeight;
+        EXPECT_TRUE(std::isfinite(eq.GetBands()[0]->GetFrequency())) << c.mWidth << " x " << c.mHeight;
+        // Painting the one-pixel widget reads only what its layout made.
+        EXPECT_EQ(PaintOf(eq, "multibandeq_degenerate").getWidth(), c.mWidth);
+    }
+}
+
+// The faint grid takes half the grid colour's alpha rounded to the nearest
+// integer, halves up: 65 gives 33.
+TEST_F(MultiBandEQTest, FaintGridHalvesTheAlphaRoundingHalvesUp)
+{
+    ASSERT_TRUE(Build(R"(<multibandeq title="EQ" x="0" y="0" w="300" h="151" grid-color="41FFFFFF"/>)")) << Error();
+    MultiBandEQ& eq = Get<MultiBandEQ>("EQ");
+    const juce::Image image = PaintOf(eq, "multibandeq_faint_grid");
+    const auto& majors = eq.GetMajorGridColumns();
+    ASSERT_FALSE(majors.empty());
+    int minor = -1;
+    for (const std::uint64_t column : eq.GetMinorGridColumns())
+        if (std::find(majors.begin(), majors.end(), column) == majors.end())
+        {
+            minor = static_cast<int>(column);
+            break;
+        }
+    ASSERT_GE(minor, 0);
+    EXPECT_EQ(image.getPixelAt(minor, 20).getAlpha(), 33) << "minor column " << minor;
+    EXPECT_EQ(image.getPixelAt(static_cast<int>(majors.front()), 20).getAlpha(), 65) << "decade line";
+}
+
 TEST_F(MultiBandEQTest, FlatBandsDrawAFlatLineOnTheZeroRow)
 {
     // A peak at 0 dB (gain parameter at the middle of -15..15).
@@ -738,7 +822,8 @@ TEST(SyncedTimeRulerMath, LabelsAndLevels)
     };
     for (const Level& l : {Level{16, {0, 3, 3, 3, 1, 3}}, Level{32, {0, 4, 3, 4, 3, 4, 3, 4, 1}},
                            Level{24, {0, 4, 3, 4, 3, 4, 1}}, Level{8, {0, 2, 1, 2, 1}}, Level{12, {0, 3, 3, 1}},
-                           Level{4, {0, 1, 1, 1, 0}}, Level{6, {0, 1, 1, 1, 1, 1, 0}}, Level{2, {0, 0}}})
+                           Level{4, {0, 1, 1, 1, 0}}, Level{6, {0, 1, 1, 1, 1, 1, 0}}, Level{2, {0, 0}},
+                           Level{5, {0, 1, 1, 1, 1, 0}}, Level{10, {0, 4, 1, 4, 1, 4, 1, 4, 1, 4, 0}}})
         for (std::size_t i = 0; i < l.mLevels.size(); ++i)
             EXPECT_EQ(GetSyncedTickLevel(static_cast<int>(i), l.mResolution), l.mLevels[i])
                 << l.mResolution << " tick " << i;
@@ -793,12 +878,48 @@ TEST_F(SyncedTimeRulerTest, MissingAttributesFailTheBuild)
         // A syncable ruler has nothing else to take its resolution from.
         {R"(ruler_height="40" length="64")", sync, "Synced Time Ruler - undefined resolution"},
         {R"(ruler_height="40" length="64" resolution="2")", sync, "Synced Time Ruler - unsupported resolution 2"},
+        {R"(ruler_height="40" length="64" resolution="0")", "", "Synced Time Ruler - unsupported resolution 0"},
     };
     for (const auto& [attributes, children, message] : cases)
     {
         EXPECT_FALSE(Build(R"(<syncedtimeruler title="R" x="0" y="0" w="390" h="40" )" + attributes + ">" + children +
                            "</syncedtimeruler>"));
         EXPECT_NE(Error().find(message), std::string::npos) << Error();
+    }
+}
+
+// Counts of ticks per bar that have no labels still make a ruler: its tick
+// lines are drawn by level and no label is written.
+TEST_F(SyncedTimeRulerTest, ResolutionsWithoutLabelsDrawLinesOnly)
+{
+    struct Case
+    {
+        int mResolution;
+        int mLength;
+        int mWidth;
+        int mEvery; // ticks between two lines
+    };
+    // 4 bars each: on 700 pixels the 16 beats have room for their lines (30
+    // pixels each within 70 %), and so has level 3 (none of its ticks counts
+    // there); on 390 only the bars do. Level 4 (the odd ticks at 10) is never
+    // shown.
+    for (const Case c : {Case{5, 20, 700, 1}, Case{10, 40, 390, 10}, Case{10, 40, 700, 2}, Case{20, 80, 700, 1}})
+    {
+        SCOPED_TRACE(std::to_string(c.mResolution) + " on " + std::to_string(c.mWidth));
+        auto& ruler = Make<SyncedTimeRuler>("length=\"" + std::to_string(c.mLength) + "\" resolution=\"" +
+                                            std::to_string(c.mResolution) + "\"");
+        ruler.setSize(c.mWidth, 40);
+        const juce::Image image =
+            PaintOf(ruler, "synced_ruler_unlabelled_" + std::to_string(c.mResolution) + "_" + std::to_string(c.mWidth));
+        std::vector<int> lines;
+        for (int i = 0; i < c.mLength; i += c.mEvery)
+            lines.push_back(
+                static_cast<int>(static_cast<float>(i) * static_cast<float>(c.mWidth) / static_cast<float>(c.mLength)));
+        EXPECT_EQ(ColumnsOf(image, 38, 0xFFFFFFFFu), lines);
+        // Where labels would go (the top half), only the lines are inked.
+        for (int y = 0; y < 20; ++y)
+            EXPECT_EQ(ColumnsOf(image, y, 0xFF000000u).size() + lines.size(), static_cast<std::size_t>(c.mWidth))
+                << "row " << y;
     }
 }
 

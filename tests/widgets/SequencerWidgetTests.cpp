@@ -267,6 +267,12 @@ TEST_F(StepSequencerTest, StrokeOpensAndClosesEachCrossedStepsGestureOnce)
 class RhythmTest : public SequencerWidgetTest
 {
 protected:
+    // Off, on and disabled steps paint in colours of their own.
+    static constexpr const char* kStepLook =
+        R"(bg-color="FF2060C0" bg-active-color="FF20C060" disable-color="FF808080")";
+    static constexpr juce::uint32 kOff = 0xFF2060C0u;
+    static constexpr juce::uint32 kDisabled = 0xFF808080u;
+
     RhythmTest()
     {
         mModel.Add({"Pattern", "Pattern", {}, 0.0f, 0.0f});
@@ -279,12 +285,12 @@ protected:
     {
         std::string buttons;
         // Button 0 holds button 1; the rest sit in a group.
-        buttons +=
-            R"(<button title="B0" x="0" y="0" w="10" h="10"><button title="B1" x="0" y="0" w="5" h="5"/></button>)";
+        buttons += std::string(R"(<button title="B0" x="0" y="0" w="10" h="10" )") + kStepLook +
+                   R"(><button title="B1" x="0" y="0" w="5" h="5"/></button>)";
         buttons += R"(<smartcomponent title="G" x="0" y="20" w="200" h="10">)";
         for (int i = 2; i < 16; ++i)
             buttons += "<button title=\"B" + std::to_string(i) + "\" x=\"" + std::to_string(10 * i) +
-                       "\" y=\"0\" w=\"10\" h=\"10\"/>";
+                       "\" y=\"0\" w=\"10\" h=\"10\" " + kStepLook + "/>";
         buttons += "</smartcomponent>";
         return std::string(R"(<rhythmic-pattern-editor title="R" x="0" y="0" w="200" h="40">)") +
                "<multiple_params param=\"" + inPattern + "\" title=\"pattern\"/><multiple_params param=\"" + inLength +
@@ -327,6 +333,46 @@ TEST_F(RhythmTest, StoredPatternSetsButtonsAndLength)
     stored[0] = 10;
     SetBlock("Pattern", stored);
     EXPECT_FLOAT_EQ(Value("Len"), 1.0f) << "a length that is no choice";
+}
+
+// A preset load or an undo carries the length inside the pattern. Whichever of
+// "pattern" and "length" reaches the editor first, the steps that take clicks
+// are then those inside the loaded length; one outside it stays off when
+// clicked and writes nothing.
+TEST_F(RhythmTest, LoadedLengthDecidesWhichStepsTakeClicks)
+{
+    BuildOrFail(Editor("Pattern", "Len"));
+    auto& editor = Get<RhythmicPatternEditor>("R");
+    const struct
+    {
+        float mLengthBefore; // 8 or 16
+        bool mLengthFirst;   // the length parameter moves before the pattern arrives
+        std::uint8_t mLoaded;
+    } cases[] = {{1.0f / 3.0f, false, 12}, {1.0f, false, 8}, {1.0f / 3.0f, true, 12}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "loaded " << int(c.mLoaded) << (c.mLengthFirst ? ", length first" : ""));
+        Set("Len", c.mLengthBefore);
+        std::vector<std::uint8_t> stored(17, 0);
+        stored[0] = c.mLoaded;
+        if (c.mLengthFirst)
+            Set("Len", static_cast<float>(c.mLoaded / 4 - 1) / 3.0f);
+        SetBlock("Pattern", stored);
+        for (std::size_t i = 0; i < 16; ++i)
+            EXPECT_EQ(editor.GetButtons()[i]->isEnabled(), i < c.mLoaded) << i;
+        const auto stepPixel = [&](int inStep, const char* inPng) {
+            return sctest::Paint(editor, inPng).getPixelAt(10 * inStep + 5, 25).getARGB();
+        };
+        for (int i = 2; i < 16; ++i)
+            EXPECT_EQ(stepPixel(i, "rhythm_loaded_length"), i < c.mLoaded ? kOff : kDisabled) << i;
+
+        Button& outside = Get<Button>("B" + std::to_string(c.mLoaded));
+        outside.mouseDown(MouseAt(outside, 5, 5, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier)));
+        outside.mouseUp(MouseAt(outside, 5, 5, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier)));
+        EXPECT_FALSE(outside.GetToggleState());
+        EXPECT_EQ(stepPixel(c.mLoaded, "rhythm_click_outside"), kDisabled);
+        EXPECT_EQ(Block("Pattern"), stored);
+    }
 }
 
 TEST_F(RhythmTest, RefusesParametersOfTheWrongKind)

@@ -81,7 +81,10 @@ void BlurableComponent::SetBlurMode(int inMode)
 void BlurableComponent::EndBlur()
 {
     // Only a started blur saved the click states (whether or not a slide
-    // step set its mode yet): a component that was never blurred keeps its own.
+    // step set its mode yet). A component that was never blurred keeps its
+    // own: restoring the initial "takes clicks" states would make a
+    // click-through component start taking the clicks meant for what lies
+    // under it.
     if (mClicksSaved)
     {
         setInterceptsMouseClicks(mSavedClicks, mSavedChildClicks);
@@ -156,8 +159,8 @@ void BlurableComponent::UpdateCachedImages()
             const std::lock_guard guard(mLock);
             mFrame.mWidth = captured.getWidth();
             mFrame.mHeight = captured.getHeight();
-            mFrame.mPixelsPerUnit =
-                getWidth() > 0 ? static_cast<float>(captured.getWidth()) / static_cast<float>(getWidth()) : 1.0f;
+            mFrame.mUnitWidth = getWidth();
+            mFrame.mUnitHeight = getHeight();
             mFrame.mImage = std::move(captured);
         }
         for (juce::Component* child : getChildren())
@@ -230,7 +233,8 @@ void BlurableComponent::RenderOpenGLContent()
         return;
     RenderContext* context = GetRenderContext();
     juce::OpenGLContext* gl = juce::OpenGLContext::getCurrentContext();
-    if (context == nullptr || gl == nullptr || frame.mWidth <= 0 || frame.mHeight <= 0)
+    if (context == nullptr || gl == nullptr || frame.mWidth <= 0 || frame.mHeight <= 0 || frame.mUnitWidth <= 0 ||
+        frame.mUnitHeight <= 0)
         return;
     if (mTextureContext != gl)
     {
@@ -251,9 +255,8 @@ void BlurableComponent::RenderOpenGLContent()
     GLuint texture = mSourceTexture.getTextureID();
     // The shaders step in fractions of the size they are given: the
     // component's, so the blur size counts in its units on any display.
-    const float ppu = frame.mPixelsPerUnit > 0.0f ? frame.mPixelsPerUnit : 1.0f;
-    const float componentW = w / ppu;
-    const float componentH = h / ppu;
+    const auto componentW = static_cast<float>(frame.mUnitWidth);
+    const auto componentH = static_cast<float>(frame.mUnitHeight);
     if (frame.mMode == kBothAxesBlur)
     {
         context->LoadShaderProgram("common/BlurX");
@@ -276,10 +279,11 @@ void BlurableComponent::RenderOpenGLContent()
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, frame.mWidth, frame.mHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, frame.mUnitWidth, frame.mUnitHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     nullptr);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, mPassTexture, 0);
         glDisable(GL_SCISSOR_TEST);
-        glViewport(0, 0, frame.mWidth, frame.mHeight);
+        glViewport(0, 0, frame.mUnitWidth, frame.mUnitHeight);
         glDisable(GL_BLEND);
         // Both the source texture and the pass target keep their rows
         // bottom-up: the pass copies without reversing them, and a reversed

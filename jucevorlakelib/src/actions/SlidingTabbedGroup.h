@@ -50,11 +50,12 @@ public:
         bool mCapturePending = false;
         // Changes with every new blur: a new capture is to be uploaded.
         std::uint64_t mCapture = 0;
-        // The capture's size in pixels and its pixels per component unit
-        // (the display's density).
+        // The capture's size in pixels, and the component's size (W x H) when
+        // it was captured.
         int mWidth = 0;
         int mHeight = 0;
-        float mPixelsPerUnit = 1.0f;
+        int mUnitWidth = 0;
+        int mUnitHeight = 0;
     };
 
     explicit BlurableComponent(const juce::String& inName = {});

@@ -331,7 +331,7 @@ std::unique_ptr<SmartComponent> Slider::Create(UIBuilder& ioBuilder, const XmlNo
     }
     slider->mTypeValue = XMLUtils::GetAttribute("type-value", &inNode, style) != nullptr;
     slider->SizeToNamedImage("image");
-    FinishParameterWidget(inNode, inName, shared, record, *slider, *slider, false);
+    FinishBinding(ioBuilder, inNode, inName, record, *slider);
     return slider;
 }
 
@@ -342,6 +342,12 @@ Slider::ReadNode(UIBuilder& ioBuilder, const XmlNode& inNode, const std::string&
     ParametersAttributes record = ReadParametersAttributes(&inNode, inName, shared);
     std::vector<int> ids = BoundIds(record);
     return {std::move(ids), InitFromXml(inNode, shared), std::move(record)};
+}
+
+void Slider::FinishBinding(UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inName,
+                           const ParametersAttributes& inRecord, Slider& ioSlider)
+{
+    FinishParameterWidget(inNode, inName, ioBuilder.GetShared(), inRecord, ioSlider, ioSlider, false);
 }
 
 void Slider::LoadSliderImage(const SSliderAttribute& inAttributes, const char* inKind)
@@ -1288,7 +1294,7 @@ std::unique_ptr<SmartComponent> HoverableSlider::Create(UIBuilder& ioBuilder, co
     slider->GetNamedImageFrameSize("image", 0, normalWidth, ignored);
     slider->GetNamedImageFrameSize("hover-image", 0, hoverWidth, ignored);
     slider->SizeToNamedImage(normalWidth > hoverWidth ? "image" : "hover-image");
-    FinishParameterWidget(inNode, inName, shared, record, *slider, *slider, false);
+    FinishBinding(ioBuilder, inNode, inName, record, *slider);
     return slider;
 }
 

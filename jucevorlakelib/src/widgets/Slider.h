@@ -99,6 +99,10 @@ public:
     // once the slider is made: FinishParameterWidget).
     static std::tuple<std::vector<int>, SSliderAttribute, DeclarativeUI::ParametersAttributes>
     ReadNode(DeclarativeUI::UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inName);
+    // What every slider creator ends with: the node's "param" stays the first
+    // binding and its parameter list follows it (FinishParameterWidget).
+    static void FinishBinding(DeclarativeUI::UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inName,
+                              const DeclarativeUI::ParametersAttributes& inRecord, Slider& ioSlider);
     static std::unique_ptr<DeclarativeUI::SmartComponent> Create(DeclarativeUI::UIBuilder& ioBuilder,
                                                                  const XmlNode& inNode, const std::string& inName);
 

@@ -9,6 +9,7 @@
 #include "widgets/sliders/features/SliderFeatures.h"
 
 #include "basictools/Exception.h"
+#include "basictools/Log.h"
 #include "basictools/StringUtils.h"
 
 #include <algorithm>
@@ -161,9 +162,11 @@ HighlightContainer::HighlightContainer(const std::string& inName, IViewControlle
     {
         mEditButton.SetFont(AFont::GetInstance()->GetFont("Vorlake.ttf"), false);
     }
-    catch (const std::exception&)
+    catch (const std::exception& error)
     {
-        // Without the icon font the glyph shows in the default font.
+        // The button still works in the default font; the log tells the GUI
+        // author why its glyph shows as another character.
+        CLog::Write("gui", kLogError, "HighlightContainer ", inName, ": Edit button icon font: ", error.what());
     }
     mEditButton.SetText(juce::String::charToString(kEditGlyph).toStdString());
     ApplyEditButtonColours();

@@ -180,7 +180,8 @@ void TooltipComponent::Reposition()
     // Level with its anchor, but inside the parent where it fits: placed
     // where the anchor alone puts it, the help of a control at the window's
     // top or bottom edge (or a popup position past a side) lies partly
-    // outside the window, and the user reads only part of its text.
+    // outside the parent, which cuts it off. The user then cannot read the
+    // help and is given no sign that any of it is missing.
     if (h <= parent->getHeight())
         y = std::clamp(y, 0, parent->getHeight() - h);
     if (w <= parent->getWidth())

@@ -5,6 +5,7 @@
 #include "basictools/Exception.h"
 #include "graphics/AColour.h"
 #include "widgets/envelopes/EnvelopeSupport.h"
+#include "widgets/sliders/views/ViewDrawing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -169,10 +170,6 @@ void Band::SetFrequencyAndGain(float inFrequency, float inGain)
     const float gain = mGain;
     SetParamNormalizedValue(mRoleParams[kFreqControl], mFreqMapping.ToNormalized(frequency), true);
     SetParamNormalizedValue(mRoleParams[kGain], mGainMapping.ToNormalized(gain), true);
-    // The parameters' round trip through their mappings may land a hair
-    // away; the band keeps what was asked for.
-    mFreq = frequency;
-    mGain = gain;
     ComputeResponse(true);
 }
 
@@ -244,10 +241,7 @@ void MultiBandEQ::ReadBands(const XmlNode& inNode, const std::string& inName, SS
     for (const XmlNode* child = inNode.first_node("band"); child != nullptr; child = child->next_sibling("band"))
     {
         const ParametersAttributes record = ReadParametersAttributes(child, "", ioShared);
-        const XmlAttribute* typeAttribute = XMLUtils::GetAttribute("type", child, nullptr);
-        if (typeAttribute == nullptr)
-            XMLUtils::ThrowRequiredAttribute("type", {});
-        const std::string typeText(XmlValue(typeAttribute));
+        const std::string typeText = XMLUtils::GetRequiredAttribute(ioShared, "type", child, nullptr, {});
         int type = 0;
         if (typeText == "LowShelf")
             type = Band::kLowShelf;
@@ -298,6 +292,9 @@ void MultiBandEQ::LayoutChildren()
     float previous = 10.0f;
     for (int a = 0; a < w; ++a)
     {
+        // A one-column widget has no span to divide by: 0 / 0 would give NaN
+        // column frequencies, and a drag would write NaN into the band's
+        // frequency parameter.
         const float x = w > 1 ? static_cast<float>(a) / static_cast<float>(w - 1) : 0.0f;
         const float f = mAxis.FrequencyAt(x);
         mColumnFrequencies[static_cast<std::size_t>(a)] = f;
@@ -398,6 +395,8 @@ void MultiBandEQ::PaintContent(juce::Graphics& g)
     g.fillRect(getLocalBounds());
     g.setColour(mGridColour);
     g.fillRect(juce::Rectangle<float>(0.0f, half - 1.0f, static_cast<float>(w), 2.0f));
+    // Painted before the layout gave it a curve of W entries, the path would
+    // read past the end of the curve and crash.
     if (mCurve.empty() || static_cast<int>(mCurve.size()) != w)
         return;
 
@@ -405,7 +404,7 @@ void MultiBandEQ::PaintContent(juce::Graphics& g)
     if (const int scale = ParamIdOf(1); scale != -1)
         s = GetParameterController(scale).GetNormalizedValue();
     const auto rowOf = [&](std::size_t i) { return (mCurve[i] - half) * s + half; };
-    const juce::Colour faintGrid = Envelopes::ScaleAlpha(mGridColour, 0.5f);
+    const juce::Colour faintGrid = ViewDrawing::ScaleAlpha(mGridColour, 0.5f);
     juce::Path curve;
     curve.startNewSubPath(0.0f, rowOf(0));
     std::size_t major = 0;
@@ -434,7 +433,9 @@ void MultiBandEQ::PaintContent(juce::Graphics& g)
 
     const juce::Colour foreground = GetCurrentDrawable().GetForeground().GetColour();
     const juce::Colour fill = mAlphaColour.getARGB() == kForegroundMarker ? foreground : mAlphaColour;
-    const juce::uint8 alpha = Envelopes::AlphaByte(mPrettyAlphaAmount);
+    // 255 times the amount to the nearest integer (halves up): 0 at or below
+    // 0, 255 from 1 on.
+    const juce::uint8 alpha = ViewDrawing::ScaleAlpha(juce::Colours::black, mPrettyAlphaAmount).getAlpha();
     juce::Path area(curve);
     area.lineTo(static_cast<float>(w), half);
     area.lineTo(0.0f, half);
@@ -473,7 +474,9 @@ void MultiBandEQ::PointDragged(Envelopes::DraggablePoint& /*inPoint*/, int inInd
     {
         const int w = static_cast<int>(mColumnFrequencies.size());
         const int h = getHeight();
-        // Before a layout, or on a one-row widget, there is no position to map.
+        // Before a layout the column table is empty and the lookup would read
+        // past its end (a crash); on a one-row widget the row divides by
+        // H - 1 = 0 and NaN would be written into the "Gain" parameter.
         if (w == 0 || h < 2)
             return;
         const float frequency = mColumnFrequencies[static_cast<std::size_t>(std::clamp(inCentre.x, 0, w - 1))];

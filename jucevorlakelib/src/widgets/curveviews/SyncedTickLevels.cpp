@@ -8,6 +8,7 @@ int GetSyncedTickLevel(int inIndex, int inResolution)
 {
     const int r = inResolution;
     const int quarter = r / 4;
+    // Below 4 ticks per bar the place in the beat would be taken modulo 0.
     if (quarter == 0)
         return 0;
     const int inBar = inIndex % r;
@@ -19,6 +20,9 @@ int GetSyncedTickLevel(int inIndex, int inResolution)
     if (r == 6 || r == 8)
         return 2;
     const int division = quarter / (r % 3 == 0 ? 3 : 4);
+    // Fewer ticks per beat than the 3 or 4 subdivisions (9 to 11, 13 or 14
+    // ticks per bar) leave a step of 0 to take the place modulo, a division
+    // by zero: such ticks are the finest level.
     if (division == 0 || inBeat % division != 0)
         return 4;
     return 3;

@@ -60,13 +60,13 @@ std::unique_ptr<SmartComponent> SyncedTimeRuler::Create(UIBuilder& ioBuilder, co
     if (resolutionAttribute == nullptr && !controlled)
         throw CException(MakeMessage("Synced Time Ruler - undefined resolution"), kSource, __LINE__);
     const int resolution = resolutionAttribute != nullptr ? EvaluateInt(resolutionAttribute, shared) : 0;
-    // Any other count of ticks per bar has no labels, and below 4 no beats
-    // for the level rules to divide by: a clear error rather than a ruler
-    // that silently shows no musical time.
-    if (!controlled && !IsSupportedResolution(resolution))
-        throw CException(
-            MakeMessage("Synced Time Ruler - unsupported resolution ", resolution, " (4, 6, 8, 12, 16, 24 or 32)"),
-            kSource, __LINE__);
+    // Other counts of ticks per bar from 4 on give lines without labels.
+    // Below 4 a bar has no whole ticks per beat: the level rules take the
+    // tick's place modulo R / 4 = 0, a division by zero (and 0 itself would
+    // divide every tick index by zero).
+    if (!controlled && resolution < kMinResolution)
+        throw CException(MakeMessage("Synced Time Ruler - unsupported resolution ", resolution, " (at least 4)"),
+                         kSource, __LINE__);
 
     std::unique_ptr<SyncedTimeRuler> ruler;
     if (!hasParams)

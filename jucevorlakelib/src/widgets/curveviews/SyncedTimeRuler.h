@@ -20,7 +20,10 @@ class SyncedTimeRuler : public TimeRuler
 public:
     static std::unique_ptr<DeclarativeUI::SmartComponent> Create(DeclarativeUI::UIBuilder& ioBuilder,
                                                                  const XmlNode& inNode, const std::string& inName);
-    // Whether ticks per bar is one of 4, 6, 8, 12, 16, 24 and 32.
+    // The fewest ticks per bar a ruler is built with (one per beat).
+    static constexpr int kMinResolution = 4;
+    // Whether ticks per bar is one of 4, 6, 8, 12, 16, 24 and 32, the counts
+    // that have labels.
     static bool IsSupportedResolution(int inResolution);
     // "1", "1.2", "1.2.2" ...; empty where the resolution labels nothing.
     static std::string LabelForTick(int inTick, int inResolution);

@@ -75,7 +75,12 @@ void LoggerOutputView::LayoutChildren()
 
 void LoggerOutputView::Enqueue(const std::string& inLine)
 {
-    // Any thread: never waits for the message thread.
+    // Any thread, without waiting for the message thread. Taking the message
+    // manager's lock here would hang: a thread that logs while the message
+    // thread waits for it (closing the view waits in SetOutputListener for the
+    // writes in flight; stopping a worker waits for it to end) would wait for a
+    // lock the waiting message thread never gives up, and neither goes on. An
+    // audio thread that logs would also stall until the message thread paused.
     {
         const std::lock_guard guard(mQueueLock);
         mQueue.push_back(inLine);

@@ -39,8 +39,7 @@ std::unique_ptr<SmartComponent> OpenGLSlider::Create(UIBuilder& ioBuilder, const
         disc = AColour::ColourFromAttribute(colour, shared);
     const bool bipolar = r.Double("bipolar", 0.0) != 0.0;
     auto slider = std::make_unique<OpenGLSlider>(inName, attributes, &ioBuilder, ids, disc, bipolar);
-    // The node's list replaces the bindings the knob was made with.
-    FinishParameterWidget(inNode, inName, shared, record, *slider, *slider, true);
+    FinishBinding(ioBuilder, inNode, inName, record, *slider);
     return slider;
 }
 

@@ -18,7 +18,11 @@ namespace Vorlake::JuceVorlakeLib
 class OpenGLSlider : public Slider
 {
 public:
-    // What one frame draws, taken on the message thread.
+    // What one frame draws, copied on the message thread. The frame is drawn on
+    // the OpenGL thread while the message thread writes the parameter value and
+    // the MIDI-learn state; read there directly they would be a data race (a
+    // torn or undefined value drawn, the controller's state read mid-change),
+    // so the frame reads only the atomic copies below.
     struct Face
     {
         float mValue = 0.0f;

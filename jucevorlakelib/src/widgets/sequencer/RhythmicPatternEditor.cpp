@@ -118,9 +118,17 @@ void RhythmicPatternEditor::UpdateViewFromModel(int inParamId)
     {
         const std::vector<std::uint8_t> data = Envelopes::GetParamData(*this, patternId);
         const std::size_t size = std::min(data.size(), kBlockSize);
+        const std::uint8_t lengthBefore = mBlock[0];
         std::copy_n(data.begin(), size, mBlock.begin());
         for (std::size_t i = 0; i < std::min(size, mButtons.size()) && i + 1 < kBlockSize; ++i)
             mButtons[i]->SetToggleState(mBlock[i + 1] == 1);
+        // A preset load or an undo moves the length with the pattern. The
+        // "length" update that follows finds the length byte already equal and
+        // leaves the steps alone, so without this the old length would still
+        // decide which steps take clicks: a step inside the new length dead, and
+        // one outside it shown on while nothing is written.
+        if (mBlock[0] != lengthBefore)
+            EnableStepsInside(mBlock[0]);
         if (lengthId == -1)
             return;
         const auto found = std::find(mLengthChoices.begin(), mLengthChoices.end(), mBlock[0]);
@@ -138,9 +146,14 @@ void RhythmicPatternEditor::UpdateViewFromModel(int inParamId)
             return;
         mBlock[0] = length;
         WritePattern();
-        for (std::size_t i = 0; i < mButtons.size(); ++i)
-            mButtons[i]->setEnabled(i < length);
+        EnableStepsInside(length);
     }
+}
+
+void RhythmicPatternEditor::EnableStepsInside(std::uint8_t inLength)
+{
+    for (std::size_t i = 0; i < mButtons.size(); ++i)
+        mButtons[i]->setEnabled(i < inLength);
 }
 
 } // namespace Vorlake::JuceVorlakeLib

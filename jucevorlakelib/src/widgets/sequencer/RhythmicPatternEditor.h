@@ -44,6 +44,8 @@ public:
 
 private:
     void WritePattern();
+    // Steps below inLength take clicks; the others are disabled.
+    void EnableStepsInside(std::uint8_t inLength);
 
     std::vector<Button*> mButtons;
     std::vector<std::uint8_t> mLengthChoices;
