@@ -33,7 +33,9 @@ SmartSearchBar::~SmartSearchBar()
 std::unique_ptr<SmartComponent> SmartSearchBar::Create(UIBuilder& ioBuilder, const XmlNode& inNode,
                                                        const std::string& inName)
 {
-    const TextBoxAttribute attributes = TextBoxAttribute::Read(inNode, ioBuilder.GetShared(), "smartsearchbar");
+    // A search bar is typed into, whatever the node or its style says.
+    TextBoxAttribute attributes = TextBoxAttribute::Read(inNode, ioBuilder.GetShared(), "smartsearchbar");
+    attributes.mEditable = true;
     auto bar = std::make_unique<SmartSearchBar>(inName, attributes);
     // The node's own attribute only: a style does not set the delay.
     bar->SetSearchDelay(XMLUtils::GetAttributeWithMax<int>("refresh-delay", &inNode, nullptr, kDefaultSearchDelayMs,

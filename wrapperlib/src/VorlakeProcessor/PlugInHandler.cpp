@@ -1,6 +1,7 @@
 #include "VorlakeProcessor/PlugInHandler.h"
 
 #include "Performance/IPerformanceManager.h"
+#include "basictools/AtomicFileQuiet.h"
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "basictools/XmlTools.h"
@@ -281,7 +282,7 @@ void PlugInHandler::DumpData(const void* inData, int inSize)
     const std::string_view bytes = inData != nullptr && inSize > 0
                                        ? std::string_view(static_cast<const char*>(inData), std::size_t(inSize))
                                        : std::string_view();
-    if (!WriteFileAtomically(fileName, bytes))
+    if (!WriteFileAtomicallyQuietly(fileName, bytes))
         CLog::Write("external", kLogError, "File failed to open", fileName);
 }
 
@@ -526,6 +527,9 @@ bool PlugInHandler::SetUpProcessing(const float* inSampleRate)
     const int kind = mInfo.mInfoVersion;
     if (kind >= 2)
     {
+        // The block-size call is the third generation's: asked of an engine of
+        // the second, it would call an entry its table does not have (a
+        // crash), so such an engine keeps the block size of its info.
         auto* v3 = dynamic_cast<VP::IProcessor_V3*>(mProcessor.get());
         const int blockSize = v3 != nullptr ? v3->GetBlockSize(*inSampleRate) : mInfo.mBlockSize;
         if (kind >= 4)
@@ -709,6 +713,8 @@ VP::IProcessor_V7* PlugInHandler::BackgroundLoader() const
 
 bool PlugInHandler::PollAsyncLoading()
 {
+    if (mInfo.mInfoVersion < 7)
+        return false;
     VP::IProcessor_V7* v7 = BackgroundLoader();
     const bool loading = v7 != nullptr && v7->IsLoadingAsync();
     if (loading == mAsyncLoading)

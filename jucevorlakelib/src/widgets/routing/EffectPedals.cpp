@@ -232,7 +232,10 @@ void EffectPedals::UpdateAfterChildrenLoading()
 
 void EffectPedals::ShowFromModel()
 {
-    // The refresh a layout gives, so that the view does not wait for one.
+    // The refresh a layout gives, so that the view does not wait for one:
+    // until the first change of a parameter it would show every pedal and
+    // effect as built, stacked over each other, not the routing the
+    // parameters hold.
     if (!mEffects.empty() && !mPedals.empty())
         UpdateViewFromModel(-1);
 }

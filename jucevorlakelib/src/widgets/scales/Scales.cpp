@@ -288,6 +288,8 @@ void Scales::OnMouseDrag(SmartComponent* inComponent, const juce::MouseEvent& in
 
 void Scales::OnSmartComponentDeleted(SmartComponent* /*inComponent*/)
 {
+    // The weight sliders are children that go with the rest: kept, a later
+    // mask update would write into deleted sliders (a crash).
     mNoteButtons.fill(nullptr);
     mWeightSliders.clear();
 }

@@ -199,6 +199,8 @@ void WithMagnetism::SetAttributes(const XmlNode& inNode, const std::string& inNa
     if (zones.empty())
         KYV_THROW("(", inName, ") WithMagnetism: need at least one <zone>.");
     const float normalize = SliderReading::Reader(inNode, ioShared).Float("normalize-drag", 0.0f);
+    // Zones that end at 0 have no length to scale to: the scale would divide
+    // by zero and put NaN into every zone, and then into the parameter.
     if (normalize != 0.0f && zones.back().mTo != 0.0f)
     {
         const float scale = normalize / zones.back().mTo;
@@ -250,6 +252,8 @@ SliderNewValue WithMagnetism::ComputeNewValue(float inValue, float inDelta, int 
     }
     float p = position + inDelta;
     const float length = mZones.back().mTo;
+    // A wrap over no length would take the remainder of a division by zero
+    // (NaN, written into the parameter).
     if (slider.mValueWrap && length > 0.0f)
     {
         p = std::fmod(p, length);
@@ -340,6 +344,10 @@ void WithMagnetism::GetTooltipEntries(std::vector<ParamTooltipInfo>& ioEntries)
     const int main = slider.GetMainParamId();
     const float v = slider.GetViewValue(main);
     const Zone* z = FindZoneByValue(v);
+    // A zone without a tooltip leaves the entries as they came: they are the
+    // slider's own, made afresh for this tooltip, so making them again would
+    // only drop the line another feature (the secondary parameter) added
+    // before this one, and the help would no longer show that value.
     if (z == nullptr || z->mTooltip.empty())
         return;
     const std::map<std::string, double> variables{
