@@ -77,6 +77,18 @@ std::vector<int> TableOf(const ParamDescriptor& inDescriptor)
     return table;
 }
 
+// A voice count is read from the parameter's items: one without them is
+// named in the log and left out (a continuous parameter would be written a
+// count of 0 at every update, pinned there for the user).
+bool IsCountDescriptor(const ParamDescriptor& inDescriptor, const std::string& inName, std::uint32_t inSlot)
+{
+    if (inDescriptor.mIsList)
+        return true;
+    CLog::Write("parameters", kLogError, "PolyLimiter : parameter ", inName, " in slot ", inSlot,
+                " should be discrete");
+    return false;
+}
+
 } // namespace
 
 std::unique_ptr<PolyLimiter> PolyLimiter::Create(const XmlNode* inElement, ActionBuildContext& ioContext)
@@ -93,7 +105,7 @@ std::unique_ptr<PolyLimiter> PolyLimiter::Create(const XmlNode* inElement, Actio
     if (!display.empty())
     {
         const auto [id, found] = FindSlotParamIdByName(controller.GetSlotInstrumentId(0), 0, display);
-        if (found)
+        if (found && IsCountDescriptor(controller.GetDescriptorOfId(id), display, slot))
         {
             limiter->mDisplay = {id, true};
             limiter->mDisplayTable = TableOf(controller.GetDescriptorOfId(id));
@@ -187,12 +199,8 @@ void PolyLimiter::ResolveCountParam(const std::string& inName, OptionalId& outId
     if (inPoly && mSlot == 0 && !ParamId(id.mId).IsInternal())
         KYV_THROW("PolyLimiter must be used with internal parameters only param:", inName);
     const ParamDescriptor& descriptor = mController.GetDescriptorOfId(id.mId);
-    if (!descriptor.mIsList)
-    {
-        CLog::Write("parameters", kLogError, "PolyLimiter : parameter ", inName, " in slot ", mSlot,
-                    " should be discrete");
+    if (!IsCountDescriptor(descriptor, inName, mSlot))
         return;
-    }
     outId = id;
     outTable = TableOf(descriptor);
     Listen(outId);
