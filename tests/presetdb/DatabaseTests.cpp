@@ -43,8 +43,13 @@ TEST_F(DatabaseTest, WithoutTheLibraryNothingRunsAndNothingIsCreated)
     {
         if (withFile)
             std::ofstream(File()) << "";
+        log.Clear();
         PresetBrowserModel model(File().string(), {"KYV V"});
         EXPECT_FALSE(model.IsUsable());
+        // Made for version 0 and again for a file without tables: both fail.
+        EXPECT_EQ(log.Count("Creating table Status : "), 2) << log.All();
+        EXPECT_EQ(log.Count("Tables not created correctly :("), 2) << log.All();
+        EXPECT_TRUE(log.Has("Adding Instruments : ")) << log.All();
         EXPECT_FALSE(model.GetDatabaseFolder().empty());
         std::string value = "1";
         std::uint64_t stamp = 0;

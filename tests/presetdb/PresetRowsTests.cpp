@@ -158,21 +158,41 @@ TEST_F(PresetRowsTest, ValuesTakenOutOfThePresetLeaveItsRow)
               (std::vector<std::string>{"1|1700000300"}));
 }
 
-TEST_F(PresetRowsTest, CharacteristicLinksAreReplacedWholeOrNotAtAll)
+TEST_F(PresetRowsTest, CharacteristicLinksAreDeletedFirstAndWrittenTypeByType)
 {
-    const PresetDataId id = Preset("Linked");
+    PresetDataId id = Preset("Linked");
+    id.mCharacteristics = {{"Moods", {"Calm"}}, {"Styles", {"Warm", "Dark"}}};
     const int key = mModel->AddOrUpdatePreset(id, PresetFile("Linked"), 1);
     auto keys = mModel->GetCharacteristics();
-    ASSERT_EQ(keys.size(), 2u);
+    ASSERT_EQ(keys.size(), 3u);
+    const auto linked = [&] {
+        return Rows(Db(), "SELECT c.name FROM Preset_Characteristics pc INNER JOIN Characteristics c ON "
+                          "c.key_id = pc.characteristic_key WHERE pc.preset_key = " +
+                              std::to_string(key) + " ORDER BY c.name");
+    };
     EXPECT_TRUE(mModel->LinkPresetToCharacteristics(id.mCharacteristics, key, keys));
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM Preset_Characteristics WHERE preset_key = ?", {key}), 2);
+    EXPECT_EQ(linked(), (std::vector<std::string>{"Calm", "Dark", "Warm"}));
 
-    DatabaseLog log;
-    std::map<std::string, std::vector<std::string>> unknown = {{"Styles", {"Warm", "Never Entered"}}};
-    EXPECT_FALSE(mModel->LinkPresetToCharacteristics(unknown, key, keys));
-    EXPECT_TRUE(log.Has("Some characteristics are missing in the database")) << log.All();
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM Preset_Characteristics WHERE preset_key = ?", {key}), 2)
-        << "the old links stay";
+    // A name without a key: the old links are gone (the preset is never listed
+    // under what its file no longer has), the types before it are linked, that
+    // type and the later ones are not.
+    const struct
+    {
+        std::map<std::string, std::vector<std::string>> mCharacteristics;
+        std::vector<std::string> mLinked;
+    } cases[] = {
+        {{{"Styles", {"Warm", "Never Entered"}}}, {}},
+        {{{"Moods", {"Calm"}}, {"Styles", {"Dark", "Never Entered"}}}, {"Calm"}},
+        {{{"Moods", {"Unknown Mood"}}, {"Styles", {"Warm"}}}, {}},
+    };
+    for (const auto& one : cases)
+    {
+        ASSERT_TRUE(mModel->LinkPresetToCharacteristics(id.mCharacteristics, key, keys));
+        DatabaseLog log;
+        EXPECT_FALSE(mModel->LinkPresetToCharacteristics(one.mCharacteristics, key, keys));
+        EXPECT_TRUE(log.Has("Some characteristics are missing in the database")) << log.All();
+        EXPECT_EQ(linked(), one.mLinked);
+    }
     EXPECT_FALSE(mModel->LinkPresetToCharacteristics(id.mCharacteristics, 0, keys)) << "nothing links to key 0";
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Preset_Characteristics WHERE preset_key = 0"), 0);
 

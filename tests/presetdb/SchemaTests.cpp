@@ -134,6 +134,20 @@ TEST_F(SchemaTest, AnOlderFileIsEmptiedRebuiltAndShrinks)
     EXPECT_LT(fs::file_size(File()), before);
 }
 
+// The folder of a database file that is a link is the target's: the
+// featured, tag and preset files lie beside the file itself.
+TEST_F(SchemaTest, TheFolderOfALinkedDatabaseFileIsTheTargetsFolder)
+{
+    fs::create_directories(mFolder / "real");
+    {
+        Database made((mFolder / "real" / "db.db3").string());
+    }
+    fs::create_symlink(mFolder / "real" / "db.db3", mFolder / "link.db3");
+    PresetBrowserModel model((mFolder / "link.db3").string(), {"KYV V"});
+    EXPECT_TRUE(model.IsUsable());
+    EXPECT_EQ(fs::path(model.GetDatabaseFolder()), fs::canonical(mFolder / "real"));
+}
+
 TEST_F(SchemaTest, ACurrentFileKeepsItsRowsAndOneWithoutTablesGetsThemAll)
 {
     {
@@ -176,7 +190,7 @@ TEST_F(SchemaTest, CreatingTheTablesAgainIsQuietAndKeepsTheRows)
     EXPECT_EQ(model.GetDatabase().executeInt("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'"), 27);
 }
 
-TEST_F(SchemaTest, AnOlderFileThatCannotBeEmptiedIsLeftAsItIs)
+TEST_F(SchemaTest, AnOlderFileThatCannotBeEmptiedIsWorkedOnWithItsOldTables)
 {
     SeedOldFile(49);
     DatabaseLog log;
@@ -184,11 +198,12 @@ TEST_F(SchemaTest, AnOlderFileThatCannotBeEmptiedIsLeftAsItIs)
         // Another instance writes meanwhile: the first drop finds the file locked.
         LockHolder holder(File(), std::chrono::milliseconds(6000), "BEGIN IMMEDIATE");
         PresetBrowserModel model(File().string(), {"KYV V"});
-        EXPECT_FALSE(model.IsUsable());
-        EXPECT_EQ(model.GetOrAddPack("New", false), 0);
+        EXPECT_TRUE(model.IsUsable()) << "the browser goes on with the old rows";
+        EXPECT_EQ(model.GetDatabase().executeInt("SELECT COUNT(*) FROM Presets_Old"), 10000);
+        EXPECT_EQ(model.GetOrAddPack("New", false), 0) << "no table of this schema is there";
     }
     EXPECT_TRUE(log.Has("Database was not cleaned correctly.")) << log.All();
-    EXPECT_TRUE(log.Has("could not be emptied and is left as it is")) << log.All();
+    EXPECT_TRUE(log.Has("could not be emptied: its old tables are used until the next start")) << log.All();
     EXPECT_FALSE(log.Has("Creating table")) << log.All();
     Database database(File().string());
     EXPECT_EQ(database.executeInt("PRAGMA user_version"), 49);

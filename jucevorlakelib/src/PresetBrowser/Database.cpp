@@ -101,6 +101,9 @@ int Database::WaitWhileBusy(void* inDatabase, int inCalls)
     return 1;
 }
 
+// The wait is a busy handler rather than sqlite3_busy_timeout: the timeout
+// cannot be cut short, and the host's thread waiting for a stopped population
+// would hang until it ran out (see WaitStop).
 void Database::SetBusyWait(sqlite3* inHandle, bool inWait)
 {
     if (inHandle == nullptr || mApi.busy_handler == nullptr)
@@ -180,6 +183,7 @@ bool Database::LoadSqlite()
     std::vector<std::string> missing;
     Bind(mApi.close, "sqlite3_close", missing);
     Bind(mApi.open, "sqlite3_open", missing);
+    Bind(mApi.busy_timeout, "sqlite3_busy_timeout", missing);
     Bind(mApi.busy_handler, "sqlite3_busy_handler", missing);
     Bind(mApi.exec, "sqlite3_exec", missing);
     Bind(mApi.free, "sqlite3_free", missing);
@@ -229,6 +233,9 @@ void Database::Detach()
     if (mApi.close == nullptr)
         return;
     mLoaded = false;
+    // Under the lock, also from the destructor: the model detaches a file it
+    // cannot use while a worker may still open or close its own connection,
+    // and the map changed by two threads at once is a crash.
     std::lock_guard<std::mutex> lock(mConnectionLock);
     CloseHandle(mMainConnection);
     mMainConnection = nullptr;
@@ -472,7 +479,10 @@ int Database::StepStatement(sqlite3_stmt* inStatement, const std::function<int()
             continue;
         }
         // A locked file is waited for inside SQLite (the busy timeout), then
-        // tried again here; never once rows went out, so none is delivered twice.
+        // this statement alone is tried again here: a rerun of the whole text
+        // would run again the statements before it that already changed rows
+        // (rows written twice). Never once rows went out, so none is
+        // delivered twice.
         if (result == SQLITE_BUSY && !delivered && attempt < kBusyAttempts && mWaitForLocks && !WaitStopped())
         {
             ++attempt;
@@ -819,7 +829,12 @@ ScopedTransaction::ScopedTransaction(Database& inDatabase, Mode inMode)
         return;
     }
     mBeginResult = mDatabase.execute(mBegin);
-    // A BEGIN that failed opened nothing: the guard then has nothing to end.
+    // A BEGIN that failed opened nothing: the guard stays inactive, so that
+    // its caller (IsActive) does not take the statements that follow for one
+    // unit. They would go to the file one by one, and a later ROLLBACK would
+    // report undone what it cannot undo: data half written, shown as not
+    // written. Its COMMIT or ROLLBACK would also end a transaction that never
+    // began.
     if (mBeginResult != SQLITE_OK)
         return;
     mDatabase.mOpenTransactions.insert(connection);
@@ -833,6 +848,10 @@ bool ScopedTransaction::Commit()
     std::lock_guard<std::mutex> lock(mDatabase.mTransactionLock);
     const int result = mDatabase.execute("COMMIT");
     mCommitted = result == SQLITE_OK;
+    // A failed COMMIT leaves the transaction open until the destructor rolls
+    // it back: the connection stays marked meanwhile, or a new guard on it
+    // would run inside that transaction and this one's ROLLBACK would undo
+    // its rows (lost data).
     if (mCommitted)
         mDatabase.mOpenTransactions.erase(mDatabase.getConnection());
     return mCommitted;

@@ -136,7 +136,10 @@ public:
     // While it lives, every wait for a locked file on the constructing thread
     // (in any Database) ends as soon as inStop is set: the statement then
     // fails as locked. A thread that must be stopped promptly (the
-    // population, asked to end by the host's thread) waits under one.
+    // population, asked to end by the host's thread) waits under one: the
+    // host's thread, which waits for the population when the plug-in closes,
+    // would otherwise hang for every wait the statements still have before
+    // them, up to seconds per statement of a long batch.
     class WaitStop
     {
     public:
@@ -153,7 +156,10 @@ public:
     // leaves the object not loaded; a file that cannot be opened throws DatabaseError.
     // Without waiting for locks, a statement that finds the file locked by
     // another connection fails at once (SQLITE_BUSY) instead of waiting
-    // (MetLock then tells): the host's thread opens the file so.
+    // (MetLock then tells): the host's thread opens the file so, and the open
+    // is finished on the population's thread. Waiting there would hang the
+    // host's thread (its user interface and the loading of the project) for
+    // as long as another instance's pass holds the file.
     // A file opened to be judged first (it may be another program's) keeps its
     // journal mode until UseWriteAheadLog: the log and index files SQLite keeps
     // beside a file in write-ahead mode are found by name, so a file that is
@@ -262,6 +268,7 @@ private:
         decltype(&::sqlite3_close) close = nullptr;
         decltype(&::sqlite3_open) open = nullptr;
         decltype(&::sqlite3_busy_handler) busy_handler = nullptr;
+        decltype(&::sqlite3_busy_timeout) busy_timeout = nullptr;
         decltype(&::sqlite3_exec) exec = nullptr;
         decltype(&::sqlite3_free) free = nullptr;
         decltype(&::sqlite3_wal_checkpoint_v2) wal_checkpoint_v2 = nullptr;

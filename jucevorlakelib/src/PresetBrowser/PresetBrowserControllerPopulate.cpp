@@ -908,8 +908,11 @@ void PresetBrowserController::FollowUpdateCounter(bool inRemember)
 
 void PresetBrowserController::HandOverPlaylists(std::vector<LegacyPlaylist> inPlaylists)
 {
-    // The playlist controller belongs to the message thread: the task only
-    // hands what it found over to it.
+    // The playlist files are saved on the message thread, not by the scan:
+    // there the playlist controller reads, changes and writes the same files
+    // for the user's edits. A save from the task between such a read and its
+    // write would lose one of the two: the user's edit, or the songs the scan
+    // took over (lost data). The task only hands over what it found.
     const auto apply = [this](std::vector<LegacyPlaylist> inFound) {
         TakeOverPlaylists(inFound);
         for (LegacyPlaylist& playlist : inFound)

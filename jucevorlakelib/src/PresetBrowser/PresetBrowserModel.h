@@ -162,9 +162,8 @@ public:
     const std::string& GetDatabasePath() const { return mDatabasePath; }
     // The folder of the database file, absolute, links and dot segments resolved.
     const std::wstring& GetDatabaseFolder() const { return mDatabaseFolder; }
-    // Whether the file holds the version-50 schema and takes statements. False
-    // without SQLite, and for an older file that could not be emptied (left as
-    // it was: no statement of this schema runs on it).
+    // Whether the file takes statements: the version-50 schema, or the old
+    // tables of an older file that could not be emptied. False without SQLite.
     bool IsUsable() const { return mUsable.load(); }
     // A model opened without waiting that found the file locked: not usable
     // until CompleteDeferredOpen.
@@ -248,8 +247,9 @@ public:
                          std::uint64_t inTimestamp, bool inHidden, bool inWriteComment = true,
                          bool inWriteFavorite = true, bool inWriteMetadata = true);
     void SetPresetMetadata(int inKey, const std::map<std::string, std::string>& inData);
-    // Replaces the preset's characteristic links, all or none: a name without
-    // a key in ioKeys keeps the old links (false, logged).
+    // Replaces the preset's characteristic links: the old ones are deleted
+    // first, then each type's are written in map order; a name without a key
+    // in ioKeys stops there (false, logged), with the types before it linked.
     bool LinkPresetToCharacteristics(const std::map<std::string, std::vector<std::string>>& inCharacteristics,
                                      int inKey, std::map<std::pair<std::string, std::string>, int>& ioKeys);
     void DeletePresetRows(int inKey, bool inOwnTransaction);

@@ -186,28 +186,36 @@ bool PresetBrowserModel::LinkPresetToCharacteristics(
 {
     if (inKey == 0)
         return false;
-    // Every key first: a preset keeps its links unless all new ones can be written.
-    std::vector<SqlValues> rows;
+    // The old links go first: a preset never stays listed under
+    // characteristics its file no longer has. A savepoint: one unit inside the
+    // caller's transaction as well as alone.
+    ScopedSavepoint savepoint(*mDatabase, "link_characteristics");
+    if (mDatabase->execute("DELETE FROM Preset_Characteristics WHERE preset_key = ?", {inKey}) != 0)
+        return false;
     for (const auto& [type, names] : inCharacteristics)
+    {
+        std::vector<SqlValues> rows;
         for (const std::string& name : names)
         {
             const int characteristic = ioKeys[{name, type}];
             if (characteristic == 0)
             {
-                // One failed-condition line that carries the reason.
+                // One failed-condition line that carries the reason. The links
+                // of the types before this one are kept with the deletion.
                 CLog::Write(kCategory, kLogError, "Condition failed  => characteristic key != 0\n",
                             "in file : ", __FILE__, ":", __LINE__, "\n",
                             "Some characteristics are missing in the database");
+                savepoint.Release();
                 return false;
             }
             rows.push_back({inKey, characteristic});
         }
-    // A savepoint: one unit inside the caller's transaction as well as alone.
-    ScopedSavepoint savepoint(*mDatabase, "link_characteristics");
-    if (mDatabase->execute("DELETE FROM Preset_Characteristics WHERE preset_key = ?", {inKey}) != 0 ||
-        mDatabase->executeRows(
-            "INSERT OR IGNORE INTO Preset_Characteristics (preset_key, characteristic_key) VALUES (?, ?)", rows) != 0)
-        return false;
+        if (!rows.empty() &&
+            mDatabase->executeRows(
+                "INSERT OR IGNORE INTO Preset_Characteristics (preset_key, characteristic_key) VALUES (?, ?)", rows) !=
+                0)
+            return false;
+    }
     return savepoint.Release();
 }
 

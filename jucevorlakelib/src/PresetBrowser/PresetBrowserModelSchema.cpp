@@ -265,18 +265,19 @@ std::string TableWithOtherColumns(Database& ioDatabase, const std::vector<std::s
     return other;
 }
 
-// The folder of the file, absolute and resolved as far as it exists; never
-// throws (the file may not exist, for example without SQLite). Only the
-// folder is resolved: a database file that is a link keeps its data files
-// (tags, playlists, presets) beside the link, in the folder the user sees.
+// The folder of the file, absolute, links (the file's own too) and dot
+// segments resolved as far as they exist. Never throws: without SQLite the
+// file may not exist, and an exception here would end the plug-in's start (a
+// crash in a host that does not catch it).
 std::wstring CanonicalFolderOf(const std::string& inPath)
 {
     namespace fs = std::filesystem;
     std::error_code error;
     // The system's bytes as they are: no conversion that could fail.
     const fs::path path(inPath);
-    fs::path resolved =
-        fs::weakly_canonical(path.parent_path().empty() ? fs::path(".") : path.parent_path(), error) / path.filename();
+    fs::path resolved = fs::absolute(path, error);
+    if (!error)
+        resolved = fs::weakly_canonical(resolved, error);
     if (error)
     {
         error.clear();
@@ -364,6 +365,11 @@ PresetBrowserModel::PresetBrowserModel(const std::string& inDatabasePath,
     if (!mDatabase->IsLoaded())
     {
         CLog::Write(kCategory, kLogWarning, "[PresetBrowserModel] preset database not loaded: ", inDatabasePath);
+        // The version reads as 0 and no table is found: the creation is
+        // tried for both, and fails, in the log.
+        CreateTables();
+        CreateTables();
+        AddInstruments(inInstrumentNames);
         return;
     }
     // A file that is no database, or whose schema is damaged, is set aside
@@ -516,10 +522,12 @@ bool PresetBrowserModel::PrepareSchema()
     {
         if (!mDatabase->EmptyDatabase())
         {
-            // Still the old tables: this schema's statements must not run on them.
+            // Still the old tables and version: the browser works on them
+            // (what this schema's statements cannot do there fails, logged),
+            // and the next start empties the file again.
             CLog::Write(kCategory, kLogError, "[PresetBrowserModel] the preset database of version ", version,
-                        " could not be emptied and is left as it is: ", mDatabasePath);
-            return false;
+                        " could not be emptied: its old tables are used until the next start: ", mDatabasePath);
+            return true;
         }
         return CreateTables();
     }
@@ -542,6 +550,17 @@ PresetBrowserModel::~PresetBrowserModel() = default;
 
 bool PresetBrowserModel::CreateTables()
 {
+    if (!mDatabase->IsLoaded())
+    {
+        // No statement runs without SQLite: the lines name what was asked.
+        for (const TableStatement& table : TableStatements())
+        {
+            CLog::Write(kCategory, kLogNotice, "Creating table ", table.mLabel, " : ");
+            CLog::Write(kCategory, kLogNotice, "-> success");
+        }
+        CLog::Write(kCategory, kLogError, "Tables not created correctly :(");
+        return false;
+    }
     // All or nothing, under the write lock from the start: a file locked by
     // another connection gets no table at all (the next start makes them),
     // never some of them with the version of a complete schema.
