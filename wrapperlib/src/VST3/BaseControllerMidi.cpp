@@ -774,6 +774,10 @@ void BaseController::LoadMidiConfigurations()
         if (!userFallback.empty() && std::filesystem::exists(userFallback))
             LoadFallbackMIDIConfigs(userFallback, resolver, true);
     }
+    // The controller's configuration (the user's choice for it, or its
+    // family's) only when none is current yet: a current one is the one the
+    // user's file names, with the assignments the user learnt, and selecting
+    // the controller's over it would drop those at every start.
     if (GetCurrentMidiConfigName().empty())
     {
         const std::string controller = CurrentHardwareControllerName();
