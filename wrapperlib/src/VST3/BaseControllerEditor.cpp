@@ -194,9 +194,10 @@ bool BaseController::LoadGui(bool inReload)
     // that only building a hidden page finds must fail the open, not let it
     // report success and break when the user first opens that page.
     // A reload records no used component tags (flag 4): that record is written
-    // beside the GUI file, into the installed plug-in's resources, and a
-    // rebuild the user asks for from the browser must not change the
-    // installation (a read-only one would fail at each rebuild).
+    // beside the GUI file, into the installed plug-in's resources, so every
+    // rebuild a user asks for from the browser would write into the product's
+    // installation, shared by every user of the machine, a file no one asked
+    // for; a read-only installation would log a write error at each rebuild.
     mUIBuilder->SetBuildFlags(JuceVorlakeLib::DeclarativeUI::BuildFlag::StrictParameters);
     mUIBuilder->SetNksHost(mNksNotifier.IsNKSHost());
     // The browser toolbar offers the stand-alone host's own menu entries.

@@ -82,20 +82,28 @@ void BaseControllerMessageListener::timerCallback(int inTimerId)
     // the host's windows every 50 ms for as long as the editor is open.
     // Timer 4's release of finished preview streams runs in the streamer's
     // own housekeeping timer (AudioPreviewHousekeeping).
-    stopTimer(inTimerId);
+    // Timer 1 goes on until the browser can be browsed: the sync stops it
+    // once it has brought the hardware in step.
+    if (inTimerId != 1)
+        stopTimer(inTimerId);
     // Timer 1: a browsing button held long brings the hardware in step with the browser.
     if (inTimerId == 1)
-        if (BaseController* controller = mController.load())
+    {
+        BaseController* controller = mController.load();
+        try
         {
-            try
-            {
+            if (controller == nullptr)
+                stopTimer(inTimerId);
+            else
                 controller->SyncBrowserSelection(true);
-            }
-            catch (const std::exception& error)
-            {
-                CLog::Write("message", kLogError, "Hardware browsing timer: ", error.what());
-            }
         }
+        catch (const std::exception& error)
+        {
+            // Stopped: the same error would be logged at every period.
+            stopTimer(inTimerId);
+            CLog::Write("message", kLogError, "Hardware browsing timer: ", error.what());
+        }
+    }
     // Timer 3: the parts tab of a hardware controller is held long.
     if (inTimerId == 3)
         if (BaseController* controller = mController.load())
