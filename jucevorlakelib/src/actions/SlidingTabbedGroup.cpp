@@ -101,6 +101,8 @@ void BlurableComponent::EndBlur()
     {
         const std::lock_guard guard(mLock);
         mFrame.mMode = kNoBlur;
+        // A capture still pending would hide the children at the next paint
+        // for a blur that has ended: the page would stay blank.
         mFrame.mCapturePending = false;
     }
     repaint();
@@ -229,6 +231,10 @@ void BlurableComponent::RenderOpenGLContent()
 {
     using namespace juce::gl;
     const BlurFrame frame = TakeBlurFrame();
+    // Nothing is drawn from a capture that failed (an empty image would be
+    // uploaded as a texture of no pixels), without a current context (every
+    // GL call would act on no context: a crash), or at no size (a division by
+    // zero in the pass sizes).
     if (frame.mCapturePending || frame.mMode == kNoBlur || !frame.mImage.isValid())
         return;
     RenderContext* context = GetRenderContext();
@@ -267,6 +273,9 @@ void BlurableComponent::RenderOpenGLContent()
             glGenFramebuffers(1, &mPassFramebuffer);
             glGenTextures(1, &mPassTexture);
         }
+        // The framebuffer bound before the pass comes back after it, not the
+        // default one: the editor may draw into a framebuffer of its own, and
+        // the rest of its frame would go to the screen's instead.
         GLint previousFramebuffer = 0;
         GLint viewport[4] = {};
         glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previousFramebuffer);

@@ -165,7 +165,8 @@ HighlightContainer::HighlightContainer(const std::string& inName, IViewControlle
     catch (const std::exception& error)
     {
         // The button still works in the default font; the log tells the GUI
-        // author why its glyph shows as another character.
+        // author why its glyph shows as another character. Let out, the error
+        // would refuse the whole editor's build over one glyph font.
         CLog::Write("gui", kLogError, "HighlightContainer ", inName, ": Edit button icon font: ", error.what());
     }
     mEditButton.SetText(juce::String::charToString(kEditGlyph).toStdString());

@@ -84,6 +84,9 @@ const std::vector<int>& CheckedIds(const std::vector<int>& inIds, const std::vec
 
 MappingTools::ParamMapping MappingOf(IViewControlled& ioView, int inParamId)
 {
+    // A parameter without a controller, or a controller without a mapping,
+    // takes the plain mapping: reading through the missing one would be a
+    // null dereference (a crash).
     IBoundParameterController* controller = Envelopes::FindController(ioView, inParamId);
     const MappingTools::ParamMapping* mapping = controller != nullptr ? controller->GetMapping() : nullptr;
     return mapping != nullptr ? *mapping : MappingTools::ParamMapping();

@@ -86,6 +86,9 @@ void OpenGLSlider::PrepareForPaint()
 void OpenGLSlider::PaintContent(juce::Graphics& ioGraphics)
 {
     // The face is the OpenGL frame's; software painting adds only the look.
+    // The slider's own software face (its bar and learn tint) would be drawn
+    // a second time, in the software layer, over or under the frame: two
+    // faces at once, out of step while the value moves.
     SmartComponent::PaintContent(ioGraphics);
 }
 
