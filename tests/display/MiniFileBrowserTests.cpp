@@ -7,6 +7,7 @@
 
 #include "dialogs/XmlPopups.h"
 #include "widgets/PopupMenuProvider.h"
+#include "widgets/TextBox.h"
 #include "widgets/display/MiniFileBrowser.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +24,7 @@ const std::string kPopups =
     R"(</message-popup>)"
     R"(<text-input-popup title="TextInputPopup" x="0" y="0" w="400" h="200">)"
     R"(<smartcomponent title="TextInputPopup Title" x="0" y="0" w="400" h="30"/>)"
-    R"(<smartcomponent title="TextInputPopup Message" x="0" y="40" w="400" h="40"/>)"
+    R"(<smartcomponent title="TextInputPopup Message" x="0" y="40" w="400" h="40" text-color="FFFFFFFF"/>)"
     R"(<textbox title="TextInputPopup Text Entry" editable="1" x="0" y="90" w="400" h="30"/>)"
     R"(<button title="TextInputPopup Buttons 1" x="300" y="160" w="90" h="30"/>)"
     R"(<button title="TextInputPopup Buttons 2" x="200" y="160" w="90" h="30"/></text-input-popup>)";
@@ -155,13 +156,16 @@ TEST_F(MiniFileBrowserTest, SaveAsNamesStayInTheTargetFolder)
     for (const char* name : {"../x", "a/b", "..", "a\\b", "", " x", "x.", "COM1"})
     {
         EXPECT_FALSE(browser.ConfirmSaveAs(name, ".vel", folder)) << name;
-        EXPECT_FALSE(MiniFileBrowser::IsPlainFileName("../x"));
+        EXPECT_FALSE(MiniFileBrowser::IsPlainFileName(name)) << name;
     }
     EXPECT_TRUE(trace.Take().empty());
     EXPECT_FALSE(fs::exists(mFolder / "x.vel"));
     EXPECT_TRUE(browser.ConfirmSaveAs("New one", ".vel", folder));
     EXPECT_EQ(trace.Take(), std::vector<std::string>{"SaveFile(" + (mFiles / "New one.vel").string() + ")"});
     EXPECT_EQ(browser.GetCurrentFile(), (mFiles / "New one.vel").string());
+    // Dots inside a name are the file's own.
+    EXPECT_TRUE(browser.ConfirmSaveAs("Pad..v2", ".vel", folder));
+    EXPECT_EQ(trace.Take(), std::vector<std::string>{"SaveFile(" + (mFiles / "Pad..v2.vel").string() + ")"});
     // An existing name asks first.
     EXPECT_TRUE(browser.ConfirmSaveAs("b", ".vel", folder));
     EXPECT_TRUE(trace.Take().empty());
@@ -175,9 +179,49 @@ TEST_F(MiniFileBrowserTest, SaveAsNamesStayInTheTargetFolder)
     auto& input = Get<Vorlake::JuceVorlakeLib::TextInputPopup>("TextInputPopup");
     EXPECT_TRUE(input.isVisible());
     ASSERT_TRUE(input.mOnValidate);
-    EXPECT_FALSE(input.mOnValidate("../escape"));
-    EXPECT_TRUE(input.mOnValidate("Fresh"));
+    ASSERT_NE(input.GetTextEntry(), nullptr);
+    ASSERT_NE(input.GetMessagePart(), nullptr);
+    SmartComponent& ok = Get<SmartComponent>("TextInputPopup Buttons 1");
+    SmartComponent& message = *input.GetMessagePart();
+    const auto inked = [&] {
+        const juce::Image image = sctest::Paint(message, "save_as_message");
+        int count = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                count += image.getPixelAt(x, y).getAlpha() > 0 ? 1 : 0;
+        return count;
+    };
+    EXPECT_EQ(inked(), 0) << "no message before a refusal";
+    // A refused name keeps the popup open and says why in it. The entry's
+    // filter drops separators: "../x" is typed as "..x".
+    const std::pair<const char*, std::string> refused[] = {
+        {"../x", "This file name cannot start or end with a dot."},
+        {"..", MiniFileBrowser::kRefusedPathText},
+        {"x.", "This file name cannot start or end with a dot."},
+        {"COM1", "This file name cannot be used because it's reserved by the system."},
+    };
+    for (const auto& [name, text] : refused)
+    {
+        SCOPED_TRACE(name);
+        message.SetText("");
+        input.GetTextEntry()->SetText(name);
+        input.OnButtonClicked(&ok);
+        EXPECT_TRUE(input.isVisible());
+        EXPECT_EQ(message.GetText(), text);
+        EXPECT_GT(inked(), 0) << "the reason is drawn";
+    }
+    // A name that reaches the check unfiltered is refused as leaving the folder.
+    message.SetText("");
+    EXPECT_FALSE(input.mOnValidate("../x"));
+    EXPECT_EQ(message.GetText(), MiniFileBrowser::kRefusedPathText);
+    EXPECT_TRUE(trace.Take().empty());
+    input.GetTextEntry()->SetText("Fresh");
+    input.OnButtonClicked(&ok);
+    EXPECT_FALSE(input.isVisible());
     EXPECT_EQ(trace.Take(), std::vector<std::string>{"SaveFile(" + (mFiles / "Fresh.vel").string() + ")"});
+    // The next Save As starts without the old reason.
+    OpenMenu(browser, "Save as...");
+    EXPECT_EQ(message.GetText(), "");
 }
 
 TEST_F(MiniFileBrowserTest, DeleteRemovesTheCurrentFileAfterConfirmation)

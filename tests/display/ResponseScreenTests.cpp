@@ -70,7 +70,7 @@ class ResponseScreenTest : public EnvelopeTest
 protected:
     ResponseScreenTest()
     {
-        AddData("Stream", 8);
+        mModel.SetStream(AddData("Stream", 8));
         DisplayStreams::Publish(&mStream);
     }
     ~ResponseScreenTest() override { DisplayStreams::Withdraw(&mStream); }
@@ -262,8 +262,8 @@ TEST_F(ResponseScreenTest, LowPassCurveFallsPastTheCutoffWithItsFillBelowIt)
 
 TEST_F(ResponseScreenTest, LoFiScreenMarksTheNyquistAndFillsUnderThePostFilter)
 {
-    AddData("In", 8);
-    AddData("Out", 8);
+    mModel.SetStream(AddData("In", 8));
+    mModel.SetStream(AddData("Out", 8));
     AddMapped("Rate", 0.0f, 48000.0f, 0.0f);
     for (const char* name : {"RateC", "Jitter", "PreOn", "PreFreq", "PostFreq"})
         Add(name, 0, 0.5f);

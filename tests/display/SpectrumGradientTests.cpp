@@ -32,7 +32,7 @@ protected:
 
 TEST_F(SpectrumGradientTest, ColumnsBelowTheRangeStayTransparent)
 {
-    AddData("Stream", 8);
+    mModel.SetStream(AddData("Stream", 8));
     const std::uint64_t address = DisplayStreams::AddressOf(&mStream);
     SetData("Stream", &address, sizeof address, false);
     ASSERT_TRUE(Build(R"(<spectrum title="S" x="0" y="0" w="200" h="40" param="Stream" display-mode="gradient" )"

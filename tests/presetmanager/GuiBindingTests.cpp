@@ -415,6 +415,47 @@ TEST(GuiBindingTest, AByteWriteReportsWhetherItWroteTheBlock)
     EXPECT_EQ(log.Count("holds no data block"), 1u) << log.All();
 }
 
+namespace
+{
+constexpr std::uint32_t kStreamInstrument = 97;
+
+void RegisterStreamInstrument()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        InstrumentParamDesc& set = InstrumentParamDescArray::GetInstance()->Add(kStreamInstrument);
+        const std::string address(8, '\0');
+        ParamDescriptor stream = PlainDescriptor("Stream");
+        stream.mDefaultValue.SetData(address.data(), address.size());
+        stream.mIsStream = true;
+        stream.mStreamId = 0;
+        set.AddInternalDescriptor(stream);
+        ParamDescriptor path = PlainDescriptor("Path");
+        path.mDefaultValue.SetData(address.data(), address.size());
+        set.AddInternalDescriptor(path);
+    });
+}
+} // namespace
+
+// A widget that follows an engine stream asks whether the description marks
+// the parameter as one: a block of the same size (a path) is not a stream.
+TEST(GuiBindingTest, OnlyAParameterDescribedAsAStreamCarriesStreamData)
+{
+    RegisterStreamInstrument();
+    Steinberg::IPtr<TestController> controller = Steinberg::owned(new TestController());
+    const auto [stream, path] = PutInstrumentWith(*controller, kStreamInstrument, "Stream", "Path");
+    BindingGenerator generator{*controller};
+    using Vorlake::JuceVorlakeLib::DeclarativeUI::IDataParameterController;
+    for (const auto& [id, isStream] : {std::pair{stream, true}, std::pair{path, false}})
+    {
+        CountingView view(generator, static_cast<int>(id));
+        const auto* data = dynamic_cast<const IDataParameterController*>(&view.GetParameterController(-1));
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(data->GetDataSize(), 8u);
+        EXPECT_EQ(data->IsStreamData(), isStream) << id;
+    }
+}
+
 // The default a widget resets to is the parameter's own, which an action may
 // change, not the description's.
 TEST(GuiBindingTest, AWidgetResetsToTheDefaultTheParameterHasNow)

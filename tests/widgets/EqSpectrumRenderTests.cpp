@@ -31,6 +31,7 @@ protected:
     {
         mStreamId = mModel.Add({"Stream", "Stream", {}, 0.0f, 0.0f});
         mModel.SetDataSize(mStreamId, 8);
+        mModel.SetStream(mStreamId);
         for (const char* name : {"FB1", "FB2"})
             mModel.SetDataSize(mModel.Add({name, name, {}, 0.0f, 0.0f}), 300 * sizeof(float));
         mModel.Add({"Width", "Width", {}, 0.0f, 0.0f});

@@ -145,7 +145,11 @@ protected:
     LoFiScreenTest()
     {
         for (const char* stream : {"In", "Out"})
-            mModel.SetDataSize(mModel.Add({stream, stream, {}, 0.0f, 0.0f}), 8);
+        {
+            const int id = mModel.Add({stream, stream, {}, 0.0f, 0.0f});
+            mModel.SetDataSize(id, 8);
+            mModel.SetStream(id);
+        }
         const int freq = mModel.Add({"Rate", "Rate", {}, 0.0f, 0.0f});
         mModel.SetMapping(
             freq, Vorlake::MappingTools::ParamMapping(0.0f, 48000.0f, Vorlake::MappingTools::kMappingLinear, 0.0f));

@@ -63,6 +63,36 @@ TEST(SpectrumAnalysisTest, FftSizeAndHopFromTheSettings)
     EXPECT_EQ(a.GetSampleRate(), 48000.0f) << "a rate of 0 changes nothing";
 }
 
+// A layout runs the set-up again: the samples of the frame being filled are
+// kept, unless the frame shrank below them.
+TEST(SpectrumAnalysisTest, SetUpAgainKeepsThePartFilledFrame)
+{
+    SpectrumAnalysis a(1);
+    a.mSettings.mWindowSize = 4096;
+    a.mSettings.mWindowFollowsSampleRate = true;
+    a.ResizeDisplayPoints(200);
+    a.SetSampleRate(48000.0f);
+    const std::vector<float> noise = [] {
+        std::vector<float> samples(8192);
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            samples[i] = std::sin(0.37f * static_cast<float>(i)) * 0.5f;
+        return samples;
+    }();
+    EXPECT_FALSE(a.Feed(0, noise.data(), 3000));
+    a.ResizeDisplayPoints(250);
+    a.SetSampleRate(48000.0f);
+    EXPECT_TRUE(a.Feed(0, noise.data(), 1096)) << "the 3000 samples before the layout still count";
+
+    // 96 kHz doubles the frame: 6000 samples in it, then back to 4096.
+    a.SetSampleRate(96000.0f);
+    ASSERT_EQ(a.GetFftSize(), 8192u);
+    EXPECT_FALSE(a.Feed(0, noise.data(), 6000 - 2048));
+    a.SetSampleRate(48000.0f);
+    ASSERT_EQ(a.GetFftSize(), 4096u);
+    EXPECT_FALSE(a.Feed(0, noise.data(), 4095)) << "the frame starts again";
+    EXPECT_TRUE(a.Feed(0, noise.data(), 1));
+}
+
 TEST(SpectrumAnalysisTest, FrequencyAxesLinesAndLabels)
 {
     SpectrumAnalysis log(1);
@@ -169,7 +199,11 @@ protected:
     {
         mStreamId = mModel.Add({"Stream", "Stream", {}, 0.0f, 0.0f});
         mModel.SetDataSize(mStreamId, 8);
+        mModel.SetStream(mStreamId);
         mModel.Add({"Plain", "Plain", {}, 0.0f, 0.0f});
+        // A block of a stream's size that the description does not mark as a
+        // stream (a path, a curve).
+        mModel.SetDataSize(mModel.Add({"Path", "Sample Path", {}, 0.0f, 0.0f}), 8);
         Vorlake::DisplayStreams::Publish(&mStream);
     }
     ~SpectrumWidgetTest() override { Vorlake::DisplayStreams::Withdraw(&mStream); }
@@ -207,6 +241,8 @@ TEST_F(SpectrumWidgetTest, BuildErrors)
         {Node(R"(alpha-mapping-order="0")"), "S: Exponential mapping can't have 0 order (not defined)"},
         {R"(<spectrum title="S" x="0" y="0" w="300" h="100" param="Plain"/>)",
          "Spectrum : Plain param must be a stream data."},
+        {R"(<spectrum title="S" x="0" y="0" w="300" h="100" param="Path"/>)",
+         "Spectrum : Path param must be a stream data."},
     };
     for (const auto& [node, message] : cases)
     {
@@ -257,6 +293,12 @@ TEST_F(SpectrumWidgetTest, FollowsOnlyPublishedStreams)
     PointAt(&other);
     spectrum.UpdateViewFromModel(mStreamId);
     EXPECT_FALSE(spectrum.IsBound(0));
+
+    // A period of 0 still pulls, every millisecond.
+    PointAt(&mStream);
+    ASSERT_TRUE(Build(Node(R"(pull-period-ms="0")"))) << Error();
+    EXPECT_TRUE(Get<Spectrum>("S").isTimerRunning());
+    EXPECT_EQ(Get<Spectrum>("S").getTimerInterval(), 1);
 }
 
 } // namespace

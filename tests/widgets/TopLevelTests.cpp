@@ -644,6 +644,7 @@ TEST_F(HoverHelpTest, SimpleHpLpSpectrumTakesTheNodesTooltipOptions)
 {
     const int stream = mModel.Add({"Stream", "Stream", {}, 0.0f, 0.0f});
     mModel.SetDataSize(stream, 8);
+    mModel.SetStream(stream);
     mModel.Add({"Lp", "Lp", {}, 0.8f, 0.8f});
     ASSERT_TRUE(BuildHelp(R"(<messagemanager/>)",
                           R"(<eq_spectrum title="EQ" x="10" y="10" w="200" h="80" nb-spectrum-streams="1"

@@ -188,6 +188,10 @@ bool MultiSampleMemory::LoadSampleFile(const std::string& inPath, SampleData& ou
         const bool opened = mSoundFile.OpenWide(Utf8ToWString(inPath));
         const SF_INFO& info = mSoundFile.GetInfo();
         SampleData data;
+        // A header without a sample rate (damaged) is no valid audio file:
+        // measured, its length would be 1000 / 0 ms, and with no maximum
+        // duration the file would load as a sample with a rate of 0, which
+        // every later use divides by.
         if (!opened || !mSoundFile.IsOpen() || info.frames <= 0 || info.samplerate <= 0)
             outError = "An error occured when trying to load the sample " + inPath +
                        ". The file may be missing or is not a valid audio file.";

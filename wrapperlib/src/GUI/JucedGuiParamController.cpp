@@ -650,6 +650,11 @@ bool JucedGuiParamController::IsDataParameter() const
     return !mController.GetDescriptorOfId(mParamId).mDefaultValue.IsFloat();
 }
 
+bool JucedGuiParamController::IsStreamData() const
+{
+    return mController.GetDescriptorOfId(mParamId).mIsStream;
+}
+
 std::vector<std::uint8_t> JucedGuiParamController::GetData() const
 {
     if (mController.GetDescriptorOfId(mParamId).mDefaultValue.IsFloat())

@@ -107,6 +107,8 @@ public:
     // logged) for a parameter without a block, or when the set failed.
     std::size_t GetDataSize() const override;
     bool IsDataParameter() const override;
+    // The description's "stream" attribute.
+    bool IsStreamData() const override;
     std::vector<std::uint8_t> GetData() const override;
     bool SetData(const void* inData, std::size_t inSize, bool inNotify) override;
 

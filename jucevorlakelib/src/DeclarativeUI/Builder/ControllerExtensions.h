@@ -20,6 +20,10 @@ public:
     // Whether the parameter holds a block rather than a number, even while its
     // block is empty (a path not chosen yet).
     virtual bool IsDataParameter() const { return GetDataSize() > 0; }
+    // Whether the parameter's description marks it as carrying an engine
+    // stream: its block holds the address of the stream's buffer. An ordinary
+    // block of the same size (a path, a curve) is not one.
+    virtual bool IsStreamData() const { return false; }
     // A copy of the block, exactly GetDataSize() bytes.
     virtual std::vector<std::uint8_t> GetData() const = 0;
     // The block's bytes as a string (a path, a name); empty for a number.

@@ -190,6 +190,8 @@ void ReadParameters(const XmlNode* inNode, ParameterModel& ioModel, const Descri
             ioModel.SetUnit(id, unit);
         if (const std::string description = AttributeOr(child, "description", {}); !description.empty())
             ioModel.SetDescription(id, description);
+        if (child->first_attribute("stream") != nullptr)
+            ioModel.SetStream(id);
         if (!dataSize.empty())
         {
             const auto size = static_cast<std::size_t>(std::max(0L, std::strtol(dataSize.c_str(), nullptr, 10)));
@@ -262,6 +264,7 @@ public:
     }
     std::size_t GetDataSize() const override { return mModel.GetDataSize(mId); }
     bool IsDataParameter() const override { return mModel.HasData(mId); }
+    bool IsStreamData() const override { return mModel.IsStream(mId); }
     std::vector<std::uint8_t> GetData() const override { return mModel.GetData(mId); }
     bool SetData(const void* inData, std::size_t inSize, bool inNotify) override
     {
@@ -392,6 +395,16 @@ void ParameterModel::SetDataSize(int inId, std::size_t inSize)
 {
     if (Find(inId) != nullptr)
         mData[inId].assign(inSize, 0);
+}
+
+void ParameterModel::SetStream(int inId, bool inStream)
+{
+    if (Find(inId) == nullptr)
+        return;
+    if (inStream)
+        mStreams.insert(inId);
+    else
+        mStreams.erase(inId);
 }
 
 std::size_t ParameterModel::GetDataSize(int inId) const

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,10 @@ public:
     std::size_t GetDataSize(int inId) const;
     // Whether the parameter was made a data parameter, whatever its size.
     bool HasData(int inId) const;
+    // Marks a parameter as carrying an engine stream (the description's
+    // "stream" attribute): its block holds the stream's address.
+    void SetStream(int inId, bool inStream = true);
+    bool IsStream(int inId) const { return mStreams.count(inId) != 0; }
     // The block of a data parameter; empty for a plain one.
     std::vector<std::uint8_t> GetData(int inId) const;
     // Copies at most the parameter's data size and zero-fills the rest; false
@@ -134,6 +139,7 @@ private:
     IUndoSystemGetter* mUndoGetter = nullptr;
     EditRecorder mEditRecorder;
     std::map<int, std::vector<std::uint8_t>> mData;
+    std::set<int> mStreams;
     std::map<int, MappingTools::ParamMapping> mMappings;
     std::map<int, std::string> mUnits;
     std::map<int, std::string> mDescriptions;

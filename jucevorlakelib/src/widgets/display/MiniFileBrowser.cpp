@@ -3,6 +3,7 @@
 #include "DeclarativeUI/Builder/BuilderBases.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/XMLUtils.h"
+#include "NameValidator.h"
 #include "Preset/PresetValidation.h"
 #include "Samples/ISamplesManager.h"
 #include "dialogs/XmlPopups.h"
@@ -70,12 +71,12 @@ std::string MiniFileBrowser::ReduceExtension(const std::string& inPiece)
     return Lower(fs::u8path(inPiece).extension().string());
 }
 
-bool MiniFileBrowser::IsPlainFileName(const std::string& inName)
+std::string MiniFileBrowser::SaveAsRefusal(const std::string& inName)
 {
-    if (inName.find('/') != std::string::npos || inName.find('\\') != std::string::npos ||
-        inName.find("..") != std::string::npos)
-        return false;
-    return CheckNameValidity(inName) == 0;
+    const std::int32_t code = CheckNameValidity(inName);
+    if (code == 6)
+        return kRefusedPathText;
+    return GetNameValidityMessage("file", code);
 }
 
 // -- Creation -----------------------------------------------------------------------------------
@@ -506,10 +507,18 @@ bool MiniFileBrowser::ConfirmSaveAs(const std::string& inName, const std::string
 {
     if (inName.empty())
         return false;
-    // The name names a file of the target folder: a separator or ".." would
-    // write elsewhere, so the popup stays open instead.
-    if (!IsPlainFileName(inName))
+    // The popup stays open and says why: with no message the user would be
+    // left pressing a button that does nothing.
+    if (const std::string refusal = SaveAsRefusal(inName); !refusal.empty())
+    {
+        if (mTextInputPopup != nullptr)
+        {
+            if (SmartComponent* message = mTextInputPopup->GetMessagePart())
+                message->SetText(refusal);
+            mTextInputPopup->SetMessageText(refusal);
+        }
         return false;
+    }
     const std::string path = Generic(fs::u8path(inFolder) / fs::u8path(inName + inExtension));
     if (Exists(fs::u8path(path)) && mMessagePopup != nullptr)
     {

@@ -63,9 +63,14 @@ public:
                                                                  const XmlNode& inNode, const std::string& inName);
     // ".vel" from "*.VEL"; empty without a dot.
     static std::string ReduceExtension(const std::string& inPiece);
-    // A typed Save As name that names a file of the target folder: no path
-    // separator and no "..", and the database's name rules.
-    static bool IsPlainFileName(const std::string& inName);
+    // Why a typed Save As name is refused; empty when it names a file of the
+    // target folder. The name rules refuse a separator, a colon and a name of
+    // dots only, so an accepted name never writes outside the folder; dots
+    // inside a name ("Pad..v2") are a file's own.
+    static std::string SaveAsRefusal(const std::string& inName);
+    static bool IsPlainFileName(const std::string& inName) { return SaveAsRefusal(inName).empty(); }
+    static constexpr const char* kRefusedPathText =
+        "A file name cannot hold \"/\", \"\\\" or \":\", nor be only dots: choose another name.";
 
     virtual void Save();
     virtual void SaveAs(const std::string& inExtension);

@@ -46,8 +46,8 @@ Spectrum::Spectrum(const std::string& inName, IViewControllerGenerator* inGenera
     {
         IBoundParameterController& controller = GetParameterController(id);
         const IDataParameterController* data = DataOf(controller);
-        if (data == nullptr || data->GetDataSize() < sizeof(void*))
-            Fail("Spectrum : " + controller.GetTitle() + " param must be a stream data.", __LINE__);
+        if (data == nullptr || !data->IsStreamData())
+            Fail("Spectrum : " + controller.GetName() + " param must be a stream data.", __LINE__);
     }
     const auto index = [this](int inIndex) -> int {
         return inIndex >= 1 && inIndex <= static_cast<int>(mColours.size()) ? inIndex - 1 : -1;
@@ -187,7 +187,8 @@ void Spectrum::InitFromXml(const XmlNode& inNode, SShared& ioShared, std::size_t
     mClipCurve = r.Bool("clip-curve-in-bounds", true);
     s.mMaxFrequency = std::min(22050.0f, r.Float("max-frequency", 22050.0f));
     s.mTimeAvgMs = r.Float("time-avg-ms", 70.0f);
-    mPullPeriodMs = std::max(1, r.Int("pull-period-ms", 10));
+    // Read as given: the toolkit's timer runs a period below 1 ms at 1 ms.
+    mPullPeriodMs = r.Int("pull-period-ms", 10);
     mCurveThickness = r.Float("spectrum-curve-thickness", 4.0f);
     s.mWindowFollowsSampleRate = r.Bool("window-size-follows-sample-rate", false);
     s.mTiltAmount = r.Float("tilt-amount", 0.0f);
@@ -278,9 +279,13 @@ bool Spectrum::PullAndAnalyse()
 
 void Spectrum::RequestFrame()
 {
+    // A software repaint of the dB label strip invalidates the OpenGL
+    // context's component image, which renders a whole frame: the curve is
+    // drawn with it, so one request is enough.
     if (mDisplayMode != kGradient && mAmplitudeLabels)
         repaint(0, 0, static_cast<int>(3.0f * FontHeight()), getHeight());
-    TriggerOpenGLRepaint();
+    else
+        TriggerOpenGLRepaint();
 }
 
 void Spectrum::timerCallback()
@@ -401,7 +406,9 @@ void Spectrum::RenderOpenGLContent()
 {
     if (GetRenderContext() == nullptr)
         return;
-    // The copy the message thread left under the lock; nothing live is read.
+    // The copy the message thread left under the lock. Reading the live
+    // levels here would crash: a layout on the message thread resizes them
+    // while this thread walks them.
     std::vector<std::vector<float>> curves;
     std::vector<bool> hasData;
     std::vector<juce::Colour> colours;

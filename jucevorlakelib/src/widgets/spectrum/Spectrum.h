@@ -103,7 +103,9 @@ protected:
     int mPullPeriodMs = 10;
     float mCurveThickness = 4.0f;
 
-    // What the render thread draws, copied under the lock by the message thread.
+    // What the render thread draws, copied under the lock by the message
+    // thread: the analysis's own vectors are resized by a layout while the
+    // render thread would read them (a read past their end, a crash).
     std::mutex mFrameLock;
     std::vector<std::vector<float>> mShownDb;
     std::vector<bool> mShownData;

@@ -108,11 +108,16 @@ void SpectrumAnalysis::SetSampleRate(float inRate)
     // A hop of nothing would never finish a frame; one beyond the frame would
     // skip samples the overlap cannot hold.
     mHop = std::clamp<std::size_t>(mHop, 1, n);
+    // A layout runs this set-up again: the part-filled frame is kept, so the
+    // curve goes on without waiting for a whole new frame.
     for (Stream& stream : mStreams)
     {
-        stream.mFrame.assign(2 * n, 0.0f);
-        stream.mOverlap.assign(n - mHop, 0.0f);
-        stream.mFill = 0;
+        stream.mFrame.resize(2 * n, 0.0f);
+        stream.mOverlap.resize(n - mHop, 0.0f);
+        // Except when the frame shrank below what it holds: the next read
+        // would start past its end and write beyond the buffer.
+        if (stream.mFill > n)
+            stream.mFill = 0;
     }
     mMagnitudes.assign(n / 2 + 1, 0.0f);
     BuildFrequencyAxis();
