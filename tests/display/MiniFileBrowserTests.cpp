@@ -85,6 +85,15 @@ protected:
     kyvtest::ProbeSamplesManager mSamples;
 };
 
+// The extension attribute gives the same extension written plain or with a
+// wildcard, in either case.
+TEST(MiniFileBrowserExtension, PlainAndWildcardFormsGiveTheSameExtension)
+{
+    for (const auto& [piece, extension] : std::vector<std::pair<std::string, std::string>>{
+             {"*.VEL", ".vel"}, {".vel", ".vel"}, {".VEL", ".vel"}, {"a.b.vel", ".vel"}, {"vel", ""}, {".", ""}})
+        EXPECT_EQ(MiniFileBrowser::ReduceExtension(piece), extension) << piece;
+}
+
 TEST_F(MiniFileBrowserTest, FoldersMustExistUnlessTheyMayBeCreated)
 {
     const fs::path missing = mFolder / "missing";

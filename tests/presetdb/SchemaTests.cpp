@@ -134,9 +134,10 @@ TEST_F(SchemaTest, AnOlderFileIsEmptiedRebuiltAndShrinks)
     EXPECT_LT(fs::file_size(File()), before);
 }
 
-// The folder of a database file that is a link is the target's: the
-// featured, tag and preset files lie beside the file itself.
-TEST_F(SchemaTest, TheFolderOfALinkedDatabaseFileIsTheTargetsFolder)
+// The folder of a database file that is a link is the link's: the featured,
+// tag and preset files are looked for where the user put the link, not beside
+// the file it points to.
+TEST_F(SchemaTest, TheFolderOfALinkedDatabaseFileIsTheLinksFolder)
 {
     fs::create_directories(mFolder / "real");
     {
@@ -145,7 +146,7 @@ TEST_F(SchemaTest, TheFolderOfALinkedDatabaseFileIsTheTargetsFolder)
     fs::create_symlink(mFolder / "real" / "db.db3", mFolder / "link.db3");
     PresetBrowserModel model((mFolder / "link.db3").string(), {"KYV V"});
     EXPECT_TRUE(model.IsUsable());
-    EXPECT_EQ(fs::path(model.GetDatabaseFolder()), fs::canonical(mFolder / "real"));
+    EXPECT_EQ(fs::path(model.GetDatabaseFolder()), fs::canonical(mFolder));
 }
 
 TEST_F(SchemaTest, ACurrentFileKeepsItsRowsAndOneWithoutTablesGetsThemAll)

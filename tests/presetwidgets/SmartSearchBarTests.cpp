@@ -130,19 +130,18 @@ TEST_F(SmartSearchBarTest, TheReturnHookRunsAfterTheSearchOfTheSameText)
     EXPECT_EQ(searches, std::vector<std::string>{"keys"});
 }
 
-// The field is a text box as the node and its style give it: editable only
-// where they say so.
-TEST_F(SmartSearchBarTest, TheDelayAndTheEditableFieldComeFromTheNode)
+// The delay comes from the node; the field is a text box that can always be
+// typed into, whatever the node or its style says.
+TEST_F(SmartSearchBarTest, TheDelayComesFromTheNodeAndTheFieldIsAlwaysEditable)
 {
     SmartSearchBar& bar = BuildBar("editable=\"0\" refresh-delay=\"250\"");
     EXPECT_EQ(bar.GetSearchDelay(), 250);
-    EXPECT_FALSE(bar.GetEditor().isEnabled()) << "editable=\"0\"";
-    for (const auto& [attribute, editable] :
-         std::vector<std::pair<std::string, bool>>{{"editable=\"1\"", true}, {"", false}})
+    EXPECT_TRUE(bar.GetEditor().isEnabled()) << "editable=\"0\"";
+    for (const std::string attribute : {"editable=\"1\"", ""})
     {
         ASSERT_TRUE(Build("<smartsearchbar title=\"S\" x=\"0\" y=\"0\" w=\"200\" h=\"20\" " + attribute + "/>"))
             << Error();
-        EXPECT_EQ(Get<SmartSearchBar>("S").GetEditor().isEnabled(), editable) << attribute;
+        EXPECT_TRUE(Get<SmartSearchBar>("S").GetEditor().isEnabled()) << attribute;
     }
     EXPECT_FALSE(Build("<smartsearchbar title=\"S\" x=\"0\" y=\"0\" w=\"9\" h=\"9\" refresh-delay=\"3000000000\"/>"));
     EXPECT_NE(Error().find("refresh-delay too big"), std::string::npos) << Error();

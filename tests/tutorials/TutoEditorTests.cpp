@@ -672,8 +672,11 @@ TEST_F(TutoEditorTest, ExportAllTellsOfSharedAndUnusableNames)
     fs::path exported;
     for (const auto& entry : fs::directory_iterator(target))
     {
+        // The folder and its archive are named after the time
+        // ("04-January_20-09-59"): a second folder of that name would end in "_2".
         const std::string name = entry.path().filename().string();
-        EXPECT_EQ(name.find("_2"), std::string::npos) << name;
+        const std::string stem = entry.path().stem().string();
+        EXPECT_FALSE(stem.size() > 2 && stem.compare(stem.size() - 2, 2, "_2") == 0) << name;
         if (entry.is_directory())
             exported = entry.path();
     }

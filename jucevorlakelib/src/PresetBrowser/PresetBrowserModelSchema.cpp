@@ -265,19 +265,22 @@ std::string TableWithOtherColumns(Database& ioDatabase, const std::vector<std::s
     return other;
 }
 
-// The folder of the file, absolute, links (the file's own too) and dot
-// segments resolved as far as they exist. Never throws: without SQLite the
-// file may not exist, and an exception here would end the plug-in's start (a
-// crash in a host that does not catch it).
+// The folder of the file, absolute and resolved as far as it exists. Never
+// throws: without SQLite the file may not exist, and an exception here would
+// end the plug-in's start (a crash in a host that does not catch it). Only the
+// folder is resolved, not a link that is the file itself: the catalogue's
+// folder is where its data files (tags, playlists, the factory bank it
+// catalogues) are looked for, and a database file linked elsewhere would
+// otherwise be looked for beside its target, find no preset, and leave the
+// browser empty with no sign why.
 std::wstring CanonicalFolderOf(const std::string& inPath)
 {
     namespace fs = std::filesystem;
     std::error_code error;
     // The system's bytes as they are: no conversion that could fail.
     const fs::path path(inPath);
-    fs::path resolved = fs::absolute(path, error);
-    if (!error)
-        resolved = fs::weakly_canonical(resolved, error);
+    fs::path resolved =
+        fs::weakly_canonical(path.parent_path().empty() ? fs::path(".") : path.parent_path(), error) / path.filename();
     if (error)
     {
         error.clear();

@@ -68,7 +68,14 @@ MiniFileBrowser::MiniFileBrowser(const std::string& inName) : ComboboxView(inNam
 
 std::string MiniFileBrowser::ReduceExtension(const std::string& inPiece)
 {
-    return Lower(fs::u8path(inPiece).extension().string());
+    // ".vel" is the extension itself, as "*.vel" gives it: the path library
+    // reads a lone ".vel" as a hidden file's name with no extension, and the
+    // browser would then list none of the ".vel" files.
+    const fs::path piece = fs::u8path(inPiece);
+    const std::string name = piece.filename().string();
+    if (piece.extension().empty() && name.size() > 1 && name[0] == '.' && name.find('.', 1) == std::string::npos)
+        return Lower(name);
+    return Lower(piece.extension().string());
 }
 
 std::string MiniFileBrowser::SaveAsRefusal(const std::string& inName)
