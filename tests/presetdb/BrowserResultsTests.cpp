@@ -132,6 +132,9 @@ TEST_F(BrowserResultsTest, SearchTextCharacteristicsAndScopes)
     const RunResult sql = Tool({"--search", "It's", "--dump", "sql"});
     EXPECT_EQ(sql.mOut.find("It's"), std::string::npos);
     EXPECT_NE(sql.mOut.find("\nvalue %it's%\nvalue %it's%\n"), std::string::npos) << sql.mOut;
+    // The usual order, name then designer, is the statement's own.
+    const RunResult order = Tool({"--dump", "sql"});
+    EXPECT_NE(order.mOut.find(" ORDER BY LOWER(pi.name) ASC , LOWER(sd.name) ASC "), std::string::npos) << order.mOut;
 }
 
 TEST_F(BrowserResultsTest, RandomOrderKeepsTheRowsAndTheLikedOnesAhead)

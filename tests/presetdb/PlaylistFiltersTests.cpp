@@ -311,6 +311,9 @@ TEST_F(HardwarePlaylistTest, CountsAndTheBrowsingStatusLine)
     mController->WriteBrowsingStatus("Bass", "Types");
     mController->WriteBrowsingStatus("Keys", "Types");
     mController->WriteBrowsingStatus("Mine", "Sound Banks");
+    // A line with an empty item does not bring the prefix back.
+    mController->WriteBrowsingStatus("", "Sound Banks");
+    mController->WriteBrowsingStatus("Yours", "Sound Banks");
     DebugOutput::SetSink(nullptr);
     DebugOutput::SetEnabled(wasEnabled);
     // The message of each line of the channel, after its last column separator.
@@ -322,7 +325,8 @@ TEST_F(HardwarePlaylistTest, CountsAndTheBrowsingStatusLine)
                 line.pop_back();
             lines.push_back(line.substr(line.rfind("| ") + 2));
         }
-    EXPECT_EQ(lines, (std::vector<std::string>{"Browsing Types, Bass", "Keys", "Browsing Sound Banks, Mine"}));
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"Browsing Types, Bass", "Keys", "Browsing Sound Banks, Mine", "", "Yours"}));
     EXPECT_EQ(debugLines, lines);
 }
 

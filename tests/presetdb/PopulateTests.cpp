@@ -4,6 +4,7 @@
 // kyv-presetdb populate as a user runs it.
 #include "presetdb_support.h"
 
+#include "Preset/InstrumentCatalog.h"
 #include "Preset/PresetData.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "basictools/Resources.h"
@@ -370,6 +371,16 @@ TEST_F(PopulateTest, DescriptionsUpdateStoredNamesAndInsertEveryNewOne)
     EXPECT_EQ(Value("SELECT count(*) FROM Descriptions"), std::to_string(kItems + 3)) << "the earlier rows stay";
 
     EXPECT_FALSE(controller.ImportDescriptions((mFolder / "absent.xml").string()));
+
+    // Without a resources folder the file is the current directory's.
+    Vorlake::Resources::GetInstance()->SetResourcesFolder({});
+    write(R"(<item table_display_name="Types" name="Here" description="current"/>)");
+    const fs::path before = fs::current_path();
+    fs::current_path(mFolder);
+    const bool imported = controller.ImportDescriptions();
+    fs::current_path(before);
+    EXPECT_TRUE(imported);
+    EXPECT_EQ(Value("SELECT description FROM Descriptions WHERE name = 'Here'"), "current");
 }
 
 TEST_F(PopulateTest, TagFilesKeepTheirLinksAndLoseVanishedPresets)
@@ -771,6 +782,35 @@ TEST_F(PopulateTest, UntypedRowsAreReadAgainAndOpeningAPresetStampsItsRow)
 // A tag file's index must be a number that fits 32 bits: a huge one is
 // refused (converting it was undefined), a fraction is dropped, true and
 // false count as 1 and 0, a text is refused.
+// The factory presets of an instrument whose folder name changed are marked
+// by one condition over the renames, in the order of the older names.
+TEST_F(PopulateTest, TheRenamedInstrumentsConditionMarksTheirFactoryPresets)
+{
+    EXPECT_EQ(PresetBrowserController::BuildRenamedInstrumentCondition({}, {}), "");
+    const std::string current = Vorlake::JuceVorlakeLib::InstrumentCatalog::GetFullName(25, true);
+    const std::string condition = PresetBrowserController::BuildRenamedInstrumentCondition(
+        {{"Old Name", current}, {"Aardvark", "No Such Instrument"}}, {{25, {"Alpha", "Beta"}}});
+    EXPECT_EQ(condition, "(instrument_key=0 AND pack IN(SELECT key_id FROM Packs p WHERE p.name IN ()) AND "
+                         "file_path LIKE \"%preset/Aardvark/Factory/%\")  OR (instrument_key=25 AND pack IN(SELECT "
+                         "key_id FROM Packs p WHERE p.name IN (\"Alpha\",\"Beta\")) AND file_path LIKE "
+                         "\"%preset/Old Name/Factory/%\") ");
+
+    WritePreset("KYV V", "Mine", "Moved", "Keys", "Ann");
+    WritePreset("KYV V", "Mine", "Stays", "Keys", "Ann");
+    Pass();
+    Database database(File().string());
+    ASSERT_EQ(database.execute("UPDATE Preset_Id SET instrument_key = 25, file_path = '/x/preset/Old "
+                               "Name/Factory/Alpha/Moved' WHERE name = 'Moved'"),
+              0);
+    ASSERT_EQ(database.execute("UPDATE Packs SET name = 'Alpha' WHERE key_id = (SELECT pack FROM Preset_Id WHERE "
+                               "name = 'Moved')"),
+              0);
+    ASSERT_EQ(database.execute("UPDATE Preset_Id SET instrument_renamed = 1 WHERE " + condition), 0);
+    EXPECT_EQ(database.executeText("SELECT group_concat(name || ':' || instrument_renamed) FROM (SELECT name, "
+                                   "instrument_renamed FROM Preset_Id ORDER BY name)"),
+              "Moved:1,Stays:0");
+}
+
 TEST(TagJson, TheIndexIsANumberInRange)
 {
     using Vorlake::JuceVorlakeLib::JsonData::FromJsonText;

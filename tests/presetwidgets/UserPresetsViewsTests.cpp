@@ -37,6 +37,11 @@ class SideController : public PresetBrowserController
 public:
     using PresetBrowserController::PresetBrowserController;
     void MakePlaylists() { mPlaylistController.reset(CreatePlaylistController()); }
+    bool CanModifyCurrentPreset() override
+    {
+        return !mRefuseEdits && PresetBrowserController::CanModifyCurrentPreset();
+    }
+    bool mRefuseEdits = false;
 };
 
 class SideManager : public TestPresetManager
@@ -409,6 +414,8 @@ TEST_F(UserPresetsViewsTest, TwoPresetsShowTheirCommonValuesAndASaveKeepsEachOwn
     EXPECT_EQ(PresetInfoViewer::GetPlaceholder(*mViewer->GetSoundDesignerEditor()), "Multiple Selection");
     EXPECT_EQ(PresetInfoViewer::GetPlaceholder(*mViewer->GetNameEditor()), "Multiple Selection (2)");
     EXPECT_EQ(mViewer->GetCommentsEditor()->GetText(), "");
+    auto& summary = Get<SmartFilledComponent>("preset_viewer_characteristics");
+    EXPECT_TRUE(summary.GetSeveralRowsSelected());
 
     if (const char* dir = std::getenv("KYV_PNG_DIR"))
     {
@@ -441,6 +448,7 @@ TEST_F(UserPresetsViewsTest, TwoPresetsShowTheirCommonValuesAndASaveKeepsEachOwn
     EXPECT_EQ(PresetInfoViewer::GetPlaceholder(*mViewer->GetNameEditor()), "");
     EXPECT_EQ(mViewer->GetNameEditor()->GetText(), "Pad 1");
     EXPECT_EQ(mViewer->GetRecord().mKeys.size(), 1u);
+    EXPECT_FALSE(summary.GetSeveralRowsSelected());
     // An edit of the current preset shows its name as it is, without the
     // change marker: the marker is no part of the name a save writes.
     mManager2.SetModified(true);
@@ -685,6 +693,9 @@ TEST_F(UserPresetsViewsTest, EditKeysOnlyInSoundDesignMode)
     EXPECT_FALSE(mViewer->keyPressed(juce::KeyPress('d', 0, 0)));
     mManager2.mSoundDesign = true;
     EXPECT_TRUE(mViewer->keyPressed(q));
+    // The keys are the lower-case codes only.
+    for (const char upper : {'Q', 'Z', 'D'})
+        EXPECT_FALSE(mViewer->keyPressed(juce::KeyPress(upper, 0, 0))) << upper;
     // A factory current preset cannot be edited outside sound design.
     mManager2.mSoundDesign = false;
     SetCurrent("Deep");
@@ -692,6 +703,54 @@ TEST_F(UserPresetsViewsTest, EditKeysOnlyInSoundDesignMode)
     mViewer->UpdateInfo();
     EXPECT_FALSE(mViewer->CanEdit());
     EXPECT_FALSE(mViewer->GetCommentsEditor()->isEnabled());
+    // The controller's rule decides for one user preset: a controller that
+    // refuses the edit locks the panel too.
+    SetCurrent("Pad 1");
+    Select({"Pad 1"});
+    mViewer->UpdateInfo();
+    EXPECT_TRUE(mViewer->CanEdit());
+    mController->mRefuseEdits = true;
+    mViewer->UpdateInfo();
+    EXPECT_FALSE(mViewer->CanEdit());
+    EXPECT_FALSE(mViewer->GetCommentsEditor()->isEnabled());
+}
+
+TEST_F(UserPresetsViewsTest, NameAndBankAreTrimmedTheDesignerIsKeptAsTyped)
+{
+    Select({"Pad 1"});
+    mViewer->UpdateInfo();
+    mViewer->GetNameEditor()->SetText("  Pad 2 *");
+    mViewer->GetPackSelector()->SetText(" Mine  ");
+    mViewer->GetSoundDesignerEditor()->SetText(" Cy ");
+    ASSERT_TRUE(mViewer->SaveInfo());
+    EXPECT_FALSE(fs::exists(FileOf("Pad 1")));
+    const PresetDataId saved = ReadBack(FileOf("Pad 2"));
+    EXPECT_EQ(saved.mName, "Pad 2");
+    EXPECT_EQ(saved.mPack, "Mine");
+    EXPECT_EQ(saved.mSoundDesigner, " Cy ");
+}
+
+// The sets follow the summary: an entry the summary lets go is switched off
+// in every set and the save that follows takes it from the preset.
+TEST_F(UserPresetsViewsTest, ASetEntryShowsTheSummarysSelectionAndIsSavedAtOnce)
+{
+    Select({"Pad 1"});
+    mViewer->UpdateInfo();
+    auto& styles = Get<SimpleFilledComponent>("Characteristics Set Styles");
+    auto& summary = Get<SmartFilledComponent>("preset_viewer_characteristics");
+    ASSERT_EQ(styles.GetSelectedNames(), std::vector<std::string>{"Warm"});
+    ASSERT_EQ(summary.GetSelectedNames(), std::vector<std::string>{"Warm"});
+    RegistryEntry slot;
+    ASSERT_TRUE(mViewer->GetSlot("AddOrRemoveCharacteristicsSet", slot));
+    const auto toggle = boost::any_cast<SlotFunction<void(const std::string&, int)>>(slot.mValue);
+
+    // A set entry on that the summary does not hold goes off with the rule.
+    styles.SelectItemsByName({"Warm", "Dark"}, false);
+    // A click on the summary's entry switches it off, then asks the sets.
+    summary.SelectItemsByName({}, false);
+    toggle("Warm", 0);
+    EXPECT_TRUE(styles.GetSelectedNames().empty());
+    EXPECT_TRUE(StylesOf("Pad 1").empty());
 }
 
 // -- Side view base ------------------------------------------------------------------------------

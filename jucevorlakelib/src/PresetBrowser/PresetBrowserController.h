@@ -490,8 +490,18 @@ public:
     // Rewrites the row of a changed file inside the caller's transaction; false on error (logged).
     bool updatePresetFromFile(const PresetDataId& inId, const std::string& inKey, NameKeyMaps& ioMaps,
                               std::uint64_t inStamp, bool inHidden);
-    // Re-reads the presets whose type or subtype is 0.
+    // Re-reads the presets whose type or subtype is 0, after marking the
+    // factory presets of renamed instruments.
     void RepairPresetRows();
+    // Older instrument folder name -> current catalogue name with version.
+    using InstrumentRenames = std::map<std::string, std::string>;
+    // Catalogue index -> the factory bank names of its renamed presets.
+    using RenamedInstrumentBanks = std::map<std::uint32_t, std::vector<std::string>>;
+    // The presets of the renamed instruments' factory folders, one term per
+    // rename (in the order of the older names) joined by " OR "; empty
+    // without a rename.
+    static std::string BuildRenamedInstrumentCondition(const InstrumentRenames& inRenames,
+                                                       const RenamedInstrumentBanks& inBanks);
     void UpdateTimeLastOpen(const std::string& inPath);
     // Scans one folder tree (instrument folder with Factory, User, Playlists)
     // and writes its rows; true when a batch of rows was written.
@@ -695,9 +705,11 @@ public:
     int mSelectionIndex = 0;
     PresetDataId mBrowsedPreset;
     std::string mBrowsingStatus;
-    // The prefix of the last browsing line written: the next line starts
-    // with a prefix only when it differs.
+    // The prefix of the browsing status texts.
     std::string mStatusPrefix = "Browsing presets, ";
+    // The prefix of the last browsing line written (none before the first):
+    // the next line starts with a prefix only when it differs.
+    std::string mWrittenStatusPrefix;
     juce::Component* mViewComponent = nullptr;
     std::string mHardwareDeviceName;
     int mBrowseType = 0;

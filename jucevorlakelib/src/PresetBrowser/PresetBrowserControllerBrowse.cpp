@@ -709,12 +709,12 @@ void PresetBrowserController::WriteBrowsingStatus(const std::string& inItem, con
         (mCurrentNode->kind == Presets || mCurrentNode->kind == LikedSounds || mCurrentNode->kind == Tag))
         prefix += std::to_string(mModel != nullptr ? mModel->GetResults().size() : 0) + "presets, ";
     std::string line;
-    // The first line has its prefix whatever the prefix of the status before it.
-    if (prefix != mStatusPrefix || mBrowsingStatus.empty())
+    if (prefix != mWrittenStatusPrefix)
     {
-        mStatusPrefix = prefix;
+        mWrittenStatusPrefix = prefix;
         line = prefix;
     }
+    mStatusPrefix = prefix;
     line += inItem;
     mBrowsingStatus = inItem;
     // The debug output is off in a release build; the log keeps the line too.
@@ -725,6 +725,7 @@ void PresetBrowserController::WriteBrowsingStatus(const std::string& inItem, con
 void PresetBrowserController::WritePresetBrowsingStatus(const std::string& inName)
 {
     mStatusPrefix = "Browsing presets, ";
+    mWrittenStatusPrefix = mStatusPrefix;
     mBrowsingStatus = inName;
     const std::string line = mStatusPrefix + inName;
     DebugOutput::Write(line);

@@ -308,13 +308,45 @@ bool PresetBrowserController::updatePresetFromFile(const PresetDataId& inId, con
     }
 }
 
+std::string PresetBrowserController::BuildRenamedInstrumentCondition(const InstrumentRenames& inRenames,
+                                                                     const RenamedInstrumentBanks& inBanks)
+{
+    constexpr std::uint32_t kLastCatalogueIndex = 104;
+    std::string condition;
+    for (const auto& [older, current] : inRenames)
+    {
+        std::uint32_t index = 0;
+        for (std::uint32_t i = 0; i <= kLastCatalogueIndex; ++i)
+            if (InstrumentCatalog::GetFullName(i, true) == current)
+            {
+                index = i;
+                break;
+            }
+        std::string banks;
+        if (const auto found = inBanks.find(index); found != inBanks.end())
+            for (const std::string& bank : found->second)
+                banks += (banks.empty() ? "\"" : ",\"") + bank + "\"";
+        if (!condition.empty())
+            condition += " OR ";
+        condition += "(instrument_key=" + std::to_string(index) +
+                     " AND pack IN(SELECT key_id FROM Packs p WHERE p.name IN (" + banks + "))" +
+                     " AND file_path LIKE \"%preset/" + older + "/Factory/%\") ";
+    }
+    return condition;
+}
+
 void PresetBrowserController::RepairPresetRows()
 {
     PresetBrowserModel* model = GetUsableModel();
     if (model == nullptr)
         return;
     Database& database = model->GetDatabase();
-    // This product has no renamed instruments: nothing to mark.
+    // No instrument of this product was renamed: the table has no row.
+    static const InstrumentRenames kRenames;
+    static const RenamedInstrumentBanks kRenamedBanks;
+    // Without a rename the statement would end at "WHERE " and fail.
+    if (const std::string renamed = BuildRenamedInstrumentCondition(kRenames, kRenamedBanks); !renamed.empty())
+        database.execute("UPDATE Preset_Id SET instrument_renamed = 1 WHERE " + renamed);
     struct Repair
     {
         bool mHidden = false;

@@ -17,10 +17,14 @@ namespace Vorlake::JuceVorlakeLib
 
 bool PresetBrowserController::ImportDescriptions()
 {
+    // An undefined folder in absolute form is the current directory.
     const std::string folder = Resources::GetInstance()->GetResourcesFolder();
-    if (folder.empty())
+    std::error_code error;
+    const std::filesystem::path absolute =
+        folder.empty() ? std::filesystem::current_path(error) : std::filesystem::absolute(folder, error);
+    if (error)
         return false;
-    return ImportDescriptions((std::filesystem::absolute(std::filesystem::path(folder)) / "descriptions.xml").string());
+    return ImportDescriptions((absolute / "descriptions.xml").string());
 }
 
 bool PresetBrowserController::ImportDescriptions(const std::string& inFile)

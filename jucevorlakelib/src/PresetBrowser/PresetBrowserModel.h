@@ -343,13 +343,8 @@ public:
     static std::string BuildOrderByClause(bool inFavoritesFirst, bool inFeaturedOrder, int inPrimaryKey,
                                           bool inPrimaryDescending, int inSecondaryKey, bool inSecondaryDescending,
                                           bool inSearchActive);
-    // The ORDER BY of a result query of the settings. In the usual order (by
-    // name, then designer; no search rank, no liked or featured rows first,
-    // the whole list) the statement sorts by the name alone, which the index
-    // of a type's names gives without a sort, and the rows of one name are
-    // put in their designers' order as they are read (OrderNameTies).
+    // The ORDER BY of a result query of the settings.
     static std::string BuildResultOrder(const ResultQuerySettings& inSettings);
-    static bool OrdersNameTiesAfterQuery(const ResultQuerySettings& inSettings);
     // (WITH clause, condition) matching the presets of the instruments, keys in
     // decimal. Throws std::invalid_argument for a key that is not a number.
     static std::pair<std::string, std::string> BuildInstrumentFilter(const std::vector<std::string>& inInstrumentKeys,
@@ -362,10 +357,6 @@ public:
     // statement run, its rows appended.
     void AddResultRow(const SqlRow& inRow);
     int ReadResults(const BoundSql& inQuery);
-    // Runs of results whose names differ in ASCII case at most (SQLite's
-    // LOWER) in the designers' order of the query settings, each run as
-    // stable as it came.
-    void OrderNameTies();
     // Row callback of a preset listing row (user data: a std::vector<PresetDataId>).
     static int ReadPresetRow(void* inPresets, int inCount, char** inValues, char** inNames);
 

@@ -224,61 +224,11 @@ std::string PresetBrowserModel::BuildOrderByClause(bool inFavoritesFirst, bool i
     return clause + primary + ", " + secondary;
 }
 
-bool PresetBrowserModel::OrdersNameTiesAfterQuery(const ResultQuerySettings& inSettings)
-{
-    // A first match only must be the first of the whole order.
-    return inSettings.mSortColumn == 1 && inSettings.mSecondarySortColumn == 3 && inSettings.mSearchText.empty() &&
-           !inSettings.mFavoritesFirst && !inSettings.mFeaturedOrder && !inSettings.mFirstMatchOnly;
-}
-
 std::string PresetBrowserModel::BuildResultOrder(const ResultQuerySettings& inSettings)
 {
-    if (OrdersNameTiesAfterQuery(inSettings))
-        return " ORDER BY " + BuildSortColumn(1, inSettings.mSortDescending);
     return BuildOrderByClause(inSettings.mFavoritesFirst, inSettings.mFeaturedOrder, inSettings.mSortColumn,
                               inSettings.mSortDescending, inSettings.mSecondarySortColumn,
                               inSettings.mSecondarySortDescending, !inSettings.mSearchText.empty());
-}
-
-namespace
-{
-unsigned char AsciiLower(char inChar)
-{
-    const auto c = static_cast<unsigned char>(inChar);
-    return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c;
-}
-
-bool SameLowered(const std::string& inA, const std::string& inB)
-{
-    return inA.size() == inB.size() && std::equal(inA.begin(), inA.end(), inB.begin(), [](char inX, char inY) {
-               return AsciiLower(inX) == AsciiLower(inY);
-           });
-}
-
-// LOWER(a) < LOWER(b) as SQLite compares texts: byte by byte, unsigned.
-bool LessLowered(const std::string& inA, const std::string& inB)
-{
-    return std::lexicographical_compare(inA.begin(), inA.end(), inB.begin(), inB.end(),
-                                        [](char inX, char inY) { return AsciiLower(inX) < AsciiLower(inY); });
-}
-} // namespace
-
-void PresetBrowserModel::OrderNameTies()
-{
-    const bool descending = mQuerySettings.mSecondarySortDescending;
-    const auto byDesigner = [descending](const ResultEntry& inA, const ResultEntry& inB) {
-        return descending ? LessLowered(inB.mId.mSoundDesigner, inA.mId.mSoundDesigner)
-                          : LessLowered(inA.mId.mSoundDesigner, inB.mId.mSoundDesigner);
-    };
-    for (auto run = mResults.begin(); run != mResults.end();)
-    {
-        auto end = std::next(run);
-        while (end != mResults.end() && SameLowered(end->mId.mName, run->mId.mName))
-            ++end;
-        if (std::distance(run, end) > 1)
-            std::stable_sort(run, end, byDesigner);
-        run = end;
-    }
 }
 
 std::pair<std::string, std::string>
@@ -370,11 +320,8 @@ void PresetBrowserModel::AddResultRow(const SqlRow& inRow)
 
 int PresetBrowserModel::ReadResults(const BoundSql& inQuery)
 {
-    const int result =
-        mDatabase->queryPrepared(inQuery.mSql, inQuery.mValues, [this](const SqlRow& inRow) { AddResultRow(inRow); });
-    if (OrdersNameTiesAfterQuery(mQuerySettings))
-        OrderNameTies();
-    return result;
+    return mDatabase->queryPrepared(inQuery.mSql, inQuery.mValues,
+                                    [this](const SqlRow& inRow) { AddResultRow(inRow); });
 }
 
 int PresetBrowserModel::ReadPresetRow(void* inPresets, int inCount, char** inValues, char** /*inNames*/)

@@ -184,7 +184,10 @@ void PresetInfoViewer::BindTextEditor(TextBox*& outEditor, const char* inName, i
     }
     outEditor->SetInputFilter(inMaxLength, inCharacters);
     if (!inEnabled)
+    {
+        outEditor->CommitText();
         outEditor->SetEditing(false);
+    }
     outEditor->setEnabled(inEnabled);
     outEditor->AddListener(this);
 }
@@ -392,6 +395,7 @@ void PresetInfoViewer::FillCharacteristicsSummary(const NameLists& inMap)
     const std::vector<std::string> names = SortedNames(inMap);
     mCharacteristicsSummary->Fill(names);
     mCharacteristicsSummary->SelectItemsByName(names, false);
+    mCharacteristicsSummary->SetSeveralRowsSelected(SelectedRowCount() > 1);
 }
 
 void PresetInfoViewer::FillCharacteristicSets(const NameLists& inMap)
@@ -455,24 +459,21 @@ void PresetInfoViewer::AddOrRemoveCharacteristicsView(const std::string& inName,
 
 void PresetInfoViewer::AddOrRemoveCharacteristicsSet(const std::string& inName, int inState)
 {
+    for (auto& [set, list] : mCharacteristicSets)
+    {
+        const std::vector<std::string> all = list->GetAllNames();
+        if (std::find(all.begin(), all.end(), inName) == all.end())
+            continue;
+        std::vector<std::string> selected = list->GetSelectedNames();
+        selected.erase(std::remove(selected.begin(), selected.end(), inName), selected.end());
+        if (inState > 0)
+            selected.push_back(inName);
+        list->SelectItemsByName(selected, false);
+    }
     const std::vector<std::string> summary = mCharacteristicsSummary->GetSelectedNames();
     for (auto& [set, list] : mCharacteristicSets)
     {
-        std::vector<std::string> selected = list->GetSelectedNames();
-        const std::vector<std::string> all = list->GetAllNames();
-        if (std::find(all.begin(), all.end(), inName) != all.end())
-        {
-            selected.erase(std::remove(selected.begin(), selected.end(), inName), selected.end());
-            if (inState > 0)
-                selected.push_back(inName);
-        }
-        // Each entry is on exactly when the summary (or this change) selects it.
-        std::vector<std::string> shown;
-        for (const std::string& name : all)
-            if (std::find(summary.begin(), summary.end(), name) != summary.end() || (name == inName && inState > 0))
-                if (!(name == inName && inState <= 0))
-                    shown.push_back(name);
-        list->SelectItemsByName(shown, false);
+        list->SelectItemsByName(summary, false);
         list->repaint();
     }
 }
@@ -481,13 +482,9 @@ void PresetInfoViewer::AddOrRemoveCharacteristicsSet(const std::string& inName, 
 
 bool PresetInfoViewer::CanEdit()
 {
-    const bool soundDesign = IsSoundDesignMode();
-    if (mRecord.mKeys.size() >= 2 && mRecord.mFactory && !soundDesign)
+    if (mRecord.mKeys.size() >= 2 && mRecord.mFactory && !IsSoundDesignMode())
         return false;
-    if (soundDesign)
-        return true;
-    const PresetDataId& current = mPresetManager->GetCurrentPreset().mId;
-    return !(current.mFactory && current.mPlaylistPreset == 0);
+    return Controller().CanModifyCurrentPreset();
 }
 
 void PresetInfoViewer::UpdateEditState()
@@ -639,7 +636,7 @@ bool PresetInfoViewer::SaveInfo()
     mPackSelector->FillItems();
 
     std::string type = mTypeSelector->GetCurrentTypeChoice();
-    std::string subtype = Trimmed(mTypeSelector->GetTextBoxText());
+    std::string subtype = mTypeSelector->GetTextBoxText();
     if (type.empty() && !subtype.empty())
         if (const std::optional<std::string> found =
                 FindTypeOfSubtype(GetSubtypesByType(static_cast<std::uint32_t>(kProductInstrumentId)), subtype))
@@ -681,9 +678,9 @@ bool PresetInfoViewer::SaveInfo()
     record.mPackName = bank;
     mPackSelector->SetText(bank);
     record.mPackKey = bankKey != 0 ? std::to_string(bankKey) : std::string();
-    record.mSoundDesigner = Trimmed(mSoundDesignerEditor->GetText());
+    record.mSoundDesigner = mSoundDesignerEditor->GetText();
     if (mArtistEditor != nullptr)
-        record.mArtist = Trimmed(mArtistEditor->GetText());
+        record.mArtist = mArtistEditor->GetText();
     record.mArtistCleared = std::exchange(mArtistCleared, false);
     record.mLiked = mPresetManager->GetCurrentPreset().mId.mFavorite ? "1" : "0";
     record.mInstrumentKey = mRecord.mInstrumentKey;
@@ -729,7 +726,9 @@ bool PresetInfoViewer::SaveInfo()
     for (const std::string& key : mRecord.mKeys)
     {
         PresetBrowserController::PresetInfoRecord own = applied;
-        // Each preset keeps its own liked state unless it is the only one shown.
+        // Each preset keeps its own liked state unless it is the only one
+        // shown: the current preset's flag written into every selected one
+        // would overwrite the likes the user gave the others (lost marks).
         if (mRecord.mKeys.size() > 1 && IsDecimalKey(key))
             own.mFavorite =
                 database.executeInt("SELECT favorite FROM Preset_Id WHERE key_id = ?", {std::atoll(key.c_str())}) != 0
@@ -882,7 +881,7 @@ bool PresetInfoViewer::keyPressed(const juce::KeyPress& inKey)
     if (!IsSoundDesignMode() || !isVisible())
         return false;
     const int code = inKey.getKeyCode();
-    if (code == 'q' || code == 'Q')
+    if (code == 'q')
     {
         const bool editing = CanEdit();
         if (editing != mEditing)
@@ -894,14 +893,14 @@ bool PresetInfoViewer::keyPressed(const juce::KeyPress& inKey)
             packText->SetEditing(false);
         return true;
     }
-    if (code == 'z' || code == 'Z')
+    if (code == 'z')
     {
         SaveInfo();
         mEditing = false;
         UpdateEditState();
         return true;
     }
-    if (code == 'd' || code == 'D')
+    if (code == 'd')
     {
         Controller().SelectAndLoadByStep(1);
         return true;

@@ -280,6 +280,10 @@ public:
     SmartFilledController* GetController() const { return mController; }
     void SetFocusAfterClick(bool inFocus) { mFocusAfterClick = inFocus; }
     bool GetFocusAfterClick() const { return mFocusAfterClick; }
+    // Whether the list shows what several presets of the browser's result
+    // list have (the info panel's summary of a multi-selection).
+    void SetSeveralRowsSelected(bool inSeveral) { mSeveralRowsSelected = inSeveral; }
+    bool GetSeveralRowsSelected() const { return mSeveralRowsSelected; }
 
     std::vector<std::string> GetSelectedNames() const override;
     std::vector<std::string> GetAllNames() const override;
@@ -318,6 +322,7 @@ private:
     // Shared: the inherited constructors need no complete type to release it.
     std::shared_ptr<EntryList> mEntryList;
     bool mFocusAfterClick = false;
+    bool mSeveralRowsSelected = false;
 };
 
 // The drawable scale of a style (1 without one): sizes given in the style's
