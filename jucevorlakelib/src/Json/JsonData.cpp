@@ -1,6 +1,7 @@
 #include "Json/JsonData.h"
 
 #include <cmath>
+#include <exception>
 #include <limits>
 #include <stdexcept>
 
@@ -115,6 +116,11 @@ bool ReadStreamed(std::istream& ioStream, const char* inKey, std::vector<Element
 {
     using Event = json::parse_event_t;
     std::vector<Element> entries;
+    // The first entry of the current list that is no Element: the file is
+    // refused for it only if no later list under the key replaces this one,
+    // as a document read whole would take the last list and never look at
+    // the earlier one's entries.
+    std::exception_ptr listError;
     bool atKey = false;
     bool inListNow = false;
     const json::parser_callback_t take = [&](int inDepth, Event inEvent, json& ioParsed) {
@@ -126,6 +132,7 @@ bool ReadStreamed(std::istream& ioStream, const char* inKey, std::vector<Element
             {
                 inListNow = true;
                 entries.clear();
+                listError = nullptr;
             }
             else if (inEvent == Event::array_end)
                 inListNow = false;
@@ -134,12 +141,27 @@ bool ReadStreamed(std::istream& ioStream, const char* inKey, std::vector<Element
         if (inDepth != 2 || !inListNow ||
             (inEvent != Event::object_end && inEvent != Event::array_end && inEvent != Event::value))
             return true;
-        entries.push_back(ioParsed.template get<Element>());
+        try
+        {
+            entries.push_back(ioParsed.template get<Element>());
+        }
+        catch (const json::exception&)
+        {
+            if (!listError)
+                listError = std::current_exception();
+        }
+        catch (const std::runtime_error&)
+        {
+            if (!listError)
+                listError = std::current_exception();
+        }
         return false;
     };
     try
     {
         Record record = json::parse(ioStream, take).template get<Record>();
+        if (listError)
+            std::rethrow_exception(listError);
         record.*inList = std::move(entries);
         outRecord = std::move(record);
         return true;
