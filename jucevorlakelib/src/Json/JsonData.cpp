@@ -145,12 +145,7 @@ bool ReadStreamed(std::istream& ioStream, const char* inKey, std::vector<Element
         {
             entries.push_back(ioParsed.template get<Element>());
         }
-        catch (const json::exception&)
-        {
-            if (!listError)
-                listError = std::current_exception();
-        }
-        catch (const std::runtime_error&)
+        catch (const std::exception&)
         {
             if (!listError)
                 listError = std::current_exception();
