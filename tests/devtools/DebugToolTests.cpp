@@ -13,6 +13,7 @@
 
 #include "basictools/Log.h"
 
+#include "tests/support/MessageLoopWaits.h"
 #include <algorithm>
 #include <fstream>
 #include <sstream>
@@ -61,7 +62,7 @@ protected:
         SetWidgetEditorModuleName({});
         WidgetPreviewer::SetBuilderFactory({});
     }
-    static void Settle(int inMs = 40) { juce::MessageManager::getInstance()->runDispatchLoopUntil(inMs); }
+    static void Settle() { testsupport::PumpPosted(); }
     void BuildEditor()
     {
         ASSERT_TRUE(Build(R"(<softknob title="Cut Knob" x="20" y="20" w="60" h="60" param="Cut" fg-color="#FF0000"/>
@@ -152,8 +153,7 @@ TEST_F(DebugToolTest, AltClickSelectsAndDeselectsLater)
     // Alt+click on the selection clears it 20 ms later.
     AltClick(plain);
     EXPECT_EQ(Tool().GetSelection(), &plain);
-    Settle(80);
-    EXPECT_EQ(Tool().GetSelection(), nullptr);
+    EXPECT_TRUE(testsupport::PumpUntil([this] { return Tool().GetSelection() == nullptr; }));
     EXPECT_TRUE(Tool().GetMover().FindAttributeEditor("x")->GetFieldText().empty());
 
     // Detached from the editor, Alt+clicks select nothing.

@@ -8,6 +8,7 @@
 
 #include "PresetBrowser/BrowserCombobox.h"
 #include "PresetBrowser/PresetBrowserController.h"
+#include "tests/support/MessageLoopWaits.h"
 #include "widgets/TextBox.h"
 
 namespace presetwidgets
@@ -89,7 +90,7 @@ public:
         mBuilder.reset();
         mRoot.reset();
     }
-    static void Pump() { juce::MessageManager::getInstance()->runDispatchLoopUntil(30); }
+    static void Pump() { testsupport::PumpPosted(); }
     // Typed as the window delivers it to whatever has the focus.
     void Type(const std::string& inText)
     {

@@ -11,6 +11,7 @@
 #include "UserPresets/TagsListComponent.h"
 #include "UserPresets/UserPresetsWidgets.h"
 
+#include "tests/support/MessageLoopWaits.h"
 #include <algorithm>
 
 namespace presetwidgets
@@ -126,7 +127,7 @@ protected:
         if (shortcut.mKind == BrowserShortcut::kNone)
             return {};
         const std::string told = RunBrowserShortcut(shortcut, *mBuilder, *mController);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+        testsupport::PumpPosted();
         return told;
     }
     // As typed on the keyboard: to whatever has the keyboard focus.
@@ -138,8 +139,8 @@ protected:
             ASSERT_NE(focused, nullptr) << "no focus for " << c;
             focused->keyPressed(juce::KeyPress(c, 0, c));
         }
-        // The search is published once the typing pauses.
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+        // The field reports each change from the message loop.
+        testsupport::PumpPosted();
     }
 
     TestPresetManager mShortcutManager;

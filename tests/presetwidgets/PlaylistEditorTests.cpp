@@ -17,6 +17,7 @@
 #include "dialogs/XmlPopups.h"
 #include "widgets/TextBox.h"
 
+#include "tests/support/MessageLoopWaits.h"
 #include <juce_graphics/juce_graphics.h>
 
 namespace presetwidgets
@@ -164,7 +165,7 @@ protected:
         if (!old.empty())
             Playlists().DeleteSongs(inName, old);
     }
-    static void Pump(int inMs = 30) { juce::MessageManager::getInstance()->runDispatchLoopUntil(inMs); }
+    static void Pump() { testsupport::PumpPosted(); }
     Button& Row(int inIndex)
     {
         Button* row = mPanel->GetItem(inIndex);
@@ -564,7 +565,7 @@ TEST_F(PlaylistEditorTest, PostedPasteAndRenameDoNothingOnceTheEditorIsClosed)
     mPanel->DuplicateAsync();
     mBuilder.reset();
     PresetWidgetTest::mRoot.reset();
-    Pump(60);
+    Pump();
     EXPECT_EQ(Layout(), (std::vector<std::string>{"A: A1 A2", "B:", "C: C1"}));
 }
 

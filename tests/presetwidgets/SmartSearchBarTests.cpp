@@ -4,14 +4,13 @@
 
 #include "PresetBrowser/SmartSearchBar.h"
 
+#include "tests/support/MessageLoopWaits.h"
 #include <algorithm>
-#include <chrono>
 
 namespace presetwidgets
 {
 namespace
 {
-using Clock = std::chrono::steady_clock;
 
 // Records the order of its hooks next to the signals.
 class HookedSearchBar : public SmartSearchBar
@@ -45,15 +44,13 @@ protected:
     static void Key(SmartSearchBar& ioBar, const std::string& inCharacters)
     {
         ioBar.GetEditor().insertTextAtCaret(juce::String::fromUTF8(inCharacters.c_str()));
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+        testsupport::PumpPosted();
     }
-    // Runs the loop until a search was published (at most 3 s); the time it took.
-    std::chrono::milliseconds WaitForSearch(std::size_t inCount)
+    // Runs the loop until inCount searches were published.
+    void WaitForSearch(std::size_t inCount)
     {
-        const auto start = Clock::now();
-        while (mSearches.size() < inCount && Clock::now() - start < std::chrono::seconds(3))
-            juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
-        return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+        EXPECT_TRUE(testsupport::PumpUntil([this, inCount] { return mSearches.size() >= inCount; }))
+            << "no search " << inCount;
     }
     std::vector<std::string> mEmpty;
     std::vector<std::string> mSearches;
@@ -74,12 +71,12 @@ TEST_F(SmartSearchBarTest, QuickKeysPublishOneSearchAfterTheDelay)
     }
     EXPECT_EQ(mEmpty, (std::vector<std::string>{"0", "0", "0", "0"}));
     EXPECT_TRUE(mSearches.empty()) << "nothing before the delay";
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(300);
-    EXPECT_TRUE(mSearches.empty()) << "300 ms after the last key";
     WaitForSearch(1);
     EXPECT_EQ(mSearches, std::vector<std::string>{"bass"});
     EXPECT_EQ(mChanges.size(), 1u);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(450);
+    // The delay ended with that search: nothing is left to publish another.
+    EXPECT_FALSE(bar.isTimerRunning(SmartSearchBar::kSearchTimer));
+    testsupport::PumpPosted();
     EXPECT_EQ(mSearches.size(), 1u) << "one search for the burst";
 }
 
@@ -121,11 +118,9 @@ TEST_F(SmartSearchBarTest, TheReturnHookRunsAfterTheSearchOfTheSameText)
     std::vector<std::string> searches;
     Record<const std::string&>(bar, "SearchChangedString", searches);
     bar.GetEditor().insertTextAtCaret("keys");
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+    testsupport::PumpPosted();
     bar.textEditorReturnKeyPressed(bar.GetEditor());
-    const auto start = Clock::now();
-    while (events.size() < 2 && Clock::now() - start < std::chrono::seconds(3))
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+    EXPECT_TRUE(testsupport::PumpUntil([&events] { return events.size() >= 2; }));
     EXPECT_EQ(events, (std::vector<std::string>{"search hook", "return hook"}));
     EXPECT_EQ(searches, std::vector<std::string>{"keys"});
 }

@@ -13,6 +13,7 @@
 #include "SampleBrowser/NewSampleBrowser.h"
 #include "SampleBrowser/SampleBankIndex.h"
 
+#include "tests/support/MessageLoopWaits.h"
 #include <cstdlib>
 #include <fstream>
 
@@ -148,7 +149,7 @@ protected:
     }
     void Text(const std::string& inSlot, const std::string& inText) { Call<void(const std::string&)>(inSlot, inText); }
     void None(const std::string& inSlot) { Call<void()>(inSlot); }
-    void Pump() { juce::MessageManager::getInstance()->runDispatchLoopUntil(30); }
+    void Pump() { testsupport::PumpPosted(); }
     std::vector<std::string> SampleNames()
     {
         std::vector<std::string> names;

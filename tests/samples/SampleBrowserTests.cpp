@@ -10,6 +10,7 @@
 #include "SampleBrowser/SampleBrowser.h"
 #include "graphics/RenderContext.h"
 
+#include "tests/support/MessageLoopWaits.h"
 #include <fstream>
 
 namespace
@@ -101,7 +102,7 @@ protected:
             juce::PNGImageFormat().writeImageToStream(inPicture, out);
         }
     }
-    static void Pump() { juce::MessageManager::getInstance()->runDispatchLoopUntil(20); }
+    static void Pump() { testsupport::PumpPosted(); }
     static bool Key(juce::Component& ioTarget, int inCode) { return ioTarget.keyPressed(juce::KeyPress(inCode)); }
     std::string Sample(const char* inRelative) { return (mRoot / inRelative).generic_string(); }
 

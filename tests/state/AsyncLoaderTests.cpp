@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include "tests/support/MessageLoopWaits.h"
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -172,7 +173,7 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         // The controller brought up the message thread (this one): results of
         // the loader thread are delivered there.
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+        testsupport::PumpPosted();
     }
     std::vector<int> Results()
     {

@@ -5,6 +5,7 @@
 #include "../DeclarativeUI/UiLogCapture.h"
 #include "actions/Dialogs.h"
 #include "graphics/AColour.h"
+#include "tests/support/MessageLoopWaits.h"
 #include "widgets/Button.h"
 
 namespace
@@ -38,7 +39,7 @@ void Connect(SmartComponent& ioComponent, const std::string& inName, F inSlot)
 
 void RunMessages()
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    testsupport::PumpPosted();
 }
 
 // A dialog inside a parent, as the builder leaves it.

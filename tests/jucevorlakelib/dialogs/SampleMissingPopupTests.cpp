@@ -8,6 +8,7 @@
 #include "widgets/Button.h"
 #include "widgets/TextBox.h"
 
+#include "tests/support/MessageLoopWaits.h"
 #include <set>
 
 namespace
@@ -94,7 +95,7 @@ protected:
                                      0.0f, &popup, &popup, juce::Time(), {}, juce::Time(), 1, false);
         popup.onSmartComponentClicked(popup.GetRows()[inRow].mButton.get(), click);
         // The file chooser runs from the message loop.
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+        testsupport::PumpPosted();
     }
 };
 
