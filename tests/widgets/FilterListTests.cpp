@@ -151,7 +151,7 @@ protected:
     {
         mRoot->addToDesktop(0);
         mRoot->setVisible(true);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+        testsupport::PumpPosted();
         return mRoot->isShowing();
     }
     void TearDown() override

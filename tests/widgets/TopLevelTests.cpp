@@ -17,6 +17,7 @@
 #include "widgets/toplevel/TooltipManager.h"
 
 #include "basictools/Exception.h"
+#include "tests/support/MessageLoopWaits.h"
 
 #include <cstdlib>
 
@@ -80,7 +81,7 @@ protected:
     {
         mRoot->addToDesktop(0);
         mRoot->setVisible(true);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+        testsupport::PumpPosted();
         return mRoot->isShowing();
     }
     static bool Press(juce::Component& ioComponent, int inKey, juce::ModifierKeys inModifiers = {})

@@ -3682,7 +3682,9 @@ void ParamMappingMgr::SelectTargetInMappingMode(std::int32_t inParamId, float in
     // steps of its own parameter: a continuous macro (no steps) would
     // otherwise take the single-owner branch below, whose SetMapping writes
     // the pick into the macro's first storage slot and loses the mapping that
-    // slot held.
+    // slot held. (A macro itself is never picked here: the controller offers
+    // only single-slot parameters, as a macro mapped into a macro, or into
+    // itself, would drive itself.)
     const std::int32_t pending = mAssignTargetParamId;
     if (pending == kNone || IsMacro(pending) || IsMappedParamStepped(pending))
     {

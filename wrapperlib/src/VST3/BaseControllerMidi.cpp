@@ -668,10 +668,12 @@ std::string BaseController::GetParamName(std::int32_t inParamId)
 
 bool BaseController::IsOfferedToMacro(std::uint32_t inParamId) const
 {
-    // An automatable parameter of a slot, continuous or stepped, is offered
-    // to the selected macro. An owner of several storage slots (a macro) is
-    // not: a macro mapped into another macro, or into itself, would drive
-    // itself.
+    // Offered by its storage slots, not by its step count: by the step count a
+    // macro (continuous, several storage slots) would be offered, and picking
+    // it would map a macro into another macro or into itself, driving itself,
+    // and would write the pick into the pending macro's first storage slot,
+    // losing the mapping that slot held. So an automatable parameter of a slot
+    // with one storage slot is offered, continuous or stepped; a macro is not.
     const ParamDescriptor& descriptor = GetDescriptorOfId(inParamId);
     return (inParamId & kInternalParamFlag) == 0 && (descriptor.mVstFlags & kVstCanAutomate) != 0 &&
            descriptor.mNbMapping < 2;
