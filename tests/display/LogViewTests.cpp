@@ -95,8 +95,9 @@ TEST_F(LogViewTest, KeepsTheNewestLines)
     ASSERT_EQ(lines.size(), static_cast<std::size_t>(LoggerOutputView::kMaxLines));
     EXPECT_NE(lines.front().find("line 50"), std::string::npos) << lines.front();
     EXPECT_NE(lines.back().find("line 10049"), std::string::npos) << lines.back();
-    // The document keeps no undo history of the log.
+    // The trimmed lines are not held on to by the document's undo history.
     EXPECT_FALSE(view.GetDocument().getUndoManager().canUndo());
+    EXPECT_EQ(view.GetDocument().getUndoManager().getNumberOfUnitsTakenUpByStoredCommands(), 0);
 }
 
 TEST_F(LogViewTest, DestroyedWhileAWorkerLogs)

@@ -40,6 +40,15 @@ protected:
         knob.SetRenderContext(&mGL.Context());
         return knob;
     }
+    // The knob's MIDI-learn state, made assignable.
+    static Vorlake::JuceVorlakeLib::DeclarativeUI::MidiAssignable* Assignable(OpenGLSlider& ioKnob)
+    {
+        ioKnob.InitMidiAssignables(nullptr, &ioKnob);
+        auto* assignable = ioKnob.GetMidiAssignable();
+        if (assignable != nullptr)
+            assignable->mAssignable = true;
+        return assignable;
+    }
     juce::Colour At(const juce::Image& inImage, const int (&inPoint)[2])
     {
         return inImage.getPixelAt(inPoint[0], inPoint[1]);
@@ -118,10 +127,8 @@ TEST_F(OpenGLKnobTest, ParamStaysBoundBesideTheNodesList)
 TEST_F(OpenGLKnobTest, AssignModeFramesEveryTintedKnob)
 {
     OpenGLSlider& knob = BuildKnob(R"(disc_color="FFFF0000")", 0.5f);
-    knob.InitMidiAssignables(nullptr, &knob);
-    auto* assignable = knob.GetMidiAssignable();
+    auto* assignable = Assignable(knob);
     ASSERT_NE(assignable, nullptr);
-    assignable->mAssignable = true;
     const struct
     {
         bool mAssignMode, mMacroMode;
@@ -139,6 +146,32 @@ TEST_F(OpenGLKnobTest, AssignModeFramesEveryTintedKnob)
         const juce::Image image = mGL.Render(knob, juce::Colours::white, png);
         EXPECT_EQ(image.getPixelAt(0, 32) == juce::Colours::black, c.mFramed)
             << image.getPixelAt(0, 32).toDisplayString(true);
+    }
+}
+// The assign mode switched as the editor switches it (no hand-made
+// snapshot): the repaint it asks for paints the knob, and the next OpenGL
+// frame shows the frame; out of the mode again, none. The
+// software layer over the face stays clear: the slider's own bar and learn
+// tint there would be a second face over the OpenGL one.
+TEST_F(OpenGLKnobTest, TheAssignModeReachesTheFrameThroughTheRepaint)
+{
+    OpenGLSlider& knob = BuildKnob(R"(disc_color="FFFF0000")", 0.5f);
+    auto* assignable = Assignable(knob);
+    ASSERT_NE(assignable, nullptr);
+    for (const bool on : {true, false})
+    {
+        SCOPED_TRACE(on ? "assign mode on" : "assign mode off");
+        assignable->SetLearning(on);
+        juce::Image software(juce::Image::ARGB, knob.getWidth(), knob.getHeight(), true);
+        {
+            juce::Graphics g(software);
+            knob.paintEntireComponent(g, false);
+        }
+        for (const auto& point : {kLeftOfBand, kCentreDot, kMinPointer})
+            EXPECT_EQ(software.getPixelAt(point[0], point[1]).getAlpha(), 0) << "no software face over the knob";
+        const juce::Image image =
+            mGL.Render(knob, juce::Colours::white, on ? "opengl_knob_mode_on" : "opengl_knob_mode_off");
+        EXPECT_EQ(image.getPixelAt(0, 32) == juce::Colours::black, on) << image.getPixelAt(0, 32).toDisplayString(true);
     }
 }
 } // namespace

@@ -23,7 +23,11 @@ protected:
                                  inChildren + "</zoomablecomponent>";
         if (!Build(node))
             throw std::runtime_error(Error());
-        return Get<ZoomableComponent>("Z");
+        // Shown, as the editor's first show tells every built widget: an
+        // adapting zoomable takes its size then.
+        ZoomableComponent& zoomable = Get<ZoomableComponent>("Z");
+        zoomable.NotifyShownChanged(true);
+        return zoomable;
     }
     std::string BuildError(const std::string& inNode)
     {
@@ -463,6 +467,7 @@ TEST(ZoomableForwarding, TheAttachedComponentGetsTheContextLayoutAndOpenGLPass)
     EXPECT_EQ(panel->mClosed, 1);
     z.RefreshLayout();
     EXPECT_EQ(panel->mRefreshed, 1);
+    EXPECT_EQ(badge->mRefreshed, 0) << "a refresh is the content's: the other children keep their layout";
     panel->mShown.clear();
     z.NotifyShownChanged(true);
     EXPECT_EQ(panel->mShown, std::vector<bool>{true}) << "once: the base passes it on";

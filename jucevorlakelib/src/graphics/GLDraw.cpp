@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 using namespace juce::gl;
 
@@ -28,12 +29,17 @@ Point UnitOf(Point inVector)
     return length > 0.0f ? inVector / length : Point();
 }
 
-void DrawArray(const std::vector<float>& inFloats, GLenum inMode)
+void DrawArray(const float* inFloats, std::size_t inCount, GLenum inMode)
 {
     glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(2, GL_FLOAT, 0, inFloats.data());
-    glDrawArrays(inMode, 0, GLsizei(inFloats.size() / 2));
+    glVertexPointer(2, GL_FLOAT, 0, inFloats);
+    glDrawArrays(inMode, 0, GLsizei(inCount / 2));
     glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+void DrawArray(const std::vector<float>& inFloats, GLenum inMode)
+{
+    DrawArray(inFloats.data(), inFloats.size(), inMode);
 }
 } // namespace
 
@@ -215,8 +221,9 @@ int EllipseSegments(float inRadiusX, float inRadiusY)
 void FillRect(float inX, float inY, float inWidth, float inHeight, juce::Colour inColour)
 {
     SetColour(inColour);
-    const std::vector<float> quad = {inX, inY, inX + inWidth, inY, inX + inWidth, inY + inHeight, inX, inY + inHeight};
-    DrawArray(quad, GL_QUADS);
+    // On the stack: a grid of lines is a rectangle each, every frame.
+    const float quad[] = {inX, inY, inX + inWidth, inY, inX + inWidth, inY + inHeight, inX, inY + inHeight};
+    DrawArray(quad, std::size(quad), GL_QUADS);
 }
 
 namespace

@@ -104,11 +104,7 @@ void LoggerOutputView::DrainQueue()
         return;
     juce::String text;
     for (const std::string& line : lines)
-    {
         text += juce::String::fromUTF8(line.c_str());
-        if (line.empty() || line.back() != '\n')
-            text += "\n";
-    }
     // At the end, not at the caret: a click in the view moves the caret, and
     // lines written there would come out of order in the log.
     mDocument.insertText(mDocument.getNumCharacters(), text);
@@ -116,7 +112,11 @@ void LoggerOutputView::DrainQueue()
     const int excess = mDocument.getNumLines() - 1 - kMaxLines;
     if (excess > 0)
         mDocument.deleteSection(0, juce::CodeDocument::Position(mDocument, excess, 0).getPosition());
-    // A log is not edited: no undo history piles up behind it.
+    // The document's undo manager keeps every step without limit (the code
+    // document makes it so), all of them one transaction: each appended block
+    // and each trimmed section would stay in memory behind the 10,000 lines
+    // kept, and a log that runs for hours would take ever more of the host's
+    // memory. A log is not edited, so nothing is lost by clearing it.
     mDocument.clearUndoHistory();
     mEditor->scrollToLine(std::max(0, mDocument.getNumLines() - mEditor->getNumLinesOnScreen()));
 }

@@ -329,10 +329,18 @@ void Spectrum::DrawRange(float& outTop, float& outBottom) const
 
 std::vector<float> Spectrum::CurveOf(std::size_t inStream)
 {
-    std::vector<float> db;
+    std::vector<float> curve;
+    CurveInto(inStream, curve);
+    return curve;
+}
+
+void Spectrum::CurveInto(std::size_t inStream, std::vector<float>& outCurve)
+{
+    std::vector<float>& db = outCurve;
     {
         const std::lock_guard<std::mutex> guard(mFrameLock);
-        db = mShownDb.at(inStream);
+        const std::vector<float>& shown = mShownDb.at(inStream);
+        db.assign(shown.begin(), shown.end());
     }
     if (mAutoScale)
         for (float level : db)
@@ -346,7 +354,24 @@ std::vector<float> Spectrum::CurveOf(std::size_t inStream)
         const float y = mClipCurve ? std::clamp(level, mMinDb, mMaxDb) : level;
         level = span != 0.0f ? (y - mMinDb) / span : 0.0f;
     }
-    return db;
+}
+
+void Spectrum::SizeGeometry(std::size_t inStreams, std::size_t inPoints)
+{
+    // Sized here, on the render thread, when a layout changed the point
+    // count: resized by the layout on the message thread, they would change
+    // under a frame this thread is drawing from them (a read past their end).
+    if (mGeometry.size() == inStreams && mGeometryPoints == inPoints)
+        return;
+    mGeometry.resize(inStreams);
+    mGeometryPoints = inPoints;
+    for (StreamGeometry& geometry : mGeometry)
+    {
+        geometry.mCurve.reserve(inPoints);
+        geometry.mPoints.reserve(inPoints);
+        geometry.mStroke.reserve(4 * inPoints);
+        geometry.mFill.reserve(2 * inPoints + 4);
+    }
 }
 
 juce::uint8 Spectrum::ColumnAlpha(juce::uint8 inColourAlpha, float inLevel, bool inExpMapping, float inOrder)
@@ -409,16 +434,16 @@ void Spectrum::RenderOpenGLContent()
     // The copy the message thread left under the lock. Reading the live
     // levels here would crash: a layout on the message thread resizes them
     // while this thread walks them.
-    std::vector<std::vector<float>> curves;
-    std::vector<bool> hasData;
-    std::vector<juce::Colour> colours;
-    std::vector<juce::Colour> outlines;
     {
         const std::lock_guard<std::mutex> guard(mFrameLock);
-        hasData = mShownData;
-        colours = mColours;
-        outlines = mOutlineColours;
+        mDrawnData = mShownData;
+        mDrawnColours = mColours;
+        mDrawnOutlines = mOutlineColours;
     }
+    const std::vector<bool>& hasData = mDrawnData;
+    const std::vector<juce::Colour>& colours = mDrawnColours;
+    const std::vector<juce::Colour>& outlines = mDrawnOutlines;
+    SizeGeometry(hasData.size(), mAnalysis.GetPointCount());
     // Only the streams drawn below: a transparent one builds no curve, so it
     // does not widen the auto range of the others.
     for (std::size_t i = 0; i < hasData.size(); ++i)
@@ -426,7 +451,10 @@ void Spectrum::RenderOpenGLContent()
         const bool eligible =
             hasData[i] && mAnalysis.IsDisplayed(i) &&
             (mDisplayMode == kPlainCurveOutlined || i >= colours.size() || colours[i].getAlpha() != 0);
-        curves.push_back(eligible ? CurveOf(i) : std::vector<float>{});
+        if (eligible)
+            CurveInto(i, mGeometry[i].mCurve);
+        else
+            mGeometry[i].mCurve.clear();
     }
 
     const float width = static_cast<float>(getWidth());
@@ -466,12 +494,14 @@ void Spectrum::RenderOpenGLContent()
         glLoadIdentity();
         glOrtho(0, width, height, 0, -1, 1);
     }
-    for (std::size_t i = 0; i < curves.size(); ++i)
+    for (std::size_t i = 0; i < mGeometry.size(); ++i)
     {
-        const std::vector<float>& curve = curves[i];
+        StreamGeometry& geometry = mGeometry[i];
+        const std::vector<float>& curve = geometry.mCurve;
         if (curve.empty() || (mDisplayMode != kPlainCurveOutlined && colours[i].getAlpha() == 0))
             continue;
-        GLDraw::Polyline points;
+        GLDraw::Polyline& points = geometry.mPoints;
+        points.clear();
         for (std::size_t j = 0; j < curve.size(); ++j)
             points.push_back({static_cast<float>(j), curve[j] * height});
         const auto columns = [&] {
@@ -480,7 +510,8 @@ void Spectrum::RenderOpenGLContent()
                     static_cast<float>(j), 0.0f, 1.0f, height,
                     colours[i].withAlpha(ColumnAlpha(colours[i].getAlpha(), curve[j], mExpAlphaMapping, mAlphaOrder)));
         };
-        std::vector<float> fill;
+        std::vector<float>& fill = geometry.mFill;
+        fill.clear();
         GLDraw::PointsToFloats(points, fill);
         fill.insert(fill.end(), {p, 0.0f, 0.0f, 0.0f});
         const auto painter = [&] {
@@ -500,7 +531,8 @@ void Spectrum::RenderOpenGLContent()
                 GLDraw::FillRect(0.0f, 0.0f, width, height, colours[i]);
         };
         const auto stroke = [&](juce::Colour inColour) {
-            std::vector<float> vertices;
+            std::vector<float>& vertices = geometry.mStroke;
+            vertices.clear();
             GLDraw::BuildThickPolyline(points, vertices, s * mCurveThickness);
             glColor4f(inColour.getFloatRed(), inColour.getFloatGreen(), inColour.getFloatBlue(),
                       inColour.getFloatAlpha());
@@ -509,6 +541,11 @@ void Spectrum::RenderOpenGLContent()
             glDrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(vertices.size() / 2));
             glDisableClientState(GL_VERTEX_ARRAY);
         };
+        // The callbacks go in as one reference each: a lambda that captures
+        // more than the callback's inline room would be copied to the heap at
+        // every frame.
+        const auto painterCall = [&painter] { painter(); };
+        const auto columnsCall = [&columns] { columns(); };
         switch (mDisplayMode)
         {
             case kCurve:
@@ -518,13 +555,13 @@ void Spectrum::RenderOpenGLContent()
                 columns();
                 break;
             case kPlainCurve:
-                GLDraw::FillPolygon(fill, painter);
+                GLDraw::FillPolygon(fill, painterCall);
                 break;
             case kCurveGradient:
-                GLDraw::FillPolygon(fill, columns);
+                GLDraw::FillPolygon(fill, columnsCall);
                 break;
             default:
-                GLDraw::FillPolygon(fill, painter);
+                GLDraw::FillPolygon(fill, painterCall);
                 stroke(outlines[i]);
                 break;
         }

@@ -56,6 +56,8 @@ public:
     bool PullAndAnalyse();
     // The normalised heights (0 .. 1) of a stream's points, as drawn.
     std::vector<float> CurveOf(std::size_t inStream);
+    // The same into outCurve, which keeps its storage.
+    void CurveInto(std::size_t inStream, std::vector<float>& outCurve);
     // The alpha byte of a gradient column: the colour's alpha times the
     // column's normalised level, which is clamped to the dB range first (the
     // curve may leave it when it is not clipped), optionally eased by the
@@ -109,5 +111,21 @@ protected:
     std::mutex mFrameLock;
     std::vector<std::vector<float>> mShownDb;
     std::vector<bool> mShownData;
+
+    // The render thread's own: the copies it draws from and each stream's
+    // geometry, sized for the point count and reused by every frame.
+    struct StreamGeometry
+    {
+        std::vector<float> mCurve;
+        std::vector<juce::Point<float>> mPoints;
+        std::vector<float> mStroke;
+        std::vector<float> mFill;
+    };
+    void SizeGeometry(std::size_t inStreams, std::size_t inPoints);
+    std::vector<StreamGeometry> mGeometry;
+    std::size_t mGeometryPoints = 0;
+    std::vector<bool> mDrawnData;
+    std::vector<juce::Colour> mDrawnColours;
+    std::vector<juce::Colour> mDrawnOutlines;
 };
 } // namespace Vorlake::JuceVorlakeLib

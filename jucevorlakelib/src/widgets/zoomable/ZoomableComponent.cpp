@@ -111,15 +111,19 @@ void ZoomableComponent::ReadAttributes(const XmlNode& inNode, SShared& ioShared)
 
 void ZoomableComponent::RefreshLayout()
 {
-    // The attached component is still one of the named children: the base
-    // passes the call on to it.
-    SmartComponent::RefreshLayout();
+    // Only the content in the viewport is refreshed, then the own size.
+    if (mAttached != nullptr)
+        mAttached->RefreshLayout();
     UpdateLayout();
 }
 
 void ZoomableComponent::NotifyScaleChanged()
 {
     SmartComponent::NotifyScaleChanged();
+    // A host's new content scale resizes no component, so no resize lays
+    // the zoomable out for it: its bars would keep the old scale's thickness
+    // and an adapting zoomable the size of the old scale (a wrong size, its
+    // content cut or padded, until some later resize).
     // Laid out again only for a scale it was not laid out at: the
     // notification also comes at every attach of the editor, and a layout
     // there puts the view back at its stored proportions, so the library's
@@ -241,7 +245,6 @@ void ZoomableComponent::UpdateAfterChildrenLoading()
     mViewport->setViewedComponent(attached, false);
     mViewport->setVisible(true);
     addChildComponent(mViewport.get(), index);
-    mViewport->setBounds(getLocalBounds());
     mAttached = attached;
     for (const char* name : {"h_zoom_in", "h_zoom_out"})
         if (auto* button = dynamic_cast<JuceVorlakeLib::Button*>(FindChild(name, false)))
@@ -250,7 +253,6 @@ void ZoomableComponent::UpdateAfterChildrenLoading()
             button->AddListener(this);
             (std::string_view(name) == "h_zoom_in" ? mZoomInButton : mZoomOutButton) = button;
         }
-    UpdateLayout();
 }
 
 void ZoomableComponent::InitAfterAllGUILoaded(SShared& /*ioShared*/)
