@@ -14,6 +14,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace macrowidgettest
@@ -53,16 +54,52 @@ inline void AnswerMenus(std::vector<std::string>& outShown, const int& inAnswer)
     });
 }
 
+// The models the macro widgets of the next builds work with (none: the
+// tag is not made).
+inline IMacroWidgetModel*& SelectorModel()
+{
+    static IMacroWidgetModel* current = nullptr;
+    return current;
+}
+inline IMacroPanelModel*& PanelModel()
+{
+    static IMacroPanelModel* current = nullptr;
+    return current;
+}
+
 // Selectors built from now on read and write ioModel.
 inline void BuildSelectorsOver(IMacroWidgetModel& ioModel)
 {
-    static IMacroWidgetModel* current = nullptr;
-    current = &ioModel;
-    UIBuilder::RegisterWidgetCreator("param-selector", [](UIBuilder& ioBuilder, const XmlNode& inNode,
-                                                          const std::string& inTitle, bool&) {
-        return std::unique_ptr<SmartComponent>(ParamSelector::Create(inNode, inTitle, *current, ioBuilder.GetShared()));
-    });
+    SelectorModel() = &ioModel;
 }
+// Panels built from now on read and write ioModel.
+inline void BuildPanelsOver(IMacroPanelModel& ioModel)
+{
+    PanelModel() = &ioModel;
+}
+
+// Makes the two tags as the plug-in's builder does: through the hook of the
+// product's widgets, not the library's table.
+class MacroWidgetsBuilder : public ModelUIBuilder
+{
+public:
+    using ModelUIBuilder::ModelUIBuilder;
+
+protected:
+    std::unique_ptr<SmartComponent> CreateCustomComponent(const XmlNode& inNode, const std::string& inTitle) override
+    {
+        const std::string_view tag(inNode.name(), inNode.name_size());
+        if (tag == "param-selector" && SelectorModel() != nullptr)
+            return ParamSelector::Create(inNode, inTitle, *SelectorModel(), GetShared());
+        if (tag == "macro-content-panel" && PanelModel() != nullptr)
+            return std::make_unique<MacroContentPanel>(inTitle, *PanelModel());
+        return nullptr;
+    }
+    bool IsCustomComponentTag(std::string_view inTag) const override
+    {
+        return inTag == "param-selector" || inTag == "macro-content-panel";
+    }
+};
 
 // Every knob of the panel's GUI is bound to the parameter "Pad".
 class MacroPanelTest : public WidgetBuildTest
@@ -70,15 +107,9 @@ class MacroPanelTest : public WidgetBuildTest
 protected:
     MacroPanelTest() { mModel.Add({"Pad", "Pad", {}, 0.0f, 0.0f}); }
 
-    // Panels built from now on read and write ioModel.
-    static void BuildPanelsOver(IMacroPanelModel& ioModel)
+    std::unique_ptr<ModelUIBuilder> MakeBuilder() override
     {
-        static IMacroPanelModel* current = nullptr;
-        current = &ioModel;
-        UIBuilder::RegisterWidgetCreator(
-            "macro-content-panel", [](UIBuilder&, const XmlNode&, const std::string& inTitle, bool&) {
-                return std::unique_ptr<SmartComponent>(std::make_unique<MacroContentPanel>(inTitle, *current));
-            });
+        return std::make_unique<MacroWidgetsBuilder>(mRoot.get(), mModel);
     }
 
     // Two macro knobs with their names, the add-destination button and a panel

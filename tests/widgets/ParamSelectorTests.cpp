@@ -83,6 +83,11 @@ protected:
         SetPopupMenuProvider(nullptr);
     }
 
+    std::unique_ptr<ModelUIBuilder> MakeBuilder() override
+    {
+        return std::make_unique<MacroWidgetsBuilder>(mRoot.get(), mModel);
+    }
+
     ParamSelector& Build(const std::string& inAttributes = {})
     {
         if (!WidgetBuildTest::Build("<param-selector title=\"P\" x=\"0\" y=\"0\" w=\"100\" h=\"30\" "

@@ -394,6 +394,18 @@ TEST_F(RhythmTest, RefusesParametersOfTheWrongKind)
     }
 }
 
+TEST_F(RhythmTest, TakesADataParameterWhoseBlockIsStillEmpty)
+{
+    // A data parameter is one by kind, not by the size its block has now.
+    mModel.Add({"Empty", "Empty", {}, 0.0f, 0.0f});
+    mModel.SetDataSize(Id("Empty"), 0);
+    BuildOrFail(Editor("Empty", "Len"));
+    Set("Len", 1.0f / 3.0f);
+    auto& editor = Get<RhythmicPatternEditor>("R");
+    for (std::size_t i = 0; i < 16; ++i)
+        EXPECT_EQ(editor.GetButtons()[i]->isEnabled(), i < 8) << i;
+}
+
 // -- Draggable slots ------------------------------------------------------------------------------------
 
 class SlotTest : public SequencerWidgetTest

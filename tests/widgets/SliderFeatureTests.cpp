@@ -128,11 +128,55 @@ TEST_F(SliderFeatureTest, WheelJumpsBetweenSingleValueZones)
 TEST_F(SliderFeatureTest, ZoneTooltipFillsItsTemplate)
 {
     mSharedComponents = "<messagemanager/>";
-    ASSERT_TRUE(Build(R"(<slider title="K" x="0" y="0" w="20" h="200" param="Main" type="magnetic">
-                           <magnet-values norm-values="0.5" tooltip="{nval*100:1} %"/></slider>)"))
+    const struct
+    {
+        const char* mTemplate;
+        std::string mShown;
+    } cases[] = {
+        {"{nval*100:1} %", "Main: 25.0 %"},
+        {"{nval*100} %", "Main: 25.0 %"},
+        // The digits are read as an integer: what leads them, 0 without any.
+        {"{nval*100:2x} %", "Main: 25.00 %"},
+        {"{nval*100:x} %", "Main: 25 %"},
+        // As many digits as the text of a value holds (63 characters).
+        {"{nval*100:99999999999} %", "Main: 25." + std::string(60, '0') + " %"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mTemplate);
+        ASSERT_TRUE(Build(std::string(R"(<slider title="K" x="0" y="0" w="20" h="200" param="Main" type="magnetic">
+                           <magnet-values norm-values="0.5" tooltip=")") +
+                          c.mTemplate + R"("/></slider>)"))
+            << Error();
+        Set("Main", 0.25f);
+        EXPECT_EQ(HoverText(Slider("K")), c.mShown);
+    }
+}
+
+TEST_F(SliderFeatureTest, AZoneWithoutTooltipShowsNoneOnceAnotherHasOne)
+{
+    // The secondary parameter's line goes too: the tooltip is the slider's
+    // own, which the zones' tooltips switched off.
+    mSharedComponents = "<messagemanager/>";
+    ASSERT_TRUE(Build(R"(<slider title="K" x="0" y="0" w="20" h="200" param="Main" type="doublemagnetic">
+                           <multiple_params param="Second" title="secondary"/>
+                           <zone val="0" size="0.2" tooltip="Off"/><zone val-from="0" val-to="1"/></slider>)"))
         << Error();
-    Set("Main", 0.25f);
-    EXPECT_EQ(HoverText(Slider("K")), "Main: 25.0 %");
+    Set("Main", 0.0f);
+    EXPECT_EQ(HoverText(Slider("K")), "Second: 0.000\nMain: Off");
+    Set("Main", 0.5f);
+    EXPECT_EQ(HoverText(Slider("K")), "");
+}
+
+TEST_F(SliderFeatureTest, AZoneReadsOnlyItsOwnAttributes)
+{
+    // A style named on a zone lends it no size: the zone has no length.
+    EXPECT_FALSE(Build(R"(<slider title="K" x="0" y="0" w="20" h="200" param="Main" type="magnetic">
+                            <zone val="0.5" predefined-style="Z"/></slider>)",
+                       R"(<predefined-style title="Z" size="0.2"/>)"));
+    EXPECT_NE(Error().find("(K) WithMagnetism: zones with val or mapped-val must have a size or from/to attributes"),
+              std::string::npos)
+        << Error();
 }
 
 TEST_F(SliderFeatureTest, MagnetismBuildErrors)

@@ -31,7 +31,10 @@ protected:
     CreateCustomComponent(const XmlNode& inNode, const std::string& inTitle) override;
     std::unique_ptr<JuceVorlakeLib::DeclarativeUI::ISmartComponentListener>
     CreateCustomAction(const XmlNode& inNode, const std::string& inTitle) override;
-    bool IsCustomComponentTag(std::string_view inTag) const override { return IsProductComponentTag(inTag); }
+    bool IsCustomComponentTag(std::string_view inTag) const override
+    {
+        return JucedUIBuilder::IsCustomComponentTag(inTag) || IsProductComponentTag(inTag);
+    }
     bool IsCustomActionTag(std::string_view inTag) const override { return IsProductActionTag(inTag); }
 };
 

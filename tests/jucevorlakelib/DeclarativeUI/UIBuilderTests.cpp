@@ -140,6 +140,77 @@ TEST_F(UIBuilderTest, TheInstrumentHookServesOnlyItsInstruments)
     }
 }
 
+TEST_F(UIBuilderTest, TheProductsWidgetsComeOnlyThroughTheHooks)
+{
+    // The macro widgets are the product's: an instrument that brings its own
+    // widgets is asked for them, and a builder without them fails the build.
+    namespace Catalog = Vorlake::JuceVorlakeLib::InstrumentCatalog;
+    for (const std::string tag : {"macro-content-panel", "param-selector", "macro-name-label"})
+    {
+        SCOPED_TRACE(tag);
+        EXPECT_EQ(FindWidgetTag(tag), nullptr);
+        for (const std::string& instrument : {std::string(), Catalog::GetFullName(47, true)})
+        {
+            NewRoot();
+            EXPECT_FALSE(Build<InstrumentBuilder>(
+                "<components><" + tag + R"( title="W" x="0" y="0" w="10" h="10" macro="1"/></components>)", 0, 0,
+                instrument));
+            EXPECT_EQ(static_cast<InstrumentBuilder&>(*mBuilder).mAsked > 0, !instrument.empty());
+            EXPECT_NE(Error().find("Node not existing " + tag + " title = W"), std::string::npos) << Error();
+        }
+    }
+}
+
+// A builder with a slider kind of its own, made by the slider hook.
+class SliderHookBuilder : public TestBuilder
+{
+public:
+    using TestBuilder::TestBuilder;
+
+protected:
+    bool CreateSliderComponent(std::unique_ptr<SmartComponent>& outComponent, const XmlNode& inNode,
+                               const std::string& inTag, const std::string& inTitle) override
+    {
+        if (inTag != "own-slider")
+            return TestBuilder::CreateSliderComponent(outComponent, inNode, inTag, inTitle);
+        outComponent = std::make_unique<Probe>(inTitle);
+        return true;
+    }
+};
+
+TEST_F(UIBuilderTest, TheSliderHookComesBeforeTheProductHook)
+{
+    const struct
+    {
+        const char* mTag;
+        bool mBuilds;
+        bool mChildren;
+    } cases[] = {
+        // The hook's own slider reads its children itself.
+        {"own-slider", true, false},
+        // Not a slider: the product hook makes it, children and all.
+        {"probe", true, true},
+        // Neither hook knows it.
+        {"no-such-slider", false, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mTag);
+        NewRoot();
+        const std::string tag = c.mTag;
+        EXPECT_EQ(Build<SliderHookBuilder>("<components><" + tag +
+                                           R"( title="W" x="0" y="0" w="10" h="10"><smartcomponent
+            title="Inside" x="0" y="0" w="5" h="5"/></)" +
+                                           tag + "></components>"),
+                  c.mBuilds)
+            << Error();
+        if (!c.mBuilds)
+            EXPECT_NE(Error().find("Node not existing " + tag + " title = W"), std::string::npos) << Error();
+        else
+            EXPECT_EQ(mBuilder->FindComponent("Inside") != nullptr, c.mChildren);
+    }
+}
+
 TEST_F(UIBuilderTest, VelmoraSlotsGetAnEmptySavePopup)
 {
     // Only the save widgets: the whole control set would stay registered for

@@ -86,49 +86,6 @@ MacroWidgetBridge::Services MacroWidgetServices(BaseController& ioController)
     return services;
 }
 
-// The macro widgets work with the controller of the builder that builds
-// them; another builder (tools, tests) gets the plain bridge.
-MacroWidgetBridge* BridgeOf(UIBuilder& ioBuilder)
-{
-    auto* builder = dynamic_cast<JucedUIBuilder*>(&ioBuilder);
-    return builder != nullptr ? &builder->GetController().GetMacroWidgetBridge() : nullptr;
-}
-
-void RegisterMacroWidgets()
-{
-    UIBuilder::RegisterWidgetCreator(
-        "macro-content-panel",
-        [](UIBuilder& ioBuilder, const XmlNode&, const std::string& inTitle, bool&) -> std::unique_ptr<SmartComponent> {
-            if (MacroWidgetBridge* bridge = BridgeOf(ioBuilder))
-                return std::make_unique<JuceVorlakeLib::MacroContentPanel>(inTitle, *bridge);
-            PlaceholderComponent::LogOnce("widget", "macro-content-panel", "MacroContentPanel");
-            return std::make_unique<PlaceholderComponent>(inTitle, "macro-content-panel");
-        });
-    // macro="N" (from 1): the label of macro N, read from its name.
-    UIBuilder::RegisterWidgetCreator(
-        "macro-name-label",
-        [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle,
-           bool&) -> std::unique_ptr<SmartComponent> {
-            auto* builder = dynamic_cast<JucedUIBuilder*>(&ioBuilder);
-            const int macro = XMLUtils::GetRequiredAttributeWithMax<int>(
-                "macro", &inNode, nullptr, ioBuilder.GetShared().mDoubleConstants, inTitle);
-            if (macro < 1)
-                KYV_THROW(inTitle, ": attribute macro is a macro number from 1, not ", macro);
-            if (builder == nullptr)
-                return std::make_unique<SmartComponent>(inTitle);
-            return std::make_unique<MacroNameLabel>(inTitle, builder->GetController(),
-                                                    static_cast<std::size_t>(macro - 1));
-        });
-    UIBuilder::RegisterWidgetCreator(
-        std::string(ParamSelectorVocabulary::kTag),
-        [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle,
-           bool&) -> std::unique_ptr<SmartComponent> {
-            if (MacroWidgetBridge* bridge = BridgeOf(ioBuilder))
-                return JuceVorlakeLib::ParamSelector::Create(inNode, inTitle, *bridge, ioBuilder.GetShared());
-            PlaceholderComponent::LogOnce("widget", ParamSelectorVocabulary::kTag, "ParamSelector");
-            return std::make_unique<PlaceholderComponent>(inTitle, std::string(ParamSelectorVocabulary::kTag));
-        });
-}
 } // namespace
 
 JucedUIBuilder::JucedUIBuilder(BaseController& ioController, SmartComponent* inRoot, std::uint32_t inSlot)
@@ -136,7 +93,6 @@ JucedUIBuilder::JucedUIBuilder(BaseController& ioController, SmartComponent* inR
       mController(ioController), mDefaultDescriptor(&ioController.GetDefaultDescriptor()), mSlot(inSlot)
 {
     JuceVorlakeLib::RegisterControlWidgets();
-    RegisterMacroWidgets();
     // The widget editor's previews bind to this controller's parameters,
     // whichever way the debug tool was opened.
     RegisterWidgetPreviewBuilder();
@@ -150,6 +106,30 @@ JucedUIBuilder::JucedUIBuilder(BaseController& ioController, SmartComponent* inR
     // Sample widgets reach the samples manager of the slot being built.
     GetShared().mSamplesManager =
         dynamic_cast<SamplesManager*>(ioController.GetSlotActions(inSlot).mSamplesManager.get());
+}
+
+std::unique_ptr<SmartComponent> JucedUIBuilder::CreateCustomComponent(const XmlNode& inNode, const std::string& inTitle)
+{
+    const std::string_view tag(inNode.name(), inNode.name_size());
+    if (tag == "macro-content-panel")
+        return std::make_unique<JuceVorlakeLib::MacroContentPanel>(inTitle, mController.GetMacroWidgetBridge());
+    if (tag == ParamSelectorVocabulary::kTag)
+        return JuceVorlakeLib::ParamSelector::Create(inNode, inTitle, mController.GetMacroWidgetBridge(), GetShared());
+    // macro="N" (from 1): the label of macro N, read from its name.
+    if (tag == "macro-name-label")
+    {
+        const int macro = XMLUtils::GetRequiredAttributeWithMax<int>("macro", &inNode, nullptr,
+                                                                     GetShared().mDoubleConstants, inTitle);
+        if (macro < 1)
+            KYV_THROW(inTitle, ": attribute macro is a macro number from 1, not ", macro);
+        return std::make_unique<MacroNameLabel>(inTitle, mController, static_cast<std::size_t>(macro - 1));
+    }
+    return nullptr;
+}
+
+bool JucedUIBuilder::IsCustomComponentTag(std::string_view inTag) const
+{
+    return inTag == "macro-content-panel" || inTag == ParamSelectorVocabulary::kTag || inTag == "macro-name-label";
 }
 
 // The widgets ask the controller itself: it switches learn mode and the learn

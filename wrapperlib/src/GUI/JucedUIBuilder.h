@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <memory>
 #include <ostream>
+#include <string>
+#include <string_view>
 
 namespace Vorlake::WrapperLib
 {
@@ -92,6 +94,14 @@ public:
 
     // -- IPresetLoadingQuery: a preset load of the preset manager is under way
     bool IsPresetLoading() const override;
+
+protected:
+    // The wrapper's own widgets, by tag (letter case counts): the macro
+    // editor panel, the parameter selector and the macro name label, over
+    // the controller's macros. Null for any other tag.
+    std::unique_ptr<JuceVorlakeLib::DeclarativeUI::SmartComponent>
+    CreateCustomComponent(const XmlNode& inNode, const std::string& inTitle) override;
+    bool IsCustomComponentTag(std::string_view inTag) const override;
 
 private:
     // The controller's MIDI learn tables and its measure recorder, in the

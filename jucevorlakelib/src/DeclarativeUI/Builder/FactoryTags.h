@@ -277,9 +277,6 @@ inline constexpr std::array kWidgetTags = std::to_array<FactoryTag>({
     {"tuto-list", "TutoListComponent", false},
     {"tuto_text_display", "TutoTextDisplay", false},
     {"tuto_zones_selection", "TutoZoneSelection", false},
-    {"macro-content-panel", "MacroContentPanel", true},
-    {"param-selector", "ParamSelector", true},
-    {"macro-name-label", "MacroNameLabel", false},
 });
 
 inline constexpr std::array kActionTags = std::to_array<FactoryTag>({
@@ -386,6 +383,6 @@ constexpr const FactoryTag* FindActionTag(std::string_view inTag)
 // Checked through the entry's text: comparing an entry's address with null is
 // not a constant expression under the sanitizers.
 static_assert(FindWidgetTag("lfoscreen")->mText == "lfoscreen");
-static_assert(FactoryTagTables::kWidgetTags.size() == 238 && FactoryTagTables::kActionTags.size() == 46);
+static_assert(FactoryTagTables::kWidgetTags.size() == 235 && FactoryTagTables::kActionTags.size() == 46);
 
 } // namespace Vorlake::JuceVorlakeLib::DeclarativeUI

@@ -2389,23 +2389,33 @@ std::unique_ptr<SmartComponent> UIBuilder::CreateComponentFromTag(const XmlNode&
 {
     if (const FactoryTag* tag = FindWidgetTag(inTag))
         return CreateBuiltInWidget(*tag, inNode, inTitle, ioBuildChildren);
-    if (IsSliderTag(inTag))
+    if (std::unique_ptr<SmartComponent> slider; CreateSliderComponent(slider, inNode, inTag, inTitle))
     {
         ioBuildChildren = false;
-        WidgetCreator creator;
-        {
-            const std::lock_guard guard(CreatorsLock());
-            if (const auto it = WidgetCreators().find(inTag); it != WidgetCreators().end())
-                creator = it->second;
-        }
-        if (creator)
-            return creator(*this, inNode, inTitle, ioBuildChildren);
-        PlaceholderComponent::LogOnce("widget", inTag, "Slider");
-        return std::make_unique<PlaceholderComponent>(inTitle, inTag);
+        return slider;
     }
     if (HasInstrumentWidgets())
         return CreateInstrumentComponent(inNode, inTitle, ioBuildChildren);
     return CreateCustomComponent(inNode, inTitle);
+}
+
+bool UIBuilder::CreateSliderComponent(std::unique_ptr<SmartComponent>& outComponent, const XmlNode& inNode,
+                                      const std::string& inTag, const std::string& inTitle)
+{
+    if (!IsSliderTag(inTag))
+        return false;
+    WidgetCreator creator;
+    {
+        const std::lock_guard guard(CreatorsLock());
+        if (const auto it = WidgetCreators().find(inTag); it != WidgetCreators().end())
+            creator = it->second;
+    }
+    if (!creator)
+        return false;
+    // The slider reads its own child elements (zones, magnets).
+    bool buildChildren = false;
+    outComponent = creator(*this, inNode, inTitle, buildChildren);
+    return true;
 }
 
 bool UIBuilder::HasInstrumentWidgets() const

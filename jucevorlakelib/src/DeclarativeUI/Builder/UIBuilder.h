@@ -317,6 +317,13 @@ protected:
     {
         return nullptr;
     }
+    // Asked first for a tag outside the table: the slider tags ("slider",
+    // "softknob", ...) are made here through the slider factory. True with
+    // the widget in outComponent (its children are then not built by the
+    // builder); false for any other tag, or a slider tag that no creator
+    // makes, which goes on to the hooks below.
+    virtual bool CreateSliderComponent(std::unique_ptr<SmartComponent>& outComponent, const XmlNode& inNode,
+                                       const std::string& inTag, const std::string& inTitle);
     // Asked instead of CreateCustomComponent for a tag outside the table when
     // the build's instrument is one of those that bring their own widgets.
     virtual std::unique_ptr<SmartComponent>

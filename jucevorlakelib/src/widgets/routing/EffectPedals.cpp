@@ -233,9 +233,10 @@ void EffectPedals::UpdateAfterChildrenLoading()
 void EffectPedals::ShowFromModel()
 {
     // The refresh a layout gives, so that the view does not wait for one:
-    // until the first change of a parameter it would show every pedal and
-    // effect as built, stacked over each other, not the routing the
-    // parameters hold.
+    // loading hides every pedal and effect and shows every cable it made, so
+    // until the first layout or parameter change the view would be plainly
+    // wrong: no pedal drawn although one is chosen, no effect in its slot,
+    // and the cables of every position drawn at once.
     if (!mEffects.empty() && !mPedals.empty())
         UpdateViewFromModel(-1);
 }

@@ -1,5 +1,6 @@
 #include "widgets/sequencer/RhythmicPatternEditor.h"
 
+#include "DeclarativeUI/Builder/ControllerExtensions.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "widgets/Button.h"
 #include "widgets/envelopes/EnvelopeSupport.h"
@@ -43,7 +44,8 @@ RhythmicPatternEditor::RhythmicPatternEditor(const std::string& inName, IViewCon
       ISmartComponentListener(inName + "_Listener")
 {
     CheckRequiredParameter(kPattern);
-    if (Envelopes::GetParamDataSize(*this, GetParamIdFromIdx(kPattern)) == 0)
+    IBoundParameterController* pattern = Envelopes::FindController(*this, GetParamIdFromIdx(kPattern));
+    if (pattern == nullptr || AsDataParameter(*pattern) == nullptr)
         throw CException(MakeMessage("[RhythmicPatternEditor] ", inName, ": needs to have a data parameter"),
                          kConstructor, __LINE__);
     const int lengthId = GetParamIdFromIdx(kLength);
@@ -137,6 +139,8 @@ void RhythmicPatternEditor::UpdateViewFromModel(int inParamId)
         else
             SetParamNormalizedValue(lengthId, 1.0f, false);
     }
+    // A length parameter without value names, or a discrete index past its
+    // names, would read outside the choices (a crash): nothing is written then.
     else if (inParamId == lengthId && !mLengthChoices.empty())
     {
         const int index = std::clamp(GetParameterController(lengthId).GetDiscreteIndex(), 0,

@@ -36,6 +36,13 @@ struct Reader
         : mNode(&inNode), mStyle(ioShared.GetStyleNode(&inNode)), mShared(ioShared)
     {
     }
+    // Lookups on the node alone (a child element that is data, not a widget).
+    static Reader NodeOnly(const XmlNode& inNode, SShared& ioShared)
+    {
+        Reader reader(inNode, ioShared);
+        reader.mStyle = nullptr;
+        return reader;
+    }
     bool Has(std::string_view inName) const;
     float Float(std::string_view inName, float inDefault) const;
     int Int(std::string_view inName, int inDefault) const;

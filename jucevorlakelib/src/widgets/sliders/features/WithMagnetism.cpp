@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <string_view>
 
 namespace Vorlake::JuceVorlakeLib
 {
@@ -27,6 +28,24 @@ namespace
 bool IsFlat(const Zone& inZone)
 {
     return inZone.mValueFrom == inZone.mValueTo;
+}
+
+// A placeholder's digits read as an integer: blanks and one sign skipped,
+// the leading digits, 0 without any. Past 1000 the count stops growing (the
+// text is the same: at most 100 decimals are printed), so that a long run of
+// digits cannot overflow.
+int ReadPrecision(std::string_view inText)
+{
+    std::size_t at = inText.find_first_not_of(" \t\n\v\f\r");
+    if (at == std::string_view::npos)
+        return 0;
+    const bool negative = inText[at] == '-';
+    if (inText[at] == '-' || inText[at] == '+')
+        ++at;
+    int value = 0;
+    for (; at < inText.size() && inText[at] >= '0' && inText[at] <= '9'; ++at)
+        value = std::min(1000, value * 10 + (inText[at] - '0'));
+    return negative ? -value : value;
 }
 
 bool HasChild(const XmlNode* inNode, const char* inName)
@@ -44,7 +63,8 @@ struct ZoneCursor
 Zone ReadZone(const XmlNode& inZone, const std::string& inName, SShared& ioShared, const PotardMapper& inMapper,
               ZoneCursor& ioCursor)
 {
-    const SliderReading::Reader r(inZone, ioShared);
+    // A zone's attributes are its own: a style named on the zone lends none.
+    const SliderReading::Reader r = SliderReading::Reader::NodeOnly(inZone, ioShared);
     const auto number = [&](const char* inAttribute) -> std::optional<float> {
         if (!r.Has(inAttribute))
             return std::nullopt;
@@ -344,12 +364,11 @@ void WithMagnetism::GetTooltipEntries(std::vector<ParamTooltipInfo>& ioEntries)
     const int main = slider.GetMainParamId();
     const float v = slider.GetViewValue(main);
     const Zone* z = FindZoneByValue(v);
-    // A zone without a tooltip leaves the entries as they came: they are the
-    // slider's own, made afresh for this tooltip, so making them again would
-    // only drop the line another feature (the secondary parameter) added
-    // before this one, and the help would no longer show that value.
     if (z == nullptr || z->mTooltip.empty())
+    {
+        slider.ISlider::GetTooltipEntries(ioEntries);
         return;
+    }
     const std::map<std::string, double> variables{
         {"nval", v},
         {"zval", IsFlat(*z) ? 1.0 : (v - z->mValueFrom) / (z->mValueTo - z->mValueFrom)},
@@ -371,7 +390,7 @@ void WithMagnetism::GetTooltipEntries(std::vector<ParamTooltipInfo>& ioEntries)
             if (const std::size_t colon = expression.find(':'); colon != std::string::npos)
             {
                 const std::string digits = expression.substr(colon + 1);
-                precision = digits.empty() ? -1 : std::stoi(digits);
+                precision = digits.empty() ? -1 : ReadPrecision(digits);
                 expression.resize(colon);
             }
             const double value = ArithmeticExpression::Evaluate(expression, variables);
