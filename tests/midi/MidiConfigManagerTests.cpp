@@ -87,27 +87,36 @@ TEST(MidiConfigManager, AControllerIndexOutOfRangeIsAnAssertionWithItsNote)
     log->SetOutputListener(&lines);
     log->SetCategoryLevel("internal", kLogError);
     EXPECT_EQ(MidiConfigManager::GetAssignableControllerIndex(7, 2), 267);
+    const std::pair<const char*, const char*> cc = {"inMidiCC < MidiAssignmentConfig::kNbControllersPerChannel",
+                                                    "out of range CC"};
+    const std::pair<const char*, const char*> channel = {"channel < MidiAssignmentConfig::kNbChannels",
+                                                         "out of range channel"};
+    const std::pair<const char*, const char*> range = {
+        "result >= 0 && result<MidiAssignmentConfig::kNbAssignableControllers", "out of range controller index"};
+    // Each failed check has its line, in order; the sum is answered all the same.
     struct Case
     {
         int mController;
         int mChannel;
-        const char* mCondition;
-        const char* mNote;
+        int mResult;
+        std::vector<std::pair<const char*, const char*>> mFailed;
     };
-    for (const Case& c : {Case{130, 0, "inMidiCC < MidiAssignmentConfig::kNbControllersPerChannel", "out of range CC"},
-                          Case{5, 16, "channel < MidiAssignmentConfig::kNbChannels", "out of range channel"},
-                          Case{-1, 0, "result >= 0 && result<MidiAssignmentConfig::kNbAssignableControllers",
-                               "out of range controller index"}})
+    for (const Case& c : {Case{130, 0, 130, {cc}}, Case{5, 16, 2085, {channel, range}}, Case{-1, 0, -1, {range}},
+                          Case{130, 15, 2080, {cc, range}}})
     {
-        SCOPED_TRACE(c.mNote);
+        SCOPED_TRACE(testing::Message() << c.mController << " on channel " << c.mChannel);
         const std::size_t before = lines.Lines().size();
-        EXPECT_EQ(MidiConfigManager::GetAssignableControllerIndex(c.mController, c.mChannel), -1);
+        EXPECT_EQ(MidiConfigManager::GetAssignableControllerIndex(c.mController, c.mChannel), c.mResult);
         const std::vector<std::string> written = lines.Lines();
-        ASSERT_EQ(written.size(), before + 1);
-        const std::string& line = written.back();
-        EXPECT_NE(line.find(std::string("assert fail  => ") + c.mCondition), std::string::npos) << line;
-        EXPECT_NE(line.find("at file : jucevorlakelib/src/Midi/IMidiAssignmentManager:"), std::string::npos) << line;
-        EXPECT_NE(line.find(c.mNote), std::string::npos) << line;
+        ASSERT_EQ(written.size(), before + c.mFailed.size());
+        for (std::size_t i = 0; i < c.mFailed.size(); ++i)
+        {
+            const std::string& line = written[before + i];
+            EXPECT_NE(line.find(std::string("assert fail  => ") + c.mFailed[i].first), std::string::npos) << line;
+            EXPECT_NE(line.find("at file : jucevorlakelib/src/Midi/IMidiAssignmentManager:"), std::string::npos)
+                << line;
+            EXPECT_NE(line.find(c.mFailed[i].second), std::string::npos) << line;
+        }
     }
     // Below "error" the line is written and "except" is admitted too.
     log->SetCategoryLevel("internal", kLogWarning);

@@ -366,6 +366,64 @@ TEST_F(DatabaseTest, TransactionsCommitRollBackAndDoNotNest)
     EXPECT_FALSE(refused.Commit());
 }
 
+TEST_F(DatabaseTest, AFailedCommitIsRolledBackAndASecondCommitEndsNoNewerTransaction)
+{
+    Database database(File().string());
+    database.execute("PRAGMA foreign_keys=ON; CREATE TABLE parent (id INTEGER PRIMARY KEY);"
+                     "CREATE TABLE child (parent_id INTEGER REFERENCES parent(id) DEFERRABLE INITIALLY DEFERRED)");
+    {
+        ScopedTransaction refused(database);
+        ASSERT_TRUE(refused.IsActive());
+        // The child names no parent: the check waits for the COMMIT, which fails.
+        database.execute("INSERT INTO parent VALUES (1); INSERT INTO child VALUES (2)");
+        EXPECT_FALSE(refused.Commit());
+        // Still open until the guard goes: no new guard begins inside it.
+        ScopedTransaction inside(database);
+        EXPECT_FALSE(inside.IsActive());
+    }
+    EXPECT_EQ(database.executeInt("SELECT COUNT(*) FROM parent"), 0);
+    EXPECT_EQ(database.executeInt("SELECT COUNT(*) FROM child"), 0);
+
+    // Committing again commits nothing of a guard begun since on the connection.
+    ScopedTransaction first(database);
+    ASSERT_TRUE(first.IsActive());
+    database.execute("INSERT INTO parent VALUES (3)");
+    ASSERT_TRUE(first.Commit());
+    {
+        ScopedTransaction second(database);
+        ASSERT_TRUE(second.IsActive());
+        database.execute("INSERT INTO parent VALUES (4)");
+        EXPECT_TRUE(first.Commit());
+    }
+    EXPECT_EQ(database.executeText("SELECT group_concat(id) FROM parent"), "3");
+}
+
+TEST_F(DatabaseTest, AStatementThatCannotReadTheLockedSchemaIsTriedAgain)
+{
+    {
+        Database maker(File().string());
+        maker.execute("CREATE TABLE t (n INTEGER); INSERT INTO t VALUES (1)");
+    }
+    // Another connection keeps the file in the rollback journal, locked even
+    // against readers: a new connection cannot read the schema to prepare.
+    Database holder(File().string());
+    ASSERT_EQ(holder.execute("PRAGMA journal_mode=DELETE"), 0);
+    ASSERT_EQ(holder.execute("BEGIN EXCLUSIVE; INSERT INTO t VALUES (2)"), 0);
+    DatabaseLog log;
+    int count = -1;
+    std::thread reader([&count, this] {
+        Database database(File().string(), true, Database::Journal::KeepUntilJudged);
+        count = database.executeInt("SELECT COUNT(*) FROM t");
+    });
+    // The lock goes once the reader tries again (bounded, should it never).
+    for (int i = 0; i < 2000 && !log.Has("[execute] database locked, attempt 2"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    holder.execute("ROLLBACK");
+    reader.join();
+    EXPECT_EQ(count, 1);
+    EXPECT_FALSE(log.Has("query failed")) << log.All();
+}
+
 TEST_F(DatabaseTest, AWorkerThreadHasItsOwnConnectionUntilItClosesIt)
 {
     Database database(File().string());

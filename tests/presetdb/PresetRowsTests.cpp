@@ -184,6 +184,7 @@ TEST_F(PresetRowsTest, CharacteristicLinksAreDeletedFirstAndWrittenTypeByType)
         {{{"Styles", {"Warm", "Never Entered"}}}, {}},
         {{{"Moods", {"Calm"}}, {"Styles", {"Dark", "Never Entered"}}}, {"Calm"}},
         {{{"Moods", {"Unknown Mood"}}, {"Styles", {"Warm"}}}, {}},
+        {{{"Moods", {"Calm"}}, {"Styles", {"Missing First", "Warm", "Missing Last"}}}, {"Calm"}},
     };
     for (const auto& one : cases)
     {
@@ -193,6 +194,8 @@ TEST_F(PresetRowsTest, CharacteristicLinksAreDeletedFirstAndWrittenTypeByType)
         EXPECT_TRUE(log.Has("Some characteristics are missing in the database")) << log.All();
         EXPECT_EQ(linked(), one.mLinked);
     }
+    // Every name of the type was looked up before the check, the later missing one too.
+    EXPECT_EQ(keys.count({"Missing Last", "Styles"}), 1u);
     EXPECT_FALSE(mModel->LinkPresetToCharacteristics(id.mCharacteristics, 0, keys)) << "nothing links to key 0";
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Preset_Characteristics WHERE preset_key = 0"), 0);
 
@@ -204,6 +207,28 @@ TEST_F(PresetRowsTest, CharacteristicLinksAreDeletedFirstAndWrittenTypeByType)
         EXPECT_EQ(Count(std::string("SELECT COUNT(*) FROM ") + table + " WHERE preset_key = ?", {key}), 0) << table;
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Preset_Id"), 0);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Featured"), 1);
+}
+
+TEST_F(PresetRowsTest, ALinkStatementThatFailsLeavesTheOtherTypesLinked)
+{
+    PresetDataId id = Preset("Linked");
+    id.mCharacteristics = {{"Moods", {"Calm"}}, {"Styles", {"Warm", "Dark"}}};
+    const int key = mModel->AddOrUpdatePreset(id, PresetFile("Linked"), 1);
+    auto keys = mModel->GetCharacteristics();
+    ASSERT_TRUE(mModel->LinkPresetToCharacteristics(id.mCharacteristics, key, keys));
+    // The file refuses one type's links, as a failing disk would one statement.
+    ASSERT_EQ(Db().execute("CREATE TRIGGER refuse_calm BEFORE INSERT ON Preset_Characteristics WHEN "
+                           "NEW.characteristic_key = " +
+                           std::to_string(keys[{"Calm", "Moods"}]) + " BEGIN SELECT RAISE(ABORT, 'refused'); END"),
+              0);
+    DatabaseLog log;
+    EXPECT_FALSE(mModel->LinkPresetToCharacteristics({{"Moods", {"Calm"}}, {"Styles", {"Dark"}}}, key, keys));
+    EXPECT_TRUE(log.Has("refused")) << log.All();
+    // The old links are gone (Warm is no longer the file's), the later type is linked.
+    EXPECT_EQ(Rows(Db(), "SELECT c.name FROM Preset_Characteristics pc INNER JOIN Characteristics c ON c.key_id = "
+                         "pc.characteristic_key WHERE pc.preset_key = " +
+                             std::to_string(key) + " ORDER BY c.name"),
+              (std::vector<std::string>{"Dark"}));
 }
 
 // The row is refused; the preset's characteristic names still reach the

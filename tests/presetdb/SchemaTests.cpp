@@ -205,6 +205,7 @@ TEST_F(SchemaTest, AnOlderFileThatCannotBeEmptiedIsWorkedOnWithItsOldTables)
     }
     EXPECT_TRUE(log.Has("Database was not cleaned correctly.")) << log.All();
     EXPECT_TRUE(log.Has("could not be emptied: its old tables are used until the next start")) << log.All();
+    EXPECT_TRUE(log.Has("[execute] VACUUM")) << "compacted all the same, outside the rolled back drops";
     EXPECT_FALSE(log.Has("Creating table")) << log.All();
     Database database(File().string());
     EXPECT_EQ(database.executeInt("PRAGMA user_version"), 49);
@@ -389,27 +390,28 @@ TEST_F(SchemaTest, AnotherProgramsFileIsSetAsideAndANewCatalogueMade)
     }
 }
 
-TEST_F(SchemaTest, ALockAtTheFirstStartMakesNoTableAndTheNextStartMakesThemAll)
+TEST_F(SchemaTest, ACreationRefusedByALockMakesNoTableAndIsTriedOnceMore)
 {
     {
         // A new file in the journal mode every instance uses, no table yet.
         Database empty(File().string());
     }
     DatabaseLog log(kLogError);
-    {
-        // Another program holds the write lock for longer than the waits last.
-        LockHolder holder(File(), std::chrono::milliseconds(6000), "BEGIN IMMEDIATE", false);
-        PresetBrowserModel model(File().string(), {"KYV V"});
-        EXPECT_FALSE(model.IsUsable());
-    }
-    EXPECT_TRUE(log.Has("Tables not created")) << log.All();
-    {
+    // Another program holds the write lock until the first creation has given up.
+    Database holder(File().string());
+    ASSERT_EQ(holder.execute("BEGIN IMMEDIATE"), 0);
+    std::thread releaser([&holder, &log, this] {
+        for (int i = 0; i < 4000 && !log.Has("Tables not created"); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         // All or nothing: no table and no version, never some of them.
-        Database database(File().string());
-        EXPECT_EQ(database.executeInt("PRAGMA user_version"), 0);
-        EXPECT_TRUE(Names(database, "table").empty());
-    }
+        Database reader(File().string());
+        EXPECT_EQ(reader.executeInt("PRAGMA user_version"), 0);
+        EXPECT_TRUE(Names(reader, "table").empty());
+        holder.execute("ROLLBACK");
+    });
     PresetBrowserModel model(File().string(), {"KYV V"});
+    releaser.join();
+    EXPECT_EQ(log.Count("Tables not created"), 1) << log.All();
     EXPECT_TRUE(model.IsUsable());
     EXPECT_EQ(model.GetDatabase().executeInt("PRAGMA user_version"), 50);
     EXPECT_EQ(Names(model.GetDatabase(), "table"), kTables);
@@ -423,14 +425,16 @@ TEST_F(SchemaTest, AFileStampedWithSomeOfItsTablesGetsTheOthers)
     }
     {
         // As an earlier build left a start that met a lock: the version
-        // written, 11 of the tables made.
+        // written, 12 of the tables made, with their indexes.
         Database database(File().string());
         for (const std::string& table : kTables)
             if (table != "Status" && table != "Characteristics_Types" && table != "Characteristics" &&
                 table != "Instruments" && table != "Types" && table != "Types_V2" && table != "Subtypes_V2" &&
-                table != "Packs" && table != "Sound_Designers" && table != "Artists" && table != "Preset_Id")
+                table != "Packs" && table != "Sound_Designers" && table != "Artists" && table != "Preset_Id" &&
+                table != "Preset_Tags")
                 ASSERT_EQ(database.execute("DROP TABLE " + table), 0) << table;
-        ASSERT_EQ(Names(database, "table").size(), 11u);
+        ASSERT_EQ(Names(database, "table").size(), 12u);
+        ASSERT_EQ(Names(database, "index"), kIndexes);
     }
     PresetBrowserModel model(File().string(), {"KYV V"});
     EXPECT_TRUE(model.IsUsable());

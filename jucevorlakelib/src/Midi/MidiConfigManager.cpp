@@ -344,16 +344,17 @@ int MidiConfigManager::GetAssignableControllerIndex(int inController, int inChan
         if (!inOk)
             CLog::WriteAssertFailIn("internal", inCondition, __LINE__, "jucevorlakelib/src/Midi/IMidiAssignmentManager",
                                     inNote);
-        return inOk;
     };
+    // Each check is reported on its own; the sum is answered whatever they
+    // found, and whoever indexes a table with it checks the cell first
+    // (IsValidCell).
     const int result = inController + inChannel * kNbControllersPerChannel;
-    const bool ok =
-        check(inController < kNbControllersPerChannel, "inMidiCC < MidiAssignmentConfig::kNbControllersPerChannel",
-              "out of range CC") &&
-        check(inChannel < kNbChannels, "channel < MidiAssignmentConfig::kNbChannels", "out of range channel") &&
-        check(result >= 0 && result < MidiAssignmentConfig::kNbAssignableControllers,
-              "result >= 0 && result<MidiAssignmentConfig::kNbAssignableControllers", "out of range controller index");
-    return ok ? result : -1;
+    check(inController < kNbControllersPerChannel, "inMidiCC < MidiAssignmentConfig::kNbControllersPerChannel",
+          "out of range CC");
+    check(inChannel < kNbChannels, "channel < MidiAssignmentConfig::kNbChannels", "out of range channel");
+    check(result >= 0 && result < MidiAssignmentConfig::kNbAssignableControllers,
+          "result >= 0 && result<MidiAssignmentConfig::kNbAssignableControllers", "out of range controller index");
+    return result;
 }
 
 MidiAssignmentInfo MidiConfigManager::ResolveAssignment(int inController, int inChannel, bool inUseFallback) const
@@ -500,6 +501,8 @@ bool MidiConfigManager::SetMIDICCAssigned(std::int32_t inParamId, std::int32_t i
         CLog::WriteAssertFail("false", __LINE__, LogFileBaseName(__FILE__));
         return false;
     }
+    // A full table refuses the assignment: answering true and telling the
+    // listeners of it would report as made an assignment that is not there.
     if (!WorkingCopy(inFallback).AddCCAssignment(inController, inChannel, inParamId, false, false))
         return false;
     WorkingCopy(inFallback).SetRange(inController, inChannel, 0.f, 1.f);

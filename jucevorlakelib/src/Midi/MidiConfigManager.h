@@ -222,7 +222,8 @@ public:
     void LoadUserMidiConfigs(bool inWithFactoryFile) { LoadAllMIDIConfigs(inWithFactoryFile); }
 
     // -- Look-ups (message thread, on the working copies) ---------------------------------------
-    // cc + channel x 130; logs an assertion failure for numbers out of range.
+    // cc + channel x 130; logs an assertion failure for each check that
+    // numbers out of range fail, and answers the sum all the same.
     static int GetAssignableControllerIndex(int inController, int inChannel);
     AssignmentInfo GetAssignment(int inController, int inChannel, bool inUseFallback) const;
     // The assigned parameter id, or -1.

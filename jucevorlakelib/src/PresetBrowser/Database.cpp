@@ -377,6 +377,10 @@ sqlite3* Database::getConnection()
 {
     std::lock_guard<std::mutex> lock(mConnectionLock);
     const auto found = mThreadConnections.find(std::this_thread::get_id());
+    // An entry stays empty after an open that threw, until its thread closes
+    // it. Handed out, that null connection would go into SQLite calls that do
+    // not check it (the checkpoint dereferences it: a crash); the thread's
+    // statements go to the main connection meanwhile.
     return found != mThreadConnections.end() && found->second != nullptr ? found->second : mMainConnection;
 }
 
@@ -444,10 +448,35 @@ int BindValues(const auto& inApi, sqlite3_stmt* inStatement, const SqlValues& in
 }
 } // namespace
 
-int Database::StepStatement(sqlite3_stmt* inStatement, const std::function<int()>& inOnRow, bool& outThrew)
+bool Database::RetryLocked(int inResult, int& ioAttempt)
+{
+    if (inResult != SQLITE_BUSY || ioAttempt >= kBusyAttempts || !mWaitForLocks || WaitStopped())
+        return false;
+    ++ioAttempt;
+    CLog::Write(kCategory, kLogDebug, "[execute] database locked, attempt ", ioAttempt, " of ", kBusyAttempts);
+    std::this_thread::sleep_for(std::chrono::milliseconds(kBusyPauseMs));
+    return true;
+}
+
+// Preparing reads the file's schema when the connection has not yet read
+// it (or another connection changed it), so it meets a locked file as a step
+// does and waits for it the same way.
+int Database::Prepare(sqlite3* inConnection, const char* inSql, int inBytes, unsigned int inFlags,
+                      sqlite3_stmt** outStatement, const char** outTail, int& ioAttempt)
+{
+    for (;;)
+    {
+        const int result = inFlags == 0 ? mApi.prepare_v2(inConnection, inSql, inBytes, outStatement, outTail)
+                                        : mApi.prepare_v3(inConnection, inSql, inBytes, inFlags, outStatement, outTail);
+        if (!RetryLocked(result, ioAttempt))
+            return result;
+    }
+}
+
+int Database::StepStatement(sqlite3_stmt* inStatement, const std::function<int()>& inOnRow, bool& outThrew,
+                            int& ioAttempt)
 {
     bool delivered = false;
-    int attempt = 1;
     for (;;)
     {
         const int result = mApi.step(inStatement);
@@ -483,12 +512,9 @@ int Database::StepStatement(sqlite3_stmt* inStatement, const std::function<int()
         // would run again the statements before it that already changed rows
         // (rows written twice). Never once rows went out, so none is
         // delivered twice.
-        if (result == SQLITE_BUSY && !delivered && attempt < kBusyAttempts && mWaitForLocks && !WaitStopped())
+        if (!delivered && RetryLocked(result, ioAttempt))
         {
-            ++attempt;
-            CLog::Write(kCategory, kLogDebug, "[execute] database locked, attempt ", attempt, " of ", kBusyAttempts);
             mApi.reset(inStatement);
-            std::this_thread::sleep_for(std::chrono::milliseconds(kBusyPauseMs));
             continue;
         }
         return result;
@@ -510,7 +536,8 @@ int Database::Run(const std::string& inSql, const SqlValues& inValues, RowCallba
     {
         sqlite3_stmt* statement = nullptr;
         const char* tail = nullptr;
-        result = mApi.prepare_v2(connection, at, static_cast<int>(end - at), &statement, &tail);
+        int attempt = 1;
+        result = Prepare(connection, at, static_cast<int>(end - at), 0, &statement, &tail, attempt);
         if (result != SQLITE_OK)
         {
             message = mApi.errmsg(connection);
@@ -550,7 +577,8 @@ int Database::Run(const std::string& inSql, const SqlValues& inValues, RowCallba
         };
         bool threw = false;
         if (result == SQLITE_OK)
-            result = StepStatement(statement, inCallback != nullptr ? std::function<int()>(texts) : nullptr, threw);
+            result =
+                StepStatement(statement, inCallback != nullptr ? std::function<int()>(texts) : nullptr, threw, attempt);
         if (result != SQLITE_OK && !threw)
             message = mApi.errmsg(connection);
         mApi.finalize(statement);
@@ -580,7 +608,8 @@ int Database::executeRows(const std::string& inSql, const std::vector<SqlValues>
     sqlite3* connection = getConnection();
     sqlite3_stmt* statement = nullptr;
     std::string message;
-    int result = mApi.prepare_v2(connection, inSql.c_str(), static_cast<int>(inSql.size()), &statement, nullptr);
+    int attempt = 1;
+    int result = Prepare(connection, inSql.c_str(), static_cast<int>(inSql.size()), 0, &statement, nullptr, attempt);
     if (result != SQLITE_OK || statement == nullptr)
     {
         message = mApi.errmsg(connection);
@@ -599,8 +628,10 @@ int Database::executeRows(const std::string& inSql, const std::vector<SqlValues>
             }
             result = BindValues(mApi, statement, row, 0, wanted);
             bool threw = false;
+            // Each row is a statement of its own: it has its attempts.
+            int rowAttempt = 1;
             if (result == SQLITE_OK)
-                result = StepStatement(statement, {}, threw);
+                result = StepStatement(statement, {}, threw, rowAttempt);
             if (result != SQLITE_OK)
             {
                 message = mApi.errmsg(connection);
@@ -632,11 +663,12 @@ int Database::queryPrepared(const std::string& inSql, const SqlValues& inValues,
     std::string message;
     int result = SQLITE_OK;
     sqlite3_stmt* statement = TakeKeptStatement(connection, inSql);
+    int attempt = 1;
     if (statement == nullptr)
     {
         const char* tail = nullptr;
-        result = mApi.prepare_v3(connection, inSql.c_str(), static_cast<int>(inSql.size()), SQLITE_PREPARE_PERSISTENT,
-                                 &statement, &tail);
+        result = Prepare(connection, inSql.c_str(), static_cast<int>(inSql.size()), SQLITE_PREPARE_PERSISTENT,
+                         &statement, &tail, attempt);
         if (result != SQLITE_OK)
             message = mApi.errmsg(connection);
         else if (statement == nullptr || (tail != nullptr && !IsBlank(tail, inSql.c_str() + inSql.size())))
@@ -667,7 +699,7 @@ int Database::queryPrepared(const std::string& inSql, const SqlValues& inValues,
                                    return 0;
                                })
                                      : nullptr,
-                               threw);
+                               threw, attempt);
         if (result != SQLITE_OK && !threw)
             message = mApi.errmsg(connection);
     }
@@ -776,6 +808,16 @@ bool Database::EmptyDatabase()
     if (!mLoaded)
         return false;
     CLog::Write(kCategory, kLogNotice, "EmptyDatabase");
+    const bool committed = DropEverything();
+    if (!committed)
+        CLog::Write(kCategory, kLogWarning, "Database was not cleaned correctly.");
+    // Outside the transaction, which is over (committed or rolled back).
+    execute("VACUUM");
+    return committed;
+}
+
+bool Database::DropEverything()
+{
     ScopedTransaction transaction(*this);
     const auto names = [this](const char* inType) {
         std::vector<std::string> found;
@@ -806,14 +848,7 @@ bool Database::EmptyDatabase()
         if (!dropped)
             break;
     }
-    const bool committed = dropped && transaction.Commit();
-    if (!committed)
-    {
-        CLog::Write(kCategory, kLogWarning, "Database was not cleaned correctly.");
-        return false;
-    }
-    execute("VACUUM");
-    return true;
+    return dropped && transaction.Commit();
 }
 
 // -- ScopedTransaction -----------------------------------------------------------------------
@@ -843,6 +878,10 @@ ScopedTransaction::ScopedTransaction(Database& inDatabase, Mode inMode)
 
 bool ScopedTransaction::Commit()
 {
+    // Committed already: the rows are in the file, and nothing of this guard
+    // is left to commit. A second COMMIT would end the transaction that a
+    // newer guard has begun on the connection since: its first rows would
+    // stay written while its rollback then undoes nothing (half written data).
     if (!mActive || mCommitted)
         return mCommitted;
     std::lock_guard<std::mutex> lock(mDatabase.mTransactionLock);

@@ -245,10 +245,19 @@ private:
     template <typename Function>
     void Bind(Function& outSlot, const char* inName, std::vector<std::string>& ioMissing);
     bool LoadSqlite();
+    // The drops of EmptyDatabase in one transaction: whether it committed.
+    bool DropEverything();
     int Run(const std::string& inSql, const SqlValues& inValues, RowCallback inCallback, void* inData);
     // Steps to the end; each row goes to inOnRow (none: rows are skipped),
-    // whose non-zero result stops the statement.
-    int StepStatement(sqlite3_stmt* inStatement, const std::function<int()>& inOnRow, bool& outThrew);
+    // whose non-zero result stops the statement. ioAttempt counts the
+    // statement's attempts so far (its prepare's included).
+    int StepStatement(sqlite3_stmt* inStatement, const std::function<int()>& inOnRow, bool& outThrew, int& ioAttempt);
+    // Whether a statement that found the file locked (inResult) is tried
+    // once more: then the attempt is counted and logged and the pause taken.
+    bool RetryLocked(int inResult, int& ioAttempt);
+    // Prepares one statement, trying again while the file is locked.
+    int Prepare(sqlite3* inConnection, const char* inSql, int inBytes, unsigned int inFlags,
+                sqlite3_stmt** outStatement, const char** outTail, int& ioAttempt);
     void CloseHandle(sqlite3* inHandle);
     // The connection waits for a locked file up to the busy timeout, in
     // slices that look at the thread's WaitStop, or not at all.

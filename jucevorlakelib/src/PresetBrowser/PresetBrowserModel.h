@@ -310,6 +310,8 @@ public:
     // -- Result query pieces and current results -----------------------------------------------
     // Room reserved in the result list, so that a factory library fills it without reallocation.
     static constexpr std::size_t kResultCapacity = 10000;
+    // Room reserved in the list of path pairs.
+    static constexpr std::size_t kPathPairCapacity = 3;
     // The catalogue index of the companion preset product, whose factory presets sort as one bank.
     static constexpr std::uint32_t kCompanionInstrument = 60;
     // Catalogue index of the instrument matched in multi mode only.
@@ -400,6 +402,8 @@ public:
 private:
     // Brings the opened file to this schema; false when it must be left alone.
     bool PrepareSchema();
+    // CreateTables, and once more when it failed and the file has no table.
+    bool CreateTablesUntilAnyExist();
     // Every non-NULL value of every row, in the order delivered.
     std::vector<std::string> ColumnValues(const std::string& inSql, const SqlValues& inValues);
     // Decimal text of a key to bind; NULL for an empty key (matches no row).
@@ -415,6 +419,7 @@ private:
     int mPendingRow = -1;
     std::vector<int> mSelectedRows;
     std::vector<ResultEntry> mResults;
+    std::vector<std::pair<std::string, std::string>> mPathPairs;
     std::string mCurrentPath;
     std::unique_ptr<Database> mDatabase;
     std::string mDatabasePath;

@@ -188,35 +188,38 @@ bool PresetBrowserModel::LinkPresetToCharacteristics(
         return false;
     // The old links go first: a preset never stays listed under
     // characteristics its file no longer has. A savepoint: one unit inside the
-    // caller's transaction as well as alone.
+    // caller's transaction as well as alone. A statement that fails is logged
+    // and the other types are still linked; the answer then says it failed.
     ScopedSavepoint savepoint(*mDatabase, "link_characteristics");
-    if (mDatabase->execute("DELETE FROM Preset_Characteristics WHERE preset_key = ?", {inKey}) != 0)
-        return false;
+    bool written = mDatabase->execute("DELETE FROM Preset_Characteristics WHERE preset_key = ?", {inKey}) == 0;
     for (const auto& [type, names] : inCharacteristics)
     {
+        // Every name of the type is looked up (a missing one entered with 0)
+        // before any is found missing.
         std::vector<SqlValues> rows;
+        bool missing = false;
         for (const std::string& name : names)
         {
             const int characteristic = ioKeys[{name, type}];
-            if (characteristic == 0)
-            {
-                // One failed-condition line that carries the reason. The links
-                // of the types before this one are kept with the deletion.
-                CLog::Write(kCategory, kLogError, "Condition failed  => characteristic key != 0\n",
-                            "in file : ", __FILE__, ":", __LINE__, "\n",
-                            "Some characteristics are missing in the database");
-                savepoint.Release();
-                return false;
-            }
+            missing = missing || characteristic == 0;
             rows.push_back({inKey, characteristic});
+        }
+        if (missing)
+        {
+            // One failed-condition line that carries the reason. The links
+            // of the types before this one are kept with the deletion.
+            CLog::Write(kCategory, kLogError, "Condition failed  => characteristic key != 0\n", "in file : ", __FILE__,
+                        ":", __LINE__, "\n", "Some characteristics are missing in the database");
+            savepoint.Release();
+            return false;
         }
         if (!rows.empty() &&
             mDatabase->executeRows(
                 "INSERT OR IGNORE INTO Preset_Characteristics (preset_key, characteristic_key) VALUES (?, ?)", rows) !=
                 0)
-            return false;
+            written = false;
     }
-    return savepoint.Release();
+    return savepoint.Release() && written;
 }
 
 void PresetBrowserModel::DeletePresetRows(int inKey, bool inOwnTransaction)

@@ -29,7 +29,11 @@ struct TableStatement
 };
 
 // The tables in creation order. Every statement may run again on a file that
-// has the tables: it then changes nothing.
+// has the tables, Preset_Tags's too: it then changes nothing. The creation
+// is all or nothing, so a statement that failed on a table the file already
+// has (a file an earlier start or release left with some of its tables)
+// would undo the others at every start: the browser would stay empty with
+// nothing to tell the user why.
 std::vector<TableStatement> TableStatements()
 {
     const std::string variation = std::to_string(PresetBrowserModel::kDefaultVariationKey);
@@ -138,7 +142,10 @@ struct IndexStatement
     const char* mSql;
 };
 
-// Every statement may run again on a file that has the index. An index added
+// Every statement may run again on a file that has the index, for the same
+// reason as the tables': a file that kept some of its tables keeps their
+// indexes, and one index statement that failed there would undo the whole
+// creation at every start. An index added
 // here reaches the files of the same version when they are opened (no version
 // change: a file of an older version is emptied).
 constexpr IndexStatement kIndexStatements[] = {
@@ -365,6 +372,7 @@ PresetBrowserModel::PresetBrowserModel(const std::string& inDatabasePath,
       mInstrumentKeys(InstrumentKeysOf(inInstrumentNames)), mInstrumentNames(inInstrumentNames)
 {
     mResults.reserve(kResultCapacity);
+    mPathPairs.reserve(kPathPairCapacity);
     if (!mDatabase->IsLoaded())
     {
         CLog::Write(kCategory, kLogWarning, "[PresetBrowserModel] preset database not loaded: ", inDatabasePath);
@@ -519,7 +527,7 @@ bool PresetBrowserModel::PrepareSchema()
         }
         CLog::Write(kCategory, kLogError, "[PresetBrowserModel] ", mDatabasePath, " held another program's tables (",
                     foreignTable, ", ...): it is kept as ", aside, " and a new preset database is made");
-        return CreateTables();
+        return CreateTablesUntilAnyExist();
     }
     if (version > 0 && version < kSchemaVersion)
     {
@@ -532,7 +540,7 @@ bool PresetBrowserModel::PrepareSchema()
                         " could not be emptied: its old tables are used until the next start: ", mDatabasePath);
             return true;
         }
-        return CreateTables();
+        return CreateTablesUntilAnyExist();
     }
     // A new file, or one whose creation stopped half-way (the version is
     // written last, in the same transaction, but an older build wrote it
@@ -543,13 +551,25 @@ bool PresetBrowserModel::PrepareSchema()
         if (version != 0)
             CLog::Write(kCategory, kLogWarning, "[PresetBrowserModel] the preset database ", mDatabasePath, " has ",
                         tables.mOurs.size(), " of its ", TableStatements().size(), " tables: the others are made");
-        return CreateTables();
+        return CreateTablesUntilAnyExist();
     }
     AddMissingIndexes(*mDatabase);
     return true;
 }
 
 PresetBrowserModel::~PresetBrowserModel() = default;
+
+bool PresetBrowserModel::CreateTablesUntilAnyExist()
+{
+    if (CreateTables())
+        return true;
+    // A creation that failed leaves no table (all or nothing): the lock
+    // that refused it may be gone, and one more try then gives the file its
+    // tables at this start.
+    if (mDatabase->executeInt("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'") != 0)
+        return false;
+    return CreateTables();
+}
 
 bool PresetBrowserModel::CreateTables()
 {
