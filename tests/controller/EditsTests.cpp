@@ -298,6 +298,15 @@ TEST_F(EditsTest, ListenersMoveBetweenParameters)
     Recorder recorder;
     const std::uint32_t first = mController->RegisterController(fine, &recorder);
     EXPECT_EQ(mController->RegisterController(BaseController::kNoParamId, &recorder), first + 1);
+    {
+        // Another instance counts its own ids: set up the same way, it hands
+        // out the same first id, and this one's ids go on from where they were.
+        auto other = owned(new EditsController());
+        ASSERT_EQ(other->initialize(mHost->unknownCast()), kResultOk);
+        EXPECT_EQ(other->TakeEditSourceId(), first);
+        EXPECT_EQ(mController->TakeEditSourceId(), first + 2);
+        other->terminate();
+    }
     mController->ChangeRegisteredController(&recorder, fine, feedback);
     mController->SetParamValue(2, fine, ParamValue(0.5f));
     mController->SetParamValue(2, feedback, ParamValue(0.5f));

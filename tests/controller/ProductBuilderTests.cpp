@@ -481,6 +481,14 @@ TEST_F(ProductBuilderTest, LearnModeTargetAndAssignmentsReachTheBoundWidget)
     manager->SetMidiAssignMode(false);
     EXPECT_FALSE(mController->IsMidiLearnActive());
     EXPECT_FALSE(learn->mMidiAssignModeOn);
+
+    // An overlay that shows no MIDI assignment takes no learn flag.
+    learn->mAssignable = false;
+    manager->SetMidiAssignMode(true);
+    manager->SetParamIdSelectedForMidiCCAssignment(static_cast<int>(id), false);
+    EXPECT_FALSE(learn->mMidiAssignModeOn);
+    EXPECT_FALSE(learn->mIsMidiLearnTarget);
+    manager->SetMidiAssignMode(false);
 }
 
 // A slider pressed and released while learn mode is on picks its parameter

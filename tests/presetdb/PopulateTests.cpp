@@ -79,6 +79,11 @@ protected:
         return Rows(database, inSql);
     }
     std::string Counter() { return Value("SELECT value FROM Status WHERE name = 'UpdateCounter'"); }
+    // The counter as it reads after n more steps.
+    static std::string Stepped(const std::string& inCounter, unsigned inSteps = 1)
+    {
+        return std::to_string(std::stoull(inCounter) + inSteps);
+    }
 
     const juce::ScopedJuceInitialiser_GUI mJuce;
     bool mChanged = false;
@@ -133,7 +138,8 @@ TEST_F(PopulateTest, SixtySixNewPresetsAreWrittenInBatchesOfThirtyThree)
     ASSERT_EQ(second.mExitCode, 0) << second.mErr;
     EXPECT_EQ(Field(second.mOut, "rows"), "66");
     EXPECT_EQ(Query("SELECT file_path, time_last_save FROM Preset_Id ORDER BY key_id"), stamps);
-    EXPECT_EQ(Counter(), counter) << "a pass over unchanged folders steps no counter";
+    // Only the look for missing files steps it; no scan found a change.
+    EXPECT_EQ(Counter(), Stepped(counter)) << "a pass over unchanged folders steps the counter once";
     EXPECT_EQ(Field(second.mOut, "changed"), "0");
 }
 
@@ -197,7 +203,7 @@ TEST_F(PopulateTest, ChangedRemovedAndSkippedFiles)
 
     const std::string quiet = Counter();
     Pass();
-    EXPECT_EQ(Counter(), quiet);
+    EXPECT_EQ(Counter(), Stepped(quiet));
     EXPECT_FALSE(mChanged);
     EXPECT_EQ(Value("SELECT value FROM Status WHERE name = 'DBUpdate'"), "0");
 }
@@ -687,7 +693,7 @@ TEST_F(PopulateTest, PresetsOfLegacyPlaylistFoldersAreHiddenRowsOfTheirSongs)
     EXPECT_EQ(fs::path(playlists[0].mSongs[0].mEntries[0].second).filename(), "Stage Pad");
 }
 
-TEST_F(PopulateTest, AFailedBatchIsLoggedWithItsFolderAndStepsNoCounter)
+TEST_F(PopulateTest, AFailedBatchIsLoggedWithItsFolderAndThePassIsNotMarkedDone)
 {
     WritePreset("KYV V", "Mine", "Fine");
     Pass();
@@ -705,8 +711,10 @@ TEST_F(PopulateTest, AFailedBatchIsLoggedWithItsFolderAndStepsNoCounter)
     Pass();
     EXPECT_TRUE(log.Has("a batch of 2 rows of " + (mFolder / "KYV V").string() + " was written with 2 failed rows"))
         << log.All();
-    EXPECT_EQ(Counter(), counter);
-    EXPECT_FALSE(mChanged);
+    // The scan found new presets: the missing-files step and the factory
+    // folder's scan each step the counter, and the lists are refreshed.
+    EXPECT_EQ(Counter(), Stepped(counter, 2));
+    EXPECT_TRUE(mChanged);
     // Not marked done: the next start populates again (a pass whose rows all
     // met another instance's lock left an empty catalogue that no start
     // within the next seconds looked at).

@@ -5,6 +5,7 @@
 #include "PresetManagerFixture.h"
 
 #include "Preset/InstrumentCatalog.h"
+#include "actions/ActionBuildContext.h"
 #include "actions/PolyLimiter.h"
 
 #include <fstream>
@@ -320,6 +321,29 @@ TEST_F(PolyLimiterTest, BrokenLimitersFailWithTheirMessage)
         const std::string message = "PolyLimiter must be used with internal parameters only param:Host Poly";
         EXPECT_EQ(std::string(error.what()).substr(0, message.size()), message);
     }
+}
+
+// The names of an instrument and of its forced parameters may come from the
+// element's style, as its other text attributes do.
+TEST_F(PolyLimiterTest, NamesComeFromTheElementsStyleToo)
+{
+    const std::string name = Vorlake::JuceVorlakeLib::InstrumentCatalog::GetFullName(kPolyInstrument, true);
+    std::string text = "<rootnode><predefined-style title=\"Named\" name=\"" + name +
+                       "\"/><predefined-style title=\"Forced\" name=\"Forced Float\"/>"
+                       "<poly_limiter><instrument predefined-style=\"Named\"><param predefined-style=\"Forced\" "
+                       "scaled_value=\"7\"/></instrument></poly_limiter></rootnode>";
+    XmlRapidDocument document;
+    document.parse<0>(text.data());
+    const auto* root = document.first_node("rootnode");
+    ActionBuildContext context;
+    context.mController = mController.get();
+    context.mShared.mStyles["Named"] = root->first_node("predefined-style");
+    context.mShared.mStyles["Forced"] = root->first_node("predefined-style")->next_sibling("predefined-style");
+    std::unique_ptr<PolyLimiter> limiter = PolyLimiter::Create(root->first_node("poly_limiter"), context);
+    ASSERT_NE(limiter, nullptr);
+    limiter->SetInstrument(kPolyInstrument, false);
+    EXPECT_FLOAT_EQ(mController->Float(VstId(kForcedFloat)), 0.7f);
+    limiter->SetInstrument(0, false);
 }
 
 } // namespace

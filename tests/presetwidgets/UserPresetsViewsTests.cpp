@@ -713,6 +713,17 @@ TEST_F(UserPresetsViewsTest, EditKeysOnlyInSoundDesignMode)
     mViewer->UpdateInfo();
     EXPECT_FALSE(mViewer->CanEdit());
     EXPECT_FALSE(mViewer->GetCommentsEditor()->isEnabled());
+    // A current preset whose editing is locked locks the panel though the
+    // rules allow the edit.
+    mController->mRefuseEdits = false;
+    mManager2.GetCurrentPresetForEdit().mId.mEditLocked = true;
+    mViewer->UpdateInfo();
+    EXPECT_TRUE(mViewer->CanEdit());
+    EXPECT_FALSE(mViewer->GetCommentsEditor()->isEnabled());
+    EXPECT_FALSE(mViewer->GetSoundDesignerEditor()->isEnabled());
+    mManager2.GetCurrentPresetForEdit().mId.mEditLocked = false;
+    mViewer->UpdateInfo();
+    EXPECT_TRUE(mViewer->GetCommentsEditor()->isEnabled());
 }
 
 TEST_F(UserPresetsViewsTest, NameAndBankAreTrimmedTheDesignerIsKeptAsTyped)

@@ -83,6 +83,9 @@ public:
     std::int32_t mMode = eMode_Single;
     bool mRuntimeFlag = false;
     std::string mRuntimeText;
+    // Editing of the preset's information is locked (held in memory only,
+    // no part of the file or of the comparison).
+    bool mEditLocked = false;
     bool mSlotFlagA = false;
     bool mSlotFlagB = false;
     std::vector<std::int32_t> mProductIds;

@@ -504,7 +504,7 @@ public:
                                                        const RenamedInstrumentBanks& inBanks);
     void UpdateTimeLastOpen(const std::string& inPath);
     // Scans one folder tree (instrument folder with Factory, User, Playlists)
-    // and writes its rows; true when a batch of rows was written.
+    // and writes its rows; true when it found a changed or new preset.
     bool processPresetsFiles(const std::string& inFolder, PresetStampMap& ioStamps, const std::string& inBankFilter,
                              bool inForceHidden);
     void QueryPathsAndStamps(PresetStampMap& ioStamps, std::uint32_t inInstrumentKey);

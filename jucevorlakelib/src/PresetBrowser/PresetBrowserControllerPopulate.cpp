@@ -196,7 +196,10 @@ std::optional<std::string> ReadUpdateCounter(PresetBrowserModel* inModel)
 }
 
 // The old type name "Synth Lead" becomes "Lead". Where both rows exist the
-// presets and subtypes move to "Lead" first (the name is unique).
+// presets and subtypes move to "Lead" first: type names are unique, so the
+// plain rename would fail on every pass while the pass still ends as done (a
+// failure reported as success), and those presets would stay filed under the
+// retired name for good.
 void RenameSynthLead(Database& ioDatabase)
 {
     ScopedTransaction transaction(ioDatabase, kWrite);
@@ -594,13 +597,11 @@ bool PresetBrowserController::processPresetsFiles(const std::string& inFolder, P
     }
     NameKeyMaps maps = model->LoadNameKeyMaps();
 
-    bool wrote = false;
     std::optional<ScopedTransaction> transaction(std::in_place, database, kWrite);
     int inBatch = 0;
     int batchFailures = 0;
-    // A batch counts as written when it committed and held a row that was
-    // written; one whose statements all failed, or whose commit failed, is
-    // logged with its folder and steps no counter.
+    // A batch whose statements failed, or whose commit failed, is logged
+    // with its folder; its rows count as failed for the pass.
     const auto endBatch = [&](bool inRestart) {
         const bool committed = !transaction->IsActive() || transaction->Commit();
         if (!committed || batchFailures > 0)
@@ -608,10 +609,7 @@ bool PresetBrowserController::processPresetsFiles(const std::string& inFolder, P
                         committed ? " was written with " + std::to_string(batchFailures) + " failed rows"
                                   : " could not be written");
         if (committed && inBatch > batchFailures)
-        {
-            wrote = true;
             mRowsWritten += inBatch - batchFailures;
-        }
         mRowsFailed += committed ? batchFailures : inBatch;
         inBatch = 0;
         batchFailures = 0;
@@ -645,7 +643,7 @@ bool PresetBrowserController::processPresetsFiles(const std::string& inFolder, P
 
     if (!playlists.empty())
         HandOverPlaylists(std::move(playlists));
-    return wrote;
+    return !updates.empty() || !inserts.empty();
 }
 
 // -- Missing files and counter -----------------------------------------------------------------------
@@ -705,12 +703,7 @@ void PresetBrowserController::DeleteMissingPresets()
     // The catalogue's orphans go too (types, characteristics, designers,
     // variations...); a factory bank stays even without presets.
     CleanDatabase(true);
-    // The counter is never reset to "0" at the end of a pass (an instance
-    // reading it between two passes would miss a change), so it steps only
-    // when rows went: stepping on every pass would make every other instance
-    // refresh its browser at each start of one.
-    if (!keys.empty())
-        IncrementUpdateCounter();
+    IncrementUpdateCounter();
 }
 
 void PresetBrowserController::RemoveOrphanPresetLinks()

@@ -489,7 +489,7 @@ bool PresetInfoViewer::CanEdit()
 
 void PresetInfoViewer::UpdateEditState()
 {
-    SetEditable(CanEdit());
+    SetEditable(CanEdit() && !mPresetManager->GetCurrentPreset().mId.mEditLocked);
     if (IsCurrentHidden() && mPackSelector != nullptr)
         mPackSelector->setEnabled(false);
 }

@@ -371,7 +371,8 @@ void JucedGuiParamController::OnLearnStateChanged(bool inModeChanged, float inVa
 {
     RunOnMessageThread([this, inModeChanged, inValue] {
         MidiAssignable* assignable = OwnMidiAssignable();
-        if (assignable == nullptr)
+        // An overlay without MIDI display keeps its learn flags as they are.
+        if (assignable == nullptr || !assignable->mAssignable)
             return;
         if (inModeChanged)
         {
@@ -845,7 +846,10 @@ void JucedGuiParamController::OnParamAnnounced(const ParamValue* inValue)
 {
     if (inValue == nullptr || !inValue->IsFloat() || mView == nullptr)
         return;
-    const float value = std::clamp(inValue->GetFloat(), 0.0f, 1.0f);
+    // A negative value is "no ghost" and passes as it is; others are kept
+    // within the normalised range.
+    const float announced = inValue->GetFloat();
+    const float value = announced < 0.0f ? -1.0f : std::min(announced, 1.0f);
     RunOnMessageThread([this, value] {
         if (mView != nullptr)
             mView->SetGhostValue(static_cast<int>(mParamId), value);

@@ -1262,6 +1262,9 @@ protected:
     // Lifecycle flags (the audio thread reads them).
     std::atomic<bool> mInitialised{false};
     std::atomic<bool> mNotReady{false};
+    // The next listener id: 0 to 12 are the fixed edit sources. Atomic: the
+    // preset loader's thread creates behaviours while the editor registers.
+    std::atomic<std::uint32_t> mNextListenerId{13};
     // Reserved ids and MIDI controller rows in use (0) and of the set being prepared (1).
     WellKnownParamIds mParamIdSets[2] = {WellKnownParamIds(0), WellKnownParamIds(1)};
     InstrumentParamDescProxy mDescriptorProxy{kSlotCount};

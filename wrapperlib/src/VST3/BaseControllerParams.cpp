@@ -558,7 +558,6 @@ bool BaseController::SetParamValue(std::uint32_t inOrigin, std::uint32_t inParam
 
 std::uint32_t BaseController::RegisterController(std::uint32_t inParamId, IParamListener* inListener)
 {
-    static std::atomic<std::uint32_t> sNextOrigin{13};
     // An id without parameter is logged (the GUI file or behaviour that names
     // it is at fault) and registered all the same: a parameter made for it
     // later notifies it, and the unregistration drops it either way.
@@ -567,7 +566,7 @@ std::uint32_t BaseController::RegisterController(std::uint32_t inParamId, IParam
         FindParamOrLog(inParamId);
         mNotifier.AddListener(inParamId, inListener, false);
     }
-    return sNextOrigin++;
+    return mNextListenerId++;
 }
 
 void BaseController::UnregisterController(std::uint32_t inParamId, IParamListener* inListener)

@@ -34,6 +34,13 @@ std::string TextAttribute(const XmlNode* inNode, std::string_view inName, const 
     return attribute != nullptr ? inContext.ExpandText(std::string(XmlValue(attribute))) : std::string();
 }
 
+std::string RequiredTextAttribute(const XmlNode* inNode, std::string_view inName, const ActionBuildContext& inContext)
+{
+    if (XMLUtils::GetAttribute(inName, inNode, inContext.mShared.GetStyleNode(inNode)) == nullptr)
+        KYV_THROW("Attribute (", inName, ") required not defined");
+    return TextAttribute(inNode, inName, inContext);
+}
+
 bool Has(const XmlNode* inNode, const std::string& inName)
 {
     return XMLUtils::GetAttribute(inName, inNode, nullptr) != nullptr;
@@ -115,7 +122,7 @@ std::unique_ptr<PolyLimiter> PolyLimiter::Create(const XmlNode* inElement, Actio
     for (const XmlNode* node = inElement->first_node("instrument"); node != nullptr;
          node = node->next_sibling("instrument"))
     {
-        const std::string name = ioContext.ExpandText(GetRequiredAttribute(node, "name"));
+        const std::string name = RequiredTextAttribute(node, "name", ioContext);
         const std::uint32_t instrument = JuceVorlakeLib::InstrumentCatalog::GetIndexFromFullName(name);
         if (instrument == 0)
             KYV_THROW(kTag, ": Unknown instrument \"", name, "\".");
@@ -142,7 +149,7 @@ std::unique_ptr<PolyLimiter> PolyLimiter::Create(const XmlNode* inElement, Actio
         }
         for (const XmlNode* param = node->first_node("param"); param != nullptr; param = param->next_sibling("param"))
         {
-            const std::string paramName = ioContext.ExpandText(GetRequiredAttribute(param, "name"));
+            const std::string paramName = RequiredTextAttribute(param, "name", ioContext);
             const auto values = ReadModeNumber<float>(param, "scaled_value", name, ioContext, 0.f, true);
             for (std::size_t mode = 0; mode < 2; ++mode)
                 config[mode].mForcedValues.push_back({paramName, values[mode]});
