@@ -48,6 +48,8 @@ struct InstrumentShape
     // "Mod" owns one "__Mapped__" storage slot ("__Mapped__0") with an
     // amount ("Mod_Amount0").
     bool mMappedFamily = false;
+    // Without "Macro Edited": no macro is chosen for editing.
+    bool mWithoutEditedMacro = false;
 };
 
 class FakeHost : public IParamMappingHost
@@ -281,9 +283,12 @@ private:
             mod.mNbMapping = 1;
             set.AddVstDescriptor(mod);
         }
-        ParamDescriptor edited = plain("Macro Edited", 0.0f);
-        edited.mItemList = macros;
-        set.AddInternalDescriptor(edited);
+        if (!mShape.mWithoutEditedMacro)
+        {
+            ParamDescriptor edited = plain("Macro Edited", 0.0f);
+            edited.mItemList = macros;
+            set.AddInternalDescriptor(edited);
+        }
         set.AddInternalDescriptor(plain("MapControllerTab", 0.0f));
         set.AddInternalDescriptor(plain("Internal Target", 0.5f));
         for (int k = 0; k < 4; ++k)

@@ -500,10 +500,19 @@ TEST_F(LevelScalingTest, ShapesAndLineScale)
     EXPECT_FALSE(lit(50, 75));
     EXPECT_FALSE(lit(150, 25));
 
-    // 8 px at the size the file gives it (its last resolution), in step with it.
-    EXPECT_FLOAT_EQ(view.GetLineScale(), 8.0f);
+    // t = 4 at the loaded height: the vertical axis is 0.7 t = 2.8 px wide
+    // about x = 100, so pixel column 102 stays clear of it.
+    EXPECT_FLOAT_EQ(view.GetLineScale(), 4.0f);
+    const auto axisAt = [](const juce::Image& inImage, int inX, int inY) {
+        return PixelAt(inImage, inX, inY).getAlpha();
+    };
+    EXPECT_GT(axisAt(image, 100, 97), 200);
+    EXPECT_LT(axisAt(image, 102, 97), 40) << "axis drawn thicker than 0.7 t with t = 4";
     view.setSize(200, 200);
-    EXPECT_FLOAT_EQ(view.GetLineScale(), 16.0f);
+    EXPECT_FLOAT_EQ(view.GetLineScale(), 8.0f);
+    const juce::Image doubled = sctest::Paint(view, "product_level_scaling_doubled");
+    EXPECT_GT(axisAt(doubled, 102, 190), 120) << "at double height the axis is 5.6 px wide";
+    EXPECT_LT(axisAt(doubled, 104, 190), 40);
 }
 
 // The view lies on its section, with the depths as without them: only the

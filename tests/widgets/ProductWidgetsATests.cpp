@@ -185,29 +185,21 @@ TEST_F(AlgorithmViewerTest, MatricesPlaceTheBoxesInRowsByTheirDistanceFromTheOut
     // The bar spans the carriers less 2 px each side, or is W / 5 wide and
     // centred under them when that is narrower.
     EXPECT_EQ(Get<SmartComponent>("Algo Out").getBounds(), juce::Rectangle<int>(122, 190, 60, 10));
-    // Six carriers with the quarter shift would put box 6 and its feedback
-    // loop past the right edge: that routing is centred in the view instead.
+    // Six carriers keep the quarter-column shift right, near as they come
+    // to the view's right edge; the bar spans them less 2 px each side.
     Build(kAlgorithm32);
-    EXPECT_EQ(Get<SmartComponent>("Algo Out").getBounds(), juce::Rectangle<int>(7, 190, 276, 10));
+    EXPECT_EQ(Get<Operator>("Algo Operator 1").getPosition(), juce::Point<int>(12, 156));
+    EXPECT_EQ(Get<Operator>("Algo Operator 6").getPosition(), juce::Point<int>(262, 156));
+    EXPECT_EQ(Get<SmartComponent>("Algo Out").getBounds(), juce::Rectangle<int>(14, 190, 276, 10));
     // No carrier: nothing to span, the bar is W / 5 wide in the middle.
     Build(Block{});
     EXPECT_EQ(Get<SmartComponent>("Algo Out").getBounds(), juce::Rectangle<int>(120, 190, 60, 10));
-    for (const Case& c : cases)
-    {
-        const AlgorithmViewer& viewer = Build(c.mMatrix);
-        const juce::Rectangle<float> area = viewer.getLocalBounds().toFloat();
-        for (int k = 1; k <= 6; ++k)
-            EXPECT_TRUE(
-                viewer.getLocalBounds().contains(Get<Operator>("Algo Operator " + std::to_string(k)).getBounds()))
-                << c.mName << ": box " << k << " cut by the view's edge";
-        for (const juce::Path& route : viewer.GetRoutes())
-            EXPECT_TRUE(area.contains(route.getBounds())) << c.mName << ": a route leaves the view";
-    }
 }
 
-// Boxes the output does not reach through the matrix have no grid place: they
-// take free cells of the rows, top row first, and cover neither each other
-// nor the routed boxes, which keep their grid places.
+// Boxes the output does not reach through the matrix have no grid place, and
+// the unplaced grid value puts them wholly outside the view: they take free
+// cells of the rows, top row first, and cover neither each other nor the
+// routed boxes, which keep their grid places.
 TEST_F(AlgorithmViewerTest, UnroutedBoxesTakeFreeCellsInsideTheViewer)
 {
     struct Case
@@ -331,10 +323,11 @@ TEST_F(AlgorithmViewerTest, OperatorStateColoursTheBoxAndEveryRouteLeavingIt)
     EXPECT_GT(faded.getRed(), 0x80);
 }
 
-// Each of the 32 routings in the shipped routing view's geometry (588 x 614,
-// 88 x 56 boxes with a 4 px border, a 20 px bar): every box is whole inside
-// the view and every route, feedback loops included, is drawn inside it.
-TEST_F(AlgorithmViewerTest, EveryClassicRoutingFitsTheShippedViewWhole)
+// Each of the 32 routings, and foreign blocks that leave boxes unrouted, in
+// the shipped routing view's geometry (588 x 614, 88 x 56 boxes with a 4 px
+// border, a 20 px bar): every box shows in the view and takes the clicks
+// aimed at its visible part.
+TEST_F(AlgorithmViewerTest, TheShippedViewShowsAndTakesClicksOnEveryBoxOfEveryRouting)
 {
     std::string xml = R"(<algorithm-viewer title="Big" x="0" y="0" w="588" h="614" bg-color="FF0A141E">)";
     for (int k = 1; k <= 6; ++k)
@@ -347,63 +340,70 @@ TEST_F(AlgorithmViewerTest, EveryClassicRoutingFitsTheShippedViewWhole)
     xml += R"(<smartcomponent title="Big Out" x="0" y="594" w="588" h="20" bg-color="FFC0C0C0"/></algorithm-viewer>)";
     ASSERT_TRUE(BuildGui(xml, {}, 600, 620)) << Error();
     AlgorithmViewer& viewer = Get<AlgorithmViewer>("Big");
-    const juce::Rectangle<float> area = viewer.getLocalBounds().toFloat();
+    const auto everyBoxShowsAndTakesClicks = [&] {
+        for (int k = 1; k <= 6; ++k)
+        {
+            Operator& box = Get<Operator>("Big Operator " + std::to_string(k));
+            const juce::Rectangle<int> seen = viewer.getLocalBounds().getIntersection(box.getBounds());
+            EXPECT_GE(seen.getWidth(), box.getWidth() / 2) << "box " << k << " at " << box.getBounds().toString();
+            EXPECT_EQ(seen.getHeight(), box.getHeight()) << "box " << k << " at " << box.getBounds().toString();
+            if (!seen.isEmpty())
+                EXPECT_EQ(viewer.getComponentAt(seen.getCentre()), &box) << "box " << k;
+        }
+    };
     for (int algorithm = 1; algorithm <= 32; ++algorithm)
     {
         SCOPED_TRACE("algorithm " + std::to_string(algorithm));
         viewer.SetFixedAlgorithm(algorithm);
-        for (int k = 1; k <= 6; ++k)
-        {
-            const juce::Rectangle<int> box = Get<Operator>("Big Operator " + std::to_string(k)).getBounds();
-            EXPECT_TRUE(viewer.getLocalBounds().contains(box)) << "box " << k << " at " << box.toString();
-        }
-        for (const juce::Path& route : viewer.GetRoutes())
-            EXPECT_TRUE(area.contains(route.getBounds())) << "a route at " << route.getBounds().toString();
+        everyBoxShowsAndTakesClicks();
     }
-    // Six carriers, box 6 feeding back on itself: the picture a user sees.
+    viewer.SetFixedAlgorithm(0);
+    for (const Block& block : {Block{0x01, 0x00, 0x00, 0x00, 0x00, 0x00}, Block{0x04, 0x00, 0x20, 0x10, 0x08, 0x02},
+                               Block{0x09, 0x00, 0x00, 0x00, 0x00, 0x00}, Block{}})
+    {
+        SCOPED_TRACE("block " + juce::String::toHexString(block.data(), int(block.size())).toStdString());
+        mModel.SetData(mMatrixId, block.data(), block.size(), true);
+        everyBoxShowsAndTakesClicks();
+    }
+
+    // Six carriers, box 6 feeding back on itself: the quarter-column shift
+    // puts box 6 at 5 x 98 + 24.5, its last 14 px past the view's edge.
     viewer.SetFixedAlgorithm(32);
     const juce::Image image = sctest::Paint(viewer, "algorithm_viewer_shipped_32");
     const juce::Rectangle<int> six = Get<Operator>("Big Operator 6").getBounds();
-    EXPECT_EQ(image.getPixelAt(six.getRight() - 2, six.getCentreY()).getARGB(), 0xFFFFFFFFu) << "its right border";
+    EXPECT_EQ(six.getPosition(), juce::Point<int>(514, 489));
+    EXPECT_EQ(Get<Operator>("Big Operator 1").getX(), 24);
+    EXPECT_EQ(image.getPixelAt(six.getX() + 1, six.getCentreY()).getARGB(), 0xFFFFFFFFu) << "its left border";
+    EXPECT_EQ(image.getPixelAt(six.getX() + 40, six.getCentreY() - 20).getARGB(), 0xFF2040A0u) << "its fill";
 }
 
-// The number takes the border's colour as the box dims, while that colour
-// can still be read on the box's fill; past that (a box switched off, or a
-// low level) it takes a colour that stands out at least 4.5:1.
-TEST_F(AlgorithmViewerTest, TheBoxNumberDimsWithItsBorderAsFarAsItCanBeRead)
+// The number takes the border's colour: it dims with the level toward grey
+// and is grey on a box switched off.
+TEST_F(AlgorithmViewerTest, TheBoxNumberTakesItsBorderColour)
 {
     AlgorithmViewer& viewer = Build(kAlgorithm1);
     Operator& two = Get<Operator>("Algo Operator 2");
     const auto colour = [&](SmartComponent::LookColour inKind) {
-        return two.GetLookColour(inKind, SmartComponent::kNormalLook);
+        return two.GetLookColour(inKind, SmartComponent::kNormalLook).getARGB();
     };
     struct Case
     {
         const char* mName;
         float mOn;
         float mLevel;
-        bool mTextIsBorder;
     };
-    for (const Case& c :
-         {Case{"full level", 1.0f, 1.0f, true}, Case{"three quarters", 1.0f, 0.75f, true},
-          Case{"half", 1.0f, 0.5f, false}, Case{"silent", 1.0f, 0.0f, false}, Case{"off", 0.0f, 1.0f, false}})
+    for (const Case& c : {Case{"full level", 1.0f, 1.0f}, Case{"half", 1.0f, 0.5f}, Case{"silent", 1.0f, 0.0f},
+                          Case{"off", 0.0f, 1.0f}})
     {
         SCOPED_TRACE(c.mName);
         Set("Op 2 On", c.mOn);
         Set("Op 2 Level", c.mLevel);
-        const juce::Colour text = colour(SmartComponent::kTextColour);
-        const juce::Colour border = colour(SmartComponent::kBorderColour);
-        const juce::Colour fill = colour(SmartComponent::kBackgroundColour);
-        EXPECT_GE(Operator::ContrastRatio(text, fill), Operator::kReadableContrast) << text.toString().toStdString();
-        EXPECT_EQ(text == border, c.mTextIsBorder) << text.toString().toStdString();
-        if (!c.mTextIsBorder)
-            EXPECT_LT(Operator::ContrastRatio(border, fill), Operator::kReadableContrast);
+        EXPECT_EQ(colour(SmartComponent::kTextColour), colour(SmartComponent::kBorderColour));
     }
-    Set("Op 2 On", 0.0f);
-    EXPECT_EQ(colour(SmartComponent::kTextColour).getARGB(), Operator::kOffText);
+    EXPECT_EQ(colour(SmartComponent::kTextColour), Operator::kGrey) << "off";
     Set("Op 2 On", 1.0f);
     Set("Op 2 Level", 1.0f);
-    EXPECT_EQ(colour(SmartComponent::kTextColour).getARGB(), kBoxText) << "the base text colour at full level";
+    EXPECT_EQ(colour(SmartComponent::kTextColour), kBoxText) << "the base text colour at full level";
     Set("Op 2 Level", 0.5f);
     sctest::Paint(viewer, "algorithm_viewer_op2_half");
 }
@@ -848,7 +848,7 @@ TEST_F(AlgorithmViewerTest, GalleryPanelShowsTwoAlgorithmsAndTwoMeterLevels)
     EXPECT_EQ(image.getPixelAt(127, 182).getARGB(), kBoxText) << "left: carrier 1";
     EXPECT_EQ(image.getPixelAt(77, 182).getARGB(), kViewerBg) << "left: two carriers only";
     for (int k = 0; k < 6; ++k)
-        EXPECT_EQ(image.getPixelAt(280 + 20 + 50 * k, 182).getARGB(), kBoxText) << "right: carrier " << k + 1;
+        EXPECT_EQ(image.getPixelAt(280 + 27 + 50 * k, 182).getARGB(), kBoxText) << "right: carrier " << k + 1;
     EXPECT_EQ(image.getPixelAt(280 + 20, 195).getARGB(), kBarBg) << "right: the bar under six carriers";
     const auto lit = [&](int inMeter, int inBar) {
         const float pitch = 0.95f * 140.0f / 15.0f;

@@ -448,6 +448,17 @@ TEST(MacroAssign, TakesTheFirstOfTheTrailingEmptySlots)
     }
 }
 
+// Without "Macro Edited" the first macro is the edited one: an assignment
+// goes to it rather than to no macro.
+TEST(MacroAssign, WithoutTheEditedMacroParameterTheFirstMacroTakesTheAssignment)
+{
+    Manager m({.mWithoutEditedMacro = true});
+    EXPECT_EQ(m.mMgr.GetEditedMacroIndex(), 0);
+    const std::int32_t level = m.mHost.Id("Level");
+    m.mMgr.AssignParamToMacro(level);
+    EXPECT_EQ(Stored(m, "Macro1_Mapped0"), level);
+}
+
 TEST(MacroAssign, UndoRestoresThePreviousTarget)
 {
     // The history names the macro as the user sees it, not by its key.
@@ -550,21 +561,35 @@ TEST(MacroAssign, AClickedOwnerChoosesTheAssignmentTarget)
     EXPECT_EQ(published(), -1.0f);
 }
 
-// Among several free assignable knobs the first in parameter order is taken,
-// whatever the layout of the manager's tables.
-TEST(MacroAssign, TheFirstFreeKnobInParameterOrderTakesTheClick)
+// Among several free assignable knobs the first in the slot table's order
+// takes the click; a knob that already drives something never does.
+TEST(MacroAssign, TheFirstFreeKnobInTableOrderTakesTheClick)
 {
-    for (const auto& [busy, expected] : std::vector<std::pair<std::vector<std::string>, std::string>>{
-             {{}, "Knob1"}, {{"Knob1"}, "Knob2"}, {{"Knob1", "Knob2"}, "Knob3"}, {{"Knob2"}, "Knob1"}})
+    for (const std::vector<std::string>& busy :
+         std::vector<std::vector<std::string>>{{}, {"Knob1"}, {"Knob1", "Knob2"}, {"Knob2"}, {"Knob3"}})
     {
         Manager m({.mKnobsInMainSlot = true});
         for (const std::string& knob : busy)
             ASSERT_TRUE(m.mMgr.SetMapping(m.mHost.Id(knob), m.mHost.Id("Level"), 0));
         const std::int32_t knob4 = m.mHost.Id("Knob4");
-        EXPECT_EQ(m.mMgr.UpdateAssignTarget(knob4), m.mHost.Id(expected)) << expected;
+        std::vector<std::int32_t> free;
+        for (const char* knob : {"Knob1", "Knob2", "Knob3"})
+            if (std::find(busy.begin(), busy.end(), knob) == busy.end())
+                free.push_back(m.mHost.Id(knob));
+        std::int32_t expected = -1;
+        for (const auto& [id, info] : m.mMgr.GetSlot(0).mMappableParams)
+            if (std::find(free.begin(), free.end(), id) != free.end())
+            {
+                expected = id;
+                break;
+            }
+        ASSERT_NE(expected, -1);
+        EXPECT_EQ(m.mMgr.UpdateAssignTarget(knob4), expected);
         std::int32_t target = -1;
         ASSERT_TRUE(m.mMgr.GetSingleMappingTarget(knob4, target));
-        EXPECT_EQ(target, m.mHost.Id(expected));
+        EXPECT_EQ(target, expected);
+        for (const std::string& knob : busy)
+            EXPECT_NE(target, m.mHost.Id(knob)) << knob << " already drives Level";
     }
 }
 

@@ -323,6 +323,11 @@ void TutoFocusComponent::ShowStep(const std::vector<TutoZone>& inZones, const To
             zone.mParent = root->getName().toStdString() == zone.mParentName ? root : find(*root);
         }
     }
+    // The zones are scaled here at the current scale: recorded, the next
+    // RescaleZones does not scale them again. Without it the first move or
+    // resize after a step shown at a scale other than the last would put
+    // the scrolled zones back at their unscrolled place while the recorded
+    // scroll stays, and the step would light up the wrong controls.
     mLastScale = scale;
     mRecordedScrollY = 0;
     UpdateFocus();
@@ -425,6 +430,11 @@ void TutoFocusComponent::PlaceParentedZones(std::vector<TutoZone>& ioZones, bool
 
 void TutoFocusComponent::UpdateFocus()
 {
+    // Hidden, nothing is computed, but the change is marked here for every
+    // caller: a step shown while the overlay is hidden (the runtime's step
+    // display calls no one else) would otherwise come up dark all over with
+    // no bright zone, and the overlay would take the clicks meant for the
+    // control the step asks for, leaving the user stuck in the step.
     if (!isVisible())
     {
         mGeometryDirty = true;
@@ -546,8 +556,14 @@ TutoFocusComponent::RenderGeometry TutoFocusComponent::TakeRenderCopy() const
 
 void TutoFocusComponent::RenderUnderTexture()
 {
-    // The render thread never computes geometry: it draws the last copy the
-    // message thread published.
+    // The render thread never computes geometry, not even when it is marked
+    // dirty: UpdateFocus here would rebuild the focus areas, the dim areas
+    // and the outline while the message thread reads them in hitTest and
+    // PaintContent, and ask the components for their places off the message
+    // thread; a vector reallocated under its reader crashes the editor. It
+    // draws the last copy the message thread published; a geometry marked
+    // dirty is recomputed there (MarkDirty, visibilityChanged) before the
+    // next copy.
     const RenderGeometry geometry = TakeRenderCopy();
     if (geometry.mWidth <= 0 || geometry.mHeight <= 0)
         return;
@@ -686,10 +702,10 @@ void TutoFocusComponent::LayoutChildren()
 
 juce::Rectangle<float> TutoFocusComponent::BadgeArea(const juce::Rectangle<int>& inZone) const
 {
-    // Outside the zone, over the dimmed editor, so that it hides nothing the
-    // step points at: above the zone's top-left corner, or below its
-    // bottom-left one when the zone starts at the top; inside the corner only
-    // when neither fits.
+    // Outside the zone, over the dimmed editor, as the product asked: so
+    // that it hides nothing the step points at. Above the zone's top-left
+    // corner, or below its bottom-left one when the zone starts at the top;
+    // inside the corner only when neither fits.
     const int badge = static_cast<int>(std::ceil(mBadgeSize));
     const int x = std::clamp(inZone.getX(), 0, std::max(0, getWidth() - badge));
     int y = inZone.getY() - kBadgeGap - badge;

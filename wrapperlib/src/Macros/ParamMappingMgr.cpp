@@ -2065,7 +2065,7 @@ std::int32_t ParamMappingMgr::GetEditedMacroIndex() const
 {
     const auto edited = mHost.FindReservedParam("Macro Edited");
     if (!edited)
-        return -1;
+        return 0;
     return ItemOfNormalised(static_cast<std::int32_t>(MacroSteps()), Value(*edited));
 }
 
@@ -2277,9 +2277,9 @@ bool ParamMappingMgr::SetMapping(std::int32_t inOwnerId, std::int32_t inTargetId
         const std::string change = before.empty()  ? after + " added"
                                    : after.empty() ? before + " removed"
                                                    : before + kUndoArrow + after;
-        // Worded as the toast and the history show it to the user: the
-        // spaced colon and "-->" read as broken punctuation in every undo
-        // message ('"Timbre : 0.000 % > 15.0 %" Undone !').
+        // The wording the product asked for, as the toast and the history
+        // show it: "Owner: Target added", "Owner: Target removed" or
+        // "Owner: Before → After".
         const std::string name = OwnerDisplayName(inOwnerId) + ": " + change;
         undo->AddLambdaChange(
             [this, inOwnerId, inTargetId, inIndex] {
@@ -2592,18 +2592,18 @@ std::int32_t ParamMappingMgr::UpdateAssignTarget(std::int32_t inParamId)
             mAssignTargetParamId = target;
         else if (const std::int32_t slot = SlotOf(inParamId); slot <= 2)
         {
-            // The first free assignable owner of the edited slot, in parameter
-            // order, takes the click: the table is a hash map, whose order
-            // would make the choice among several free owners arbitrary.
+            // The first free assignable owner of the edited slot, in the
+            // order of the slot's table, takes the click.
             std::int32_t first = kNone;
             for (const auto& [id, candidate] : mSlots[slot].mMappableParams)
             {
                 const ParamDescriptor* d = Descriptor(id);
                 std::int32_t driven = kNone;
-                if (id == inParamId || (first != kNone && id > first) || !has(d, kMappable | kMapAssignable) ||
-                    d->mMappedSlot != mCurrentSlot || GetMappingTarget(id, driven, 0))
+                if (id == inParamId || !has(d, kMappable | kMapAssignable) || d->mMappedSlot != mCurrentSlot ||
+                    GetMappingTarget(id, driven, 0))
                     continue;
                 first = id;
+                break;
             }
             if (first != kNone)
             {

@@ -167,11 +167,10 @@ KyvOriginalLevelScaling::KyvOriginalLevelScaling(const std::string& inName, IVie
                                                  const std::vector<int>& inParamIds)
     : SmartComponent(inName), IViewControlled(inGenerator, inParamIds, this), mParamIds(inParamIds)
 {
-    // Five parameters add the two depths. With the three alone the curve
-    // shows every side scaling the level at full depth, also a side whose
-    // depth is 0 and plays flat: the editor would show a level scaling the
-    // operator does not have, a wrong picture of the sound that has a user
-    // turning shapes that change nothing. The editor's views pass five.
+    // Three parameters, or five with the two depths after them. The
+    // editor's shipped views pass five: refusing them would throw out of
+    // the editor's build and leave the user without an editor at all. With
+    // the depths each side is drawn as deep as it plays.
     if (mParamIds.size() != 3 && mParamIds.size() != 5)
         KYV_THROW("[KYV Orig Lvl Scl] Incorrect nb of parameters");
 }
@@ -187,11 +186,9 @@ void KyvOriginalLevelScaling::UpdateAfterChildrenLoading()
 void KyvOriginalLevelScaling::LayoutChildren()
 {
     SmartComponent::LayoutChildren();
-    // The lines grow with the widget. The reference height is the one the
-    // GUI file gives the view, and the file states its lengths at 200 %: at
-    // 100 % the view is half that height, so t is 4 there and 8 at 200 %.
+    // The lines grow with the widget.
     if (mReferenceHeight > 0.0f)
-        mLineScale = static_cast<float>(getHeight()) * 8.0f / mReferenceHeight;
+        mLineScale = static_cast<float>(getHeight()) * 4.0f / mReferenceHeight;
 }
 
 void KyvOriginalLevelScaling::UpdateViewFromModel(int inParamId)

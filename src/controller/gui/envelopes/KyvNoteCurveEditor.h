@@ -77,8 +77,7 @@ private:
     int mRight = 0;
     float mLeftDepth = 1.0f;
     float mRightDepth = 1.0f;
-    // 8 at the height the GUI file gives the view (its 200 % size), as the layout makes it.
-    float mLineScale = 8.0f;
+    float mLineScale = 4.0f;
     float mReferenceHeight = 0.0f;
 };
 

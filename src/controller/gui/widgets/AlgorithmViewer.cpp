@@ -13,7 +13,6 @@
 #include "basictools/Log.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -34,25 +33,7 @@ bool HasTwoParameters(const std::vector<int>& inParamIds)
 {
     return inParamIds.size() == 2;
 }
-
-// Relative luminance and contrast ratio as readability guides define them.
-double Luminance(juce::Colour inColour)
-{
-    const auto channel = [](juce::uint8 inByte) {
-        const double c = inByte / 255.0;
-        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(inColour.getRed()) + 0.7152 * channel(inColour.getGreen()) +
-           0.0722 * channel(inColour.getBlue());
-}
 } // namespace
-
-double Operator::ContrastRatio(juce::Colour inA, juce::Colour inB)
-{
-    const double a = Luminance(inA);
-    const double b = Luminance(inB);
-    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
-}
 
 // -- Operator -------------------------------------------------------------------------------------
 
@@ -90,12 +71,6 @@ std::unique_ptr<SmartComponent> Operator::Create(UIBuilder& ioBuilder, const Xml
 
 void Operator::UpdateAfterChildrenLoading()
 {
-    // The button's own step still runs: it turns an icon's place and font
-    // size, read in pixels, into the fractions of the box the button draws
-    // them by; without it an icon box would draw its icon at many times
-    // its size, outside the box. The box's colours follow its parameters
-    // over the state colours it takes.
-    Button::UpdateAfterChildrenLoading();
     const ADrawable& look = GetLook(kNormalLook);
     mBaseBorder = look.GetBorder().GetColour();
     mBaseBackground = look.GetBackground().GetColour();
@@ -107,7 +82,19 @@ void Operator::UpdateAfterChildrenLoading()
 void Operator::Recolour()
 {
     if (IsBound())
+    {
         UpdateViewFromModel(mOnOffId);
+        return;
+    }
+    // The button's state colours are never taken from the look here: a
+    // press puts them on the box, and an unbound box, which no parameter
+    // recolours, would stay drawn without its fill. It keeps its own.
+    if (!mColoursCaptured)
+        return;
+    SetLookColour(kBackgroundColour, kNormalLook, mBaseBackground);
+    SetLookColour(kBorderColour, kNormalLook, mBaseBorder);
+    SetLookColour(kTextColour, kNormalLook, mBaseText);
+    repaint();
 }
 
 void Operator::UpdateViewFromModel(int inParamId)
@@ -131,27 +118,9 @@ void Operator::UpdateViewFromModel(int inParamId)
         background = mBaseBackground.interpolatedWith(tint, f * 0.4f);
         border = mBaseText.interpolatedWith(grey, f * 0.6666667f);
     }
-    // The number dims with the border, down to where it can no longer be
-    // read on the box's fill (under 4.5:1): a box switched off (grey on dark
-    // grey, 2.6:1) or at a low level (1.8:1 with the shipped colours) would
-    // show a number the user cannot read, and could not tell which operator
-    // it is.
-    // There it takes a colour that stands out: light grey on a box switched
-    // off, else the base text colour, or black where that reads better.
-    juce::Colour text = border;
-    if (ContrastRatio(text, background) < kReadableContrast)
-    {
-        if (off)
-            text = juce::Colour(kOffText);
-        else if (ContrastRatio(mBaseText, background) >= kReadableContrast ||
-                 ContrastRatio(mBaseText, background) >= ContrastRatio(juce::Colour(kDarkText), background))
-            text = mBaseText;
-        else
-            text = juce::Colour(kDarkText);
-    }
     SetLookColour(kBackgroundColour, kNormalLook, background);
     SetLookColour(kBorderColour, kNormalLook, border);
-    SetLookColour(kTextColour, kNormalLook, text);
+    SetLookColour(kTextColour, kNormalLook, border);
     NotifyListeners([this](ISmartComponentListener& ioListener) { ioListener.OnListenerEvent18(this); });
     repaint();
 }
@@ -322,38 +291,30 @@ void AlgorithmViewer::PlaceOperators()
     const int carriers = CountOnes(mMatrix[0]);
     mColumnWidth = static_cast<float>(W) / static_cast<float>(n);
     mRowHeight = D * 0.23529412f;
-    float shift = mColumnWidth * (carriers % 2 != 0 ? -0.25f : 0.25f);
-    // The quarter-column shift centres the carriers over the output, but a
-    // wide routing then runs past the view's edge: in the shipped routing
-    // view (588 px, 88 px boxes) six carriers put box 6 14 px outside the
-    // right edge, cut off, and its feedback loop outside the view, not
-    // drawn. A routing that passes an edge is centred in the view instead.
-    {
-        const float loop = GetStrokeThickness() + 1.0f;
-        float low = static_cast<float>(W);
-        float high = 0.0f;
-        for (std::size_t k = 0; k < mGrid.size(); ++k)
-        {
-            if (mGrid[k].mDepth < 0)
-                continue;
-            const float boxW = static_cast<float>(mOperators[k]->getWidth());
-            const float x = std::floor(static_cast<float>(mGrid[k].mColumn) * mColumnWidth + shift);
-            low = std::min(low, x);
-            high = std::max(high, x + boxW + std::max(0.0f, (mColumnWidth - boxW) / 3.0f) + loop);
-        }
-        if (high > static_cast<float>(W) || low < 0.0f)
-            shift += std::floor((static_cast<float>(W) - high - low) / 2.0f);
-    }
+    const float shift = mColumnWidth * (carriers % 2 != 0 ? -0.25f : 0.25f);
     int left = W;
     int right = 0;
+    std::vector<std::size_t> outside;
     for (std::size_t k = 0; k < mGrid.size(); ++k)
     {
         const GridPosition& at = mGrid[k];
-        if (at.mDepth < 0)
-            continue;
         Operator* box = mOperators[k];
         const int x = static_cast<int>(static_cast<float>(at.mColumn) * mColumnWidth + shift);
         const int y = static_cast<int>(D - 0.75f * mRowHeight - static_cast<float>(at.mDepth) * mRowHeight);
+        // A box the output does not reach through the matrix keeps the
+        // unplaced grid value, column -1 and depth -1: that spot lies below
+        // the carriers' row and left of the first column. In the shipped
+        // routing view (614 px high, a 20 px bar) it is y = 628, wholly
+        // below the view: the user could neither see that operator in the
+        // picture nor click or right-click its box to open or switch it.
+        // Only such a box, with no pixel left inside the view, goes to a
+        // free cell instead.
+        if (at.mDepth < 0 &&
+            !getLocalBounds().intersects(juce::Rectangle<int>(x, y, box->getWidth(), box->getHeight())))
+        {
+            outside.push_back(k);
+            continue;
+        }
         box->setTopLeftPosition(x, y);
         UpdateLayoutRecord(box, x, y, box->getWidth(), box->getHeight());
         if (at.mDepth == 0)
@@ -362,7 +323,7 @@ void AlgorithmViewer::PlaceOperators()
             right = std::max(right, x + box->getWidth());
         }
     }
-    PlaceUnrouted(D, shift);
+    PlaceOutside(outside, D, shift);
     // Without a carrier the span is negative: the bar is W / 5 wide, centred.
     if (mOutputBar == nullptr)
         return;
@@ -378,15 +339,10 @@ void AlgorithmViewer::PlaceOperators()
     UpdateLayoutRecord(mOutputBar, x, mOutputBar->getY(), width, mOutputBar->getHeight());
 }
 
-void AlgorithmViewer::PlaceUnrouted(float inOutputTop, float inShift)
+void AlgorithmViewer::PlaceOutside(const std::vector<std::size_t>& inBoxes, float inOutputTop, float inShift)
 {
-    // Boxes the output does not reach through the matrix have no grid place.
-    // Placed from it (column -1, depth -1) they would sit half outside the
-    // view's left edge and over the output bar; left where the XML put them,
-    // a routed box moved onto that spot would hide them, and the picture
-    // would show fewer operators than the sound has. They go to the first
-    // free cell of the rows, top row first and left to right, on the routed
-    // boxes' columns, where they cover no other box.
+    // The first free cell of the rows, top row first and left to right, on
+    // the routed boxes' columns, where the box covers no other box.
     const int W = getWidth();
     const int n = GetOperatorCount();
     const auto rowY = [&](int inDepth) {
@@ -397,13 +353,11 @@ void AlgorithmViewer::PlaceUnrouted(float inOutputTop, float inShift)
         ++top;
     std::vector<juce::Rectangle<int>> taken;
     for (std::size_t k = 0; k < mGrid.size(); ++k)
-        if (mGrid[k].mDepth >= 0)
+        if (std::find(inBoxes.begin(), inBoxes.end(), k) == inBoxes.end())
             taken.push_back(mOperators[k]->getBounds());
     const juce::Rectangle<int> area(0, 0, W, static_cast<int>(inOutputTop));
-    for (std::size_t k = 0; k < mGrid.size(); ++k)
+    for (const std::size_t k : inBoxes)
     {
-        if (mGrid[k].mDepth >= 0)
-            continue;
         Operator* box = mOperators[k];
         const auto cell = [&](int inColumn, int inDepth) {
             const int x = static_cast<int>(static_cast<float>(inColumn) * mColumnWidth + inShift);

@@ -33,15 +33,6 @@ class Operator : public JuceVorlakeLib::Button, public JuceVorlakeLib::Declarati
 {
 public:
     static constexpr juce::uint32 kGrey = 0xFF808080u;
-    // The number on a box switched off (on its dark grey), and on a light box,
-    // where the border's colour cannot be read.
-    static constexpr juce::uint32 kOffText = 0xFFD0D0D0u;
-    static constexpr juce::uint32 kDarkText = 0xFF000000u;
-    // The least contrast at which the box's number is still read, as all
-    // the editor's text.
-    static constexpr double kReadableContrast = 4.5;
-    // How much brighter the lighter colour is (1 to 21).
-    static double ContrastRatio(juce::Colour inA, juce::Colour inB);
 
     Operator(const std::string& inName, bool inIsToggle,
              JuceVorlakeLib::DeclarativeUI::IViewControllerGenerator* inGenerator, const std::vector<int>& inParamIds);
@@ -52,7 +43,8 @@ public:
 
     void mouseDown(const juce::MouseEvent& inEvent) override;
     void mouseUp(const juce::MouseEvent& inEvent) override;
-    // Takes the base colours from the look as the XML left it.
+    // Takes the base colours from the look as the XML left it, in place of
+    // the button's own step.
     void UpdateAfterChildrenLoading() override;
     void UpdateViewFromModel(int inParamId) override;
 
@@ -117,7 +109,7 @@ private:
     void ReadMatrix();
     void PlaceInGrid(int inRow, int inDepth, int inAnchor);
     void PlaceOperators();
-    void PlaceUnrouted(float inOutputTop, float inShift);
+    void PlaceOutside(const std::vector<std::size_t>& inBoxes, float inOutputTop, float inShift);
     void BuildRoutes();
     void AddRoute(int inRow, int inSource);
     float OutputTop() const;
