@@ -185,15 +185,24 @@ TEST_F(AlgorithmViewerTest, MatricesPlaceTheBoxesInRowsByTheirDistanceFromTheOut
     // The bar spans the carriers less 2 px each side, or is W / 5 wide and
     // centred under them when that is narrower.
     EXPECT_EQ(Get<SmartComponent>("Algo Out").getBounds(), juce::Rectangle<int>(122, 190, 60, 10));
-    // Six carriers keep the quarter-column shift right, near as they come
-    // to the view's right edge; the bar spans them less 2 px each side.
+    // Six carriers with the quarter shift would put box 6 and its feedback
+    // loop past the right edge: that routing is centred in the view instead.
     Build(kAlgorithm32);
-    EXPECT_EQ(Get<Operator>("Algo Operator 1").getPosition(), juce::Point<int>(12, 156));
-    EXPECT_EQ(Get<Operator>("Algo Operator 6").getPosition(), juce::Point<int>(262, 156));
-    EXPECT_EQ(Get<SmartComponent>("Algo Out").getBounds(), juce::Rectangle<int>(14, 190, 276, 10));
+    EXPECT_EQ(Get<SmartComponent>("Algo Out").getBounds(), juce::Rectangle<int>(7, 190, 276, 10));
     // No carrier: nothing to span, the bar is W / 5 wide in the middle.
     Build(Block{});
     EXPECT_EQ(Get<SmartComponent>("Algo Out").getBounds(), juce::Rectangle<int>(120, 190, 60, 10));
+    for (const Case& c : cases)
+    {
+        const AlgorithmViewer& viewer = Build(c.mMatrix);
+        const juce::Rectangle<float> area = viewer.getLocalBounds().toFloat();
+        for (int k = 1; k <= 6; ++k)
+            EXPECT_TRUE(
+                viewer.getLocalBounds().contains(Get<Operator>("Algo Operator " + std::to_string(k)).getBounds()))
+                << c.mName << ": box " << k << " cut by the view's edge";
+        for (const juce::Path& route : viewer.GetRoutes())
+            EXPECT_TRUE(area.contains(route.getBounds())) << c.mName << ": a route leaves the view";
+    }
 }
 
 // Boxes the output does not reach through the matrix have no grid place, and
@@ -351,11 +360,20 @@ TEST_F(AlgorithmViewerTest, TheShippedViewShowsAndTakesClicksOnEveryBoxOfEveryRo
                 EXPECT_EQ(viewer.getComponentAt(seen.getCentre()), &box) << "box " << k;
         }
     };
+    const juce::Rectangle<float> area = viewer.getLocalBounds().toFloat();
     for (int algorithm = 1; algorithm <= 32; ++algorithm)
     {
         SCOPED_TRACE("algorithm " + std::to_string(algorithm));
         viewer.SetFixedAlgorithm(algorithm);
         everyBoxShowsAndTakesClicks();
+        // Every classic routing is whole in the view, feedback loops included.
+        for (int k = 1; k <= 6; ++k)
+        {
+            const juce::Rectangle<int> box = Get<Operator>("Big Operator " + std::to_string(k)).getBounds();
+            EXPECT_TRUE(viewer.getLocalBounds().contains(box)) << "box " << k << " at " << box.toString();
+        }
+        for (const juce::Path& route : viewer.GetRoutes())
+            EXPECT_TRUE(area.contains(route.getBounds())) << "a route at " << route.getBounds().toString();
     }
     viewer.SetFixedAlgorithm(0);
     for (const Block& block : {Block{0x01, 0x00, 0x00, 0x00, 0x00, 0x00}, Block{0x04, 0x00, 0x20, 0x10, 0x08, 0x02},
@@ -366,13 +384,12 @@ TEST_F(AlgorithmViewerTest, TheShippedViewShowsAndTakesClicksOnEveryBoxOfEveryRo
         everyBoxShowsAndTakesClicks();
     }
 
-    // Six carriers, box 6 feeding back on itself: the quarter-column shift
-    // puts box 6 at 5 x 98 + 24.5, its last 14 px past the view's edge.
+    // Six carriers, box 6 feeding back on itself: the picture a user sees,
+    // centred, box 6's right border inside the view.
     viewer.SetFixedAlgorithm(32);
     const juce::Image image = sctest::Paint(viewer, "algorithm_viewer_shipped_32");
     const juce::Rectangle<int> six = Get<Operator>("Big Operator 6").getBounds();
-    EXPECT_EQ(six.getPosition(), juce::Point<int>(514, 489));
-    EXPECT_EQ(Get<Operator>("Big Operator 1").getX(), 24);
+    EXPECT_EQ(image.getPixelAt(six.getRight() - 2, six.getCentreY()).getARGB(), 0xFFFFFFFFu) << "its right border";
     EXPECT_EQ(image.getPixelAt(six.getX() + 1, six.getCentreY()).getARGB(), 0xFFFFFFFFu) << "its left border";
     EXPECT_EQ(image.getPixelAt(six.getX() + 40, six.getCentreY() - 20).getARGB(), 0xFF2040A0u) << "its fill";
 }
@@ -848,7 +865,7 @@ TEST_F(AlgorithmViewerTest, GalleryPanelShowsTwoAlgorithmsAndTwoMeterLevels)
     EXPECT_EQ(image.getPixelAt(127, 182).getARGB(), kBoxText) << "left: carrier 1";
     EXPECT_EQ(image.getPixelAt(77, 182).getARGB(), kViewerBg) << "left: two carriers only";
     for (int k = 0; k < 6; ++k)
-        EXPECT_EQ(image.getPixelAt(280 + 27 + 50 * k, 182).getARGB(), kBoxText) << "right: carrier " << k + 1;
+        EXPECT_EQ(image.getPixelAt(280 + 20 + 50 * k, 182).getARGB(), kBoxText) << "right: carrier " << k + 1;
     EXPECT_EQ(image.getPixelAt(280 + 20, 195).getARGB(), kBarBg) << "right: the bar under six carriers";
     const auto lit = [&](int inMeter, int inBar) {
         const float pitch = 0.95f * 140.0f / 15.0f;

@@ -13,6 +13,7 @@
 #include "basictools/Log.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -291,7 +292,30 @@ void AlgorithmViewer::PlaceOperators()
     const int carriers = CountOnes(mMatrix[0]);
     mColumnWidth = static_cast<float>(W) / static_cast<float>(n);
     mRowHeight = D * 0.23529412f;
-    const float shift = mColumnWidth * (carriers % 2 != 0 ? -0.25f : 0.25f);
+    float shift = mColumnWidth * (carriers % 2 != 0 ? -0.25f : 0.25f);
+    // The quarter-column shift centres the carriers over the output, but a
+    // wide routing then runs past the view's edge: in the shipped routing
+    // view (588 px, 88 px boxes) six carriers put box 6 14 px outside the
+    // right edge and its feedback loop wholly outside the view, not drawn:
+    // the picture would show routing 32 without operator 6's feedback, a
+    // routing other than the one that plays. A routing that passes an edge
+    // is centred in the view instead.
+    {
+        const float loop = GetStrokeThickness() + 1.0f;
+        float low = static_cast<float>(W);
+        float high = 0.0f;
+        for (std::size_t k = 0; k < mGrid.size(); ++k)
+        {
+            if (mGrid[k].mDepth < 0)
+                continue;
+            const float boxW = static_cast<float>(mOperators[k]->getWidth());
+            const float x = std::floor(static_cast<float>(mGrid[k].mColumn) * mColumnWidth + shift);
+            low = std::min(low, x);
+            high = std::max(high, x + boxW + std::max(0.0f, (mColumnWidth - boxW) / 3.0f) + loop);
+        }
+        if (high > static_cast<float>(W) || low < 0.0f)
+            shift += std::floor((static_cast<float>(W) - high - low) / 2.0f);
+    }
     int left = W;
     int right = 0;
     std::vector<std::size_t> outside;
