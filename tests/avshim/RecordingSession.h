@@ -135,6 +135,11 @@ public:
         void* instances[1] = {&mContext};
         Avshim_RenderCallback(instances, instances + 1);
     }
+    // The length of the blocks given (256 by default).
+    void SetBlockLength(std::int32_t inLength) { mLength = inLength; }
+    // A block handed to the fake host itself, as the render callback hands
+    // it one (which gives no block of fewer than one sample).
+    void ProcessInHost() { Host().Process(&mContext); }
     Avshim_Parameters& Parameters() { return *mParameters; }
     // Answers the automation requests the instance made, as the host does.
     void Pump() { mController.Pump(); }

@@ -212,3 +212,44 @@ TEST(AvshimVst3FakeHost, AMappedControllerPointIsLoggedWithItsQueueValueAndTime)
         << level.mLog.All();
     EXPECT_FALSE(level.mLog.Contains("Param not define")) << level.mLog.All();
 }
+
+// A block of no samples given to the fake host still reaches the plug-in,
+// with the changes queued for it (a parameter flush); a negative length is
+// no block.
+TEST(AvshimVst3FakeHost, AZeroLengthBlockCarriesItsChangesToThePlugin)
+{
+    RecordingSession session;
+    RecordingLog log("avshim_vst3_zero");
+    session.Render(0);
+    log.Clear();
+    session.SetBlockLength(0);
+    session.Host().AddInputChangeForProcessing(3, 0.25);
+    session.ProcessInHost();
+    EXPECT_EQ(log.Lines("process "), std::vector<std::string>{"process 0"});
+    EXPECT_EQ(log.Lines("change 3 "), std::vector<std::string>{"change 3 0.25 @0"});
+    log.Clear();
+    session.SetBlockLength(-1);
+    session.ProcessInHost();
+    EXPECT_TRUE(log.Lines("process ").empty());
+    // The change went with the empty block: the next block does not repeat it.
+    session.SetBlockLength(avshimtest::kBlock);
+    session.Render(3);
+    EXPECT_EQ(log.Lines("process "), std::vector<std::string>{"process 256"});
+    EXPECT_TRUE(log.Lines("change 3 ").empty());
+}
+
+// A host whose module gave no factory makes no loader and says so; its state
+// is the block's own 60 bytes around no controller state, and a block
+// through it plays nothing and does not fail.
+TEST(AvshimVst3FakeHost, WithoutAFactoryInitMakesNoLoaderAndTheStateIsItsFrame)
+{
+    LogLevelScope level("bundle", kLogError);
+    CFakeHostVST3 none(nullptr, "");
+    none.Init();
+    EXPECT_TRUE(level.mLog.Contains("mVst3Loader!=0")) << level.mLog.All();
+    std::int32_t size = 0;
+    EXPECT_TRUE(none.GetState(size, nullptr));
+    EXPECT_EQ(size, 60);
+    Avshim_AlgorithmContext context{};
+    none.Process(&context);
+}

@@ -774,6 +774,16 @@ TEST_F(UserFilesTest, ANewPlaylistComesLastAndAnOldFileIsBroughtToVersionTwo)
     EXPECT_EQ(Slurp(PlaylistFolder("Old") / "Old.json"),
               R"({"idx":2,"instrument":"KYV V","name":"Old","songs":[],"version":2})");
 
+    // A file whose text is JSON but no playlist record keeps the record's
+    // position (none given: the first) instead of coming last.
+    WriteText(PlaylistFolder("Odd") / "Odd.json", R"({"version":2,"name":"Odd","instrument":"KYV V"})");
+    EXPECT_EQ(Playlist("Odd").GetData().idx, 0);
+    EXPECT_EQ(Value("SELECT idx FROM Playlists_V2 WHERE name = 'Odd'"), "0");
+    // A file whose text is no JSON at all comes last, as a new playlist.
+    WriteText(PlaylistFolder("Broken") / "Broken.json", "{\"version\":2,");
+    EXPECT_EQ(Playlist("Broken").GetData().idx, 4);
+    EXPECT_EQ(Value("SELECT idx FROM Playlists_V2 WHERE name = 'Broken'"), "4");
+
     // A known playlist keeps its row; its file's idx reaches the row only by SetIndex.
     WriteText(PlaylistFolder("First") / "First.json",
               R"({"idx":9,"instrument":"KYV V","name":"First","songs":[],"version":2})");
@@ -1067,13 +1077,24 @@ TEST_F(UserFilesTest, PathsReadFromAPlaylistFileNeverLeaveItsFolder)
 }
 
 // An entry whose preset file was deleted by hand leaves at the next save:
-// its song is renumbered and its row goes.
+// its song is renumbered and its row goes. Each entry that leaves, known to
+// the database or not, is a line of its own naming its file.
 TEST_F(UserFilesTest, AVanishedEntryIsDroppedAtTheNextSave)
 {
     PlaylistFile live = SavedPlaylistOfTwo();
     const std::string gone = mFolder.string() + live.GetData().songs[0].presets[0].path;
     fs::remove(gone);
+    JsonData::PlaylistPreset ghost = live.GetData().songs[0].presets[0];
+    ghost.name = "Ghost";
+    ghost.path = "/KYV V/Playlists/Live/Song 1/0000-0000-0000-0000/Ghost";
+    live.GetData().songs[0].presets.push_back(ghost);
+    CLog::GetInstance()->SetCategoryLevel("playlists", kLogError);
+    DatabaseLog log;
     live.Save(true);
+    const std::string lead = "[PlaylistFile::CheckPresets] Couldn't find preset key or file : ";
+    EXPECT_TRUE(log.HasMessage(lead + gone)) << log.All();
+    EXPECT_TRUE(log.HasMessage(lead + mFolder.string() + ghost.path)) << log.All();
+    EXPECT_EQ(log.Count("[PlaylistFile::CheckPresets]"), 2) << log.All();
     ASSERT_EQ(live.GetData().songs[0].presets.size(), 1u);
     EXPECT_EQ(live.GetData().songs[0].presets[0].idx, 0);
     EXPECT_EQ(live.GetData().songs[0].presets[0].name, "Pad B");

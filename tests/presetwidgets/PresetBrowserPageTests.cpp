@@ -1081,6 +1081,33 @@ TEST_F(PresetBrowserPageTest, PictureShowsHeartsOnLikedRowsAndTheFeaturedGlyphOn
     EXPECT_LE(differing, inked / 10) << "the featured mark is not the icon font's U+E900";
 }
 
+// A tag leaves the row as it was painted: the name keeps its whole room and
+// nothing is drawn after it (the row menu's ticks show the tags).
+TEST_F(PresetBrowserPageTest, TaggedRowsArePaintedAsUntaggedOnes)
+{
+    Vorlake::Resources::GetInstance()->AddNewResourcesPath(std::string(KYV_SOURCE_DIR) + "/resources/");
+    const std::vector<TagRecord> tags = BuildPageWithTags();
+    ASSERT_GE(tags.size(), 2u);
+    mList->setBounds(0, 0, 600, 300);
+    mList->LayoutChildren();
+    mList->SetSelectedRows({}, false);
+    const juce::Image before = PaintList(*mList, "preset_result_list_untagged.png");
+    const std::vector<std::string> paths = mController->GetModel()->GetResultFilePaths({0, 1});
+    mList->SetSelectedRows({0, 1}, false);
+    ASSERT_TRUE(mList->ToggleTagAtIndex(0, mList->GetSelectionInfo({0, 1})));
+    ASSERT_TRUE(mList->ToggleTagAtIndex(1, mList->GetSelectionInfo({0})));
+    ASSERT_EQ(mController->GetModel()->GetTagsOfPreset(paths[0]).size(), 2u);
+    mController->RefreshPresetList(true, false);
+    mList->SetSelectedRows({}, false);
+    const juce::Image after = PaintList(*mList, "preset_result_list_tagged.png");
+    int differing = 0;
+    for (int y = 0; y < before.getHeight(); ++y)
+        for (int x = 0; x < before.getWidth(); ++x)
+            differing += before.getPixelAt(x, y) != after.getPixelAt(x, y);
+    EXPECT_EQ(differing, 0) << "tagged rows are painted otherwise";
+    EXPECT_EQ(mList->GetCellTextWidth(0, 0), mList->GetColumnTextWidth(0)) << "a tagged name loses room";
+}
+
 // The faint heart under the pointer is drawn in "text-hover-color" (yellow
 // here), also on a selected row, whose text takes the active colour (white).
 TEST_F(PresetBrowserPageTest, HoveredHeartIsInTheHoverColourAlsoOnASelectedRow)
@@ -1222,12 +1249,9 @@ TEST_F(PresetBrowserPageTest, ContextMenuOffersDeleteTagsAndPlaylists)
     ASSERT_GE(menus.mLastTexts.size(), 4u);
     EXPECT_EQ(menus.mLastTexts[0], "Delete Preset");
     EXPECT_EQ(menus.mLastTexts[2], "Tags...");
-    // It opens with "Delete Preset" above the pointer, so that "Tags..." comes
-    // under it as in a factory preset's menu (checked at the end).
-    const juce::Point<int> pointer = mList->localPointToGlobal(juce::Point<int>(300, mList->GetRowY(4) + 5));
-    const juce::Rectangle<int> userTarget = menus.mLastTarget;
-    EXPECT_EQ(userTarget.getX(), pointer.x);
-    EXPECT_LT(userTarget.getY(), pointer.y - 10) << "the deletion is under the pointer";
+    // It opens at the pointer, "Delete Preset" first under it: the menu is
+    // given no target of its own, so it shows where the mouse is.
+    EXPECT_TRUE(menus.mLastTarget.isEmpty()) << "the menu is moved off the pointer: " << menus.mLastTarget.toString();
     ASSERT_GE(menus.mLastTexts.size(), 6u);
     EXPECT_EQ(menus.mLastTexts[menus.mLastTexts.size() - 3], "Add To Playlist");
     EXPECT_EQ(menus.mLastTexts.back(), "Copy To Bank");
@@ -1287,8 +1311,7 @@ TEST_F(PresetBrowserPageTest, ContextMenuOffersDeleteTagsAndPlaylists)
     rightClick(6);
     ASSERT_FALSE(menus.mLastTexts.empty());
     EXPECT_EQ(menus.mLastTexts[0], "Tags...");
-    EXPECT_TRUE(menus.mLastTarget.isEmpty() || menus.mLastTarget.getY() >= pointer.y - 1)
-        << "a menu without the deletion opens at the pointer";
+    EXPECT_TRUE(menus.mLastTarget.isEmpty()) << "a menu without the deletion opens at the pointer";
 }
 
 // A mouse event on the list at (inX, inY), pressed at inDown, with the

@@ -144,14 +144,18 @@ CFakeHostVST3::~CFakeHostVST3()
 
 void CFakeHostVST3::Init()
 {
-    if (!mFactory)
-        return;
-    // The loader releases the reference it is given once the instance is made:
-    // it is taken here, for the loader. Taken at construction, a host refused
-    // before Init (a module of another maker or product id) would keep it,
-    // and that factory would never be freed.
-    mFactory->addRef();
-    mVst3Loader = std::make_unique<CVST3Loader>(mFactory.get(), mClassInfo.cid, GetOwner());
+    // Without a factory there is nothing to make an instance from: a loader
+    // made from none would call through a null factory (a crash). The
+    // missing loader is reported by the check below.
+    if (mFactory)
+    {
+        // The loader releases the reference it is given once the instance is
+        // made: it is taken here, for the loader. Taken at construction, a
+        // host refused before Init (a module of another maker or product id)
+        // would keep it, and that factory would never be freed.
+        mFactory->addRef();
+        mVst3Loader = std::make_unique<CVST3Loader>(mFactory.get(), mClassInfo.cid, GetOwner());
+    }
     if (!mVst3Loader)
         CLog::WriteAssertFailIn("bundle", "mVst3Loader!=0", __LINE__, LogFileBaseName(__FILE__), "");
 }
@@ -267,9 +271,8 @@ void CFakeHostVST3::Process(Avshim_AlgorithmContext* inContext)
             context->projectTimeMusic = static_cast<double>(ticks) / 960000.0;
         }
     }
-    if (loader->inputEvents() != nullptr || loader->controller() != nullptr)
-        CHandleMidi::PushInputMidiEvents(inContext->mMidiInput, loader->inputEvents(), loader->inputChanges(), *loader,
-                                         *this);
+    CHandleMidi::PushInputMidiEvents(inContext->mMidiInput, loader->inputEvents(), loader->inputChanges(), *loader,
+                                     *this);
     loader->assignBuffers(inContext->mInputs, inContext->mOutputs);
     loader->process(inContext->mBufferLength != nullptr ? *inContext->mBufferLength : 0);
 }

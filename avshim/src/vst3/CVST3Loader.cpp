@@ -383,7 +383,12 @@ void CVST3Loader::addAudioThreadInputChange(ParamID inID, double inValue, int32 
 
 void CVST3Loader::process(int32 inBlockLength)
 {
-    if (!mProcessor || !mPrepared || inBlockLength <= 0)
+    // Before its buses are prepared the plug-in has not been set up nor
+    // activated, and its buses have no channel pointers: a process call then
+    // has it read and write buffers it never allocated (a crash). A negative
+    // length is no block: the plug-in would count its samples below zero.
+    // A block of no samples goes through, as hosts flush parameters with it.
+    if (!mProcessor || !mPrepared || inBlockLength < 0)
         return;
     if (!mProcessing)
     {
@@ -401,7 +406,7 @@ void CVST3Loader::process(int32 inBlockLength)
     // own position, so that no call exceeds what the plug-in prepared for.
     const TSamples startSamples = mProcessContext.projectTimeSamples;
     const TQuarterNotes startMusic = mProcessContext.projectTimeMusic;
-    for (int32 offset = 0; offset < inBlockLength; offset += kMaxSamplesPerBlock)
+    for (int32 offset = 0; offset == 0 || offset < inBlockLength; offset += kMaxSamplesPerBlock)
     {
         const int32 samples = std::min(kMaxSamplesPerBlock, inBlockLength - offset);
         if (offset > 0 && mProcessContext.sampleRate > 0.0)

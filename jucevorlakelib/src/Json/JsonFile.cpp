@@ -119,16 +119,8 @@ void GoneEntries::Log(const char* inCategory, const std::string& inFile, std::st
         names += (names.empty() ? "" : ", ") + name;
     if (mCount > mFirst.size())
         names += " and " + std::to_string(mCount - mFirst.size()) + " more";
-    if (!inLead.empty())
-    {
-        CLog::Write(inCategory, kLogError, inLead, names,
-                    mCount == 1 ? std::string() : " (" + std::to_string(mCount) + " entries of " + inFile + ")");
-        return;
-    }
-    CLog::Write(inCategory, kLogError, "[JSON] ", mCount, mCount == 1 ? " entry of " : " entries of ", inFile,
-                mCount == 1 ? " names a preset that is gone and leaves it: "
-                            : " name presets that are gone and leave it: ",
-                names);
+    CLog::Write(inCategory, kLogError, inLead, names,
+                mCount == 1 ? std::string() : " (" + std::to_string(mCount) + " entries of " + inFile + ")");
 }
 
 } // namespace Vorlake::JuceVorlakeLib::JsonFileIo

@@ -75,11 +75,10 @@ class GoneEntries
 {
 public:
     void Add(const std::string& inPath);
-    // When there were any: "<count> entries of <file> name presets that are
-    // gone and leave it: <the first few> and <n> more". With a lead text the
-    // line is that text and the first few (one gone entry: the lead and its
-    // path alone), then how many there were in all and in which file.
-    void Log(const char* inCategory, const std::string& inFile, std::string_view inLead = {}) const;
+    // When there were any: the lead text and the first few (one gone entry:
+    // the lead and its path alone), then how many there were in all and in
+    // which file.
+    void Log(const char* inCategory, const std::string& inFile, std::string_view inLead) const;
 
 private:
     std::size_t mCount = 0;

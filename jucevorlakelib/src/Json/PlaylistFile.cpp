@@ -8,6 +8,8 @@
 #include "Json/JsonRecovery.h"
 #include "Json/PresetKeys.h"
 
+#include <nlohmann/json.hpp>
+
 #include <stdexcept>
 #include <system_error>
 #include <unordered_set>
@@ -74,10 +76,14 @@ PlaylistFile::PlaylistFile(const std::string& inName, const std::string& inInstr
     // Whether the file's position is unknown (it did not read, or what was
     // read back of it lacks it).
     bool lostPosition = !read;
+    // Whether the file's text is a JSON document at all: a document whose
+    // record does not read still counts as the playlist's own file.
+    bool parsed = false;
     std::error_code error;
     if (state == FileRead::Damaged && std::filesystem::is_regular_file(file, error))
     {
-        read = RecoverDamagedFile("playlist", why, [this, &lostPosition](std::string inText) {
+        read = RecoverDamagedFile("playlist", why, [this, &lostPosition, &parsed](std::string inText) {
+            parsed = nlohmann::json::accept(inText);
             JsonData::PlaylistRecovery recovery = JsonData::RecoverPlaylist(std::move(inText));
             mData = std::move(recovery.mPlaylist);
             lostPosition = !recovery.mFieldsRead;
@@ -92,7 +98,10 @@ PlaylistFile::PlaylistFile(const std::string& inName, const std::string& inInstr
     }
     if (!read)
         mData = JsonData::Playlist{2, mName, inInstrument, 0, {}};
-    const int oldVersion = lostPosition ? 1 : mData.version;
+    // No file, or no document in it, counts as a file of before version 2:
+    // its playlist comes last. A document whose record does not read keeps
+    // the position it gives (the default one when none reads).
+    const int oldVersion = lostPosition && !parsed ? 1 : mData.version;
     mData.version = 2;
     // The file's name always wins over the name inside it.
     mData.name = mName;
@@ -103,14 +112,15 @@ PlaylistFile::PlaylistFile(const std::string& inName, const std::string& inInstr
     if (mPlaylistKey.empty())
     {
         // A playlist the user had before (a file, a row or a folder to take
-        // over) keeps opening; a new one is named by the rules of every name
-        // that becomes a file, before anything is made for it.
+        // over) keeps opening. A new one is named by the rules of every name
+        // that becomes a file, before anything is made for it: a name too
+        // long for its file, one the system reserves (CON, nul) or one that
+        // Windows strips of its end dot or space made the folder and then
+        // wrote no file, so the playlist and the presets put in it were
+        // lost while the save looked done.
         if (!read && !std::filesystem::exists(FolderOf(inName), error))
             RequireNewPlaylistName(inName);
-        // A file whose text parsed but whose record did not is a new
-        // playlist too: it comes last instead of taking the first place,
-        // which another playlist holds.
-        if (!read || oldVersion < 2)
+        if (oldVersion < 2)
             mData.idx = mModel->GetDatabase().executeInt("SELECT count(*) FROM Playlists_V2 WHERE instrument_key = " +
                                                          instrumentKey);
         mModel->AddPlaylist(mName, instrumentKey, mData.idx);
@@ -188,7 +198,6 @@ std::unordered_map<std::string, std::string> PlaylistFile::CheckPresets()
     std::unordered_map<std::string, std::string> keys;
     const std::string folder = mRootFolderText + "/" + mInstrument + "/Playlists/" + mData.name;
     const auto stored = PresetKeysBelow(*mModel, folder);
-    JsonFileIo::GoneEntries gone;
     for (JsonData::Song& song : mData.songs)
     {
         const std::size_t before = song.presets.size();
@@ -210,7 +219,7 @@ std::unordered_map<std::string, std::string> PlaylistFile::CheckPresets()
                 keys[inEntry.path] = key;
                 return false;
             }
-            gone.Add(full);
+            CLog::Write(kCategory, kLogError, "[PlaylistFile::CheckPresets] Couldn't find preset key or file : ", full);
             if (inside && !key.empty() && mController != nullptr)
                 mController->RemoveVanishedPreset(key, full);
             return true;
@@ -219,7 +228,6 @@ std::unordered_map<std::string, std::string> PlaylistFile::CheckPresets()
             for (std::size_t i = 0; i < song.presets.size(); ++i)
                 song.presets[i].idx = static_cast<std::int32_t>(i);
     }
-    gone.Log(kCategory, mFilePath);
     return keys;
 }
 
@@ -311,6 +319,8 @@ void PlaylistFile::Rename(const std::string& inNewName)
 {
     if (inNewName == mData.name)
         return;
+    // The new name follows the rules of a new playlist's, for the same
+    // reason: a name its file cannot have loses the playlist at the save.
     RequireNewPlaylistName(inNewName);
     for (const JsonData::Song& song : mData.songs)
         if (IsPlaylistFileName(inNewName, song.name))

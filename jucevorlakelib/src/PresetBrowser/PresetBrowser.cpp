@@ -213,7 +213,6 @@ void PresetBrowser::FillResultRows(std::vector<SBrowserRow>& outRows)
         row.mFeatured = entry.mFeatured;
         outRows.push_back(std::move(row));
     }
-    PresetsResultList::SetTagMarks(outRows, *model);
 }
 
 void PresetBrowser::RebuildResultRows()

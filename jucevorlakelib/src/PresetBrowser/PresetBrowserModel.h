@@ -282,8 +282,6 @@ public:
     std::vector<TagRecord> GetTags(bool inShownInMenuOnly);
     void DeleteNonDefaultTags();
     std::vector<std::string> GetTagsOfPreset(const std::string& inPath);
-    // For every tagged preset (by key), the colours of its tags in the tags' order.
-    std::unordered_map<std::int64_t, std::vector<std::string>> GetTagColoursOfPresets();
     std::set<std::string> GetTagNamesOfPresets(const std::vector<std::string>& inPaths);
     std::string GetTagKey(const std::string& inName);
     std::string GetTagNameFromDisplayName(const std::string& inDisplayName);

@@ -63,18 +63,6 @@ std::vector<std::string> PresetBrowserModel::GetTagsOfPreset(const std::string& 
                         {inPath});
 }
 
-std::unordered_map<std::int64_t, std::vector<std::string>> PresetBrowserModel::GetTagColoursOfPresets()
-{
-    std::unordered_map<std::int64_t, std::vector<std::string>> colours;
-    mDatabase->query("SELECT pt.preset_key, t.color FROM Preset_Tags_V2 pt INNER JOIN Tags_V2 t ON t.key_id = "
-                     "pt.tag_key ORDER BY pt.preset_key, t.idx",
-                     {}, [&colours](int inCount, char** inRow, char**) {
-                         if (inCount >= 2 && inRow[0] != nullptr && inRow[1] != nullptr)
-                             colours[std::strtoll(inRow[0], nullptr, 10)].emplace_back(inRow[1]);
-                     });
-    return colours;
-}
-
 std::set<std::string> PresetBrowserModel::GetTagNamesOfPresets(const std::vector<std::string>& inPaths)
 {
     std::set<std::string> names;

@@ -63,8 +63,8 @@ std::string FormatPresetCounts(int inSelected, int inTotal)
 
 namespace
 {
-// "0 presets", not "0 preset": a count of none in the singular reads as a
-// wrong text to every user (kept so, as the product asked).
+// Plural for every count but one, so none reads "0 presets": the product's
+// owners chose that wording over "0 preset".
 std::string FormatCount(int inCount, const char* inThing)
 {
     return std::to_string(inCount) + " " + inThing + (inCount == 1 ? "" : "s");
@@ -198,7 +198,6 @@ bool PresetsResultList::ToggleTag(const std::string& inTag, const PresetSelectio
     const bool remove = inInfo.mTags.count(inTag) != 0;
     const std::string refused =
         remove ? tags.RemovePresetsFromTag(inInfo.mPaths, tag) : tags.AddPresetsToTag(inInfo.mPaths, tag);
-    RefreshTagMarks();
     if (!refused.empty())
     {
         ShowTextInPopup("Error", refused);
@@ -322,23 +321,10 @@ void PresetsResultList::ShowContextMenu(const juce::MouseEvent& inEvent)
     constexpr int kNewPlaylistId = 1000001;
     constexpr int kPlaylistBase = 2000000;
     constexpr int kSectionBase = 3000000;
-    juce::PopupMenu::Options options;
     if (MayDeleteRows(rows))
     {
         menu.addItem(kDeleteId, "Delete Preset", true, false);
         menu.addSeparator();
-        // The deletion and its separator open above the pointer, as users
-        // asked: opened at the pointer, the destructive item lay where a
-        // factory preset's menu has its tags, so a right click and a click
-        // learnt on one preset asked to delete another (every item a row
-        // away from where the hand expects it).
-        juce::LookAndFeel& look = getLookAndFeel();
-        int width = 0, item = 0, separator = 0;
-        look.getIdealPopupMenuItemSizeWithOptions("Delete Preset", false, options.getStandardItemHeight(), width, item,
-                                                  options);
-        look.getIdealPopupMenuItemSizeWithOptions({}, true, options.getStandardItemHeight(), width, separator, options);
-        const juce::Point<int> pointer = inEvent.getScreenPosition();
-        options = options.withTargetScreenArea({pointer.x, pointer.y - item - separator - 1, 1, 1});
     }
     menu.addItem(1, "Tags...", false, false);
     const std::vector<TagRecord> tags = model->GetTags(false);
@@ -409,7 +395,7 @@ void PresetsResultList::ShowContextMenu(const juce::MouseEvent& inEvent)
             }
         }
     }
-    const int chosen = ShowPopupMenu(menu, options);
+    const int chosen = ShowPopupMenu(menu, juce::PopupMenu::Options());
     if (chosen == kDeleteId)
         ConfirmDeletePresets(info);
     else if (chosen == kNewPlaylistId)
@@ -712,80 +698,6 @@ int PresetsResultList::GetColumnTextWidth(int inColumn)
     return mColumns[static_cast<std::size_t>(inColumn)].mTextWidth - GetRowHeight();
 }
 
-namespace
-{
-// At most this many tag marks follow a name; a preset with more shows the first ones.
-constexpr std::size_t kShownTagMarks = 3;
-
-int TagMarkSize(int inRowHeight)
-{
-    return std::max(4, inRowHeight / 3);
-}
-
-int TagMarksWidth(const SBrowserRow& inRow, int inRowHeight)
-{
-    const int count = static_cast<int>(std::min(inRow.mTagColours.size(), kShownTagMarks));
-    return count == 0 ? 0 : 4 + count * (TagMarkSize(inRowHeight) + 2);
-}
-} // namespace
-
-int PresetsResultList::GetCellTextWidth(int inRow, int inColumn)
-{
-    const int width = GetColumnTextWidth(inColumn);
-    if (inColumn != 0 || !mBrowserRows.IsValidRow(inRow))
-        return width;
-    return std::max(0,
-                    width - TagMarksWidth(mBrowserRows.mRowRecords[static_cast<std::size_t>(inRow)], GetRowHeight()));
-}
-
-void PresetsResultList::SetTagMarks(std::vector<SBrowserRow>& ioRows, PresetBrowserModel& inModel)
-{
-    const std::unordered_map<std::int64_t, std::vector<std::string>> colours = inModel.GetTagColoursOfPresets();
-    const std::vector<ResultEntry>& results = inModel.GetResults();
-    for (std::size_t i = 0; i < ioRows.size(); ++i)
-    {
-        ioRows[i].mTagColours.clear();
-        if (i < results.size())
-            if (auto it = colours.find(results[i].mPresetKey); it != colours.end())
-                ioRows[i].mTagColours = it->second;
-    }
-}
-
-void PresetsResultList::RefreshTagMarks()
-{
-    if (PresetBrowserModel* model = Model())
-        SetTagMarks(mBrowserRows.mRowRecords, *model);
-    repaint();
-}
-
-// A dot per tag after a tagged preset's name: without them nothing in the
-// list shows which presets carry a tag, and a tag given from the row menu
-// left no sign on its row that it took.
-void PresetsResultList::PaintTagMarks(juce::Graphics& ioGraphics, int inRow)
-{
-    const SBrowserRow& row = mBrowserRows.mRowRecords[static_cast<std::size_t>(inRow)];
-    if (row.mTagColours.empty() || mColumns.empty())
-        return;
-    const int h = GetRowHeight();
-    const int size = TagMarkSize(h);
-    // Just after the name as drawn (an ellipsis ends it at its room).
-    const int room = GetCellTextWidth(inRow, 0);
-    const int nameWidth = std::min(RowFont().getStringWidth(Utf8(row.mName)), room);
-    int x = mColumns.front().mTextX + nameWidth + 4;
-    const float y = static_cast<float>(inRow * h + (h - size) / 2);
-    for (std::size_t i = 0; i < std::min(row.mTagColours.size(), kShownTagMarks); ++i)
-    {
-        // A colour that does not parse leaves its mark out.
-        const std::optional<juce::Colour> colour = AColour::ParseColourText(row.mTagColours[i]);
-        if (colour)
-        {
-            ioGraphics.setColour(*colour);
-            ioGraphics.fillEllipse(static_cast<float>(x), y, static_cast<float>(size), static_cast<float>(size));
-        }
-        x += size + 2;
-    }
-}
-
 void PresetsResultList::RowsChanged()
 {
     ResultList::RowsChanged();
@@ -824,7 +736,6 @@ void PresetsResultList::PaintContent(juce::Graphics& ioGraphics)
         const SBrowserRow& row = mBrowserRows.mRowRecords[static_cast<std::size_t>(i)];
         juce::Colour text, second, background;
         GetRowColours(i, text, second, background);
-        PaintTagMarks(ioGraphics, i);
         if (row.mFeatured)
         {
             ioGraphics.setColour(text);

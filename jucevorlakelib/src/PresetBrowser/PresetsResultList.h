@@ -123,13 +123,6 @@ public:
     void UpdateAccessibleTitle() override;
     void UpdateAccessibleTitle(const std::string& inContext, bool inForce);
     int GetColumnTextWidth(int inColumn) override;
-    // A tagged row's name leaves room for its tag marks.
-    int GetCellTextWidth(int inRow, int inColumn) override;
-    void PaintTagMarks(juce::Graphics& ioGraphics, int inRow);
-    // Each row's tag marks from the database: row i shows result i of the model.
-    static void SetTagMarks(std::vector<SBrowserRow>& ioRows, PresetBrowserModel& inModel);
-    // After a tag edit: the rows' marks read again and repainted.
-    void RefreshTagMarks();
     void StartDrag(juce::DragAndDropContainer& ioContainer, const juce::Image& inImage,
                    juce::Point<int> inOffset) override;
     // After the rows were replaced.

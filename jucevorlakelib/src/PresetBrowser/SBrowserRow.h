@@ -20,8 +20,6 @@ struct SBrowserRow
     // The result's first flag as the model delivers it; the list does not read it.
     bool mModelFlag = true;
     bool mFeatured = false;
-    // The colours of the preset's tags (colour text), in the tags' order.
-    std::vector<std::string> mTagColours;
 };
 
 // The row vector of a list of SBrowserRow; the browser replaces it whole.
