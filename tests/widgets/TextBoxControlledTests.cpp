@@ -178,7 +178,7 @@ TEST_F(TextBoxControlledTest, ReturnCommitsWhatWasTypedAndEscapeBringsTheValueBa
 TEST_F(TextBoxControlledTest, DataBlocksStoreTextOrLittleEndianNumbers)
 {
     ASSERT_TRUE(BuildData(R"(<data_message_textbox title="N" x="0" y="0" w="80" h="20" param="Data4" data-type="dec"/>
-                             <textbox-param title="S" x="0" y="30" w="80" h="20" param="Data8"/>)"))
+                             <textbox title="S" x="0" y="30" w="80" h="20" param="Data8"/>)"))
         << Error();
     auto& number = Get<TextBoxControlled>("N");
     number.SetText("258");

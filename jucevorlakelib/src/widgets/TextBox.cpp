@@ -1165,7 +1165,7 @@ void CodeBox::SetCode(const std::string& inText)
 
 void RegisterTextBoxWidget()
 {
-    for (const char* tag : {"textbox", "textbox-param", "data_message_textbox"})
+    for (const char* tag : {"textbox", "data_message_textbox"})
         UIBuilder::RegisterWidgetCreator(
             tag, [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle, bool& /*ioChildren*/) {
                 return TextBox::Create(ioBuilder, inNode, inTitle);

@@ -92,7 +92,6 @@ inline constexpr std::array kWidgetTags = std::to_array<FactoryTag>({
     {"combobox-custom", "ComboboxCustom", true},
     {"partialselector", "PartialSelector", true},
     {"textbox", "TextBoxControlled", true},
-    {"textbox-param", "TextBoxControlled", true},
     {"data_message_textbox", "TextBoxControlled", true},
     {"codebox", "CodeBox", true},
     {"smartsearchbar", "SmartSearchBar", true},
@@ -383,6 +382,6 @@ constexpr const FactoryTag* FindActionTag(std::string_view inTag)
 // Checked through the entry's text: comparing an entry's address with null is
 // not a constant expression under the sanitizers.
 static_assert(FindWidgetTag("lfoscreen")->mText == "lfoscreen");
-static_assert(FactoryTagTables::kWidgetTags.size() == 235 && FactoryTagTables::kActionTags.size() == 46);
+static_assert(FactoryTagTables::kWidgetTags.size() == 234 && FactoryTagTables::kActionTags.size() == 46);
 
 } // namespace Vorlake::JuceVorlakeLib::DeclarativeUI
