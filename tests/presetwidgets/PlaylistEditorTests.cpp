@@ -79,19 +79,21 @@ std::string Gui()
 {
     std::string xml;
     xml += R"(<zoomablecomponent title="Editor Zoomable" x="0" y="0" w="300" h="200" attached_comp="Editor">)"
-           R"(<playlistcomponent title="Editor" x="0" y="0" w="300" h="10" item-h="40" check-bounds="0" )"
+           R"(<playlistcomponent title="Editor" x="0" y="0" w="300" h="10" item-h="40" check-bounds="0" text-x="12" )"
            R"(text-color="FFE0E0E0" text-color-grey="FF909090" item-active-color="FF304060" bg-color="FF101010" )"
            R"(separator-color="FF404040"/></zoomablecomponent>)";
     xml += R"(<smartcomponent title="Editor Current Playlist Name" x="0" y="200" w="200" h="20"/>)";
     xml += R"(<smartcomponent title="Editor Current Playlist Info" x="0" y="220" w="200" h="20"/>)";
-    xml += R"(<zoomablecomponent title="Playlist Live Viewport" x="300" y="0" w="150" h="300" attached_comp="Stage">)"
-           R"(<liveplaylistpanel title="Stage" x="0" y="0" w="150" h="10" item-height="40" check-bounds="0" )"
-           R"(item-bg-color-active="FF2080FF" item-text-color-active="FFFFFFFF" item-text-color-inactive="FFA0A0A0" )"
-           R"(item-hover-color="FF303030" bg-color="FF202020" text-color="FFFFFFFF"/></zoomablecomponent>)";
+    xml +=
+        R"(<zoomablecomponent title="Playlist Live Viewport" x="300" y="0" w="150" h="300" attached_comp="Stage">)"
+        R"(<liveplaylistpanel title="Stage" x="0" y="0" w="150" h="10" item-height="40" item-text-x-pos="10" check-bounds="0" )"
+        R"(item-bg-color-active="FF2080FF" item-text-color-active="FFFFFFFF" item-text-color-inactive="FFA0A0A0" )"
+        R"(item-hover-color="FF303030" bg-color="FF202020" text-color="FFFFFFFF"/></zoomablecomponent>)";
     xml +=
         R"(<zoomablecomponent title="Playlist Content Viewport" x="450" y="0" w="150" h="300" )"
         R"(attached_comp="Live Playlist Component">)"
-        R"(<liveplaylistcomponent title="Live Playlist Component" x="0" y="0" w="150" h="10" item-height="30" item-text-color-active="FF000000" )"
+        R"(<liveplaylistcomponent title="Live Playlist Component" x="0" y="0" w="150" h="10" item-height="30" item-text-x-pos="8" )"
+        R"(item-text-color-active="FF000000" )"
         R"(item-text-color-inactive="FFE0E0E0" item-hover-color="FF405060" )"
         R"(check-bounds="0" item-bg-color-active="FF20C040" bg-color="FF181818" text-color="FFFFFFFF"/>)"
         R"(</zoomablecomponent>)";
@@ -230,13 +232,7 @@ TEST_F(PlaylistEditorTest, RowsStackAtTheItemHeightAndAnEmptyPlaylistKeepsTheMin
 
     // The rows' picture: the number and the name columns are drawn.
     const juce::Image picture = mPanel->createComponentSnapshot(mPanel->getLocalBounds(), true, 1.f);
-    const fs::path png = fs::path(::testing::TempDir()) / "playlist_editor_rows.png";
-    {
-        juce::FileOutputStream out(juce::File(png.string()));
-        out.setPosition(0);
-        out.truncate();
-        juce::PNGImageFormat().writeImageToStream(picture, out);
-    }
+    const fs::path png = SavePng(picture, "playlist_editor_rows.png");
     int lit = 0;
     for (int x = 0; x < 300; ++x)
         for (int y = kItemH; y < 2 * kItemH; ++y)
@@ -258,6 +254,63 @@ TEST_F(PlaylistEditorTest, RowsStackAtTheItemHeightAndAnEmptyPlaylistKeepsTheMin
     Pump();
     EXPECT_EQ(mPanel->GetItemCount(), 0);
     EXPECT_EQ(mPanel->getHeight(), PlaylistComponent::kMinimumHeight);
+}
+
+// Every row's text box starts at its list's text x and keeps the row's width
+// and height: the editor's rows at text-x, the stage's buttons at
+// item-text-x-pos times the render scale.
+TEST_F(PlaylistEditorTest, RowTextBoxesStartAtTheTextXAndKeepTheirWidth)
+{
+    MakePlaylist("Long", {{"A Rather Long Song Name Indeed", {"A1"}}});
+    Playlists().SetCurrentPlaylist("Long");
+    Pump();
+    mStage->Rebuild();
+    ASSERT_EQ(mPanel->GetItemCount(), 2);
+    ASSERT_EQ(mStage->GetSongButtons().size(), 1u);
+    ASSERT_EQ(mStage->GetPresetList()->GetButtons().size(), 1u);
+    struct Case
+    {
+        const char* mWhat;
+        Button& mButton;
+        juce::Rectangle<float> mBox;
+    };
+    const auto check = [](const std::vector<Case>& inCases) {
+        // The box is kept relative to the button: compared to a thousandth of a pixel.
+        for (const Case& c : inCases)
+        {
+            const juce::Rectangle<float> box =
+                c.mButton.GetLook(SmartComponent::kNormalLook).GetTextDrawable().GetDrawBounds();
+            EXPECT_NEAR(box.getX(), c.mBox.getX(), 1e-3) << c.mWhat;
+            EXPECT_NEAR(box.getY(), c.mBox.getY(), 1e-3) << c.mWhat;
+            EXPECT_NEAR(box.getWidth(), c.mBox.getWidth(), 1e-3) << c.mWhat;
+            EXPECT_NEAR(box.getHeight(), c.mBox.getHeight(), 1e-3) << c.mWhat;
+        }
+    };
+    check({{"editor song row", Row(0), {12.f, 0.f, 300.f, 40.f}},
+           {"editor preset row", Row(1), {12.f, 0.f, 300.f, 40.f}},
+           {"stage song", *mStage->GetSongButtons()[0], {10.f, 0.f, 150.f, 40.f}},
+           {"stage preset", *mStage->GetPresetList()->GetButtons()[0], {8.f, 0.f, 150.f, 30.f}}});
+    // A second layout leaves the boxes where they are.
+    mPanel->LayoutChildren();
+    check({{"editor song row after a layout", Row(0), {12.f, 0.f, 300.f, 40.f}}});
+
+    // The long name on the stage, for a look: drawn from the text x on.
+    Button& song = *mStage->GetSongButtons()[0];
+    const juce::Image picture = song.createComponentSnapshot(song.getLocalBounds(), true, 1.f);
+    const fs::path png = SavePng(picture, "playlist_stage_long_name.png");
+    // Nothing but the background left of the text x; the name itself reaches
+    // the button's right edge.
+    const juce::Colour background = picture.getPixelAt(1, 1);
+    EXPECT_EQ(CountOtherThan(picture, background, 0, 9), 0) << png;
+    EXPECT_GT(CountOtherThan(picture, background, 140, 150), 0) << png;
+
+    // At render scale 2 the stage's offset doubles; the box keeps the button's size.
+    ASSERT_NE(mStage->GetRenderContext(), nullptr);
+    const float scale = mStage->GetRenderContext()->GetScaleFactor();
+    mStage->GetRenderContext()->SetScaleFactor(2.f);
+    mStage->Rebuild();
+    check({{"stage song at scale 2", *mStage->GetSongButtons()[0], {20.f, 0.f, 150.f, 80.f}}});
+    mStage->GetRenderContext()->SetScaleFactor(scale);
 }
 
 TEST_F(PlaylistEditorTest, KeysStepCopyPasteDuplicateAndDeleteTheLoadedEntry)
@@ -600,21 +653,13 @@ TEST_F(PlaylistEditorTest, TheStageFollowsTheLoadedEntryAndSteps)
     // The picture: the shown song's button in the active background, the others in the panel's.
     {
         const juce::Image picture = mStage->createComponentSnapshot(mStage->getLocalBounds(), true, 1.f);
-        const fs::path png = fs::path(::testing::TempDir()) / "playlist_stage_songs.png";
-        juce::FileOutputStream out(juce::File(png.string()));
-        out.setPosition(0);
-        out.truncate();
-        juce::PNGImageFormat().writeImageToStream(picture, out);
+        const fs::path png = SavePng(picture, "playlist_stage_songs.png");
         EXPECT_EQ(picture.getPixelAt(140, 2 * 40 + 3).getARGB(), 0xFF2080FFu) << png;
         EXPECT_EQ(picture.getPixelAt(140, 3).getARGB(), 0xFF202020u) << png;
         const juce::Image presets =
             mStage->GetPresetList()->createComponentSnapshot(mStage->GetPresetList()->getLocalBounds(), true, 1.f);
         EXPECT_EQ(presets.getPixelAt(140, 3).getARGB(), 0xFF20C040u);
-        const fs::path listPng = fs::path(::testing::TempDir()) / "playlist_stage_presets.png";
-        juce::FileOutputStream listOut(juce::File(listPng.string()));
-        listOut.setPosition(0);
-        listOut.truncate();
-        juce::PNGImageFormat().writeImageToStream(presets, listOut);
+        SavePng(presets, "playlist_stage_presets.png");
     }
     const std::size_t before = songPreset.size();
     CallSlot<void()>(*mStage, "next-song");

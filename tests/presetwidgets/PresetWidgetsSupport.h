@@ -262,6 +262,29 @@ private:
     IPresetManager* mManager = nullptr;
 };
 
+// Writes the picture as a PNG in the test's temporary folder, for a look;
+// answers its path.
+inline fs::path SavePng(const juce::Image& inPicture, const std::string& inFileName)
+{
+    const fs::path png = fs::path(::testing::TempDir()) / inFileName;
+    juce::FileOutputStream out(juce::File(png.string()));
+    out.setPosition(0);
+    out.truncate();
+    juce::PNGImageFormat().writeImageToStream(inPicture, out);
+    return png;
+}
+
+// The pixels of the columns [inFromX, inToX) that are not inColour.
+inline int CountOtherThan(const juce::Image& inPicture, juce::Colour inColour, int inFromX, int inToX)
+{
+    int count = 0;
+    for (int x = inFromX; x < inToX; ++x)
+        for (int y = 0; y < inPicture.getHeight(); ++y)
+            if (inPicture.getPixelAt(x, y) != inColour)
+                ++count;
+    return count;
+}
+
 using testsupport::PumpPosted;
 using testsupport::PumpUntil;
 

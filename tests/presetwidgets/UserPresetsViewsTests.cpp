@@ -142,7 +142,8 @@ std::string Gui()
                "\" x=\"0\" y=\"0\" w=\"300\" item-h=\"20\" text-color=\"FFFFFFFF\"/>";
     xml += R"(<tagslistcomponent title="Tags" x="300" y="0" w="200" h="200" item-h="30" tag-icon-x="8" text-x="30" )"
            R"(switch-color="FF20C040" text-color="FFE0E0E0" bg-color="FF101010" item-active-color="FF304060"/>)";
-    xml += R"(<playlistsmenu title="Playlists" x="300" y="200" w="200" h="100" item-h="20" text-color="FFE0E0E0"/>)";
+    xml += R"(<playlistsmenu title="Playlists" x="300" y="200" w="200" h="100" item-h="20" text-x="16" )"
+           R"(text-color="FFE0E0E0"/>)";
     xml += R"(<newplaylistbutton title="New Playlist" x="300" y="380" w="100" h="20" text="New"/>)";
     xml += SharedPopupsXml();
     return xml;
@@ -215,6 +216,17 @@ protected:
         PresetWidgetTest::mRoot.reset();
     }
 
+    // The playlist controller with empty playlists of these names added.
+    PlaylistController& AddPlaylists(const std::vector<std::string>& inNames)
+    {
+        PlaylistController& playlists = *mController->GetPlaylistController();
+        for (std::string name : inNames)
+        {
+            std::string error;
+            EXPECT_TRUE(playlists.CreatePlaylist(name, error, false, {})) << error;
+        }
+        return playlists;
+    }
     void SetCurrent(const std::string& inName) { mManager2.GetCurrentPresetForEdit().mId = mIds.at(inName); }
     int Row(const std::string& inName) const
     {
@@ -1326,6 +1338,106 @@ TEST_F(UserPresetsViewsTest, PlaylistsMenuDeletesReordersAndCreates)
     EXPECT_TRUE(input.isVisible());
     EXPECT_EQ(input.GetTextEntry()->GetText(), "Bad.");
     EXPECT_EQ(mPopup->GetTitleText(), "Error");
+}
+
+// A row's text box starts at the menu's text x and keeps the row's width and
+// height: a long name runs on from there.
+TEST_F(UserPresetsViewsTest, PlaylistsMenuRowTextStartsAtTheTextXAndKeepsTheRowsWidth)
+{
+    PlaylistController& playlists = AddPlaylists({"A Playlist With A Long Name 01"});
+    auto& menu = Get<PlaylistsMenu>("Playlists");
+    playlists.RefreshPlaylists();
+    PumpPosted();
+    ASSERT_EQ(menu.GetItemCount(), 1);
+    Button& row = *menu.GetItem(0);
+    EXPECT_EQ(row.getBounds(), juce::Rectangle<int>(0, 0, 200, 20));
+    EXPECT_EQ(row.GetLook(SmartComponent::kNormalLook).GetTextDrawable().GetDrawBounds(),
+              juce::Rectangle<float>(16.f, 0.f, 200.f, 20.f));
+    menu.LayoutChildren();
+    EXPECT_EQ(row.GetLook(SmartComponent::kNormalLook).GetTextDrawable().GetDrawBounds(),
+              juce::Rectangle<float>(16.f, 0.f, 200.f, 20.f))
+        << "a second layout moved the box again";
+
+    const juce::Image picture = row.createComponentSnapshot(row.getLocalBounds(), true, 1.f);
+    const fs::path png = SavePng(picture, "playlists_menu_long_name.png");
+    const juce::Colour background = picture.getPixelAt(1, 1);
+    EXPECT_EQ(CountOtherThan(picture, background, 0, 15), 0) << "text left of the text x " << png;
+    EXPECT_GT(CountOtherThan(picture, background, 190, 200), 0) << "the name stops short of the row's edge " << png;
+}
+
+// With no playlist open, the current-playlist slots still answer: delete asks
+// about the empty name and deletes nothing, export asks for a file and then
+// says that it failed.
+TEST_F(UserPresetsViewsTest, PlaylistSlotsWithNoPlaylistOpenAskAndDeleteOrWriteNothing)
+{
+    PlaylistController& playlists = AddPlaylists({"Kept"});
+    playlists.RefreshPlaylists();
+    PumpPosted();
+    ASSERT_EQ(playlists.GetCurrentPlaylist(), "");
+    auto& menu = Get<PlaylistsMenu>("Playlists");
+
+    CallSlot<void()>(menu, "DeleteCurrentPlaylist");
+    EXPECT_TRUE(mPopup->isVisible());
+    EXPECT_EQ(mPopup->GetTitleText(), "Delete");
+    EXPECT_EQ(mPopup->GetMessageText(), "Are you sure you want to delete  ?");
+    mPopup->ClickButton(0);
+    EXPECT_TRUE(playlists.PlaylistExists("Kept"));
+    EXPECT_EQ(playlists.GetPlaylists().size(), 1u);
+
+    std::vector<std::string> asked;
+    const fs::path archive = mFolder / "nothing.aplst";
+    PlaylistsMenu::SetExportChooser(
+        [&](const std::string& inTitle, const std::string&, const std::string&) -> std::optional<std::string> {
+            asked.push_back(inTitle);
+            return archive.string();
+        });
+    CallSlot<void()>(menu, "ExportCurrentPlaylist");
+    PlaylistsMenu::SetExportChooser(nullptr);
+    EXPECT_EQ(asked, std::vector<std::string>{"Export Playlist "});
+    EXPECT_FALSE(fs::exists(archive));
+    EXPECT_TRUE(mPopup->isVisible());
+    EXPECT_EQ(mPopup->GetTitleText(), "Error");
+    EXPECT_EQ(mPopup->GetMessageText(), "An error occurred while exporting the bank.");
+}
+
+// A typed name that is taken gets a number from the controller; the first
+// song goes into that new playlist and the one of the typed name is left as it was.
+TEST_F(UserPresetsViewsTest, NewPlaylistOfATakenNameGetsItsFirstSongInTheNumberedOne)
+{
+    PlaylistController& playlists = AddPlaylists({"Gig"});
+    std::string error;
+    ASSERT_TRUE(playlists.AddSong("Gig", "Opener", error, false)) << error;
+    std::vector<PlaylistSong> before;
+    ASSERT_TRUE(playlists.GetSongs("Gig", before));
+
+    auto& button = Get<NewPlaylistButton>("New Playlist");
+    auto& input = Get<TextInputPopup>("TextInputPopup");
+    button.OpenNewPlaylistPopup({});
+    input.GetTextEntry()->SetText("Gig");
+    input.OnButtonClicked(input.GetButtonSlot(0).mButton);
+    ASSERT_TRUE(playlists.PlaylistExists("Gig (1)"));
+    std::vector<PlaylistSong> numbered;
+    ASSERT_TRUE(playlists.GetSongs("Gig (1)", numbered));
+    ASSERT_EQ(numbered.size(), 1u);
+    EXPECT_EQ(numbered.front().name, "Song 1");
+    std::vector<PlaylistSong> after;
+    ASSERT_TRUE(playlists.GetSongs("Gig", after));
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = 0; i < after.size(); ++i)
+        EXPECT_EQ(after[i].name, before[i].name) << i;
+
+    // The current preset with no file in the database: the playlist made for
+    // it holds its first song and no entry.
+    PresetData& current = mManager2.GetCurrentPresetForEdit();
+    current.mId.mName = "Not In The Database";
+    current.mId.mPack = "Nowhere";
+    CallSlot<void()>(button, "NewPlaylistFromToolbar");
+    input.GetTextEntry()->SetText("Unfiled");
+    input.OnButtonClicked(input.GetButtonSlot(0).mButton);
+    std::vector<PlaylistSong> unfiled;
+    ASSERT_TRUE(playlists.GetSongs("Unfiled", unfiled));
+    ASSERT_EQ(unfiled.size(), 1u);
+    EXPECT_EQ(playlists.GetSongEntries("Unfiled", unfiled.front().key).size(), 0u);
 }
 
 } // namespace

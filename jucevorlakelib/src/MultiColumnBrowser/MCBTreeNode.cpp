@@ -307,9 +307,10 @@ void MCBTreeNode::ApplyRegroupRules(const std::vector<TreeRule>& inRules)
             for (const std::string& name : names)
             {
                 MCBTreeNode* moved = MoveChild(this, node, destination, name);
-                // The prefix and the separator after it go; a name with nothing
-                // after them keeps its name rather than becoming nameless.
-                if (moved != nullptr && name.size() > prefix.size() + 1)
+                // The prefix and the separator after it go (a name of the prefix
+                // and its separator alone becomes empty). A name equal to the
+                // prefix has no separator to drop and keeps its name.
+                if (moved != nullptr && name.size() > prefix.size())
                     moved->mParent->RenameChild(moved, name.substr(prefix.size() + 1));
             }
         }

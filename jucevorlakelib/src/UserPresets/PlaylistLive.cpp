@@ -39,9 +39,7 @@ void StyleButton(Button& ioButton, const SmartComponent& inList, const PlaylistL
     ioButton.SetInactiveBackgroundColour(
         inList.GetLookColour(SmartComponent::kBackgroundColour, SmartComponent::kNormalLook).getARGB());
     TextDrawable& text = ioButton.GetLook(SmartComponent::kNormalLook).GetTextDrawable();
-    const juce::Rectangle<float> area = text.GetReferenceBounds();
-    if (!area.isEmpty())
-        text.SetReferenceBounds(area.withHeight(static_cast<float>(inHeight)));
+    text.SetReferenceBounds(text.GetReferenceBounds().withHeight(static_cast<float>(inHeight)));
     const juce::Font font = inList.GetTextFont();
     ioButton.GetLook(SmartComponent::kNormalLook)
         .SetFont(font.withHeight(kFontFactor * static_cast<float>(inHeight)), true);
@@ -259,11 +257,6 @@ void PlaylistLivePanel::InitAfterAllGUILoaded(SShared& ioShared)
     if (mController != nullptr)
     {
         mController->AddView(this);
-        // A view built after an entry was loaded opens on that entry's song:
-        // opened mid-set on the first song, it would show another song's
-        // buttons while this one plays, none of them lit for what sounds.
-        if (const int song = mController->GetSongOfElement(mController->GetCurrentIndex()).index; song >= 0)
-            mShownSong = song;
     }
     // The layouts of the build ran before the preset list was known.
     Rebuild();
@@ -335,16 +328,6 @@ void PlaylistLivePanel::Rebuild()
     }
     OnCurrentEntryChanged(mController->GetCurrentIndex());
     FitToButtons(*this, y);
-    // The menu button names the playlist it chose, as a list names its value:
-    // reading "Choose playlist" whatever plays, the page would never show
-    // which playlist a player chose, and a wrong one would go unseen until
-    // its sounds played.
-    if (mMenuButton != nullptr)
-    {
-        const std::string current = mController->GetCurrentPlaylist();
-        mMenuButton->SetText((current.empty() ? std::string("Choose playlist") : current) + " \xE2\x96\xBE");
-        mMenuButton->repaint();
-    }
 }
 
 std::pair<int, int> PlaylistLivePanel::GetSongAndEntryOf(int inElement) const

@@ -12,7 +12,6 @@
 #include "widgets/zoomable/VorlakeViewport.h"
 #include "widgets/zoomable/ZoomableComponent.h"
 
-#include <algorithm>
 #include <stdexcept>
 
 namespace Vorlake::JuceVorlakeLib
@@ -68,8 +67,7 @@ void StepToPreviousEntry(IPlaylistController& ioController)
 
 void PlaceRowTextAt(TextDrawable& ioText, float inX)
 {
-    const juce::Rectangle<float> area = ioText.GetDrawBounds();
-    ioText.SetBounds(area.withX(inX).withWidth(std::max(0.0f, area.getRight() - inX)));
+    ioText.SetBounds(ioText.GetDrawBounds().withX(inX));
 }
 
 TextInputPopup* PrepareNameDialog(PopupsHelper& ioHelper, const std::string& inTitle, const std::string& inText,

@@ -28,10 +28,8 @@ DeclarativeUI::SmartComponent* FindSharedComponent(DeclarativeUI::SShared& inSha
 void CentreInViewport(ZoomableComponent& ioZoomable, const DeclarativeUI::SmartComponent& inComponent);
 // The entry before the current one; over a song header, the last entry of the song before.
 void StepToPreviousEntry(IPlaylistController& ioController);
-// Moves a row's text box to the x of the list's own text box; its y, height
-// and right edge stay. Moved whole, keeping its width, the box would reach
-// past the row by the offset, and a long name would be cut at the row's edge
-// instead of shortened to fit.
+// Moves a row's text box to the x of the list's own text box, whole: its y,
+// width and height stay.
 void PlaceRowTextAt(TextDrawable& ioText, float inX);
 // The helper's text input set up for a name (32 characters at most); null without one.
 TextInputPopup* PrepareNameDialog(PopupsHelper& ioHelper, const std::string& inTitle, const std::string& inText,

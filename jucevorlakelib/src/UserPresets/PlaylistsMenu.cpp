@@ -322,9 +322,7 @@ void PlaylistsMenu::OpenDuplicatePopup(const std::string& inName)
 void PlaylistsMenu::ConfirmDelete(const std::string& inName)
 {
     MessagePopup* popup = GetMessagePopup();
-    // "DeleteCurrentPlaylist" with no playlist open has nothing to delete: no
-    // question is asked about an empty name.
-    if (popup == nullptr || inName.empty())
+    if (popup == nullptr)
         return;
     popup->SetType(kDeleteType);
     popup->SetMessageText("Are you sure you want to delete " + inName + " ?");
@@ -357,9 +355,7 @@ void PlaylistsMenu::DeletePlaylist(const std::string& inName)
 
 void PlaylistsMenu::ExportPlaylist(const std::string& inName)
 {
-    // "ExportCurrentPlaylist" with no playlist open: no save dialog for a
-    // playlist that does not exist, and no error popup after it.
-    if (mController == nullptr || inName.empty())
+    if (mController == nullptr)
         return;
     const std::string word = mController->GetPlaylistWord(false);
     MessagePopup* popup = GetMessagePopup();
@@ -663,10 +659,7 @@ void NewPlaylistButton::NewPlaylistFromSelection()
     {
         const PresetData& current = mPresetManager->GetCurrentPreset();
         const std::string path = model->GetPresetFilePath(current.mId, true);
-        // A preset the database has no file for cannot be copied into the
-        // playlist: the new playlist then starts empty, with its first song.
-        if (!path.empty())
-            presets.push_back({current, juce::String::fromUTF8(path.c_str()).toWideCharPointer()});
+        presets.push_back({current, juce::String::fromUTF8(path.c_str()).toWideCharPointer()});
     }
     OpenNewPlaylistPopup(presets);
 }
@@ -723,6 +716,9 @@ bool NewPlaylistButton::CreatePlaylistFromPopup(const std::string& inText,
         ShowTextInPopup("Error", error);
         return false;
     }
+    // The first song goes into the playlist just made, under the name the
+    // controller gave it: when the typed name was taken, it numbered the new
+    // one, and the typed name is another playlist's, which would be changed.
     if (inPresets.empty())
     {
         std::string songError;

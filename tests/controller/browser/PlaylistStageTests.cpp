@@ -195,10 +195,10 @@ TEST_F(PlaylistStageTest, TheStagePageShowsTheSongAndPresetClickedInThePlaylistV
         const Rect name = Layout().Get("Stage Preset Name").mRect.Scaled(scale);
         EXPECT_GT(picture.Count(name.mX, name.mY, name.mW, name.mH, kValueText, 40), int(60 * scale * scale))
             << "no preset name in what plays now";
-        // The menu button names the chosen playlist ("Live"), no longer
-        // "Choose playlist".
-        EXPECT_LT(TextSpan(picture, "Stage Choose Playlist Menu Button", scale), int(50 * scale))
-            << "the button does not name the playlist";
+        // The menu button keeps the GUI file's "Choose playlist" once a
+        // playlist is chosen.
+        EXPECT_GT(TextSpan(picture, "Stage Choose Playlist Menu Button", scale), int(80 * scale))
+            << "the button's own text is replaced";
     }
     const Picture unchosen = Shoot("playlist-stage-unchosen.png", Click("StageTab", 1.0) + "; sync; move 2,2; sync");
     EXPECT_GT(TextSpan(unchosen, "Stage Choose Playlist Menu Button", 1.0), 80) << "\"Choose playlist\" is not shown";

@@ -287,6 +287,9 @@ TEST(MCBTreeNode, RegroupRules)
         {"missing rule node skipped", "a", {{"Nowhere", {{"X", "a"}}}}, "a"},
         // A prefix equal to the whole name leaves nothing to name it by: it keeps its name.
         {"prefix is the whole name", "Piano;Piano_Grand", {{"", {{"Keys", "Piano"}}}}, "Keys/Piano;Keys/Grand"},
+        // The prefix and its separator alone: nothing is left after them, the
+        // moved leaf is named "" (dumped as its folder's path, "Keys/").
+        {"prefix and separator alone", "Piano_;Piano_Grand", {{"", {{"Keys", "Piano"}}}}, "Keys/;Keys/Grand"},
         // Removals after a move in the same rule: the moved entry's empty slot
         // must not shift the indices the removals look for.
         {"legacy after a move",

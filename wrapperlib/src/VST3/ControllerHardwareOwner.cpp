@@ -327,7 +327,7 @@ HardwareTooltipParam ControllerHardwareOwner::DescribeTooltipParam(std::uint32_t
     // The hardware shows the value with the decimals of the parameter's
     // precision, as the editor does, not the host's text.
     out.mValueText = FormatParamValue(descriptor.mMapping.ToValue(value), descriptor.mMapping.mPrecision);
-    if (!descriptor.mUnit.empty() && !out.mValueText.empty())
+    if (!descriptor.mUnit.empty())
         out.mValueText += " " + UnitSuffix(descriptor.mUnit);
     return out;
 }
