@@ -234,10 +234,15 @@ std::unordered_map<std::string, std::string> PlaylistFile::CheckPresets()
 bool PlaylistFile::SyncDatabase()
 {
     const auto keys = CheckPresets();
+    // The key is written into the statements' text below: anything but a
+    // number (a key the file or a damaged row gave) would change what they do.
     if (!IsIntegerText(mPlaylistKey))
         return false;
     Database& database = mModel->GetDatabase();
     ScopedTransaction transaction(database);
+    // The rows are written anew after the old ones go: a delete that failed
+    // would leave every entry twice in the playlist, so the sync ends there
+    // (rolled back) and says so.
     if (!mModel->DeletePlaylistPresets(mPlaylistKey))
         return false;
 
@@ -264,6 +269,9 @@ bool PlaylistFile::SyncDatabase()
         if (song.presets.empty())
             continue;
         std::string songKey = mModel->GetSongKeyInPlaylist(mPlaylistKey, song.name);
+        // A song of the file the database has no row for (made by another
+        // instance, or its row lost) gets one: its entries have no song to
+        // be linked to otherwise, and would be dropped from the playlist.
         if (!IsIntegerText(songKey))
         {
             mModel->AddPlaylistSong(mPlaylistKey, song.name, song.idx);
