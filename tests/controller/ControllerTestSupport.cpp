@@ -49,6 +49,16 @@ const std::string& IsolatedHome()
     return folder;
 }
 
+std::string ScratchGuiFile(const std::string& inResources)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(IsolatedHome()) / "scratch-gui";
+    fs::create_directories(folder);
+    for (const char* name : {"KYV V_gui.xml", "KYV V_product.json"})
+        fs::copy_file(fs::path(inResources) / name, folder / name, fs::copy_options::overwrite_existing);
+    return (folder / "KYV V_gui.xml").string();
+}
+
 int ThreadCount()
 {
     int count = 0;

@@ -15,6 +15,13 @@ namespace controllertest
 // fresh folder (once per test, at its first call) and returns it.
 const std::string& IsolatedHome();
 
+// The GUI file of a bundle's resources folder (with the product file beside
+// it) copied into the test's own folder (made again at each call); returns
+// the copy's path. A
+// controller told to take its GUI file from there writes what a rebuild
+// records beside the copy, never into the built bundle.
+std::string ScratchGuiFile(const std::string& inResources);
+
 // Number of threads of this process.
 int ThreadCount();
 

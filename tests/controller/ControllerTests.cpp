@@ -1,6 +1,7 @@
 // The controller in process, over the bundle's resource folder: reserved
 // parameters, look-ups by id, repeated initialisation and a description that
 // cannot be read.
+#include "ALookAndFeel.h"
 #include "ControllerTestSupport.h"
 
 #include "HostTestSupport.h"
@@ -9,9 +10,12 @@
 #include "VST3/BaseController.h"
 #include "VST3/BaseControllerMessageListener.h"
 #include "VST3/DefaultPreset.h"
+#include "VorlakeImageManager.h"
 #include "basictools/Log.h"
 #include "basictools/Resources.h"
 #include "controller/gui/KYVController.h"
+#include "graphics/AColour.h"
+#include "graphics/AFont.h"
 #include "platform/host/RunLoop.h"
 #include "platform/vst3/hostclasses.h"
 
@@ -443,6 +447,44 @@ TEST_F(ControllerTest, ToolkitRegistryLogsTheControllersStillRunning)
     EXPECT_EQ(log.Contains("JUCE SHUTDOWN GUI 0 instance"), before == 0) << log.Dump();
     EXPECT_EQ(BaseController::GetJuceGuiControllerCount(), before);
     CLog::GetInstance()->SetCategoryLevel("gui", level);
+}
+
+// The last controller's terminate lets go of the look and feel, which takes
+// the named colours and fonts with it, and of the image manager.
+TEST_F(ControllerTest, TheLastGuiShutdownReleasesTheLookAndTheImages)
+{
+    using namespace Vorlake::JuceVorlakeLib;
+    if (BaseController::GetJuceGuiControllerCount() != 0)
+        GTEST_SKIP() << "another test keeps a controller in this process";
+    auto controller = Make();
+    ASSERT_EQ(controller->initialize(Host()->unknownCast()), kResultOk);
+    EXPECT_TRUE(ALookAndFeel::HasInstance());
+    VorlakeImageManager::GetInstance();
+    AColour::GetInstance();
+    AFont::GetInstance();
+
+    EXPECT_EQ(controller->terminate(), kResultOk);
+    EXPECT_FALSE(ALookAndFeel::HasInstance());
+    EXPECT_FALSE(VorlakeImageManager::HasInstance());
+    EXPECT_FALSE(AColour::HasInstance());
+    EXPECT_FALSE(AFont::HasInstance());
+}
+
+// A controller initialised twice without a terminate is listed twice, and its
+// one terminate takes every listing: none is left for the lost-display path to
+// reach once the controller is gone.
+TEST_F(ControllerTest, ATwiceInitialisedControllerLeavesTheRegistryAtItsTerminate)
+{
+    const std::size_t before = BaseController::GetJuceGuiControllerCount();
+    auto controller = Make();
+    ASSERT_EQ(controller->initialize(Host()->unknownCast()), kResultOk);
+    BaseController::InitJuceGui(controller.get());
+    EXPECT_EQ(BaseController::GetJuceGuiControllerCount(), before + 2);
+    EXPECT_EQ(controller->terminate(), kResultOk);
+    EXPECT_EQ(BaseController::GetJuceGuiControllerCount(), before);
+    controller = nullptr;
+    BaseController::CloseEditorsOnLostDisplay();
+    EXPECT_EQ(BaseController::GetJuceGuiControllerCount(), before);
 }
 
 // The message listener runs a message's work for its controller, ignores kinds

@@ -108,10 +108,15 @@ public:
     {
         Vorlake::Resources::GetInstance()->AddNewResourcesPath(KYV_BUNDLE_RESOURCES);
         InitResourceFiles("KYV V");
+        // A rebuild's record of used components lands beside the copy.
+        mGUIXML = controllertest::ScratchGuiFile(KYV_BUNDLE_RESOURCES);
     }
     using BaseController::mHostCode;
     using BaseController::SetParamValue;
     void UseGuiFile(const std::string& inPath) { mGUIXML = inPath; }
+    // The built bundle's own GUI file, for a test that reads what lies beside
+    // it (it must not rebuild the editor).
+    void UseBundleGui() { mGUIXML = std::string(KYV_BUNDLE_RESOURCES) + "/KYV V_gui.xml"; }
 };
 
 class Lines : public CLog::Output
@@ -444,6 +449,35 @@ TEST_F(EditorTest, AReopenedEditorDoesNotSignalGuiLoadedAgain)
     EXPECT_EQ(signalled, 0);
 }
 
+// A rebuild records the tags of the components it built beside the GUI file;
+// a first build records nothing, and a record that cannot be written leaves
+// the rebuild whole.
+TEST_F(EditorTest, OnlyARebuildRecordsTheUsedComponentsBesideTheGuiFile)
+{
+    namespace fs = std::filesystem;
+    const fs::path record =
+        fs::path(controllertest::ScratchGuiFile(KYV_BUNDLE_RESOURCES)).parent_path() / "usedcomponents_KYV V_gui.csv";
+    IPtr<IPlugView> view = Open();
+    ASSERT_TRUE(view);
+    EXPECT_FALSE(fs::exists(record)) << "a first build records nothing";
+
+    ASSERT_TRUE(mController->RebuildGui());
+    ASSERT_TRUE(fs::is_regular_file(record));
+    std::ifstream in(record);
+    const std::string tags((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(("," + tags).find(",smartcomponent,"), std::string::npos) << tags;
+
+    // A folder in the record's place: the write fails, is logged, and the
+    // rebuilt editor is whole.
+    fs::remove(record);
+    fs::create_directories(record);
+    Lines lines;
+    EXPECT_TRUE(mController->RebuildGui());
+    EXPECT_TRUE(mController->IsGuiLoaded());
+    EXPECT_EQ(lines.Count("Cannot write " + record.string()), 1);
+    EXPECT_NE(mController->GetUIBuilder()->FindComponent("CPU Meter"), nullptr);
+}
+
 // The controller rebuilds the editor only through its live view; the slots
 // are no longer busy afterwards.
 TEST_F(EditorTest, RebuildGuiBuildsTheOpenEditorAgainAndNothingWithoutOne)
@@ -725,6 +759,14 @@ TEST_F(EditorTest, AnUnsupportedRateShowsTheWarningAndAsksForARestart)
     for (int i = 0; i < 20; ++i)
         juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
     EXPECT_TRUE(popup->isVisible());
+    // The warning's message at a supported rate shows nothing and closes
+    // nothing: only a supported set-up closes the warning.
+    popup->SetTitleText("Unsupported Sample Rate");
+    mController->NotifyController(kMessageSampleRateWarning, 3, 0.0f);
+    EXPECT_TRUE(popup->isVisible());
+    ASSERT_EQ(mController->setupProcessing(setup), kResultOk);
+    testsupport::PumpUntil([popup] { return !popup->isVisible(); });
+    EXPECT_FALSE(popup->isVisible());
 }
 
 // -- Standalone host notifier -------------------------------------------------------------------
@@ -1308,6 +1350,7 @@ TEST_F(EditorTest, AuthoringKeysActOnlyInDebugMode)
 
 TEST_F(EditorTest, DebugToolKeysOpenTheWindowsAndDetachTheTool)
 {
+    mController->UseBundleGui();
     IPtr<IPlugView> opened = Open();
     auto* view = dynamic_cast<JucedBaseView*>(mController->GetPlugView());
     ASSERT_NE(view, nullptr);
@@ -2383,6 +2426,7 @@ int MenuItemId(const juce::PopupMenu& inMenu, const std::string& inPath)
 // launcher (a recorder here; the system's browser otherwise).
 TEST_F(EditorTest, HelpOpensTheManualShippedInTheBundle)
 {
+    mController->UseBundleGui();
     namespace fs = std::filesystem;
     const fs::path manual = fs::path(KYV_BUNDLE_RESOURCES) / "manual" / "index.html";
     ASSERT_TRUE(fs::is_regular_file(manual)) << manual;

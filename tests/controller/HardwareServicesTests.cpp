@@ -135,6 +135,8 @@ public:
     {
         Vorlake::Resources::GetInstance()->AddNewResourcesPath(KYV_BUNDLE_RESOURCES);
         InitResourceFiles("KYV V");
+        // A rebuild's record of used components lands beside the copy.
+        mGUIXML = controllertest::ScratchGuiFile(KYV_BUNDLE_RESOURCES);
         // The description and controller definitions of the fixture.
         mParamXML = FixtureResources() + "/KYV V.xml";
         mMidiControllersPath = FixtureResources() + "/controllers/controllers.prefmidi.xml";

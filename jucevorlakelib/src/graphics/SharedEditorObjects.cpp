@@ -8,16 +8,22 @@
 namespace Vorlake::JuceVorlakeLib
 {
 
-void ReleaseSharedEditorObjects()
+void ReleaseEditorLookAndImages()
 {
-    // The look and feel first: it uses the colours and fonts. The toolkit's
-    // default look goes back to its own before it.
+    // The toolkit's default look goes back to its own before the look and
+    // feel goes.
     if (ALookAndFeel::HasInstance() && &juce::LookAndFeel::getDefaultLookAndFeel() == ALookAndFeel::GetInstance())
         juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
     ALookAndFeel::DestroyInstance();
+    VorlakeImageManager::DestroyInstance();
+}
+
+void ReleaseSharedEditorObjects()
+{
+    // The look and feel first: it uses the colours and fonts.
+    ReleaseEditorLookAndImages();
     AColour::DestroyInstance();
     AFont::DestroyInstance();
-    VorlakeImageManager::DestroyInstance();
 }
 
 } // namespace Vorlake::JuceVorlakeLib

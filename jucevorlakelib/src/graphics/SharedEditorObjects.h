@@ -5,9 +5,15 @@
 namespace Vorlake::JuceVorlakeLib
 {
 
-// Frees them (the next editor makes them again). Only while no editor or
-// widget uses them: when the last plug-in instance goes, so that a module
-// unloaded afterwards keeps none of them.
+// Frees the look and feel (its destructor takes the named colours and fonts
+// with it) and the image manager with its images; the next editor makes them
+// again. Only while no editor or widget uses them: when the last controller
+// shuts its GUI down.
+void ReleaseEditorLookAndImages();
+
+// Frees all of them. Only while no editor or widget uses them: when the last
+// plug-in instance goes, so that a module unloaded afterwards keeps none of
+// them.
 void ReleaseSharedEditorObjects();
 
 } // namespace Vorlake::JuceVorlakeLib

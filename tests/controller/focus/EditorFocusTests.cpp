@@ -26,6 +26,8 @@ public:
     {
         Vorlake::Resources::GetInstance()->AddNewResourcesPath(KYV_BUNDLE_RESOURCES);
         InitResourceFiles("KYV V");
+        // A rebuild's record of used components lands beside the copy.
+        mGUIXML = controllertest::ScratchGuiFile(KYV_BUNDLE_RESOURCES);
     }
 };
 

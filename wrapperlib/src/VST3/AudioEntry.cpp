@@ -583,10 +583,10 @@ Steinberg::tresult PLUGIN_API BaseController::setupProcessing(Vst::ProcessSetup&
     const float maximum = static_cast<float>(mMaxSampleRate);
     if (rate >= minimum && rate <= maximum)
     {
-        // Every supported set-up closes an "Unsupported Sample Rate" popup on
-        // the message thread, however that popup was opened.
+        // Every supported set-up closes an "Unsupported Sample Rate" popup,
+        // however that popup was opened.
         mAudio.mSampleRateSupported.store(true);
-        NotifyController(kMessageSampleRateWarning, 3, 0.0f);
+        NotifyController(kMessageCloseSampleRateWarning, 3, 0.0f);
     }
     else if (mAudio.mSampleRateSupported.exchange(false))
     {

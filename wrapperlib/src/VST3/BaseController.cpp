@@ -359,11 +359,7 @@ void BaseController::InitJuceGui(BaseController* inController)
                 juce::AccessibilityHandler::AnnouncementPriority::medium);
         });
     }
-    // A controller initialised again without a terminate is listed once:
-    // listed twice, its one terminate would leave it in the registry and the
-    // shared editor objects would never be released.
-    if (std::find(registry.begin(), registry.end(), inController) == registry.end())
-        registry.push_back(inController);
+    registry.push_back(inController);
 }
 
 void BaseController::CloseEditorsOnLostDisplay()
@@ -382,13 +378,17 @@ void BaseController::ShutdownJuceGui(BaseController* inController)
 {
     std::lock_guard<std::mutex> lock(JuceRegistryMutex());
     auto& registry = JuceRegistry();
+    // Every listing of the controller goes, also that of an initialise run
+    // twice without a terminate: a listing left behind would have the
+    // lost-display path call into the controller after it was destroyed (a
+    // crash), and the GUI would never be shut down.
     registry.erase(std::remove(registry.begin(), registry.end(), inController), registry.end());
     if (!registry.empty())
         CLog::Write("gui", kLogError, "JUCE shutdowned asked, still ", registry.size(), " running.");
     else
     {
         CLog::Write("gui", kLogNotice, "JUCE SHUTDOWN GUI ", registry.size(), " instance");
-        JuceVorlakeLib::ReleaseSharedEditorObjects();
+        JuceVorlakeLib::ReleaseEditorLookAndImages();
         SetAccessibilityAnnouncer({});
     }
 }

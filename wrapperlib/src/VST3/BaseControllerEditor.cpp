@@ -193,12 +193,12 @@ bool BaseController::LoadGui(bool inReload)
     // file. Every page, the hidden ones too, is built with the file: an error
     // that only building a hidden page finds must fail the open, not let it
     // report success and break when the user first opens that page.
-    // A reload records no used component tags (flag 4): that record is written
-    // beside the GUI file, into the installed plug-in's resources, so every
-    // rebuild a user asks for from the browser would write into the product's
-    // installation, shared by every user of the machine, a file no one asked
-    // for; a read-only installation would log a write error at each rebuild.
-    mUIBuilder->SetBuildFlags(JuceVorlakeLib::DeclarativeUI::BuildFlag::StrictParameters);
+    // A reload also records the tags of the components it built, in a file
+    // beside the GUI file, for the GUI file's author; a record that cannot be
+    // written is logged and the rebuild goes on.
+    namespace BuildFlag = JuceVorlakeLib::DeclarativeUI::BuildFlag;
+    mUIBuilder->SetBuildFlags(inReload ? BuildFlag::StrictParameters | BuildFlag::RecordUsedComponents
+                                       : BuildFlag::StrictParameters);
     mUIBuilder->SetNksHost(mNksNotifier.IsNKSHost());
     // The browser toolbar offers the stand-alone host's own menu entries.
     mUIBuilder->GetShared().mStandalone = IsStandaloneWrapper();

@@ -26,6 +26,11 @@ enum ControllerMessageKind : int
     kMessageNotifyAllParams = 3,
     kMessageSampleRateWarning = 4,
     kMessageLoadMonoStereoDefault = 5,
+    // Closes the "Unsupported Sample Rate" popup once a supported rate is
+    // set: the popup is a toolkit component, and a host that sets the rate
+    // from another thread would otherwise touch it off the message thread
+    // (a crash).
+    kMessageCloseSampleRateWarning = 6,
 };
 
 class BaseControllerMessageListener : public juce::MessageListener, public juce::MultiTimer

@@ -892,12 +892,13 @@ void BaseController::HandleControllerMessage(int inKind, int inFirst, int inSeco
             loadMonoStereoDefault(inValue);
             break;
         case kMessageSampleRateWarning:
-            // The rate may have changed again since the message was posted:
-            // the popup follows the rate the host set last.
+            ShowSampleRateWarning();
+            break;
+        case kMessageCloseSampleRateWarning:
+            // An unsupported rate set since the message was posted keeps its
+            // warning.
             if (mAudio.mSampleRateSupported.load())
                 CloseSampleRateWarning();
-            else
-                ShowSampleRateWarning();
             break;
         default:
             break;

@@ -170,7 +170,7 @@ void PlugInsMixer::StartThreads(bool inActive)
         if (!mThread.joinable() && mSlots.GetSlotCount() > 1)
         {
             mStop.store(false);
-            slotB.mIdle.store(0);
+            SignalSlotThread();
             mThread = std::thread([this] { SlotThreadMain(); });
             while (slotB.mIdle.load(std::memory_order_acquire) != 1)
                 std::this_thread::yield();
@@ -179,7 +179,7 @@ void PlugInsMixer::StartThreads(bool inActive)
     else if (mThread.joinable())
     {
         {
-            std::lock_guard<std::mutex> lock(slotB.mMutex);
+            std::lock_guard<std::mutex> lock(*slotB.mMutex);
             mStop.store(true);
         }
         slotB.mWake.notify_one();
@@ -1051,14 +1051,34 @@ bool PlugInsMixer::ProcessSlots(Steinberg::Vst::ProcessData& ioHost, PresetTrans
     return true;
 }
 
+namespace
+{
+template <typename Worker>
+void TakeSpin(Worker& ioWorker)
+{
+    while (ioWorker.mSpin.exchange(true, std::memory_order_acquire))
+        KYV_MIXER_PAUSE();
+}
+template <typename Worker>
+void ReleaseSpin(Worker& ioWorker)
+{
+    ioWorker.mSpin.store(false, std::memory_order_release);
+}
+} // namespace
+
 void PlugInsMixer::SignalSlotThread()
 {
     SlotWorker& worker = mWorkers[kSlotBWorker];
+    TakeSpin(worker);
+    worker.mIdle.store(0, std::memory_order_release);
     {
-        std::lock_guard<std::mutex> lock(worker.mMutex);
-        worker.mIdle.store(0, std::memory_order_release);
+        // Taken while the thread is between its check and its wait, the
+        // mutex makes this signal wait until the thread sleeps: it is never
+        // lost.
+        std::lock_guard<std::mutex> lock(*worker.mMutex);
+        worker.mWake.notify_one();
     }
-    worker.mWake.notify_one();
+    ReleaseSpin(worker);
 }
 
 bool PlugInsMixer::WaitForSlotThread(int inSamples)
@@ -1099,13 +1119,20 @@ void PlugInsMixer::SlotThreadMain()
     SlotWorker& worker = mWorkers[kSlotBWorker];
     for (;;)
     {
+        TakeSpin(worker);
+        worker.mIdle.store(1, std::memory_order_release);
+        while (worker.mIdle.load(std::memory_order_acquire) == 1 && !mStop.load(std::memory_order_acquire))
         {
-            std::unique_lock<std::mutex> lock(worker.mMutex);
-            worker.mIdle.store(1, std::memory_order_release);
+            const std::shared_ptr<std::mutex> mutex = worker.mMutex;
+            std::unique_lock<std::mutex> lock(*mutex);
+            ReleaseSpin(worker);
             worker.mWake.wait(lock, [&] {
                 return mStop.load(std::memory_order_acquire) || worker.mIdle.load(std::memory_order_acquire) == 0;
             });
+            lock.unlock();
+            TakeSpin(worker);
         }
+        ReleaseSpin(worker);
         if (mStop.load(std::memory_order_acquire))
             break;
         if (worker.mActive && worker.mHandler != nullptr)
@@ -1118,7 +1145,9 @@ void PlugInsMixer::SlotThreadMain()
                              : 0.0f;
         }
     }
+    TakeSpin(worker);
     worker.mIdle.store(1, std::memory_order_release);
+    ReleaseSpin(worker);
 }
 
 } // namespace Vorlake::WrapperLib

@@ -242,9 +242,13 @@ private:
         std::array<const float*, 2> mAuxInputs{};
         // Engine cost of the last block, nanoseconds per engine sample.
         std::int64_t mCostNs = 0;
-        // "Slot B" handshake: 1 parked, 0 work requested.
+        // "Slot B" handshake: 1 parked, 0 work requested. Written only while
+        // the spin flag is held (taken by exchange, released by a release
+        // store); the thread sleeps on mWake with mMutex, which it holds a
+        // reference to while it waits.
         std::atomic<std::int32_t> mIdle{1};
-        std::mutex mMutex;
+        std::atomic<bool> mSpin{false};
+        std::shared_ptr<std::mutex> mMutex = std::make_shared<std::mutex>();
         std::condition_variable mWake;
     };
     struct StereoBuffer

@@ -844,7 +844,9 @@ std::string UIBuilder::RelativeToResources(const std::string& inPath) const
 
 void UIBuilder::DumpUsedComponents()
 {
-    if (!mShared.mRecordUsedComponents)
+    // Without a GUI file the record would land in whatever folder the host
+    // runs from.
+    if (!mShared.mRecordUsedComponents || mGuiXmlPath.empty())
         return;
     const std::filesystem::path guiPath = std::filesystem::path(mGuiXmlPath);
     const std::filesystem::path file = guiPath.parent_path() / ("usedcomponents_" + guiPath.stem().string() + ".csv");
