@@ -170,7 +170,9 @@ KyvOriginalLevelScaling::KyvOriginalLevelScaling(const std::string& inName, IVie
     // Three parameters, or five with the two depths after them. The
     // editor's shipped views pass five: refusing them would throw out of
     // the editor's build and leave the user without an editor at all. With
-    // the depths each side is drawn as deep as it plays.
+    // the depths each side is drawn as deep as it plays: the full-depth
+    // shapes of three parameters did not show the sound being made (a side
+    // at depth 0 plays flat, yet its view showed a full curve).
     if (mParamIds.size() != 3 && mParamIds.size() != 5)
         KYV_THROW("[KYV Orig Lvl Scl] Incorrect nb of parameters");
 }
