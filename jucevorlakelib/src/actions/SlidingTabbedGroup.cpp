@@ -93,7 +93,9 @@ void BlurableComponent::EndBlur()
     }
     for (juce::Component* child : getChildren())
         child->setVisible(true);
-    // Effects cached while the page moved are drawn again from its content.
+    // Effects cached while the page moved, its children hidden, are drawn
+    // again from its content: their caches would go on showing the page
+    // without its children, blank, until something else changed it.
     if (ComponentFXList* effects = GetComponentFX())
         for (const auto& effect : *effects)
             if (effect != nullptr)

@@ -403,7 +403,6 @@ juce::PopupMenu MiniFileBrowser::BuildMenu(std::vector<std::function<void()>>& o
 
 void MiniFileBrowser::mouseDown(const juce::MouseEvent& inEvent)
 {
-    ComboboxView::mouseDown(inEvent);
     std::vector<std::function<void()>> actions;
     juce::PopupMenu menu = BuildMenu(actions);
     // The menu window has no parent: it takes the look of the nearest
