@@ -14,6 +14,7 @@
 #include "widgets/PopupMenuProvider.h"
 #include "widgets/sliders/Sliders.h"
 
+#include "DeclarativeUI/Builder/BuilderBases.h"
 #include "DeclarativeUI/Builder/EditorView.h"
 #include "DeclarativeUI/Builder/FactoryTags.h"
 #include "DeclarativeUI/Builder/ParameterModel.h"
@@ -159,7 +160,34 @@ protected:
             return list;
         if (auto browser = kyvtest::CreateTestMCBBrowserWidget(*this, inNode, inTitle))
             return browser;
+        if (auto standIn = MacroWidgetStandIn(inNode, inTitle))
+            return standIn;
         return Vorlake::KYV::KYVUIBuilder::CreateProductComponent(*this, inNode);
+    }
+    bool IsCustomComponentTag(std::string_view inTag) const override
+    {
+        return MacroWidgetClass(inTag) != nullptr || TextListsBuilder::IsCustomComponentTag(inTag);
+    }
+    // The macro widgets work with a plug-in controller, which the probe has
+    // not: they keep their place in the tree as empty stand-ins.
+    static const char* MacroWidgetClass(std::string_view inTag)
+    {
+        if (inTag == "macro-content-panel")
+            return "MacroContentPanel";
+        if (inTag == "param-selector")
+            return "ParamSelector";
+        if (inTag == "macro-name-label")
+            return "MacroNameLabel";
+        return nullptr;
+    }
+    static std::unique_ptr<SmartComponent> MacroWidgetStandIn(const XmlNode& inNode, const std::string& inTitle)
+    {
+        const std::string_view tag(inNode.name(), inNode.name_size());
+        const char* widgetClass = MacroWidgetClass(tag);
+        if (widgetClass == nullptr)
+            return nullptr;
+        Vorlake::JuceVorlakeLib::DeclarativeUI::PlaceholderComponent::LogOnce("widget", tag, widgetClass);
+        return std::make_unique<Vorlake::JuceVorlakeLib::DeclarativeUI::PlaceholderComponent>(inTitle, tag);
     }
     std::unique_ptr<ISmartComponentListener> CreateCustomAction(const XmlNode& inNode, const std::string&) override
     {

@@ -1572,7 +1572,8 @@ int AllTabLit(const Picture& inPicture)
 
 // A tag chosen in the tag list shows like the other filters: its chip with
 // "Clear all" over its presets, the "All" tab no longer lit; the tagged row
-// carries the tag's mark in the list of all presets. The chip's cross and
+// is drawn as the others in the list of all presets (its tags show as the
+// ticks of its menu). The chip's cross and
 // "Clear all" each go back to every preset with "All" lit again.
 TEST_F(BrowserPageTest, ATagChosenInTheTagListShowsItsChipAndClearsLikeAFilter)
 {
@@ -1590,7 +1591,7 @@ TEST_F(BrowserPageTest, ATagChosenInTheTagListShowsItsChipAndClearsLikeAFilter)
     const auto marks = [&](const Picture& inShot, int inRow) {
         return inShot.Count(body.mX + 34, body.mY + inRow * kRowH, 170, kRowH, red, 40);
     };
-    EXPECT_GT(marks(all, 0), 12) << "the tagged row shows no mark";
+    EXPECT_EQ(marks(all, 0), 0) << "the tagged row shows a mark";
     EXPECT_EQ(marks(all, 1), 0) << "an untagged row shows a mark";
     EXPECT_GT(AllTabLit(all), 200);
 
