@@ -87,14 +87,20 @@ TEST_F(SpectrumGradientTest, ColumnsBelowTheRangeStayTransparent)
 
 // The curve's geometry is sized for the point count and reused: after the
 // first frame at a size, a frame allocates nothing on the render thread; a
-// layout to another width resizes it once, at the next frame.
-TEST_F(SpectrumGradientTest, FramesReuseTheGeometryOfTheirSize)
+// layout to another width resizes it once, at the next frame. The filled
+// mode builds no stroke; the curve and outlined modes stroke it every frame.
+class SpectrumFrameAllocationTest : public SpectrumGradientTest, public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(SpectrumFrameAllocationTest, FramesReuseTheGeometryOfTheirSize)
 {
     mModel.SetStream(AddData("Stream", 8));
     const std::uint64_t address = DisplayStreams::AddressOf(&mStream);
     SetData("Stream", &address, sizeof address, false);
-    ASSERT_TRUE(Build(R"(<spectrum title="S" x="0" y="0" w="200" h="40" param="Stream" display-mode="plain-curve" )"
-                      R"(min-db="-60" max-db="0" spectrum-color="FFFFFFFF" window-size-samples="4096" )"
+    ASSERT_TRUE(Build(std::string(R"(<spectrum title="S" x="0" y="0" w="200" h="40" param="Stream" display-mode=")") +
+                      GetParam() +
+                      R"(" min-db="-60" max-db="0" spectrum-color="FFFFFFFF" window-size-samples="4096" )"
                       R"(time-avg-ms="0" display-frequency-labels="0" display-vertical-lines="0"/>)"))
         << Error();
     auto& spectrum = Get<Spectrum>("S");
@@ -136,6 +142,9 @@ TEST_F(SpectrumGradientTest, FramesReuseTheGeometryOfTheirSize)
     spectrum.SetRenderContext(nullptr);
     mRoot->removeFromDesktop();
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, SpectrumFrameAllocationTest,
+                         ::testing::Values("plain-curve", "curve", "plain-curve-outlined"));
 
 // The grid lines are drawn on the render thread while layouts and new sample
 // rates rebuild the axis on the message thread. Frames render without pause
