@@ -13,8 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
 
 using Vorlake::JuceVorlakeLib::Spectrum;
 namespace DisplayStreams = Vorlake::DisplayStreams;
@@ -81,14 +87,20 @@ TEST_F(SpectrumGradientTest, ColumnsBelowTheRangeStayTransparent)
 
 // The curve's geometry is sized for the point count and reused: after the
 // first frame at a size, a frame allocates nothing on the render thread; a
-// layout to another width resizes it once, at the next frame.
-TEST_F(SpectrumGradientTest, FramesReuseTheGeometryOfTheirSize)
+// layout to another width resizes it once, at the next frame. The filled
+// mode builds no stroke; the curve and outlined modes stroke it every frame.
+class SpectrumFrameAllocationTest : public SpectrumGradientTest, public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(SpectrumFrameAllocationTest, FramesReuseTheGeometryOfTheirSize)
 {
     mModel.SetStream(AddData("Stream", 8));
     const std::uint64_t address = DisplayStreams::AddressOf(&mStream);
     SetData("Stream", &address, sizeof address, false);
-    ASSERT_TRUE(Build(R"(<spectrum title="S" x="0" y="0" w="200" h="40" param="Stream" display-mode="plain-curve" )"
-                      R"(min-db="-60" max-db="0" spectrum-color="FFFFFFFF" window-size-samples="4096" )"
+    ASSERT_TRUE(Build(std::string(R"(<spectrum title="S" x="0" y="0" w="200" h="40" param="Stream" display-mode=")") +
+                      GetParam() +
+                      R"(" min-db="-60" max-db="0" spectrum-color="FFFFFFFF" window-size-samples="4096" )"
                       R"(time-avg-ms="0" display-frequency-labels="0" display-vertical-lines="0"/>)"))
         << Error();
     auto& spectrum = Get<Spectrum>("S");
@@ -129,6 +141,138 @@ TEST_F(SpectrumGradientTest, FramesReuseTheGeometryOfTheirSize)
     EXPECT_EQ(counts[2], 0u);
     spectrum.SetRenderContext(nullptr);
     mRoot->removeFromDesktop();
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, SpectrumFrameAllocationTest,
+                         ::testing::Values("plain-curve", "curve", "plain-curve-outlined"));
+
+// The grid lines are drawn on the render thread while layouts and new sample
+// rates rebuild the axis on the message thread. Frames render without pause
+// while the widget is laid out at other widths and rebound at other rates
+// (each changes the number of lines and labels); every layout waits for a
+// frame after it, so the two threads overlap all along. The frame after the
+// last layout draws that layout's grid.
+TEST_F(SpectrumGradientTest, LayoutsWhileFramesRenderKeepTheGrid)
+{
+    const int id = AddData("Stream", 8);
+    mModel.SetStream(id);
+    const std::uint64_t address = DisplayStreams::AddressOf(&mStream);
+    SetData("Stream", &address, sizeof address, false);
+    ASSERT_TRUE(Build(R"(<spectrum title="S" x="0" y="0" w="300" h="40" param="Stream" display-mode="gradient" )"
+                      R"(frequency-axis="lin" grid-color="FFFF0000" bold-lines-highlight-color="FF00FF00" )"
+                      R"(window-size-samples="1024" display-frequency-labels="0"/>)"))
+        << Error();
+    auto& spectrum = Get<Spectrum>("S");
+    mRoot->addToDesktop(0);
+    envtest::GLHarness gl;
+    spectrum.SetRenderContext(&gl.Context());
+
+    struct Frames
+    {
+        std::mutex mLock;
+        std::condition_variable mChanged;
+        int mCount = 0;
+        bool mStarted = false;
+        bool mStop = false;
+        bool mDone = false;
+    };
+    const auto frames = std::make_shared<Frames>();
+    // The job looks at the stop flag before each frame: stopped before it
+    // starts, it never touches the widget.
+    gl.GL().executeOnGLThread(
+        [frames, &spectrum](juce::OpenGLContext&) {
+            for (;;)
+            {
+                {
+                    const std::lock_guard guard(frames->mLock);
+                    if (frames->mStop)
+                        break;
+                    frames->mStarted = true;
+                }
+                spectrum.RenderOpenGLContent();
+                {
+                    const std::lock_guard guard(frames->mLock);
+                    ++frames->mCount;
+                }
+                frames->mChanged.notify_all();
+            }
+            {
+                const std::lock_guard guard(frames->mLock);
+                frames->mDone = true;
+            }
+            frames->mChanged.notify_all();
+        },
+        false);
+    // Waits for the render thread to reach a state; the bound is only there
+    // for a render thread that never gets to the job.
+    const auto waitFor = [&frames](const auto& inReached) {
+        std::unique_lock lock(frames->mLock);
+        return frames->mChanged.wait_for(lock, std::chrono::seconds(60), [&] { return inReached(*frames); });
+    };
+    const auto stop = [&] {
+        {
+            const std::lock_guard guard(frames->mLock);
+            frames->mStop = true;
+        }
+        return waitFor([](const Frames& inFrames) { return inFrames.mDone || !inFrames.mStarted; });
+    };
+    if (!waitFor([](const Frames& inFrames) { return inFrames.mCount > 0; }))
+    {
+        if (!stop())
+            std::abort();
+        FAIL() << "the render thread drew no frame";
+    }
+
+    const float rates[] = {8000.0f, 96000.0f, 22050.0f, 48000.0f};
+    const int widths[] = {300, 120, 517, 64, 250};
+    bool drawing = true;
+    for (int i = 0; i < 200 && drawing; ++i)
+    {
+        int before = 0;
+        {
+            const std::lock_guard guard(frames->mLock);
+            before = frames->mCount;
+        }
+        if (i % 3 == 0)
+        {
+            mStream.mRate = rates[(i / 3) % 4];
+            spectrum.UpdateViewFromModel(id);
+        }
+        spectrum.setSize(widths[i % 5], 40);
+        drawing = waitFor([before](const Frames& inFrames) { return inFrames.mCount > before; });
+    }
+    if (!stop())
+    {
+        // The job still holds the widget: ending the test would free it under the frame.
+        std::fprintf(stderr, "the render thread did not finish its frame\n");
+        std::abort();
+    }
+    ASSERT_TRUE(drawing) << "the render thread stopped drawing during the layouts";
+
+    mStream.mRate = 48000.0f;
+    spectrum.UpdateViewFromModel(id);
+    spectrum.setSize(300, 40);
+    const juce::Image image = gl.Render(spectrum, juce::Colours::black, "spectrum_grid_after_layouts");
+    spectrum.SetRenderContext(nullptr);
+    mRoot->removeFromDesktop();
+
+    // 5, 10, 15 and 20 kHz on a linear axis up to 22050 Hz: two bold
+    // columns each, starting at the label's x.
+    const std::vector<Vorlake::JuceVorlakeLib::SpectrumAnalysis::Label>& labels = spectrum.GetAnalysis().GetLabels();
+    ASSERT_EQ(labels.size(), 4u);
+    for (const auto& label : labels)
+        EXPECT_EQ(image.getPixelAt(static_cast<int>(label.mX) + 1, 20).getARGB(), 0xFF00FF00u)
+            << label.mText << " at x " << label.mX;
+    int bold = 0;
+    int minor = 0;
+    for (int x = 0; x < 300; ++x)
+    {
+        const juce::uint32 pixel = image.getPixelAt(x, 20).getARGB();
+        bold += pixel == 0xFF00FF00u ? 1 : 0;
+        minor += pixel == 0xFFFF0000u ? 1 : 0;
+    }
+    EXPECT_EQ(bold, 8) << "the labels of the last layout only";
+    EXPECT_EQ(minor, static_cast<int>(spectrum.GetAnalysis().GetMinorLines().size()));
 }
 
 } // namespace

@@ -7,6 +7,9 @@
 #include "graphics/RenderContext.h"
 #include "widgets/zoomable/ZoomableComponent.h"
 
+#include <functional>
+#include <utility>
+
 namespace
 {
 using namespace widgettest;
@@ -309,6 +312,66 @@ TEST_F(ZoomableTest, HeadersStayOnTheirEdge)
     EXPECT_EQ(left.getPosition(), juce::Point<int>(0, -40));
 }
 
+// A top header keeps the vertical bar off its strip: the bar starts below it
+// and ends at the edge. The toolkit lays its bars along the whole edge at
+// every update, also at updates that leave the visible area as it was (the
+// content grows under an unmoved view, new step sizes): the placement holds.
+TEST_F(ZoomableTest, ABarPlacedBesideAHeaderStaysThereThroughUpdates)
+{
+    ZoomableComponent& z = Zoomable(R"(scrollbar-width="8" v-scrollbar-autohide="0" h-scrollbar-autohide="0")",
+                                    R"(<zoomableheader title="Top" x="0" y="0" w="400" h="10" fixed-edge="top" )"
+                                    R"(check-bounds="0"/>)");
+    // The header joins its zoomable once the whole editor is loaded: the
+    // next layout places the bar for it.
+    z.LayoutChildren();
+    VorlakeViewport& viewport = z.GetViewport();
+    const juce::ScrollBar& bar = viewport.getVerticalScrollBar();
+    const juce::Rectangle<int> placed(200 - 8, 10, 8, 90);
+    ASSERT_EQ(bar.getBounds(), placed);
+    const std::vector<std::pair<const char*, std::function<void()>>> updates = {
+        {"the content grows", [&] { z.GetAttached()->setSize(400, 350); }},
+        {"new step sizes", [&] { viewport.setSingleStepSizes(3, 3); }},
+    };
+    for (const auto& [name, update] : updates)
+    {
+        const juce::Rectangle<int> area = viewport.getViewArea();
+        update();
+        EXPECT_EQ(viewport.getViewArea(), area) << name << ": an update that keeps the visible area";
+        EXPECT_EQ(bar.getBounds(), placed) << name;
+    }
+}
+
+// A zoomable without "scrollbar-width", or with it set back to 0, leaves its
+// bars' thickness to the look-and-feel: a look-and-feel set later reaches them.
+TEST_F(ZoomableTest, TheLookAndFeelThicknessFollowsALaterLookAndFeel)
+{
+    struct WideBars : juce::LookAndFeel_V4
+    {
+        int getDefaultScrollbarWidth() override { return 13; }
+    };
+    WideBars wide;
+    const std::vector<std::pair<const char*, std::function<void(ZoomableComponent&)>>> cases = {
+        {"no width given", [](ZoomableComponent&) {}},
+        {"a width set back to 0",
+         [](ZoomableComponent& ioZoomable) {
+             ioZoomable.SetScrollbarWidth(12);
+             ioZoomable.SetScrollbarWidth(0);
+         }},
+    };
+    for (const auto& [name, prepare] : cases)
+    {
+        ZoomableComponent& z = Zoomable();
+        prepare(z);
+        z.setSize(210, 100);
+        ASSERT_NE(z.GetViewport().getScrollBarThickness(), 13) << name;
+        z.setLookAndFeel(&wide);
+        EXPECT_EQ(z.GetViewport().getScrollBarThickness(), 13) << name;
+        z.setSize(220, 100);
+        EXPECT_EQ(z.GetViewport().getScrollBarThickness(), 13) << name << ", after a layout";
+        z.setLookAndFeel(nullptr);
+    }
+}
+
 TEST_F(ZoomableTest, NamedAttributesReadAndWriteTheViewport)
 {
     ZoomableComponent& z = Zoomable(R"(scrollbar-width="8" scrollbar-color="FF112233" zooming="false")");
@@ -471,6 +534,11 @@ TEST(ZoomableForwarding, TheAttachedComponentGetsTheContextLayoutAndOpenGLPass)
     panel->mShown.clear();
     z.NotifyShownChanged(true);
     EXPECT_EQ(panel->mShown, std::vector<bool>{true}) << "once: the base passes it on";
+    panel->setVisible(false);
+    panel->mShown.clear();
+    z.NotifyShownChanged(false);
+    EXPECT_EQ(panel->mShown, std::vector<bool>{false}) << "a hidden panel is told too, once";
+    panel->setVisible(true);
 
     // The OpenGL pass: the zoomable component's own area first (bottom-up in
     // the 200-px target), the scrolled panel and the direct child inside it.

@@ -101,20 +101,28 @@ void BuildThickPolyline(const Polyline& inPoints, std::vector<float>& outVertice
     if (n < 2)
         return;
     const float half = inWidth * 0.5f;
-    Polyline w(inPoints);
     const bool open = inPoints.front().getDistanceFrom(inPoints.back()) >= 0.0001f || n == 2;
-    if (open)
-    {
-        w.push_back(inPoints[n - 1] * 2.0f - inPoints[n - 2]);
-        w.insert(w.begin(), inPoints[0] * 2.0f - inPoints[1]);
-    }
-    else
-    {
-        w.back() = w.front();
-        w.push_back(inPoints[1]);
-        w.push_back(inPoints[std::min<size_t>(2, n - 1)]);
-        w.insert(w.begin(), inPoints[n - 2]);
-    }
+    // The working list is the points with one more at each end: an open line
+    // is extended by mirrored points, a closed one wraps around. It is read
+    // through this index instead of being copied, so a curve stroked at every
+    // frame allocates nothing but its vertices.
+    const auto w = [&](size_t i) -> Point {
+        if (open)
+        {
+            if (i == 0)
+                return inPoints[0] * 2.0f - inPoints[1];
+            if (i == n + 1)
+                return inPoints[n - 1] * 2.0f - inPoints[n - 2];
+            return inPoints[i - 1];
+        }
+        if (i == 0)
+            return inPoints[n - 2];
+        if (i < n)
+            return inPoints[i - 1];
+        if (i == n)
+            return inPoints[0];
+        return i == n + 1 ? inPoints[1] : inPoints[std::min<size_t>(2, n - 1)];
+    };
     const auto push = [&](Point p) {
         outVertices.push_back(p.x);
         outVertices.push_back(p.y);
@@ -124,7 +132,7 @@ void BuildThickPolyline(const Polyline& inPoints, std::vector<float>& outVertice
     for (size_t k = 0; k < segments; ++k)
     {
         const size_t b = k + 1;
-        const Point A = w[b - 1], B = w[b], C = w[b + 1], D = w[b + 2];
+        const Point A = w(b - 1), B = w(b), C = w(b + 1), D = w(b + 2);
         const Point d1 = UnitOf(B - A), d2 = UnitOf(C - B), d3 = UnitOf(D - C);
         Point nB;
         float lB;

@@ -77,6 +77,7 @@ Spectrum::Spectrum(const std::string& inName, IViewControllerGenerator* inGenera
         const auto stream = static_cast<std::size_t>(i);
         if (inShow > 0 && !mAnalysis.IsDisplayed(stream))
             mAnalysis.ResetLevels(stream);
+        const std::lock_guard<std::mutex> guard(mFrameLock);
         mAnalysis.SetDisplayed(stream, inShow > 0);
         TriggerOpenGLRepaint();
     });
@@ -231,6 +232,7 @@ void Spectrum::UpdateViewFromModel(int inParamId)
     {
         mAnalysis.SetSampleRate(rate);
         mScratch.assign(std::max<std::size_t>(mAnalysis.GetFftSize(), 1), 0.0f);
+        PublishAxis();
     }
     startTimer(mPullPeriodMs);
 }
@@ -241,12 +243,23 @@ void Spectrum::LayoutChildren()
     const float points = (1.0f - 2.0f * mPaddingRatio) * static_cast<float>(getWidth());
     mAnalysis.ResizeDisplayPoints(points > 0.0f ? static_cast<std::size_t>(points) : 0);
     mAnalysis.SetSampleRate(mAnalysis.GetSampleRate());
+    PublishAxis();
     const std::lock_guard<std::mutex> guard(mFrameLock);
     for (std::size_t i = 0; i < mShownDb.size(); ++i)
     {
         mShownDb[i].clear();
         mShownData[i] = false;
     }
+}
+
+void Spectrum::PublishAxis()
+{
+    const std::lock_guard<std::mutex> guard(mFrameLock);
+    mShownLines = mAnalysis.GetMinorLines();
+    mShownLabelX.clear();
+    for (const SpectrumAnalysis::Label& label : mAnalysis.GetLabels())
+        mShownLabelX.push_back(label.mX);
+    mShownPoints = mAnalysis.GetPointCount();
 }
 
 bool Spectrum::PullAndAnalyse()
@@ -348,6 +361,8 @@ void Spectrum::CurveInto(std::size_t inStream, std::vector<float>& outCurve)
             mMinDb = std::max(std::min(mMinDb, level), -280.0f);
             mMaxDb = std::min(std::max(mMaxDb, level), 36.0f);
         }
+    // A range of zero width (equal minimum and maximum) would divide by zero
+    // and draw the curve at NaN heights: every level then sits at the bottom.
     const float span = mMaxDb - mMinDb;
     for (float& level : db)
     {
@@ -439,17 +454,23 @@ void Spectrum::RenderOpenGLContent()
         mDrawnData = mShownData;
         mDrawnColours = mColours;
         mDrawnOutlines = mOutlineColours;
+        mDrawnDisplayed.resize(mDrawnData.size());
+        for (std::size_t i = 0; i < mDrawnDisplayed.size(); ++i)
+            mDrawnDisplayed[i] = mAnalysis.IsDisplayed(i);
+        mDrawnLines = mShownLines;
+        mDrawnLabelX = mShownLabelX;
+        mDrawnPoints = mShownPoints;
     }
     const std::vector<bool>& hasData = mDrawnData;
     const std::vector<juce::Colour>& colours = mDrawnColours;
     const std::vector<juce::Colour>& outlines = mDrawnOutlines;
-    SizeGeometry(hasData.size(), mAnalysis.GetPointCount());
+    SizeGeometry(hasData.size(), mDrawnPoints);
     // Only the streams drawn below: a transparent one builds no curve, so it
     // does not widen the auto range of the others.
     for (std::size_t i = 0; i < hasData.size(); ++i)
     {
         const bool eligible =
-            hasData[i] && mAnalysis.IsDisplayed(i) &&
+            hasData[i] && mDrawnDisplayed[i] &&
             (mDisplayMode == kPlainCurveOutlined || i >= colours.size() || colours[i].getAlpha() != 0);
         if (eligible)
             CurveInto(i, mGeometry[i].mCurve);
@@ -460,7 +481,7 @@ void Spectrum::RenderOpenGLContent()
     const float width = static_cast<float>(getWidth());
     const float height = static_cast<float>(getHeight());
     const float s = GetRenderScale();
-    const float p = static_cast<float>(mAnalysis.GetPointCount());
+    const float p = static_cast<float>(mDrawnPoints);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glOrtho(0, width, 0, height, -1, 1);
@@ -483,11 +504,11 @@ void Spectrum::RenderOpenGLContent()
     if (mVerticalLines)
     {
         const float f = mFrequencyLabels ? fh : 0.0f;
-        for (const SpectrumAnalysis::Line& line : mAnalysis.GetMinorLines())
+        for (const SpectrumAnalysis::Line& line : mDrawnLines)
             GLDraw::FillRect(line.mX, mLabelsOnTop ? 0.0f : line.mShorten * f, s, height - line.mShorten * f,
                              mGridColour);
-        for (const SpectrumAnalysis::Label& label : mAnalysis.GetLabels())
-            GLDraw::FillRect(label.mX, mLabelsOnTop ? 0.0f : f, 2.0f * s, height - f, mBoldLinesColour);
+        for (float x : mDrawnLabelX)
+            GLDraw::FillRect(x, mLabelsOnTop ? 0.0f : f, 2.0f * s, height - f, mBoldLinesColour);
     }
     if (mFlipCurve)
     {

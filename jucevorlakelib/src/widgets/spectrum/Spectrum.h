@@ -75,6 +75,8 @@ protected:
     void DrawRange(float& outTop, float& outBottom) const;
     float FontHeight() const;
     void RequestFrame();
+    // Hands the render thread the grid of the axis just rebuilt (under the lock).
+    void PublishAxis();
 
     SpectrumAnalysis mAnalysis;
     std::vector<int> mStreamIds;
@@ -111,6 +113,12 @@ protected:
     std::mutex mFrameLock;
     std::vector<std::vector<float>> mShownDb;
     std::vector<bool> mShownData;
+    // The grid and point count of the last axis: a layout or a new sample
+    // rate clears and refills the analysis's lines and labels, which would
+    // free them under a frame walking them (a read of freed memory, a crash).
+    std::vector<SpectrumAnalysis::Line> mShownLines;
+    std::vector<float> mShownLabelX;
+    std::size_t mShownPoints = 0;
 
     // The render thread's own: the copies it draws from and each stream's
     // geometry, sized for the point count and reused by every frame.
@@ -125,6 +133,10 @@ protected:
     std::vector<StreamGeometry> mGeometry;
     std::size_t mGeometryPoints = 0;
     std::vector<bool> mDrawnData;
+    std::vector<bool> mDrawnDisplayed;
+    std::vector<SpectrumAnalysis::Line> mDrawnLines;
+    std::vector<float> mDrawnLabelX;
+    std::size_t mDrawnPoints = 0;
     std::vector<juce::Colour> mDrawnColours;
     std::vector<juce::Colour> mDrawnOutlines;
 };

@@ -158,6 +158,10 @@ void SpectrumAnalysis::BuildFrequencyAxis()
     const float fMin = std::max(1.0f, mSettings.mMinFrequency);
     const float fMax = std::min(mSettings.mMaxFrequency, limit);
     const std::size_t p = mPointCount;
+    // With fewer than two points the linear step (f_max - f_min) / (P - 1)
+    // divides by zero, and a range of f_max <= f_min makes the axis's
+    // logarithm 0 or negative: both would place points, edges, lines and
+    // labels at infinite or NaN x. Such an axis has no grid.
     if (p < 2 || !(fMax > fMin))
         return;
     const float range = FastLog10(fMax * (1.0f / fMin));
@@ -248,6 +252,8 @@ float SpectrumAnalysis::FrequencyToX(float inFrequency) const
     const float fMin = std::max(1.0f, mSettings.mMinFrequency);
     const float fMax = std::min(UpperLimit(), mSettings.mMaxFrequency);
     const float last = mPointCount > 0 ? static_cast<float>(mPointCount - 1) : 0.0f;
+    // An empty range would divide by zero (an infinite or NaN x for the
+    // caller to draw at): every frequency sits at the first point instead.
     if (!(fMax > fMin))
         return 0.0f;
     if (mSettings.mLogAxis)

@@ -4,6 +4,18 @@
 
 namespace Vorlake::JuceVorlakeLib
 {
+VorlakeViewport::VorlakeViewport(const juce::String& inName) : juce::Viewport(inName)
+{
+    getVerticalScrollBar().addComponentListener(&mBarWatcher);
+    getHorizontalScrollBar().addComponentListener(&mBarWatcher);
+}
+
+VorlakeViewport::~VorlakeViewport()
+{
+    getVerticalScrollBar().removeComponentListener(&mBarWatcher);
+    getHorizontalScrollBar().removeComponentListener(&mBarWatcher);
+}
+
 void VorlakeViewport::AddViewportListener(IListener* inListener)
 {
     if (inListener != nullptr && std::find(mListeners.begin(), mListeners.end(), inListener) == mListeners.end())
@@ -45,6 +57,10 @@ void VorlakeViewport::resized()
 
 void VorlakeViewport::PlaceBars()
 {
+    // Placing a bar moves it, which comes back here.
+    if (mPlacing)
+        return;
+    const juce::ScopedValueSetter<bool> placing(mPlacing, true);
     if (mVerticalPlacement)
     {
         juce::ScrollBar& bar = getVerticalScrollBar();

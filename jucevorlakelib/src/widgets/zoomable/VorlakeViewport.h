@@ -26,7 +26,10 @@ public:
         int mLength = 0;
     };
 
-    using juce::Viewport::Viewport;
+    explicit VorlakeViewport(const juce::String& inName = {});
+    ~VorlakeViewport() override;
+    VorlakeViewport(const VorlakeViewport&) = delete;
+    VorlakeViewport& operator=(const VorlakeViewport&) = delete;
 
     // A listener already registered is not added twice.
     void AddViewportListener(IListener* inListener);
@@ -38,8 +41,21 @@ public:
     void resized() override;
 
 private:
+    // The toolkit lays the bars out along the whole edge at every update of
+    // the visible area, also when the area itself stays the same (content
+    // resized under an unmoved view, a new thickness, bars shown or hidden):
+    // each move of a bar puts the placement back.
+    struct BarWatcher : juce::ComponentListener
+    {
+        explicit BarWatcher(VorlakeViewport& inOwner) : mOwner(inOwner) {}
+        void componentMovedOrResized(juce::Component&, bool, bool) override { mOwner.PlaceBars(); }
+        VorlakeViewport& mOwner;
+    };
+
     void PlaceBars();
 
+    BarWatcher mBarWatcher{*this};
+    bool mPlacing = false;
     std::vector<IListener*> mListeners;
     std::optional<BarPlacement> mVerticalPlacement;
     std::optional<BarPlacement> mHorizontalPlacement;

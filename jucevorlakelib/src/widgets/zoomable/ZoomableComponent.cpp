@@ -136,8 +136,11 @@ void ZoomableComponent::NotifyScaleChanged()
 
 void ZoomableComponent::NotifyShownChanged(bool inShown)
 {
-    // The base tells the named children, the attached component among them.
+    // The base tells the visible named children, the attached component
+    // among them when it is visible; a hidden one is told here.
     SmartComponent::NotifyShownChanged(inShown);
+    if (mAttached != nullptr && !mAttached->isVisible())
+        mAttached->NotifyShownChanged(inShown);
     if (inShown)
         UpdateLayout();
 }
@@ -230,7 +233,8 @@ void ZoomableComponent::SetScrollbarColour(int inColourId, juce::Colour inColour
 
 void ZoomableComponent::SetScrollbarWidth(int inWidth)
 {
-    mViewport->setScrollBarThickness(inWidth > 0 ? inWidth : getLookAndFeel().getDefaultScrollbarWidth());
+    // 0 or less leaves the thickness to the look-and-feel, also to a later one.
+    mViewport->setScrollBarThickness(std::max(inWidth, 0));
     mUnscaledScrollbarWidth = static_cast<double>(inWidth) / GetRenderScale();
 }
 
@@ -282,7 +286,7 @@ void ZoomableComponent::LayoutChildren()
     // The own look follows every resize, also when the children keep theirs.
     UpdateReferenceBounds();
     const int thickness = static_cast<int>(scale * mUnscaledScrollbarWidth);
-    mViewport->setScrollBarThickness(thickness > 0 ? thickness : getLookAndFeel().getDefaultScrollbarWidth());
+    mViewport->setScrollBarThickness(std::max(thickness, 0));
     if (mForceScrollToEnd)
         SetViewPositionProportionately(w, h);
     else
