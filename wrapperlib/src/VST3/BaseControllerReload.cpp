@@ -108,9 +108,11 @@ void BaseController::ReloadProcessorAndParams(std::uint32_t inSlot, std::uint32_
     SlotActions& actions = mSlotActions[inSlot];
     if (fullName.empty())
     {
-        // No instrument: the slot keeps no behaviour of the one it held, nor
-        // its engine cache.
-        actions.Clear();
+        // No instrument: the slot keeps no behaviour of the one it held, its
+        // polyphony limiter neither: the limiter's overrides name ids of that
+        // instrument, which another one's parameters would take. The engine
+        // cache stays until a new actions file gives one.
+        actions.ClearKeepingEngineCache();
         if (swapEngine)
             mEngineHost->PrepareSlotEngine(*this, inSlot, -1, 0, false);
     }
