@@ -31,6 +31,7 @@ bool SharedLibrary::LoadLib(const std::string& inPath)
     // Loading over a held library would leak it: free it first.
     Free();
     mErrorText.clear();
+    mNotFound = false;
 
     // Paths are UTF-8; an invalid sequence is an error, not a different file name.
     const int size = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, inPath.c_str(), -1, nullptr, 0);
@@ -42,7 +43,11 @@ bool SharedLibrary::LoadLib(const std::string& inPath)
     }
     mHandle = LoadLibraryW(widePath.data());
     if (mHandle == nullptr)
-        mErrorText = SystemErrorText(GetLastError());
+    {
+        const DWORD error = GetLastError();
+        mErrorText = SystemErrorText(error);
+        mNotFound = error == ERROR_MOD_NOT_FOUND;
+    }
     return mHandle != nullptr;
 }
 

@@ -39,10 +39,14 @@ public:
     HMODULE GetHandle() const { return mHandle; }
     // The message of the last failed load, empty otherwise.
     const std::string& GetErrorText() const { return mErrorText; }
+    // Whether the last failed load found no file of that name (rather than a
+    // file it could not load).
+    bool WasNotFound() const { return mNotFound; }
 
 private:
     HMODULE mHandle = nullptr;
     std::string mErrorText;
+    bool mNotFound = false;
 };
 
 } // namespace Vorlake

@@ -54,7 +54,7 @@ TEST(MidiConfigManager, SetMIDICCAssignedRefusesOutOfRangeAndKeepsNonExclusiveOn
     manager.AddListener(&recorder);
 
     // Out of range: nothing changes, nobody is told.
-    for (const auto& [controller, channel] : {std::pair{130, 0}, std::pair{-2, 0}, std::pair{7, 16}})
+    for (const auto& [controller, channel] : {std::pair{130, 0}, std::pair{-2, 0}, std::pair{7, 16}, std::pair{7, -1}})
         EXPECT_FALSE(manager.SetMIDICCAssigned(42, controller, channel, false)) << controller << "/" << channel;
     EXPECT_EQ(manager.GetAssignedParamId(7, 0), 42);
     EXPECT_FALSE(manager.GetCurrentConfig().mModified);

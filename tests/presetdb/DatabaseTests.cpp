@@ -57,6 +57,23 @@ TEST_F(DatabaseTest, WithoutTheLibraryNothingRunsAndNothingIsCreated)
     }
 }
 
+// A full path with no file there, and a system library's bare name that the
+// loader finds nowhere: both are a missing library, not one that failed to load.
+TEST_F(DatabaseTest, AMissingLibraryIsNamedAsNotFound)
+{
+    for (const char* library : {"/nonexistent/libsqlite3.so.0", "libkyv-absent-sqlite.so.0"})
+    {
+        SCOPED_TRACE(library);
+        DatabaseLog log;
+        ScopedEnv env("KYV_SQLITE_LIBRARY", library);
+        Database database(File().string());
+        EXPECT_FALSE(database.IsLoaded());
+        EXPECT_TRUE(log.HasMessage(std::string("Failed to find sqlite dynamic library ") + library)) << log.All();
+        EXPECT_FALSE(log.Has("Failed to load sqlite dynamic library")) << log.All();
+        EXPECT_FALSE(log.Has("Condition failed")) << log.All();
+    }
+}
+
 TEST_F(DatabaseTest, ALibraryWithoutTheFunctionsIsNotLoaded)
 {
     const std::string other = SomeOtherLibrary();

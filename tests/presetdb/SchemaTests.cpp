@@ -38,8 +38,8 @@ const std::vector<std::string> kTables = {"Artists",
                                           "Types",
                                           "Types_V2",
                                           "Variations"};
-const std::vector<std::string> kIndexes = {"charac_name",  "charac_type_name", "pack_name",        "pid_instkey",
-                                           "pid_instkey1", "pid_instkey2",     "pid_name_instkey", "pid_type_lname"};
+const std::vector<std::string> kIndexes = {"charac_name", "charac_type_name", "pack_name",
+                                           "pid_instkey", "pid_instkey1",     "pid_instkey2"};
 
 using Vorlake::JuceVorlakeLib::PresetDataId;
 
@@ -292,7 +292,21 @@ TEST_F(SchemaTest, InstrumentsOutsideTheCatalogueAreSkipped)
     EXPECT_EQ(model.GetDatabase().executeInt("SELECT COUNT(*) FROM Instruments"), 1);
 }
 
-TEST_F(SchemaTest, ACurrentFileWithoutTheNewerIndexesGetsThemAndKeepsItsRows)
+// Everything in the file but the Instruments rows: the catalogue of tables and
+// indexes, the version, and every row of the other tables.
+std::vector<std::string> AllButInstruments(Database& inDatabase)
+{
+    std::vector<std::string> content = Rows(inDatabase, "SELECT type, name, tbl_name, sql FROM sqlite_master "
+                                                        "WHERE name NOT LIKE 'sqlite_%' ORDER BY type, name");
+    content.push_back("version " + std::to_string(inDatabase.executeInt("PRAGMA user_version")));
+    for (const std::string& table : Names(inDatabase, "table"))
+        if (table != "Instruments")
+            for (const std::string& row : Rows(inDatabase, "SELECT * FROM " + table + " ORDER BY 1"))
+                content.push_back(table + ": " + row);
+    return content;
+}
+
+TEST_F(SchemaTest, ACurrentFileIsNotAlteredExceptForTheInstrumentRows)
 {
     {
         PresetBrowserModel model(File().string(), {"KYV V"});
@@ -300,37 +314,42 @@ TEST_F(SchemaTest, ACurrentFileWithoutTheNewerIndexesGetsThemAndKeepsItsRows)
         model.AddOrUpdatePreset(id, (mFolder / "Bank" / "Warm Pad").string(), 1700000000);
         model.SetStatus("UpdateCounter", "7");
     }
+    std::vector<std::string> before;
     {
-        // The file as an earlier build of the same version left it.
+        // The file as another build of the same version may leave it: an
+        // index fewer, a table of its own and an instrument row it wrote.
         Database database(File().string());
-        database.execute("DROP INDEX pid_name_instkey; DROP INDEX pid_type_lname");
+        database.execute("DROP INDEX pid_instkey1");
+        database.execute("CREATE INDEX kept_by_another_build ON Preset_Id(comment)");
+        database.execute("DELETE FROM Instruments");
+        database.execute("INSERT INTO Instruments (key_id, name, version) VALUES (3, 'another', '1')");
+        before = AllButInstruments(database);
     }
     {
         PresetBrowserModel model(File().string(), {"KYV V"});
         EXPECT_TRUE(model.IsUsable());
-        const PresetDataId id = WarmPad();
-        EXPECT_EQ(model.GetPresetFilePath(id, false), (mFolder / "Bank" / "Warm Pad").string());
+        EXPECT_EQ(model.GetPresetFilePath(WarmPad(), false), (mFolder / "Bank" / "Warm Pad").string());
     }
     Database database(File().string());
-    EXPECT_EQ(database.executeInt("PRAGMA user_version"), 50);
-    EXPECT_EQ(Names(database, "index"), kIndexes);
-    EXPECT_EQ(database.executeInt("SELECT COUNT(*) FROM Preset_Id"), 1);
-    EXPECT_EQ(database.executeText("SELECT value FROM Status WHERE name = 'UpdateCounter'"), "7");
+    EXPECT_EQ(AllButInstruments(database), before);
+    EXPECT_EQ(Rows(database, "SELECT key_id, name FROM Instruments ORDER BY key_id"),
+              (std::vector<std::string>{"3|another", "25|KYV V"}));
     EXPECT_EQ(database.executeText("PRAGMA integrity_check"), "ok");
 }
 
-TEST_F(SchemaTest, ALockedCurrentFileWithoutTheIndexesIsStillUsable)
+TEST_F(SchemaTest, ALockedCurrentFileIsUsableAsItIs)
 {
     {
         PresetBrowserModel model(File().string(), {"KYV V"});
         const PresetDataId id = WarmPad();
         model.AddOrUpdatePreset(id, (mFolder / "Bank" / "Warm Pad").string(), 1700000000);
     }
+    std::vector<std::string> before;
     {
         Database database(File().string());
-        database.execute("DROP INDEX pid_type_lname");
+        database.execute("DROP INDEX charac_name");
+        before = AllButInstruments(database);
     }
-    DatabaseLog log;
     {
         // Another instance holds the write lock for longer than the retries last.
         LockHolder holder(File(), std::chrono::milliseconds(6000), "BEGIN IMMEDIATE");
@@ -339,9 +358,8 @@ TEST_F(SchemaTest, ALockedCurrentFileWithoutTheIndexesIsStillUsable)
         const PresetDataId id = WarmPad();
         EXPECT_EQ(model.GetPresetFilePath(id, false), (mFolder / "Bank" / "Warm Pad").string());
     }
-    EXPECT_TRUE(log.Has("index pid_type_lname not created in the preset database")) << log.All();
     Database database(File().string());
-    EXPECT_EQ(database.executeInt("SELECT COUNT(*) FROM Preset_Id"), 1);
+    EXPECT_EQ(AllButInstruments(database), before);
 }
 
 TEST_F(SchemaTest, AnotherProgramsFileIsSetAsideAndANewCatalogueMade)
@@ -401,7 +419,7 @@ TEST_F(SchemaTest, ACreationRefusedByALockMakesNoTableAndIsTriedOnceMore)
     Database holder(File().string());
     ASSERT_EQ(holder.execute("BEGIN IMMEDIATE"), 0);
     std::thread releaser([&holder, &log, this] {
-        for (int i = 0; i < 4000 && !log.Has("Tables not created"); ++i)
+        for (int i = 0; i < 4000 && !log.Has("Tables not created correctly :("); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         // All or nothing: no table and no version, never some of them.
         Database reader(File().string());
@@ -411,7 +429,11 @@ TEST_F(SchemaTest, ACreationRefusedByALockMakesNoTableAndIsTriedOnceMore)
     });
     PresetBrowserModel model(File().string(), {"KYV V"});
     releaser.join();
-    EXPECT_EQ(log.Count("Tables not created"), 1) << log.All();
+    // The first creation's failure, at error level: the lock, then the
+    // line every failed creation ends with.
+    EXPECT_EQ(log.Count("Tables not created: the preset database could not be locked"), 1) << log.All();
+    EXPECT_EQ(log.Count("Tables not created correctly :("), 1) << log.All();
+    EXPECT_TRUE(log.HasMessage("Tables not created correctly :(")) << log.All();
     EXPECT_TRUE(model.IsUsable());
     EXPECT_EQ(model.GetDatabase().executeInt("PRAGMA user_version"), 50);
     EXPECT_EQ(Names(model.GetDatabase(), "table"), kTables);

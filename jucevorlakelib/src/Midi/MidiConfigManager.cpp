@@ -496,6 +496,10 @@ bool MidiConfigManager::SetMIDICCAssigned(std::int32_t inParamId, std::int32_t i
         PublishSnapshot();
         return true;
     }
+    // A channel outside 0 to 15 is refused too: its entry would lie outside
+    // the 2,080-cell table, where no incoming controller reaches it, the
+    // audio thread never resolves it and no configuration file keeps it, so
+    // answering true would report as made an assignment that never works.
     if (!IsValidCell(inController, inChannel))
     {
         CLog::WriteAssertFail("false", __LINE__, LogFileBaseName(__FILE__));

@@ -160,7 +160,10 @@ bool Database::LoadSqlite()
             return false;
         }
     }
-    // A bare file name is the system's library, found by the loader's own search.
+    // A bare file name is the system's library, found by the loader's own
+    // search: only the loader knows whether such a file exists (a check
+    // against the current directory would refuse the system's library on
+    // every machine), so its "not found" is the missing file.
     const bool bareName = mLibraryPath.find('/') == std::string::npos;
     std::error_code error;
     if (!bareName && !std::filesystem::exists(mLibraryPath, error))
@@ -170,6 +173,11 @@ bool Database::LoadSqlite()
     }
     if (!mSharedSQLite.LoadLib(mLibraryPath))
     {
+        if (bareName && mSharedSQLite.WasNotFound())
+        {
+            CLog::Write(kCategory, kLogError, "Failed to find sqlite dynamic library ", mLibraryPath);
+            return false;
+        }
         CLog::WriteConditionFailed("mSharedSQLite.LoadLib(path, false)", __LINE__, __FILE__, kCategory);
         CLog::Write(kCategory, kLogError, "Failed to load sqlite dynamic library from ", mLibraryPath);
         CLog::Write(kCategory, kLogError, "The loader says: ", mSharedSQLite.GetErrorText());
@@ -829,8 +837,11 @@ bool Database::DropEverything()
               });
         return found;
     };
-    // Names come from the file: quoted as identifiers, whatever they hold. The
-    // first drop that fails ends the emptying, and nothing is dropped: a half
+    // The names come from the file itself, which may be another program's or
+    // a damaged one: placed as they are, a name holding a quote, a space or a
+    // semicolon would break the statement or run a second one of the file's
+    // choosing (unsafe input). Each is quoted as an identifier. The first
+    // drop that fails ends the emptying, and nothing is dropped: a half
     // emptied file must not be taken for a new one.
     bool dropped = true;
     for (const char* kind : {"index", "table"})

@@ -145,9 +145,7 @@ struct IndexStatement
 // Every statement may run again on a file that has the index, for the same
 // reason as the tables': a file that kept some of its tables keeps their
 // indexes, and one index statement that failed there would undo the whole
-// creation at every start. An index added
-// here reaches the files of the same version when they are opened (no version
-// change: a file of an older version is emptied).
+// creation at every start.
 constexpr IndexStatement kIndexStatements[] = {
     {"pid_instkey", "CREATE INDEX IF NOT EXISTS pid_instkey ON Preset_Id(instrument_key)"},
     {"pack_name", "CREATE INDEX IF NOT EXISTS pack_name ON Packs(name)"},
@@ -155,43 +153,7 @@ constexpr IndexStatement kIndexStatements[] = {
     {"pid_instkey1", "CREATE INDEX IF NOT EXISTS pid_instkey1 ON Preset_Id(instrument_key_part1)"},
     {"pid_instkey2", "CREATE INDEX IF NOT EXISTS pid_instkey2 ON Preset_Id(instrument_key_part2)"},
     {"charac_type_name", "CREATE INDEX IF NOT EXISTS charac_type_name ON Characteristics_Types(name)"},
-    // A preset found by its name (its file path, whether it is in a bank).
-    {"pid_name_instkey", "CREATE INDEX IF NOT EXISTS pid_name_instkey ON Preset_Id(name, instrument_key)"},
-    // The presets of a type in the order of the name sort: a type filter
-    // reads its rows already sorted, and a type's first preset answers
-    // whether it has any.
-    {"pid_type_lname", "CREATE INDEX IF NOT EXISTS pid_type_lname ON Preset_Id(type_v2, LOWER(name))"},
 };
-
-// Creates the indexes an existing file lacks, in one transaction; a file that
-// has them all is not written to. A file that cannot take them (read-only,
-// locked) is logged and used as it is: only its queries are slower.
-void AddMissingIndexes(Database& ioDatabase)
-{
-    std::vector<std::string> present;
-    ioDatabase.query("SELECT name FROM sqlite_master WHERE type = 'index'", {},
-                     [&present](int inCount, char** inValues, char**) {
-                         if (inCount >= 1 && inValues[0] != nullptr)
-                             present.emplace_back(inValues[0]);
-                     });
-    std::vector<const IndexStatement*> missing;
-    for (const IndexStatement& index : kIndexStatements)
-        if (std::find(present.begin(), present.end(), index.mName) == present.end())
-            missing.push_back(&index);
-    if (missing.empty())
-        return;
-    ScopedTransaction transaction(ioDatabase);
-    for (const IndexStatement* index : missing)
-        if (ioDatabase.execute(index->mSql) != 0)
-        {
-            CLog::Write(kCategory, kLogError, "[PresetBrowserModel] index ", index->mName,
-                        " not created in the preset database: ", ioDatabase.GetPath());
-            return;
-        }
-    if (!transaction.Commit())
-        CLog::Write(kCategory, kLogError,
-                    "[PresetBrowserModel] indexes not created in the preset database: ", ioDatabase.GetPath());
-}
 
 // The tables of the file, split into those this schema makes and the others
 // (SQLite's own left out).
@@ -553,7 +515,7 @@ bool PresetBrowserModel::PrepareSchema()
                         tables.mOurs.size(), " of its ", TableStatements().size(), " tables: the others are made");
         return CreateTablesUntilAnyExist();
     }
-    AddMissingIndexes(*mDatabase);
+    // A current file is used as it is: only the instrument rows are written.
     return true;
 }
 
@@ -584,42 +546,39 @@ bool PresetBrowserModel::CreateTables()
         CLog::Write(kCategory, kLogError, "Tables not created correctly :(");
         return false;
     }
+    // Every way the creation fails ends with the same line, after the one
+    // that tells what failed.
+    const auto failed = [](auto&&... inWhat) {
+        CLog::Write(kCategory, kLogError, inWhat...);
+        CLog::Write(kCategory, kLogError, "Tables not created correctly :(");
+        return false;
+    };
     // All or nothing, under the write lock from the start: a file locked by
     // another connection gets no table at all (the next start makes them),
-    // never some of them with the version of a complete schema.
+    // never some of them with the version of a complete schema. A failed
+    // table is not followed by "-> success": that would report the failure
+    // as a success.
     ScopedTransaction transaction(*mDatabase, ScopedTransaction::Mode::Immediate);
     if (!transaction.IsActive())
-    {
-        CLog::Write(kCategory, kLogError, "Tables not created: the preset database could not be locked (",
-                    transaction.GetBeginResult(), "): ", mDatabasePath);
-        return false;
-    }
+        return failed("Tables not created: the preset database could not be locked (", transaction.GetBeginResult(),
+                      "): ", mDatabasePath);
     for (const TableStatement& table : TableStatements())
     {
         CLog::Write(kCategory, kLogNotice, "Creating table ", table.mLabel, " : ");
         if (mDatabase->execute(table.mSql) != 0)
-        {
-            CLog::Write(kCategory, kLogError, "Tables not created: table ", table.mLabel, " failed in ", mDatabasePath);
-            return false;
-        }
+            return failed("Tables not created: table ", table.mLabel, " failed in ", mDatabasePath);
         CLog::Write(kCategory, kLogNotice, "-> success");
     }
     for (const IndexStatement& index : kIndexStatements)
         if (mDatabase->execute(index.mSql) != 0)
-        {
-            CLog::Write(kCategory, kLogError, "Tables not created: index ", index.mName, " failed in ", mDatabasePath);
-            return false;
-        }
+            return failed("Tables not created: index ", index.mName, " failed in ", mDatabasePath);
     // Raised, never lowered: a library a newer release made would be stamped
     // older, and that release would run its upgrades again over its rows.
     if (mDatabase->executeInt("PRAGMA user_version") < kSchemaVersion &&
         mDatabase->execute("PRAGMA user_version = " + std::to_string(kSchemaVersion)) != 0)
-        return false;
+        return failed("Tables not created: the version could not be written in ", mDatabasePath);
     if (!transaction.Commit())
-    {
-        CLog::Write(kCategory, kLogError, "Tables not created correctly :(");
-        return false;
-    }
+        return failed("Tables not created: the creation could not be committed in ", mDatabasePath);
     return true;
 }
 
