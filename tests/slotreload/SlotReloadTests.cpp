@@ -212,7 +212,7 @@ TEST_F(SlotReload, PartSlotTakesTheInstrumentItsParametersAndItsEngine)
     EXPECT_GT(RenderAndCountPartBlocks(), 0u) << "the mixer renders the part's engine";
 }
 
-TEST_F(SlotReload, EmptyInstrumentTakesTheSlotsBehavioursButNotItsEngineCacheAway)
+TEST_F(SlotReload, EmptyInstrumentTakesTheSlotsBehavioursAndEngineAway)
 {
     mController->ReloadProcessorAndParams(1, kPartInstrument);
     ASSERT_TRUE(mController->SwapEngine(1, static_cast<std::int32_t>(kPartInstrument), 0));
@@ -225,7 +225,7 @@ TEST_F(SlotReload, EmptyInstrumentTakesTheSlotsBehavioursButNotItsEngineCacheAwa
     EXPECT_TRUE(mController->GetParamSet(1, false).mVstParameters.empty());
     EXPECT_EQ(mController->Actions(1).mSamplesManager, nullptr);
     EXPECT_EQ(mController->Actions(1).mPolyLimiter, nullptr) << "the old instrument's limiter goes with it";
-    EXPECT_NE(mController->Actions(1).mEngineCache, nullptr) << "the engine cache stays for the next actions file";
+    EXPECT_EQ(mController->Actions(1).mEngineCache, nullptr) << "the old instrument's engine cache goes with it";
     ASSERT_TRUE(mController->SwapEngine(1, 0, 0));
     EXPECT_FALSE(Engines().GetCurrentSlot(1).HasHandler()) << "the part plays no engine any more";
     EXPECT_EQ(RenderAndCountPartBlocks(), 0u);

@@ -108,11 +108,12 @@ void BaseController::ReloadProcessorAndParams(std::uint32_t inSlot, std::uint32_
     SlotActions& actions = mSlotActions[inSlot];
     if (fullName.empty())
     {
-        // No instrument: the slot keeps no behaviour of the one it held, its
-        // polyphony limiter neither: the limiter's overrides name ids of that
-        // instrument, which another one's parameters would take. The engine
-        // cache stays until a new actions file gives one.
-        actions.ClearKeepingEngineCache();
+        // No instrument: the slot keeps no behaviour of the one it held, nor
+        // its polyphony limiter and engine cache: the limiter's overrides name
+        // ids of that instrument, which another one's parameters would take,
+        // and the cache would hand the old instrument's engine to the next
+        // instrument the part is given.
+        actions.Clear();
         if (swapEngine)
             mEngineHost->PrepareSlotEngine(*this, inSlot, -1, 0, false);
     }
