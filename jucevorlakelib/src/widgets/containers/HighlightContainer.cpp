@@ -514,7 +514,13 @@ void HighlightContainer::UpdateAfterChildrenLoading()
     addChildComponent(mEditButton);
     AddSmartChild(&mEditButton);
     ListenToDescendants(*this);
-    // The control, the button and the signal start from the current values.
+    // The control, the button and the signal start from the current values,
+    // whatever the method: with the region handled for "knob" only, a
+    // "border" or "none" container whose region was set before the editor
+    // opened would show no highlight, its Edit button would stay off, and
+    // the next click would write a new region over the one stored instead
+    // of removing it (the preset's highlight changed without the user
+    // asking), with "HasHighlight" silent until a switch moved.
     if (IsBound(kRegion))
         UpdateViewFromModel(GetParamIdFromIdx(kRegion));
     else
