@@ -104,12 +104,14 @@ protected:
         return editorshots::Await(inBox.Scaled(inScale), kValueText);
     }
 
-    // Until the loaded entry's comment shows under "Comment": the stage sets
-    // it once the preset manager holds the entry's file, so the load the
-    // loader thread ran for it has ended and its values are the engine's.
+    // Until the load the input asked for has ended (its values are the
+    // engine's) and the loaded entry's comment shows under "Comment". The
+    // load first: after a step from one entry to the next, the comment box
+    // shows the entry before's comment until the new entry's load is applied,
+    // so the comment alone let the values be read half way.
     static std::string EntryLoaded(double inScale)
     {
-        return TextShown(Layout().Get("Stage Preset Comments").mRect, inScale);
+        return "await loaded; " + TextShown(Layout().Get("Stage Preset Comments").mRect, inScale);
     }
 
     // Library, Playlists tab, the playlist "Live", the preset row, the
@@ -328,7 +330,7 @@ TEST_F(PlaylistStageTest, UpAndDownOnTheStageLoadTheNextAndPreviousEntry)
             const std::string params = mDir + "/out/params-" + opening + "-" + c.mName + ".txt";
             // The buttons light as the key is handled; the load they ask for
             // ends later on the loader thread, and the values and the shot
-            // wait for it too (the entry's comment shows).
+            // wait for it too (EntryLoaded).
             const auto lit = [](const std::pair<int, int>& inAt, unsigned inColour) {
                 return editorshots::Await({inAt.first - 4, inAt.second - 4, 8, 8}, inColour);
             };
