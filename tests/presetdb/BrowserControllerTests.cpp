@@ -116,6 +116,29 @@ TEST_F(BrowserControllerTest, TheFinishedTaskIsCollectedOnce)
     EXPECT_FALSE(controller->IsPopulateInBackground());
 }
 
+// A pass that throws out of its body ends the task with the failure in its
+// future; the background flag stays as it was, only a returning pass clears it.
+TEST_F(BrowserControllerTest, APassThatThrowsEndsTheTaskAndLeavesTheBackgroundFlag)
+{
+    class ThrowingPass : public PresetBrowserController
+    {
+    public:
+        using PresetBrowserController::PresetBrowserController;
+
+    protected:
+        void populateDatabase() override { throw std::runtime_error("pass broken"); }
+    };
+    ThrowingPass controller(File().string(), nullptr, {"KYV V"});
+    controller.Initialize(true, true, false);
+    ASSERT_TRUE(controller.HasPopulateTask());
+    AwaitPopulateTask(controller);
+    ASSERT_TRUE(controller.IsPopulateTaskReady());
+    EXPECT_TRUE(controller.IsPopulateInBackground());
+    // Collected, the failure is logged rather than thrown at the browser.
+    controller.WaitForPopulateTask();
+    EXPECT_FALSE(controller.HasPopulateTask());
+}
+
 // A browser opened after a pass has ended collects the whole pass: the tag
 // list holds the tags it wrote (the future is taken then, so no later tick
 // would read them again).

@@ -92,14 +92,24 @@ public:
         if (!mOwnSection)
             return PresetBrowserController::GetPresetMenuSection(inPaths, inTextInput, inMessage);
         juce::PopupMenu menu;
-        menu.addItem("Here", true, false, [this, inPaths] { mSentPaths = inPaths; });
+        if (!mOwnSectionEmpty)
+            menu.addItem("Here", true, false, [this, inPaths] { mSentPaths = inPaths; });
         PresetMenuSection section;
         section.mAddSeparator = mOwnSectionSeparated;
         section.mSubMenus.emplace("Send To", std::move(menu));
         return section;
     }
+    PresetMenuSection GetCopyToBankMenu(const std::vector<std::string>& inPaths, TextInputPopup* inTextInput,
+                                        DeclarativeUI::MessagePopup* inMessage) override
+    {
+        PresetMenuSection section = PresetBrowserController::GetCopyToBankMenu(inPaths, inTextInput, inMessage);
+        section.mAddSeparator = mCopySeparated;
+        return section;
+    }
     bool mOwnSection = false;
     bool mOwnSectionSeparated = true;
+    bool mOwnSectionEmpty = false;
+    bool mCopySeparated = true;
     std::vector<std::string> mSentPaths;
 };
 
@@ -1303,6 +1313,17 @@ TEST_F(PresetBrowserPageTest, ContextMenuOffersDeleteTagsAndPlaylists)
         EXPECT_EQ(tail, expected) << "separated " << separated;
     }
     EXPECT_EQ(mController->mSentPaths, mController->GetModel()->GetResultFilePaths({4, 5}));
+    // The separator a section asks for comes first, also when none of its
+    // submenus has an item to show.
+    mController->mOwnSectionEmpty = true;
+    mController->mOwnSectionSeparated = true;
+    mController->mCopySeparated = false;
+    rightClick(5);
+    ASSERT_GE(menus.mLastTexts.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(menus.mLastTexts.end() - 3, menus.mLastTexts.end()),
+              (std::vector<std::string>{"Add To Playlist", "-", "Copy To Bank"}));
+    mController->mOwnSectionEmpty = false;
+    mController->mCopySeparated = true;
     mController->mOwnSection = false;
     // A factory preset among the rows: no "Delete Preset" outside sound-design mode.
     mController->GetModel()->GetResults()[6].mId.mFactory = true;

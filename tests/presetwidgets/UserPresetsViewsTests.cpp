@@ -620,6 +620,65 @@ TEST_F(UserPresetsViewsTest, ACharacteristicToggledOnSeveralPresetsKeepsTheirOth
     EXPECT_EQ(StylesOf("Pad 3"), (std::set<std::string>{}));
 }
 
+TEST_F(UserPresetsViewsTest, ALinkThatFailsOnSeveralPresetsUndoesOnlyThatPresets)
+{
+    // The database refuses every new link of "Pad 3".
+    ASSERT_EQ(Db().execute("CREATE TRIGGER refuse BEFORE INSERT ON Preset_Characteristics WHEN NEW.preset_key = "
+                           "(SELECT key_id FROM Preset_Id WHERE name = 'Pad 3') BEGIN SELECT RAISE(ABORT, 'refused'); "
+                           "END"),
+              0);
+    Select({"Pad 1", "Pad 3"});
+    mViewer->UpdateInfo();
+    auto& styles = Get<SimpleFilledComponent>("Characteristics Set Styles");
+    // Dark switched on, Bright off, for both.
+    styles.SelectItemsByName({"Warm", "Dark"}, false);
+    EXPECT_TRUE(mViewer->SaveInfo());
+    EXPECT_EQ(StylesOf("Pad 1"), (std::set<std::string>{"Dark", "Warm"}));
+    // Its old links are back whole, not half removed.
+    EXPECT_EQ(StylesOf("Pad 3"), (std::set<std::string>{"Bright"}));
+    // Each file says what its rows say.
+    for (const auto& [name, expected] : {std::pair{"Pad 1", std::set<std::string>{"Dark", "Warm"}},
+                                         std::pair{"Pad 3", std::set<std::string>{"Bright"}}})
+    {
+        const auto file = ReadBack(FileOf(name)).mCharacteristics;
+        ASSERT_EQ(file.count("Styles"), 1u) << name;
+        EXPECT_EQ(std::set<std::string>(file.at("Styles").begin(), file.at("Styles").end()), expected) << name;
+    }
+}
+
+TEST_F(UserPresetsViewsTest, ARenameRefusedByTheMoveSaysSoAndStillCleansAndRefreshes)
+{
+    // A file of the new name that the database does not list: the check
+    // before the save lets the name through, the move of the file refuses it.
+    fs::copy_file(FileOf("Lead"), FileOf("Taken"));
+    SetCurrent("Pad 3");
+    Select({"Pad 3"});
+    mViewer->UpdateInfo();
+    // "Bright" has no other preset: once "Pad 3" leaves it, the clean-up drops it.
+    Get<SimpleFilledComponent>("Characteristics Set Styles").SelectItemsByName({"Dark"}, false);
+    mViewer->GetNameEditor()->SetText("Taken");
+    struct Notices : IPresetManager::IListener
+    {
+        int mChanged = 0;
+        void OnPresetManagerChanged() override {}
+        void OnCurrentPresetChanged() override { ++mChanged; }
+    } notices;
+    mManager2.AddListener(&notices);
+    const bool saved = mViewer->SaveInfo();
+    mManager2.RemoveListener(&notices);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(mPopup->GetTitleText(), "Operation canceled");
+    EXPECT_EQ(mPopup->GetMessageText(), "A preset named \"Taken\" already exists in this bank.");
+    EXPECT_TRUE(fs::exists(FileOf("Pad 3")));
+    EXPECT_EQ(ReadBack(FileOf("Taken")).mName, "Lead");
+    EXPECT_EQ(mViewer->GetNameEditor()->GetText(), "Pad 3");
+    // The characteristics written before the refusal are cleaned and told.
+    EXPECT_EQ(StylesOf("Pad 3"), (std::set<std::string>{"Dark"}));
+    EXPECT_EQ(Db().executeInt("SELECT COUNT(*) FROM Characteristics WHERE name = 'Bright'"), 0);
+    EXPECT_EQ(notices.mChanged, 1);
+    EXPECT_FALSE(mManager2.IsInfoUpdate());
+}
+
 // "SavePreset" asks the GUI's save action through "Save": after writing the
 // panel's edit first, and then with the browser lists' refresh skipped for
 // that save (the panel refreshed them); without an edit as it is.

@@ -271,6 +271,8 @@ TEST(MacroSlotSelection, MappingsShowTheInstrumentsOwnNames)
             <dest name="Cutoff"/>
             <names name="Level" display_param_name="Macro2 Name"/>
             <display param="Cutoff" display_name="Filter Cutoff" cond_param="Switch" cond_discrete_value="1"/>
+            <names name="Switch2" display_param_name="Gone Name"/>
+            <display param="Switch2" display_name="Second"/>
           </macro>
         </defaultmappingmacro>
       </rootnode>)");
@@ -285,6 +287,9 @@ TEST(MacroSlotSelection, MappingsShowTheInstrumentsOwnNames)
     EXPECT_EQ(m.mMgr.GetMappedParamDisplayName(host.Id("Cutoff"), false), "Cutoff");
     host.Set("Switch", 1.0f);
     EXPECT_EQ(m.mMgr.GetMappedParamDisplayName(host.Id("Cutoff"), false), "Filter Cutoff");
+    // A names pair that matches decides, also when its name parameter is
+    // missing: the display list is not asked, the parameter keeps its own name.
+    EXPECT_EQ(m.mMgr.GetMappedParamDisplayName(host.Id("Switch2"), false), "Switch2");
     EXPECT_EQ(m.mMgr.GetMappedParamDisplayName(-1, true), "");
     // A free knob has no name; one that drives a macro reads as the macro's user name.
     EXPECT_EQ(m.mMgr.GetMappedParamDisplayName(host.Id("Knob2"), false), "");

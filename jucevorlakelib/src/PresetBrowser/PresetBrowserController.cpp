@@ -428,19 +428,20 @@ void PresetBrowserController::RunPopulateTask()
         mPopulatePending = false;
         return;
     }
-    // Whatever leaves the pass, the flag clears and the task's connection goes.
+    // Whatever leaves the pass, the task's connection goes. The flag clears
+    // only when the pass returns: one that throws out of it ends the task
+    // with the exception in its future and leaves the flag set.
     struct EndOfTask
     {
-        PresetBrowserController& mController;
         Database* mDatabase;
         ~EndOfTask()
         {
             if (mDatabase != nullptr && mDatabase->IsLoaded())
                 mDatabase->closeConnection();
-            mController.mPopulateInBackground = false;
         }
-    } endOfTask{*this, database};
+    } endOfTask{database};
     populateDatabase();
+    mPopulateInBackground = false;
 }
 
 void PresetBrowserController::populateDatabase()

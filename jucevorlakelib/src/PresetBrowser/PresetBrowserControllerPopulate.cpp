@@ -551,7 +551,11 @@ bool PresetBrowserController::processPresetsFiles(const std::string& inFolder, P
             for (const bfs::path& list : SubFolders(level1))
             {
                 // The folder a playlist archive is unpacked into while it
-                // is imported is no playlist: the import files its presets.
+                // is imported: every import clears it first, so a playlist
+                // made of it would lose its songs at the next import (lost
+                // data), and one made while an archive unpacks there would
+                // list half the archive's entries, whose files the import
+                // then moves away (songs naming presets that are gone).
                 if (list.filename() == kPlaylistImportFolder)
                     continue;
                 // A playlist's file saved by a process that died half-way.
@@ -824,7 +828,10 @@ void PresetBrowserController::PopulateFromFolders()
     mRowsWritten = 0;
 
     // The legacy projects of the resources folder become playlists once; the
-    // scan below then takes their preset copies in.
+    // scan below then takes their preset copies in. Not without a database
+    // folder: the importer would copy the presets below the process's
+    // working folder, where no scan finds them, and then clear the projects
+    // folder, so that they are never migrated again (the playlists lost).
     if (mPlaylistController != nullptr && !GetDatabaseFolderText().empty())
     {
         UserPresets::PlaylistLegacyImporter::LegacyPlaylistMap legacy;

@@ -19,6 +19,7 @@
 #include "basictools/Log.h"
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 namespace Vorlake::JuceVorlakeLib
@@ -562,11 +563,19 @@ bool PresetInfoViewer::UpdateCharacteristics(const NameLists& inNew, const std::
         return false;
     model->AddCharacteristics(inNew);
     auto keys = model->GetCharacteristics();
-    // Every preset's links change together or not at all.
-    ScopedTransaction transaction(model->GetDatabase());
-    bool ok = true;
+    PresetBrowserController& controller = Controller();
+    // Each preset's links are one unit of their own: a link that fails is
+    // undone for that preset alone (its file then keeps what its rows still
+    // say), the others keep the user's toggles.
+    const auto link = [&](const NameLists& inLinks, const std::string& inKey) {
+        std::optional<ScopedTransaction> transaction;
+        if (!controller.IsPopulateInBackground())
+            transaction.emplace(model->GetDatabase());
+        if (model->LinkPresetToCharacteristics(inLinks, std::atoi(inKey.c_str()), keys) && transaction)
+            transaction->Commit();
+    };
     if (mRecord.mKeys.size() == 1)
-        ok = model->LinkPresetToCharacteristics(inNew, std::atoi(mRecord.mKeys.front().c_str()), keys);
+        link(inNew, mRecord.mKeys.front());
     else
         for (std::size_t i = 0; i < mRecord.mKeys.size(); ++i)
         {
@@ -584,11 +593,9 @@ bool PresetInfoViewer::UpdateCharacteristics(const NameLists& inNew, const std::
                         break;
                     }
             }
-            ok = model->LinkPresetToCharacteristics(current, std::atoi(mRecord.mKeys[i].c_str()), keys) && ok;
+            link(current, mRecord.mKeys[i]);
         }
-    if (ok)
-        transaction.Commit();
-    return ok;
+    return true;
 }
 
 void PresetInfoViewer::ShowSaveRefusal(const std::string& inMessage)
@@ -748,12 +755,13 @@ bool PresetInfoViewer::SaveInfo()
             failure = std::string("The preset could not be changed: ") + error.what();
             break;
         }
-        if (!applied)
-            if (mRecord.mKeys.size() == 1 && !record.mName.empty() && record.mName != mRecord.mName)
-            {
-                ShowSaveRefusal("A preset named \"" + record.mName + "\" already exists in this bank.");
-                return false;
-            }
+        // A name found taken only now (a file of that name that the database
+        // does not list) refuses the rename: the user is told and the save
+        // answers false, where a true would report the refused rename as
+        // saved (a failure shown as success). The characteristics are written already,
+        // so the clean-up, the lists and the notices below still follow them.
+        if (!applied && mRecord.mKeys.size() == 1 && !record.mName.empty() && record.mName != mRecord.mName)
+            failure = "A preset named \"" + record.mName + "\" already exists in this bank.";
     }
     controller.CleanDatabase(false);
     controller.UpdateSmartFilledControllers(false, true);

@@ -370,7 +370,8 @@ void PresetsResultList::ShowContextMenu(const juce::MouseEvent& inEvent)
             controller->GetCopyToBankMenu(info.mPaths, GetTextInputPopup(), GetMessagePopup())};
         for (PresetBrowserController::PresetMenuSection& section : sections)
         {
-            bool separated = !section.mAddSeparator;
+            if (section.mAddSeparator)
+                menu.addSeparator();
             for (auto& [title, items] : section.mSubMenus)
             {
                 juce::PopupMenu sub;
@@ -387,11 +388,8 @@ void PresetsResultList::ShowContextMenu(const juce::MouseEvent& inEvent)
                     item.action = nullptr;
                     sub.addItem(std::move(item));
                 }
-                if (sub.getNumItems() == 0)
-                    continue;
-                if (!std::exchange(separated, true))
-                    menu.addSeparator();
-                menu.addSubMenu(Utf8(title), sub);
+                if (sub.getNumItems() > 0)
+                    menu.addSubMenu(Utf8(title), sub);
             }
         }
     }

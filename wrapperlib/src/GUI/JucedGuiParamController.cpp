@@ -284,6 +284,13 @@ std::optional<std::int32_t> JucedGuiParamController::MappedMacro() const
     return index < macros.size() ? std::optional<std::int32_t>(macros[index]) : std::nullopt;
 }
 
+// Whether the widget's overlay shows macro assignments at all: its macro
+// flags are written only then.
+bool JucedGuiParamController::ShowsMacros(const MidiAssignable* inAssignable)
+{
+    return inAssignable != nullptr && (inAssignable->mMacroAssignable || inAssignable->mMacroFlagA);
+}
+
 void JucedGuiParamController::SetOverlayFlag(bool MidiAssignable::*inFlag, bool inValue)
 {
     MidiAssignable* assignable = OwnMidiAssignable();
@@ -307,7 +314,7 @@ void JucedGuiParamController::OnAssignModeChanged(std::uint32_t inParamId, float
             return;
         if (mMapAssignModeId && inParamId == *mMapAssignModeId)
         {
-            if (!assignable->mMacroAssignable && !assignable->mMacroFlagA)
+            if (!ShowsMacros(assignable))
                 return;
             const auto [modeA, modeB] = MacroModeFlags(inValue > 0.0f);
             SetOverlayFlag(&MidiAssignable::mMacroModeA, modeA);
@@ -315,7 +322,7 @@ void JucedGuiParamController::OnAssignModeChanged(std::uint32_t inParamId, float
         }
         else if (mMapAssignTargetId && inParamId == *mMapAssignTargetId)
         {
-            if (assignable->mMacroAssignable || assignable->mMacroFlagA)
+            if (ShowsMacros(assignable))
                 SetOverlayFlag(&MidiAssignable::mIsMacroTarget,
                                inValue >= 0.0f && static_cast<std::uint32_t>(inValue) == mParamId);
         }
@@ -409,9 +416,8 @@ void JucedGuiParamController::OnMacroAssignmentRecord(const ParamValue& inValue)
     const bool assigned = id != -1 && ReadInt(bytes, 4) != 0;
     RunOnMessageThread([this, assigned] {
         mAssignment.mMacroAssigned = assigned;
-        SetOverlayFlag(&MidiAssignable::mIsMacroMapped, assigned);
-        if (mComponent != nullptr)
-            mComponent->repaint();
+        if (ShowsMacros(OwnMidiAssignable()))
+            SetOverlayFlag(&MidiAssignable::mIsMacroMapped, assigned);
     });
 }
 

@@ -169,6 +169,7 @@ private:
     bool TakesAssignmentPress(bool inMacroMode) const;
     // The overlay's two macro-mode flags with the assign mode on or off.
     std::pair<bool, bool> MacroModeFlags(bool inModeOn) const;
+    static bool ShowsMacros(const JuceVorlakeLib::DeclarativeUI::MidiAssignable* inAssignable);
     // Sets an overlay flag of the widget and repaints when it changed.
     void SetOverlayFlag(bool JuceVorlakeLib::DeclarativeUI::MidiAssignable::*inFlag, bool inValue);
     // The learn state of this binding's entry in its widget; null without widget.

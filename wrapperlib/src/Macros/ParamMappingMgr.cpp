@@ -2120,18 +2120,23 @@ void ParamMappingMgr::GetParamDisplayNameParts(std::int32_t inParamId, std::stri
         // one (an oscillator's chosen wave), or a name that holds while a
         // switch stands at a given step.
         const InstrumentMappingInfo& info = mInstrumentMappingInfos[instrument];
+        // A pair that names this parameter decides: the display list holds
+        // only for parameters that no pair names.
+        bool named = false;
         for (const auto& [name, displayParam] : info.mNames)
         {
-            const auto named = FindParamByName(slot, name);
-            if (!named || *named != inParamId)
+            const auto found = FindParamByName(slot, name);
+            if (!found || *found != inParamId)
                 continue;
+            named = true;
             if (const auto display = FindParamByName(slot, displayParam))
             {
                 outName = ParamValueText(*display);
                 return;
             }
         }
-        for (const ParamDisplayName& entry : info.mDisplay)
+        static const std::vector<ParamDisplayName> kNoEntries;
+        for (const ParamDisplayName& entry : named ? kNoEntries : info.mDisplay)
         {
             if (entry.mParam != descriptor->mName)
                 continue;

@@ -290,7 +290,8 @@ void PolyLimiter::UpdateLimits()
     {
         inputs.mUnisonTable = mUnisonTable;
         inputs.mUnison = mController.GetParamValueById(mUnison.mId);
-        // A counted parameter without items still holds one voice.
+        // A counted parameter without items still holds one voice: its empty
+        // table would be read at item 0, past its end (an out-of-range read).
         if (inputs.mUnisonTable.empty())
             inputs.mUnisonTable.push_back(1);
     }

@@ -44,7 +44,8 @@ std::size_t LargestFittingIndex(const std::vector<int>& inTable, int inCount)
 Result Compute(const Inputs& inInputs)
 {
     Result result;
-    // Empty tables (lists without items) count as one voice.
+    // Empty tables (lists without items) count as one voice: the item they
+    // would be read at, 0, lies past their end (an out-of-range read).
     int voices =
         inInputs.mPolyTable.empty()
             ? 1
