@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 using Vorlake::JuceVorlakeLib::Spectrum;
 namespace DisplayStreams = Vorlake::DisplayStreams;
@@ -83,6 +84,56 @@ TEST_F(SpectrumGradientTest, ColumnsBelowTheRangeStayTransparent)
     }
     EXPECT_GT(below, 50) << "the leakage lies below the range";
     EXPECT_GT(lit, 0) << "the sine's peak lies inside it";
+}
+
+// With auto scale the dB grid of a frame shows the range the frame started
+// with: the first frame has no range yet and draws the fallback grid of
+// -180 to -220 dB (one line at -200, mid-height, with lines every 20 dB);
+// the curve widens the range, and the next frame's grid follows it.
+TEST_F(SpectrumGradientTest, AutoScaleGridFollowsTheRangeOneFrameLate)
+{
+    mModel.SetStream(AddData("Stream", 8));
+    const std::uint64_t address = DisplayStreams::AddressOf(&mStream);
+    SetData("Stream", &address, sizeof address, false);
+    ASSERT_TRUE(Build(R"(<spectrum title="S" x="0" y="0" w="200" h="100" param="Stream" display-mode="curve" )"
+                      R"(db-auto-scale="1" db-lines-interval="20" grid-color="FF00FF00" spectrum-color="FFFF0000" )"
+                      R"(window-size-samples="4096" time-avg-ms="0" display-frequency-labels="0" )"
+                      R"(display-amplitude-labels="0" display-vertical-lines="0"/>)"))
+        << Error();
+    auto& spectrum = Get<Spectrum>("S");
+    for (int i = 0; i < 4096; ++i)
+        mStream.mSamples.push_back(0.5f * std::sin(6.2831853f * 1000.0f * static_cast<float>(i) / 48000.0f));
+    ASSERT_TRUE(spectrum.PullAndAnalyse());
+
+    // The rows that are grid-green across most of the width.
+    const auto gridRows = [](const juce::Image& inImage) {
+        std::vector<int> rows;
+        for (int y = 0; y < inImage.getHeight(); ++y)
+        {
+            int green = 0;
+            for (int x = 0; x < inImage.getWidth(); ++x)
+            {
+                const juce::Colour pixel = inImage.getPixelAt(x, y);
+                green += pixel.getGreen() > 200 && pixel.getRed() < 60 ? 1 : 0;
+            }
+            if (green > inImage.getWidth() / 2)
+                rows.push_back(y);
+        }
+        return rows;
+    };
+    mRoot->addToDesktop(0);
+    envtest::GLHarness gl;
+    spectrum.SetRenderContext(&gl.Context());
+    const juce::Image first = gl.Render(spectrum, juce::Colours::black, "spectrum_autoscale_first");
+    const juce::Image second = gl.Render(spectrum, juce::Colours::black, "spectrum_autoscale_second");
+    spectrum.SetRenderContext(nullptr);
+    mRoot->removeFromDesktop();
+
+    const std::vector<int> before = gridRows(first);
+    ASSERT_FALSE(before.empty()) << "the fallback range draws its line";
+    EXPECT_LE(before.back() - before.front(), 1) << "one line, at -200 dB";
+    EXPECT_NEAR(before.front(), 50, 1);
+    EXPECT_GT(gridRows(second).size(), before.size()) << "the widened range has more lines";
 }
 
 // The curve's geometry is sized for the point count and reused: after the

@@ -334,3 +334,27 @@ TEST_F(BrowserControllerTest, ARescannedPresetLosesTheArtistItsFileDropped)
     EXPECT_EQ(database.executeText("SELECT artist || '|' || time_last_save FROM Preset_Id WHERE key_id = ?", {key}),
               "0|1700000100");
 }
+
+// A row that cannot be written or updated is logged with the preset's own line
+// and reported as not written; the row of an update keeps what it had.
+TEST_F(BrowserControllerTest, FailedRowsAreLoggedWithThePresetsLine)
+{
+    auto controller = Make();
+    PresetBrowserModel& model = *controller->GetModel();
+    Database& database = model.GetDatabase();
+    Vorlake::JuceVorlakeLib::PresetDataId id("Bank", "Refused", "Keys", "Ann");
+    id.mInstrumentId = 25;
+    const std::string path = (std::filesystem::path(model.GetDatabaseFolder()) / "Refused").string();
+    ASSERT_EQ(database.execute("CREATE TRIGGER refuse BEFORE INSERT ON Preset_Id BEGIN SELECT RAISE(ABORT, "
+                               "'refused'); END"),
+              0);
+    DatabaseLog log(kLogError);
+    auto maps = model.LoadNameKeyMaps();
+    EXPECT_EQ(controller->addPresetFromFile(id, path, maps, 1700000000, true, false), -1);
+    EXPECT_TRUE(log.HasMessage("Error on addPresetFromFile " + id.GetDebugDescription())) << log.All();
+    EXPECT_EQ(database.executeInt("SELECT COUNT(*) FROM Preset_Id WHERE name = 'Refused'"), 0);
+
+    log.Clear();
+    EXPECT_FALSE(controller->updatePresetFromFile(id, "0", maps, 1700000100, false)) << "no row has key 0";
+    EXPECT_TRUE(log.HasMessage("Error on updatePresetFromFile " + id.GetDebugDescription())) << log.All();
+}

@@ -213,6 +213,31 @@ TEST_F(BrowserListsTest, CreatePackMakesOneUserFolderAndRow)
     {
         EXPECT_STREQ(error.what(), "Cannot create pack: Path already exists and is not a directory");
     }
+
+    // A link at the bank's path: to a folder it is an existing bank, to nothing it is in the way.
+    fs::create_directories(mFolder / "decoy");
+    fs::create_directory_symlink(mFolder / "decoy", Users() / "Linked");
+    EXPECT_FALSE(mController->CreatePack("Linked", path)) << "a link to a folder";
+    EXPECT_EQ(Rows(Db(), "SELECT COUNT(*) FROM Packs WHERE name = 'Linked'"), std::vector<std::string>{"0"});
+    EXPECT_TRUE(fs::is_empty(mFolder / "decoy"));
+    fs::create_symlink(mFolder / "nowhere", Users() / "Dangling");
+    EXPECT_THROW(mController->CreatePack("Dangling", path), std::runtime_error);
+    EXPECT_FALSE(fs::exists(mFolder / "nowhere"));
+}
+
+TEST_F(BrowserListsTest, SaveIntoABankWhoseFileCannotBeWrittenAddsNoRow)
+{
+    // The bank is listed but a plain file stands where its folder would be.
+    mController->GetModel()->GetOrAddPack("Blocked", false);
+    fs::create_directories(Users());
+    std::ofstream(Users() / "Blocked") << "not a folder";
+    Vorlake::JuceVorlakeLib::PresetData preset;
+    ASSERT_TRUE(Vorlake::JuceVorlakeLib::PresetData::ReadPresetFile(
+        kFixtureBanks / "KYV V" / "User" / "A" / "Alpha Pad", preset, 3));
+    EXPECT_FALSE(mController->SavePresetToPack(preset, "Blocked"));
+    EXPECT_EQ(Rows(Db(), "SELECT COUNT(*) FROM Preset_Id pi JOIN Packs p ON p.key_id = pi.pack WHERE p.name = "
+                         "'Blocked'"),
+              std::vector<std::string>{"0"});
 }
 
 TEST_F(BrowserListsTest, CopiesIntoABankCountTheirFailures)
@@ -230,6 +255,11 @@ TEST_F(BrowserListsTest, CopiesIntoABankCountTheirFailures)
               (std::vector<std::string>{"Alpha Pad|0", "Deep Bass|0"}));
     EXPECT_TRUE(fs::exists(Users() / "Mine" / "Alpha Pad"));
     EXPECT_TRUE(fs::exists(Users() / "Mine" / "Deep Bass"));
+    EXPECT_EQ(Rows(Db(), "SELECT c.name FROM Preset_Characteristics pc JOIN Characteristics c ON c.key_id = "
+                         "pc.characteristic_key JOIN Preset_Id pi ON pi.key_id = pc.preset_key JOIN Packs p ON "
+                         "p.key_id = pi.pack WHERE p.name = 'Mine' AND pi.name = 'Alpha Pad' ORDER BY c.name"),
+              (std::vector<std::string>{"Dark", "Warm"}))
+        << "the copy is found by the characteristics of its preset";
     const std::string key = Db().executeText(
         "SELECT pi.key_id FROM Preset_Id pi JOIN Packs p ON p.key_id = pi.pack WHERE p.name = 'Mine' AND "
         "pi.name = 'Deep Bass'");

@@ -239,6 +239,13 @@ TEST_F(SpectrumWidgetTest, BuildErrors)
         {Node(R"(display-mode="bars")"), "S: Parameter display-mode has unknown value: bars."},
         {Node(R"(db-lines-interval="0")"), "S: Attribute db-lines-interval has value: 0. Should be > 0 "},
         {Node(R"(alpha-mapping-order="0")"), "S: Exponential mapping can't have 0 order (not defined)"},
+        // The single id decides, whatever the list holds: an unbound first
+        // entry of a list, or an unbound "param" beside a good list.
+        {R"(<spectrum title="S" x="0" y="0" w="300" h="100"><multiple_params param="-1"/>)"
+         R"(<multiple_params param="Stream"/></spectrum>)",
+         "S: Stream parameter ID is mandatory."},
+        {R"(<spectrum title="S" x="0" y="0" w="300" h="100" param="-1"><multiple_params param="Stream"/></spectrum>)",
+         "S: Stream parameter ID is mandatory."},
         {R"(<spectrum title="S" x="0" y="0" w="300" h="100" param="Plain"/>)",
          "Spectrum : Plain param must be a stream data."},
         {R"(<spectrum title="S" x="0" y="0" w="300" h="100" param="Path"/>)",

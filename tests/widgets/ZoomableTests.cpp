@@ -104,6 +104,17 @@ TEST_F(ZoomableTest, ScrollingIsReportedThenQuiet)
     z.timerCallback(ZoomableComponent::kScrollTimer);
     EXPECT_TRUE(trace.Take().empty()) << "a single 0";
 
+    // Without an attached component (before the children are loaded) there
+    // is no scroll to report.
+    ZoomableComponent bare("Bare", "Panel", true, false, true, false);
+    bare.setBounds(0, 0, 200, 100);
+    sctest::SignalTrace bareTrace;
+    bareTrace.WatchInt(bare, "IsScrolling");
+    bare.OnViewportAreaChanged({10, 0, 200, 100});
+    EXPECT_TRUE(bareTrace.Take().empty());
+    EXPECT_FALSE(bare.IsScrolling());
+    EXPECT_FALSE(bare.isTimerRunning(ZoomableComponent::kScrollTimer));
+
     // Proportions are clamped: (2, -1) is the right end and the top.
     sctest::CallSlot<void(double, double)>(z, "ScrollToProportion", 2.0, -1.0);
     EXPECT_EQ(viewport.getViewPosition(), juce::Point<int>(200, 0));

@@ -48,10 +48,13 @@ bool PresetBrowserController::CreatePack(const std::string& inName, std::string&
         throw std::invalid_argument(GetNameValidityMessage("bank", validity != 0 ? validity : 6));
     outPath = PresetPathToUtf8(*folder);
     std::error_code error;
-    const auto status = std::filesystem::symlink_status(*folder, error);
-    if (!error && status.type() != std::filesystem::file_type::not_found)
+    std::filesystem::file_type type = std::filesystem::symlink_status(*folder, error).type();
+    // A link to a folder is that folder; a link to nothing still stands in the way.
+    if (type == std::filesystem::file_type::symlink && std::filesystem::is_directory(*folder, error))
+        type = std::filesystem::file_type::directory;
+    if (type != std::filesystem::file_type::not_found && type != std::filesystem::file_type::none)
     {
-        if (status.type() != std::filesystem::file_type::directory)
+        if (type != std::filesystem::file_type::directory)
             throw std::runtime_error("Cannot create pack: Path already exists and is not a directory");
         return false;
     }
@@ -106,6 +109,8 @@ bool PresetBrowserController::SavePresetToPack(PresetData inPreset, const std::s
         return false;
     }
     std::filesystem::create_directories(path.parent_path(), error);
+    // A row for a file that was never written would list a preset that cannot
+    // be loaded, and the caller would be told the copy was made.
     if (!PresetData::WritePresetFile(path, inPreset))
         return false;
     std::string stored = PresetPathToUtf8(path);
@@ -117,6 +122,8 @@ bool PresetBrowserController::SavePresetToPack(PresetData inPreset, const std::s
         std::filesystem::remove(path, error);
         return false;
     }
+    // The copy carries the characteristics of the preset: unlinked, it would be
+    // missing from every characteristic filter it belongs to until the next scan.
     auto characteristics = mModel->GetCharacteristics();
     mModel->LinkPresetToCharacteristics(id.mCharacteristics, key, characteristics);
     return true;

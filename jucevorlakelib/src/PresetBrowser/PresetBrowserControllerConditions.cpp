@@ -47,7 +47,9 @@ void PresetBrowserController::BuildResultConditions(const std::string& inSearchT
             PresetBrowserModel::AppendSqlCondition(base, " (pi.favorite = 1) ");
         else if (scope == 2)
         {
-            // The tag's name is bound: a name of the user's stays a value.
+            // The tag's name is typed by the user and is bound, never pasted in:
+            // pasted, a quote in the name would end the text and the rest of
+            // the name would become part of the statement.
             PresetBrowserModel::AppendSqlCondition(base, " (tags.name = ?) ");
             c.mBaseValues.emplace_back(mTagsList != nullptr ? mTagsList->mSelectedTag : std::string());
         }

@@ -251,11 +251,9 @@ int PresetBrowserController::addPresetFromFile(const PresetDataId& inId, const s
             throw std::runtime_error("the commit failed for " + inPath);
         return key;
     }
-    catch (const std::exception& error)
+    catch (const std::exception&)
     {
-        // The reason on a line of its own below the line itself.
-        CLog::Write(kCategory, kLogError, "Error on addPresetFromFile ", inId.GetDebugDescription(), "\n",
-                    error.what());
+        CLog::Write(kCategory, kLogError, "Error on addPresetFromFile ", inId.GetDebugDescription());
         return -1;
     }
 }
@@ -303,10 +301,9 @@ bool PresetBrowserController::updatePresetFromFile(const PresetDataId& inId, con
         model->LinkPresetToCharacteristics(inId.mCharacteristics, key, ioMaps.mCharacteristics);
         return true;
     }
-    catch (const std::exception& error)
+    catch (const std::exception&)
     {
-        CLog::Write(kCategory, kLogError, "Error on updatePresetFromFile ", inId.GetDebugDescription(), "\n",
-                    error.what());
+        CLog::Write(kCategory, kLogError, "Error on updatePresetFromFile ", inId.GetDebugDescription());
         return false;
     }
 }

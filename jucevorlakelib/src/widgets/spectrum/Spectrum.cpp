@@ -97,7 +97,7 @@ std::unique_ptr<SmartComponent> Spectrum::Create(UIBuilder& ioBuilder, const Xml
 {
     SShared& shared = ioBuilder.GetShared();
     const ParametersAttributes record = ReadParametersAttributes(&inNode, inName, shared);
-    if (record.mParamId == -1 && record.mParamIds.empty())
+    if (record.mParamId == -1)
         Fail(inName + ": Stream parameter ID is mandatory.", __LINE__);
     const SliderReading::Reader r(inNode, shared);
     const float order = r.Float("alpha-mapping-order", 4.0f);
@@ -465,6 +465,11 @@ void Spectrum::RenderOpenGLContent()
     const std::vector<juce::Colour>& colours = mDrawnColours;
     const std::vector<juce::Colour>& outlines = mDrawnOutlines;
     SizeGeometry(hasData.size(), mDrawnPoints);
+    // The dB grid shows the range as the frame found it; the curves below may
+    // widen it (auto scale) for the next frame's grid.
+    float top = 0.0f;
+    float bottom = 0.0f;
+    DrawRange(top, bottom);
     // Only the streams drawn below: a transparent one builds no curve, so it
     // does not widen the auto range of the others.
     for (std::size_t i = 0; i < hasData.size(); ++i)
@@ -486,9 +491,6 @@ void Spectrum::RenderOpenGLContent()
     glLoadIdentity();
     glOrtho(0, width, 0, height, -1, 1);
 
-    float top = 0.0f;
-    float bottom = 0.0f;
-    DrawRange(top, bottom);
     const float fh = FontHeight();
     if (mDisplayMode != kGradient && top > bottom)
     {

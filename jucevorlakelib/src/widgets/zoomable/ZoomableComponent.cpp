@@ -538,7 +538,7 @@ void ZoomableComponent::OnViewportAreaChanged(const juce::Rectangle<int>& inNewA
     // own size is no scroll (layout passes report it). The position counts
     // too: by its size alone every scroll of a view without bars (whose
     // visible area always has the component's size) would go unreported.
-    if (inNewArea == getLocalBounds())
+    if (inNewArea == getLocalBounds() || mAttached == nullptr)
         return;
     StoreScrollProportions();
     startTimer(kScrollTimer, kScrollQuietMs);
