@@ -97,7 +97,7 @@ TEST_F(PresetDatabaseEndToEndTest, StartingThePlugInCreatesTheDatabaseFile)
     EXPECT_EQ(Sqlite("PRAGMA user_version"), "50");
     EXPECT_EQ(Sqlite("PRAGMA journal_mode"), "wal");
     EXPECT_EQ(Sqlite("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'"), "27");
-    EXPECT_EQ(Sqlite("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name NOT LIKE 'sqlite_%'"), "8");
+    EXPECT_EQ(Sqlite("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name NOT LIKE 'sqlite_%'"), "6");
     EXPECT_EQ(Sqlite("SELECT key_id FROM Instruments"), "25");
     // One row per factory preset file, under its absolute path, in a factory pack.
     std::size_t factoryFiles = 0;

@@ -808,7 +808,9 @@ void PresetInfoViewer::ConfirmDeletePresets()
             return;
         mMessagePopup->SetMessageText("Are you sure you want to delete " + std::to_string(n) + " preset" +
                                       (n >= 2 ? "s" : "") + "?");
-        // The presets named now are the ones deleted, whatever is selected when Ok comes.
+        // The presets named now are the ones deleted, whatever is selected when
+        // Ok comes: the selection at Ok may hold presets the user was never
+        // asked about, which would be lost.
         const std::vector<std::string> keys = mRecord.mKeys;
         juce::Component::SafePointer<PresetInfoViewer> self(this);
         mMessagePopup->SetButton(

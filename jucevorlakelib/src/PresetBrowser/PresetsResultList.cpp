@@ -257,7 +257,9 @@ void PresetsResultList::ConfirmDeletePresets(const PresetSelectionInfo& inInfo)
     }
     const std::size_t n = inInfo.mPaths.size();
     // The presets the user is asked about, fixed now: "Ok" deletes these even
-    // when the selection changes while the popup is open.
+    // when the selection changes while the popup is open. Deleting what is
+    // selected at "Ok" would delete presets the user was never asked about
+    // (lost presets).
     mPendingDeletion = inInfo;
     popup->SetType(1);
     popup->SetTitleText(n > 1 ? "Delete Presets" : "Delete Preset");

@@ -42,9 +42,7 @@ std::unique_ptr<SmartComponent> HighlightMenu::Create(UIBuilder& ioBuilder, cons
     const ParametersAttributes record = ReadParametersAttributes(&inNode, inName, shared);
     const std::string watched =
         XMLUtils::GetRequiredAttribute(shared, "button", &inNode, shared.GetStyleNode(inNode), inName);
-    auto menu = std::make_unique<HighlightMenu>(inName, toggle, &ioBuilder, record, watched);
-    FinishParameterWidget(inNode, inName, shared, record, *menu, *menu, false);
-    return menu;
+    return std::make_unique<HighlightMenu>(inName, toggle, &ioBuilder, record, watched);
 }
 
 float HighlightMenu::RoleValue(ParamIndex inIndex)
