@@ -829,9 +829,11 @@ bool Database::DropEverything()
     ScopedTransaction transaction(*this);
     const auto names = [this](const char* inType) {
         std::vector<std::string> found;
-        query(std::string("SELECT name FROM sqlite_master WHERE type = ? AND name NOT LIKE 'sqlite_%' ") +
-                  "ORDER BY rootpage DESC",
-              {inType}, [&found](int inCount, char** inValues, char**) {
+        // inType is one of this function's own two words, written into the
+        // text as they are (the logged statement shows them).
+        query(std::string("SELECT name FROM sqlite_master WHERE type = '") + inType +
+                  "' AND name NOT LIKE 'sqlite_%' ORDER BY rootpage DESC",
+              {}, [&found](int inCount, char** inValues, char**) {
                   if (inCount >= 1 && inValues[0] != nullptr)
                       found.emplace_back(inValues[0]);
               });

@@ -506,7 +506,9 @@ bool PresetBrowserModel::PrepareSchema()
     }
     // A new file, or one whose creation stopped half-way (the version is
     // written last, in the same transaction, but an older build wrote it
-    // after tables that failed): the missing tables are made now.
+    // after tables that failed): the missing tables are made now. Used as
+    // it is, every statement on a missing table would fail at every start,
+    // and the presets it holds would never be listed or saved.
     if (version == 0 || tables.mOurs.empty() ||
         (version == kSchemaVersion && tables.mOurs.size() < TableStatements().size()))
     {
