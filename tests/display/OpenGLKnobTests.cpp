@@ -102,11 +102,11 @@ TEST_F(OpenGLKnobTest, WithoutDiscColourTheBandIsInvisibleAndLearnFramesIt)
     EXPECT_GT(ring.getRed(), 0x80) << ring.toDisplayString(true);
 }
 
-// A knob written with "param" and a parameter list binds both, "param" first,
-// as the plain knob does: it shows and edits "param", not the list's first.
-TEST_F(OpenGLKnobTest, ParamStaysBoundBesideTheNodesList)
+// A knob is made on its "param"; a parameter list on the node replaces that
+// binding whole, so it shows and edits the list's first, not "param".
+TEST_F(OpenGLKnobTest, NodesListReplacesTheParamBinding)
 {
-    const int cutoff = Add("Cutoff", 0, 1.0f);
+    Add("Cutoff", 0, 1.0f);
     const int other = Add("Other", 0, 0.0f);
     ASSERT_TRUE(Build(R"(<opengl_knob title="Knob" x="0" y="0" w="64" h="64" param="Cutoff" disc_color="FFFF0000">
                              <multiple_params param="Other"/></opengl_knob>)"))
@@ -116,10 +116,10 @@ TEST_F(OpenGLKnobTest, ParamStaysBoundBesideTheNodesList)
     std::vector<int> bound;
     for (const auto& entry : knob.GetEntries())
         bound.push_back(entry.mParamId);
-    EXPECT_EQ(bound, (std::vector<int>{cutoff, other}));
-    // Cutoff at its maximum: the band runs past 180 degrees.
+    EXPECT_EQ(bound, (std::vector<int>{other}));
+    // Other at its minimum: no band past 180 degrees, as Cutoff's maximum would draw.
     const juce::Image image = mGL.Render(knob, juce::Colours::white, "opengl_knob_param_and_list");
-    EXPECT_TRUE(IsRed(At(image, kLeftOfBand))) << At(image, kLeftOfBand).toDisplayString(true);
+    EXPECT_TRUE(IsDark(At(image, kLeftOfBand))) << At(image, kLeftOfBand).toDisplayString(true);
 }
 
 // In MIDI assign mode every tinted knob is framed, not only the learn target;

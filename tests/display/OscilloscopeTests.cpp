@@ -183,6 +183,17 @@ TEST_F(OscilloscopeTest, BuildErrorsNameTheProblem)
     EXPECT_TRUE(BuildScope("oscilloscope", "Stream,NoFreqs")) << Error();
 }
 
+// The stream and the frequencies are the first two of the node's list: a
+// "param" beside it takes neither place.
+TEST_F(OscilloscopeTest, ParamBesideTheListTakesNoPlace)
+{
+    ASSERT_TRUE(BuildScope("oscilloscope", "Stream,Freqs", 218, R"( param="Plain")")) << Error();
+    std::vector<int> bound;
+    for (const auto& entry : mScope->GetEntries())
+        bound.push_back(entry.mParamId);
+    EXPECT_EQ(bound, (std::vector<int>{mStreamId, mFrequenciesId}));
+}
+
 // The software trace is a 2-pixel line whatever the render scale: the flat
 // line of a scope that has shown nothing yet, counted down one column.
 TEST_F(OscilloscopeTest, TheSoftwareTraceIsTwoPixelsThickAtEveryScale)

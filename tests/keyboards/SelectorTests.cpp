@@ -268,6 +268,12 @@ TEST_F(KeyboardSelectorTest, RefusedDescriptions)
         EXPECT_FALSE(Build(c.mXml)) << c.mError;
         EXPECT_NE(Error().find(c.mError), std::string::npos) << Error();
     }
+    // The parameters are read before the selector's own attributes: with both
+    // wrong, the unknown parameter is the one reported.
+    mBuilderFlags = BuildFlag::StrictParameters;
+    EXPECT_FALSE(Build(std::string(R"(<keyboardselector title="KS" x="0" y="0" w="300" h="60" nb-keys="25")") +
+                       R"( first-key="49"><multiple_params param="NoSuch"/></keyboardselector>)"));
+    EXPECT_NE(Error().find("Param id not found NoSuch"), std::string::npos) << Error();
     // A keyboard of no key, ending on a white one, builds and paints nothing.
     ASSERT_TRUE(Build(keys(R"(nb-keys="0" first-key="53")"))) << Error();
     auto& empty = Get<SmartComponent>("KS");

@@ -273,6 +273,16 @@ TEST_F(CurveEditorTest, ErrorsAndInvalidDataLeaveTheCurveAndEndTheGesture)
     EXPECT_FALSE(Build(R"(<curve-editor title="CE" x="0" y="0" w="100" h="100">)" + Param("Quant", "Quantization") +
                        "</curve-editor>"));
     EXPECT_NE(Error().find("Not curve param id for curve-small-view CE"), std::string::npos) << Error();
+    // No list: nothing bound, the same refusal.
+    EXPECT_FALSE(Build(R"(<curve-editor title="CE" x="0" y="0" w="100" h="100"/>)"));
+    EXPECT_NE(Error().find("Not curve param id for curve-small-view CE"), std::string::npos) << Error();
+    // The parameters are read before the editor's own attributes: with both
+    // wrong, the unknown parameter is the one reported.
+    mBuilderFlags = BuildFlag::StrictParameters;
+    EXPECT_FALSE(Build(R"(<curve-editor title="CE" x="0" y="0" w="100" h="100" color="">)" + Param("NoSuch", "Curve") +
+                       "</curve-editor>"));
+    EXPECT_NE(Error().find("Param id not found NoSuch"), std::string::npos) << Error();
+    mBuilderFlags = 0;
 
     CurveEditor& editor = Editor();
     SetCurve({0.1f, 0.2f, 0.3f, 0.4f, 0.5f});

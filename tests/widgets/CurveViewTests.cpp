@@ -160,6 +160,9 @@ TEST_F(CurveSmallViewTest, BuildErrorsAndIgnoredTitles)
     EXPECT_FALSE(Build(R"(<curve-small-view title="CV" x="0" y="0" w="96" h="100">)" + Param("Quant", "Quantization") +
                        "</curve-small-view>"));
     EXPECT_NE(Error().find("Not curve param id for curve-small-view CV"), std::string::npos) << Error();
+    // No list: nothing bound, the same refusal.
+    EXPECT_FALSE(Build(R"(<curve-small-view title="CV" x="0" y="0" w="96" h="100"/>)"));
+    EXPECT_NE(Error().find("Not curve param id for curve-small-view CV"), std::string::npos) << Error();
 
     presettest::LogCapture log;
     CLog::GetInstance()->SetCategoryLevel("parameters", kLogDebug);

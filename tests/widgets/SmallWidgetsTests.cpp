@@ -864,6 +864,31 @@ TEST_F(SmallWidgetTest, ControlledBarParameterKindsThrowCatchableErrors)
     }
 }
 
+// A bar is bound when its parameter attributes give an id; a "param" that
+// names no parameter gives none, so the bar is the plain kind.
+TEST_F(SmallWidgetTest, BarIsBoundOnlyWhenItsParametersGiveAnId)
+{
+    const struct
+    {
+        const char* mTag;
+        const char* mParams;
+        bool mBound;
+    } cases[] = {
+        {"statusbar", "", false},
+        {"statusbar", R"(param="Level")", true},
+        {"statusbar", R"(param="NoSuch")", false},
+        {"progressbar", R"(param="NoSuch")", false},
+        {"progressbar", R"(param="Level")", true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.mTag) + " " + c.mParams);
+        auto& bar = BuildOne<IStatusBar>(
+            std::string("<") + c.mTag + R"( title="S" x="0" y="0" w="100" h="10" )" + c.mParams + "/>", "S");
+        EXPECT_EQ(dynamic_cast<IViewControlled*>(&bar) != nullptr, c.mBound);
+    }
+}
+
 TEST_F(SmallWidgetTest, StatusBarOwnsAToolkitBarAndCircularBarNeedsItsSizes)
 {
     auto& bar = BuildOne<StatusBar>(

@@ -363,7 +363,7 @@ std::unique_ptr<SmartComponent> ParamEQ::Create(UIBuilder& ioBuilder, const XmlN
     SShared& shared = ioBuilder.GetShared();
     const ParametersAttributes record = ReadParametersAttributes(&inNode, inName, shared);
     const ParamEQAttributes attributes = GetParamEQAttribute(inNode, shared);
-    auto eq = std::make_unique<ParamEQ>(inName, attributes, &ioBuilder, BoundIds(record));
+    auto eq = std::make_unique<ParamEQ>(inName, attributes, &ioBuilder, ListIds(record));
     if (!attributes.mPinImage.empty() && !eq->LoadNamedImage("pin-image", attributes.mPinImage))
         KYV_THROW("Can't find image ", attributes.mPinImage, " for param-eq ");
     return eq;

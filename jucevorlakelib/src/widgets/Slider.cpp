@@ -1360,6 +1360,11 @@ std::vector<int> BoundIds(const ParametersAttributes& inRecord)
     return inRecord.mParamId == -1 ? inRecord.mParamIds : inRecord.IdsWithMainFirst();
 }
 
+std::vector<int> ListIds(const ParametersAttributes& inRecord)
+{
+    return inRecord.mParamIds;
+}
+
 void RegisterSliderWidgets()
 {
     const auto create = [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle,

@@ -293,6 +293,10 @@ private:
 // The ids a node binds in order: its "param" first when it has one, else the
 // ids of its parameter list alone.
 std::vector<int> BoundIds(const DeclarativeUI::ParametersAttributes& inRecord);
+// The ids of the node's parameter list alone, "param" left out: for the
+// widgets whose slots are the positions of that list, where a "param" put in
+// front would move every slot by one.
+std::vector<int> ListIds(const DeclarativeUI::ParametersAttributes& inRecord);
 
 void RegisterSliderWidgets();
 

@@ -40,14 +40,11 @@ std::unique_ptr<SmartComponent> CurveEditor::Create(UIBuilder& ioBuilder, const 
                                                     const std::string& inName)
 {
     SShared& shared = ioBuilder.GetShared();
-    const CurveAttribute attribute = GetCurveAttribute(inNode, shared);
     const ParametersAttributes record = ReadParametersAttributes(&inNode, inName, shared);
-    std::vector<int> ids = record.mParamIds;
-    if (ids.empty())
-        ids.push_back(-1);
+    const CurveAttribute attribute = GetCurveAttribute(inNode, shared);
     // Its curve is drawn and edited, not shown as a value: it takes no
     // parameter tooltip.
-    return std::make_unique<CurveEditor>(inName, ids, record.mTitles, attribute, &ioBuilder);
+    return std::make_unique<CurveEditor>(inName, record.mParamIds, record.mTitles, attribute, &ioBuilder);
 }
 
 CurveEditor::CurveEditor(const std::string& inName, const std::vector<int>& inParamIds,

@@ -56,12 +56,9 @@ std::unique_ptr<SmartComponent> CurveSmallView::Create(UIBuilder& ioBuilder, con
     const ParametersAttributes record = ReadParametersAttributes(&inNode, inName, shared);
     const juce::Colour colour = ReadCurveColour(inNode, shared).second;
     // The roles come from the titles; a node without any still builds (the
-    // missing curve is reported once the children are loaded).
-    std::vector<int> ids = record.mParamIds;
-    if (ids.empty())
-        ids.push_back(-1);
-    // A picture of its curve: it takes no parameter tooltip.
-    return std::make_unique<CurveSmallView>(inName, ids, record.mTitles, colour, &ioBuilder);
+    // missing curve is reported once the children are loaded). A picture of
+    // its curve: it takes no parameter tooltip.
+    return std::make_unique<CurveSmallView>(inName, record.mParamIds, record.mTitles, colour, &ioBuilder);
 }
 
 CurveSmallView::CurveSmallView(const std::string& inName, const std::vector<int>& inParamIds,

@@ -32,14 +32,18 @@ std::unique_ptr<SmartComponent> OpenGLSlider::Create(UIBuilder& ioBuilder, const
                                                      const std::string& inName)
 {
     SShared& shared = ioBuilder.GetShared();
-    const auto [ids, attributes, record] = ReadNode(ioBuilder, inNode, inName);
+    const ParametersAttributes record = ReadParametersAttributes(&inNode, inName, shared);
+    const SSliderAttribute attributes = InitFromXml(inNode, shared);
     const SliderReading::Reader r(inNode, shared);
     juce::Colour disc(0x00000000u);
     if (const XmlAttribute* colour = XMLUtils::GetAttribute("disc_color", &inNode, shared.GetStyleNode(inNode)))
         disc = AColour::ColourFromAttribute(colour, shared);
     const bool bipolar = r.Double("bipolar", 0.0) != 0.0;
-    auto slider = std::make_unique<OpenGLSlider>(inName, attributes, &ioBuilder, ids, disc, bipolar);
-    FinishBinding(ioBuilder, inNode, inName, record, *slider);
+    // Made on its main parameter; a parameter list on the node then replaces
+    // that binding whole.
+    auto slider = std::make_unique<OpenGLSlider>(inName, attributes, &ioBuilder, std::vector<int>{record.mParamId},
+                                                 disc, bipolar);
+    FinishParameterWidget(inNode, inName, shared, record, *slider, *slider, true);
     return slider;
 }
 

@@ -75,7 +75,7 @@ std::unique_ptr<SmartComponent> Oscilloscope::Create(UIBuilder& ioBuilder, const
 {
     SShared& shared = ioBuilder.GetShared();
     const ParametersAttributes record = ReadParametersAttributes(&inNode, inName, shared);
-    const std::vector<int> ids = BoundIds(record);
+    const std::vector<int> ids = ListIds(record);
     // -1 is "not found"; other negative ids are the instrument's internal
     // parameters (their flag is the top bit), where the engine's streams live.
     // A stream name that resolves to nothing is refused here: the scope would

@@ -78,7 +78,7 @@ std::unique_ptr<SmartComponent> EnvelopeEditor::Create(UIBuilder& ioBuilder, con
     SShared& shared = ioBuilder.GetShared();
     const ParametersAttributes record = ReadParametersAttributes(&inNode, inName, shared);
     const EnvelopeEditorAttributes attributes = GetEnvelopeEditorAttribute(inNode, shared, inName);
-    auto editor = std::make_unique<EnvelopeEditor>(inName, attributes, &ioBuilder, BoundIds(record));
+    auto editor = std::make_unique<EnvelopeEditor>(inName, attributes, &ioBuilder, ListIds(record));
     ApplyParamDisplayOptions(editor.get(), *editor, ioBuilder.GetShared().mParamTooltipManager, record);
     return editor;
 }

@@ -180,8 +180,8 @@ std::unique_ptr<SmartComponent> KeyboardSelector::Create(UIBuilder& ioBuilder, c
                                                          const std::string& inName)
 {
     SShared& shared = ioBuilder.GetShared();
-    const KeyboardSelectorAttributes attributes = KeyboardSelectorAttributes::ReadFromXml(inNode, shared, inName);
     const ParametersAttributes record = ReadParametersAttributes(&inNode, inName, shared);
+    const KeyboardSelectorAttributes attributes = KeyboardSelectorAttributes::ReadFromXml(inNode, shared, inName);
     auto selector = std::make_unique<KeyboardSelector>(inName, &ioBuilder, record, attributes);
     // A zone needs both edges: one bound edge alone would leave the other
     // fixed at its unbound default.

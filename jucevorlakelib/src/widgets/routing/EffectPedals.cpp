@@ -86,7 +86,7 @@ std::unique_ptr<SmartComponent> EffectPedals::Create(UIBuilder& ioBuilder, const
     SShared& shared = ioBuilder.GetShared();
     const ParametersAttributes record = ReadParametersAttributes(&inNode, inName, shared);
     const EffectPedalsAttributes attributes = EffectPedalsAttributes::ReadFromXml(inNode, shared);
-    return std::make_unique<EffectPedals>(inName, &ioBuilder, BoundIds(record), attributes);
+    return std::make_unique<EffectPedals>(inName, &ioBuilder, ListIds(record), attributes);
 }
 
 int EffectPedals::IndexOf(int inParamId)

@@ -63,7 +63,7 @@ std::unique_ptr<SmartComponent> ModuleManager::Create(UIBuilder& ioBuilder, cons
         empty = AtoiClamped(XmlValue(attribute));
     SShared& shared = ioBuilder.GetShared();
     const ParametersAttributes record = ReadParametersAttributes(&inNode, inName, shared);
-    return std::make_unique<ModuleManager>(inName, &ioBuilder, BoundIds(record), empty);
+    return std::make_unique<ModuleManager>(inName, &ioBuilder, ListIds(record), empty);
 }
 
 int ModuleManager::IndexOf(int inParamId)

@@ -174,9 +174,7 @@ std::unique_ptr<SmartComponent> StepSequencer::Create(UIBuilder& ioBuilder, cons
     SShared& shared = ioBuilder.GetShared();
     const ParametersAttributes record = ReadParametersAttributes(&inNode, inName, shared);
     const StepSequencerAttribute attributes = GetStepSequencerAttribute(inNode, shared, inName);
-    const std::vector<int> ids =
-        record.mParamIds.empty() && record.mParamId != -1 ? std::vector<int>{record.mParamId} : record.mParamIds;
-    auto sequencer = std::make_unique<StepSequencer>(inName, attributes, &ioBuilder, ids);
+    auto sequencer = std::make_unique<StepSequencer>(inName, attributes, &ioBuilder, ListIds(record));
     // The sequencer's node takes no binding attributes of its own ("macro-param-id",
     // "param-tooltip-name" belong to its step sliders): MIDI learn and the tooltip
     // options only.

@@ -310,22 +310,30 @@ template class StatusBarControlled<CircularStatusBar>;
 
 namespace
 {
-// The plain bar, or its bound variant when the node names parameters.
+// The bar bound to the parameters of the record.
 template <class T, class... Args>
-std::unique_ptr<IStatusBar> MakeBar(UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inName,
-                                    Args... inArgs)
+std::unique_ptr<IStatusBar> MakeBoundBar(UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inName,
+                                         const ParametersAttributes& inRecord, Args... inArgs)
 {
     BuilderShared& shared = ioBuilder.GetShared();
-    if (!HasParameterAttributes(&inNode, shared))
-        return std::make_unique<T>(inName, inArgs...);
-    const ParametersAttributes record = ReadParametersAttributes(&inNode, inName, shared);
-    auto bar = std::make_unique<StatusBarControlled<T>>(&ioBuilder, record.IdsWithMainFirst(), inName, inArgs...);
+    auto bar = std::make_unique<StatusBarControlled<T>>(&ioBuilder, inRecord.IdsWithMainFirst(), inName, inArgs...);
     bar->SetTimeToHide(
         XMLUtils::GetAttributeWithMax<int>("time-to-hide", &inNode, nullptr, 1000, shared.mDoubleConstants));
     bar->SetCloseOnHide(XMLUtils::GetBoolAttribute("close-on-hide", &inNode, nullptr, false));
-    InitViewControlledFromNode(&inNode, inName, shared, record, *bar, false);
-    ApplyParamDisplayOptions(bar.get(), *bar, shared.mParamTooltipManager, record);
+    InitViewControlledFromNode(&inNode, inName, shared, inRecord, *bar, false);
+    ApplyParamDisplayOptions(bar.get(), *bar, shared.mParamTooltipManager, inRecord);
     return bar;
+}
+
+// The parameter attributes are read first; the bar is bound when they give
+// an id (a "param", or a list), and plain otherwise.
+template <class T>
+std::unique_ptr<IStatusBar> MakeBar(UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inName)
+{
+    const ParametersAttributes record = ReadParametersAttributes(&inNode, inName, ioBuilder.GetShared());
+    if (record.mParamId == -1 && record.mParamIds.empty())
+        return std::make_unique<T>(inName);
+    return MakeBoundBar<T>(ioBuilder, inNode, inName, record);
 }
 
 std::unique_ptr<SmartComponent> CreateProgressBar(UIBuilder& ioBuilder, const XmlNode& inNode,
@@ -347,7 +355,10 @@ std::unique_ptr<SmartComponent> CreateCircularStatusBar(UIBuilder& ioBuilder, co
     const auto radius = XMLUtils::GetRequiredAttributeWithMax<float>("radius", &inNode, style, shared.mDoubleConstants);
     const auto thickness =
         XMLUtils::GetRequiredAttributeWithMax<float>("thickness", &inNode, style, shared.mDoubleConstants);
-    return MakeBar<CircularStatusBar>(ioBuilder, inNode, inName, radius, thickness);
+    if (!HasParameterAttributes(&inNode, shared))
+        return std::make_unique<CircularStatusBar>(inName, radius, thickness);
+    return MakeBoundBar<CircularStatusBar>(ioBuilder, inNode, inName, ReadParametersAttributes(&inNode, inName, shared),
+                                           radius, thickness);
 }
 } // namespace
 

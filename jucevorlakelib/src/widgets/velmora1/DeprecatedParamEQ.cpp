@@ -58,7 +58,7 @@ std::unique_ptr<SmartComponent> DeprecatedParamEQ::Create(UIBuilder& ioBuilder, 
     SShared& shared = ioBuilder.GetShared();
     const ParametersAttributes record = ReadParametersAttributes(&inNode, inName, shared);
     const DeprecatedParamEQAttributes attributes = GetParamEQAttribute(inNode, shared);
-    auto equaliser = std::make_unique<DeprecatedParamEQ>(inName, attributes, &ioBuilder, BoundIds(record));
+    auto equaliser = std::make_unique<DeprecatedParamEQ>(inName, attributes, &ioBuilder, ListIds(record));
     // Unlike its successor, the older editor shows the parameter tooltips.
     ApplyParamDisplayOptions(equaliser.get(), *equaliser, ioBuilder.GetShared().mParamTooltipManager, record);
     return equaliser;
