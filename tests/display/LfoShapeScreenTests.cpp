@@ -63,7 +63,12 @@ TEST_F(LfoShapeScreenTest, ConfigurationErrorsNameWhatIsWrong)
         const char* mAttributes;
         const char* mMessage;
     };
-    for (const Case& c : {Case{R"(waveforms="Sine, Foo")", "L: waveforms: 'Foo' not found."},
+    // Names are taken as written between the commas: a blank or an empty
+    // name is no waveform.
+    for (const Case& c : {Case{R"(waveforms="Sine,Foo")", "L: waveforms: 'Foo' not found."},
+                          Case{R"(waveforms="Sine, Triangle")", "L: waveforms: ' Triangle' not found."},
+                          Case{R"(waveforms="Sine,,Square")", "L: waveforms: '' not found."},
+                          Case{R"(waveforms="Saw,")", "L: waveforms: '' not found."},
                           Case{R"(feedback-type="dots")", "[LfoShapeScreen] Unknown feedback type dots"}})
     {
         EXPECT_FALSE(Build(std::string(R"(<lfoscreen title="L" x="0" y="0" w="100" h="50" )") + c.mAttributes + "/>"));
@@ -81,6 +86,8 @@ TEST_F(LfoShapeScreenTest, ConfigurationErrorsNameWhatIsWrong)
     EXPECT_EQ(screen.GetRoleId(LfoShapeScreen::kShape), -1);
     EXPECT_EQ(screen.GetFeedbackType(), LfoShapeScreen::kPoint);
     EXPECT_EQ(Screen(R"(feedback-type="vertical-bar")").GetFeedbackType(), LfoShapeScreen::kVerticalBar);
+    EXPECT_EQ(Screen(R"(waveforms="Saw,Ramp")").GetWaveforms(), (std::vector<int>{4, 5}));
+    EXPECT_TRUE(Screen(R"(waveforms="")").GetWaveforms().empty()) << "an empty value names no waveform";
 }
 
 TEST_F(LfoShapeScreenTest, CurveFollowsShapeSymmetryAndPhase)
@@ -230,6 +237,68 @@ TEST_F(LfoShapeScreenTest, FrameDrawsCurveFeedbackPointAndFade)
     EXPECT_GT(faded.getPixelAt(90, 45).getBlue(), 100) << faded.getPixelAt(90, 45).toString();
     sctest::CallSlot<void()>(screen, "HideFadeCurve");
     EXPECT_FALSE(screen.IsFadeCurveShown());
+}
+
+// The hard scanner runs from the voice (at 0.9 of the 100 px period) back
+// over the feedback width, tinting the fill under the curve: without
+// "feedback-width" that is half the screen, so it reaches x 45 but not 35.
+TEST_F(LfoShapeScreenTest, ScannerWidthDefaultsToHalfTheScreen)
+{
+    struct Case
+    {
+        const char* mAttributes;
+        int mX;
+        int mRow;
+        bool mScanned;
+    };
+    // The sine is above its zero line (y 25 from the bottom) at x 35 and 45.
+    const Case cases[] = {
+        {"", 45, 22, true},
+        {"", 35, 20, false},
+        {R"(feedback-width="10")", 85, 50 - 20, true},
+        {R"(feedback-width="10")", 45, 22, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.mAttributes) + " at " + std::to_string(c.mX));
+        envtest::GLHarness gl;
+        LfoShapeScreen& screen = Screen(std::string(R"(fg-color="FFFF0000" draw-glow="0" )") +
+                                        R"(feedback-type="hard-scanner" feedback-color="FF0000FF" )" + c.mAttributes);
+        screen.SetRenderContext(&gl.Context());
+        Set("PhaseFeedback", 0.9f);
+        const juce::Colour pixel =
+            gl.Render(screen, juce::Colours::black, "lfoscreen_scanner" + std::to_string(&c - cases))
+                .getPixelAt(c.mX, c.mRow);
+        if (c.mScanned)
+            EXPECT_GT(pixel.getBlue(), pixel.getRed()) << pixel.toString();
+        else
+            EXPECT_GT(pixel.getRed(), pixel.getBlue()) << pixel.toString();
+        screen.SetRenderContext(nullptr);
+    }
+}
+
+// Disabled with a transparent "disable-color", the curve keeps the colour of
+// the widget's own "fg-" drawable and the zero line that of its "border-"
+// drawable: the disabled look's colours do not reach the frame.
+TEST_F(LfoShapeScreenTest, CurveAndZeroLineTakeTheWidgetsOwnColours)
+{
+    envtest::GLHarness gl;
+    LfoShapeScreen& screen = Screen(R"(fg-color="FFFF0000" border-color="FFFFFFFF" line-thickness="4" draw-glow="0" )"
+                                    R"(disable-color="00000000")");
+    screen.SetLookColour(LfoShapeScreen::kForegroundColour, LfoShapeScreen::kDisabledLook, juce::Colour(0xFF00FF00u));
+    screen.SetLookColour(LfoShapeScreen::kBorderColour, LfoShapeScreen::kDisabledLook, juce::Colour(0xFF00FF00u));
+    screen.SetRenderContext(&gl.Context());
+    screen.setEnabled(false);
+    const juce::Image frame = gl.Render(screen, juce::Colours::black, "lfoscreen_disabled_look");
+    // The sine's top at (25, 45 from the bottom); the zero line from 23 to 27
+    // from the bottom, below the fill there.
+    const juce::Colour curve = frame.getPixelAt(25, 50 - 45);
+    EXPECT_GT(curve.getRed(), 150) << curve.toString();
+    EXPECT_LT(curve.getGreen(), 80) << curve.toString();
+    const juce::Colour zero = frame.getPixelAt(25, 50 - 24);
+    EXPECT_GT(zero.getRed(), 150) << zero.toString();
+    EXPECT_GT(zero.getBlue(), 150) << zero.toString();
+    screen.SetRenderContext(nullptr);
 }
 
 } // namespace

@@ -483,6 +483,110 @@ TEST_F(ADSRTest, OpenGLCurveTakesTheDisabledColourWhenDisabled)
     envelope.SetRenderContext(nullptr);
 }
 
+// A colour change after the first frame shows in the next OpenGL frame: the
+// colour slots and the attribute table reach the published frame at once,
+// without a parameter change or a new layout to carry them.
+TEST_F(ADSRTest, OpenGLFrameTakesColourChangesAtOnce)
+{
+    struct Case
+    {
+        const char* mName;
+        std::function<void(ADSREnvelope&)> mChange;
+        juce::Point<int> mProbe;
+        juce::uint32 mBefore;
+        juce::uint32 mAfter;
+    };
+    // (127, 152) lies on the release line, (300, 40) on the background.
+    const Case cases[] = {
+        {"SetForegroundColor slot",
+         [](ADSREnvelope& ioE) {
+             sctest::CallSlot<void(const std::string&)>(ioE, "SetForegroundColor", std::string("FF2040FF"));
+         },
+         {127, 152},
+         0xFF30E0A0u,
+         0xFF2040FFu},
+        {"SetBackgroundColor slot",
+         [](ADSREnvelope& ioE) {
+             sctest::CallSlot<void(const std::string&)>(ioE, "SetBackgroundColor", std::string("FF803010"));
+         },
+         {300, 40},
+         0xFF101020u,
+         0xFF803010u},
+        {"fg-color attribute",
+         [](ADSREnvelope& ioE) { ioE.SetAttributeValue("fg-color", juce::Colour(0xFFFF2020u)); },
+         {127, 152},
+         0xFF30E0A0u,
+         0xFFFF2020u},
+        {"bg-color attribute",
+         [](ADSREnvelope& ioE) { ioE.SetAttributeValue("bg-color", juce::Colour(0xFF204010u)); },
+         {300, 40},
+         0xFF101020u,
+         0xFF204010u},
+    };
+    // The drawn colour is near the expected one (the line is antialiased).
+    const auto near = [](juce::Colour inPixel, juce::uint32 inExpected) {
+        const juce::Colour expected(inExpected);
+        return std::abs(inPixel.getRed() - expected.getRed()) < 40 &&
+               std::abs(inPixel.getGreen() - expected.getGreen()) < 40 &&
+               std::abs(inPixel.getBlue() - expected.getBlue()) < 40;
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        ADSREnvelope& envelope = BuildEnvelope("feedback-type=\"smooth-scanner\" draw-glow=\"0\"");
+        GLHarness gl;
+        envelope.SetRenderContext(&gl.Context());
+        const std::string name = "adsrenvelope_opengl_colour" + std::to_string(&c - cases);
+        const juce::Colour before =
+            gl.Render(envelope, juce::Colours::black, name + "_before").getPixelAt(c.mProbe.x, c.mProbe.y);
+        EXPECT_TRUE(near(before, c.mBefore)) << before.toDisplayString(true);
+        c.mChange(envelope);
+        const juce::Colour after =
+            gl.Render(envelope, juce::Colours::black, name + "_after").getPixelAt(c.mProbe.x, c.mProbe.y);
+        EXPECT_TRUE(near(after, c.mAfter)) << after.toDisplayString(true);
+        envelope.SetRenderContext(nullptr);
+    }
+}
+
+// With "feedback_value" the voice's level places the dot and the scanner on
+// a straight stage's line, also past the stage's end: the decay from (50, 10)
+// to (100, 105) met at a level below the sustain continues to the right of
+// point 3. The dot is not pinned at x 100.
+TEST_F(ADSRTest, VoiceLevelOnAStraightStageFollowsItsLine)
+{
+    std::vector<std::string> params = Stages();
+    params.back() = "feedback_value";
+    for (const bool openGL : {false, true})
+    {
+        SCOPED_TRACE(openGL ? "OpenGL" : "software");
+        const std::string extra = std::string("draw-glow=\"0\" fill-below=\"0\" feedback-point-size=\"12\" ") +
+                                  (openGL ? "feedback-type=\"smooth-scanner\"" : "");
+        ASSERT_TRUE(Build(Node(extra, params), 400, 200)) << Error();
+        ADSREnvelope& envelope = Get<ADSREnvelope>("E");
+        Set("feedback_current_phase", 3.0f / 5.0f);
+        Set("feedback_value", 0.25f);
+        const std::vector<juce::Point<int>> centres = Centres(envelope);
+        ASSERT_EQ(centres[2], juce::Point<int>(50, 10));
+        ASSERT_EQ(centres[3], juce::Point<int>(100, 105));
+        const float y = 200.0f - envelope.GetSlotValue(ADSREnvelope::kFeedbackValue);
+        ASSERT_GT(y, 140.0f) << "the level lies below the decay's end";
+        const float x = (y - 10.0f) / 95.0f * 50.0f + 50.0f;
+        if (openGL)
+        {
+            Vorlake::JuceVorlakeLib::GLDraw::Polyline vertices;
+            float feedbackX = 0.0f;
+            envelope.BuildFeedbackPolyline(vertices, feedbackX);
+            EXPECT_NEAR(feedbackX, x, 0.01f);
+            continue;
+        }
+        const juce::Image image = sctest::Paint(envelope, "adsrenvelope_level_dot");
+        const juce::Colour dot = image.getPixelAt(juce::roundToInt(x) - 4, juce::roundToInt(y));
+        EXPECT_GT(dot.getGreen(), 150) << dot.toDisplayString(true);
+        EXPECT_EQ(image.getPixelAt(100, juce::roundToInt(y)), juce::Colour(0xFF101020u))
+            << "nothing at the stage's end";
+    }
+}
+
 } // namespace
 
 namespace

@@ -607,6 +607,35 @@ TEST_F(FunctionEditorTest, DuplicateShiftAndCurveLaws)
     EXPECT_FLOAT_EQ(model.CurveValue(5.0f, 10.0f, 5.0f, 30.0f, 5.0f, 3.0f), 10.0f) << "no width: the first y";
 }
 
+// Records loaded onto a list that holds points already: the closing
+// visibility rule goes by the number of records loaded, so a single record
+// closes the last handle even on a continuous function.
+TEST_F(FunctionEditorTest, LoadedRecordsOpenOrCloseTheLastHandlesByTheirCount)
+{
+    struct Case
+    {
+        bool mContinuous;
+        int mCount;
+        bool mLastOpen;
+        bool mLastButOneOpen;
+    };
+    const FunctionRecord records[] = {{0.8f, 0.5f, 0.5f}, {0.9f, 0.2f, 0.5f}};
+    for (const Case& c : {Case{true, 1, false, false}, Case{true, 2, true, true}, Case{false, 2, false, false}})
+    {
+        SCOPED_TRACE(std::to_string(c.mContinuous) + " " + std::to_string(c.mCount));
+        ParamDataFunctionEditor& editor = BuildEditor("");
+        Store(Triangle(), 3);
+        auto& model = editor.GetModel();
+        model.mContinuous = c.mContinuous;
+        for (auto& point : model)
+            point.mSegment->setVisible(false);
+        model.CreateFromData(records, c.mCount, &editor, &editor);
+        ASSERT_EQ(model.size(), 3u + static_cast<std::size_t>(c.mCount));
+        EXPECT_EQ(model.back().mSegment->isVisible(), c.mLastOpen);
+        EXPECT_EQ(model[model.size() - 2].mSegment->isVisible(), c.mLastButOneOpen);
+    }
+}
+
 } // namespace
 
 namespace

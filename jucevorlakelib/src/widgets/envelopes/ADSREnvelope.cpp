@@ -78,6 +78,21 @@ float InverseShape(float inFraction, float inCurve)
         return inFraction;
     return std::log1p(inFraction * std::expm1(inCurve)) / inCurve;
 }
+
+// The x where the stage from inStart to inEnd (plateau inSigma, curve inCurve)
+// is at the voice's level inY. A straight stage follows its line, past the
+// stage too: a level outside it (a release leaving from another level than
+// the sustain) lands on the line's extension. A curved stage gives the x where
+// the curve crosses the level held between the stage's ends, so the log never
+// sees a fraction that has no crossing.
+float LevelX(juce::Point<float> inStart, juce::Point<float> inEnd, float inSigma, float inY, float inCurve)
+{
+    if (inEnd.y == inStart.y)
+        return inEnd.x;
+    const float fraction = (inY - inStart.y) / (inEnd.y - inStart.y);
+    const float t = inCurve == 0.0f ? fraction : InverseShape(std::clamp(fraction, 0.0f, 1.0f), inCurve);
+    return (inEnd.x - inStart.x - inSigma) * t + inStart.x + inSigma;
+}
 } // namespace
 
 ADSREnvelope::ADSREnvelope(const std::string& inName, IViewControllerGenerator* inGenerator,
@@ -204,6 +219,9 @@ const AttributesTable& ADSREnvelope::GetAttributes() const
         // The time axis attributes move the points: lay them out again.
         SliderReading::CallAfterSet<ADSREnvelope>(t, {"sustain-style", "sustain-size", "using-rates", "linear-time"},
                                                   [](ADSREnvelope& ioEnvelope) { ioEnvelope.LayoutChildren(); });
+        // The OpenGL frame holds the glow size.
+        SliderReading::CallAfterSet<ADSREnvelope>(t, {"draw-glow"},
+                                                  [](ADSREnvelope& ioEnvelope) { ioEnvelope.UpdateOnColorChanged(); });
         return t;
     }();
     return table;
@@ -618,12 +636,7 @@ void ADSREnvelope::PaintContent(juce::Graphics& g)
     if (IsBound(kFeedbackValue))
     {
         y = h - mSlotValues[kFeedbackValue];
-        // The x where the stage reaches the voice's level: the exact crossing
-        // of the curve that the path samples. The level is held within the
-        // stage, straight stages included, so that a level a block ahead of
-        // the stage number cannot put the dot beside the envelope.
-        const float fraction = b.y == a.y ? 1.0f : std::clamp((y - a.y) / (b.y - a.y), 0.0f, 1.0f);
-        x = (b.x - a.x - sigma) * InverseShape(fraction, c) + a.x + sigma;
+        x = LevelX(a, b, sigma, y, c);
     }
     else
     {
@@ -661,9 +674,7 @@ void ADSREnvelope::BuildFeedbackPolyline(GLDraw::Polyline& outPoints, float& out
         outFeedbackX = Centre(3).x;
     else if (IsBound(kFeedbackValue))
     {
-        const float y = h - mSlotValues[kFeedbackValue];
-        const float fraction = b.y == a.y ? 1.0f : std::clamp((y - a.y) / (b.y - a.y), 0.0f, 1.0f);
-        outFeedbackX = (b.x - a.x - sigma) * InverseShape(fraction, CurveOfStage(k)) + a.x + sigma;
+        outFeedbackX = LevelX(a, b, sigma, h - mSlotValues[kFeedbackValue], CurveOfStage(k));
     }
     else
     {
@@ -758,6 +769,17 @@ bool ADSREnvelope::hitTest(int inX, int inY)
 void ADSREnvelope::enablementChanged()
 {
     SmartComponent::enablementChanged();
+    UpdateOnColorChanged();
+}
+
+void ADSREnvelope::OnDrawableChanged(IDrawable* inDrawable)
+{
+    SmartComponent::OnDrawableChanged(inDrawable);
+    UpdateOnColorChanged();
+}
+
+void ADSREnvelope::UpdateOnColorChanged()
+{
     PublishFrame();
     TriggerOpenGLRepaint();
 }

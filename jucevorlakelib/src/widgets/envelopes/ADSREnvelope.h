@@ -120,6 +120,10 @@ public:
     // The OpenGL frame holds the line colour: a change of the widget's or a
     // parent's enablement republishes it with the disabled colour or without.
     void enablementChanged() override;
+    // Its colours too: a colour slot or attribute write, or the colour
+    // refresh slot, republishes them so the next frame shows the new look.
+    void OnDrawableChanged(IDrawable* inDrawable) override;
+    void UpdateOnColorChanged() override;
     void UpdateViewFromModel(int inParamId) override;
 
     void PointDragged(DraggablePoint& inPoint, int inIndex, juce::Point<int> inCentre,

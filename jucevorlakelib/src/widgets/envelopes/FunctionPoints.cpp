@@ -177,7 +177,9 @@ std::vector<FunctionPoints::Pair> FunctionPoints::CreateFromData(const FunctionR
     Link(0);
     for (int i = 0; i < static_cast<int>(size()); ++i)
         PlaceSegment(i);
-    UpdateSegmentVisibility();
+    // A single loaded record closes the last handle, even appended to a
+    // continuous list.
+    ShowLastHandles(inCount != 1 && mContinuous);
     return made;
 }
 
@@ -268,9 +270,14 @@ void FunctionPoints::PlaceSegment(int inIndex)
 
 void FunctionPoints::UpdateSegmentVisibility()
 {
+    ShowLastHandles(size() >= 2 && mContinuous);
+}
+
+void FunctionPoints::ShowLastHandles(bool inOpen)
+{
     if (empty())
         return;
-    if (size() >= 2 && mContinuous)
+    if (inOpen)
     {
         back().mSegment->OpenComponent();
         (*this)[size() - 2].mSegment->OpenComponent();

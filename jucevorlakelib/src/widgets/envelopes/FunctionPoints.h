@@ -79,6 +79,8 @@ public:
     void MovePoint(const DraggablePoint& inPoint, float inX, float inY, bool inNoSnap);
     void PlaceSegment(int inIndex);
     void UpdateSegmentVisibility();
+    // Opens the last and last-but-one segment handles, or closes the last one.
+    void ShowLastHandles(bool inOpen);
     juce::Point<float> Snap(float inX, float inY, bool inNoSnap) const;
     float CurveValue(float inX0, float inY0, float inX1, float inY1, float inX, float inTension) const;
     void BuildCurvePolyline(float inWidth, float inHeight, float inMargin, float inMaxTension,

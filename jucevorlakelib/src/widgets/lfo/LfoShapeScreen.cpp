@@ -102,15 +102,15 @@ void LfoShapeScreen::ReadSpecificAttributes(const XmlNode& inNode, const XmlNode
     mUnipolar = r.Bool("unipolar", false);
     if (const std::optional<std::string> list = r.Text("waveforms"))
     {
+        // Each name between the commas is taken as written: a blank or an
+        // empty name is no waveform's name. An empty value names none.
         std::vector<int> waveforms;
         std::size_t start = 0;
-        while (start <= list->size())
+        while (!list->empty() && start <= list->size())
         {
             const std::size_t comma = std::min(list->find(',', start), list->size());
-            const std::string name = juce::String(list->substr(start, comma - start)).trim().toStdString();
+            const std::string name = list->substr(start, comma - start);
             start = comma + 1;
-            if (name.empty())
-                continue;
             const auto& names = WaveformNames();
             const auto found = std::find_if(names.begin(), names.end(), [&](const char* n) { return name == n; });
             if (found == names.end())
@@ -128,8 +128,7 @@ void LfoShapeScreen::ReadSpecificAttributes(const XmlNode& inNode, const XmlNode
     mHasFeedbackColour = r.Has("feedback-color");
     if (mHasFeedbackColour)
         mFeedbackColour = r.Colour("feedback-color", mFeedbackColour);
-    if (r.Has("feedback-width"))
-        mFeedbackWidth = r.Float("feedback-width", -1.0f);
+    mFeedbackWidth = r.Float("feedback-width", 0.5f * static_cast<float>(getWidth()));
     const float height = static_cast<float>(getHeight());
     if (r.Has("feedback-point-size") && height > 0.0f)
         mFeedbackPointFactor = r.Float("feedback-point-size", 0.08f * height) * 0.5f / height;
@@ -377,9 +376,10 @@ void LfoShapeScreen::RenderOpenGLContent()
                 pointY = ((mValueFeedback * 2.0f - 1.0f) * mUsableHeight + h) * 0.5f;
         }
     }
-    const ADrawable& look = GetCurrentDrawable();
-    const juce::Colour colour =
-        !isEnabled() && mDisableColour.getAlpha() != 0 ? mDisableColour : look.GetForeground().GetColour();
+    // The "fg-" and "border-" drawables of the widget itself (with what they
+    // inherit), not those of the hover or disabled look.
+    const juce::Colour foreground = GetForeground().GetColour();
+    const juce::Colour colour = !isEnabled() && mDisableColour.getAlpha() != 0 ? mDisableColour : foreground;
 
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -387,7 +387,7 @@ void LfoShapeScreen::RenderOpenGLContent()
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 
-    const juce::Colour border = look.GetBorder().GetColour();
+    const juce::Colour border = GetBorder().GetColour();
     const auto zeroAlpha = static_cast<juce::uint8>(std::min(255, juce::roundToInt(border.getAlpha() * 0.8f)));
     const float y0 = mUnipolar ? mMargin - 3.0f * s : h * 0.5f;
     const float d = s * mLineThickness * 0.5f;
@@ -406,12 +406,10 @@ void LfoShapeScreen::RenderOpenGLContent()
         uniforms.mColour = colour;
         uniforms.mCurveFeedback = mFeedbackType != kPoint ? 1 : 0;
         uniforms.mFillFeedback = uniforms.mCurveFeedback;
-        // Without "feedback-width" the scanner and bar take a quarter of the
-        // screen: wide enough to see, narrow enough to leave the curve readable.
         uniforms.mFeedbackWidth = mFeedbackWidth < 0.0f ? w * 0.25f : s * mFeedbackWidth;
         uniforms.mFeedbackX0 = l * w;
         uniforms.mFeedbackX1 = l * w;
-        uniforms.mFeedbackColour = mHasFeedbackColour ? mFeedbackColour : look.GetForeground().GetColour();
+        uniforms.mFeedbackColour = mHasFeedbackColour ? mFeedbackColour : foreground;
         uniforms.mFeedbackType = mFeedbackType == kPoint ? 0 : mFeedbackType;
         uniforms.mStereo = 0;
         uniforms.mMarginBottom = (h - mUsableHeight) * 0.5f;
