@@ -18,11 +18,11 @@ using Envelopes::DraggablePoint;
 
 namespace
 {
-// Titles that bind a role, tested in this order; the first four are the first
-// point of a block whose other points follow with consecutive ids.
 // Only -1 leaves a role unbound: internal parameters carry bit 31 and read
 // negative.
 constexpr int kUnbound = -1;
+// Titles that bind a role, tested in this order; the first four are the first
+// point of a block whose other points follow with consecutive ids.
 constexpr const char* kTitles[] = {"First Point X",
                                    "First Point Y",
                                    "First Point Rate Synced",
