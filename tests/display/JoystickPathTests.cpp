@@ -68,10 +68,11 @@ protected:
             add(single.first, single.second);
         return text;
     }
-    bool BuildPath(const std::string& inAttributes, const std::vector<std::string>& inSkip = {})
+    bool BuildPath(const std::string& inAttributes, const std::vector<std::string>& inSkip = {}, int inSize = 400)
     {
-        return Build("<joystick-path title=\"Path\" x=\"0\" y=\"0\" w=\"400\" h=\"400\" " + inAttributes + ">" +
-                         Params(inSkip) + "</joystick-path>",
+        const std::string size = std::to_string(inSize);
+        return Build("<joystick-path title=\"Path\" x=\"0\" y=\"0\" w=\"" + size + "\" h=\"" + size + "\" " +
+                         inAttributes + ">" + Params(inSkip) + "</joystick-path>",
                      400, 400);
     }
     JoystickPath& Path(const std::string& inAttributes = "nb-points=\"8\"", const std::vector<std::string>& inSkip = {})
@@ -152,6 +153,81 @@ TEST_F(JoystickPathTest, ClicksAddPointsUpToCapacityAndRightClicksStopAtTheMinim
           juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::rightButtonModifier));
     EXPECT_EQ(path.GetLastActive(), 2u);
     EXPECT_NEAR(Value("X2"), 0.6f, 1e-5f);
+
+    // On a point the chord removes while it can, and at the minimum picks
+    // the point like a left click.
+    const juce::ModifierKeys chord(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::rightButtonModifier);
+    path.PointPressed(path.GetPoint(0), 0, {}, MouseAt(path, 0, 0, chord));
+    EXPECT_EQ(path.GetLastActive(), 1u);
+    EXPECT_FLOAT_EQ(Value("Edited"), Step(1));
+    path.PointPressed(path.GetPoint(0), 0, {}, MouseAt(path, 0, 0, chord));
+    EXPECT_EQ(path.GetLastActive(), 1u);
+    EXPECT_EQ(Value("Edited"), 0.0f);
+    EXPECT_EQ(path.GetEditedPoint(), 0u);
+}
+
+TEST_F(JoystickPathTest, InternalParametersBindLikeAnyOther)
+{
+    // The plug-in's internal parameters read negative: a path made of them
+    // is built, follows them and writes them.
+    for (const auto& block : kBlocks)
+        mInternalNames.insert(block.first + "0");
+    for (const auto& single : kSingles)
+        mInternalNames.insert(single.first);
+    JoystickPath& path = Path();
+    Set("Last", Step(3));
+    EXPECT_EQ(path.GetLastActive(), 3u);
+    EXPECT_TRUE(path.GetPoint(3).isVisible());
+    EXPECT_FLOAT_EQ(Value("Edited"), Step(1));
+    Set("X2", 0.1f);
+    Set("Y2", 1.0f);
+    path.PointPressed(path.GetPoint(2), 2, {}, MouseAt(path, 0, 0, juce::ModifierKeys::leftButtonModifier));
+    EXPECT_EQ(path.GetEditedPoint(), 2u);
+    EXPECT_EQ(Value("EdX"), 0.1f);
+    EXPECT_EQ(path.GetPoint(2).GetCentre(), juce::Point<int>(72, 40));
+    Set("EdY", 0.0f);
+    EXPECT_EQ(Value("Y2"), 0.0f);
+
+    mModel.Find(mModel.FindId("RU0"))->mDefault = 0.25f;
+    path.ResetPath();
+    EXPECT_EQ(Value("RU5"), 0.25f);
+    EXPECT_FLOAT_EQ(Value("Last"), 0.0f);
+}
+
+TEST_F(JoystickPathTest, DegenerateSizesAndMinimumsKeepTheParametersSound)
+{
+    // An editor one point wide leaves no room: a click adds a point in the
+    // middle and a drag writes nothing, instead of NaN. A smaller editor
+    // still maps clicks and places points the same way round.
+    struct Case
+    {
+        int mSize;
+        juce::Point<float> mClick;
+        juce::Point<float> mAdded;
+    };
+    for (const Case& c : {Case{80, {10.0f, 50.0f}, {0.5f, 0.5f}}, Case{60, {35.0f, 35.0f}, {0.25f, 0.75f}},
+                          Case{60, {10.0f, 50.0f}, {1.0f, 1.0f}}})
+    {
+        ASSERT_TRUE(BuildPath("nb-points=\"8\"", {}, c.mSize)) << Error();
+        JoystickPath& path = Get<JoystickPath>("Path");
+        Click(path, c.mClick, juce::ModifierKeys::leftButtonModifier);
+        ASSERT_EQ(path.GetLastActive(), 1u) << c.mSize;
+        EXPECT_NEAR(Value("X1"), c.mAdded.x, 1e-5f) << c.mSize << " " << c.mClick.toString();
+        EXPECT_NEAR(Value("Y1"), c.mAdded.y, 1e-5f) << c.mSize << " " << c.mClick.toString();
+        Set("X1", 0.0f);
+        path.PointDragged(path.GetPoint(1), 1, {5, 5}, MouseAt(path, 5, 5, juce::ModifierKeys::leftButtonModifier));
+        EXPECT_FALSE(std::isnan(Value("X1"))) << c.mSize;
+        EXPECT_EQ(Value("X1") == 0.0f, c.mSize == 80) << c.mSize;
+        Set("Last", 0.0f);
+    }
+
+    // A negative minimum is none: right clicks take the path down to one point.
+    JoystickPath& path = Path("nb-points=\"8\" min-points=\"-1\"");
+    Set("Last", Step(2));
+    for (int i = 0; i < 3; ++i)
+        Click(path, {1.0f, 1.0f}, juce::ModifierKeys::rightButtonModifier);
+    EXPECT_EQ(path.GetLastActive(), 0u);
+    EXPECT_EQ(Value("Last"), 0.0f);
 }
 
 TEST_F(JoystickPathTest, DraggingNearTheFirstPointSnapsUnlessShiftIsHeld)

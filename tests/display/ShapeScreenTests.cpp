@@ -193,6 +193,32 @@ TEST_F(ShapeScreenTest, ComputedShapeSpansTheWidthInsideItsInsets)
     EXPECT_NEAR(points[100].y, 90.0f, 1e-4f);
     // On the rise (l = 0.5): e = d / l at column 51.
     EXPECT_NEAR(points[51].y, 10.0f + 80.0f * (48.0f / 194.0f / 0.5f), 0.01f);
+
+    // Exactly two insets wide, the one column inside has no width to divide
+    // by: it stays on the bottom margin instead of becoming NaN.
+    ASSERT_TRUE(BuildScreen("grainshapescreen", "", 6)) << Error();
+    auto& narrow = Get<GrainShapeScreen>("Shape");
+    ASSERT_EQ(narrow.GetXWidth(), 0.0f);
+    narrow.ComputeShape();
+    ASSERT_EQ(narrow.GetPoints().size(), 7u);
+    for (const auto& point : narrow.GetPoints())
+        EXPECT_EQ(point.y, 10.0f) << point.x;
+}
+
+TEST_F(ShapeScreenTest, InternalParametersAreFollowedAndDragged)
+{
+    // The plug-in's internal parameters read negative; the screen treats them
+    // as any other.
+    mInternalNames = {"Type", "Param", "Cont"};
+    auto& screen = BuildAs<GrainShapeScreen>("grainshapescreen");
+    Set("Type", Step(4));
+    EXPECT_EQ(screen.GetShapeIndex(), 4);
+    EXPECT_FLOAT_EQ(screen.GetYOffset(), 20.0f);
+    Set("Param", 0.25f);
+    EXPECT_EQ(screen.GetParam(), 0.25f);
+    screen.mouseDown(MouseAt(screen, 50, 60, juce::ModifierKeys::leftButtonModifier));
+    screen.mouseDrag(MouseEventAt(screen, 50, 0, juce::ModifierKeys::leftButtonModifier, 50, 60));
+    EXPECT_NEAR(Value("Cont"), 0.6f, 1e-5f);
 }
 
 TEST_F(ShapeScreenTest, VerticalDragEditsTheDragTargetSilently)
@@ -238,6 +264,22 @@ TEST_F(ShapeScreenTest, FrameDrawsTheOutlineOverAFadingFill)
     ASSERT_GE(mGL.StencilBits(), 1);
     EXPECT_EQ(frame.getPixelAt(20, 20).getRed(), 0) << frame.getPixelAt(20, 20).toString();
     EXPECT_GT(frame.getPixelAt(100, 22).getRed(), 30) << "under the top of the bell";
+}
+
+TEST_F(ShapeScreenTest, FrameKeepsTheScreensOwnColourWhenDisabled)
+{
+    // The shape is drawn in the screen's own background colour, whatever
+    // look the state would show.
+    auto& screen = BuildAs<GrainShapeScreen>("grainshapescreen", R"(bg-color="FFFF0000" disable-bg-color="FF00FF00")");
+    ASSERT_EQ(screen.GetLook(GrainShapeScreen::kDisabledLook).GetBackground().GetColour(), juce::Colour(0xFF00FF00u));
+    Set("Type", Step(3));
+    Set("Param", 1.0f);
+    screen.setEnabled(false);
+    screen.SetRenderContext(&mGL.Context());
+    const juce::Image frame = mGL.Render(screen, juce::Colours::black, "grain_shape_disabled");
+    const juce::Colour top = frame.getPixelAt(100, 10);
+    EXPECT_GT(top.getRed(), 200) << top.toString();
+    EXPECT_LT(top.getGreen(), 60) << top.toString();
 }
 
 TEST_F(ShapeScreenTest, TranceGateFillIsClippedToItsRamp)

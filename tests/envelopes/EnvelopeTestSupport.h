@@ -12,6 +12,8 @@
 #include "widgets/envelopes/NoteCurveEditor.h"
 
 #include <cstring>
+#include <memory>
+#include <set>
 #include <sstream>
 
 namespace envtest
@@ -57,6 +59,57 @@ public:
 
 private:
     RecordingUndo& mUndo;
+};
+
+// Binds the parameters of the given names as the plug-in binds its internal
+// ones: with bit 31 set, so that their ids read negative. Their controllers
+// reach the model through the plain id, and the model's changes come back to
+// the widget under the internal id.
+class InternalIdBuilder : public UndoModelBuilder
+{
+public:
+    static constexpr unsigned kInternalBit = 0x80000000u;
+
+    InternalIdBuilder(SmartComponent* inRoot, ParameterModel& ioModel, RecordingUndo& ioUndo,
+                      std::set<std::string> inNames)
+        : UndoModelBuilder(inRoot, ioModel, ioUndo), mNames(std::move(inNames))
+    {
+        // The model keeps its listeners: the relays go quiet with the builder.
+        ioModel.AddChangeListener([relays = mRelays](int inId, float) {
+            for (const Relay& relay : *relays)
+                if (relay.mPlain == inId)
+                    relay.mView->UpdateViewFromModel(relay.mInternal);
+        });
+    }
+    ~InternalIdBuilder() override { mRelays->clear(); }
+
+    static int Internal(int inPlainId) { return static_cast<int>(static_cast<unsigned>(inPlainId) | kInternalBit); }
+
+    unsigned GetParameterIdFromName(std::string_view inTitle, std::string_view inName, bool& ioInternal) override
+    {
+        const unsigned id = UndoModelBuilder::GetParameterIdFromName(inTitle, inName, ioInternal);
+        return id != ~0u && mNames.count(std::string(inName)) != 0 ? id | kInternalBit : id;
+    }
+    std::unique_ptr<IBoundParameterController> CreateViewController(int inParamId, SmartComponent* inComponent,
+                                                                    IViewControlled* inView) override
+    {
+        if (inParamId >= -1)
+            return UndoModelBuilder::CreateViewController(inParamId, inComponent, inView);
+        const int plain = static_cast<int>(static_cast<unsigned>(inParamId) & ~kInternalBit);
+        if (inView != nullptr)
+            mRelays->push_back({plain, inParamId, inView});
+        return UndoModelBuilder::CreateViewController(plain, inComponent, nullptr);
+    }
+
+private:
+    struct Relay
+    {
+        int mPlain;
+        int mInternal;
+        IViewControlled* mView;
+    };
+    std::set<std::string> mNames;
+    std::shared_ptr<std::vector<Relay>> mRelays = std::make_shared<std::vector<Relay>>();
 };
 
 // "<multiple_params param=NAME title=NAME/>" for each name (titles can be left out).
@@ -178,6 +231,8 @@ protected:
     // The builder Build uses (tests of further widget families hand out their own).
     virtual std::unique_ptr<UndoModelBuilder> MakeBuilder()
     {
+        if (!mInternalNames.empty())
+            return std::make_unique<InternalIdBuilder>(mRoot.get(), mModel, mUndo, mInternalNames);
         return std::make_unique<UndoModelBuilder>(mRoot.get(), mModel, mUndo);
     }
     std::string Error() const
@@ -205,6 +260,8 @@ protected:
     fs::path mFolder;
     ParameterModel mModel;
     RecordingUndo mUndo;
+    // The parameters the next Build binds as internal ones (InternalIdBuilder).
+    std::set<std::string> mInternalNames;
     std::vector<std::string> mGestures;
     std::unique_ptr<ViewComp> mRoot;
     std::unique_ptr<UndoModelBuilder> mBuilder;

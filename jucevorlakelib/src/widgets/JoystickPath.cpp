@@ -18,6 +18,9 @@ using Envelopes::DraggablePoint;
 
 namespace
 {
+// Only -1 leaves a role unbound: internal parameters carry bit 31 and read
+// negative.
+constexpr int kUnbound = -1;
 // Titles that bind a role, tested in this order; the first four are the first
 // point of a block whose other points follow with consecutive ids.
 constexpr const char* kTitles[] = {"First Point X",
@@ -51,7 +54,7 @@ std::vector<int> JoystickPath::BuildLayout(unsigned inPoints, const std::vector<
                 continue;
             if (role < kBlockCount)
             {
-                if (inIds[p] >= 0)
+                if (inIds[p] != kUnbound)
                     for (unsigned i = 0; i < inPoints; ++i)
                         layout[role * inPoints + i] = inIds[p] + static_cast<int>(i);
             }
@@ -61,9 +64,10 @@ std::vector<int> JoystickPath::BuildLayout(unsigned inPoints, const std::vector<
         }
     }
     for (unsigned i = 0; i < inPoints; ++i)
-        if (layout[kX * inPoints + i] < 0 || layout[kY * inPoints + i] < 0)
+        if (layout[kX * inPoints + i] == kUnbound || layout[kY * inPoints + i] == kUnbound)
             throw std::logic_error("JoystickPath mandatory X or Y param missing");
-    if (layout[kBlockCount * inPoints + kFeedbackNext] < 0 || layout[kBlockCount * inPoints + kFeedbackPosition] < 0)
+    if (layout[kBlockCount * inPoints + kFeedbackNext] == kUnbound ||
+        layout[kBlockCount * inPoints + kFeedbackPosition] == kUnbound)
         throw std::logic_error("JoystickPath mandatory feedback param missing");
     return layout;
 }
@@ -112,6 +116,9 @@ std::unique_ptr<SmartComponent> JoystickPath::Create(UIBuilder& ioBuilder, const
         point->SetPointStyle(path->mPointStyle);
         point->SetColour(kPointColour);
     }
+    // A negative count taken as unsigned would be some four billion: the
+    // path would have to keep that many points active, and showing points
+    // 0 ... minimum - 1 would index far past the points (a crash).
     path->mMinimumPoints = static_cast<unsigned>(std::max(std::atoi(read.Text("min-points", "1").c_str()), 0));
     if (read.Has("pt-img-index"))
     {
@@ -172,6 +179,19 @@ void JoystickPath::PlacePoint(unsigned inIndex, float inX, float inY)
                                         static_cast<float>(static_cast<int>((h - s) * inY + s / 2.0f)));
 }
 
+std::optional<juce::Point<float>> JoystickPath::NormalisedAt(juce::Point<float> inCentre) const
+{
+    const float s = static_cast<float>(GetPointSize());
+    const float w = static_cast<float>(getWidth()) - s;
+    const float h = static_cast<float>(getHeight()) - s;
+    // An editor exactly one point wide or high leaves the point no room:
+    // dividing by that zero would write NaN into its X or Y parameter, and
+    // the preset would keep it.
+    if (w == 0.0f || h == 0.0f)
+        return std::nullopt;
+    return juce::Point<float>{(inCentre.x - s / 2.0f) / w, (inCentre.y - s / 2.0f) / h};
+}
+
 void JoystickPath::PlaceFromModel(unsigned inIndex)
 {
     const juce::Point<float> p =
@@ -188,7 +208,7 @@ void JoystickPath::ShowActivePoints()
 void JoystickPath::UpdateViewFromModel(int inParamId)
 {
     const auto found = std::find(mLayout.begin(), mLayout.end(), inParamId);
-    if (inParamId < 0 || found == mLayout.end())
+    if (inParamId == kUnbound || found == mLayout.end())
     {
         RepaintWithEffects();
         return;
@@ -222,7 +242,7 @@ void JoystickPath::UpdateViewFromModel(int inParamId)
             // would otherwise show and join points that do not exist.
             mLastActive = static_cast<unsigned>(std::clamp(index, 0, static_cast<int>(std::max(mPointCount, 1u)) - 1));
             ShowActivePoints();
-            if (SingleId(kEditedPoint) >= 0)
+            if (SingleId(kEditedPoint) != kUnbound)
             {
                 if (mLastActive == 0)
                     Write(SingleId(kEditedPoint), 0.0f, true);
@@ -296,17 +316,13 @@ void JoystickPath::mouseDown(const juce::MouseEvent& inEvent)
     }
     if (mPointCount == 0 || mLastActive >= mPointCount - 1 || !inEvent.mods.isLeftButtonDown())
         return;
-    const float s = static_cast<float>(GetPointSize());
-    const float w = static_cast<float>(getWidth()) - s;
-    const float h = static_cast<float>(getHeight()) - s;
-    const float x = w > 0.0f ? (inEvent.position.x - s / 2.0f) / w : 0.5f;
-    const float y = h > 0.0f ? (inEvent.position.y - s / 2.0f) / h : 0.5f;
+    const juce::Point<float> at = NormalisedAt(inEvent.position).value_or(juce::Point<float>{0.5f, 0.5f});
     mLastActive += 1;
     const unsigned added = mLastActive;
     const float v = IndexValue(added);
     Write(SingleId(kEditedPoint), v, true);
     Write(SingleId(kLastActive), v, true);
-    const juce::Point<float> p = ConstrainPosition({x, 1.0f - y});
+    const juce::Point<float> p = ConstrainPosition({at.x, 1.0f - at.y});
     Write(BlockId(kX, added), p.x, true);
     Write(BlockId(kY, added), p.y, true);
 }
@@ -323,10 +339,9 @@ void JoystickPath::RemoveLastPoint()
 
 void JoystickPath::PointPressed(DraggablePoint&, int inIndex, juce::Point<int>, const juce::MouseEvent& inEvent)
 {
-    if (inEvent.mods.isRightButtonDown())
+    if (inEvent.mods.isRightButtonDown() && mLastActive + 1 > mMinimumPoints)
     {
-        if (mLastActive + 1 > mMinimumPoints)
-            RemoveLastPoint();
+        RemoveLastPoint();
         return;
     }
     // An editor without "Edited Point" has nowhere to put the choice.
@@ -348,13 +363,11 @@ void JoystickPath::PointDragged(DraggablePoint&, int inIndex, juce::Point<int> i
     if (inIndex < 0 || static_cast<unsigned>(inIndex) >= mPointCount)
         return;
     const unsigned index = static_cast<unsigned>(inIndex);
-    const float s = static_cast<float>(GetPointSize());
-    const float w = static_cast<float>(getWidth()) - s;
-    const float h = static_cast<float>(getHeight()) - s;
-    if (w <= 0.0f || h <= 0.0f)
+    const std::optional<juce::Point<float>> at = NormalisedAt(inCentre.toFloat());
+    if (!at)
         return;
-    const float x = (static_cast<float>(inCentre.x) - s / 2.0f) / w;
-    const float y = (static_cast<float>(inCentre.y) - s / 2.0f) / h;
+    const float x = at->x;
+    const float y = at->y;
     const float x0 = ValueOf(BlockId(kX, 0));
     const float y0 = ValueOf(BlockId(kY, 0));
     if (!inEvent.mods.isShiftDown() && index != 0 && std::abs(x0 - x) < kSnapDistance &&
@@ -376,7 +389,7 @@ void JoystickPath::ResetPath()
     Write(SingleId(kLastActive), mMinimumPoints > 0 ? IndexValue(mMinimumPoints - 1) : 0.0f, true);
     for (const Block block : {kRateUnsynced, kRateSynced})
     {
-        if (mPointCount == 0 || BlockId(block, 0) < 0)
+        if (mPointCount == 0 || BlockId(block, 0) == kUnbound)
             continue;
         IBoundParameterController* first = Envelopes::FindController(*this, BlockId(block, 0));
         const float value = first != nullptr ? first->GetDefaultNormalizedValue() : 0.0f;

@@ -97,6 +97,9 @@ private:
     void Write(int inParamId, float inValue, bool inNotify);
     float IndexValue(unsigned inIndex) const;
     void PlacePoint(unsigned inIndex, float inX, float inY);
+    // The normalised position (y downwards) of a point centred at inCentre,
+    // the inverse of PlacePoint; nothing when a side leaves the point no room.
+    std::optional<juce::Point<float>> NormalisedAt(juce::Point<float> inCentre) const;
     void PlaceFromModel(unsigned inIndex);
     void ShowActivePoints();
     void RepaintWithEffects();

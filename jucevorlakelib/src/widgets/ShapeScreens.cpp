@@ -225,7 +225,8 @@ void EnvelopeShapeScreen::LayoutChildren()
 
 void EnvelopeShapeScreen::UpdateViewFromModel(int inParamId)
 {
-    if (inParamId < 0)
+    // Only -1 is unbound: internal parameters carry bit 31 and read negative.
+    if (inParamId == -1)
         return;
     if (inParamId == GetParamIdFromIdx(kEnvParam))
     {
@@ -267,6 +268,9 @@ void EnvelopeShapeScreen::ComputeShape()
     {
         const float column = static_cast<float>(i);
         float e = 0.0f;
+        // A screen exactly two insets wide has one column inside, at 0 / 0:
+        // its NaN vertex would go into the outline and the fill, and the GL
+        // draws such triangles anywhere (a plainly wrong picture).
         if (mXWidth > 0.0f && column >= mXStart && column <= mXStart + mXWidth)
             e = ShapeValue((column - mXStart) / mXWidth, column);
         mPoints.emplace_back(column, e * mYRange + mYOffset);
@@ -285,7 +289,7 @@ void EnvelopeShapeScreen::RenderOpenGLContent()
     const std::lock_guard<std::mutex> lock(mShapeLock);
     if (mDirty)
         ComputeShape();
-    const juce::Colour c = GetCurrentDrawable().GetBackground().GetColour();
+    const juce::Colour c = GetLook(kNormalLook).GetBackground().GetColour();
     const float w = static_cast<float>(getWidth());
     const float h = static_cast<float>(getHeight());
     glMatrixMode(GL_PROJECTION);
@@ -324,7 +328,7 @@ void EnvelopeShapeScreen::mouseDrag(const juce::MouseEvent& inEvent)
 {
     const juce::Point<int> at = inEvent.getPosition();
     // An unbound drag target has nothing to write.
-    if (const int id = GetParamIdFromIdx(kEnvParamCont); id >= 0)
+    if (const int id = GetParamIdFromIdx(kEnvParamCont); id != -1)
     {
         IBoundParameterController& controller = GetParameterController(id);
         const float value = controller.GetNormalizedValue() + static_cast<float>(mLastMouse.y - at.y) * kDragStep;
