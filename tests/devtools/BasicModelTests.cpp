@@ -96,6 +96,26 @@ TEST_F(BasicModelTest, DiscreteIndexAndValueText)
     EXPECT_EQ(controller.GetValueText(), "Saw w");
 }
 
+// A view whose value text names the parameter it is asked about.
+class NamingView : public IViewControlled
+{
+public:
+    NamingView() : IViewControlled(nullptr, std::vector<int>{}, nullptr) {}
+    void UpdateViewFromModel(int) override {}
+    std::string GetValueText(int inParamId) override { return "view of " + std::to_string(inParamId); }
+};
+
+// Without a text array the owning view gives the text, the unit after it.
+TEST_F(BasicModelTest, AContinuousValueTextIsTheViewsWithTheUnit)
+{
+    AddEntry(3, "Cutoff").mUnit = "Hz";
+    AddEntry(4, "Amount");
+    NamingView view;
+    EXPECT_EQ(BasicParameterController(3, &view).GetValueText(), "view of 3 Hz");
+    EXPECT_EQ(BasicParameterController(4, &view).GetValueText(), "view of 4");
+    EXPECT_EQ(BasicParameterController(3, nullptr).GetValueText(), "") << "no view, no text";
+}
+
 TEST_F(BasicModelTest, PresetValuesAndDataGoThroughTheWrapper)
 {
     AddEntry(1, "Level").mValue = 0.25f;

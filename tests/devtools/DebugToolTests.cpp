@@ -245,6 +245,73 @@ TEST_F(DebugToolTest, ADestroyedSelectionLeavesNoDanglingPointer)
     EXPECT_EQ(Tool().GetParamEditor().GetComponent(), nullptr);
 }
 
+// A parameter without a display name, whose title falls back to its name
+// as the plug-in's parameters do.
+class UntitledController : public IBoundParameterController
+{
+public:
+    std::string GetName() const override { return "Drive"; }
+    std::string GetTitle() const override { return GetName(); }
+    int GetDiscreteValueCount() const override { return 0; }
+    int GetDiscreteIndex() const override { return 0; }
+    std::vector<std::string> GetDiscreteValueNames() const override { return {}; }
+    float GetNormalizedValue() const override { return 0.5f; }
+    float GetDefaultNormalizedValue() const override { return 0.0f; }
+    bool SetNormalizedValue(float, bool) override { return false; }
+    std::string GetValueText() const override { return {}; }
+};
+
+class UntitledGenerator : public IViewControllerGenerator
+{
+public:
+    std::unique_ptr<IBoundParameterController> CreateViewController(int, SmartComponent*, IViewControlled*) override
+    {
+        return std::make_unique<UntitledController>();
+    }
+};
+
+class UntitledWidget : public SmartComponent, public IViewControlled
+{
+public:
+    explicit UntitledWidget(IViewControllerGenerator& ioGenerator)
+        : SmartComponent("Untitled"), IViewControlled(&ioGenerator, 0, this)
+    {
+    }
+    void UpdateViewFromModel(int) override {}
+};
+
+TEST_F(DebugToolTest, ADisplayNameFieldShowsTheDisplayNameAloneAndTheValue)
+{
+    BuildEditor();
+    OpenTool();
+    UntitledGenerator generator;
+    UntitledWidget widget(generator);
+    SmartComponentParamEditor& params = Tool().GetParamEditor();
+    params.SetComponent(&widget);
+    EXPECT_EQ(params.FindAttributeEditor("param")->GetFieldText(), "Drive");
+    EXPECT_EQ(params.FindAttributeEditor("val")->GetFieldText(), "0.5000");
+    EXPECT_EQ(params.FindAttributeEditor("display_name")->GetFieldText(), "") << "not the parameter's name";
+    params.SetComponent(nullptr);
+}
+
+// A plain click on the selection hands the focus from the mover to its
+// first field: the arrow keys no longer reach the mover.
+TEST_F(DebugToolTest, APlainClickHandsTheMoversFocusOn)
+{
+    BuildEditor();
+    OpenTool();
+    SmartComponent& plain = Get<SmartComponent>("Plain");
+    AltClick(plain);
+    SmartComponentMover& mover = Tool().GetMover();
+    ASSERT_TRUE(mover.isShowing());
+    const juce::ModifierKeys shift(juce::ModifierKeys::shiftModifier | juce::ModifierKeys::leftButtonModifier);
+    mover.OnMouseDown(&plain, MouseAt(plain, 5, 5, shift));
+    ASSERT_TRUE(mover.hasKeyboardFocus(false));
+    mover.OnMouseDown(&plain, MouseAt(plain, 5, 5, juce::ModifierKeys::leftButtonModifier));
+    EXPECT_FALSE(mover.hasKeyboardFocus(false));
+    EXPECT_TRUE(mover.FindAttributeEditor("title")->GetField().hasKeyboardFocus(false));
+}
+
 TEST_F(DebugToolTest, DisplayNamesKeepTheFirstNote)
 {
     BuildEditor();

@@ -138,6 +138,27 @@ TEST(TutoStepModel, ReadsEveryFormAndWritesTheEditorsOwn)
     }
 }
 
+// A parent the controller resolved is written by its name, empty or not,
+// with its offset; an unresolved one by the name read.
+TEST(TutoStepModel, AResolvedParentIsWrittenWithItsOffset)
+{
+    juce::Component unnamed;
+    juce::Component named("Toolbar");
+    ParsedStep parsed(
+        R"(<screen><zone x="1" y="2" w="3" h="4"/><zone x="1" y="2" w="3" h="4"/><zone x="1" y="2" w="3" h="4" parent="Bar" offset-y="3"/></screen>)");
+    StepController step(0, parsed.mScreen, nullptr);
+    ASSERT_EQ(step.mZones.size(), 3u);
+    step.mZones[0].mParent = &unnamed;
+    step.mZones[0].mOffsetY = 5;
+    step.mZones[1].mParent = &named;
+    step.mZones[1].mOffsetY = -6;
+    step.WriteComponentsAndListeners(*parsed.mDocument);
+    EXPECT_EQ(PrintXmlNodeToString(parsed.mScreen),
+              "<screen>\n\t<zone x=\"1\" y=\"2\" w=\"3\" h=\"4\" id=\"\" parent=\"\" offset-y=\"5\"/>\n\t<zone "
+              "x=\"1\" y=\"2\" w=\"3\" h=\"4\" id=\"\" parent=\"Toolbar\" offset-y=\"-6\"/>\n\t<zone x=\"1\" "
+              "y=\"2\" w=\"3\" h=\"4\" id=\"\" parent=\"Bar\" offset-y=\"3\"/>\n</screen>\n");
+}
+
 TEST(TutoStepModel, ZonesFollowTheRenderScaleBothWays)
 {
     ScaledPicker scaled(1.5f);
@@ -152,15 +173,31 @@ TEST(TutoStepModel, ZonesFollowTheRenderScaleBothWays)
 
 TEST(TutoStepModel, BadCoordinatesEndTheStepAndBlankStepsAndPresets)
 {
-    const std::pair<const char*, bool> bad[] = {
-        {"12a", true}, {"x", true}, {"", true}, {"99999999999", false}, {"2000000", false}};
-    for (const auto& [value, invalid] : bad)
+    enum Outcome
     {
-        ParsedStep parsed(std::string("<screen><zone x=\"") + value + "\" y=\"0\" w=\"1\" h=\"1\"/></screen>");
-        if (invalid)
+        kRead,
+        kInvalid,
+        kOutOfRange
+    };
+    // Leading digits count, as the runtime reads them.
+    const std::pair<const char*, Outcome> values[] = {
+        {"12a", kRead}, {"x", kInvalid}, {"", kInvalid}, {"99999999999", kOutOfRange}, {"2000000", kOutOfRange}};
+    for (const auto& [value, outcome] : values)
+    {
+        ParsedStep parsed(std::string("<screen text=\"Keep\"><zone x=\"") + value +
+                          "\" y=\"0\" w=\"1\" h=\"1\"/></screen>");
+        if (outcome == kRead)
+        {
+            StepController step(0, parsed.mScreen, nullptr);
+            ASSERT_EQ(step.mZones.size(), 1u) << value;
+            EXPECT_EQ(step.mZones[0].mArea.getX(), 12) << value;
+            continue;
+        }
+        if (outcome == kInvalid)
             EXPECT_THROW(StepController(0, parsed.mScreen, nullptr), std::invalid_argument) << value;
         else
             EXPECT_THROW(StepController(0, parsed.mScreen, nullptr), std::out_of_range) << value;
+        EXPECT_NE(parsed.mScreen->first_attribute("text"), nullptr) << "an unread step keeps its text: " << value;
     }
 
     XmlRapidDocument document;
@@ -335,6 +372,23 @@ TEST_F(TutoEditorTest, StepsKeepUniqueIdsAndTheDocumentInStep)
          screen = screen->next_sibling("screen"))
         ++screens;
     EXPECT_EQ(screens, 1) << "only the unreadable step's element is left";
+}
+
+// A step the editor cannot read is skipped but saved as it was, its older
+// step text included.
+TEST_F(TutoEditorTest, AnUnreadableStepKeepsItsTextThroughASave)
+{
+    WriteTutorial(
+        "T",
+        R"(<screen cond="next" title="A" text="First"/><screen cond="next" title="B" text="Kept"><zone x="1" y="x" w="1" h="1"/></screen>)");
+    Open();
+    mController->LoadTutoFromPath((mTutorials / "T.xml").string());
+    ASSERT_EQ(Ids(), (std::vector<int>{0}));
+    ASSERT_TRUE(mController->SaveTutorial());
+    const std::string saved = Read(mTutorials / "T.xml");
+    EXPECT_NE(saved.find(R"(<screen cond="next" title="B" text="Kept">)"), std::string::npos) << saved;
+    EXPECT_NE(saved.find(R"(<body text="First" style="body"/>)"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find(R"(title="A" text="First")"), std::string::npos) << "the read step's text moved: " << saved;
 }
 
 // Zones drawn on the current step and not yet stored stay when another row

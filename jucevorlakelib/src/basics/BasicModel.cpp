@@ -4,7 +4,6 @@
 #include "basictools/Log.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <iomanip>
 #include <mutex>
@@ -109,14 +108,10 @@ std::string BasicParameterController::GetValueText() const
     if (descriptor.mTextArray.empty())
     {
         // The stand-alone model has no text of its own for a continuous
-        // value: a bound view shows the plain value. The view is not asked
-        // for one: its value texts are this controller's, and asking would
-        // recurse without end.
+        // value: the owning view's text stands for it.
         if (mView == nullptr)
             return {};
-        char buffer[32];
-        std::snprintf(buffer, sizeof(buffer), "%.2f", static_cast<double>(GetPlainValue()));
-        text = buffer;
+        text = mView->GetValueText(mId);
     }
     else
         text = descriptor.mTextArray[static_cast<std::size_t>(GetDiscreteIndex())];

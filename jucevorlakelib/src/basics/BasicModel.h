@@ -197,7 +197,8 @@ private:
 
 // A builder whose widgets are all bound to the stand-alone store. Builders
 // alive at the same time share the preset and MIDI-assignment singletons: the
-// last one destroyed frees them.
+// last one destroyed frees them, since freeing them with the first would
+// leave the others reading freed managers (a use after free, a crash).
 class BasicUIBuilder : public DeclarativeUI::UIBuilder
 {
 public:

@@ -71,6 +71,9 @@ void DebugComponentEditor::SetComponent(SmartComponent* inComponent)
 {
     if (inComponent != nullptr)
     {
+        // A component replaced without a null first stops sending its
+        // events here: left registered, it would call a panel that may be
+        // gone before it (a crash) and its Shift+drags would move the new one.
         if (mComponent != nullptr && mComponent != inComponent)
             mComponent->RemoveListener(this);
         mComponent = inComponent;
@@ -101,6 +104,8 @@ int DebugComponentEditor::GetAttributeInt(const std::string& inName) const
     if (text.empty())
         return 0;
     const double value = ArithmeticExpression::Evaluate(text, ConstantTable());
+    // A value no int holds (1e20, inf, nan) is refused: casting it would be
+    // undefined behaviour and give the component garbage bounds.
     if (!std::isfinite(value) || value > 1.0e9 || value < -1.0e9)
         KYV_THROW("Value out of range: ", text);
     return static_cast<int>(value);
@@ -173,10 +178,11 @@ void SmartComponentMover::OnMouseDown(SmartComponent* /*inComponent*/, const juc
         }
         else
         {
-            // Hands the focus on: the arrow keys stop moving the component.
+            // Asked by a mover that no longer wants it, the focus goes on to
+            // its first field (or up to its parent): the arrow keys stop
+            // moving the component.
             setWantsKeyboardFocus(false);
-            if (hasKeyboardFocus(false))
-                giveAwayKeyboardFocus();
+            grabKeyboardFocus();
         }
     }
     UpdateFields();
@@ -195,9 +201,7 @@ void SmartComponentMover::OnMouseDrag(SmartComponent* /*inComponent*/, const juc
         x = std::max(x, 0);
         int y = std::min(mDragStart.y + dy, parent->getHeight() - mComponent->getHeight());
         y = std::max(y, 0);
-        const juce::Rectangle<int> before = mComponent->getBounds();
-        mComponent->setTopLeftPosition(x, y);
-        parent->repaint(before.getUnion(mComponent->getBounds()));
+        MoveTo(*parent, x, y);
     }
     UpdateFields();
 }
@@ -206,6 +210,8 @@ bool SmartComponentMover::keyPressed(const juce::KeyPress& inKey)
 {
     if (mComponent == nullptr)
         return false;
+    // A component taken out of its parent has no edges to stop at: reading
+    // them would dereference a null parent (a crash).
     juce::Component* parent = mComponent->getParentComponent();
     if (parent == nullptr)
         return false;
@@ -220,11 +226,19 @@ bool SmartComponentMover::keyPressed(const juce::KeyPress& inKey)
             0, std::min(x + (code == juce::KeyPress::leftKey ? -1 : 1), parent->getWidth() - mComponent->getWidth()));
     else
         return false;
-    const juce::Rectangle<int> before = mComponent->getBounds();
-    mComponent->setTopLeftPosition(x, y);
-    if (dynamic_cast<SmartComponent*>(parent) != nullptr)
-        parent->repaint(before.getUnion(mComponent->getBounds()));
+    if (auto* smartParent = dynamic_cast<SmartComponent*>(parent))
+        MoveTo(*smartParent, x, y);
+    else
+        mComponent->setTopLeftPosition(x, y);
     return true;
+}
+
+void SmartComponentMover::MoveTo(SmartComponent& ioParent, int inX, int inY)
+{
+    const juce::Rectangle<int> before = mComponent->getBounds();
+    mComponent->setTopLeftPosition(inX, inY);
+    const juce::Rectangle<int> area = before.getUnion(mComponent->getBounds());
+    ioParent.RepaintChildArea(*mComponent, area.getX(), area.getY(), area.getWidth(), area.getHeight());
 }
 
 void SmartComponentMover::textEditorReturnKeyPressed(juce::TextEditor& ioField)
@@ -289,7 +303,7 @@ void SmartComponentParamEditor::UpdateFields()
             IBoundParameterController& controller = bound->GetParameterController(-1);
             param = controller.GetName();
             const auto noted = mDisplayNames.find(param);
-            displayName = noted != mDisplayNames.end() ? noted->second : controller.GetTitle();
+            displayName = noted != mDisplayNames.end() ? noted->second : controller.GetDisplayName();
             char text[48];
             std::snprintf(text, sizeof(text), "%.4f", static_cast<double>(controller.GetNormalizedValue()));
             value = text;

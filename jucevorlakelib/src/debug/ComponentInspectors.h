@@ -83,6 +83,10 @@ public:
     void LayoutChildren() override;
 
 private:
+    // Places the component and repaints its old and new place through the
+    // parent (at the render scale, with the component's effect margins).
+    void MoveTo(DeclarativeUI::SmartComponent& ioParent, int inX, int inY);
+
     DeclarativeUI::SmartComponent mTitle;
     juce::Point<int> mDragStart;
 };

@@ -229,6 +229,7 @@ public:
     std::string GetName() const override { return Parameter().mName; }
     std::string GetTitle() const override { return Parameter().mTitle; }
     bool HasDisplayName() const override { return !Parameter().mTitle.empty(); }
+    std::string GetDisplayName() const override { return Parameter().mTitle; }
     int GetDiscreteValueCount() const override { return static_cast<int>(Parameter().mItems.size()); }
     int GetDiscreteIndex() const override
     {

@@ -34,13 +34,11 @@ juce::Rectangle<int> NormalisedArea(int inX, int inY, int inWidth, int inHeight)
     return {inX, inY, inWidth, inHeight};
 }
 
-// A whole base-10 integer: trailing text is as wrong as no digits at all.
+// A base-10 integer read from its leading digits, as the tutorial runtime
+// reads it ("12a" is 12): text without digits throws std::invalid_argument.
 int ParseInteger(const std::string& inText)
 {
-    std::size_t used = 0;
-    const int value = std::stoi(inText, &used, 10);
-    if (used != inText.size())
-        throw std::invalid_argument("stoi");
+    const int value = std::stoi(inText, nullptr, 10);
     if (value > kMaxTutoCoordinate || value < -kMaxTutoCoordinate)
         throw std::out_of_range("stoi");
     return value;
@@ -168,15 +166,8 @@ void StepController::Read()
         else if (cond->value_size() > 0)
             mListeners = SplitDroppingEmpty(Value(focus), ';');
     }
-    if (XmlAttribute* text = element.first_attribute("text"))
-    {
+    if (const XmlAttribute* text = element.first_attribute("text"))
         mSubSteps.push_back({Value(text), 2});
-        element.remove_attribute(text);
-    }
-    // The old form holds one text: a file naming it twice keeps the first,
-    // and no copy survives into the saved form.
-    while (XmlAttribute* text = element.first_attribute("text"))
-        element.remove_attribute(text);
     mTitle = Value(element.first_attribute("title"));
     mPreset = Value(element.first_attribute("preset"));
 
@@ -236,6 +227,14 @@ void StepController::Read()
         }
         mSignals[Value(dest)] = number;
     }
+
+    // The older "text" attribute goes only once the whole step has read: a
+    // zone that throws above leaves the element as it was, and the save
+    // writes the skipped step with its text instead of losing it. The old
+    // form holds one text: a file naming it twice keeps the first, and no
+    // copy survives into the saved form.
+    while (XmlAttribute* text = element.first_attribute("text"))
+        element.remove_attribute(text);
 }
 
 void StepController::WriteComponentsAndListeners(XmlRapidDocument& ioDocument)
@@ -292,13 +291,13 @@ void StepController::WriteComponentsAndListeners(XmlRapidDocument& ioDocument)
         node->append_attribute(NewAttribute(ioDocument, "w", unscaled(zone.mScaledArea.getWidth())));
         node->append_attribute(NewAttribute(ioDocument, "h", unscaled(zone.mScaledArea.getHeight())));
         node->append_attribute(NewAttribute(ioDocument, "id", zone.mId));
-        std::string parent;
-        if (zone.mParent != nullptr)
-            parent = zone.mParent->getName().toStdString();
-        else
-            parent = zone.mParentName;
-        if (!parent.empty())
+        // A resolved parent is written by its name even when that is empty,
+        // with the offset measured from it.
+        const bool hasParent = zone.mParent != nullptr || !zone.mParentName.empty();
+        if (hasParent)
         {
+            const std::string parent =
+                zone.mParent != nullptr ? zone.mParent->getName().toStdString() : zone.mParentName;
             node->append_attribute(NewAttribute(ioDocument, "parent", parent));
             node->append_attribute(NewAttribute(ioDocument, "offset-y", std::to_string(zone.mOffsetY)));
         }
