@@ -135,6 +135,8 @@ int PresetBrowserController::CopyPresetsToPack(const std::string& inPackName, co
     for (const std::string& path : inPaths)
     {
         PresetData preset;
+        // A file that cannot be read is not saved: the save would write a
+        // default or half-read preset into the user's bank under its name.
         if (!PresetData::ReadPresetFile(PresetPathFromUtf8(path), preset, 3))
         {
             CLog::Write(kCategory, kLogError, "[CopyPresetsToPack] ", path, " could not be read as a preset");
