@@ -650,6 +650,16 @@ TEST_F(PlaylistEditorTest, TheStageFollowsTheLoadedEntryAndSteps)
     EXPECT_EQ(songName.back(), "C");
     EXPECT_EQ(songPreset.back(), "C : C1");
     EXPECT_TRUE(mStage->GetSongButtons()[2]->GetToggleState());
+    // A click on the shown song's button keeps it lit (as a toggle it flipped
+    // off, and the page showed no song lit at all).
+    {
+        Button& shown = *mStage->GetSongButtons()[2];
+        shown.mouseDown(Mouse(shown));
+        shown.mouseUp(Mouse(shown));
+        Pump();
+        EXPECT_EQ(mStage->GetShownSong(), 2);
+        EXPECT_TRUE(mStage->GetSongButtons()[2]->GetToggleState()) << "a click on the shown song unlit it";
+    }
     // The picture: the shown song's button in the active background, the others in the panel's.
     {
         const juce::Image picture = mStage->createComponentSnapshot(mStage->getLocalBounds(), true, 1.f);

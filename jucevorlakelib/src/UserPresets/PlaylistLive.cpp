@@ -451,7 +451,12 @@ void PlaylistLivePanel::ShowSong(int inSong, bool inLoad)
     {
         mShownSong = inSong;
         Rebuild();
+        return;
     }
+    // A click on the shown song's button flips it as any toggle: it would
+    // show the song the page shows as not shown (no song lit at all).
+    for (std::size_t i = 0; i < mSongButtons.size(); ++i)
+        mSongButtons[i]->SetToggleState(static_cast<int>(i) == mShownSong);
 }
 
 void PlaylistLivePanel::PreviousPreset()

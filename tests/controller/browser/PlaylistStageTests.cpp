@@ -304,15 +304,18 @@ TEST_F(PlaylistStageTest, UpAndDownOnTheStageLoadTheNextAndPreviousEntry)
     const Rect menuButton = Layout().Get("Stage Choose Playlist Menu Button").mRect;
     const Rect titles = Layout().Get("Playlist Titles").mRect;
     const Rect rows = Layout().Get("Playlist Editor Zoomable").mRect;
+    // Each opening ends when its first entry has loaded: a key pressed while
+    // that load still runs steps from wherever the load has got to.
     const std::map<std::string, std::string> openings = {
         // The menu lists the one playlist under its button: choosing it loads its first entry.
         {"menu", Click("StageTab", 1.0) + "; sync; choose " + At(menuButton.CentreX(), menuButton.CentreY(), 1.0) +
-                     " " + At(menuButton.mX + 30, menuButton.mY + menuButton.mH + 11, 1.0) + "; sync"},
+                     " " + At(menuButton.mX + 30, menuButton.mY + menuButton.mH + 11, 1.0) + "; sync; " +
+                     EntryLoaded(1.0)},
         // The playlist opened in the library, its first entry clicked, then its Stage button.
         {"library", Click("Toolbar_Preset_Lib", 1.0) + "; sync; " + Click("Playlists Sounds Button", 1.0) +
                         "; sync; click " + At(titles.mX + 60, titles.mY + kPlaylistRowH / 2, 1.0) + "; sync; click " +
                         At(rows.mX + 120, rows.mY + kEditorRowH + kEditorRowH / 2, 1.0) + "; sync; " +
-                        Click("Playlists View Stage", 1.0) + "; sync"}};
+                        Click("Playlists View Stage", 1.0) + "; sync; " + EntryLoaded(1.0)}};
     struct Case
     {
         std::string mName;
