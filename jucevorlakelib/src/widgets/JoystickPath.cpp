@@ -54,6 +54,10 @@ std::vector<int> JoystickPath::BuildLayout(unsigned inPoints, const std::vector<
                 continue;
             if (role < kBlockCount)
             {
+                // A block listed as unbound stays unbound: numbered from -1,
+                // its points 1 and on would take ids 0, 1, 2..., and the
+                // rate writes of a reset or a random path would land on
+                // unrelated parameters of the preset.
                 if (inIds[p] != kUnbound)
                     for (unsigned i = 0; i < inPoints; ++i)
                         layout[role * inPoints + i] = inIds[p] + static_cast<int>(i);
@@ -105,6 +109,8 @@ std::unique_ptr<SmartComponent> JoystickPath::Create(UIBuilder& ioBuilder, const
     SShared& shared = ioBuilder.GetShared();
     const Envelopes::AttributeReader read(inNode, shared);
     const int count = std::atoi(read.Text("nb-points", "0").c_str());
+    // Read as unsigned, a negative count would be some four billion points:
+    // building them would run out of memory (the host ends). None is built.
     const unsigned points = static_cast<unsigned>(std::max(count, 0));
     const ParametersAttributes record = ReadParametersAttributes(&inNode, inName, shared);
     const std::vector<int> layout = BuildLayout(points, record.mParamIds, record.mTitles);
@@ -329,6 +335,8 @@ void JoystickPath::mouseDown(const juce::MouseEvent& inEvent)
 
 void JoystickPath::RemoveLastPoint()
 {
+    // With "min-points" at 0 the last point can be asked to go: the index
+    // would wrap and write Last Active and Edited Point far outside 0..1.
     if (mLastActive == 0)
         return;
     mLastActive -= 1;

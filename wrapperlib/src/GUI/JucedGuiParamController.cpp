@@ -853,7 +853,8 @@ void JucedGuiParamController::OnParamAnnounced(const ParamValue* inValue)
     if (inValue == nullptr || !inValue->IsFloat() || mView == nullptr)
         return;
     // A negative value is "no ghost" and passes as it is; others are kept
-    // within the normalised range.
+    // within the normalised range: a value above 1 (a hardware takeover's)
+    // would draw the ghost outside the control's track.
     const float announced = inValue->GetFloat();
     const float value = announced < 0.0f ? -1.0f : std::min(announced, 1.0f);
     RunOnMessageThread([this, value] {

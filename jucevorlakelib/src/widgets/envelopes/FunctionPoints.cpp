@@ -114,8 +114,14 @@ FunctionPoints::Pair FunctionPoints::Insert(int inPosition, FunctionPoint&& ioPo
 FunctionPoints::Pair FunctionPoints::InsertAtPixel(float inX, float inY, DraggablePoint::Owner* inPointOwner,
                                                    BendableSegment::Owner* inSegmentOwner, bool inNoSnap)
 {
-    inX = std::clamp(inX, mMargin, std::max(mMargin, mWidth - mMargin));
-    inY = std::clamp(inY, mMargin, std::max(mMargin, mHeight - mMargin));
+    // Above the upper bound takes the upper bound, else below the lower one
+    // the lower one: an area narrower than two margins puts a click at its
+    // upper bound.
+    const auto bound = [](float inValue, float inLow, float inHigh) {
+        return inValue > inHigh ? inHigh : (inValue < inLow ? inLow : inValue);
+    };
+    inX = bound(inX, mMargin, mWidth - mMargin);
+    inY = bound(inY, mMargin, mHeight - mMargin);
     const juce::Point<float> snapped = Snap(inX, inY, inNoSnap);
     int n = 0;
     while (n < static_cast<int>(size()) && !((*this)[At(n)].mPixelX > snapped.x))

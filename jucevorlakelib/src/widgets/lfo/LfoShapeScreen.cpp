@@ -125,9 +125,10 @@ void LfoShapeScreen::ReadSpecificAttributes(const XmlNode& inNode, const XmlNode
     mFadeColour = r.Colour("fade-color", juce::Colour(0xFFFFFFFFu));
     mDrawSampleAndHold = r.Bool("draw-snh", true);
     mLineThickness = r.Float("line-thickness", 1.0f);
-    mHasFeedbackColour = r.Has("feedback-color");
-    if (mHasFeedbackColour)
-        mFeedbackColour = r.Colour("feedback-color", mFeedbackColour);
+    // Without the attribute the feedback takes the foreground colour the
+    // attributes are read with, and keeps it.
+    mHasFeedbackColour = true;
+    mFeedbackColour = r.Colour("feedback-color", GetForeground().GetColour());
     mFeedbackWidth = r.Float("feedback-width", 0.5f * static_cast<float>(getWidth()));
     const float height = static_cast<float>(getHeight());
     if (r.Has("feedback-point-size") && height > 0.0f)

@@ -422,6 +422,9 @@ void Spectrum::PaintContent(juce::Graphics& ioGraphics)
     float top = 0.0f;
     float bottom = 0.0f;
     DrawRange(top, bottom);
+    // A range whose top is not above its bottom (max <= min in the file or
+    // through "SetdBScale") would place every label at a NaN or infinite
+    // height, whose conversion to a pixel is undefined.
     if (!(top > bottom))
         return;
     ioGraphics.setColour(mAmplitudeLabelsColour);
@@ -492,6 +495,8 @@ void Spectrum::RenderOpenGLContent()
     glOrtho(0, width, 0, height, -1, 1);
 
     const float fh = FontHeight();
+    // As for the labels: a range of no height gives the dB lines NaN or
+    // infinite heights.
     if (mDisplayMode != kGradient && top > bottom)
     {
         const float w = mAmplitudeLabels ? 3.2f * fh : 0.0f;

@@ -54,6 +54,7 @@ void KyvNoteCurveEditor::Write(int inParamId, float inValue)
 
 float KyvNoteCurveEditor::PixelToX(int inPixel, int /*inOrigin*/)
 {
+    // A view of no width would divide by zero: NaN written into the break point.
     const float w = static_cast<float>(std::max(getWidth(), 1));
     return std::round(static_cast<float>(inPixel) / w * 127.0f) / 127.0f;
 }
