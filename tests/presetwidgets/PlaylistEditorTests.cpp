@@ -659,6 +659,14 @@ TEST_F(PlaylistEditorTest, TheStageFollowsTheLoadedEntryAndSteps)
         Pump();
         EXPECT_EQ(mStage->GetShownSong(), 2);
         EXPECT_TRUE(mStage->GetSongButtons()[2]->GetToggleState()) << "a click on the shown song unlit it";
+        // So does a click on the loaded entry's button.
+        Button& loaded = *mStage->GetPresetList()->GetButtons()[0];
+        ASSERT_TRUE(loaded.GetToggleState());
+        loaded.mouseDown(Mouse(loaded));
+        loaded.mouseUp(Mouse(loaded));
+        Pump();
+        EXPECT_TRUE(mStage->GetPresetList()->GetButtons()[0]->GetToggleState())
+            << "a click on the loaded entry unlit it";
     }
     // The picture: the shown song's button in the active background, the others in the panel's.
     {

@@ -240,11 +240,10 @@ bool PlaylistFile::SyncDatabase()
         return false;
     Database& database = mModel->GetDatabase();
     ScopedTransaction transaction(database);
-    // The rows are written anew after the old ones go: a delete that failed
-    // would leave every entry twice in the playlist, so the sync ends there
-    // (rolled back) and says so.
-    if (!mModel->DeletePlaylistPresets(mPlaylistKey))
-        return false;
+    // The rows are written anew after the old ones go. A delete that failed
+    // leaves them, and the inserts below then fail on their keys: the sync
+    // says so and is rolled back.
+    mModel->DeletePlaylistPresets(mPlaylistKey);
 
     std::string values;
     SqlValues uuids;

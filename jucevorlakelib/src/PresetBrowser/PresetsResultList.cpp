@@ -63,8 +63,8 @@ std::string FormatPresetCounts(int inSelected, int inTotal)
 
 namespace
 {
-// Plural for every count but one, so none reads "0 presets": the product's
-// owners chose that wording over "0 preset".
+// Plural for every count but one, so a count of none reads "0 presets": the
+// product's owners chose that wording over "0 preset".
 std::string FormatCount(int inCount, const char* inThing)
 {
     return std::to_string(inCount) + " " + inThing + (inCount == 1 ? "" : "s");

@@ -555,6 +555,10 @@ void PlaylistLivePanel::onSmartComponentClicked(SmartComponent* inComponent, con
     if (auto* preset = dynamic_cast<PresetLiveComponent*>(inComponent))
     {
         mController->LoadSongEntry(preset->songIndex, preset->entryIndex, false);
+        // The click flipped the button as any toggle: a load that failed (or a
+        // click on the loaded entry) would leave a button lit that is not
+        // loaded, or the loaded one dark. The buttons follow the entry loaded.
+        OnCurrentEntryChanged(mController->GetCurrentIndex());
         return;
     }
     for (std::size_t i = 0; i < mSongButtons.size(); ++i)

@@ -852,11 +852,11 @@ void JucedGuiParamController::OnParamAnnounced(const ParamValue* inValue)
 {
     if (inValue == nullptr || !inValue->IsFloat() || mView == nullptr)
         return;
-    // A negative value is "no ghost" and passes as it is; others are kept
-    // within the normalised range: a value above 1 (a hardware takeover's)
-    // would draw the ghost outside the control's track.
+    // The value passes as it is announced; any negative one is the widget's
+    // "no ghost" (-1): another would be drawn as a ghost before the track's
+    // start where none is announced.
     const float announced = inValue->GetFloat();
-    const float value = announced < 0.0f ? -1.0f : std::min(announced, 1.0f);
+    const float value = announced < 0.0f ? -1.0f : announced;
     RunOnMessageThread([this, value] {
         if (mView != nullptr)
             mView->SetGhostValue(static_cast<int>(mParamId), value);

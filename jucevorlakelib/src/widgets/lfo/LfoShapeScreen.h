@@ -127,7 +127,7 @@ private:
     // Smooth, key track and fade as the "Setting" selection shows them.
     std::array<float, 3> mSettingValues{};
     bool mFadeCurveShown = false;
-    juce::Colour mFadeColour{0xFFFFFFFFu};
+    juce::Colour mFadeColour{};
     std::array<std::vector<float>, kWaveformCount> mTables;
     std::vector<float> mCurve;
     bool mDrawAlpha = true;
