@@ -341,28 +341,39 @@ std::pair<int, int> PlaylistLivePanel::GetSongAndEntryOf(int inElement) const
     return {mController->GetSongOfElement(inElement).index, elements[static_cast<std::size_t>(inElement)].entry.index};
 }
 
-void PlaylistLivePanel::OnCurrentEntryChanged(int /*inElement*/)
+int PlaylistLivePanel::LightLoadedEntry()
 {
-    if (mController == nullptr)
-        return;
     const int current = mController->GetCurrentIndex();
     const auto& elements = mController->GetElements();
     const int song = mController->GetSongOfElement(current).index;
     const bool isEntry = current >= 0 && current < static_cast<int>(elements.size()) &&
                          !elements[static_cast<std::size_t>(current)].isSongHeader;
     const int entry = isEntry ? elements[static_cast<std::size_t>(current)].entry.index : -1;
+    if (mPresetList == nullptr)
+        return -1;
+    for (const auto& button : mPresetList->GetButtons())
+        if (button->GetToggleState())
+            button->SetToggleState(false);
+    if (song != mShownSong || entry == -1)
+        return -1;
+    if (PresetLiveComponent* button = mPresetList->FindButton(entry))
+        button->SetToggleState(true);
+    return current;
+}
+
+void PlaylistLivePanel::OnCurrentEntryChanged(int /*inElement*/)
+{
+    if (mController == nullptr)
+        return;
+    const auto& elements = mController->GetElements();
     std::string name;
     if (mPresetList != nullptr)
     {
-        for (const auto& button : mPresetList->GetButtons())
-            if (button->GetToggleState())
-                button->SetToggleState(false);
-        if (song != mShownSong || entry == -1)
+        const int current = LightLoadedEntry();
+        if (current == -1)
             mPresetCommentsChanged(std::string());
         else
         {
-            if (PresetLiveComponent* button = mPresetList->FindButton(entry))
-                button->SetToggleState(true);
             const PresetEntryInfo& loaded = elements[static_cast<std::size_t>(current)].entry;
             name = loaded.name;
             // While the entry's file is still on its way, the manager's current
@@ -558,7 +569,7 @@ void PlaylistLivePanel::onSmartComponentClicked(SmartComponent* inComponent, con
         // The click flipped the button as any toggle: a load that failed (or a
         // click on the loaded entry) would leave a button lit that is not
         // loaded, or the loaded one dark. The buttons follow the entry loaded.
-        OnCurrentEntryChanged(mController->GetCurrentIndex());
+        LightLoadedEntry();
         return;
     }
     for (std::size_t i = 0; i < mSongButtons.size(); ++i)

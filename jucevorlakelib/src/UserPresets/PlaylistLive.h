@@ -113,6 +113,10 @@ public:
 
     void OnPlaylistChanged() override { Rebuild(); }
     void OnCurrentEntryChanged(int inElement) override;
+    // Lights the preset button of the loaded entry when the shown song holds
+    // it, every other one dark; the loaded element's index, or -1 when no
+    // button of the shown song is the loaded entry's.
+    int LightLoadedEntry();
     void OnShowEntry(int inElement) override;
     void OnEntrySelected(int inElement) override;
 
