@@ -156,7 +156,7 @@ TEST_F(DatabaseTest, BoundValuesAreStoredVerbatimAndNeverRunAsSql)
     EXPECT_EQ(QuoteSqlIdentifier("a\"b"), "\"a\"\"b\"");
 }
 
-TEST_F(DatabaseTest, AThrowingRowCallbackEndsItsStatementAndNothingAfterIt)
+TEST_F(DatabaseTest, AThrowingOrStoppingRowCallbackEndsItsQueryAndNothingAfterIt)
 {
     Database database(File().string());
     database.execute("CREATE TABLE t (n INTEGER); INSERT INTO t VALUES (1), (2), (3)");
@@ -171,6 +171,22 @@ TEST_F(DatabaseTest, AThrowingRowCallbackEndsItsStatementAndNothingAfterIt)
     EXPECT_EQ(database.executeInt("SELECT COUNT(*) FROM t"), 3);
     EXPECT_TRUE(log.HasMessage("[execute] PREVIOUS CMD THROW")) << log.All();
     EXPECT_TRUE(log.Has("[execute] query failed with error code 1 (Unknown sqlite error)")) << log.All();
+
+    // A C callback that answers non-zero aborts the query: the rest of the
+    // text does not run, and the log gives the library's text for an abort.
+    log.Clear();
+    rows = 0;
+    const Database::RowCallback stop = [](void* inRows, int, char**, char**) {
+        ++*static_cast<int*>(inRows);
+        return 1;
+    };
+    EXPECT_EQ(database.execute("SELECT n FROM t; INSERT INTO t VALUES (5)", stop, &rows), 4);
+    EXPECT_EQ(rows, 1);
+    EXPECT_EQ(database.executeInt("SELECT COUNT(*) FROM t"), 3);
+    EXPECT_TRUE(log.Has("[execute] query failed with error code 4 (query aborted): SELECT n FROM t; INSERT INTO t "
+                        "VALUES (5)"))
+        << log.All();
+    EXPECT_FALSE(log.Has("another row available")) << log.All();
 
     // The last row wins; NULL and no row read as 0.
     EXPECT_EQ(database.executeInt("SELECT n FROM t ORDER BY n"), 3);

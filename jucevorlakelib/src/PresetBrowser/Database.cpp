@@ -569,6 +569,7 @@ int Database::Run(const std::string& inSql, const SqlValues& inValues, RowCallba
         // the connection's mutex, and a listing has thousands of rows.
         std::vector<char*> values;
         std::vector<char*> names;
+        bool stopped = false;
         const auto texts = [&]() {
             const int count = mApi.column_count(statement);
             if (names.size() != static_cast<std::size_t>(count))
@@ -581,14 +582,19 @@ int Database::Run(const std::string& inSql, const SqlValues& inValues, RowCallba
             for (int i = 0; i < count; ++i)
                 values[static_cast<std::size_t>(i)] =
                     reinterpret_cast<char*>(const_cast<unsigned char*>(mApi.column_text(statement, i)));
-            return inCallback(inData, count, values.data(), names.data());
+            const int answer = inCallback(inData, count, values.data(), names.data());
+            stopped = answer != 0;
+            return answer;
         };
         bool threw = false;
         if (result == SQLITE_OK)
             result =
                 StepStatement(statement, inCallback != nullptr ? std::function<int()>(texts) : nullptr, threw, attempt);
+        // A stop asked by the callback is the library's abort, and its text
+        // for it is "query aborted"; the connection's own text still tells of
+        // the row just stepped ("another row available").
         if (result != SQLITE_OK && !threw)
-            message = mApi.errmsg(connection);
+            message = stopped ? "query aborted" : mApi.errmsg(connection);
         mApi.finalize(statement);
         if (result != SQLITE_OK)
             break;
