@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
@@ -43,6 +44,8 @@ public:
 
     bool Process(WL::EngineProcessData& ioData) override
     {
+        if (mThrows)
+            throw std::runtime_error("engine failed");
         if (mDelay.count() > 0)
             std::this_thread::sleep_for(mDelay);
 #if defined(__linux__)
@@ -115,6 +118,7 @@ public:
     kyvtest::FixtureProcessorV7* mLoadingEngine = nullptr;
 
     float mValue;
+    bool mThrows = false;
     std::chrono::milliseconds mDelay{0};
     std::string mThreadName;
     int mInputCount = -1;
@@ -170,10 +174,13 @@ public:
     bool ReadBackSlotValues(std::uint32_t inSlot) override
     {
         ++mReadBacks[inSlot];
+        if (mReadBackDelay.count() > 0)
+            std::this_thread::sleep_for(mReadBackDelay);
         return mReadBackWorks;
     }
     std::array<int, 3> mReadBacks{};
     bool mReadBackWorks = true;
+    std::chrono::milliseconds mReadBackDelay{0};
     void ResetHandlers() override
     {
         for (auto& engine : mEngines)

@@ -384,6 +384,49 @@ TEST(PlugInsMixer, EngineValuesAreReadBackEveryThirtyMilliseconds)
     }
 }
 
+TEST(PlugInsMixer, TheReadBackCountsInTheBlockLoadAndSkipsABlockThatFailed)
+{
+    // The period of 1323 samples is passed in the eleventh block of 128.
+    constexpr int kBlocksBeforeReadBack = 10;
+    {
+        SCOPED_TRACE("a slow read-back shows in the CPU value");
+        FakeSlots slots(1);
+        slots.mReadBackDelay = std::chrono::milliseconds(20);
+        WL::PlugInsMixer mixer(slots, nullptr);
+        mixer.SetSampleRate(44100.0f);
+        WL::PresetTransitionState transition;
+        for (int block = 0; block <= kBlocksBeforeReadBack; ++block)
+        {
+            HostBlock host(128);
+            ASSERT_TRUE(mixer.Process(host.mData, transition));
+        }
+        ASSERT_EQ(slots.mReadBacks[0], 1);
+        // At least 20 ms of a 2.9 ms block (a load of 6.9), weighted 0.1.
+        EXPECT_GE(mixer.GetSmoothedCpuLoad(), 0.68f);
+    }
+    {
+        SCOPED_TRACE("an engine that threw is read back in the next block");
+        FakeSlots slots(1);
+        WL::PlugInsMixer mixer(slots, nullptr);
+        mixer.SetSampleRate(44100.0f);
+        WL::PresetTransitionState transition;
+        for (int block = 0; block < kBlocksBeforeReadBack; ++block)
+        {
+            HostBlock host(128);
+            ASSERT_TRUE(mixer.Process(host.mData, transition));
+        }
+        slots.Engine(0).mThrows = true;
+        HostBlock failed(128);
+        EXPECT_FALSE(mixer.Process(failed.mData, transition));
+        EXPECT_EQ(slots.mReadBacks[0], 0);
+        EXPECT_EQ(slots.mLocks[0].load(), 0u);
+        slots.Engine(0).mThrows = false;
+        HostBlock next(128);
+        ASSERT_TRUE(mixer.Process(next.mData, transition));
+        EXPECT_EQ(slots.mReadBacks[0], 1);
+    }
+}
+
 TEST(PlugInsMixer, CpuLoadIsSmoothedOverBlocks)
 {
     FakeSlots slots(1);

@@ -320,15 +320,6 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& ioHost, PresetTransition
         if (mDataManager != nullptr && mHasCpuParam)
             mDataManager->AddParameterPacketOnOutputQueue(ParamOutputPacket{mCpuParamId, 0, mSmoothedCpuLoad}, 0);
     }
-    // Engines that ran this block are read back while they are still locked.
-    for (std::uint32_t i = 0; i < kWorkerCount; ++i)
-    {
-        SlotWorker& worker = mWorkers[i];
-        if (worker.mActive && worker.mLocked && !worker.mTransition && worker.mSlot < mReadBackDue.size() &&
-            mReadBackDue[worker.mSlot] && !(i == kSlotBWorker && mSlotTwoLate) &&
-            mSlots.ReadBackSlotValues(worker.mSlot))
-            mReadBackDue[worker.mSlot] = false;
-    }
     // Every lock goes back at the end of a block, except the one of a slot that
     // "Slot B" still renders.
     for (std::uint32_t i = 0; i < kWorkerCount; ++i)
@@ -1022,6 +1013,17 @@ bool PlugInsMixer::ProcessSlots(Steinberg::Vst::ProcessData& ioHost, PresetTrans
             for (int c = 0; c < ioHost.outputs[0].numChannels; ++c)
                 AddInto(ioHost.outputs[0].channelBuffers32[c], c % 2 == 0 ? p2.mLeft : p2.mRight, inSamples);
         }
+    }
+
+    // The current engines that ran this block are read back while still
+    // locked, and inside the block's measure: its cost is part of the load.
+    for (std::uint32_t i = 0; i < kWorkerCount; ++i)
+    {
+        SlotWorker& worker = mWorkers[i];
+        if (worker.mActive && worker.mLocked && !worker.mTransition && worker.mSlot < mReadBackDue.size() &&
+            mReadBackDue[worker.mSlot] && !(i == kSlotBWorker && mSlotTwoLate) &&
+            mSlots.ReadBackSlotValues(worker.mSlot))
+            mReadBackDue[worker.mSlot] = false;
     }
 
     if (ioTransition.mPromote != 0)
