@@ -659,10 +659,13 @@ TEST_F(PlaylistControllerTest, ChangesTheDiskRefusesAreReportedAndChangeNothing)
 {
     MakeSongsABC();
     const fs::path playlists = mFolder / "KYV V" / "Playlists";
-    // A folder without a row, a file where a song's folder would go, a song folder on disk only.
+    // A folder without a row, a file where a song's folder would go, a song
+    // folder on disk only; both folders hold a file (an empty one is taken).
     fs::create_directories(playlists / "Stage");
+    std::ofstream(playlists / "Stage" / "notes") << "someone's file";
     std::ofstream(playlists / "Set" / "Verse") << "not a folder";
     fs::create_directories(playlists / "Set" / "Bridge");
+    std::ofstream(playlists / "Set" / "Bridge" / "notes") << "someone's file";
     std::ofstream(playlists / "Blocked") << "not a folder";
     const std::string before = Describe();
     const std::string p1 = WritePreset("p1").string();

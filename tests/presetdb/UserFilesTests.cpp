@@ -946,7 +946,7 @@ TEST_F(UserFilesTest, EntriesAreInsertedAtTheirPositionAndSongsKeepTheirOrder)
     EXPECT_EQ(Value("SELECT group_concat(name) FROM (SELECT name FROM Playlist_Songs ORDER BY idx)"), "Intro,End");
 }
 
-TEST_F(UserFilesTest, RenamingAPlaylistMovesTheFolderFirstAndKeepsItWhenItCannot)
+TEST_F(UserFilesTest, RenamingAPlaylistMovesTheFolderFirstOverAnEmptyOneAndKeepsItWhenItCannot)
 {
     const fs::path a = WritePreset("Mine", "Pad A");
     Populate();
@@ -965,7 +965,9 @@ TEST_F(UserFilesTest, RenamingAPlaylistMovesTheFolderFirstAndKeepsItWhenItCannot
     }
     EXPECT_EQ(Slurp(PlaylistFolder("Live") / "Live.json"), before);
     EXPECT_EQ(Value("SELECT name FROM Playlists_V2"), "Live");
+    // An empty folder of the new name is taken.
     fs::remove_all(PlaylistFolder("Gig"));
+    fs::create_directories(PlaylistFolder("Gig"));
 
     {
         PlaylistFile live = Playlist("Live");
@@ -981,7 +983,14 @@ TEST_F(UserFilesTest, RenamingAPlaylistMovesTheFolderFirstAndKeepsItWhenItCannot
     const std::string stored = Value("SELECT file_path FROM Preset_Id WHERE file_path LIKE '%Playlists%'");
     EXPECT_TRUE(fs::is_regular_file(stored)) << stored;
 
+    // So is an empty song folder; one that holds a file refuses the rename.
     PlaylistFile gig = Playlist("Gig");
+    WriteText(PlaylistFolder("Gig") / "Encore" / "keep", "someone's file");
+    EXPECT_THROW(gig.RenameSong("Song 1", "Encore"), std::filesystem::filesystem_error);
+    EXPECT_EQ(gig.GetData().songs[0].name, "Song 1");
+    EXPECT_TRUE(fs::is_directory(PlaylistFolder("Gig") / "Song 1"));
+    EXPECT_EQ(Slurp(PlaylistFolder("Gig") / "Encore" / "keep"), "someone's file");
+    fs::create_directories(PlaylistFolder("Gig") / "Opener");
     gig.RenameSong("Song 1", "Opener");
     const JsonData::PlaylistPreset entry = gig.GetData().songs[0].presets[0];
     EXPECT_TRUE(fs::is_regular_file(mFolder.string() + entry.path));

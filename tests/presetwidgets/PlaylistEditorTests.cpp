@@ -731,5 +731,81 @@ TEST_F(PlaylistEditorTest, TheStageFollowsTheLoadedEntryAndSteps)
     EXPECT_EQ(songPreset.back(), " : ");
 }
 
+// A preset button flips as any toggle at the click: the buttons then show
+// the entry that is loaded, not the one clicked when its load was refused.
+TEST_F(PlaylistEditorTest, AStagePresetWhoseLoadIsRefusedLeavesTheLoadedOneLit)
+{
+    std::vector<std::string> presetName;
+    Record<const std::string&>(*mStage, "preset-name-changed", presetName);
+    mStage->Rebuild();
+    CallSlot<void()>(*mStage, "next-preset");
+    Pump();
+    ASSERT_EQ(presetName.back(), "A1");
+    PlaylistLiveComponent& list = *mStage->GetPresetList();
+    ASSERT_EQ(list.GetButtons().size(), 2u);
+    const std::size_t loads = mManager2.mLoads.size();
+    const auto click = [&](int inButton) {
+        Button& button = *list.GetButtons()[static_cast<std::size_t>(inButton)];
+        button.mouseDown(Mouse(button));
+        button.mouseUp(Mouse(button));
+        Pump();
+    };
+    const auto backgrounds = [&] {
+        const juce::Image picture = list.createComponentSnapshot(list.getLocalBounds(), true, 1.f);
+        SavePng(picture, "playlist_stage_refused_load.png");
+        return std::pair(picture.getPixelAt(140, 3).getARGB(), picture.getPixelAt(140, 30 + 3).getARGB());
+    };
+
+    // The info panel rewriting the current preset refuses every load.
+    mManager2.SetInfoUpdate(true);
+    click(1);
+    EXPECT_EQ(mManager2.mLoads.size(), loads);
+    EXPECT_TRUE(list.GetButtons()[0]->GetToggleState()) << "the loaded entry went dark";
+    EXPECT_FALSE(list.GetButtons()[1]->GetToggleState()) << "the refused entry shows as loaded";
+    EXPECT_EQ(backgrounds(), std::pair(0xFF20C040u, 0xFF181818u));
+    EXPECT_EQ(presetName.back(), "A1");
+
+    mManager2.SetInfoUpdate(false);
+    click(1);
+    EXPECT_EQ(mManager2.mLoads.size(), loads + 1);
+    EXPECT_FALSE(list.GetButtons()[0]->GetToggleState());
+    EXPECT_TRUE(list.GetButtons()[1]->GetToggleState());
+    EXPECT_EQ(presetName.back(), "A2");
+}
+
+// Up and Down step through the presets unless Shift, Ctrl or Alt is held.
+TEST_F(PlaylistEditorTest, TheStageArrowKeysStepOnlyWithoutShiftCtrlOrAlt)
+{
+    std::vector<std::string> presetName;
+    Record<const std::string&>(*mStage, "preset-name-changed", presetName);
+    mStage->Rebuild();
+    const struct
+    {
+        int key;
+        int mods;
+        bool taken;
+    } cases[] = {
+        {juce::KeyPress::downKey, juce::ModifierKeys::shiftModifier, false},
+        {juce::KeyPress::downKey, juce::ModifierKeys::ctrlModifier, false},
+        {juce::KeyPress::upKey, juce::ModifierKeys::altModifier, false},
+        {juce::KeyPress::leftKey, 0, false},
+        {juce::KeyPress::downKey, 0, true},
+        {juce::KeyPress::downKey, 0, true},
+        {juce::KeyPress::upKey, 0, true},
+    };
+    std::vector<std::string> loaded;
+    for (const auto& c : cases)
+    {
+        const std::size_t before = mManager2.mLoads.size();
+        EXPECT_EQ(mStage->keyPressed(juce::KeyPress(c.key, juce::ModifierKeys(c.mods), 0)), c.taken)
+            << c.key << " with " << c.mods;
+        Pump();
+        EXPECT_EQ(mManager2.mLoads.size(), before + (c.taken ? 1u : 0u)) << c.key << " with " << c.mods;
+        if (c.taken)
+            loaded.push_back(presetName.back());
+    }
+    EXPECT_EQ(loaded, (std::vector<std::string>{"A1", "A2", "A1"}));
+}
+
 } // namespace
 } // namespace presetwidgets

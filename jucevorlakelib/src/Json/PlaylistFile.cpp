@@ -294,6 +294,9 @@ bool PlaylistFile::SyncDatabase()
     }
     if (!flush())
         return false;
+    // The commit's own result: a commit that failed rolls the rows back, and
+    // a sync reported as done would have the file written over rows the
+    // database no longer holds (a failure reported as success).
     return !transaction.IsActive() || transaction.Commit();
 }
 
@@ -355,11 +358,10 @@ void PlaylistFile::MoveTo(const std::string& inNewName)
     // The folder moves first: when it cannot, nothing has changed and the
     // old file is still in its place.
     std::string oldFile = mFilePath;
+    // An empty folder of the new name is taken; one that holds anything
+    // makes the rename throw.
     if (std::filesystem::exists(oldFolder, error))
     {
-        if (std::filesystem::exists(newFolder, error))
-            throw std::filesystem::filesystem_error("The playlist folder already exists", oldFolder, newFolder,
-                                                    std::make_error_code(std::errc::file_exists));
         std::filesystem::rename(oldFolder, newFolder);
         oldFile = NormalizeDataFilePath(newFolder / (oldName + kFileExtension));
     }
@@ -417,13 +419,9 @@ void PlaylistFile::MoveSong(const std::string& inOldName, const std::string& inN
     std::error_code error;
     // Only between two song folder names: a name that is none (read from a
     // hand-edited file) never had its folder moved, so none moves back.
+    // As for the playlist's folder: an empty one of the new name is taken.
     if (IsSongFolderName(inOldName) && IsSongFolderName(inNewName) && std::filesystem::exists(oldFolder, error))
-    {
-        if (std::filesystem::exists(newFolder, error))
-            throw std::filesystem::filesystem_error("The song folder already exists", oldFolder, newFolder,
-                                                    std::make_error_code(std::errc::file_exists));
         std::filesystem::rename(oldFolder, newFolder);
-    }
     const std::string prefix = "/" + mInstrument + "/Playlists/" + mData.name + "/";
     for (JsonData::Song& song : mData.songs)
     {

@@ -400,9 +400,11 @@ void PresetsResultList::ShowContextMenu(const juce::MouseEvent& inEvent)
         ConfirmDeletePresets(info);
     else if (chosen == kNewPlaylistId)
     {
-        // The rows go with the request too: from "CreateNewPlaylist" alone
-        // the new playlist would be made empty, without the presets the
-        // user chose it for.
+        // The rows go with the request too. "CreateNewPlaylist" alone leaves
+        // the new playlist button to take the browser's selection, and for
+        // one row the loaded preset: a click here selects a row without
+        // loading it, so the new playlist would hold a preset other than
+        // the one the menu was opened on.
         mCreateNewPlaylist();
         std::string files;
         for (const std::string& path : info.mPaths)

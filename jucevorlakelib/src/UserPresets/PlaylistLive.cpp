@@ -46,11 +46,11 @@ void StyleButton(Button& ioButton, const SmartComponent& inList, const PlaylistL
     inAttributes.ApplyTo(ioButton, ScaleOf(inList));
 }
 
-// The arrow keys step through the playlist only when pressed alone: true
-// when a modifier is held.
+// The arrow keys step through the playlist only without Shift, Ctrl or Alt:
+// true when one of them is held.
 bool AnyModifier(const juce::ModifierKeys& inMods)
 {
-    return inMods.isShiftDown() || inMods.isCtrlDown() || inMods.isCommandDown() || inMods.isAltDown();
+    return inMods.isShiftDown() || inMods.isCtrlDown() || inMods.isAltDown();
 }
 
 // Shows the list at the height of its buttons, or hides it one pixel high.
@@ -120,6 +120,7 @@ std::unique_ptr<SmartComponent> PlaylistLiveComponent::Create(const XmlNode& inN
                                                               SShared& ioShared)
 {
     auto list = std::make_unique<PlaylistLiveComponent>(inName);
+    SmartComponent::GetSmartComponentAttribute(&inNode, list.get(), ioShared);
     list->Read(inNode, ioShared);
     return list;
 }
@@ -241,6 +242,7 @@ std::unique_ptr<SmartComponent> PlaylistLivePanel::Create(const XmlNode& inNode,
                                                           IPresetManager* inManager, SShared& ioShared)
 {
     auto panel = std::make_unique<PlaylistLivePanel>(inName, inManager);
+    SmartComponent::GetSmartComponentAttribute(&inNode, panel.get(), ioShared);
     panel->Read(inNode, ioShared);
     return panel;
 }
@@ -506,7 +508,7 @@ bool PlaylistLivePanel::IsUncovered() const
 void PlaylistLivePanel::OnArrowKey(bool inUp)
 {
     // The root's signal carries no modifiers: the keys held now stand for
-    // them, as the panel's own keys go without any.
+    // them, as for the panel's own keys.
     if (!IsUncovered() || AnyModifier(juce::ModifierKeys::getCurrentModifiers()))
         return;
     if (inUp)
