@@ -797,6 +797,50 @@ TEST_F(PeltoOwnerTest, APlaylistPickedInTheMenuIsFollowedByTheController)
     EXPECT_NEAR(mController->GetParamValueById(mVolume), 0.3f, 1e-4f);
 }
 
+// The encoder's push on the compact controller walks the filter categories:
+// the walk that reaches the presets takes the controller to its presets page
+// by itself. The choice it confirms as it leaves is the walk's own enter, so
+// nothing is loaded over an unsaved edit, even with presets browsed at the
+// leaf (where entering the leaf again would load its first result).
+TEST_F(PeltoOwnerTest, AWalkThatReachesThePresetsTakesTheControllerToItsPresets)
+{
+    mPrefix = "HwWalk";
+    AddPreset("A", 0.31f);
+    mBrowser->GetFilterController(JVL::SearchFilters::FilterTypes)->SetVisible(true);
+    mBrowser->GetFilterController(JVL::SearchFilters::FilterCharacteristics)->SetVisible(true);
+    mBrowser->BuildBrowseTree();
+    for (const bool atLeaf : {false, true})
+    {
+        SCOPED_TRACE(atLeaf);
+        mBrowser->mBrowsePresetsAtLeaf = atLeaf;
+        const std::string loaded = mController->GetPresetManager()->GetCurrentPreset().mId.mName;
+        mController->SetParamValue(kSourceMidiController, mVolume, ParamValue(0.77f));
+        ASSERT_NEAR(mController->GetParamValueById(mVolume), 0.77f, 1e-4f);
+
+        ASSERT_TRUE(Hardware().GetPeltoBrowser().EnterBrowsingFilters());
+        ASSERT_EQ(Hardware().GetPeltoBrowser().GetStateId(), PeltoBrowser::kBrowsingFilters);
+        Hardware().SetFilterCategory(0);
+        ASSERT_NE(mBrowser->GetCurrentNode(), nullptr);
+        ASSERT_EQ(mBrowser->GetCurrentNode()->kind, JVL::PresetBrowserController::Types);
+        // Types, then their subtypes (passed over when a type has one at most), then the presets.
+        for (int push = 0; push < 2 && Hardware().GetPeltoBrowser().GetStateId() == PeltoBrowser::kBrowsingFilters;
+             ++push)
+            for (const float value : {1.0f, 0.0f})
+                Hardware().ForwardToSysexBrowser(3, value);
+        Settle();
+        const auto* node = mBrowser->GetCurrentNode();
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->kind, JVL::PresetBrowserController::Presets);
+        EXPECT_TRUE(node->children.empty());
+        EXPECT_EQ(Hardware().GetPeltoBrowser().GetStateId(), PeltoBrowser::kBrowsingPresets)
+            << "the controller left its filter browsing";
+        ASSERT_FALSE(ResultNames().empty()) << "a leaf entered again would have had a result to load";
+        EXPECT_EQ(mController->GetPresetManager()->GetCurrentPreset().mId.mName, loaded);
+        EXPECT_NEAR(mController->GetParamValueById(mVolume), 0.77f, 1e-4f) << "the edit stays";
+        mBrowser->LeaveBrowsing(false);
+    }
+}
+
 // The full-screen keyboard's states over the plug-in's own owner: a filter
 // opened, stepped and confirmed loads the first result, the like button
 // writes the database, and the remove page takes part 2

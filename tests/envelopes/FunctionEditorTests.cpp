@@ -317,12 +317,38 @@ TEST_F(FunctionEditorTest, AnEmptyColourFailsTheBuild)
         << Error();
 }
 
-TEST_F(FunctionEditorTest, GridChoicesOfZeroAreRefused)
+// A grid value name is stored as a byte: a value beyond the byte draws its
+// low eight bits, and only a value whose byte is zero fails the build.
+TEST_F(FunctionEditorTest, GridValueNamesAreStoredAsBytes)
 {
-    mModel.Find(mModel.FindId("horizontal-grid"))->mItems = {"0", "8"};
-    EXPECT_FALSE(Build("<functioneditor title=\"F\" w=\"440\" h=\"240\">" +
-                       ParamNodes({"function-data", "horizontal-grid"}) + "</functioneditor>"));
-    EXPECT_NE(Error().find("grid value 0"), std::string::npos) << Error();
+    struct Case
+    {
+        const char* mName;
+        int mGrid; // 0: the build fails
+    };
+    const Case cases[] = {
+        {"8", 8}, {"255", 255}, {"300", 44}, {"-1", 255}, {" +12 steps", 12}, {"0", 0}, {"256", 0}, {"-512", 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        mModel.Find(mModel.FindId("horizontal-grid"))->mItems = {"4", "6", c.mName};
+        const std::string xml = "<functioneditor title=\"F\" x=\"0\" y=\"0\" w=\"440\" h=\"240\">" +
+                                ParamNodes({"function-data", "horizontal-grid"}) + "</functioneditor>";
+        if (c.mGrid == 0)
+        {
+            EXPECT_FALSE(Build(xml, 440, 240));
+            EXPECT_NE(Error().find(std::string("grid value ") + c.mName), std::string::npos) << Error();
+            continue;
+        }
+        ASSERT_TRUE(Build(xml, 440, 240)) << Error();
+        ParamDataFunctionEditor& editor = Get<ParamDataFunctionEditor>("F");
+        Set("horizontal-grid", 0.9f);
+        EXPECT_EQ(editor.GetHorizontalGrid(), static_cast<unsigned>(c.mGrid));
+        EXPECT_EQ(editor.GetModel().mHorizontalDivisions, static_cast<unsigned>(c.mGrid));
+        Set("horizontal-grid", 0.5f);
+        EXPECT_EQ(editor.GetHorizontalGrid(), 6u);
+    }
 }
 
 TEST_F(FunctionEditorTest, LassoSelectsAndDeleteRemoves)

@@ -364,11 +364,10 @@ TEST_F(HardwarePlaylistTest, ABrowseModeChangeKeepsTheCurrentRowAndTellsTheHardw
     EXPECT_EQ(shown.size(), again);
 }
 
-// The walk ends in a preset list without telling the hardware to leave its
-// filter browsing (leaving it would enter the leaf again); a category the
-// tree has no branch for is logged where it was refused and leaves the
-// hardware at the root.
-TEST_F(HardwarePlaylistTest, EnteringAPresetListKeepsTheHardwaresFilterBrowsing)
+// The walk that ends in a preset list tells the hardware once to leave its
+// filter browsing; a category the tree has no branch for is logged where it
+// was refused and leaves the hardware at the root.
+TEST_F(HardwarePlaylistTest, EnteringAPresetListEndsTheHardwaresFilterBrowsing)
 {
     mController->SetCurrentFilterCategory(PresetBrowserController::SoundBanks);
     ASSERT_NE(mController->GetCurrentNode(), nullptr);
@@ -377,7 +376,7 @@ TEST_F(HardwarePlaylistTest, EnteringAPresetListKeepsTheHardwaresFilterBrowsing)
     mController->BrowseEnter(true);
     ASSERT_NE(mController->GetCurrentNode(), nullptr);
     EXPECT_EQ(mController->GetCurrentNode()->kind, PresetBrowserController::Presets);
-    EXPECT_TRUE(mHardware->mBrowsingFilters.empty());
+    EXPECT_EQ(mHardware->mBrowsingFilters, std::vector<bool>{false});
 
     CLog::GetInstance()->SetCategoryLevel("controllers", kLogDebug);
     DatabaseLog log;

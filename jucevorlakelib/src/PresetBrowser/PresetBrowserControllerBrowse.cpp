@@ -20,6 +20,26 @@ namespace
 {
 using BrowseNode = PresetBrowserController::BrowseNode;
 
+// The controller whose walk is telling the hardware manager to leave its
+// browse mode (all browsing runs on the message thread).
+thread_local const PresetBrowserController* tLeavingHardwareBrowse = nullptr;
+
+// Marks a controller's walk as the one telling, for the scope of the call.
+class LeavingHardwareBrowse
+{
+public:
+    explicit LeavingHardwareBrowse(const PresetBrowserController& inController) : mOuter(tLeavingHardwareBrowse)
+    {
+        tLeavingHardwareBrowse = &inController;
+    }
+    ~LeavingHardwareBrowse() { tLeavingHardwareBrowse = mOuter; }
+    LeavingHardwareBrowse(const LeavingHardwareBrowse&) = delete;
+    LeavingHardwareBrowse& operator=(const LeavingHardwareBrowse&) = delete;
+
+private:
+    const PresetBrowserController* mOuter;
+};
+
 BrowseNode& AddChild(BrowseNode& ioParent, std::string inName, PresetBrowserController::BrowseNodeKind inKind,
                      SmartFilledController* inFilter, std::string inButton)
 {
@@ -181,9 +201,10 @@ void PresetBrowserController::BuildPlaylistsBranch()
         return;
     if (mPlaylistController->GetPlaylistNames().empty())
     {
-        // The last playlist went: a branch left behind would lead to a
-        // playlist that no longer exists, so it goes too (the hardware
-        // standing in it goes back to the root).
+        // The last playlist went: a branch left behind would offer the
+        // player at the hardware playlists that no longer exist, entries
+        // that lead nowhere and on which the walk would be stranded. So it
+        // goes too (the hardware standing in it goes back to the root).
         const auto at = std::find_if(mRootNode.children.begin(), mRootNode.children.end(),
                                      [](const auto& inChild) { return inChild->kind == Playlists; });
         if (at == mRootNode.children.end())
@@ -420,12 +441,19 @@ void PresetBrowserController::EnterSelected(int inMode, bool inApplyFilter)
     mCurrentNode = &chosen;
     if (chosen.children.empty())
     {
-        // The walk reached the presets. The hardware is not told to leave its
-        // filter browsing here: a controller that leaves it confirms its
-        // choice, which enters this leaf again and loads its first result a
-        // second time. It leaves filter browsing when its own walk ends.
+        // The walk reached the presets: the hardware leaves its browse mode.
         SelectByStep({0, 0.f});
         RefreshPresetList(false, true);
+        if (IOutputHWManager* hardware = GetHardwareDisplay())
+        {
+            // A controller that leaves confirms its choice, which comes back
+            // as an enter of this leaf: BrowseEnter takes that one as this
+            // walk's own. Entered again, the leaf would load its first result a
+            // second time, and with presets browsed at the leaf load one that
+            // the player has not chosen yet over the edits of the loaded one.
+            const LeavingHardwareBrowse leaving(*this);
+            hardware->SetBrowsingFilters(false);
+        }
     }
     else
     {
@@ -514,7 +542,10 @@ void PresetBrowserController::ApplyEntryToFilter()
 void PresetBrowserController::GoUp(bool inResetScope)
 {
     bool resetScope = inResetScope;
-    for (int guard = 0; guard < 16; ++guard)
+    // Each turn ends at least one level higher than the one before (the node
+    // entered again is its parent's child), so the tree's depth bounds the
+    // repetition.
+    for (;;)
     {
         if (resetScope && mModel != nullptr)
         {
@@ -630,6 +661,10 @@ PresetBrowserController::BrowseDisplay PresetBrowserController::BrowseStep(struc
 
 PresetBrowserController::BrowseDisplay PresetBrowserController::BrowseEnter(bool inFlag)
 {
+    // The confirmation of a hardware leaving its browse mode because this
+    // controller's walk reached the presets: that walk is the enter.
+    if (tLeavingHardwareBrowse == this)
+        return GetBrowseDisplay();
     if (IsPlaylistMode())
     {
         mPlaylistController->LoadHighlightedEntry();

@@ -176,11 +176,13 @@ FunctionEditor::FunctionEditor(const XmlNode& inNode, const std::string& inName,
         choices.clear();
         for (const std::string& name : FindController(*this, EntryId(entry))->GetDiscreteValueNames())
         {
-            const int value = std::stoi(name);
+            // The grid is a byte: a value beyond it keeps its low eight bits
+            // (300 draws 44 divisions, -1 draws 255).
+            const auto value = static_cast<std::uint8_t>(std::stoi(name));
             // A grid of no divisions would divide the snapping and shifting by zero.
-            if (value < 1 || value > 255)
-                KYV_THROW(inName, ": grid value ", name, " must be between 1 and 255");
-            choices.push_back(static_cast<std::uint8_t>(value));
+            if (value == 0)
+                KYV_THROW(inName, ": grid value ", name, " gives a grid of no divisions");
+            choices.push_back(value);
         }
     }
     mBipolar = mResetValue == 0.5f;
