@@ -78,7 +78,7 @@ protected:
     std::vector<int> Ids(const std::string& inTitle)
     {
         std::vector<int> ids;
-        for (const auto& entry : Get<ControlledPlaceholder>(inTitle).GetEntries())
+        for (const auto& entry : Get<IViewControlled>(inTitle).GetEntries())
             ids.push_back(entry.mParamId);
         return ids;
     }
@@ -106,7 +106,7 @@ TEST_F(ParamBlockSelectorTest, TargetsMoveByWholeCopies)
     EXPECT_EQ(Ids("K"), (std::vector<int>{124, 129}));
     EXPECT_EQ(events, (std::vector<std::string>{"updating 1 at 100", "updating 0 at 124", "updated"}));
     // The binding now reads and writes the third copy.
-    auto& knob = Get<ControlledPlaceholder>("K");
+    auto& knob = Get<IViewControlled>("K");
     EXPECT_FLOAT_EQ(knob.GetParameterController(124).GetNormalizedValue(), 0.3f);
     knob.SetParamNormalizedValue(129, 0.9f, true);
     EXPECT_FLOAT_EQ(mModel.Find(129)->mValue, 0.9f);
@@ -130,7 +130,7 @@ TEST_F(ParamBlockSelectorTest, MidiLearnFollowsTheCopyAWidgetShows)
         "title=\"S\" param=\"EnvSel\" " +
         kBlock + "><smartcomponent title=\"K\"/></param_block_selector></actions>"))
         << Error();
-    SmartComponent* knob = &Get<ControlledPlaceholder>("K");
+    SmartComponent* knob = &Get("K");
     using Registered = std::set<std::pair<SmartComponent*, int>>;
     ASSERT_EQ(Registry().mRegistered, (Registered{{knob, 100}, {knob, 105}}));
 
@@ -138,7 +138,7 @@ TEST_F(ParamBlockSelectorTest, MidiLearnFollowsTheCopyAWidgetShows)
     EXPECT_EQ(Ids("K"), (std::vector<int>{124, 129}));
     // MIDI learn shows and assigns the third copy on the knob, no longer the first.
     EXPECT_EQ(Registry().mRegistered, (Registered{{knob, 124}, {knob, 129}}));
-    for (const auto& entry : Get<ControlledPlaceholder>("K").GetEntries())
+    for (const auto& entry : Get<IViewControlled>("K").GetEntries())
         EXPECT_EQ(entry.mMidiAssignable.mParamId, entry.mParamId);
     Registry().mRegistered.clear();
 }

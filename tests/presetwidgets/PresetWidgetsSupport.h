@@ -307,14 +307,15 @@ protected:
     }
 
     // inPreview builds as the widget editor's preview does.
-    bool Build(const std::string& inComponents, bool inPreview = false)
+    // inHead: the sections before the components (constants, styles).
+    bool Build(const std::string& inComponents, bool inPreview = false, const std::string& inHead = {})
     {
         mBuilder.reset();
         mRoot = std::make_unique<ViewComp>("JUCED_VIEW_COMP");
         mRoot->setSize(600, 400);
         mRoot->setVisible(true);
         const fs::path path = mFolder / "gui.xml";
-        std::ofstream(path) << "<rootnode><components>" << inComponents << "</components></rootnode>";
+        std::ofstream(path) << "<rootnode>" << inHead << "<components>" << inComponents << "</components></rootnode>";
         mBuilder = std::make_unique<PresetTestBuilder>(mRoot.get(), mModel,
                                                        mBuilderManager != nullptr ? mBuilderManager : &mManager);
         mBuilder->GetShared().mLenient = inPreview;

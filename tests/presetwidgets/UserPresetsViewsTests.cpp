@@ -347,8 +347,24 @@ TEST_F(UserPresetsViewsTest, TheCreatorsReadTheirAttributesAndNameWhatIsMissing)
     ASSERT_TRUE(Build(replaced(Gui(), R"(<preset-viewer title="Viewer")",
                                R"(<preset-viewer title="Viewer" editable-characteristics="0")")))
         << Error();
+    EXPECT_FALSE(Get<PresetInfoViewer>("Viewer").IsEditableCharacteristics());
+    // The flag may come from the viewer's style, named as written: a name
+    // that is a constant's is not looked up through the constant.
+    const std::string styles = R"(<constants><string name="VS" value="ViewerStyle"/></constants>
+        <predefined-styles><predefined-style title="ViewerStyle" editable-characteristics="0"/></predefined-styles>)";
+    ASSERT_TRUE(Build(replaced(Gui(), R"(<preset-viewer title="Viewer")",
+                               R"(<preset-viewer title="Viewer" predefined-style="ViewerStyle")"),
+                      false, styles))
+        << Error();
+    EXPECT_FALSE(Get<PresetInfoViewer>("Viewer").IsEditableCharacteristics());
+    EXPECT_FALSE(Build(
+        replaced(Gui(), R"(<preset-viewer title="Viewer")", R"(<preset-viewer title="Viewer" predefined-style="VS")"),
+        false, styles));
+    EXPECT_NE(Error().find("Style VS not existing"), std::string::npos) << Error();
+    ASSERT_TRUE(Build(replaced(Gui(), R"(<preset-viewer title="Viewer")",
+                               R"(<preset-viewer title="Viewer" editable-characteristics="0")")))
+        << Error();
     auto& viewer = Get<PresetInfoViewer>("Viewer");
-    EXPECT_FALSE(viewer.IsEditableCharacteristics());
     mController->RefreshPresetList(true, false);
     viewer.UpdateInfo();
     const std::vector<std::string> entries = Get<SimpleFilledComponent>("Characteristics Set Styles").GetAllNames();
@@ -396,6 +412,18 @@ TEST_F(UserPresetsViewsTest, TheCreatorsReadTheirAttributesAndNameWhatIsMissing)
         EXPECT_FALSE(Build(std::string("<") + tag + R"( title="X" x="0" y="0" w="10" h="10"/>)")) << tag;
         EXPECT_NE(Error().find("The preset Browser Controller hasn't been created yet"), std::string::npos) << Error();
     }
+}
+
+// The search dialog reads the attributes every component has before its
+// own: with a bad value in each, the common one is the error reported.
+TEST_F(UserPresetsViewsTest, TheSearchDialogReadsTheCommonAttributesBeforeItsOwn)
+{
+    std::string gui = Gui();
+    const std::string from = R"(<search-result-dialog title="SearchResultDialog")";
+    gui.replace(gui.find(from), from.size(), from + R"( bg-color="NoSuchColourA" item-bg-color="NoSuchColourB")");
+    EXPECT_FALSE(Build(gui));
+    EXPECT_NE(Error().find("NoSuchColourA"), std::string::npos) << Error();
+    EXPECT_EQ(Error().find("NoSuchColourB"), std::string::npos) << Error();
 }
 
 TEST_F(UserPresetsViewsTest, AWidgetPreviewLeavesTheBrowserControllerAlone)

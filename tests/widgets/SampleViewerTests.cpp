@@ -177,7 +177,7 @@ TEST_F(SampleViewerTest, TheMemoryIndexMayComeFromTheStyle)
                          R"(<sampleviewer title="V" x="0" y="0" w="100" h="60" predefined-style="OnThree"/>
         <discretesampleviewer title="D" x="0" y="0" w="100" h="60" predefined-style="OnThree"/>
         <sampleviewer title="Own" x="0" y="0" w="100" h="60" predefined-style="OnThree" memory-index="4"/>
-        <sampleviewer title="None" x="0" y="0" w="100" h="60"/>)"))
+        <sampleviewer title="None" x="0" y="0" w="100" h="60" memory-index="7"/>)"))
         << Error();
     const auto memoryOf = [&](const char* inTitle) { return Get<ISampleViewer>(inTitle).GetAttachedMemory(); };
     ASSERT_NE(memoryOf("V"), nullptr);
@@ -186,6 +186,22 @@ TEST_F(SampleViewerTest, TheMemoryIndexMayComeFromTheStyle)
     ASSERT_NE(memoryOf("Own"), nullptr);
     EXPECT_EQ(memoryOf("Own")->GetMemoryIndex(), 4);
     EXPECT_EQ(memoryOf("None"), nullptr);
+}
+
+// A viewer that names no memory, on its node or its style, fails the build
+// with the lookup's own error rather than showing nothing for ever.
+TEST_F(SampleViewerTest, AViewerWithoutMemoryIndexFailsTheBuild)
+{
+    for (const char* tag : {"sampleviewer", "discretesampleviewer"})
+    {
+        SCOPED_TRACE(tag);
+        const std::string viewer =
+            std::string("<") + tag + R"( title="V" x="0" y="0" w="100" h="60" predefined-style="Plain"/>)";
+        EXPECT_FALSE(
+            BuildGui(std::string(kMemory) + R"(<predefined-style title="Plain" bg-color="FF000000"/>)", viewer));
+        EXPECT_NE(Error().find(std::string(tag) + ": Attribute (memory-index) required not defined"), std::string::npos)
+            << Error();
+    }
 }
 
 TEST_F(SampleViewerTest, DiscreteBarsAreSixPixelsEveryTenWithCornersAtMostThree)

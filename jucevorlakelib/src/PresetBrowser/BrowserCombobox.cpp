@@ -100,8 +100,7 @@ void BrowserCombobox::UpdateAfterChildrenLoading()
         else if (name.contains("button"))
         {
             auto* button = dynamic_cast<SmartComponent*>(child);
-            if (dynamic_cast<JuceVorlakeLib::ButtonBase*>(child) == nullptr &&
-                dynamic_cast<DeclarativeUI::ButtonBase*>(child) == nullptr)
+            if (dynamic_cast<JuceVorlakeLib::ButtonBase*>(child) == nullptr)
                 KYV_THROW("[BrowserCombobox] Missing mandatory component <button> or <ibutton> in BrowserCombobox");
             mButton = button;
             mButton->AddListener(this);

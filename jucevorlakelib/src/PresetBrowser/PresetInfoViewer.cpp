@@ -129,7 +129,7 @@ std::unique_ptr<SmartComponent> PresetInfoViewer::Create(UIBuilder& ioBuilder, c
 {
     SShared& shared = ioBuilder.GetShared();
     auto viewer = std::make_unique<PresetInfoViewer>(inName, inManager);
-    const XmlNode* style = shared.GetStyleNode(inNode);
+    const XmlNode* style = UIBuilderUtils::FindStyle(FindXmlAttribute(&inNode, "predefined-style"), shared.mStyles);
     if (const XmlAttribute* editable = XMLUtils::GetAttribute("editable-characteristics", &inNode, style))
         viewer->mEditableCharacteristics =
             XMLUtils::ParseBoolAttributeWithConstants(editable, "editable-characteristics", shared.mDoubleConstants,

@@ -191,6 +191,7 @@ std::unique_ptr<SmartComponent> SearchResultDialog::Create(UIBuilder& ioBuilder,
                                                            PresetBrowserController* inController)
 {
     auto dialog = std::make_unique<SearchResultDialog>(inName, inController);
+    SmartComponent::GetSmartComponentAttribute(&inNode, dialog.get(), ioBuilder.GetShared());
     const Envelopes::AttributeReader reader(inNode, ioBuilder.GetShared());
     dialog->mItemBackground = reader.Colour("item-bg-color", dialog->mItemBackground);
     dialog->mItemText = reader.Colour("item-text-color", dialog->mItemText);

@@ -20,16 +20,13 @@ namespace Vorlake::JuceVorlakeLib::DeclarativeUI
 
 bool IsPageButton(const SmartComponent* inComponent)
 {
-    return dynamic_cast<const JuceVorlakeLib::ButtonBase*>(inComponent) != nullptr ||
-           dynamic_cast<const ButtonBase*>(inComponent) != nullptr;
+    return dynamic_cast<const JuceVorlakeLib::ButtonBase*>(inComponent) != nullptr;
 }
 
 bool GetButtonToggle(const SmartComponent* inButton)
 {
     if (const auto* button = dynamic_cast<const JuceVorlakeLib::ButtonBase*>(inButton))
         return button->GetToggleState();
-    if (const auto* standIn = dynamic_cast<const ButtonBase*>(inButton))
-        return standIn->mToggleState;
     return false;
 }
 
@@ -37,8 +34,6 @@ void SetButtonToggle(SmartComponent* inButton, bool inOn)
 {
     if (auto* button = dynamic_cast<JuceVorlakeLib::ButtonBase*>(inButton))
         button->SetToggleState(inOn);
-    else if (auto* standIn = dynamic_cast<ButtonBase*>(inButton))
-        standIn->mToggleState = inOn;
 }
 
 // -- TabbedGroup ----------------------------------------------------------------------------------

@@ -198,7 +198,7 @@ void SampleMissingPopup::UpdateAfterChildrenLoading()
     if (mTop == nullptr || mBottom == nullptr)
         KYV_THROW("Missing mandatory Top and/or Bottom part in SampleMissingPopup");
     SmartComponent* ok = FindChild(kOkName, true);
-    if (dynamic_cast<ButtonBase*>(ok) == nullptr && dynamic_cast<DeclarativeUI::ButtonBase*>(ok) == nullptr)
+    if (dynamic_cast<ButtonBase*>(ok) == nullptr)
         KYV_THROW("Missing mandatory Ok Button in SampleMissingPopup");
     mOkButton = ok;
     // A popup built without a width divides by 1: by 0 every ratio would be

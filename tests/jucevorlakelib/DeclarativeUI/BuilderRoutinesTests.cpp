@@ -372,7 +372,7 @@ TEST_F(UIBuilderTest, TheBaseBuilderReadsParameterNamesAsNumbers)
     {
         NumericNamesBuilder lenient(mRoot.get(), mModel);
         ASSERT_TRUE(lenient.BuildUI(path, {}, {}, true, nullptr)) << lenient.GetLastError();
-        const auto* knob = dynamic_cast<ControlledPlaceholder*>(lenient.FindComponent("K"));
+        const auto* knob = dynamic_cast<IViewControlled*>(lenient.FindComponent("K"));
         ASSERT_NE(knob, nullptr);
         ASSERT_EQ(knob->GetEntries().size(), 1u);
         EXPECT_EQ(knob->GetEntries()[0].mParamId, 3);

@@ -1,8 +1,7 @@
 // What the builder does to a parameter widget after making it: the node's
 // list replacing the bindings, the macro controller, the tooltip options and
-// the tooltip manager's map, the MIDI-learn owners (on the stand-in of a
-// knob whose creator this test does not register), and the CPU meter's text
-// as it is painted.
+// the tooltip manager's map, the MIDI-learn owners (on the knobs the builder
+// makes), and the CPU meter's text as it is painted.
 #include "UIBuilderFixture.h"
 
 #include "DeclarativeUI/Builder/BuilderServices.h"
@@ -10,6 +9,18 @@
 namespace
 {
 using namespace uibuildertest;
+
+// A parameter-bound widget of no particular kind, for the binding steps run
+// on a widget outside a build.
+class BoundWidget : public SmartComponent, public IViewControlled
+{
+public:
+    BoundWidget(const std::string& inTitle, IViewControllerGenerator* inGenerator, const std::vector<int>& inIds)
+        : SmartComponent(inTitle), IViewControlled(inGenerator, inIds, this)
+    {
+    }
+    void UpdateViewFromModel(int /*inParamId*/) override {}
+};
 
 const char* const kMessageManager = "<sharedcomponents><messagemanager/></sharedcomponents>";
 
@@ -46,8 +57,8 @@ TEST_F(UIBuilderTest, TooltipOptionsReachTheViewAndTheManagerMap)
     };
     for (const Case& c : cases)
     {
-        auto& widget = Get<ControlledPlaceholder>(c.mTitle);
-        EXPECT_EQ(manager->FindView(&widget) != nullptr, c.mMapped) << c.mTitle;
+        auto& widget = Get<IViewControlled>(c.mTitle);
+        EXPECT_EQ(manager->FindView(&Get(c.mTitle)) != nullptr, c.mMapped) << c.mTitle;
         EXPECT_EQ(widget.mTooltipPopup, c.mPopup) << c.mTitle;
         EXPECT_EQ(widget.mTooltipShowsParamText, c.mShowsText) << c.mTitle;
         EXPECT_EQ(widget.mTooltipName, c.mName) << c.mTitle;
@@ -65,8 +76,8 @@ TEST_F(UIBuilderTest, WithoutATooltipManagerNothingIsApplied)
     ASSERT_TRUE(Build(R"(<components><knob title="M" x="0" y="0" w="10" h="10" param="P1"
         param-tooltip-popup="1" param-tooltip-desc="0"/></components>)"))
         << Error();
-    EXPECT_FALSE(Get<ControlledPlaceholder>("M").mTooltipPopup);
-    EXPECT_TRUE(Get<ControlledPlaceholder>("M").mTooltipShowsParamText);
+    EXPECT_FALSE(Get<IViewControlled>("M").mTooltipPopup);
+    EXPECT_TRUE(Get<IViewControlled>("M").mTooltipShowsParamText);
 }
 
 TEST_F(UIBuilderTest, MacroParameterNamesTheLearnController)
@@ -78,12 +89,12 @@ TEST_F(UIBuilderTest, MacroParameterNamesTheLearnController)
         <knob title="None" x="0" y="0" w="10" h="10" param="P1"/></components>)",
                       BuildFlag::StrictParameters))
         << Error();
-    ASSERT_NE(Get<ControlledPlaceholder>("Known").GetMacroController(), nullptr);
-    EXPECT_EQ(Get<ControlledPlaceholder>("Known").GetMacroController()->GetTitle(), "P5");
+    ASSERT_NE(Get<IViewControlled>("Known").GetMacroController(), nullptr);
+    EXPECT_EQ(Get<IViewControlled>("Known").GetMacroController()->GetTitle(), "P5");
     // The raw text is looked up: no constants, no strict error, no controller.
-    EXPECT_EQ(Get<ControlledPlaceholder>("Unknown").GetMacroController(), nullptr);
-    EXPECT_EQ(Get<ControlledPlaceholder>("Constant").GetMacroController(), nullptr);
-    EXPECT_EQ(Get<ControlledPlaceholder>("None").GetMacroController(), nullptr);
+    EXPECT_EQ(Get<IViewControlled>("Unknown").GetMacroController(), nullptr);
+    EXPECT_EQ(Get<IViewControlled>("Constant").GetMacroController(), nullptr);
+    EXPECT_EQ(Get<IViewControlled>("None").GetMacroController(), nullptr);
 }
 
 TEST_F(UIBuilderTest, TheNodeListReplacesTheBindingsAndKeepsTheShownParameter)
@@ -94,11 +105,11 @@ TEST_F(UIBuilderTest, TheNodeListReplacesTheBindingsAndKeepsTheShownParameter)
     BuilderShared& shared = mBuilder->GetShared();
     const ParametersAttributes record = ReadParametersAttributes(node, "W", shared);
 
-    ControlledPlaceholder kept("W", "knob", mBuilder.get(), {1});
+    BoundWidget kept("W", mBuilder.get(), {1});
     InitViewControlledFromNode(node, "W", shared, record, kept, false);
     ASSERT_EQ(kept.GetEntries().size(), 1u);
 
-    ControlledPlaceholder replaced("W", "knob", mBuilder.get(), {1});
+    BoundWidget replaced("W", mBuilder.get(), {1});
     InitViewControlledFromNode(node, "W", shared, record, replaced, true);
     ASSERT_EQ(replaced.GetEntries().size(), 2u);
     // P1 was shown before and is entry 1 now: reads go to it.
@@ -113,7 +124,7 @@ TEST_F(UIBuilderTest, MidiLearnOwnersNeedAComponent)
         bool CheckAssignmentTableSize(int, int) const override { return true; }
     } manager;
     ASSERT_TRUE(Build("<components/>")) << Error();
-    ControlledPlaceholder widget("W", "knob", mBuilder.get(), {-1, 2});
+    BoundWidget widget("W", mBuilder.get(), {-1, 2});
     EXPECT_EQ(MessageOf([&] { widget.InitMidiAssignables(&manager, nullptr); }), "Cannot have a parent null");
     // The learn state's own set-up refuses it: the error points there.
     try
@@ -130,7 +141,7 @@ TEST_F(UIBuilderTest, MidiLearnOwnersNeedAComponent)
     EXPECT_EQ(widget.GetEntries()[1].mMidiAssignable.mOwner, &manager);
     EXPECT_EQ(widget.GetEntries()[1].mMidiAssignable.mComponent, &widget);
     // Nothing bound: nothing to own, so no component is needed.
-    ControlledPlaceholder unbound("U", "knob", mBuilder.get(), {-1});
+    BoundWidget unbound("U", mBuilder.get(), {-1});
     EXPECT_EQ(MessageOf([&] { unbound.InitMidiAssignables(&manager, nullptr); }), "");
 }
 

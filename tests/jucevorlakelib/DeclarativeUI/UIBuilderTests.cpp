@@ -14,6 +14,8 @@
 #include "VorlakeImageManager.h"
 #include "tests/support/MessagePopupParts.h"
 #include "widgets/Button.h"
+#include "widgets/Slider.h"
+#include "widgets/toplevel/ATopLevelComponent.h"
 
 #include "basictools/Log.h"
 #include "basictools/Resources.h"
@@ -24,6 +26,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <typeinfo>
 
 namespace
 {
@@ -64,6 +67,24 @@ TEST_F(UIBuilderTest, LookalikeAndUnbuiltTagsEndInNodeNotExisting)
         EXPECT_NE(Error().find("[XML]     (1) Node not existing " + tag + " title = S"), std::string::npos) << Error();
         EXPECT_EQ(FindWidgetTag(tag), nullptr);
     }
+}
+
+// Any builder, whoever made it and whatever ran before it, creates the widget
+// of every tag of its table: none is left to an empty stand-in.
+TEST_F(UIBuilderTest, EveryTableTagHasItsCreatorOnceABuilderExists)
+{
+    ASSERT_TRUE(Build(R"(<components>
+        <button title="B" x="0" y="0" w="10" h="10"/>
+        <knob title="K" x="0" y="0" w="10" h="10" param="P1"/>
+        <toplevel title="T" x="0" y="0" w="10" h="10"/>
+        <label title="L" x="0" y="0" w="10" h="10"/></components>)"))
+        << Error();
+    for (const FactoryTag& tag : FactoryTagTables::kWidgetTags)
+        EXPECT_TRUE(UIBuilder::HasWidgetCreator(tag.mText)) << tag.mText;
+    EXPECT_NE(dynamic_cast<Vorlake::JuceVorlakeLib::Button*>(&Get("B")), nullptr);
+    EXPECT_NE(dynamic_cast<Vorlake::JuceVorlakeLib::Slider*>(&Get("K")), nullptr);
+    EXPECT_NE(dynamic_cast<ATopLevelComponent*>(&Get("T")), nullptr);
+    EXPECT_EQ(typeid(Get("L")), typeid(SmartComponent));
 }
 
 TEST_F(UIBuilderTest, ABuilderStartsStandaloneOnlyInsideAStandaloneApplication)
@@ -294,14 +315,22 @@ TEST_F(UIBuilderTest, ParamChangedNotifierFiresForTheParametersItNames)
 
 TEST_F(UIBuilderTest, SlotUisGetStandInsForMainOnlyWidgets)
 {
-    const std::string body = R"(<components><presetbrowser title="Browser" x="0" y="0" w="10" h="10">
-        <knob title="Inside" x="0" y="0" w="5" h="5"/></presetbrowser>
-        <browser_toolbar_preset title="Toolbar" x="0" y="0" w="10" h="10"/></components>)";
-    ASSERT_TRUE(Build(body, 0, 0)) << Error();
-    EXPECT_NE(mBuilder->FindComponent("Inside"), nullptr);
-    EXPECT_NE(dynamic_cast<Probe*>(mBuilder->FindComponent("Toolbar")), nullptr);
+    const std::string browser = R"(<presetbrowser title="Browser" x="0" y="0" w="10" h="10">
+        <knob title="Inside" x="0" y="0" w="5" h="5" param="P1"/></presetbrowser>)";
+    const std::string toolbar = R"(<browser_toolbar_preset title="Toolbar" x="0" y="0" w="10" h="10"/>)";
+    // The main UI builds the browser itself, which needs the plug-in's
+    // browser controller (this builder has none), and takes the product's
+    // own toolbar.
+    EXPECT_FALSE(Build("<components>" + browser + "</components>", 0, 0));
+    EXPECT_NE(Error().find("The preset Browser Controller hasn't been created yet"), std::string::npos) << Error();
     NewRoot();
-    ASSERT_TRUE(Build(body, 0, 1)) << Error();
+    ASSERT_TRUE(Build("<components>" + toolbar + "</components>", 0, 0)) << Error();
+    EXPECT_NE(dynamic_cast<Probe*>(mBuilder->FindComponent("Toolbar")), nullptr);
+    // A slot UI gets an empty component in the browser's place, without its
+    // children, and the library's toolbar.
+    NewRoot();
+    ASSERT_TRUE(Build("<components>" + browser + toolbar + "</components>", 0, 1)) << Error();
+    EXPECT_EQ(typeid(Get("Browser")), typeid(SmartComponent));
     EXPECT_EQ(mBuilder->FindComponent("Inside"), nullptr);
     EXPECT_EQ(dynamic_cast<Probe*>(mBuilder->FindComponent("Toolbar")), nullptr);
 }
@@ -340,7 +369,7 @@ TEST_F(UIBuilderTest, GeometryConstantsFollowThePreviousSibling)
 TEST_F(UIBuilderTest, RecordedTagsAreWrittenOnceSortedWithCommas)
 {
     ASSERT_TRUE(Build(R"(<sharedcomponents><text_tooltip/></sharedcomponents>
-        <components><smartcomponent title="A" x="0" y="0" w="10" h="10"><knob title="K1" x="0" y="0" w="10" h="10"/><knob title="K2" x="0" y="0" w="10" h="10"/></smartcomponent>
+        <components><smartcomponent title="A" x="0" y="0" w="10" h="10"><knob title="K1" x="0" y="0" w="10" h="10" param="P1"/><knob title="K2" x="0" y="0" w="10" h="10" param="P2"/></smartcomponent>
         <component title="G" x="0" y="0" w="10" h="10" component="label"/></components>)",
                       6))
         << Error();
@@ -451,7 +480,7 @@ TEST_F(UIBuilderTest, BindingFollowsActiveEntriesAndClampsDiscreteIndexes)
           <multiple_params param="9"/></knob>
         <combobox title="Box" x="0" y="0" w="10" h="10" param="Mode"/></components>)"))
         << Error();
-    auto& multi = Get<ControlledPlaceholder>("Multi");
+    auto& multi = Get<IViewControlled>("Multi");
     ASSERT_EQ(multi.GetEntries().size(), 3u);
     EXPECT_FALSE(multi.GetEntries()[0].mActive);
     EXPECT_TRUE(multi.GetEntries()[1].mActive);
@@ -460,7 +489,7 @@ TEST_F(UIBuilderTest, BindingFollowsActiveEntriesAndClampsDiscreteIndexes)
     EXPECT_EQ(mModel.Find(7)->mValue, 0.5f);
     EXPECT_EQ(mModel.Find(9)->mValue, 0.0f);
 
-    auto& box = Get<ControlledPlaceholder>("Box");
+    auto& box = Get<IViewControlled>("Box");
     const int mode = mModel.FindId("Mode");
     struct Case
     {
@@ -485,7 +514,7 @@ TEST_F(UIBuilderTest, ParameterNamesInStrictModeAndRanges)
         <components><knob title="K" x="0" y="0" w="10" h="10" multi-param="PPARAM_IDX" param-idx-min="LAST - 1" param-idx-max="LAST"/>
         </components>)"))
         << Error();
-    const auto& entries = Get<ControlledPlaceholder>("K").GetEntries();
+    const auto& entries = Get<IViewControlled>("K").GetEntries();
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].mParamId, 2);
     EXPECT_EQ(entries[1].mParamId, 3);

@@ -34,29 +34,6 @@ void PlaceholderComponent::LogOnce(std::string_view inKind, std::string_view inT
                 ") is not available here; an empty placeholder keeps its place");
 }
 
-ControlledPlaceholder::ControlledPlaceholder(const std::string& inTitle, std::string_view inTag,
-                                             IViewControllerGenerator* inGenerator, const std::vector<int>& inParamIds)
-    : PlaceholderComponent(inTitle, inTag), IViewControlled(inGenerator, inParamIds, this)
-{
-    RegisterNamedSlots(*this);
-    RegisterNamedSignals(*this);
-}
-
-void ControlledPlaceholder::UpdateViewFromModel(int inParamId)
-{
-    for (const ParamControllerEntry& entry : GetEntries())
-        if (entry.mController && (inParamId == -1 || entry.mParamId == inParamId))
-        {
-            EmitValueSignals(entry.mParamId, entry.mController->GetNormalizedValue());
-            return;
-        }
-}
-
-ButtonBase::ButtonBase(const std::string& inTitle, std::string_view inTag) : PlaceholderComponent(inTitle, inTag)
-{
-    setWantsKeyboardFocus(true);
-}
-
 // -- Top-level components ----------------------------------------------------------
 
 MessagePopup::MessagePopup(const std::string& inTitle) : ATopLevelComponent(inTitle, 24), IMessagePopup("MessagePopup")

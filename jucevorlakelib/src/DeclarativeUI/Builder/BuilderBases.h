@@ -1,7 +1,7 @@
 // The widgets and actions the builder itself needs before their own widget
-// layers exist: placeholders for tags no creator is registered for, the message popup, tab
-// groups, accessibility layers, the CPU meter, the parameter-change notifier
-// and the log view.
+// layers exist: stand-ins for widgets and actions a tool cannot build, the
+// message popup, tab groups, accessibility layers, the CPU meter, the
+// parameter-change notifier and the log view.
 #pragma once
 
 #include "DeclarativeUI/Builder/ViewControlled.h"
@@ -31,9 +31,9 @@
 namespace Vorlake::JuceVorlakeLib::DeclarativeUI
 {
 
-// Takes the place of a widget whose creator is not registered here (a tool
-// or test that builds without the plug-in's widget layers): an empty component
-// that keeps the node's place in the tree. The first use of each tag logs.
+// Takes the place of a widget that a tool cannot build (a product widget the
+// GUI tool has no model for): an empty component that keeps the node's place
+// in the tree. The first use of each tag logs.
 class PlaceholderComponent : public SmartComponent
 {
 public:
@@ -44,25 +44,6 @@ public:
 
 private:
     std::string mTag;
-};
-
-// A placeholder bound to the node's parameters, so that signals, slots and the
-// parameter model work through it until the widget exists.
-class ControlledPlaceholder : public PlaceholderComponent, public IViewControlled
-{
-public:
-    ControlledPlaceholder(const std::string& inTitle, std::string_view inTag, IViewControllerGenerator* inGenerator,
-                          const std::vector<int>& inParamIds);
-    void UpdateViewFromModel(int inParamId) override;
-};
-
-// What every page button of a tab group is.
-class ButtonBase : public PlaceholderComponent
-{
-public:
-    ButtonBase(const std::string& inTitle, std::string_view inTag);
-    // The on/off state a tab group gives its page buttons.
-    bool mToggleState = false;
 };
 
 // A popup with a title, a message and up to three buttons. Its parts come

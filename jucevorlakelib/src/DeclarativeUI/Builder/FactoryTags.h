@@ -26,7 +26,7 @@ constexpr std::uint64_t TagHash(std::string_view inTag) noexcept
 struct FactoryTag
 {
     std::string_view mText;
-    // The class the tag builds (for the tag listing and placeholder messages).
+    // The class the tag builds (for the tag listing and the build errors).
     std::string_view mClass;
     // False when the widget reads its own child elements.
     bool mBuildsChildren;

@@ -189,6 +189,15 @@ CreatorTable<UIBuilder::ActionCreator>& ActionCreators()
     return creators;
 }
 
+// A copy, so that the creator runs outside the lock (it may build a widget
+// that registers creators of its own).
+UIBuilder::WidgetCreator FindWidgetCreator(std::string_view inTag)
+{
+    const std::lock_guard guard(CreatorsLock());
+    const auto it = WidgetCreators().find(inTag);
+    return it != WidgetCreators().end() ? it->second : UIBuilder::WidgetCreator();
+}
+
 bool IsSliderTag(std::string_view inTag)
 {
     static constexpr std::string_view kSliderTags[] = {"slider",        "softbar",         "softknob",
@@ -365,6 +374,74 @@ private:
 
 // -- Construction --------------------------------------------------------------------
 
+namespace
+{
+// A top-level component or window takes its top-level attributes and stays
+// closed until it is opened.
+std::unique_ptr<SmartComponent> StartClosed(std::unique_ptr<ATopLevelComponent> ioTopLevel, UIBuilder& ioBuilder,
+                                            const XmlNode& inNode, const std::string& inTitle)
+{
+    ioTopLevel->InitFromXml(inNode, inTitle, ioBuilder.GetShared());
+    ioTopLevel->SetStartsClosed(true);
+    return ioTopLevel;
+}
+
+// The widgets the builder assembles itself, registered like every other tag
+// so that one lookup serves the whole table.
+void RegisterBuilderWidgetCreators()
+{
+    const auto plain = [](auto inMake) {
+        return [inMake](UIBuilder&, const XmlNode&, const std::string& inTitle,
+                        bool&) -> std::unique_ptr<SmartComponent> { return inMake(inTitle); };
+    };
+    for (const char* tag : {"smartcomponent", "label", "tuto_title"})
+        UIBuilder::RegisterWidgetCreator(
+            tag, plain([](const std::string& inTitle) { return std::make_unique<SmartComponent>(inTitle); }));
+    UIBuilder::RegisterWidgetCreator("smartcomponentover", plain([](const std::string& inTitle) {
+                                         return std::make_unique<SmartComponentOver>(inTitle);
+                                     }));
+    UIBuilder::RegisterWidgetCreator("smartcomponentmousegroup", plain([](const std::string& inTitle) {
+                                         return std::make_unique<SmartComponentMouseGroup>(inTitle);
+                                     }));
+    UIBuilder::RegisterWidgetCreator("dropcomponentmousegroup", plain([](const std::string& inTitle) {
+                                         return std::make_unique<DropComponentMouseGroup>(inTitle);
+                                     }));
+    UIBuilder::RegisterWidgetCreator(
+        "logger_output", plain([](const std::string& inTitle) { return std::make_unique<LoggerOutputView>(inTitle); }));
+    UIBuilder::RegisterWidgetCreator(
+        "toplevel", [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle, bool&) {
+            return StartClosed(std::make_unique<ATopLevelComponent>(inTitle, ATopLevelComponent::kCenterOnOpening),
+                               ioBuilder, inNode, inTitle);
+        });
+    UIBuilder::RegisterWidgetCreator(
+        "window", [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle, bool&) {
+            WindowAttribute attributes;
+            AWindow::GetWindowAttribute(inNode, inTitle, ioBuilder.GetShared(), attributes);
+            return StartClosed(std::make_unique<AWindow>(inTitle, attributes), ioBuilder, inNode, inTitle);
+        });
+    UIBuilder::RegisterWidgetCreator("cpumeter",
+                                     [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle,
+                                        bool&) -> std::unique_ptr<SmartComponent> {
+                                         // A load readout: nothing to learn, no parameter tooltip, no macro.
+                                         // Its text is first set when its attributes are read.
+                                         const ParametersAttributes record =
+                                             ReadParametersAttributes(&inNode, inTitle, ioBuilder.GetShared());
+                                         return std::make_unique<CpuMeter>(inTitle, &ioBuilder, record.mParamId);
+                                     });
+}
+
+// Every builder creates the widget of each tag of its table, whoever made
+// it: the creators are registered once per process, before its first build.
+void RegisterWidgetCreatorsOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        RegisterBuilderWidgetCreators();
+        RegisterControlWidgets();
+    });
+}
+} // namespace
+
 UIBuilder::UIBuilder(SmartComponent* inRootComponent, int inSlotIndex)
     : mRootComponent(inRootComponent), mAccessibilityLayers(std::make_unique<AccessibilityLayersManager>())
 {
@@ -404,6 +481,7 @@ UIBuilder::UIBuilder(SmartComponent* inRootComponent, int inSlotIndex)
     VorlakeImageManager::GetInstance()->InitResourceRoots();
     // The layers start from a fresh manager once the builder is whole.
     mAccessibilityLayers = std::make_unique<AccessibilityLayersManager>();
+    RegisterWidgetCreatorsOnce();
 }
 
 UIBuilder::~UIBuilder()
@@ -569,6 +647,11 @@ void UIBuilder::RegisterWidgetCreator(std::string_view inTag, WidgetCreator inCr
 {
     const std::lock_guard guard(CreatorsLock());
     WidgetCreators()[std::string(inTag)] = std::move(inCreator);
+}
+
+bool UIBuilder::HasWidgetCreator(std::string_view inTag)
+{
+    return static_cast<bool>(FindWidgetCreator(inTag));
 }
 
 void UIBuilder::RegisterActionCreator(std::string_view inTag, ActionCreator inCreator)
@@ -2406,12 +2489,7 @@ bool UIBuilder::CreateSliderComponent(std::unique_ptr<SmartComponent>& outCompon
 {
     if (!IsSliderTag(inTag))
         return false;
-    WidgetCreator creator;
-    {
-        const std::lock_guard guard(CreatorsLock());
-        if (const auto it = WidgetCreators().find(inTag); it != WidgetCreators().end())
-            creator = it->second;
-    }
+    const WidgetCreator creator = FindWidgetCreator(inTag);
     if (!creator)
         return false;
     // The slider reads its own child elements (zones, magnets).
@@ -2457,65 +2535,14 @@ std::unique_ptr<SmartComponent> UIBuilder::CreateBuiltInWidget(const FactoryTag&
     if (tag == "browser_toolbar_preset" && mShared.mSlotIndex == 0)
         if (std::unique_ptr<SmartComponent> custom = CreateCustomComponent(inNode, inTitle))
             return custom;
-    {
-        WidgetCreator creator;
-        {
-            const std::lock_guard guard(CreatorsLock());
-            const auto it = WidgetCreators().find(tag);
-            if (it != WidgetCreators().end())
-                creator = it->second;
-        }
-        if (creator)
-            return creator(*this, inNode, inTitle, ioBuildChildren);
-    }
-    if (tag == "smartcomponent" || tag == "label" || tag == "tuto_title")
-        return std::make_unique<SmartComponent>(inTitle);
-    if (tag == "smartcomponentover")
-        return std::make_unique<SmartComponentOver>(inTitle);
-    if (tag == "smartcomponentmousegroup")
-        return std::make_unique<SmartComponentMouseGroup>(inTitle);
-    if (tag == "dropcomponentmousegroup")
-        return std::make_unique<DropComponentMouseGroup>(inTitle);
-    if (tag == "toplevel")
-    {
-        auto topLevel = std::make_unique<ATopLevelComponent>(inTitle, ATopLevelComponent::kCenterOnOpening);
-        topLevel->InitFromXml(inNode, inTitle, mShared);
-        topLevel->SetStartsClosed(true);
-        return topLevel;
-    }
-    if (tag == "window")
-    {
-        WindowAttribute attributes;
-        AWindow::GetWindowAttribute(inNode, inTitle, mShared, attributes);
-        auto window = std::make_unique<AWindow>(inTitle, attributes);
-        window->InitFromXml(inNode, inTitle, mShared);
-        window->SetStartsClosed(true);
-        return window;
-    }
-    if (tag == "message-popup")
-        return std::make_unique<MessagePopup>(inTitle);
-    if (tag == "cpumeter")
-    {
-        // A load readout: nothing to learn, no parameter tooltip, no macro.
-        // Its text is first set when its attributes are read.
-        const ParametersAttributes record = ReadParametersAttributes(&inNode, inTitle, mShared);
-        return std::make_unique<CpuMeter>(inTitle, this, record.mParamId);
-    }
-    if (tag == "logger_output")
-        return std::make_unique<LoggerOutputView>(inTitle);
-    PlaceholderComponent::LogOnce("widget", tag, inTag.mClass);
-    if (tag == "button" || tag == "icon-button" || tag == "ibutton" || tag == "buttoncontrolled" ||
-        tag == "icon-buttoncontrolled" || tag == "circularbutton")
-        return std::make_unique<ButtonBase>(inTitle, tag);
-    if (HasParameterAttributes(&inNode, mShared))
-    {
-        const ParametersAttributes record = ReadParametersAttributes(&inNode, inTitle, mShared);
-        const std::vector<int> ids = record.IdsWithMainFirst();
-        auto widget = std::make_unique<ControlledPlaceholder>(inTitle, tag, this, ids);
-        FinishParameterWidget(inNode, inTitle, mShared, record, *widget, *widget, false);
-        return widget;
-    }
-    return std::make_unique<PlaceholderComponent>(inTitle, tag);
+    const WidgetCreator creator = FindWidgetCreator(tag);
+    // The builder registers a creator for every tag of the table before its
+    // first build: a tag without one is a missing registration, which must
+    // fail the build rather than leave an empty widget where the file asked
+    // for one.
+    if (!creator)
+        KYV_THROW("Widget ", tag, " (", inTag.mClass, ") has no registered creator");
+    return creator(*this, inNode, inTitle, ioBuildChildren);
 }
 
 // -- Actions ---------------------------------------------------------------------------------------

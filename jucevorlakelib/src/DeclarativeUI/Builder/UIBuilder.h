@@ -74,9 +74,11 @@ public:
     UIBuilder& operator=(const UIBuilder&) = delete;
 
     // Widgets built by other parts of the library register their creators
-    // here; tags without one build a placeholder that logs once.
+    // here; a later registration of a tag replaces the earlier one. Every
+    // builder registers the library's creators before its first build.
     static void RegisterWidgetCreator(std::string_view inTag, WidgetCreator inCreator);
     static void RegisterActionCreator(std::string_view inTag, ActionCreator inCreator);
+    static bool HasWidgetCreator(std::string_view inTag);
 
     void SetBuildFlags(int inFlags);
     int GetBuildFlags() const { return mBuildFlags; }

@@ -92,9 +92,8 @@ std::unique_ptr<SmartComponent> ISampleViewer::Create(UIBuilder& ioBuilder, cons
                                                       const std::string& inName)
 {
     SShared& shared = ioBuilder.GetShared();
-    MultiSampleMemory* memory = nullptr;
-    if (XMLUtils::GetAttribute("memory-index", &inNode, shared.GetStyleNode(&inNode)) != nullptr)
-        memory = ioBuilder.FindSampleMemory(inNode);
+    // A viewer names its memory: without "memory-index" the build fails.
+    MultiSampleMemory* memory = ioBuilder.FindSampleMemory(inNode);
     std::uint64_t slot = 0;
     if (XMLUtils::GetAttribute("listen-slot", &inNode, nullptr) != nullptr)
         slot = ReadListenSlot(inNode, shared);
