@@ -62,6 +62,23 @@ protected:
     static inline std::mutex sMutex;
 };
 
+// Destroys the instances of the listed singletons, in list order, when it is
+// itself destroyed. A static object of this type in a module's code frees them
+// when the module unloads (or the program ends): the instance pointer is a
+// plain pointer, so an instance still alive then would otherwise be lost each
+// time a host unloads the module. Its destructor takes no lock of its own and
+// calls only DestroyInstance, whose mutex is constant-initialised and so
+// outlives every object destroyed at unload.
+template <typename... T>
+class CDestroyedAtUnload
+{
+public:
+    CDestroyedAtUnload() = default;
+    ~CDestroyedAtUnload() { (T::DestroyInstance(), ...); }
+    CDestroyedAtUnload(const CDestroyedAtUnload&) = delete;
+    CDestroyedAtUnload& operator=(const CDestroyedAtUnload&) = delete;
+};
+
 // A singleton whose instance lives only while references (Ref objects) exist.
 // GetInstance may still be called without a reference; the instance then stays
 // until the last reference is released.

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -26,7 +28,23 @@ namespace fs = std::filesystem;
 class BasicModelTest : public ::testing::Test
 {
 protected:
-    ~BasicModelTest() override { BasicParametersDescriptors::GetInstance()->EditMap().clear(); }
+    ~BasicModelTest() override
+    {
+        BasicParametersDescriptors::GetInstance()->EditMap().clear();
+        std::error_code ignored;
+        if (!mGuiFolder.empty())
+            fs::remove_all(mGuiFolder, ignored);
+    }
+    // The path of a GUI file of those components, in a folder of the test's
+    // own that goes with the fixture.
+    std::string WriteGui(const std::string& inComponents)
+    {
+        RegisterControlWidgets();
+        mGuiFolder = fs::temp_directory_path() / ("kyv_basicmodel_" + std::to_string(::getpid()));
+        fs::create_directories(mGuiFolder);
+        std::ofstream(mGuiFolder / "gui.xml") << "<rootnode><components>" << inComponents << "</components></rootnode>";
+        return (mGuiFolder / "gui.xml").string();
+    }
     BasicParameterDescriptor& AddEntry(std::int32_t inId, const std::string& inName)
     {
         BasicParameterDescriptor& entry = BasicParametersDescriptors::GetInstance()->EditMap()[inId];
@@ -34,6 +52,8 @@ protected:
         entry.mName = inName;
         return entry;
     }
+
+    fs::path mGuiFolder;
 };
 
 TEST_F(BasicModelTest, ANewStoreAnswersTheDefaultDescriptor)
@@ -78,6 +98,10 @@ TEST_F(BasicModelTest, ParamIdFromName)
     AddEntry(4, "Cutoff");
     AddEntry(9, "Cutoff");
     EXPECT_EQ(BasicUIBuilder::GetParamIdFromName("Cutoff"), 4) << "the first in id order";
+    // An entry held under -1 is an entry like any other, not the default.
+    AddEntry(-1, "Minus");
+    EXPECT_EQ(BasicUIBuilder::GetParamIdFromName(""), 0) << "still the default descriptor's";
+    EXPECT_EQ(BasicUIBuilder::GetParamIdFromName("Minus"), -1);
 }
 
 TEST_F(BasicModelTest, DiscreteIndexAndValueText)
@@ -223,18 +247,13 @@ TEST_F(BasicModelTest, TheStandAloneManagerLoadsAPresetAndMakesItCurrent)
 
 TEST_F(BasicModelTest, AGuiBuiltByTheBasicBuilderBindsTheDefaultDescriptor)
 {
-    RegisterControlWidgets();
-    const fs::path folder = fs::temp_directory_path() / ("kyv_basicmodel_" + std::to_string(::getpid()));
-    fs::create_directories(folder);
-    std::ofstream(folder / "gui.xml") << R"(<rootnode><components>
-        <buttoncontrolled title="One" x="0" y="0" w="20" h="20" param=""/>
-        <buttoncontrolled title="Two" x="30" y="0" w="20" h="20" param=""/>
-        </components></rootnode>)";
+    const std::string gui = WriteGui(R"(<buttoncontrolled title="One" x="0" y="0" w="20" h="20" param=""/>
+        <buttoncontrolled title="Two" x="30" y="0" w="20" h="20" param=""/>)");
     SmartComponent root("root");
     root.setSize(100, 50);
     {
         BasicUIBuilder builder(&root);
-        ASSERT_TRUE(builder.BuildUI((folder / "gui.xml").string(), {}, {}, true, nullptr)) << builder.GetLastError();
+        ASSERT_TRUE(builder.BuildUI(gui, {}, {}, true, nullptr)) << builder.GetLastError();
         for (const char* title : {"One", "Two"})
         {
             auto* view = dynamic_cast<IViewControlled*>(builder.FindComponent(title));
@@ -247,8 +266,83 @@ TEST_F(BasicModelTest, AGuiBuiltByTheBasicBuilderBindsTheDefaultDescriptor)
         }
         root.DeleteAllSmartChildren();
     }
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
+}
+
+// A widget of a GUI built by the basic builder that is bound to another
+// parameter keeps its controller: the controller moves to the new id, and
+// the store's changes of that id reach the widget, those of the old one no
+// longer do.
+TEST_F(BasicModelTest, ARebindMovesTheWidgetsControllerAndItsListening)
+{
+    AddEntry(5, "Five");
+    AddEntry(6, "Six");
+    const std::string gui = WriteGui(R"(<buttoncontrolled title="One" x="0" y="0" w="20" h="20" param="Five"/>)");
+    SmartComponent root("root");
+    root.setSize(100, 50);
+    {
+        BasicUIBuilder builder(&root);
+        ASSERT_TRUE(builder.BuildUI(gui, {}, {}, true, nullptr)) << builder.GetLastError();
+        auto* view = dynamic_cast<IViewControlled*>(builder.FindComponent("One"));
+        ASSERT_NE(view, nullptr);
+        auto* controller = dynamic_cast<BasicParameterController*>(&view->GetParameterController(-1));
+        ASSERT_NE(controller, nullptr);
+        ASSERT_EQ(controller->GetId(), 5);
+        const BasicParametersDescriptors& store = *BasicParametersDescriptors::GetInstance();
+
+        view->SetParamIdForIndex(0, 6);
+        EXPECT_EQ(&view->GetParameterController(-1), controller) << "moved, not replaced";
+        EXPECT_EQ(controller->GetId(), 6);
+        EXPECT_EQ(store.Get(5).mListeners.count(view), 0u);
+        EXPECT_EQ(store.Get(6).mListeners.count(view), 1u);
+        EXPECT_EQ(controller->GetName(), "Six");
+
+        // A controller the basic builder did not make is left to the caller.
+        class Foreign : public IBoundParameterController
+        {
+        public:
+            std::string GetName() const override { return {}; }
+            std::string GetTitle() const override { return {}; }
+            int GetDiscreteValueCount() const override { return 0; }
+            int GetDiscreteIndex() const override { return 0; }
+            std::vector<std::string> GetDiscreteValueNames() const override { return {}; }
+            float GetNormalizedValue() const override { return 0.0f; }
+            float GetDefaultNormalizedValue() const override { return 0.0f; }
+            bool SetNormalizedValue(float, bool) override { return false; }
+            std::string GetValueText() const override { return {}; }
+        } foreign;
+        EXPECT_FALSE(builder.ChangeParameterController(&foreign, 5));
+        EXPECT_FALSE(builder.ChangeParameterController(nullptr, 5));
+
+        // Unbinding the entry leaves the store's listeners clean.
+        view->SetParamIdForIndex(0, -1);
+        EXPECT_EQ(store.Get(6).mListeners.count(view), 0u);
+        root.DeleteAllSmartChildren();
+    }
+}
+
+// A preset wrapper that says when the manager holding it is destroyed.
+class AnnouncingWrapper : public BasicPresetParamWrapper
+{
+public:
+    using BasicPresetParamWrapper::BasicPresetParamWrapper;
+    ~AnnouncingWrapper() override { std::fputs("preset manager destroyed\n", stderr); }
+};
+
+// Managers a builder never let go and the store are freed when the module
+// unloads: the process below ends with all of them alive, and the manager
+// goes during its exit.
+TEST(BasicModelUnload, TheSingletonsStillAliveGoWhenTheModuleUnloads)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            BasicParametersDescriptors::GetInstance()->EditMap()[1].mName = "Level";
+            Basics::BasicMidiAssignmentManager::GetInstance();
+            Basics::BasicPresetManager* manager = Basics::BasicPresetManager::GetInstance();
+            manager->SetPresetParamWrapper(std::make_unique<AnnouncingWrapper>(manager));
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "preset manager destroyed");
 }
 
 } // namespace

@@ -273,8 +273,8 @@ public:
 class UntitledWidget : public SmartComponent, public IViewControlled
 {
 public:
-    explicit UntitledWidget(IViewControllerGenerator& ioGenerator)
-        : SmartComponent("Untitled"), IViewControlled(&ioGenerator, 0, this)
+    explicit UntitledWidget(IViewControllerGenerator& ioGenerator, const std::vector<int>& inIds = {0})
+        : SmartComponent("Untitled"), IViewControlled(&ioGenerator, inIds, this)
     {
     }
     void UpdateViewFromModel(int) override {}
@@ -292,6 +292,36 @@ TEST_F(DebugToolTest, ADisplayNameFieldShowsTheDisplayNameAloneAndTheValue)
     EXPECT_EQ(params.FindAttributeEditor("val")->GetFieldText(), "0.5000");
     EXPECT_EQ(params.FindAttributeEditor("display_name")->GetFieldText(), "") << "not the parameter's name";
     params.SetComponent(nullptr);
+}
+
+// The fields follow whether the binding has a controller, not whether it has
+// entries: an unbound first entry before a bound one still shows the bound
+// parameter, and a list of unbound entries shows nothing (and throws nothing).
+TEST_F(DebugToolTest, TheParamFieldsShowABoundEntryBehindAnUnboundFirstOne)
+{
+    BuildEditor();
+    OpenTool();
+    UntitledGenerator generator;
+    SmartComponentParamEditor& params = Tool().GetParamEditor();
+    const struct
+    {
+        std::vector<int> mIds;
+        const char* mParam;
+        const char* mValue;
+    } cases[] = {
+        {{-1, 0}, "Drive", "0.5000"},
+        {{-1, -1, 3}, "Drive", "0.5000"},
+        {{-1}, "", ""},
+        {{-1, -1}, "", ""},
+    };
+    for (const auto& c : cases)
+    {
+        UntitledWidget widget(generator, c.mIds);
+        ASSERT_NO_THROW(params.SetComponent(&widget)) << c.mIds.size() << " entries";
+        EXPECT_EQ(params.FindAttributeEditor("param")->GetFieldText(), c.mParam) << c.mIds.size() << " entries";
+        EXPECT_EQ(params.FindAttributeEditor("val")->GetFieldText(), c.mValue) << c.mIds.size() << " entries";
+        params.SetComponent(nullptr);
+    }
 }
 
 // A plain click on the selection hands the focus from the mover to its

@@ -33,11 +33,22 @@ std::string KeepKnownFoldersInside()
         ::setenv(name, (folder + "/" + name).c_str(), 0);
     return folder;
 }
+
+// A death test's child runs the program again for one test: it works in the
+// folders its parent made (their names are in its environment) and leaves
+// no folder of its own behind, since it ends without returning here.
+bool IsDeathTestChild(int inArgc, char** inArgv)
+{
+    for (int i = 1; i < inArgc; ++i)
+        if (std::string(inArgv[i]).rfind("--gtest_internal_run_death_test", 0) == 0)
+            return true;
+    return false;
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const std::string folder = KeepKnownFoldersInside();
+    const std::string folder = IsDeathTestChild(argc, argv) ? std::string() : KeepKnownFoldersInside();
     kyvtest::IgnoreXErrors();
     testing::InitGoogleTest(&argc, argv);
     int result = 0;

@@ -418,8 +418,13 @@ bool PresetBrowserModel::CompleteDeferredOpen(const std::function<bool()>& inSto
 
 bool PresetBrowserModel::PrepareSchema()
 {
-    // A file that cannot be read now (locked by another program) is not
-    // judged on what could not be read: it is left for the next start.
+    // A file whose version or table list cannot be read now (locked by
+    // another program) is not judged on what could not be read: taken as
+    // version 0, a current catalogue that holds any table besides ours (one
+    // a newer release added) would pass for another program's file and be
+    // set aside for an empty one, the user's likes, user packs and playlist
+    // links gone from the browser. It is left as it is, unused until the
+    // next start, and the error line says so.
     int version = 0;
     SchemaTables tables;
     const int versionRead =

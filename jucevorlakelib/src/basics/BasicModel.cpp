@@ -226,6 +226,11 @@ std::mutex& LiveLock()
 }
 int sLiveBuilders = 0;
 
+// Whatever is still alive when the module unloads (a builder the host never
+// let go, the store with its buffers) goes then: the managers first, as a
+// builder's destructor frees them, and the store they read last.
+const CDestroyedAtUnload<BasicPresetManager, BasicMidiAssignmentManager, BasicParametersDescriptors> sAtUnload;
+
 // Made before the builder base, which is handed the managers.
 int AcquireSingletons()
 {
@@ -284,6 +289,15 @@ void BasicUIBuilder::ChangeParameterControllerId(BasicParameterController* ioCon
     ioController->SetId(inId);
 }
 
+bool BasicUIBuilder::ChangeParameterController(IBoundParameterController* ioController, int inParamId)
+{
+    auto* controller = dynamic_cast<BasicParameterController*>(ioController);
+    if (controller == nullptr)
+        return false;
+    ChangeParameterControllerId(controller, inParamId);
+    return true;
+}
+
 void BasicUIBuilder::DumpParametersInfos(bool /*inUnused*/)
 {
     BasicParametersDescriptors& store = *BasicParametersDescriptors::GetInstance();
@@ -301,7 +315,7 @@ void BasicUIBuilder::DumpParametersInfos(bool /*inUnused*/)
 std::int32_t BasicUIBuilder::GetParamIdFromName(const std::string& inName)
 {
     BasicParametersDescriptors& store = *BasicParametersDescriptors::GetInstance();
-    const BasicParameterDescriptor* found = &store.Get(-1);
+    const BasicParameterDescriptor* found = &store.GetDefault();
     for (const auto& entry : store.GetMap())
         if (entry.second.mName == inName)
         {

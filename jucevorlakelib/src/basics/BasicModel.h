@@ -61,6 +61,8 @@ public:
     // absent ids are dropped.
     BasicParameterDescriptor* Find(std::int32_t inId);
     const std::map<std::int32_t, BasicParameterDescriptor>& GetMap() const { return mMap; }
+    // What reads of absent ids answer.
+    const BasicParameterDescriptor& GetDefault() const { return mDefault; }
     // Entries are entered by the code that uses the store (tests, tools); the
     // model itself never adds any.
     std::map<std::int32_t, BasicParameterDescriptor>& EditMap() { return mMap; }
@@ -210,6 +212,9 @@ public:
                          DeclarativeUI::IViewControlled* inView) override;
     // Moves a controller (and its view's listening) to another id; null does nothing.
     static void ChangeParameterControllerId(BasicParameterController* ioController, std::int32_t inId);
+    // A rebound widget keeps its controller, moved by ChangeParameterControllerId;
+    // a controller another generator made is left to the caller (false).
+    bool ChangeParameterController(DeclarativeUI::IBoundParameterController* ioController, int inParamId) override;
     // One "gui" notice line per store entry.
     static void DumpParametersInfos(bool inUnused = false);
     // The build context's generator slot lists the store.

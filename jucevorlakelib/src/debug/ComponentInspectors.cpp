@@ -296,22 +296,26 @@ void SmartComponentParamEditor::UpdateFields()
     std::string value;
     std::string displayName;
     auto* bound = dynamic_cast<IViewControlled*>(mComponent);
-    if (bound != nullptr && !bound->GetEntries().empty())
+    if (bound != nullptr && bound->HasController())
     {
-        try
+        // The main controller is the one -1 names. When its entry is unbound
+        // while a later one is bound, asking for it would throw out of the
+        // mouse callback (ending the program), and empty fields would tell
+        // the developer that a bound widget has no parameter: the controller
+        // the widget shows stands in.
+        int id = -1;
+        IBoundParameterController* controller = bound->FindParameterController(-1, id);
+        if (controller == nullptr)
+            controller = bound->GetShownController();
+        if (controller != nullptr)
         {
-            IBoundParameterController& controller = bound->GetParameterController(-1);
-            param = controller.GetName();
+            param = controller->GetName();
             const auto noted = mDisplayNames.find(param);
-            displayName = noted != mDisplayNames.end() ? noted->second : controller.GetDisplayName();
+            displayName = noted != mDisplayNames.end() ? noted->second : controller->GetDisplayName();
             char text[48];
-            std::snprintf(text, sizeof(text), "%.4f", static_cast<double>(controller.GetNormalizedValue()));
+            std::snprintf(text, sizeof(text), "%.4f", static_cast<double>(controller->GetNormalizedValue()));
             value = text;
             mCurrentParam = param;
-        }
-        catch (const std::exception&)
-        {
-            // A binding whose entries are all unbound: nothing to show.
         }
     }
     const auto set = [this](const char* inRow, const std::string& inText) {

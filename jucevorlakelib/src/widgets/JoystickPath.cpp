@@ -394,6 +394,10 @@ void JoystickPath::PointDragged(DraggablePoint&, int inIndex, juce::Point<int> i
 
 void JoystickPath::ResetPath()
 {
+    // With "min-points" 0 the index (minimum - 1) wraps round in the unsigned
+    // count to some four billion: Last Active would be written far outside
+    // 0..1, which a controller that takes its value as given stores. The one
+    // point a path always keeps, 0, is written instead.
     Write(SingleId(kLastActive), mMinimumPoints > 0 ? IndexValue(mMinimumPoints - 1) : 0.0f, true);
     for (const Block block : {kRateUnsynced, kRateSynced})
     {
