@@ -2,6 +2,7 @@
 // options read from GUI XML, the element pool, selection and its signals,
 // the not-matching modes, keyboard navigation and the editable element.
 #include "WidgetTestSupport.h"
+#include "tests/basictools/XmlTestSupport.h"
 #include "tests/support/MessageLoopWaits.h"
 #include "tests/support/MessagePopupParts.h"
 
@@ -382,7 +383,16 @@ TEST_F(FilterListTest, EntryImagesAndRowSeparators)
     List("N").Fill({"Lead"});
     EXPECT_TRUE(List("N").GetElement(0).GetTextDisplay());
     SimpleFilledComponent& list = List();
-    const std::string lead = list.GetElementImagePath("Lead", false, false);
+    std::string lead;
+    {
+        // Loaded through the image manager, as every other picture of the GUI.
+        xmltest::LogCapture log;
+        const int level = CLog::GetInstance()->GetCategoryLevel("gui");
+        CLog::GetInstance()->SetCategoryLevel("gui", kLogInfo);
+        lead = list.GetElementImagePath("Lead", false, false);
+        CLog::GetInstance()->SetCategoryLevel("gui", level);
+        EXPECT_TRUE(log.Contains("[VorlakeImageManager] Load image from file " + lead)) << log.All();
+    }
     EXPECT_NE(lead.find("filters/Lead.png"), std::string::npos) << lead;
     EXPECT_EQ(list.GetElementImagePath("Pad", false, false), "") << "no image and no default asked for";
     EXPECT_NE(list.GetElementImagePath("Pad", false, true).find("filters/default.png"), std::string::npos);
@@ -735,6 +745,8 @@ TEST_F(FilterListTest, TheAddEntryOfAnEditableListTakesATypedName)
     EXPECT_EQ(styled.GetEditTextColour(), 0xFF405060u) << "the style's colour is";
 
     list.Fill({"Bass", " + "});
+    // A caught out-of-range update leaves the add entry taking names.
+    EXPECT_THROW(list.UpdateElement(list.GetPoolSize()), std::out_of_range);
     const auto settle = [] { testsupport::PumpPosted(); };
     const auto type = [&](const std::string& inTyped, int inKey) {
         EditableButton& add = list.GetElement(list.GetShownCount() - 1);
@@ -768,6 +780,79 @@ TEST_F(FilterListTest, TheAddEntryOfAnEditableListTakesATypedName)
     type("Dots.", juce::KeyPress::returnKey);
     EXPECT_EQ(list.GetEntries(), (std::vector<std::string>{"Bass", "Warm", "ab", " + "}));
     EXPECT_EQ(list.GetElement(list.GetShownCount() - 1).GetText(), " + ");
+
+    // Brought in line with its entry while being edited, the add entry shows
+    // its text again and the editor keeps what was typed.
+    const std::size_t last = list.GetShownCount() - 1;
+    EditableButton& editing = list.GetElement(last);
+    editing.mouseDown(MouseAt(editing, 5, 5, juce::ModifierKeys::leftButtonModifier));
+    editing.mouseUp(MouseAt(editing, 5, 5));
+    ASSERT_TRUE(editing.IsEditing());
+    ASSERT_NE(editing.GetTextEditor(), nullptr);
+    juce::TextEditor& editor = editing.GetTextEditor()->GetEditor();
+    editor.setText({}, false);
+    editor.insertTextAtCaret("Deep");
+    list.UpdateElement(last);
+    EXPECT_TRUE(editing.GetTextDisplay());
+    EXPECT_EQ(editor.getText(), "Deep");
+    editor.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
+    settle();
+}
+
+// Reorganizing asks the list's nearest SmartComponent ancestor to repaint the
+// list's place, so that what the list leaves or takes there is drawn anew.
+TEST_F(FilterListTest, ReorganizingAsksTheAncestorToRepaintTheList)
+{
+    ASSERT_TRUE(BuildLists(R"(<simplefilledcomponent title="L" x="10" y="20" w="300" item-h="20"/>)")) << Error();
+    SimpleFilledComponent& list = List();
+    list.Fill({"Bass", "Lead"});
+    SmartComponent* ancestor = list.GetSmartParent();
+    ASSERT_NE(ancestor, nullptr);
+    // Records the areas asked of a component; the list's own repaints stop at
+    // the list, so the ancestor hears only what it is asked itself.
+    struct Recorder : juce::CachedComponentImage
+    {
+        Recorder(std::vector<juce::Rectangle<int>>& ioSeen, bool inPass) : mSeen(ioSeen), mPass(inPass) {}
+        void paint(juce::Graphics&) override {}
+        bool invalidateAll() override { return mPass; }
+        bool invalidate(const juce::Rectangle<int>& inArea) override
+        {
+            mSeen.push_back(inArea);
+            return mPass;
+        }
+        void releaseResources() override {}
+        std::vector<juce::Rectangle<int>>& mSeen;
+        bool mPass;
+    };
+    std::vector<juce::Rectangle<int>> own;
+    std::vector<juce::Rectangle<int>> asked;
+    list.setCachedComponentImage(new Recorder(own, false));
+    ancestor->setCachedComponentImage(new Recorder(asked, true));
+    list.Reorganize();
+    ancestor->setCachedComponentImage(nullptr);
+    list.setCachedComponentImage(nullptr);
+    const juce::Rectangle<int> place = ancestor->getLocalArea(list.getParentComponent(), list.getBounds());
+    EXPECT_NE(std::find(asked.begin(), asked.end(), place), asked.end()) << "the list's place is not asked";
+}
+
+// Left unset, the selected text and background colours are the plain ones:
+// a selected entry keeps its name and its background on screen.
+TEST_F(FilterListTest, ASelectedEntryWithoutSelectedColoursKeepsThePlainOnes)
+{
+    ASSERT_TRUE(BuildLists(R"(<simplefilledcomponent title="L" x="0" y="0" w="300" item-h="20"
+                                 text-color="FFFFFF00" item-bg-color="FF102030"/>)"))
+        << Error();
+    SimpleFilledComponent& list = List();
+    list.Fill({"Bass"});
+    EditableButton& element = list.GetElement(0);
+    element.SetToggleState(true);
+    ASSERT_TRUE(element.GetToggleState());
+    const juce::Image image = sctest::Paint(element, "filter_list_selected_plain_colours");
+    const int text = sctest::CountPixels(image, [](juce::Colour inPixel) {
+        return inPixel.getRed() > 150 && inPixel.getGreen() > 150 && inPixel.getBlue() < 100;
+    });
+    EXPECT_GT(text, 10) << "the name is drawn in the list's text colour";
+    EXPECT_EQ(image.getPixelAt(1, 1), juce::Colour(0xFF102030u)) << "the background is the plain one";
 }
 
 // A list drawn with a border marks selection and hover on the borders of its

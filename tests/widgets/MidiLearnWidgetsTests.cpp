@@ -7,6 +7,7 @@
 #include "tests/support/MidiLearnTestManager.h"
 
 #include "DeclarativeUI/Builder/BuilderBases.h"
+#include "DeclarativeUI/ForwardingParamController.h"
 #include "basictools/Exception.h"
 #include "tests/basictools/XmlTestSupport.h"
 #include "widgets/Combobox.h"
@@ -676,6 +677,64 @@ TEST_F(AssignmentListTest, SelectAllTogglesAndDeleteRemovesExactlyTheSelectedRow
     EXPECT_FALSE(mManager.Find(13, 0, false)->mRelative);
 }
 
+// A configuration replaced whole before the timer ran: the update that was
+// waiting for a row of the old list is not applied to the new one.
+TEST_F(AssignmentListTest, ARebuildDropsTheUpdateWaitingForARowOfTheOldList)
+{
+    mManager.Assign(Id("Cutoff"), 7, 0);
+    mManager.Assign(Id("Reso"), 9, 0);
+    auto& list = BuildList();
+    static_cast<IMidiLearnListener&>(list).OnMidiAssignmentChanged(Id("Cutoff"), 7, 0, 0.0f, 1.0f, false);
+    ASSERT_TRUE(list.HasPendingUpdate()) << "Cutoff's row waits for the timer";
+    mManager.Table(false).mEntries.clear();
+    mManager.Assign(Id("Reso"), 3, 0);
+    mManager.Assign(Id("Mix"), 9, 0);
+    mManager.NotifyMidiConfigChanged();
+    list.timerCallback(MidiAssignmentResultList::kPendingUpdateTimer);
+    EXPECT_EQ(Column(list, 2), (std::vector<std::string>{"Reso", "Mix"}));
+    ASSERT_EQ(list.GetRowCount(), 2u);
+    EXPECT_EQ(list.GetRows()[0].mControllerCell->GetText(), "3");
+}
+
+// A host that shows each parameter under its group ("Filter Cutoff").
+class GroupedTitleListTest : public AssignmentListTest
+{
+protected:
+    class Grouped : public uibuildertest::ForwardingParamController
+    {
+    public:
+        using ForwardingParamController::ForwardingParamController;
+        std::string GetFullTitle() const override { return "Filter " + GetName(); }
+    };
+    class Builder : public ModelUIBuilder
+    {
+    public:
+        using ModelUIBuilder::ModelUIBuilder;
+        std::unique_ptr<DeclarativeUI::IBoundParameterController>
+        CreateViewController(int inParamId, SmartComponent* inComponent,
+                             DeclarativeUI::IViewControlled* inView) override
+        {
+            auto inner = ModelUIBuilder::CreateViewController(inParamId, inComponent, inView);
+            return inner != nullptr ? std::make_unique<Grouped>(std::move(inner)) : nullptr;
+        }
+    };
+    std::unique_ptr<ModelUIBuilder> MakeBuilder() override
+    {
+        auto builder = std::make_unique<Builder>(mRoot.get(), mModel);
+        builder->SetMidiAssignmentManager(&mManager);
+        return builder;
+    }
+};
+
+TEST_F(GroupedTitleListTest, TheControlColumnNamesTheParameterNotItsGroupedTitle)
+{
+    mManager.Assign(Id("Cutoff"), 7, 0);
+    auto& list = BuildList();
+    ASSERT_EQ(list.GetRowCount(), 1u);
+    ASSERT_EQ(list.GetRows()[0].mParamController->GetFullTitle(), "Filter Cutoff");
+    EXPECT_EQ(Column(list, 2), std::vector<std::string>{"Cutoff"});
+}
+
 // The parameters presets store, as the preset manager tells them when asked.
 class PresetParameterIds : public IPresetManager
 {
@@ -841,10 +900,10 @@ protected:
     class Bridge : public DeclarativeUI::IMidiAssignmentManager
     {
     public:
-        explicit Bridge(MidiLearn::IMidiLearnManager& ioManager) : mManager(ioManager) {}
+        explicit Bridge(MidiLearn::IMidiLearnManager& ioManager) : mManager(&ioManager) {}
         bool CheckAssignmentTableSize(int, int) const override { return true; }
-        MidiLearn::IMidiLearnManager* GetMidiLearnManager() override { return &mManager; }
-        MidiLearn::IMidiLearnManager& mManager;
+        MidiLearn::IMidiLearnManager* GetMidiLearnManager() override { return mManager; }
+        MidiLearn::IMidiLearnManager* mManager;
     };
     std::unique_ptr<ModelUIBuilder> MakeBuilder() override
     {
@@ -932,6 +991,30 @@ TEST_F(RealManagerListTest, ControllerCellReachesTheHighestControlChangeAndDraws
         }
     EXPECT_GT(drawn, 0) << "the editor shows the number";
     EXPECT_EQ(second, 0) << "the number is drawn once";
+}
+
+// The adapter goes (the editor's MIDI services close) while the list lives on
+// with a row update waiting for the timer: the list lets go of the manager.
+TEST_F(RealManagerListTest, AManagerGoneBeforeTheTimerLeavesTheListEmpty)
+{
+    Configure();
+    auto adapter = std::make_unique<MidiLearn::MidiConfigManagerAdapter>(mConfigs);
+    mBridge.mManager = adapter.get();
+    ASSERT_TRUE(Build(R"(<button title="Midi Assign From List" x="0" y="0" w="20" h="20"/>
+                         <midiassignmentresultlist title="L" x="0" y="40" w="300" h="200" )" +
+                      std::string(kListLook) + "/>"))
+        << Error();
+    auto& list = Get<MidiAssignmentResultList>("L");
+    adapter->NotifyMidiConfigChanged();
+    ASSERT_EQ(list.GetRowCount(), 2u);
+    ASSERT_TRUE(adapter->SetMIDICCAssigned(Id("Cutoff"), 8, 1, false, true));
+    ASSERT_TRUE(list.HasPendingUpdate()) << "Cutoff's row waits for the timer";
+    adapter.reset();
+    mBridge.mManager = &mAdapter;
+    list.timerCallback(MidiAssignmentResultList::kPendingUpdateTimer);
+    EXPECT_FALSE(list.HasPendingUpdate());
+    EXPECT_EQ(list.GetRowCount(), 0u) << "no rows whose sliders and cells reach a manager that is gone";
+    EXPECT_TRUE(list.GetSelectedRows().empty());
 }
 
 // The adapter over the plug-in's manager: files, selection, per-controller

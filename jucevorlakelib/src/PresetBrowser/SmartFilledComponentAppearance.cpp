@@ -10,6 +10,7 @@
 #include "actions/AccessibilityLayers.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 
@@ -19,6 +20,9 @@ using namespace DeclarativeUI;
 
 namespace
 {
+// The colour of a selected state, or the plain state's when the list leaves
+// it unset: an unset colour is transparent, so a selected entry would lose its
+// text (or its background, or its border) altogether.
 juce::uint32 OrElse(juce::uint32 inColour, juce::uint32 inFallback)
 {
     return inColour != kUnsetArgb ? inColour : inFallback;
@@ -43,6 +47,20 @@ using FilterListLayout::Trunc;
 
 constexpr juce::uint8 kObscuredAlpha = 102;
 constexpr juce::uint8 kTitleHoverAlpha = 153;
+
+// Sets the flag for its lifetime: cleared on every way out, a throw included.
+class UpdatingFlag
+{
+public:
+    explicit UpdatingFlag(std::atomic<bool>& ioFlag) : mFlag(ioFlag) { mFlag.store(true, std::memory_order_release); }
+    ~UpdatingFlag() { Clear(); }
+    UpdatingFlag(const UpdatingFlag&) = delete;
+    UpdatingFlag& operator=(const UpdatingFlag&) = delete;
+    void Clear() { mFlag.store(false, std::memory_order_release); }
+
+private:
+    std::atomic<bool>& mFlag;
+};
 } // namespace
 
 // -- A new element ------------------------------------------------------------------------------
@@ -54,7 +72,10 @@ void SimpleFilledComponent::ConfigureElement(EditableButton& ioElement)
     const int side = Trunc(static_cast<float>(s.mItemHeight) * mRenderScale);
     ioElement.setSize(side, side);
     ioElement.SetFont(GetTextDrawable().GetFont(), true);
-    // Icons cost a font lookup per element: only lists that show one apply them.
+    // The icon options look their font up, the default icon font unless
+    // icon-font names another: for a list that shows no icon that font need
+    // not exist, and the lookup's exception would leave the list without
+    // elements (thrown from a fill on the message loop: a crash).
     if (s.mEnableIcon || !s.mIcon.mText.empty())
         ioElement.SetIconAttributes(s.mIcon);
     ApplyElementColours(ioElement, true);
@@ -85,6 +106,8 @@ void SimpleFilledComponent::ApplyElementColours(Button& ioButton, bool inWithIma
 {
     const SmartFilledSettings& s = mSettings;
     const juce::uint32 text = ListTextColour();
+    // Unset colours of the selected state fall back to the plain state's
+    // (see OrElse): text, background and border stay visible when selected.
     const juce::uint32 activeText = OrElse(s.mTextColourActive, text);
     ToggleAttribute toggle;
     if (inWithImages)
@@ -151,7 +174,9 @@ juce::uint32 SimpleFilledComponent::GetElementBackgroundColour(std::size_t /*inI
 
 void SimpleFilledComponent::UpdateElement(std::size_t inIndex)
 {
-    mUpdatingElement.store(true, std::memory_order_release);
+    // A flag left set by a caught out-of-range call would make the add entry
+    // ignore every later edit, with no sign.
+    UpdatingFlag updating(mUpdatingElement);
     EditableButton& element = GetElement(inIndex);
     const std::string name = element.GetText();
     bool selected = IsEntrySelected(name);
@@ -196,9 +221,7 @@ void SimpleFilledComponent::UpdateElement(std::size_t inIndex)
         else if (mode == NotMatchingMode::kObscure)
             ShowElement(inIndex, inRange);
     }
-    // An element being edited keeps its text out of sight under the editor.
-    if (!element.IsEditing())
-        element.SetTextDisplay(!mSettings.mElementResize);
+    element.SetTextDisplay(!mSettings.mElementResize);
     if (mSettings.mElementResize)
     {
         if (mElementBounds)
@@ -222,7 +245,7 @@ void SimpleFilledComponent::UpdateElement(std::size_t inIndex)
     UpdateTitle(inIndex, name, selected, matching);
     OnElementUpdated(element, name, selected, matching);
     element.repaint();
-    mUpdatingElement.store(false, std::memory_order_release);
+    updating.Clear();
     if (!mKeyboardNavigation && mAccessibilityLayer != nullptr)
     {
         const std::vector<SmartComponent*>& layer = mAccessibilityLayer->GetComponents();
@@ -283,6 +306,7 @@ void SimpleFilledComponent::UpdateTitle(std::size_t inIndex, const std::string& 
                      element.getY() + Trunc(static_cast<float>(b.getY()) * s), width,
                      Trunc(static_cast<float>(b.getHeight()) * s));
     title->SetText(inName);
+    // Unset selected text colour: the plain one (see OrElse).
     title->SetLookColour(
         kTextColour, kNormalLook,
         juce::Colour(inSelected ? OrElse(mSettings.mTextColourActive, ListTextColour()) : ListTextColour()));
@@ -334,8 +358,7 @@ std::string SimpleFilledComponent::GetElementImagePath(const std::string& inName
         const std::string candidate = mSettings.mImagePath + sub + inStem + "." + mSettings.mImageType;
         if (!images.FindImageFile(candidate, found, false, false))
             return std::string();
-        return juce::ImageFileFormat::loadFrom(juce::File(juce::String::fromUTF8(found.c_str()))).isValid() ? found
-                                                                                                            : "";
+        return images.LoadImageFromFile(found).isValid() ? found : std::string();
     };
     // The entry names the file, and stays inside the image folder ("../x"
     // and separators never reach outside it).
@@ -393,7 +416,10 @@ void SimpleFilledComponent::Reorganize()
     else
         setSize(getWidth(), FilterListLayout::ListHeight(mRowCount, mSettings.mItemHeight, mSettings.mPadding,
                                                          mSettings.mBottomPadding, mRenderScale));
-    repaint();
+    if (SmartComponent* parent = GetSmartParent())
+        parent->RepaintChildArea(*this, getX(), getY(), getWidth(), getHeight());
+    else
+        repaint();
     SignalHolders::Emit(mSignals->mReorganized);
     mInReorganize = false;
 }
@@ -595,6 +621,7 @@ void SimpleFilledComponent::SetActiveTextColour(const std::string& inText)
         EditableButton& element = *mElements[i];
         const bool obscured = mSettings.mNotMatching == NotMatchingMode::kObscure && !element.GetToggleState() &&
                               !IsEntryMatching(element.GetText());
+        // Unset: the plain text colour (see OrElse).
         element.SetStateTextColours(obscured ? WithAlpha(text, kObscuredAlpha) : text, OrElse(colour, text));
         element.ApplyStateColours(element.GetToggleState());
         if (listBorder)

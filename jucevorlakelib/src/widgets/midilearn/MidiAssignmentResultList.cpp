@@ -92,7 +92,7 @@ std::string MidiAssignmentRows::GetRecordText(const MidiAssignmentRow& inRow, in
             // With its take-over mode: a controller that waits to pass the
             // value (or meets it gradually) seems to do nothing at first, and
             // without the mode in its row a user has no sign of why.
-            const std::string name = inRow.mParamController->GetFullTitle();
+            const std::string name = inRow.mParamController->GetName();
             return inRow.mTakeover.empty() ? name : name + " \xc2\xb7 take-over " + inRow.mTakeover;
         }
         default:
@@ -218,6 +218,9 @@ void MidiAssignmentResultList::RebuildRows()
                 rows.push_back(BuildRow(MakeController(entry.mParamId), entry.mParamId, channel, controller, y));
             }
     }
+    // A pending update names a row of the old list: applied by index to the
+    // rebuilt one, it would overwrite whatever row now stands there with the
+    // stale parameter and controller.
     mPending.reset();
     mRowRecords = std::move(rows);
     OnRowsChanged();
@@ -536,8 +539,8 @@ std::optional<int> MidiAssignmentResultList::ChooseParameter()
             continue;
         offered.push_back(id);
         // The name with its block's display name in front ("Op 1 Filter
-        // Frequency"), as the rows name their parameters: the display name
-        // glued to the internal name read "Filter FrequencyOp1FilterFreq".
+        // Frequency"): the display name glued to the internal name read
+        // "Filter FrequencyOp1FilterFreq".
         menu.addItem(static_cast<int>(offered.size()), controller->GetFullTitle());
     }
     const int chosen = ShowPopupMenu(menu, juce::PopupMenu::Options());
@@ -713,6 +716,11 @@ bool MidiAssignmentResultList::keyPressed(const juce::KeyPress& inKey)
 void MidiAssignmentResultList::NotifyShownChanged(bool inShown)
 {
     ResultList::NotifyShownChanged(inShown);
+    // Only a list that showed and is hidden now ends MIDI learn. A list that
+    // never showed (its page is not the current one) hears "hidden" again
+    // whenever a sibling page hides: ending learn then would switch off a
+    // learn the user started on another page in the middle of it, with the
+    // next controller moved assigned to nothing.
     const bool wasShown = std::exchange(mShown, inShown);
     if (inShown || !wasShown || mAttributes.mControllerEditMode || mManager == nullptr)
         return;
@@ -724,6 +732,18 @@ void MidiAssignmentResultList::NotifyShownChanged(bool inShown)
     repaint();
     RemoveRowsWithoutController(false);
     LayoutChildren();
+}
+
+void MidiAssignmentResultList::OnMidiLearnManagerDeleted()
+{
+    // The pending update and the rows' sliders and cells would reach the
+    // manager through its pointer (the next timer tick, the next drag): a
+    // crash. Without a manager there is nothing to show.
+    mManager = nullptr;
+    mPending.reset();
+    SetSelectedRows({}, false);
+    mRowRecords.clear();
+    RowsChanged();
 }
 
 void MidiAssignmentResultList::LayoutChildren()

@@ -127,7 +127,7 @@ public:
     void OnFallbackMidiConfigChanged() override;
     // Relative flag or take-over mode: the row's take-over text follows.
     void OnMidiAssignmentRelativeChanged(int inController, bool inFallback) override;
-    void OnMidiLearnManagerDeleted() override { mManager = nullptr; }
+    void OnMidiLearnManagerDeleted() override;
 
     void UpdateViewFromModel(int /*inParamId*/) override {}
     void InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared) override;
@@ -174,9 +174,7 @@ private:
     std::optional<PendingUpdate> mPending;
     std::vector<int> mChoosableIds;
     bool mHandlingOwnClick = false;
-    // Whether the list was last told it shows: only a list that showed and
-    // is hidden now ends MIDI learn (a hidden page's list hears "hidden"
-    // again whenever a sibling page is hidden).
+    // Whether the list was last told it shows (see NotifyShownChanged).
     bool mShown = false;
 };
 
