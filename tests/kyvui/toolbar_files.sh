@@ -198,7 +198,9 @@ with zipfile.ZipFile(craft + "/refused.zip", "w") as archive:
 with zipfile.ZipFile(craft + "/badbank.zip", "w") as archive:
     archive.writestr("KYV/User/Bad/one", preset("Bad\x02Bank", "Warm"))
 PY
-run refused_bank browser_toolbar_preset "toolbarimport Toolbar $out/craft/badbank.zip;toolbarpopup Toolbar"
+# The path as a dialog may hand it (a doubled separator) is named in its
+# generic form, as every other import message names it.
+run refused_bank browser_toolbar_preset "toolbarimport Toolbar $out/craft//badbank.zip;toolbarpopup Toolbar"
 has refused_bank "popup shown=1 title=Error message=An error occured while importing $out/craft/badbank.zip. List of preset in error : button0=Ok"
 has refused_bank 'popup details="Warm" in bank "Bad\x02Bank": This bank name is not allowed.'
 run refused browser_toolbar_preset "toolbarimport Toolbar $out/craft/refused.zip;toolbarpopup Toolbar"

@@ -220,6 +220,37 @@ TEST(ConsoleDiagnostics, PerformanceRecordingOfTheBundle)
               "1\n");
 }
 
+// A plain dump name, and the default one, land in the dump folder the
+// developer knows, never in the host's working folder; and a part's macro,
+// named with its slot, prints its tree as the main slot's does.
+TEST(ConsoleDiagnostics, PlainDumpNamesLandInTheDumpFolderAndSlotNamesPrintTheirTrees)
+{
+    ipctest::PipeFolder pipes;
+    const fs::path folder = hosttest::tempDir();
+    const fs::path desktop = folder / "Desktop";
+    const fs::path working = folder / "working";
+    fs::create_directories(working);
+    const fs::path data = folder / "programdata";
+    const auto result = hosttest::runProgram(
+        "/usr/bin/env",
+        {"-C", working.string(), KYV_HOST_EXE, "standalone", KYV_BUNDLE, "--send", "2", "--console", "perf start a",
+         "--console", "perf stop", "--console", "perf dump", "--console", "perf dump plain.json", "--console",
+         "load1 Default Factory", "--console", "show_macro _Slot1_Macro1"},
+        remotetest::HostEnvironment({"KYV_DESKTOP_DIR=" + desktop.string(), "KYV_PROGRAMDATA_DIR=" + data.string()}));
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.out.find("Dumped performance statistics to file 'perflog.json'.\n"
+                              "Dumped performance statistics to file 'plain.json'.\n"),
+              std::string::npos)
+        << result.out;
+    EXPECT_TRUE(fs::is_regular_file(desktop / "perflog.json"));
+    EXPECT_TRUE(fs::is_regular_file(desktop / "plain.json"));
+    EXPECT_TRUE(fs::is_empty(working));
+    // The part's first macro drives its modulator's level, as the main slot's.
+    EXPECT_NE(result.out.find("\n_Slot1_Macro1 ("), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("n)\n  |-> _Slot1_Op 2 Output Level ("), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find("[param not found]"), std::string::npos) << result.out;
+}
+
 // The processor meter's reading ("CPU", the share of each block's time the
 // plug-in took) through the bundle: a light load after two seconds of blocks
 // with nothing playing, more once six notes sound. Each side is read three

@@ -641,7 +641,7 @@ bool BrowserToolbarPreset::ImportArchive(const std::string& inPath)
     if (MessagePopup* popup = GetMessagePopup())
     {
         popup->SetType(kErrorKind);
-        std::string message = outcome.Headline(inPath);
+        std::string message = outcome.Headline(GenericPath(inPath));
         if (SmartComponent* field = popup->GetDetails())
         {
             field->SetText(details);

@@ -142,7 +142,13 @@ void RemoteController::AddDiagnosticsCommands()
             }
             // The name typed on the console is a file name in the dump folder, never a path:
             // a client's "../x" or "/etc/x" would otherwise write wherever the
-            // host's user may, over any file there.
+            // host's user may, over any file there. A plain name goes there
+            // too, not into the host's working folder: a host started from a
+            // desktop launcher works in "/" or in its own program folder, which
+            // the user cannot write (every dump refused) or never opens, and a
+            // reply naming only the file would leave the developer looking for
+            // a report nowhere to be found. The log file's folder, else the
+            // Desktop, is one the developer knows.
             const std::string folder = GetPerfDumpFolder();
             if (!IsPlainFileName(name) || folder.empty())
                 return "Error: cannot write " + name;
@@ -216,7 +222,7 @@ void RemoteController::AddDiagnosticsCommands()
                     continue;
                 const auto [found, ok] =
                     ResolveParamIdFromString(mController->GetSlotInstrumentId(static_cast<std::uint32_t>(slot)), name);
-                if (ok && mController->FindParamInSlot(found) != nullptr)
+                if (ok)
                     id = found;
             }
             else if (const auto [found, ok] = FindParamIdByName(BaseController::kMainInstrumentId, name); ok)

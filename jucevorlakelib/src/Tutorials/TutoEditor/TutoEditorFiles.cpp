@@ -170,6 +170,9 @@ void TutoEditorController::SaveStepPreset()
     // preset stays until the new one is complete.
     if (!PresetData::WritePresetFile(std::filesystem::path(target.string()), preset))
         throw std::runtime_error("Could not write the step preset " + Describe(target));
+    // Joined with "/", this system's separator: a backslash here is a
+    // character of the file's name, so the step's preset would name a file
+    // that exists nowhere and the tutorial would never load it.
     mCurrentStep->SetPreset(mTutoPresetSubfolder + "/" + name, *mDocument);
 }
 
