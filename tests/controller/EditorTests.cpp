@@ -1669,6 +1669,26 @@ TEST_F(EditorTest, AssignmentRecordsOfTheWrongSizeAreLoggedAndNeverReadPastTheir
                   c.mLogged ? 1 : 0)
             << name << " " << c.mSize;
     }
+
+    // An action's binding of the same parameter has no overlay: it reads no
+    // record, and a wrong size writes no line.
+    JucedGuiParamController action(*mController, binding->GetParamId(), nullptr, nullptr);
+    for (const auto& [isMidi, ints, size] : {std::tuple{true, std::vector<std::int32_t>{self, 5, 1}, std::size_t{10}},
+                                             std::tuple{true, std::vector<std::int32_t>{self, 5, 1}, std::size_t{24}},
+                                             std::tuple{false, std::vector<std::int32_t>{self, 1}, std::size_t{4}},
+                                             std::tuple{false, std::vector<std::int32_t>{self, 1}, std::size_t{8}}})
+    {
+        if (!isMidi && !macro)
+            continue;
+        const std::string name = isMidi ? "ParamIdMidiAssignmentChanged" : "MacroAssignedParamIdChanged";
+        const int before = lines.Count(name + " data value size is wrong");
+        const ParamValue record = MakeRecord(ints, size);
+        action.ParamChangedNotification(isMidi ? *midi : *macro, &record, 2);
+        EXPECT_EQ(lines.Count(name + " data value size is wrong"), before) << name << " " << size;
+        const auto& display = action.GetAssignmentDisplay();
+        EXPECT_EQ(display.mController, -1) << name << " " << size;
+        EXPECT_FALSE(display.mMacroAssigned) << name << " " << size;
+    }
 }
 
 // The shipped feedback field works in the parameter's units (0..7): a typed
@@ -1869,6 +1889,10 @@ TEST_F(EditorTest, AnnouncedValuesReachTheSlidersAsGhosts)
     mController->SetParamValue(BaseController::kSourceTakeoverPreview, feedback, ParamValue(0.25f));
     EXPECT_FLOAT_EQ(knob->mGhostValue, 0.25f);
     EXPECT_NEAR(mController->getParamNormalized(feedback), 0.0, 1e-6) << "announced, not stored";
+    // A value above the range reaches the slider as it was announced.
+    mController->SetParamValue(BaseController::kSourceTakeoverPreview, feedback, ParamValue(1.5f));
+    EXPECT_FLOAT_EQ(knob->mGhostValue, 1.5f);
+    EXPECT_NEAR(mController->getParamNormalized(feedback), 0.0, 1e-6);
 
     auto* binding = dynamic_cast<JucedGuiParamController*>(knob->GetEntries().front().mController.get());
     ASSERT_NE(binding, nullptr);

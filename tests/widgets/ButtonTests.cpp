@@ -676,18 +676,38 @@ TEST_F(WidgetTest, ToggleAttributeImagesAndRefusals)
 }
 
 // A button drawn without pictures is covered with the disabled colour while
-// disabled, and shows as before once enabled again.
+// disabled, and shows as before once enabled again. A see-through colour (the
+// one icon buttons get) is laid twice: once as the disabled foreground, once
+// as the veil over the whole shape.
 TEST_F(WidgetTest, DisabledButtonWithoutImagesIsCovered)
 {
-    ASSERT_TRUE(Build(R"(<button title="B" x="0" y="0" w="40" h="20" bg-color="FF2060C0" disable-color="FF808080"/>)"))
+    ASSERT_TRUE(Build(R"(<button title="B" x="0" y="0" w="40" h="20" bg-color="FF2060C0" disable-color="FF808080"/>
+                         <button title="V" x="0" y="30" w="40" h="20" bg-color="FF2060C0" disable-color="80FFFFFF"/>)"))
         << Error();
-    auto& button = Get<Button>("B");
-    const auto centre = [&](const char* inName) { return sctest::Paint(button, inName).getPixelAt(20, 10).getARGB(); };
-    EXPECT_EQ(centre("button_enabled"), 0xFF2060C0u);
-    button.setEnabled(false);
-    EXPECT_EQ(centre("button_disabled"), 0xFF808080u);
-    button.setEnabled(true);
-    EXPECT_EQ(centre("button_enabled_again"), 0xFF2060C0u);
+    const juce::Colour background(0xFF2060C0u);
+    const juce::Colour veil(0x80FFFFFFu);
+    struct Case
+    {
+        const char* mButton;
+        juce::Colour mDisabled;
+    };
+    for (const Case& c :
+         {Case{"B", juce::Colour(0xFF808080u)}, Case{"V", background.overlaidWith(veil).overlaidWith(veil)}})
+    {
+        auto& button = Get<Button>(c.mButton);
+        const std::string name = std::string("button_disabled_") + c.mButton;
+        const auto centre = [&](const std::string& inName) { return sctest::Paint(button, inName).getPixelAt(20, 10); };
+        EXPECT_EQ(centre(name + "_enabled").getARGB(), background.getARGB()) << c.mButton;
+        button.setEnabled(false);
+        const juce::Colour disabled = centre(name);
+        EXPECT_EQ(disabled.getAlpha(), 0xFF) << c.mButton;
+        for (const auto& [shown, wanted] : {std::pair{disabled.getRed(), c.mDisabled.getRed()},
+                                            std::pair{disabled.getGreen(), c.mDisabled.getGreen()},
+                                            std::pair{disabled.getBlue(), c.mDisabled.getBlue()}})
+            EXPECT_NEAR(shown, wanted, 2) << c.mButton << ": " << disabled.toDisplayString(true);
+        button.setEnabled(true);
+        EXPECT_EQ(centre(name + "_enabled_again").getARGB(), background.getARGB()) << c.mButton;
+    }
 }
 
 TEST_F(WidgetTest, ControlledButtonDiscreteValues)
@@ -1093,6 +1113,28 @@ TEST_F(WidgetTest, StatePicturesSvgAndHoverTint)
     auto& picture = Get<Button>("P");
     EXPECT_EQ(sctest::Paint(picture, "button_picture").getPixelAt(20, 10).getARGB(), 0xFF204020u);
     EXPECT_EQ(HoveredCentre(picture, "button_picture_hover"), 0xFFFF0000u);
+}
+
+// A button built in code with only its on and off pictures keeps showing
+// them while hovered: with no hover picture the plain one stands in.
+TEST_F(WidgetTest, AHoveredButtonWithoutHoverPicturesShowsItsPlainOnes)
+{
+    ASSERT_TRUE(Build("")) << Error();
+    WritePng(mFolder / "plain_on.png", 40, 20, juce::Colour(0xFF2060C0u));
+    WritePng(mFolder / "plain_off.png", 40, 20, juce::Colour(0xFF204020u));
+    Button button("Code", true);
+    button.setSize(40, 20);
+    ASSERT_TRUE(button.LoadNamedImage("img-on", (mFolder / "plain_on.png").string(), false));
+    ASSERT_TRUE(button.LoadNamedImage("img-off", (mFolder / "plain_off.png").string(), false));
+    ASSERT_FALSE(button.HasNamedImage("img-hover-off"));
+    button.SetForcedHover(true);
+    for (const auto& [on, colour] : {std::pair{false, 0xFF204020u}, std::pair{true, 0xFF2060C0u}})
+    {
+        button.SetToggleState(on);
+        EXPECT_EQ(button.GetStateImageName(on), on ? "img-on" : "img-off");
+        const juce::Image shown = sctest::Paint(button, on ? "button_code_hover_on" : "button_code_hover_off");
+        EXPECT_EQ(shown.getPixelAt(20, 10).getARGB(), colour) << (on ? "on" : "off");
+    }
 }
 
 // The attribute tables act on the built button: rows read and write its

@@ -976,12 +976,7 @@ void Button::enablementChanged()
     SmartComponent::enablementChanged();
     repaint();
     // Without a picture for the state, the foreground shows the enablement.
-    if (!isEnabled() && HasNamedImage("img-disable"))
-        return;
-    const bool hover = IsHovered();
-    const char* image = mToggleState ? (hover && HasNamedImage("img-hover-on") ? "img-hover-on" : "img-on")
-                                     : (hover && HasNamedImage("img-hover-off") ? "img-hover-off" : "img-off");
-    if (HasNamedImage(image))
+    if (HasNamedImage(GetStateImageName(mToggleState)))
         return;
     SetNormalColour(kForegroundColour, isEnabled() ? mEnabledForegroundColour : mDisableColour.getARGB());
     repaint();
@@ -1064,6 +1059,9 @@ std::string Button::GetStateImageName(bool inOn) const
 {
     if (!isEnabled() && HasNamedImage("img-disable"))
         return "img-disable";
+    // A button given no hover picture (one built in code with only its on
+    // and off pictures) keeps its plain picture while hovered: the missing
+    // hover name would make the picture vanish under the mouse.
     const bool hover = IsHovered();
     if (inOn)
         return hover && HasNamedImage("img-hover-on") ? "img-hover-on" : "img-on";
@@ -1120,6 +1118,7 @@ void Button::DrawStateImage(juce::Graphics& ioGraphics, const juce::Image& inIma
 void Button::PaintContent(juce::Graphics& ioGraphics)
 {
     DrawStateImage(ioGraphics, GetStateImage(mToggleState));
+    PaintDisabledOverlay(ioGraphics);
 }
 
 void Button::PaintDisabledOverlay(juce::Graphics& ioGraphics)

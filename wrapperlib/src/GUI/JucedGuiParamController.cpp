@@ -105,7 +105,7 @@ void JucedGuiParamController::TakeRegistrations()
     if (mParamId == BaseController::kNoParamId)
         return;
     // The assignments its parameter can take part in (an action's binding
-    // keeps its assignment record too).
+    // registers alike; without an overlay it leaves their news unread).
     const bool midi = IsMidiAssignable();
     const bool macro = IsMacroFlagA() || IsMacroAssignable();
     const std::tuple<std::optional<std::uint32_t>*, std::optional<std::uint32_t>, bool> registrations[] = {
@@ -229,14 +229,10 @@ void JucedGuiParamController::ParamChangedNotification(std::uint32_t inParamId, 
     }
     if (inValue != nullptr && inOrigin != kSourceTakeoverPreview)
     {
-        if (mMidiAssignmentId && inParamId == *mMidiAssignmentId)
+        const bool midiRecord = mMidiAssignmentId && inParamId == *mMidiAssignmentId;
+        if (midiRecord || (mMacroAssignmentId && inParamId == *mMacroAssignmentId))
         {
-            OnMidiAssignmentRecord(*inValue);
-            return;
-        }
-        if (mMacroAssignmentId && inParamId == *mMacroAssignmentId)
-        {
-            OnMacroAssignmentRecord(*inValue);
+            OnAssignmentRecord(midiRecord, *inValue);
             return;
         }
         const float value = inValue->IsFloat() ? inValue->GetFloat() : 0.0f;
@@ -334,33 +330,44 @@ void JucedGuiParamController::OnAssignModeChanged(std::uint32_t inParamId, float
     });
 }
 
-void JucedGuiParamController::OnMidiAssignmentRecord(const ParamValue& inValue)
+void JucedGuiParamController::OnAssignmentRecord(bool inMidi, const ParamValue& inValue)
 {
-    const std::uint8_t* bytes =
-        RecordBytes(inValue, kMidiAssignmentRecordSize, "ParamIdMidiAssignmentChanged", mParamId);
-    if (bytes == nullptr)
+    // The records feed the widget's overlay: a binding without one (an
+    // action's) neither reads them nor logs their size.
+    if (mView == nullptr)
         return;
-    const std::int32_t id = ReadInt(bytes, 0);
-    const std::int32_t controller = ReadInt(bytes, 4);
-    const std::int32_t channel = ReadInt(bytes, 8);
-    RunOnMessageThread([this, id, controller, channel] {
-        // The widget shows the assignment of what it stands for too: the
-        // view's sub-parameter, or the macro its parameter is mapped to.
-        const auto* macro =
-            mView != nullptr ? dynamic_cast<const JucedGuiParamController*>(mView->GetMacroController()) : nullptr;
-        const std::optional<std::int32_t> mapped = MappedMacro();
-        if (id != -1 && id != static_cast<std::int32_t>(mParamId) &&
-            (macro == nullptr || id != static_cast<std::int32_t>(macro->GetParamId())) && (!mapped || id != *mapped))
+    RunOnMessageThread([this, inMidi, record = inValue] {
+        MidiAssignable* assignable = OwnMidiAssignable();
+        if (assignable == nullptr)
             return;
-        mAssignment.mController = controller;
-        mAssignment.mChannel = channel;
-        if (MidiAssignable* assignable = OwnMidiAssignable())
-            assignable->SetAssignment(controller, channel);
-        // A ghost shown for the former assignment no longer stands.
-        if (mView != nullptr)
-            mView->SetGhostValue(static_cast<int>(mParamId), -1.0f);
-        ForwardChange();
+        const std::uint8_t* bytes =
+            inMidi ? RecordBytes(record, kMidiAssignmentRecordSize, "ParamIdMidiAssignmentChanged", mParamId)
+                   : RecordBytes(record, kMacroAssignmentRecordSize, "MacroAssignedParamIdChanged", mParamId);
+        if (bytes == nullptr)
+            return;
+        if (inMidi)
+            OnMidiAssignmentRecord(*assignable, bytes);
+        else
+            OnMacroAssignmentRecord(*assignable, bytes);
     });
+}
+
+void JucedGuiParamController::OnMidiAssignmentRecord(MidiAssignable& ioAssignable, const std::uint8_t* inBytes)
+{
+    const std::int32_t id = ReadInt(inBytes, 0);
+    // The widget shows the assignment of what it stands for too: the view's
+    // sub-parameter, or the macro its parameter is mapped to.
+    const auto* macro = dynamic_cast<const JucedGuiParamController*>(mView->GetMacroController());
+    const std::optional<std::int32_t> mapped = MappedMacro();
+    if (id != -1 && id != static_cast<std::int32_t>(mParamId) &&
+        (macro == nullptr || id != static_cast<std::int32_t>(macro->GetParamId())) && (!mapped || id != *mapped))
+        return;
+    mAssignment.mController = ReadInt(inBytes, 4);
+    mAssignment.mChannel = ReadInt(inBytes, 8);
+    ioAssignable.SetAssignment(mAssignment.mController, mAssignment.mChannel);
+    // A ghost shown for the former assignment no longer stands.
+    mView->SetGhostValue(static_cast<int>(mParamId), -1.0f);
+    ForwardChange();
 }
 
 MidiAssignable* JucedGuiParamController::OwnMidiAssignable() const
@@ -404,21 +411,14 @@ void JucedGuiParamController::OnLearnStateChanged(bool inModeChanged, float inVa
     });
 }
 
-void JucedGuiParamController::OnMacroAssignmentRecord(const ParamValue& inValue)
+void JucedGuiParamController::OnMacroAssignmentRecord(const MidiAssignable& inAssignable, const std::uint8_t* inBytes)
 {
-    const std::uint8_t* bytes =
-        RecordBytes(inValue, kMacroAssignmentRecordSize, "MacroAssignedParamIdChanged", mParamId);
-    if (bytes == nullptr)
-        return;
-    const std::int32_t id = ReadInt(bytes, 0);
+    const std::int32_t id = ReadInt(inBytes, 0);
     if (id != -1 && id != static_cast<std::int32_t>(mParamId))
         return;
-    const bool assigned = id != -1 && ReadInt(bytes, 4) != 0;
-    RunOnMessageThread([this, assigned] {
-        mAssignment.mMacroAssigned = assigned;
-        if (ShowsMacros(OwnMidiAssignable()))
-            SetOverlayFlag(&MidiAssignable::mIsMacroMapped, assigned);
-    });
+    mAssignment.mMacroAssigned = id != -1 && ReadInt(inBytes, 4) != 0;
+    if (ShowsMacros(&inAssignable))
+        SetOverlayFlag(&MidiAssignable::mIsMacroMapped, mAssignment.mMacroAssigned);
 }
 
 std::string JucedGuiParamController::GetName() const

@@ -152,8 +152,13 @@ private:
     bool PerformOwnEdit(const ParamValue& inValue);
     // The edit of SetNormalizedValue and SetData: the set-value result.
     bool SetOwnValue(const ParamValue& inValue, bool inNotify);
-    void OnMidiAssignmentRecord(const ParamValue& inValue);
-    void OnMacroAssignmentRecord(const ParamValue& inValue);
+    // A MIDI (inMidi) or macro assignment record: read only by a binding
+    // that has an overlay, once its size is right.
+    void OnAssignmentRecord(bool inMidi, const ParamValue& inValue);
+    void OnMidiAssignmentRecord(JuceVorlakeLib::DeclarativeUI::MidiAssignable& ioAssignable,
+                                const std::uint8_t* inBytes);
+    void OnMacroAssignmentRecord(const JuceVorlakeLib::DeclarativeUI::MidiAssignable& inAssignable,
+                                 const std::uint8_t* inBytes);
     // "MIDI Assign" switched (inModeChanged) or the learn target moved: the
     // widget's learn overlay follows.
     void OnLearnStateChanged(bool inModeChanged, float inValue);
