@@ -52,6 +52,7 @@
 #include "platform/vst3/hostclasses.h"
 #include "platform/vst3/stringconvert.h"
 #include "platform/win32/Win32.h"
+#include "widgets/Button.h"
 #include "widgets/PopupMenuProvider.h"
 #include "widgets/TextBox.h"
 #include "widgets/display/Oscilloscope.h"
@@ -3045,6 +3046,78 @@ TEST(SlotViewsTest, AnInstrumentsViewsMoveIntoSlotZeroAndGoBack)
         EXPECT_TRUE(controller->BuildLightSlotGui(1));
         EXPECT_EQ(controller->GetSlotUIBuilder(1), nullptr);
         EXPECT_EQ(lines.Count("Building light gui failed for "), 0);
+    }
+    EXPECT_EQ(controller->terminate(), kResultOk);
+}
+
+// The slot's two browser colours: its toolbar's buttons take the second
+// as their colour, slot 0's close button the first, with the second as its
+// border. Each button still shows its caption, and a toggle keeps the colour.
+TEST(SlotViewsTest, TheSlotsColoursPaintItsToolbarButtonsAndTheCloseButton)
+{
+    namespace fs = std::filesystem;
+    constexpr juce::uint32 kFirst = 0xFF2060C0;
+    constexpr juce::uint32 kSecond = 0xFFC04020;
+    const fs::path folder = WriteHostGui("slotcolours", MainPanel(R"(
+  <smartcomponent title="Slot 1 View" x="0" y="100" w="10" h="10"/>
+  <smartcomponent title="Slot 1 Toolbar_Specific" x="0" y="0" w="300" h="40"/>
+  <button title="Close Instrument View 1" x="700" y="0" w="80" h="30" text="Close" text-color="FFFFFFFF"
+          bg-color="FF303030"/>
+)"));
+    std::ofstream(folder / "Fixture Organ_gui.xml") << R"(<?xml version="1.0" encoding="utf-8"?>
+<rootnode><constants><color name="BROWSER_SPEC_COLOR_1" value="FF2060C0"/>
+  <color name="BROWSER_SPEC_COLOR_2" value="FFC04020"/></constants>
+<components x="0" y="0" w="500" h="300">
+  <smartcomponent title="toolbarfile" x="0" y="0" w="500" h="40">
+    <smartcomponent title="Toolbar_Specific" x="0" y="0" w="400" h="40">
+      <button title="Tool A" x="0" y="0" w="120" h="40" text="Tool" text-color="FFFFFFFF" bg-color="FF000000"
+              bg-active-color="FF00FF00"/>
+    </smartcomponent>
+  </smartcomponent>
+</components></rootnode>
+)";
+    using Vorlake::JuceVorlakeLib::DeclarativeUI::SmartComponent;
+    IPtr<Vst::HostApplication> host;
+    IPtr<SlotViewsController> controller = StartSlotViewsController<SlotViewsController>(folder, host);
+    ASSERT_TRUE(controller);
+    {
+        IPtr<IPlugView> view = owned(controller->createView(Vst::ViewType::kEditor));
+        ASSERT_TRUE(view);
+        ASSERT_TRUE(controller->BuildInstrumentViews(1, "Fixture Organ", false, false));
+        auto* root = controller->GetUIBuilder();
+        auto* tool =
+            dynamic_cast<Vorlake::JuceVorlakeLib::Button*>(controller->GetSlotUIBuilder(1)->FindComponent("Tool A"));
+        auto* close = dynamic_cast<Vorlake::JuceVorlakeLib::Button*>(root->FindComponent("Close Instrument View 1"));
+        ASSERT_NE(tool, nullptr);
+        ASSERT_NE(close, nullptr);
+        ASSERT_TRUE(root->FindComponent("Slot 1 Toolbar_Specific")->isParentOf(tool)) << "the toolbar moved";
+        // The ground at a corner, and caption pixels far from it.
+        const auto look = [](juce::Component& inButton, const std::string& inName) {
+            const juce::Image picture = actiontest::SnapshotToPng(inButton, inButton.getLocalBounds(), inName);
+            const juce::Colour ground = picture.getPixelAt(3, 3);
+            int ink = 0;
+            for (int y = 0; y < picture.getHeight(); ++y)
+                for (int x = 0; x < picture.getWidth(); ++x)
+                {
+                    const juce::Colour c = picture.getPixelAt(x, y);
+                    ink += std::abs(c.getRed() - ground.getRed()) + std::abs(c.getGreen() - ground.getGreen()) +
+                               std::abs(c.getBlue() - ground.getBlue()) >
+                           150;
+                }
+            return std::make_pair(ground.getARGB(), ink);
+        };
+        const auto [toolGround, toolInk] = look(*tool, "slot_toolbar_button.png");
+        EXPECT_EQ(toolGround, kSecond);
+        EXPECT_GT(toolInk, 10) << "the toolbar button's caption is drawn";
+        const auto [closeGround, closeInk] = look(*close, "slot_close_button.png");
+        EXPECT_EQ(closeGround, kFirst);
+        EXPECT_GT(closeInk, 10) << "the close button's caption is drawn";
+        EXPECT_EQ(close->GetLookColour(SmartComponent::kBorderColour, SmartComponent::kNormalLook).getARGB(), kSecond);
+        // On and off again: the off state is the slot's colour, not the GUI file's.
+        tool->SetToggleState(true);
+        tool->SetToggleState(false);
+        EXPECT_EQ(look(*tool, "slot_toolbar_button_toggled.png").first, kSecond);
+        controller->CloseSlotViews(1, true);
     }
     EXPECT_EQ(controller->terminate(), kResultOk);
 }

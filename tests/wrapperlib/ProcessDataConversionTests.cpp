@@ -808,6 +808,8 @@ TEST_F(ProcessDataFixture, PlayedNotesEchoToTheKeyboardAndTheHardwareController)
     HostBlock host;
     host.AddNote(true, 60, 1.0f);
     host.AddNote(false, 61, 0.0f);
+    // A note-off with a release velocity is a note-off all the same.
+    host.AddNote(false, 62, 64.0f / 127.0f);
     mManager->SetUpVorlakeProcessData(host.mData, mRecord, 0, &mHandler, true);
     std::int32_t state = kTransitionNone;
     mManager->SetUpMidi(host.mData, &mHandler, mRecord, 0, state);
@@ -817,13 +819,26 @@ TEST_F(ProcessDataFixture, PlayedNotesEchoToTheKeyboardAndTheHardwareController)
     while (mManager->GetSlotQueues(0).mParamOutputQueue.Pop(packet))
         echoed[static_cast<std::uint32_t>(packet.mParamId)] = packet.mValue;
     EXPECT_EQ(echoed, (std::map<std::uint32_t, float>{{Internal(kKeyboardNote1 + 60), 1.0f},
-                                                      {Internal(kKeyboardNote1 + 61), 0.0f}}));
-    // Note on 60 at velocity 127 and note off 61, channel 0, packed status first.
+                                                      {Internal(kKeyboardNote1 + 61), 0.0f},
+                                                      {Internal(kKeyboardNote1 + 62), 0.0f}}));
+    // The hardware controller's keys: 60 lit, 61 and 62 dark.
+    std::map<std::int32_t, float> keys;
+    MidiOutputParameterPacket key;
+    while (mController.mOutputMidi.PopParameter(key))
+        keys[key.mParamId] = key.mValue;
+    EXPECT_EQ(keys, (std::map<std::int32_t, float>{{static_cast<std::int32_t>(Internal(kKeyboardNote1 + 60)), 1.0f},
+                                                   {static_cast<std::int32_t>(Internal(kKeyboardNote1 + 61)), 0.0f},
+                                                   {static_cast<std::int32_t>(Internal(kKeyboardNote1 + 62)), 0.0f}}));
+    // Note on 60 at velocity 127 and notes off 61 and 62 (value 0, whatever
+    // the release velocity), channel 0, packed status first.
     std::int32_t note = 0;
     ASSERT_TRUE(mController.mOutputMidi.PopNote(note));
     EXPECT_EQ(note, PackShortMidiMessage(0x90, 60, 127));
     ASSERT_TRUE(mController.mOutputMidi.PopNote(note));
     EXPECT_EQ(note, PackShortMidiMessage(0x80, 61, 0));
+    ASSERT_TRUE(mController.mOutputMidi.PopNote(note));
+    EXPECT_EQ(note, PackShortMidiMessage(0x80, 62, 0));
+    EXPECT_FALSE(mController.mOutputMidi.PopNote(note));
 
     // A slot-1 note also lights the slot-0 keyboard parameter.
     mController.mInstruments[1] = kInstrument;

@@ -67,11 +67,22 @@ void PlaceToolbar(SmartComponent& ioToolbar, const SmartComponent& inContainer)
                         std::max(0, (inContainer.getHeight() - height) / 2), width, height);
     ioToolbar.setVisible(true);
 }
+
+// Slots 1 and 2 have instrument views of their own.
+bool IsInstrumentViewSlot(std::uint32_t inSlot)
+{
+    // Past the slot records an index would read beyond the tables of
+    // builders, names and records (a crash). Slot 0 is the editor itself:
+    // taking "its" views down would clear the open editor's GUI-open byte and
+    // "GUI Visible", and the editor's displays would stop following the
+    // engine while it shows.
+    return inSlot != 0 && inSlot < BaseController::kSlotCount;
+}
 } // namespace
 
 bool BaseController::BuildInstrumentViews(std::uint32_t inSlot, const std::string& inName, bool inLight, bool inReload)
 {
-    if (inSlot == 0 || inSlot >= kSlotCount)
+    if (!IsInstrumentViewSlot(inSlot))
         return false;
     // A superseded instrument has no side-panel views of its own: nothing to build.
     if (inLight && JuceVorlakeLib::InstrumentCatalog::IsSuperseded(
@@ -89,6 +100,8 @@ bool BaseController::BuildInstrumentViews(std::uint32_t inSlot, const std::strin
     Resources& resources = *Resources::GetInstance();
     std::string folder;
     const std::string guiFile = inName + "_gui.xml";
+    // Slot 0's builder is where the containers and the editor's resolution
+    // are read: without it those reads would go through a null builder.
     if (!mViewComp || !mUIBuilder || !resources.FindFile(guiFile, folder, true))
         return false;
     const std::string savedResources = resources.GetResourcesFolder();
@@ -223,15 +236,22 @@ bool BaseController::BuildInstrumentViews(std::uint32_t inSlot, const std::strin
                     };
                     const juce::Colour first = colour("BROWSER_SPEC_COLOR_1");
                     const juce::Colour second = colour("BROWSER_SPEC_COLOR_2");
+                    // A button's colour is its background, that of its off
+                    // (normal) state too, so that a toggle keeps it. The
+                    // look's foreground is painted over the caption: an
+                    // opaque colour there would hide the button's text.
                     for (juce::Component* child : top->getChildren())
                         if (auto* button = dynamic_cast<JuceVorlakeLib::Button*>(child))
-                            button->SetLookColour(SmartComponent::kForegroundColour, SmartComponent::kNormalLook,
+                        {
+                            button->SetLookColour(SmartComponent::kBackgroundColour, SmartComponent::kNormalLook,
                                                   second);
+                            button->SetInactiveBackgroundColour(second.getARGB());
+                        }
                     if (auto* close = dynamic_cast<JuceVorlakeLib::Button*>(
                             mUIBuilder->FindComponent(SlotName("Close Instrument View ", inSlot, ""))))
                     {
                         close->SetLookColour(SmartComponent::kBackgroundColour, SmartComponent::kNormalLook, first);
-                        close->SetLookColour(SmartComponent::kForegroundColour, SmartComponent::kNormalLook, first);
+                        close->SetInactiveBackgroundColour(first.getARGB());
                         close->SetLookColour(SmartComponent::kBorderColour, SmartComponent::kNormalLook, second);
                         close->repaint();
                     }
@@ -335,12 +355,15 @@ void BaseController::DisconnectRootFrom(JucedUIBuilder& ioSlotBuilder)
 
 bool BaseController::CloseSlotViews(std::uint32_t inSlot, bool inResetVisible)
 {
-    if (inSlot == 0 || inSlot >= kSlotCount)
+    if (!IsInstrumentViewSlot(inSlot))
         return false;
     mSlotViewNames[inSlot].clear();
-    // Without the root there is nothing of the slot's views left to take down.
+    // Without the root there is nothing of the slot's views left to take
+    // down: the GUI-open byte, left as it is, is the previous one.
     if (!mViewComp)
         return mGuiOpenFlags[inSlot].load();
+    // The parts given back are found through slot 0's builder; without it
+    // (the editor's build failed) those reads would go through a null builder.
     if (JucedUIBuilder* builder = mSlotUIBuilders[inSlot].get(); builder != nullptr && mUIBuilder)
     {
         const auto giveBack = [&](const char* inFrom, const char* inChild, SmartComponent* inTo) {
@@ -370,7 +393,7 @@ bool BaseController::CloseSlotViews(std::uint32_t inSlot, bool inResetVisible)
     JuceVorlakeLib::VorlakeImageManager::GetInstance()->Clear();
     juce::ImageCache::releaseUnusedImages();
     const bool wasOpen = mGuiOpenFlags[inSlot].exchange(false);
-    if (inResetVisible && mInitialised.load() && !mNotReady.load())
+    if (inResetVisible && !mNotReady.load())
         if (const auto id = GetReservedInternalParamId(kSlotGuiVisible, inSlot); id && FindParamInSlot(*id))
             SetParamValue(kSourceInternal, *id, ParamValue(0.0f));
     return wasOpen;

@@ -1406,6 +1406,10 @@ void ProcessDataManager::EchoNotesToKeyboard(const EngineMidiPacket* inPackets, 
             entry = {static_cast<std::int32_t>(base + note), IsNoteOff(packet) ? 0.0f : value, channel};
             if (outputEnabled)
             {
+                // The hardware echo takes the entry's value, 0 for a note-off,
+                // not the packet's velocity byte: a note-off with a release
+                // velocity would otherwise go out as a note-on, and the key
+                // would stay lit on the hardware controller.
                 mOutputMidi->AddParameterPacketOnAudioMidiOutputQueue({entry.mParamId, entry.mValue, channel});
                 if (mOutputMidi->mMidiForwardMode.load(std::memory_order_relaxed) == 1)
                     mOutputMidi->AddMidiNoteOnAudioMidiOutputQueue(note, static_cast<std::int32_t>(entry.mValue * 127),
