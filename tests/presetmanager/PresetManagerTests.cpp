@@ -65,6 +65,31 @@ public:
 
 using PresetManagerTest = ControllerFixture;
 
+// A list parameter whose entry of 1.0 carries a mapping but no item list; its
+// items came with 1.2.
+constexpr std::uint32_t kLateListInstrument = 98;
+
+void RegisterLateListInstrument()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        InstrumentParamDesc& set = InstrumentParamDescArray::GetInstance()->Add(kLateListInstrument);
+        ItemList* items = set.AddItemList();
+        items->mNames = {"Low", "High"};
+        items->mValues = {0, 1};
+        ParamDescriptor mode = PlainDescriptor("Mode");
+        mode.mIsList = true;
+        VersionedDescriptor mappingOnly;
+        mappingOnly.mVersion = {1, 0, 0};
+        VersionedDescriptor withItems;
+        withItems.mVersion = {1, 2, 0};
+        withItems.mItemList = items;
+        mode.mVersionedMappings = {mappingOnly, withItems};
+        mode.mItemList = items;
+        set.AddVstDescriptor(mode);
+    });
+}
+
 TEST_F(PresetManagerTest, PresetLoadingSetsTheReservedParameterAndTellsListenersWhenItEnds)
 {
     std::vector<std::string> events;
@@ -364,7 +389,9 @@ TEST_F(PresetManagerTest, NamesAndStoredValueTexts)
         float mValue;
         Version mVersion;
         std::pair<std::string, std::string> mExpected;
+        std::uint32_t mInstrument = kTestInstrument;
     };
+    RegisterLateListInstrument();
     const std::vector<FormatCase> cases = {
         {"Gain", 0.5f, {1, 2, 0}, {"Gain Display", "10"}},
         // Lists follow the version the preset was saved with.
@@ -376,13 +403,53 @@ TEST_F(PresetManagerTest, NamesAndStoredValueTexts)
         {"Wave", std::nanf(""), {1, 3, 0}, {"Wave Display", "Sine"}},
         {"Wave", 1e30f, {1, 3, 0}, {"Wave Display", "Noise"}},
         {"Unknown", 0.25f, {1, 0, 0}, {"Unknown", "0.250000"}},
+        // The version's entry has no item list: no item to name, not today's.
+        {"Mode", 0.75f, {1, 1, 0}, {"Mode", ""}, kLateListInstrument},
+        {"Mode", 0.75f, {1, 0, 0}, {"Mode", ""}, kLateListInstrument},
+        {"Mode", 0.75f, {1, 3, 0}, {"Mode", "High"}, kLateListInstrument},
     };
     for (const FormatCase& format : cases)
     {
         std::pair<std::string, std::string> result;
-        mManager->FormatPresetParamValue(result, static_cast<std::int32_t>(kTestInstrument), format.mName,
+        mManager->FormatPresetParamValue(result, static_cast<std::int32_t>(format.mInstrument), format.mName,
                                          format.mValue, format.mVersion);
         EXPECT_EQ(result, format.mExpected) << format.mName << " " << format.mVersion.ToString();
+    }
+}
+
+TEST_F(PresetManagerTest, SavedFilesCarryNoProductIdsNorProductInformation)
+{
+    PresetData preset;
+    preset.mId = PresetDataId("Bank", "Layered", "Keys", "Ann");
+    preset.mId.mInstrumentId = 60;
+    preset.mId.mMode = PresetDataId::eMode_Multi;
+    preset.mId.mProductIds = {7, 11};
+    preset.mId.mProductInfo = "owner's licence";
+    for (const char* name : {"Upper", "Lower"})
+    {
+        PresetDataId part("Bank", name, "Keys", "Ann");
+        part.mInstrumentId = static_cast<std::int32_t>(kTestInstrument);
+        part.mProductIds = {3};
+        part.mProductInfo = "part's licence";
+        preset.mSlotIds.push_back(part);
+    }
+    ASSERT_TRUE(mManager->SavePreset(preset, 0, false));
+
+    std::vector<std::filesystem::path> written;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(mScratch))
+        if (entry.is_regular_file() && entry.path().filename() == "Layered")
+            written.push_back(entry.path());
+    ASSERT_EQ(written.size(), 1u);
+    PresetData stored;
+    ASSERT_TRUE(PresetData::ReadPresetFile(written[0], stored, 0));
+    EXPECT_EQ(stored.mId.mName, "Layered");
+    EXPECT_TRUE(stored.mId.mProductIds.empty());
+    EXPECT_EQ(stored.mId.mProductInfo, "");
+    ASSERT_EQ(stored.mSlotIds.size(), 2u);
+    for (const PresetDataId& part : stored.mSlotIds)
+    {
+        EXPECT_TRUE(part.mProductIds.empty()) << part.mName;
+        EXPECT_EQ(part.mProductInfo, "") << part.mName;
     }
 }
 
@@ -412,6 +479,14 @@ TEST_F(PresetManagerTest, EditedPartSelectsTheMappingSlotAndTheWholePresetEndsMa
     mManager->SetEditedPart(2);
     EXPECT_EQ(mManager->GetEditedPart(), 2);
     // A single-instrument preset keeps its mappings in the main slot.
+    EXPECT_EQ(mappings.GetCurrentSlot(), 0);
+    EXPECT_TRUE(mappings.IsMappingModeOn());
+    // No part at all: the mapping manager is told too, and goes back to the
+    // slot that holds this preset's mappings; the mapping mode ends only on
+    // the whole preset.
+    mappings.ShowSlot(2);
+    mManager->SetEditedPart(-1);
+    EXPECT_EQ(mManager->GetEditedPart(), -1);
     EXPECT_EQ(mappings.GetCurrentSlot(), 0);
     EXPECT_TRUE(mappings.IsMappingModeOn());
     mManager->SetEditedPart(0);

@@ -411,6 +411,15 @@ TEST_F(TemporaryFilesTest, EachInstanceWritesIntoItsOwnFolderAndRemovesOnlyItsOw
     ASSERT_TRUE(PresetData::ReadPresetFile(first, read, 0));
     EXPECT_EQ(read.mValues.at("Cutoff"), 0.75f);
 
+    // A file that cannot be written (its name is longer than a file name may
+    // be): false, and the out-path still names the file, which is not there.
+    const std::string longName(300, 'n');
+    std::string failed;
+    EXPECT_FALSE(mFirst.WritePresetToTempFile(failed, MakePreset("Pads", longName)));
+    EXPECT_EQ(failed.rfind(tmp.generic_string() + "/", 0), 0u) << failed;
+    EXPECT_NE(failed.find("/Pads/" + longName), std::string::npos) << failed;
+    EXPECT_FALSE(std::filesystem::exists(failed));
+
     // One slot of a preset file, as a single.
     ASSERT_TRUE(mFirst.WriteFileSlotToTempFile(slot, 0, first, 0));
     EXPECT_TRUE(std::filesystem::exists(slot));

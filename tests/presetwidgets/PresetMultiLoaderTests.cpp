@@ -2,6 +2,7 @@
 // preset's entries, the signals of the current group, loading into a group,
 // the "Assign To" menu, stepping, saving, resetting and renaming voices.
 #include "PresetWidgetsSupport.h"
+#include "Undo/UndoSystem.h"
 #include "tests/support/MessagePopupParts.h"
 
 namespace presetwidgets
@@ -394,6 +395,43 @@ TEST_F(PresetMultiLoaderTest, RenamingAGroupRenamesEveryVoiceWithOneUndoStepEach
     EXPECT_EQ(undo.mChanges, (std::vector<std::string>{"Single 2 rename : A --> Warm", "Single 2 rename : A --> Warm",
                                                        "Single 2 rename : A --> Warm"}));
     EXPECT_EQ(loader.GetVoices()[3].mLoader->GetText(), "Warm*");
+}
+
+TEST_F(PresetMultiLoaderTest, RenamingAGroupMakesOneEntryPerVoiceInTheHistory)
+{
+    // One clock reading throughout: every change falls within the history's
+    // merge window, as those of one rename do.
+    const std::int64_t now = 10'000'000'000;
+    Vorlake::WrapperLib::UndoSystem undo([now] { return now; }, [](std::function<void()>) { return false; });
+    mManager.mUndo = &undo;
+    mManager.SetMultiEntries({"A", "A", "B", "A"});
+    PresetMultiLoaderComponent& loader = BuildVoices(4);
+    undo.AddLambdaChange([] { return true; }, [] { return true; }, "Cutoff");
+    RegistryEntry slot;
+    ASSERT_TRUE(loader.GetSlot("SetSingleName", slot));
+    boost::any_cast<SlotFunction<void(const std::string&, int)>>(slot.mValue)("Warm", 1);
+
+    // The edit before stays an entry of its own, and each renamed voice has one.
+    ASSERT_EQ(undo.GetNumTransactions(), 4);
+    EXPECT_EQ(undo.GetEntryName(1), "Cutoff");
+    for (int entry = 2; entry <= 4; ++entry)
+        EXPECT_EQ(undo.GetEntryName(entry), "Single 2 rename : A --> Warm") << entry;
+    const auto names = [this] {
+        std::vector<std::string> out;
+        for (const PresetDataId& id : mManager.GetCurrentPreset().mSlotIds)
+            out.push_back(id.mName);
+        return out;
+    };
+    EXPECT_EQ(names(), (std::vector<std::string>{"Warm", "Warm", "B", "Warm"}));
+
+    // One undo step gives the group its old name back; redo renames it again,
+    // and the walk records nothing of its own.
+    undo.Undo();
+    EXPECT_EQ(undo.GetCurrentIndex(), 3);
+    EXPECT_EQ(names(), (std::vector<std::string>{"A", "A", "B", "A"}));
+    undo.Redo();
+    EXPECT_EQ(names(), (std::vector<std::string>{"Warm", "Warm", "B", "Warm"}));
+    EXPECT_EQ(undo.GetNumTransactions(), 4);
 }
 
 TEST_F(PresetMultiLoaderTest, PaintsTheVoicesWithTheirGroups)

@@ -340,8 +340,12 @@ void PresetMultiLoaderComponent::RenameGroup(const std::string& inName, int inVo
         IUndoSystem* undo = mPresetManager->GetUndoSystem();
         if (undo != nullptr && !undo->IsBusy() && inName != old.mPreset.mName)
         {
+            // Each voice's rename is an entry of its own, though the loop
+            // records them within the history's merge window: otherwise they
+            // would fold into the previous entry, and the first of them into
+            // whatever edit came just before the rename.
             const std::string oldName = old.mPreset.mName;
-            undo->AddLambdaChange(
+            undo->AddUserLambdaChange(
                 [this, inName, inVoice] {
                     RenameGroup(inName, inVoice);
                     return true;

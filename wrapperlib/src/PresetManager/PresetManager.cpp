@@ -302,10 +302,11 @@ void PresetManager::ConvertCurrentEditedPresetFromSingleToMulti(bool inCopyValue
 void PresetManager::SetEditedPart(int inPart)
 {
     IPresetManager::SetEditedPart(inPart);
-    if (mController == nullptr || inPart < 0)
+    if (mController == nullptr)
         return;
     // A part edited shows its instrument's views (built only when the slot's
-    // instrument changed since they were last built, and only with an editor open).
+    // instrument changed since they were last built, and only with an editor
+    // open). A part without a slot record of views is refused there.
     if (inPart != 0)
         mController->BuildSlotGui(static_cast<std::uint32_t>(inPart));
     ParamMappingMgr& mappings = mController->GetParamMappingMgr();
@@ -466,11 +467,11 @@ void PresetManager::FormatPresetParamValue(std::pair<std::string, std::string>& 
                 if (IsVersionLowerOrEqual(version, inPresetVersion) && !(version == inPresetVersion))
                     chosen = &entry;
             }
-            if (chosen->mItemList != nullptr)
-                list = chosen->mItemList;
+            // An entry that carries a mapping but no item list has no items to name.
+            list = chosen->mItemList;
         }
     }
-    const std::size_t count = list->mNames.size();
+    const std::size_t count = list != nullptr ? list->mNames.size() : 0;
     const std::string item = count == 0 ? std::string() : list->mNames[ItemOfNormalised(count, inValue)];
     outNameAndValue = {descriptor.mDisplayName, item};
 }

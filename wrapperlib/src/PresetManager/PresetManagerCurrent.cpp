@@ -14,15 +14,21 @@ namespace Vorlake::WrapperLib
 namespace
 {
 
-// Keeps the written file and hands its path back; false (path empty) when nothing was written.
-bool KeepTemporaryFile(std::shared_ptr<const TemporaryPresetFile> inFile,
-                       std::vector<std::shared_ptr<const TemporaryPresetFile>>& ioFiles, std::string& outPath)
+// Writes the preset into the instance's private folder and keeps the file.
+// The out-path names the file also when the write failed, so that the caller
+// can say which file was not written. It stays empty only when no private
+// folder could be made: a path into the shared "tmp" folder there could name
+// another instance's file or an older one, which a caller that overlooks the
+// result would load as this write's, a failure passing for success.
+bool WriteTemporaryFile(TemporaryPresetFolder& ioFolder, const PresetData& inPreset,
+                        std::vector<std::shared_ptr<const TemporaryPresetFile>>& ioFiles, std::string& outPath)
 {
-    outPath.clear();
-    if (!inFile)
+    std::filesystem::path path;
+    std::shared_ptr<const TemporaryPresetFile> file = ioFolder.Write(inPreset, nullptr, &path);
+    outPath = path.empty() ? std::string() : JuceVorlakeLib::PresetPathToGenericUtf8(path);
+    if (!file)
         return false;
-    outPath = JuceVorlakeLib::PresetPathToGenericUtf8(inFile->GetPath());
-    ioFiles.push_back(std::move(inFile));
+    ioFiles.push_back(std::move(file));
     return true;
 }
 
@@ -44,7 +50,7 @@ bool PresetManager::WriteCurrentToTempFile(std::string& outPath)
 {
     PresetData preset;
     CapturePresetPart(preset, 0, 0);
-    return KeepTemporaryFile(GetTemporaryPresetFolder().Write(preset), mTemporaryFiles, outPath);
+    return WriteTemporaryFile(GetTemporaryPresetFolder(), preset, mTemporaryFiles, outPath);
 }
 
 bool PresetManager::WritePartToTempFile(std::string& outPath, int inPart)
@@ -53,12 +59,12 @@ bool PresetManager::WritePartToTempFile(std::string& outPath, int inPart)
     PresetData preset;
     CapturePresetPart(preset, part, 0);
     preset.ConvertMeridoxSlotToPluginSingle(part, false);
-    return KeepTemporaryFile(GetTemporaryPresetFolder().Write(preset), mTemporaryFiles, outPath);
+    return WriteTemporaryFile(GetTemporaryPresetFolder(), preset, mTemporaryFiles, outPath);
 }
 
 bool PresetManager::WritePresetToTempFile(std::string& outPath, const PresetData& inPreset)
 {
-    return KeepTemporaryFile(GetTemporaryPresetFolder().Write(inPreset), mTemporaryFiles, outPath);
+    return WriteTemporaryFile(GetTemporaryPresetFolder(), inPreset, mTemporaryFiles, outPath);
 }
 
 bool PresetManager::WriteFileSlotToTempFile(std::string& outPath, int inSlot, const std::filesystem::path& inSource,
@@ -69,7 +75,7 @@ bool PresetManager::WriteFileSlotToTempFile(std::string& outPath, int inSlot, co
     if (!PresetData::ReadPresetFile(inSource, preset, PresetData::kReadCheckFileSystem | PresetData::kReadUpgrade))
         return false;
     preset.ConvertMeridoxSlotToPluginSingle(static_cast<std::uint32_t>(std::max(inSlot, 0)), inChild != 0);
-    return KeepTemporaryFile(GetTemporaryPresetFolder().Write(preset), mTemporaryFiles, outPath);
+    return WriteTemporaryFile(GetTemporaryPresetFolder(), preset, mTemporaryFiles, outPath);
 }
 
 bool PresetManager::RemoveTempFolder()

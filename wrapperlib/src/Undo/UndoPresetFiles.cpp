@@ -105,8 +105,11 @@ bool TemporaryPresetFolder::EnsureFolder(std::string& outError)
 }
 
 std::shared_ptr<const TemporaryPresetFile> TemporaryPresetFolder::Write(const JuceVorlakeLib::PresetData& inPreset,
-                                                                        std::string* outError)
+                                                                        std::string* outError,
+                                                                        std::filesystem::path* outPath)
 {
+    if (outPath != nullptr)
+        outPath->clear();
     std::string reason;
     std::filesystem::path entry;
     {
@@ -123,6 +126,8 @@ std::shared_ptr<const TemporaryPresetFile> TemporaryPresetFolder::Write(const Ju
             JuceVorlakeLib::PresetPathFromUtf8(JuceVorlakeLib::PresetPathComponent(
                 inPreset.mId.mPack.empty() ? std::string("User") : inPreset.mId.mPack)) /
             JuceVorlakeLib::PresetPathFromUtf8(JuceVorlakeLib::PresetPathComponent(name));
+        if (outPath != nullptr)
+            *outPath = path;
         // Owned from here on, so that a failed write leaves nothing behind.
         auto written = std::make_shared<const TemporaryPresetFile>(shared_from_this(), entry, path);
         JuceVorlakeLib::PresetData copy = inPreset;

@@ -54,8 +54,11 @@ public:
     // Writes the preset into a new file <private folder>/<n>/<pack>/<name>; the
     // files written before are left as they are. Null, with the reason in
     // outError and in the log, when the folder or the file cannot be written.
+    // outPath receives the file's path, also when the file could not be
+    // written (empty when no private folder could be made).
     std::shared_ptr<const TemporaryPresetFile> Write(const JuceVorlakeLib::PresetData& inPreset,
-                                                     std::string* outError = nullptr);
+                                                     std::string* outError = nullptr,
+                                                     std::filesystem::path* outPath = nullptr);
 
     const std::filesystem::path& GetParent() const { return mParent; }
     // The private folder (empty before the first write).
