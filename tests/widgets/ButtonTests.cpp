@@ -482,6 +482,42 @@ TEST_F(WidgetTest, IconButtonPlacesItsIconBesideTheCaption)
         << "located at the reader: " << mBuilder->GetLastError();
 }
 
+// The linked colour becomes the icon's own even where it inherits the same
+// one: once the linking is off, a new caption colour leaves the icon as it was.
+TEST_F(WidgetTest, IconButtonKeepsTheLinkedColourAsItsOwn)
+{
+    ASSERT_TRUE(Build(R"(<ibutton title="B" x="0" y="0" w="100" h="30" type="icon" text="Save" icon-text="#"
+                                  text-color="FF00FF00" bg-color="FF000000"/>)"))
+        << Error();
+    auto& button = Get<IconButton>("B");
+    sctest::Paint(button, "ibutton_icon_linked");
+    const auto& table = button.GetAttributes();
+    const auto* linked = table.Find("icon-linked-text-colors");
+    const auto* colour = table.Find("text-color");
+    ASSERT_NE(linked, nullptr);
+    ASSERT_NE(colour, nullptr);
+    linked->mSetter(button, AttributeValue(false));
+    colour->mSetter(button, AttributeValue(juce::Colour(0xFFFF0000u)));
+    const juce::Image image = sctest::Paint(button, "ibutton_icon_unlinked");
+    const auto count = [&](juce::Rectangle<float> inBox, bool inRed) {
+        int found = 0;
+        const juce::Rectangle<int> box = inBox.getSmallestIntegerContainer().getIntersection({0, 0, 100, 30});
+        for (int y = box.getY(); y < box.getBottom(); ++y)
+            for (int x = box.getX(); x < box.getRight(); ++x)
+            {
+                const juce::Colour pixel = image.getPixelAt(x, y);
+                const juce::uint8 main = inRed ? pixel.getRed() : pixel.getGreen();
+                const juce::uint8 other = inRed ? pixel.getGreen() : pixel.getRed();
+                found += main > 128 && other < 64 ? 1 : 0;
+            }
+        return found;
+    };
+    const juce::Rectangle<float> icon = button.GetCurrentIcon().GetDrawBounds();
+    EXPECT_GT(count(icon, false), 0) << "the icon stays green";
+    EXPECT_EQ(count(icon, true), 0);
+    EXPECT_GT(count(button.GetCurrentDrawable().GetTextDrawable().GetDrawBounds(), true), 0) << "the caption is red";
+}
+
 // Without the automatic placement the icon keeps the box its own position
 // attributes give, read against the button's size: a missing width or
 // height runs to the right or bottom edge, and the box follows a resize.

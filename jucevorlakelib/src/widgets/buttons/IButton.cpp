@@ -447,7 +447,10 @@ void IconButton::UpdateIconLayout()
 {
     TextDrawable& text = GetCurrentDrawable().GetTextDrawable();
     TextDrawable& icon = GetCurrentIcon();
-    if (mLinkedTextColours && icon.GetTextColour() != text.GetTextColour())
+    // The colour becomes the icon's own even when it inherits the same one,
+    // so it stays once the linking is turned off and the caption changes.
+    // The setter leaves an equal own colour alone and tells no one.
+    if (mLinkedTextColours)
         icon.SetTextColour(text.GetTextColour());
     if (mAutoPosition == 0)
         return;
