@@ -482,6 +482,42 @@ TEST_F(WidgetTest, IconButtonPlacesItsIconBesideTheCaption)
         << "located at the reader: " << mBuilder->GetLastError();
 }
 
+// The linked colour becomes the icon's own even where it inherits the same
+// one: once the linking is off, a new caption colour leaves the icon as it was.
+TEST_F(WidgetTest, IconButtonKeepsTheLinkedColourAsItsOwn)
+{
+    ASSERT_TRUE(Build(R"(<ibutton title="B" x="0" y="0" w="100" h="30" type="icon" text="Save" icon-text="#"
+                                  text-color="FF00FF00" bg-color="FF000000"/>)"))
+        << Error();
+    auto& button = Get<IconButton>("B");
+    sctest::Paint(button, "ibutton_icon_linked");
+    const auto& table = button.GetAttributes();
+    const auto* linked = table.Find("icon-linked-text-colors");
+    const auto* colour = table.Find("text-color");
+    ASSERT_NE(linked, nullptr);
+    ASSERT_NE(colour, nullptr);
+    linked->mSetter(button, AttributeValue(false));
+    colour->mSetter(button, AttributeValue(juce::Colour(0xFFFF0000u)));
+    const juce::Image image = sctest::Paint(button, "ibutton_icon_unlinked");
+    const auto count = [&](juce::Rectangle<float> inBox, bool inRed) {
+        int found = 0;
+        const juce::Rectangle<int> box = inBox.getSmallestIntegerContainer().getIntersection({0, 0, 100, 30});
+        for (int y = box.getY(); y < box.getBottom(); ++y)
+            for (int x = box.getX(); x < box.getRight(); ++x)
+            {
+                const juce::Colour pixel = image.getPixelAt(x, y);
+                const juce::uint8 main = inRed ? pixel.getRed() : pixel.getGreen();
+                const juce::uint8 other = inRed ? pixel.getGreen() : pixel.getRed();
+                found += main > 128 && other < 64 ? 1 : 0;
+            }
+        return found;
+    };
+    const juce::Rectangle<float> icon = button.GetCurrentIcon().GetDrawBounds();
+    EXPECT_GT(count(icon, false), 0) << "the icon stays green";
+    EXPECT_EQ(count(icon, true), 0);
+    EXPECT_GT(count(button.GetCurrentDrawable().GetTextDrawable().GetDrawBounds(), true), 0) << "the caption is red";
+}
+
 // Without the automatic placement the icon keeps the box its own position
 // attributes give, read against the button's size: a missing width or
 // height runs to the right or bottom edge, and the box follows a resize.
@@ -903,10 +939,63 @@ TEST_F(WidgetTest, IButtonBuildErrors)
     };
     for (const Case& c : cases)
     {
-        EXPECT_FALSE(Build(std::string(R"(<ibutton title="K" w="40" h="20" )") + c.mAttributes + "/>"))
+        EXPECT_FALSE(Build(std::string(R"(<ibutton title="K" x="0" y="0" w="40" h="20" )") + c.mAttributes + "/>"))
             << c.mAttributes;
         EXPECT_NE(Error().find(c.mError), std::string::npos) << Error();
     }
+}
+
+// A composed kind reads its feature's attributes after the generic ones: a
+// node that also lacks its position reports that first.
+TEST_F(WidgetTest, ComposedButtonReportsAMissingPositionBeforeItsFeatureErrors)
+{
+    for (const char* attributes :
+         {R"(type="toggle-switch" switch-pos="x")", R"(type="toggle-switch" switch-active-pos="lr")",
+          R"(type="increment")", R"(type="increment" param="Five" skip-values="5")",
+          R"(type="icon" icon-auto-position="a")"})
+    {
+        EXPECT_FALSE(Build(std::string(R"(<ibutton title="K" y="0" w="40" h="20" )") + attributes + "/>"))
+            << attributes;
+        EXPECT_NE(Error().find("K: Attribute (x) required not defined"), std::string::npos) << Error();
+    }
+}
+
+// A feature's expressions see the geometry constants of the button's own
+// node: FILL is the room left below the button's y (the parent is 300 high).
+TEST_F(WidgetTest, ComposedButtonFeatureExpressionsSeeItsGeometry)
+{
+    struct Case
+    {
+        const char* mNode;
+        juce::Rectangle<int> mKnob;
+    };
+    const Case cases[] = {
+        {R"(y="280" switch-w="16" switch-h="FILL-4")", {2, 2, 16, 16}},
+        {R"(y="260" switch-w="FILL-30" switch-h="12")", {4, 4, 10, 12}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mNode);
+        ASSERT_TRUE(Build(std::string(R"(<ibutton title="T" x="0" w="60" h="20" type="toggle-switch"
+                                              bg-color="FF303030" switch-bg-color="FFFFFFFF" )") +
+                          c.mNode + "/>"))
+            << Error();
+        auto& button = Get<ToggleSwitchButton>("T");
+        EXPECT_EQ(button.GetKnobBounds(false), c.mKnob);
+        const juce::Image off = sctest::Paint(button, "ibutton_switch_expression");
+        EXPECT_EQ(off.getPixelAt(c.mKnob.getCentreX(), c.mKnob.getCentreY()).getARGB(), 0xFFFFFFFFu);
+        EXPECT_EQ(off.getPixelAt(c.mKnob.getRight() + 1, 10).getARGB(), 0xFF303030u);
+    }
+
+    // A step of 2 and a skipped index 4, both worked out from FILL (20).
+    ASSERT_TRUE(Build(R"(<ibutton title="I" x="0" y="280" w="40" h="20" type="increment" param="Five"
+                                  increment="FILL/10" skip-values="FILL/5"/>)"))
+        << Error();
+    auto& increment = Get<IButton>("I");
+    Click(increment);
+    EXPECT_FLOAT_EQ(Value("Five"), 0.5f);
+    Click(increment);
+    EXPECT_FLOAT_EQ(Value("Five"), 0.0f) << "2 + 2 is skipped: one further wraps to 0";
 }
 
 // The used-components record names an ibutton's kind only when it has one.

@@ -383,9 +383,9 @@ private:
     MouseGroupButton& mButton;
 };
 
-void MouseGroupButton::SetAttributes(const XmlNode& inNode, SShared& ioShared)
+void MouseGroupButton::ReadSpecificAttributes(const XmlNode& inNode, const XmlNode* inStyleNode, SShared& ioShared)
 {
-    IButton::SetAttributes(inNode, ioShared);
+    IButton::ReadSpecificAttributes(inNode, inStyleNode, ioShared);
     mListener.reset();
     mListener = std::make_unique<Listener>(*this);
 }
@@ -447,7 +447,10 @@ void IconButton::UpdateIconLayout()
 {
     TextDrawable& text = GetCurrentDrawable().GetTextDrawable();
     TextDrawable& icon = GetCurrentIcon();
-    if (mLinkedTextColours && icon.GetTextColour() != text.GetTextColour())
+    // The colour becomes the icon's own even when it inherits the same one,
+    // so it stays once the linking is turned off and the caption changes.
+    // The setter leaves an equal own colour alone and tells no one.
+    if (mLinkedTextColours)
         icon.SetTextColour(text.GetTextColour());
     if (mAutoPosition == 0)
         return;
@@ -525,15 +528,15 @@ void ToggleSwitchButton::OnDrawableChanged(IDrawable* inDrawable)
     IButton::OnDrawableChanged(inDrawable);
 }
 
-void ToggleSwitchButton::SetAttributes(const XmlNode& inNode, SShared& ioShared)
+void ToggleSwitchButton::ReadSpecificAttributes(const XmlNode& inNode, const XmlNode* inStyleNode, SShared& ioShared)
 {
-    IButton::SetAttributes(inNode, ioShared);
+    IButton::ReadSpecificAttributes(inNode, inStyleNode, ioShared);
     // The other knob looks reach the button through their style parents.
     mKnobs[kKnob].SetRepaintHandler(this);
     // The knobs are placed in the button: their position attributes are read
     // against its bounds (the others inherit them from the plain knob).
     mKnobs[kKnob].SetReferenceBounds(getLocalBounds().toFloat());
-    const XmlNode* style = ioShared.GetStyleNode(inNode);
+    const XmlNode* style = inStyleNode;
     static const char* const kPrefixes[kKnobLookCount] = {
         "switch-",        "switch-hover-",        "switch-disable-",
         "switch-active-", "switch-hover-active-", "switch-disable-active-"};
@@ -543,6 +546,7 @@ void ToggleSwitchButton::SetAttributes(const XmlNode& inNode, SShared& ioShared)
         mKnobBounds[look] = IDrawable::ReadBoundsAttributes(&inNode, style, ioShared, kPrefixes[look]);
     }
     mKnobBoundsPending = true;
+    mKnobsRead = true;
     ShadowEffect::CreateDropFromXml(mShadow, &inNode, style, ioShared, "switch-");
     // An empty side keeps the current one; a side of more than one letter or an
     // unknown letter fails the build with the side reader's message.
@@ -595,12 +599,15 @@ void ToggleSwitchButton::LayoutChildren()
     IButton::LayoutChildren();
     if (mKnobs[kKnob].GetRenderContext() == nullptr)
         mKnobs[kKnob].SetRenderContext(GetLook(kNormalLook).GetRenderContext());
-    if (getWidth() <= 0 || getHeight() <= 0)
+    // The generic attributes size the button before its knobs are read: the
+    // on knob placed then, at the plain knob's default size, kept the whole
+    // button as its own size and covered it in the on state.
+    if (getWidth() <= 0 || getHeight() <= 0 || !mKnobsRead)
         return;
     mKnobs[kKnob].SetReferenceBounds(getLocalBounds().toFloat());
-    // Read before the button had a size, a knob without a height of its own
-    // had none (the "on" knob was not drawn) and one without a width was as
-    // wide as the button, not as the part right of its x.
+    // Set only against a size: against none, a knob without a height of its
+    // own had none (the "on" knob was not drawn) and one without a width was
+    // as wide as the button, not as the part right of its x.
     if (std::exchange(mKnobBoundsPending, false))
         for (int look = 0; look < kKnobLookCount; ++look)
             mKnobs[look].SetBoundsFromAttributes(mKnobBounds[look]);
@@ -634,9 +641,9 @@ void ToggleSwitchButton::PaintContent(juce::Graphics& ioGraphics)
 
 // -- Increment -------------------------------------------------------------------------------------
 
-void IncrementButton::SetAttributes(const XmlNode& inNode, SShared& ioShared)
+void IncrementButton::ReadSpecificAttributes(const XmlNode& inNode, const XmlNode* inStyleNode, SShared& ioShared)
 {
-    IButton::SetAttributes(inNode, ioShared);
+    IButton::ReadSpecificAttributes(inNode, inStyleNode, ioShared);
     const std::string name = getName().toStdString();
     if (!HasParameters())
         KYV_THROW("[WithParamIncrement] ", name, " doesn't control any parameter.");
@@ -644,7 +651,7 @@ void IncrementButton::SetAttributes(const XmlNode& inNode, SShared& ioShared)
     if (n <= 0)
         KYV_THROW("[WithParamIncrement] ", name, " doesn't control a discrete parameter.");
     mMonostable = true;
-    const XmlNode* style = ioShared.GetStyleNode(inNode);
+    const XmlNode* style = inStyleNode;
     const ConstantTable& constants = ioShared.mDoubleConstants;
     mIncrement = XMLUtils::GetAttributeWithMax<int>("increment", &inNode, style, mIncrement, constants) % n;
     mWrap = XMLUtils::GetBoolAttributeOrConstant("wrap", &inNode, style, mWrap, constants);
@@ -729,6 +736,8 @@ std::unique_ptr<SmartComponent> IButton::Create(UIBuilder& ioBuilder, const XmlN
         generator = &ioBuilder;
     }
     std::unique_ptr<IButton> button = maker(inName, generator, ids);
+    // The feature of a composed kind reads its attributes later, from
+    // ReadSpecificAttributes, once bound and placed.
     button->SetAttributes(inNode, shared);
     if (button->HasParameters())
         FinishParameterWidget(inNode, inName, shared, record, *button, *button, false);

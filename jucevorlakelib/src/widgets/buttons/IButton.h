@@ -24,7 +24,10 @@ public:
     static std::unique_ptr<DeclarativeUI::SmartComponent> Create(DeclarativeUI::UIBuilder& ioBuilder,
                                                                  const XmlNode& inNode, const std::string& inName);
 
-    virtual void SetAttributes(const XmlNode& inNode, DeclarativeUI::SShared& ioShared);
+    // The button's own attributes, read when it is created. The composed kinds
+    // read their feature's attributes later, in ReadSpecificAttributes: after
+    // the binding and the generic attributes.
+    void SetAttributes(const XmlNode& inNode, DeclarativeUI::SShared& ioShared);
     bool GetToggleState() const override { return mToggleState; }
     void SetToggleState(bool inOn) override;
     virtual float GetValueForState(bool inOn);
@@ -110,7 +113,9 @@ class ToggleSwitchButton : public IButton
 public:
     ToggleSwitchButton(const std::string& inName, DeclarativeUI::IViewControllerGenerator* inGenerator,
                        const std::vector<int>& inParamIds);
-    void SetAttributes(const XmlNode& inNode, DeclarativeUI::SShared& ioShared) override;
+    // The knobs, their shadow and sides, after the button's bounds.
+    void ReadSpecificAttributes(const XmlNode& inNode, const XmlNode* inStyleNode,
+                                DeclarativeUI::SShared& ioShared) override;
     // Puts a knob look at a side of the button (1 top, 2 bottom, 4 left, 8 right).
     void PlaceKnob(ADrawable& ioKnob, int inSide);
     juce::Rectangle<int> GetKnobBounds(bool inOn) const;
@@ -135,11 +140,12 @@ private:
         kKnobLookCount
     };
     ADrawable mKnobs[kKnobLookCount];
-    // The knobs' own position attributes, set once the button has a size: the
-    // builder reads a widget before it sizes it, and a missing width or
-    // height extends to the button's edge.
+    // The knobs' own position attributes, set once the button has a size: a
+    // missing width or height extends to the button's edge.
     IDrawable::BoundsAttributes mKnobBounds[kKnobLookCount];
     bool mKnobBoundsPending = false;
+    // Set by the reader: no knob is placed before it.
+    bool mKnobsRead = false;
     ShadowEffect mShadow;
     int mSwitchPos = 4;
     int mSwitchActivePos = 8;
@@ -150,7 +156,9 @@ class IncrementButton : public IButton
 {
 public:
     using IButton::IButton;
-    void SetAttributes(const XmlNode& inNode, DeclarativeUI::SShared& ioShared) override;
+    // The step, the wrap and the skipped values, after the binding.
+    void ReadSpecificAttributes(const XmlNode& inNode, const XmlNode* inStyleNode,
+                                DeclarativeUI::SShared& ioShared) override;
     float GetValueForState(bool inOn) override;
     bool GetStateFromParameter(int /*inIndex*/) override { return mToggleState; }
     // The ibutton table, the constant "type" and the kind's own rows.
@@ -168,7 +176,9 @@ class MouseGroupButton : public IButton
 {
 public:
     using IButton::IButton;
-    void SetAttributes(const XmlNode& inNode, DeclarativeUI::SShared& ioShared) override;
+    // Starts watching the button and its children.
+    void ReadSpecificAttributes(const XmlNode& inNode, const XmlNode* inStyleNode,
+                                DeclarativeUI::SShared& ioShared) override;
     MouseEnterGroup* GetMouseGroup() const { return mListener.get(); }
     // The ibutton table, the constant "type" and the kind's own rows.
     const DeclarativeUI::AttributesTable& GetAttributes() const override;
