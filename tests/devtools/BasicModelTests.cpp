@@ -226,7 +226,7 @@ TEST_F(BasicModelTest, AGuiBuiltByTheBasicBuilderBindsTheDefaultDescriptor)
     RegisterControlWidgets();
     const fs::path folder = fs::temp_directory_path() / ("kyv_basicmodel_" + std::to_string(::getpid()));
     fs::create_directories(folder);
-    std::ofstream(folder / "gui.xml") << R"(<rootnode><components>
+    std::ofstream(folder / "gui.xml") << R"(<rootnode><components x="0" y="0">
         <buttoncontrolled title="One" x="0" y="0" w="20" h="20" param=""/>
         <buttoncontrolled title="Two" x="30" y="0" w="20" h="20" param=""/>
         </components></rootnode>)";

@@ -775,12 +775,7 @@ bool UIBuilder::BuildUIFromXML(const std::string& inPath, const XmlNode* inCompo
                 if (mRootComponent->getHeight() != 0)
                     mShared.mDoubleConstants.Assign("PH", mRootComponent->getHeight());
             }
-            // A components node that sets nothing leaves the root as the
-            // editor sized it: read as a widget's node, a bare section would
-            // fail the build for its missing position, or size the root to
-            // nothing.
-            if (components->first_attribute() != nullptr)
-                SmartComponent::GetSmartComponentAttribute(components, mRootComponent, mShared);
+            SmartComponent::GetSmartComponentAttribute(components, mRootComponent, mShared);
             const std::string background =
                 XMLUtils::GetStringAttribute("opengl-bg", components, mShared.GetStyleNode(components), "");
             result = BuildComponentsNode(components, mRootComponent, 0) && result;
