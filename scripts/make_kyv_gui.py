@@ -2315,7 +2315,10 @@ def write(params):
                                         popup_bg_color=VALUE_BG, popup_text_color=VALUE_TEXT,
                                         text_fontsize=BUBBLE_TEXT_SIZE, tooltip_root="Main Panel"))
     emit(1, "</sharedcomponents>")
-    emit(1, "<components>")
+    # The components node places the editor's root as it does any widget.
+    # It gives no size: the root keeps the editor's, which the resolutions
+    # choose (a size here would stand in for them).
+    emit(1, "<components %s>" % a(x=0, y=0))
     emit(2, "<smartcomponent %s>" % a(title="Main Panel", x=0, y=0, w=WIDTH, h=HEIGHT, bg_color=MAIN_BG))
     # The parameter panels go first: a control names its panel when it is built.
     templates_at = len(out)

@@ -28,7 +28,7 @@ struct SlidingFixture
         mModel.Add({"Page", "Page", {"A", "B"}, 0.0f, 0.0f});
         mRoot = std::make_unique<ViewComp>("JUCED_VIEW_COMP");
         mRoot->setSize(1200, 800);
-        std::string text = "<rootnode><components>";
+        std::string text = "<rootnode><components x=\"0\" y=\"0\">";
         for (const char* page : {"A", "B"})
         {
             text += std::string("<smartcomponent title=\"") + page + R"(" x="0" y="0" w="1200" h="800" bg-color=")" +

@@ -63,8 +63,9 @@ Fixture& EqOfWidth(int inWidth)
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "kyv_multibandeq_bench";
     std::filesystem::create_directories(folder);
     const std::filesystem::path gui = folder / ("gui" + std::to_string(inWidth) + ".xml");
-    std::ofstream(gui) << "<rootnode><components><multibandeq title=\"EQ\" x=\"0\" y=\"0\" w=\"" << inWidth << "\" h=\""
-                       << height << "\" bg-color=\"FF101418\" fg-color=\"FF40C0FF\" grid-color=\"FF506070\">" << bands
+    std::ofstream(gui) << "<rootnode><components x=\"0\" y=\"0\"><multibandeq title=\"EQ\" x=\"0\" y=\"0\" w=\""
+                       << inWidth << "\" h=\"" << height
+                       << "\" bg-color=\"FF101418\" fg-color=\"FF40C0FF\" grid-color=\"FF506070\">" << bands
                        << "</multibandeq></components></rootnode>";
     fixture->mRoot = std::make_unique<ViewComp>("JUCED_VIEW_COMP");
     fixture->mRoot->setSize(inWidth, height);

@@ -27,7 +27,8 @@ std::string LargeGuiFile()
     const std::filesystem::path path = std::filesystem::temp_directory_path() / "kyv_bench_5000_gui.xml";
     std::ofstream file(path, std::ios::trunc);
     file << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rootnode>\n<resolutions>\n"
-            "<resolution name=\"100%\" path=\"100%\" w=\"800\" h=\"600\"/>\n</resolutions>\n<components>\n"
+            "<resolution name=\"100%\" path=\"100%\" w=\"800\" h=\"600\"/>\n</resolutions>\n<components x=\"0\" "
+            "y=\"0\">\n"
             "<smartcomponent title=\"Main Panel\" x=\"0\" y=\"0\" w=\"800\" h=\"600\" bg-color=\"#0F1D2A\">\n";
     for (int i = 0; i < 5000; ++i)
         file << "<smartcomponent title=\"Cell " << i << "\" x=\"" << (i % 100) * 8 << "\" y=\"" << (i / 100) * 12

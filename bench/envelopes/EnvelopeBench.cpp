@@ -114,11 +114,11 @@ int main(int argc, char** argv)
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "kyv_envelope_bench";
     std::filesystem::create_directories(folder);
     const std::filesystem::path gui = folder / "gui.xml";
-    std::ofstream(gui) << "<rootnode><components><multisegment title=\"Env\" x=\"0\" y=\"0\" w=\"800\" h=\"300\" "
-                          "segment-color=\"FF20C0FF\" max-points=\"32\" widgets-scale=\"0.4\">"
-                       << Params(names)
-                       << "</multisegment><functioneditor title=\"F\" x=\"0\" y=\"300\" w=\"800\" h=\"300\">"
-                       << Params({"function-data"}) << "</functioneditor></components></rootnode>";
+    std::ofstream(gui)
+        << "<rootnode><components x=\"0\" y=\"0\"><multisegment title=\"Env\" x=\"0\" y=\"0\" w=\"800\" h=\"300\" "
+           "segment-color=\"FF20C0FF\" max-points=\"32\" widgets-scale=\"0.4\">"
+        << Params(names) << "</multisegment><functioneditor title=\"F\" x=\"0\" y=\"300\" w=\"800\" h=\"300\">"
+        << Params({"function-data"}) << "</functioneditor></components></rootnode>";
     ViewComp root("JUCED_VIEW_COMP");
     root.setSize(800, 600);
     ModelUIBuilder builder(&root, model);

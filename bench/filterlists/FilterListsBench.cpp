@@ -37,7 +37,7 @@ struct Gui
         root.setSize(1200, 4000);
         const auto path =
             std::filesystem::temp_directory_path() / ("kyv_filter_lists_bench_" + std::to_string(::getpid()));
-        std::ofstream(path) << R"(<rootnode><components>)"
+        std::ofstream(path) << R"(<rootnode><components x="0" y="0">)"
                             << R"(<simplefilledcomponent title="L" x="0" y="0" w="1000" item-h="24" padding="4" )"
                             << R"(text-color="FFE0E0E0" item-bg-color="FF303840" item-active-color="FF2F7FBF" )"
                             << R"(bg-color="FF20262C" nb-char-before-ellipsize="20"/>)"

@@ -56,8 +56,8 @@ fs::path WriteFiles(bool inBraced)
     const std::string version = inBraced ? " syntax_version=\"2\"" : "";
     for (int f = 0; f < kIncludes; ++f)
         std::ofstream(folder / "parts" / ("part" + std::to_string(f) + ".xml"))
-            << "<rootnode" << version << "><components>" << Components("Inc" + std::to_string(f) + "_", kPerInclude)
-            << "</components></rootnode>";
+            << "<rootnode" << version << "><components x=\"0\" y=\"0\">"
+            << Components("Inc" + std::to_string(f) + "_", kPerInclude) << "</components></rootnode>";
     std::ofstream main(folder / "main.xml");
     main << "<rootnode" << version << "><constants>";
     for (int i = 0; i < kConstants; ++i)
@@ -66,7 +66,7 @@ fs::path WriteFiles(bool inBraced)
     main << "<predefined-style title=\"S0\" w=\"12\"/>";
     for (int i = 1; i < kStyles; ++i)
         main << "<predefined-style title=\"S" << i << ":S" << (i - 1) << "\" h=\"" << i << "\"/>";
-    main << "</predefined-styles><components>";
+    main << "</predefined-styles><components x=\"0\" y=\"0\">";
     for (int g = 0; g < kGroups; ++g)
         main << "<smartcomponent title=\"" << Ref(inBraced, "LABEL") << g << "\" w=\"800\" h=\"600\">"
              << Components("G" + std::to_string(g) + "_", kPerGroup) << "</smartcomponent>";

@@ -33,7 +33,7 @@ struct Gui
         RegisterControlWidgets();
         root.setSize(1200, 800);
         const auto path = std::filesystem::temp_directory_path() / ("kyv_lists_bench_" + std::to_string(::getpid()));
-        std::ofstream(path) << "<rootnode><components>" << inComponents << "</components></rootnode>";
+        std::ofstream(path) << "<rootnode><components x=\"0\" y=\"0\">" << inComponents << "</components></rootnode>";
         builder = std::make_unique<kyvtest::TextListsBuilder>(&root, model);
         const bool built = builder->BuildUI(path.string(), {}, {}, true, nullptr);
         std::filesystem::remove(path);

@@ -47,7 +47,7 @@ struct BrowserFixture
     Browser* Build(const std::string& inComponents, const std::string& inTitle)
     {
         const fs::path gui = folder / "gui.xml";
-        std::ofstream(gui) << "<rootnode><components>" << inComponents
+        std::ofstream(gui) << "<rootnode><components x=\"0\" y=\"0\">" << inComponents
                            << R"(<message-popup title="MessagePopup" x="0" y="0" w="300" h="150">)" +
                                   kyvtest::MessagePopupParts("MessagePopup", 300, 150) + R"(</message-popup>
             <text-input-popup title="TextInputPopup" x="0" y="0" w="400" h="170">

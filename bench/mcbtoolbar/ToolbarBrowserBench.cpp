@@ -70,7 +70,7 @@ struct Fixture
         root.setSize(900, 400);
         root.setVisible(true);
         const fs::path gui = folder / "gui.xml";
-        std::ofstream(gui) << R"(<rootnode><components>
+        std::ofstream(gui) << R"(<rootnode><components x="0" y="0">
             <MCBToolbarPresetBrowser title="Toolbar" x="0" y="0" w="800" h="400" zoomable-component="Zoom"
                 list-container="Row" list-template="List" item-template="Item" animation-duration-ms="0"
                 close-on-click="0">

@@ -78,9 +78,10 @@ int main(int argc, char** argv)
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "kyv_pianoroll_bench";
     std::filesystem::create_directories(folder);
     const std::filesystem::path gui = folder / "gui.xml";
-    std::ofstream(gui) << "<rootnode><components><freepianoroll title=\"P\" x=\"0\" y=\"0\" w=\"1024\" h=\"640\" "
-                          "track-max-length=\"64\"><multiple_params param=\"Notes\" title=\"Data\"/>"
-                          "</freepianoroll></components></rootnode>";
+    std::ofstream(gui)
+        << "<rootnode><components x=\"0\" y=\"0\"><freepianoroll title=\"P\" x=\"0\" y=\"0\" w=\"1024\" h=\"640\" "
+           "track-max-length=\"64\"><multiple_params param=\"Notes\" title=\"Data\"/>"
+           "</freepianoroll></components></rootnode>";
     ViewComp root("JUCED_VIEW_COMP");
     root.setSize(1024, 640);
     ModelUIBuilder builder(&root, model);

@@ -31,7 +31,7 @@ namespace fs = std::filesystem;
 
 // The page's mandatory parts, the panel with its editors and the shared
 // components it needs.
-const std::string kGui = R"(<rootnode><components>
+const std::string kGui = R"(<rootnode><components x="0" y="0">
 <presetbrowser title="Browser" x="0" y="0" w="600" h="400">
  <presetbrowserresultlistheader title="PRL Header" x="0" y="0" w="600" h="30" title-color="FFFFFFFF"
    header-color="FF808080" bar-color="FF00FF00" font="" fontsize-title="14" fontsize="12" scrollbar-width="5"

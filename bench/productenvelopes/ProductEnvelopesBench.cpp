@@ -103,7 +103,7 @@ int main(int argc, char** argv)
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "kyv_product_envelopes_bench";
     std::filesystem::create_directories(folder);
     const std::filesystem::path gui = folder / "gui.xml";
-    std::ofstream(gui) << "<rootnode><components>" << components << "</components></rootnode>";
+    std::ofstream(gui) << "<rootnode><components x=\"0\" y=\"0\">" << components << "</components></rootnode>";
     ViewComp root("JUCED_VIEW_COMP");
     root.setSize(600, 720);
     ProductModelBuilder builder(&root, model);

@@ -77,7 +77,7 @@ Fixture& Viewer()
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "kyv_algorithm_viewer_bench";
     std::filesystem::create_directories(folder);
     const std::filesystem::path gui = folder / "gui.xml";
-    std::ofstream(gui) << "<rootnode><components>" << xml << "</components></rootnode>";
+    std::ofstream(gui) << "<rootnode><components x=\"0\" y=\"0\">" << xml << "</components></rootnode>";
     fixture->mRoot = std::make_unique<ViewComp>("JUCED_VIEW_COMP");
     fixture->mRoot->setSize(300, 200);
     fixture->mBuilder = std::make_unique<ProductBuilder>(fixture->mRoot.get(), fixture->mModel);

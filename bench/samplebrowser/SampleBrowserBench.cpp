@@ -48,12 +48,12 @@ struct Fixture
             std::ofstream(folder / "samples" / ("notes " + std::to_string(i) + ".txt")) << "x";
         root.setSize(400, 400);
         const fs::path gui = folder / "gui.xml";
-        std::ofstream(gui) << R"(<rootnode><components><zoomablecomponent title="Z" x="0" y="0" w="300" h="400" )"
-                           << R"(attached_comp="L"><)" << inTag
-                           << R"( title="L" x="0" y="0" w="300" h="100"/></zoomablecomponent>)"
-                           << R"(<message-popup title="MessagePopup" x="0" y="0" w="300" h="150">)" +
-                                  kyvtest::MessagePopupParts("MessagePopup", 300, 150) + R"(</message-popup>)"
-                           << "</components></rootnode>";
+        std::ofstream(gui)
+            << R"(<rootnode><components x="0" y="0"><zoomablecomponent title="Z" x="0" y="0" w="300" h="400" )"
+            << R"(attached_comp="L"><)" << inTag << R"( title="L" x="0" y="0" w="300" h="100"/></zoomablecomponent>)"
+            << R"(<message-popup title="MessagePopup" x="0" y="0" w="300" h="150">)" +
+                   kyvtest::MessagePopupParts("MessagePopup", 300, 150) + R"(</message-popup>)"
+            << "</components></rootnode>";
         builder = std::make_unique<ModelUIBuilder>(&root, model);
         if (!builder->BuildUI(gui.string(), {}, {}, true, nullptr))
             throw std::runtime_error(builder->GetLastError());
@@ -130,17 +130,17 @@ struct BrowserFixture
                    "</zoomablecomponent>";
         };
         const fs::path gui = folder / "gui.xml";
-        std::ofstream(gui) << R"(<rootnode><components><newsamplebrowser title="B" x="0" y="0" w="600" h="400" )"
-                           << R"(default-bank="Keys" default-sample="" default-user-bank="Mine">)"
-                           << R"(<multiple_params param="Path" title="sample-path-1"/>)"
-                           << list("B_FactoryBankList", "newsamplebanklist")
-                           << list("B_UserBankList", "newsamplebanklist") << list("B_SampleList", "newsamplelist")
-                           << R"(<smartcomponent title="B_Close" x="0" y="0" w="10" h="10"/>)"
-                           << R"(<smartcomponent title="B_ImportFolder" x="0" y="0" w="10" h="10"/>)"
-                           << R"(<smartcomponent title="B_ImportSample" x="0" y="0" w="10" h="10"/>)"
-                           << R"(</newsamplebrowser><message-popup title="MessagePopup" x="0" y="0" w="300" h="150">)" +
-                                  kyvtest::MessagePopupParts("MessagePopup", 300, 150) + R"(</message-popup>)"
-                           << "</components></rootnode>";
+        std::ofstream(gui)
+            << R"(<rootnode><components x="0" y="0"><newsamplebrowser title="B" x="0" y="0" w="600" h="400" )"
+            << R"(default-bank="Keys" default-sample="" default-user-bank="Mine">)"
+            << R"(<multiple_params param="Path" title="sample-path-1"/>)"
+            << list("B_FactoryBankList", "newsamplebanklist") << list("B_UserBankList", "newsamplebanklist")
+            << list("B_SampleList", "newsamplelist") << R"(<smartcomponent title="B_Close" x="0" y="0" w="10" h="10"/>)"
+            << R"(<smartcomponent title="B_ImportFolder" x="0" y="0" w="10" h="10"/>)"
+            << R"(<smartcomponent title="B_ImportSample" x="0" y="0" w="10" h="10"/>)"
+            << R"(</newsamplebrowser><message-popup title="MessagePopup" x="0" y="0" w="300" h="150">)" +
+                   kyvtest::MessagePopupParts("MessagePopup", 300, 150) + R"(</message-popup>)"
+            << "</components></rootnode>";
         builder = std::make_unique<ModelUIBuilder>(&root, model);
         builder->GetShared().mSamplesManager = &manager;
         if (!builder->BuildUI(gui.string(), {}, {}, true, nullptr))

@@ -65,14 +65,14 @@ struct Fixture
                    R"(" x="0" y="0" w="300" h="100"/></zoomablecomponent>)";
         };
         const fs::path gui = folder / "gui.xml";
-        std::ofstream(gui) << R"(<rootnode><components><samplebrowser title="SB" x="0" y="0" w="800" h="600" )"
-                           << R"(param="Path" default-bank="Basic" default-sample="" default-user-bank="Mine">)"
-                           << list("samplebanklist", "SB_FactoryBankList", 0)
-                           << list("samplelist", "SB_SampleList", 400)
-                           << R"(<smartcomponent title="SB_Close" x="0" y="0" w="10" h="10"/></samplebrowser>)"
-                           << R"(<message-popup title="MessagePopup" x="0" y="0" w="300" h="150">)" +
-                                  kyvtest::MessagePopupParts("MessagePopup", 300, 150) + R"(</message-popup>)"
-                           << "</components></rootnode>";
+        std::ofstream(gui)
+            << R"(<rootnode><components x="0" y="0"><samplebrowser title="SB" x="0" y="0" w="800" h="600" )"
+            << R"(param="Path" default-bank="Basic" default-sample="" default-user-bank="Mine">)"
+            << list("samplebanklist", "SB_FactoryBankList", 0) << list("samplelist", "SB_SampleList", 400)
+            << R"(<smartcomponent title="SB_Close" x="0" y="0" w="10" h="10"/></samplebrowser>)"
+            << R"(<message-popup title="MessagePopup" x="0" y="0" w="300" h="150">)" +
+                   kyvtest::MessagePopupParts("MessagePopup", 300, 150) + R"(</message-popup>)"
+            << "</components></rootnode>";
         builder = std::make_unique<ModelUIBuilder>(&root, model);
         builder->GetShared().mSamplesManager = &manager;
         if (!builder->BuildUI(gui.string(), {}, {}, true, nullptr))

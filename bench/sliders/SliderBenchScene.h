@@ -25,7 +25,7 @@ struct SceneBase
     {
         using namespace Vorlake::JuceVorlakeLib::DeclarativeUI;
         const std::filesystem::path path = std::filesystem::temp_directory_path() / inFileName;
-        std::ofstream(path) << "<rootnode><components>" << inComponents << "</components></rootnode>";
+        std::ofstream(path) << "<rootnode><components x=\"0\" y=\"0\">" << inComponents << "</components></rootnode>";
         mRoot = std::make_unique<ViewComp>("JUCED_VIEW_COMP");
         mRoot->setSize(1000, 1000);
         mBuilder = std::make_unique<ModelUIBuilder>(mRoot.get(), mModel);

@@ -34,7 +34,7 @@ public:
     BenchResources() : mFolder(fs::temp_directory_path() / ("kyv_widget_bench_" + std::to_string(::getpid())))
     {
         fs::create_directories(mFolder);
-        std::ofstream(mFolder / "bench_gui.xml") << "<rootnode><components/></rootnode>";
+        std::ofstream(mFolder / "bench_gui.xml") << "<rootnode><components x=\"0\" y=\"0\"/></rootnode>";
         mPrevious = Vorlake::Resources::GetInstance()->GetResourcesFolder();
         Vorlake::Resources::GetInstance()->SetResourcesFolder(mFolder.string() + "/");
         SetWidgetEditorModuleName("bench");

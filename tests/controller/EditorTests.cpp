@@ -998,7 +998,7 @@ TEST_F(EditorTest, WithoutAnInstrumentGuiFileTheModulesOneIsBuilt)
 
     std::ofstream(folder / name) << R"(<?xml version="1.0" encoding="utf-8"?>
 <rootnode><resolutions><resolution name="100%" path="100%" w="640" h="480"/></resolutions>
-<components><smartcomponent title="Module Panel" x="0" y="0" w="640" h="480"/></components></rootnode>
+<components x="0" y="0"><smartcomponent title="Module Panel" x="0" y="0" w="640" h="480"/></components></rootnode>
 )";
     Vorlake::Resources::GetInstance()->AddNewResourcesPath(folder.string() + "/");
     EXPECT_TRUE(mController->LoadGui());
@@ -2776,7 +2776,7 @@ std::filesystem::path WriteHostGui(const std::string& inFolder, const std::strin
 // The components section of a slot-0 GUI: a main panel of 800 x 600 with those children.
 std::string MainPanel(const std::string& inChildren)
 {
-    return R"(<components><smartcomponent title="Main Panel" x="0" y="0" w="800" h="600">
+    return R"(<components x="0" y="0"><smartcomponent title="Main Panel" x="0" y="0" w="800" h="600">
 )" + inChildren +
            "</smartcomponent></components>\n";
 }
@@ -3423,7 +3423,7 @@ TEST_F(EditorTest, TheMacroTagsBuildTheRealWidgetsOverTheControllersManager)
     std::filesystem::create_directories(folder);
     const auto build = [&](JucedUIBuilder& ioBuilder, const std::string& inComponents) {
         const std::filesystem::path path = folder / "gui.xml";
-        std::ofstream(path) << "<rootnode><components>" << inComponents << "</components></rootnode>";
+        std::ofstream(path) << "<rootnode><components x=\"0\" y=\"0\">" << inComponents << "</components></rootnode>";
         return ioBuilder.BuildUIFromXML(path.string(), nullptr);
     };
     ParamMappingMgr& manager = mController->GetParamMappingMgr();
@@ -3462,7 +3462,7 @@ TEST_F(EditorTest, ANewEditorsSelectorsShowWhatTheirMacroDrives)
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "kyv_editor_selector_texts";
     std::filesystem::create_directories(folder);
     const std::filesystem::path path = folder / "gui.xml";
-    std::ofstream(path) << "<rootnode><components>"
+    std::ofstream(path) << "<rootnode><components x=\"0\" y=\"0\">"
                         << "<param-selector title=\"First\" x=\"0\" y=\"0\" w=\"100\" h=\"20\" param=\"Macro1\" "
                            "mapping-index=\"0\"/>"
                         << "<param-selector title=\"Second\" x=\"0\" y=\"20\" w=\"100\" h=\"20\" param=\"Macro1\" "
@@ -3510,7 +3510,7 @@ TEST_F(EditorTest, TheProductBuilderMakesTheEnvelopeWidgets)
     std::filesystem::create_directories(folder);
     const auto build = [&](JucedUIBuilder& ioBuilder, const std::string& inComponents) {
         const std::filesystem::path path = folder / "gui.xml";
-        std::ofstream(path) << "<rootnode><components>" << inComponents << "</components></rootnode>";
+        std::ofstream(path) << "<rootnode><components x=\"0\" y=\"0\">" << inComponents << "</components></rootnode>";
         return ioBuilder.BuildUIFromXML(path.string(), nullptr);
     };
     std::string params;

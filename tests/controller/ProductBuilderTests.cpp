@@ -81,7 +81,7 @@ protected:
         mRoot = std::make_unique<JucedViewComp>();
         mRoot->setSize(400, 300);
         const std::filesystem::path path = std::filesystem::path(controllertest::IsolatedHome()) / "product_gui.xml";
-        std::ofstream(path) << "<rootnode><components>" << inComponents << "</components></rootnode>";
+        std::ofstream(path) << "<rootnode><components x=\"0\" y=\"0\">" << inComponents << "</components></rootnode>";
         mBuilder = mController->CreateUIBuilder(0, *mRoot);
         return mBuilder->BuildUI(path.string(), {}, {}, true, nullptr);
     }

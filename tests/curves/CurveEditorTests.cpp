@@ -288,14 +288,15 @@ protected:
         mRoot->setSize(400, 300);
         mRoot->setVisible(true);
         const fs::path path = mFolder / "gui.xml";
-        std::ofstream(path) << "<rootnode><components><browsablevelocityeditor title=\"B\" x=\"0\" y=\"0\" w=\"300\" "
-                               "h=\"200\" "
-                            << inAttributes << "><velocitycurveeditor title=\"" << inEditorTitle
-                            << "\" x=\"0\" y=\"40\" w=\"200\" h=\"100\" "
-                               "fg-color=\"FF80FF80\">"
-                            << ParamNodes(mNames, false)
-                            << "</velocitycurveeditor><button title=\"B List Button\" x=\"0\" y=\"0\" w=\"100\" "
-                               "h=\"30\"/></browsablevelocityeditor></components></rootnode>";
+        std::ofstream(path)
+            << "<rootnode><components x=\"0\" y=\"0\"><browsablevelocityeditor title=\"B\" x=\"0\" y=\"0\" w=\"300\" "
+               "h=\"200\" "
+            << inAttributes << "><velocitycurveeditor title=\"" << inEditorTitle
+            << "\" x=\"0\" y=\"40\" w=\"200\" h=\"100\" "
+               "fg-color=\"FF80FF80\">"
+            << ParamNodes(mNames, false)
+            << "</velocitycurveeditor><button title=\"B List Button\" x=\"0\" y=\"0\" w=\"100\" "
+               "h=\"30\"/></browsablevelocityeditor></components></rootnode>";
         mVelmoraBuilder = std::make_unique<ModelUIBuilder>(mRoot.get(), mModel, 1);
         // The test's own resources folder holds the factory curves: the
         // instrument's resource folders are not added over it.

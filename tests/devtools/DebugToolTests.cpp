@@ -29,7 +29,7 @@ constexpr const char* kInstrumentGui = R"(<?xml version="1.0" encoding="utf-8"?>
     <predefined-style title="KnobBase" bg-color="#203040" center-size="0.45"/>
     <predefined-style title="KnobLook:KnobBase" fg-color="#FF0000" ring-thickness="0.45"/>
   </predefined-styles>
-  <components>
+  <components x="0" y="0">
     <softknob title="Cut Knob" x="20" y="20" w="60" h="60" param="Cut" predefined-style="KnobLook"/>
     <smartcomponent title="Plain" x="120" y="20" w="60" h="40" bg-color="#445566"/>
   </components>

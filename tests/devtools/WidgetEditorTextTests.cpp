@@ -310,10 +310,11 @@ TEST(WidgetTemplateCatalogue, AMissingFolderGivesAnEmptyCatalogue)
     EXPECT_EQ(WidgetTemplateCatalog::PageCount(0), 0);
 }
 
-constexpr const char* kGuiFile = "<?xml version=\"1.0\"?>\n<rootnode>\n  <!-- knobs -->\n  <components>\n"
-                                 "    <knob title=\"Cut\" x=\"1\" y=\"2\"/>\n"
-                                 "    <panel title=\"P\" x=\"0\">\n      <knob title=\"Res\" x=\"3\"/>\n    </panel>\n"
-                                 "  </components>\n</rootnode>\n";
+constexpr const char* kGuiFile =
+    "<?xml version=\"1.0\"?>\n<rootnode>\n  <!-- knobs -->\n  <components x=\"0\" y=\"0\">\n"
+    "    <knob title=\"Cut\" x=\"1\" y=\"2\"/>\n"
+    "    <panel title=\"P\" x=\"0\">\n      <knob title=\"Res\" x=\"3\"/>\n    </panel>\n"
+    "  </components>\n</rootnode>\n";
 
 TEST(WidgetSaveBack, ReplacesOnlyTheElementOfThatTitle)
 {

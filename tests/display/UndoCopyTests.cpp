@@ -94,7 +94,7 @@ protected:
         mRoot->setSize(400, 300);
         mRoot->setVisible(true);
         const fs::path path = mFolder / "gui.xml";
-        std::ofstream(path) << "<rootnode><components>" << inComponents << "</components></rootnode>";
+        std::ofstream(path) << "<rootnode><components x=\"0\" y=\"0\">" << inComponents << "</components></rootnode>";
         mHistoryBuilder = std::make_unique<HistoryBuilder>(mRoot.get(), mModel, mHistory);
         const bool built = mHistoryBuilder->BuildUI(path.string(), {}, {}, true, nullptr);
         mLastError = mHistoryBuilder->GetLastError();

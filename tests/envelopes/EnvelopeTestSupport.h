@@ -224,7 +224,7 @@ protected:
         mRoot->setSize(inWidth, inHeight);
         mRoot->setVisible(true);
         const fs::path path = mFolder / "gui.xml";
-        std::ofstream(path) << "<rootnode><components>" << inComponents << "</components></rootnode>";
+        std::ofstream(path) << "<rootnode><components x=\"0\" y=\"0\">" << inComponents << "</components></rootnode>";
         mBuilder = MakeBuilder();
         return mBuilder->BuildUI(path.string(), {}, {}, true, nullptr);
     }

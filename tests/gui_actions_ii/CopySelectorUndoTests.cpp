@@ -36,7 +36,7 @@ protected:
             names += "<component name=\"I" + n + "\"/>";
             params += "<multiple_params param=\"P" + n + "\"/>";
         }
-        EXPECT_TRUE(Build("<components>" + icons +
+        EXPECT_TRUE(Build("<components x=\"0\" y=\"0\">" + icons +
                           "</components><actions><copyselector title=\"A\" nb-components=\"3\" "
                           "reset-to-first-index=\"0\" transaction_name=\"Paste to @\">" +
                           params + names + "</copyselector></actions>"))

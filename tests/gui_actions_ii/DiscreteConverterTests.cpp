@@ -78,9 +78,10 @@ protected:
         NewRoot();
         mEvents.clear();
         const std::string path =
-            Write("gui.xml", "<rootnode syntax_version=\"2\"><components><recorder title=\"R\" x=\"0\" y=\"0\" "
-                             "w=\"10\" h=\"10\"/></components><actions>" +
-                                 inActions + "</actions></rootnode>");
+            Write("gui.xml",
+                  "<rootnode syntax_version=\"2\"><components x=\"0\" y=\"0\"><recorder title=\"R\" x=\"0\" y=\"0\" "
+                  "w=\"10\" h=\"10\"/></components><actions>" +
+                      inActions + "</actions></rootnode>");
         mBuilder = std::make_unique<RecorderBuilder>(mRoot.get(), mModel, mEvents);
         return mBuilder->BuildUI(path, {}, {}, true, nullptr);
     }

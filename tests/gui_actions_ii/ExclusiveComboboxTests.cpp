@@ -32,7 +32,7 @@ protected:
         for (const char* name : {"A", "B", "C", "Short"})
             boxes += std::string("<combobox title=\"Box") + name + "\" x=\"0\" y=\"0\" w=\"10\" h=\"10\" param=\"" +
                      name + "\"/>";
-        return Build("<components>" + boxes +
+        return Build("<components x=\"0\" y=\"0\">" + boxes +
                      "<probe title=\"NotABox\" x=\"0\" y=\"0\" w=\"1\" h=\"1\"/></components><actions>"
                      "<exclusive_combobox title=\"X\" " +
                      inAttributes + ">" + inChildren + "</exclusive_combobox></actions>");

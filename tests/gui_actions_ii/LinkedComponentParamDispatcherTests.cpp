@@ -22,9 +22,10 @@ protected:
     bool BuildDispatcher(const std::string& inAttributes)
     {
         NewRoot();
-        const bool built = Build("<components/><actions><linkedcompparamdispatcher title=\"L\" param_prefix=\"Op\" "
-                                 "param_suffix=\" Level\" params_count=\"4\" " +
-                                 inAttributes + "/></actions>");
+        const bool built =
+            Build("<components x=\"0\" y=\"0\"/><actions><linkedcompparamdispatcher title=\"L\" param_prefix=\"Op\" "
+                  "param_suffix=\" Level\" params_count=\"4\" " +
+                  inAttributes + "/></actions>");
         if (built)
             ListenSignal<void(int, float)>(Dispatcher(), "lcpd_updateparam",
                                            [this](int inId, float inValue) { mSignalled.emplace_back(inId, inValue); });
@@ -128,8 +129,9 @@ TEST_F(LinkedDispatcherTest, AMemberWithoutParameterCannotBeLinked)
 {
     NewRoot();
     // "Op5 Level" does not exist.
-    ASSERT_TRUE(Build("<components/><actions><linkedcompparamdispatcher title=\"L\" param_prefix=\"Op\" "
-                      "param_suffix=\" Level\" params_count=\"5\"/></actions>"))
+    ASSERT_TRUE(
+        Build("<components x=\"0\" y=\"0\"/><actions><linkedcompparamdispatcher title=\"L\" param_prefix=\"Op\" "
+              "param_suffix=\" Level\" params_count=\"5\"/></actions>"))
         << Error();
     Set(0, 0.40f);
     Status(0, 3);
@@ -148,8 +150,8 @@ TEST_F(LinkedDispatcherTest, MissingAttributesAreRefused)
         NewRoot();
         const std::string attributes =
             missing == "param_prefix" ? "params_count=\"4\"" : "param_prefix=\"Op\" param_suffix=\" Level\"";
-        EXPECT_FALSE(
-            Build("<components/><actions><linkedcompparamdispatcher title=\"L\" " + attributes + "/></actions>"));
+        EXPECT_FALSE(Build("<components x=\"0\" y=\"0\"/><actions><linkedcompparamdispatcher title=\"L\" " +
+                           attributes + "/></actions>"));
         EXPECT_NE(Error().find("[LINKED COMPONENT PARAM DISPATCHER] Missing attribute " + missing), std::string::npos)
             << Error();
     }

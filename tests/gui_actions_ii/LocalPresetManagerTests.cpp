@@ -81,7 +81,7 @@ protected:
     {
         NewRoot();
         const std::string gui =
-            Write("gui.xml", "<rootnode><components/><actions>" + inActions + "</actions></rootnode>");
+            Write("gui.xml", "<rootnode><components x=\"0\" y=\"0\"/><actions>" + inActions + "</actions></rootnode>");
         mBuilder = std::make_unique<FlaggedBuilder>(mRoot.get(), mModel, 0, mRules);
         mBuilder->GetShared().mSamplesManager = &mSamples;
         return mBuilder->BuildUI(gui, {}, {}, true, nullptr);

@@ -66,13 +66,13 @@ protected:
                        const std::string& inOutside = "Other")
     {
         NewRoot();
-        return Build(
-            "<components><smartcomponent title=\"G\" x=\"0\" y=\"0\" w=\"100\" h=\"100\"><knob title=\"K\" x=\"0\" "
-            "y=\"0\" w=\"10\" h=\"10\"><multiple_params param=\"Env 1 Attack\"/><multiple_params "
-            "param=\"Env 1 X5\"/></knob><knob title=\"Out\" x=\"20\" y=\"0\" w=\"10\" h=\"10\" param=\"" +
-            inOutside +
-            "\"/></smartcomponent></components><actions><param_block_selector title=\"S\" param=\"EnvSel\" " +
-            inAttributes + ">" + inTargets + "</param_block_selector></actions>");
+        return Build("<components x=\"0\" y=\"0\"><smartcomponent title=\"G\" x=\"0\" y=\"0\" w=\"100\" "
+                     "h=\"100\"><knob title=\"K\" x=\"0\" "
+                     "y=\"0\" w=\"10\" h=\"10\"><multiple_params param=\"Env 1 Attack\"/><multiple_params "
+                     "param=\"Env 1 X5\"/></knob><knob title=\"Out\" x=\"20\" y=\"0\" w=\"10\" h=\"10\" param=\"" +
+                     inOutside +
+                     "\"/></smartcomponent></components><actions><param_block_selector title=\"S\" param=\"EnvSel\" " +
+                     inAttributes + ">" + inTargets + "</param_block_selector></actions>");
     }
     ParamBlockSelector& Selector() { return FindAction<ParamBlockSelector>(*mBuilder, "S"); }
     std::vector<int> Ids(const std::string& inTitle)
@@ -125,7 +125,8 @@ TEST_F(ParamBlockSelectorTest, MidiLearnFollowsTheCopyAWidgetShows)
     Registry().mRegistered.clear();
     NewRoot();
     ASSERT_TRUE(Build<LearningBuilder>(
-        "<components><knob title=\"K\" x=\"0\" y=\"0\" w=\"10\" h=\"10\"><multiple_params param=\"Env 1 "
+        "<components x=\"0\" y=\"0\"><knob title=\"K\" x=\"0\" y=\"0\" w=\"10\" h=\"10\"><multiple_params param=\"Env "
+        "1 "
         "Attack\"/><multiple_params param=\"Env 1 X5\"/></knob></components><actions><param_block_selector "
         "title=\"S\" param=\"EnvSel\" " +
         kBlock + "><smartcomponent title=\"K\"/></param_block_selector></actions>"))
@@ -152,11 +153,12 @@ TEST_F(ParamBlockSelectorTest, FirstItemNoneAndMaxBlockLimitTheChoice)
     EXPECT_EQ(Ids("K"), (std::vector<int>{124, 129}));
 
     NewRoot();
-    ASSERT_TRUE(Build("<components><knob title=\"K\" x=\"0\" y=\"0\" w=\"10\" h=\"10\" param=\"Env 1 Decay\"/>"
-                      "</components><actions><param_block_selector title=\"S\" param=\"EnvSelNone\" " +
-                      kBlock +
-                      " param-first-item-none=\"true\"><smartcomponent title=\"K\"/></param_block_selector>"
-                      "</actions>"))
+    ASSERT_TRUE(
+        Build("<components x=\"0\" y=\"0\"><knob title=\"K\" x=\"0\" y=\"0\" w=\"10\" h=\"10\" param=\"Env 1 Decay\"/>"
+              "</components><actions><param_block_selector title=\"S\" param=\"EnvSelNone\" " +
+              kBlock +
+              " param-first-item-none=\"true\"><smartcomponent title=\"K\"/></param_block_selector>"
+              "</actions>"))
         << Error();
     Choose("EnvSelNone", 2, 5);
     EXPECT_EQ(Ids("K"), std::vector<int>{113});
@@ -190,7 +192,7 @@ TEST_F(ParamBlockSelectorTest, ChildrenBehindAPlainComponentFollowTheGroup)
 {
     Vorlake::JuceVorlakeLib::RegisterSignalDisplayWidgets();
     NewRoot();
-    ASSERT_TRUE(Build("<components><smartcomponent title=\"G\" x=\"0\" y=\"0\" w=\"100\" h=\"100\">"
+    ASSERT_TRUE(Build("<components x=\"0\" y=\"0\"><smartcomponent title=\"G\" x=\"0\" y=\"0\" w=\"100\" h=\"100\">"
                       "<zoomablecomponent title=\"Z\" attached_comp=\"ZC\" x=\"0\" y=\"0\" w=\"50\" h=\"50\">"
                       "<smartcomponent title=\"ZC\" x=\"0\" y=\"0\" w=\"50\" h=\"50\"><knob title=\"KZ\" "
                       "x=\"0\" y=\"0\" w=\"10\" h=\"10\" param=\"Env 1 Decay\"/></smartcomponent>"

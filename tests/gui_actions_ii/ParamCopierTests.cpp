@@ -82,8 +82,9 @@ protected:
             params += "<multiple_params param=\"Sel " + std::to_string(s) + "\"/>";
         params += "<multiple_params param=\"" + inFirst + "\"/><multiple_params param=\"" + inLast +
                   "\"/><multiple_params param=\"Target\"/>";
-        const bool built = Build("<components/><actions><param_copier title=\"A\" selectors_count=\"4\" " +
-                                 inAttributes + ">" + params + "</param_copier></actions>");
+        const bool built =
+            Build("<components x=\"0\" y=\"0\"/><actions><param_copier title=\"A\" selectors_count=\"4\" " +
+                  inAttributes + ">" + params + "</param_copier></actions>");
         if (built)
         {
             Listen<void(int)>("CopySignal",
@@ -143,8 +144,9 @@ TEST_F(ParamCopierTest, BadDeclarationsAreRefused)
     EXPECT_NE(Error().find("the last parameter of the first block comes before its first one"), std::string::npos)
         << Error();
     NewRoot();
-    EXPECT_FALSE(Build("<components/><actions><param_copier title=\"A\" selectors_count=\"4\"><multiple_params "
-                       "param=\"Sel 0\"/></param_copier></actions>"));
+    EXPECT_FALSE(
+        Build("<components x=\"0\" y=\"0\"/><actions><param_copier title=\"A\" selectors_count=\"4\"><multiple_params "
+              "param=\"Sel 0\"/></param_copier></actions>"));
     EXPECT_NE(Error().find("[ParamCopier] invalid number of parameters :1"), std::string::npos) << Error();
 }
 
@@ -278,8 +280,9 @@ TEST_F(ParamCopierTest, DataBlocksAboveTheLimitAreNotCopied)
     for (int s = 0; s < 2; ++s)
         params += "<multiple_params param=\"Sel " + std::to_string(s) + "\"/>";
     params += "<multiple_params param=\"D0\"/><multiple_params param=\"D0\"/><multiple_params param=\"Target\"/>";
-    ASSERT_TRUE(Build("<components/><actions><param_copier title=\"A\" selectors_count=\"2\" is_data=\"1\">" + params +
-                      "</param_copier></actions>"))
+    ASSERT_TRUE(
+        Build("<components x=\"0\" y=\"0\"/><actions><param_copier title=\"A\" selectors_count=\"2\" is_data=\"1\">" +
+              params + "</param_copier></actions>"))
         << Error();
     const int d0 = mModel.FindId("D0");
     std::vector<std::uint8_t> bytes(ParamCopier::kMaxDataSize, 7);
@@ -325,11 +328,12 @@ TEST_F(ParamCopierTest, EmptyDataBlocksStillCountAsData)
     for (const auto& c : cases)
     {
         NewRoot();
-        ASSERT_TRUE(Build(std::string("<components/><actions><param_copier title=\"A\" selectors_count=\"2\" ") +
-                          c.mMode +
-                          "><multiple_params param=\"Sel 0\"/><multiple_params param=\"Sel 1\"/><multiple_params "
-                          "param=\"E0\"/><multiple_params param=\"E0\"/><multiple_params "
-                          "param=\"Target\"/></param_copier></actions>"))
+        ASSERT_TRUE(Build(
+            std::string("<components x=\"0\" y=\"0\"/><actions><param_copier title=\"A\" selectors_count=\"2\" ") +
+            c.mMode +
+            "><multiple_params param=\"Sel 0\"/><multiple_params param=\"Sel 1\"/><multiple_params "
+            "param=\"E0\"/><multiple_params param=\"E0\"/><multiple_params "
+            "param=\"Target\"/></param_copier></actions>"))
             << Error();
         Call<void(int)>("CopyAtIndex", c.mBlock);
         EXPECT_EQ(Copier().GetCopiedCount(), c.mCopied) << c.mMode << " block " << c.mBlock;

@@ -242,7 +242,7 @@ TEST_F(EditorViewGLTest, ABackgroundGivenLaterIsDrawnAtTheFrameRateOutsideBuilds
 
 TEST_F(EditorViewGLTest, TheHeightStaysOnTheDisplayAndTheBaseViewFollows)
 {
-    BuildAndShow(R"(<components/>)");
+    BuildAndShow(R"(<components x="0" y="0"/>)");
     mRoot->SetSize(300, 100000);
     EXPECT_EQ(mRoot->GetRequestedHeight(), 100000);
     EXPECT_EQ(mRoot->getWidth(), 300);
@@ -259,7 +259,7 @@ TEST_F(EditorViewGLTest, WithoutABaseViewThereIsNoContext)
 
 TEST_F(EditorViewGLTest, TheBaseViewReleasesTheContextWhenItGoes)
 {
-    BuildAndShow(R"(<components/>)");
+    BuildAndShow(R"(<components x="0" y="0"/>)");
     mRoot->SetUpOpenGL();
     ASSERT_NE(mRoot->GetOpenGLContext(), nullptr);
     mView.reset();
@@ -291,7 +291,7 @@ TEST_F(EditorViewGLTest, ASoftwareRasteriserPaintsTheComponentsInSoftware)
     for (const auto& c : cases)
         EXPECT_EQ(ViewComp::IsSoftwareRasteriser(c.mRenderer), c.mSoftware) << c.mRenderer;
 
-    BuildAndShow(R"(<components/>)");
+    BuildAndShow(R"(<components x="0" y="0"/>)");
     mRoot->SetUpOpenGL();
     ASSERT_NE(mRoot->GetOpenGLContext(), nullptr);
     std::string renderer;

@@ -37,7 +37,7 @@ std::string Combo(const std::string& inTitle, const char* inType, int inY, const
 
 std::string ComboGui()
 {
-    std::string xml = "<rootnode><components>";
+    std::string xml = "<rootnode><components x=\"0\" y=\"0\">";
     xml += Combo("Pack Selector", "Packs", 0);
     xml += Combo("Type Selector", "Types", 30);
     xml += Combo("Fixed Selector", "Packs", 60, R"(fixed-button-w="1")", 40);

@@ -37,7 +37,7 @@ std::string ShortcutGui(bool inWithBrowser)
                              R"(fontsize-title="14" fontsize="12" scrollbar-width="5" row-height="20" )"
                              R"(bg-hover-color="FF303030" bg-active-color="FF0000FF" text-hover-color="FFFFFF00" )"
                              R"(text-active-color="FFFFFFFF" text-color-grey="FF909090" text-color="FFE0E0E0" )";
-    std::string xml = "<rootnode><components>";
+    std::string xml = "<rootnode><components x=\"0\" y=\"0\">";
     xml += R"(<button title="Home Tab" x="50" y="0" w="40" h="20" text="Home"/>)";
     xml += R"(<smartcomponent title="Home Page" x="0" y="20" w="600" h="380"/>)";
     xml += R"(<button title="Toolbar_Preset_Lib" x="0" y="0" w="40" h="20" text="Lib"/>)";

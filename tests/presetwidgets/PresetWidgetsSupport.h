@@ -315,7 +315,8 @@ protected:
         mRoot->setSize(600, 400);
         mRoot->setVisible(true);
         const fs::path path = mFolder / "gui.xml";
-        std::ofstream(path) << "<rootnode>" << inHead << "<components>" << inComponents << "</components></rootnode>";
+        std::ofstream(path) << "<rootnode>" << inHead << "<components x=\"0\" y=\"0\">" << inComponents
+                            << "</components></rootnode>";
         mBuilder = std::make_unique<PresetTestBuilder>(mRoot.get(), mModel,
                                                        mBuilderManager != nullptr ? mBuilderManager : &mManager);
         mBuilder->GetShared().mLenient = inPreview;

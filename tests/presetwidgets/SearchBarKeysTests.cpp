@@ -35,7 +35,7 @@ std::string SearchGui()
                              R"(fontsize-title="14" fontsize="12" scrollbar-width="5" row-height="20" )"
                              R"(bg-hover-color="FF303030" bg-active-color="FF0000FF" text-hover-color="FFFFFF00" )"
                              R"(text-active-color="FFFFFFFF" text-color-grey="FF909090" text-color="FFE0E0E0" )";
-    std::string xml = "<rootnode><components>";
+    std::string xml = "<rootnode><components x=\"0\" y=\"0\">";
     xml += R"(<presetbrowser title="Browser" x="0" y="0" w="600" h="400">)";
     xml += R"(<presetbrowserresultlistheader title="PRL Header" x="0" y="0" w="400" h="30" )" + look + ">";
     for (const char* button : {"PRL Header Favorites Button", "PRL Header Featured Button"})

@@ -65,8 +65,8 @@ protected:
         mRoot->setSize(600, 400);
         mRoot->setVisible(true);
         const fs::path path = mFolder / "gui.xml";
-        std::ofstream(path) << "<rootnode><sharedcomponents>" << inShared << "</sharedcomponents><components>"
-                            << inComponents
+        std::ofstream(path) << "<rootnode><sharedcomponents>" << inShared
+                            << "</sharedcomponents><components x=\"0\" y=\"0\">" << inComponents
                             << (inPopup
                                     ? R"(<message-popup title="MessagePopup" x="0" y="0" w="300" h="150">)" +
                                           kyvtest::MessagePopupParts("MessagePopup", 300, 150) + R"(</message-popup>)"

@@ -311,7 +311,7 @@ protected:
         mRoot->setVisible(true);
         Vorlake::Resources::GetInstance()->AddNewResourcesPath(mFolder.string() + "/");
         const fs::path path = mFolder / "gui.xml";
-        std::ofstream(path) << "<rootnode><components>" << inComponents
+        std::ofstream(path) << "<rootnode><components x=\"0\" y=\"0\">" << inComponents
                             << "</components><actions><tuto_action title=\"Tutorial\"" << inActionAttributes
                             << "/></actions></rootnode>";
         mBuilder = std::make_unique<ModelUIBuilder>(mRoot.get(), mModel);

@@ -41,7 +41,7 @@ protected:
         mRoot->setSize(200, 100);
         const fs::path path = mFolder / "gui.xml";
         std::ofstream(path) << R"(<rootnode><sharedcomponents><color_selector/></sharedcomponents>
-            <components><smartcomponent title="A" x="0" y="0" w="10" h="10"/></components></rootnode>)";
+            <components x="0" y="0"><smartcomponent title="A" x="0" y="0" w="10" h="10"/></components></rootnode>)";
         mBuilder = std::make_unique<ModelUIBuilder>(mRoot.get(), mModel);
         return mBuilder->BuildUI(path.string(), {}, {}, true, nullptr);
     }

@@ -546,7 +546,7 @@ protected:
         mRoot = std::make_unique<ViewComp>("JUCED_VIEW_COMP");
         mRoot->setSize(400, 64);
         mRoot->setVisible(true);
-        std::string body = "<rootnode><components>";
+        std::string body = "<rootnode><components x=\"0\" y=\"0\">";
         for (const char* page : {"P0", "P1"})
             body += std::string(R"(<blurable-component title=")") + page +
                     R"(" x="0" y="0" w="400" h="64" bg-color="#000000"><smartcomponent title=")" + page +

@@ -330,7 +330,8 @@ protected:
         mRoot->setSize(400, 300);
         mRoot->setVisible(true);
         const fs::path path = mFolder / "gui.xml";
-        std::ofstream(path) << "<rootnode>" << inShared << "<components>" << inComponents << "</components></rootnode>";
+        std::ofstream(path) << "<rootnode>" << inShared << "<components x=\"0\" y=\"0\">" << inComponents
+                            << "</components></rootnode>";
         mBuilder = std::make_unique<ModelUIBuilder>(mRoot.get(), mModel, inSlot);
         return mBuilder->BuildUI(path.string(), inProduct, {}, true, nullptr);
     }

@@ -106,7 +106,7 @@ protected:
         const fs::path path = mFolder / "gui.xml";
         std::ofstream(path) << "<rootnode>"
                             << (inStyles.empty() ? "" : "<predefined-styles>" + inStyles + "</predefined-styles>")
-                            << "<components>" << inComponents << "</components><actions>" << inActions
+                            << "<components x=\"0\" y=\"0\">" << inComponents << "</components><actions>" << inActions
                             << "</actions></rootnode>";
         mBuilder = std::make_unique<ModelUIBuilder>(mRoot.get(), mModel);
         return mBuilder->BuildUI(path.string(), {}, {}, true, nullptr);

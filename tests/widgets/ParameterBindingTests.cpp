@@ -61,8 +61,9 @@ protected:
         mRoot->setSize(400, 300);
         mRoot->setVisible(true);
         const fs::path path = mFolder / "gui.xml";
-        std::ofstream(path) << "<rootnode><sharedcomponents><messagemanager/></sharedcomponents><components>"
-                            << inComponents << "</components></rootnode>";
+        std::ofstream(path)
+            << "<rootnode><sharedcomponents><messagemanager/></sharedcomponents><components x=\"0\" y=\"0\">"
+            << inComponents << "</components></rootnode>";
         mBuilder = MakeBuilder();
         return mBuilder->BuildUI(path.string(), {}, {}, true, nullptr);
     }

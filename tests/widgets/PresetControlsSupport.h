@@ -142,8 +142,8 @@ protected:
         mRoot->setSize(600, 400);
         mRoot->setVisible(true);
         const fs::path path = mFolder / "gui.xml";
-        std::ofstream(path) << "<rootnode><components>" << kPopups << inComponents << "</components><actions>"
-                            << inActions << "</actions></rootnode>";
+        std::ofstream(path) << "<rootnode><components x=\"0\" y=\"0\">" << kPopups << inComponents
+                            << "</components><actions>" << inActions << "</actions></rootnode>";
         mBuilder = std::make_unique<ModelUIBuilder>(mRoot.get(), mModel);
         return mBuilder->BuildUI(path.string(), {}, {}, true, nullptr);
     }

@@ -67,8 +67,8 @@ protected:
         mRoot->setSize(inWidth, inHeight);
         mRoot->setVisible(true);
         const fs::path path = mFolder / "product.xml";
-        std::ofstream(path) << "<rootnode><components>" << inComponents << "</components><actions>" << inActions
-                            << "</actions></rootnode>";
+        std::ofstream(path) << "<rootnode><components x=\"0\" y=\"0\">" << inComponents << "</components><actions>"
+                            << inActions << "</actions></rootnode>";
         mBuilder = MakeBuilder();
         return mBuilder->BuildUI(path.string(), {}, {}, true, nullptr);
     }

@@ -712,8 +712,9 @@ protected:
         mRoot = std::make_unique<ViewComp>("JUCED_VIEW_COMP");
         mRoot->setSize(400, 300);
         const fs::path path = mFolder / "gui.xml";
-        std::ofstream(path) << "<rootnode><sharedcomponents><messagemanager/></sharedcomponents><components>"
-                            << inComponents << "</components></rootnode>";
+        std::ofstream(path)
+            << "<rootnode><sharedcomponents><messagemanager/></sharedcomponents><components x=\"0\" y=\"0\">"
+            << inComponents << "</components></rootnode>";
         mBuilder = std::make_unique<ModelUIBuilder>(mRoot.get(), mModel);
         mBuilder->SetMidiAssignmentManager(&mMidi);
         return mBuilder->BuildUI(path.string(), {}, {}, true, nullptr);

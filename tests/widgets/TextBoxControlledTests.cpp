@@ -98,7 +98,7 @@ protected:
         mRoot = std::make_unique<ViewComp>("JUCED_VIEW_COMP");
         mRoot->setSize(400, 300);
         const fs::path path = mFolder / "gui.xml";
-        std::ofstream(path) << "<rootnode><components>" << inComponents << "</components></rootnode>";
+        std::ofstream(path) << "<rootnode><components x=\"0\" y=\"0\">" << inComponents << "</components></rootnode>";
         mBuilder = std::make_unique<DataUIBuilder>(mRoot.get(), mModel, mBlocks);
         return mBuilder->BuildUI(path.string(), {}, {}, true, nullptr);
     }

@@ -67,8 +67,8 @@ protected:
         mRoot->setVisible(true);
         const fs::path path = mFolder / "gui.xml";
         std::ofstream(path) << "<rootnode>" << inConstants << "<sharedcomponents>" << inShared
-                            << "</sharedcomponents><components>" << inComponents << "</components><actions>"
-                            << inActions << "</actions></rootnode>";
+                            << "</sharedcomponents><components x=\"0\" y=\"0\">" << inComponents
+                            << "</components><actions>" << inActions << "</actions></rootnode>";
         mBuilder = std::make_unique<ModelUIBuilder>(mRoot.get(), mModel);
         kyvtest::ApplyBuildRequest(*mBuilder, inFlags);
         mBuilder->mEarlyPopupContext = mEarlyPopupContext;
@@ -1292,27 +1292,25 @@ TEST_F(HoverHelpTest, TheBuildersEarlySwitchGivesThePopupItsContextAtTheFirstFra
     }
 }
 
-// A text tooltip before the message manager is refused; after it, it takes
-// over the text tooltips (to the plain tooltip window) and leaves the
-// parameter popups with the manager.
-TEST_F(HoverHelpTest, ATextTooltipOnlyAfterTheMessageManagerReplacesItsTextTooltips)
+// A message manager is refused once any text tooltip manager exists: one
+// of a text tooltip, or the one an earlier message manager made. A text
+// tooltip after the message manager takes over the text tooltips (to the
+// plain tooltip window) and leaves the parameter popups with the manager.
+TEST_F(HoverHelpTest, AMessageManagerAfterATextTooltipManagerIsRefused)
 {
-    EXPECT_FALSE(BuildHelp(R"(<text_tooltip/><messagemanager/>)", {}));
-    EXPECT_NE(Error().find("Can't have both \"text_tooltip\" and \"messagemanager\"."), std::string::npos) << Error();
+    const std::string refusal = "Can't have both \"text_tooltip\" and \"messagemanager\".";
+    for (const char* shared : {"<text_tooltip/><messagemanager/>", "<messagemanager/><messagemanager/>",
+                               "<messagemanager/><text_tooltip/><messagemanager/>"})
+    {
+        EXPECT_FALSE(BuildHelp(shared, {})) << shared;
+        EXPECT_NE(Error().find(refusal), std::string::npos) << shared << ": " << Error();
+    }
 
     ASSERT_TRUE(BuildHelp(R"(<messagemanager/><text_tooltip/>)", {})) << Error();
     EXPECT_EQ(Params().GetDisplay(), &Manager());
     ASSERT_NE(Texts().GetDisplay(), nullptr);
     EXPECT_NE(Texts().GetDisplay(), &Manager());
     EXPECT_NE(dynamic_cast<Tooltip*>(Texts().GetDisplay()), nullptr);
-
-    // A second message manager replaces the first; only a text tooltip
-    // declared before one is refused.
-    ASSERT_TRUE(BuildHelp(R"(<messagemanager/><messagemanager/>)", {})) << Error();
-    EXPECT_EQ(Texts().GetDisplay(), &Manager());
-    EXPECT_EQ(Params().GetDisplay(), &Manager());
-    EXPECT_FALSE(BuildHelp(R"(<messagemanager/><text_tooltip/><messagemanager/>)", {}));
-    EXPECT_NE(Error().find("Can't have both \"text_tooltip\" and \"messagemanager\"."), std::string::npos) << Error();
 }
 
 // The bubble keeps its 14-point size at any zoom of the editor it describes,

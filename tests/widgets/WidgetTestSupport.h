@@ -180,7 +180,7 @@ protected:
                             << (mSharedComponents.empty()
                                     ? ""
                                     : "<sharedcomponents>" + mSharedComponents + "</sharedcomponents>")
-                            << "<components>" << inComponents << "</components></rootnode>";
+                            << "<components x=\"0\" y=\"0\">" << inComponents << "</components></rootnode>";
         mBuilder = MakeBuilder();
         mBuilder->SetBuildFlags(mBuilderFlags);
         return mBuilder->BuildUI(path.string(), {}, {}, true, nullptr);

@@ -45,8 +45,9 @@ protected:
         mRoot->setSize(400, 300);
         mRoot->setVisible(true);
         const fs::path path = mFolder / "gui.xml";
-        std::ofstream(path) << "<rootnode><predefined-styles>" << inStyles << "</predefined-styles><components>"
-                            << inComponents << "</components></rootnode>";
+        std::ofstream(path) << "<rootnode><predefined-styles>" << inStyles
+                            << "</predefined-styles><components x=\"0\" y=\"0\">" << inComponents
+                            << "</components></rootnode>";
         mBuilder = std::make_unique<ModelUIBuilder>(mRoot.get(), mModel);
         return mBuilder->BuildUI(path.string(), {}, {}, true, nullptr);
     }

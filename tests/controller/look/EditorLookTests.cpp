@@ -66,7 +66,7 @@ fs::path WriteGui(const fs::path& inFolder, const std::string& inResolutions, co
   <colour name="popupmenu-text" value="#ffffc000"/>)"
                         << inLookExtra << R"(
 </lookandfeel>
-<components><smartcomponent title="Main Panel" x="0" y="0" )"
+<components x="0" y="0"><smartcomponent title="Main Panel" x="0" y="0" )"
                         << inPanelSize << R"(>
   <smartcomponent title="Menu Anchor" x="20" y="20" w="100" h="20"/>
 </smartcomponent></components></rootnode>
@@ -148,7 +148,7 @@ TEST(EditorLookTest, AFailedBuildOfAFileLaidOutAtItsLastSizeKeepsTheStartingSize
   <resolution name="100%" path="100%" w="3000" h="2000"/>
   <resolution name="200%" path="200%" w="6000" h="4000"/>
 </resolutions>
-<components><smartcomponent title="Main Panel" x="0" y="0" w="6000" h="4000">
+<components x="0" y="0"><smartcomponent title="Main Panel" x="0" y="0" w="6000" h="4000">
   <smartcomponent title="No Place" y="20" w="100" h="20"/>
 </smartcomponent></components></rootnode>
 )";

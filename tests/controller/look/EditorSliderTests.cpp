@@ -43,7 +43,7 @@ protected:
         fs::create_directories(mFolder);
         std::ofstream(mFolder / "Slider_gui.xml") << R"(<?xml version="1.0" encoding="utf-8"?>
 <rootnode><resolutions><resolution name="100%" path="100%" w="400" h="300"/></resolutions>
-<components><smartcomponent title="Main Panel" x="0" y="0" w="400" h="300">
+<components x="0" y="0"><smartcomponent title="Main Panel" x="0" y="0" w="400" h="300">
   <textslider title="Typed" x="20" y="20" w="80" h="20" param="Feedback" mapping-min="0" mapping-max="1000"
               mapping-precision="3"/>
   <softbar title="Rates" x="20" y="60" w="200" h="20" param="Op 1 EG Rate 1" type="double" horizontal="1"

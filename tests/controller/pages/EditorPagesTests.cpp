@@ -615,7 +615,7 @@ TEST_F(EditorPagesTest, AKnobOfATestGuiFileShowsItsParameterPanel)
 <rootnode>
   <resolutions><resolution name="100%" path="100%" w="400" h="300"/></resolutions>
   <sharedcomponents><messagemanager title="Message Manager"/></sharedcomponents>
-  <components>
+  <components x="0" y="0">
     <smartcomponent title="Main Panel" x="0" y="0" w="400" h="300" bg-color="#202020">
       <smartcomponent title="Knob Panel" x="0" y="0" w="160" h="38" hide="1" bg-color="#0A141E" border="true"
                       border-thickness="1" border-color="#9FB3C8">

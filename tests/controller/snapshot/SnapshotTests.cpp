@@ -381,7 +381,7 @@ TEST_F(SnapshotTest, AGuiWiderThanTheFallbackOpensAtItsResolution)
         BundleWithGui("wide", R"(<?xml version="1.0" encoding="utf-8"?>
 <rootnode>
   <resolutions><resolution name="100%" path="100%" w="1000" h="700"/></resolutions>
-  <components>
+  <components x="0" y="0">
     <smartcomponent title="Main Panel" x="0" y="0" w="1000" h="700" bg-color="#0F1D2A">
       <smartcomponent title="Header Panel" x="0" y="0" w="1000" h="48" bg-color="#FF9900"/>
       <smartcomponent title="Right Panel" x="900" y="600" w="100" h="100" bg-color="#008FF7"/>

@@ -85,7 +85,8 @@ public:
 
 TEST_F(UIBuilderTest, ABankRenameRefusalShowsWhyAndTheInputPopupStillAccepts)
 {
-    ASSERT_TRUE(Build(R"(<components><message-popup title="MessagePopup" x="0" y="0" w="300" h="150" hide="1">
+    ASSERT_TRUE(
+        Build(R"(<components x="0" y="0"><message-popup title="MessagePopup" x="0" y="0" w="300" h="150" hide="1">
         <smartcomponent title="MessagePopup Title" x="10" y="5" w="280" h="20"/>
         <smartcomponent title="MessagePopup Message" x="10" y="30" w="280" h="70"/>
         <button title="MessagePopup Buttons 1" x="200" y="110" w="90" h="30"/>
@@ -119,7 +120,7 @@ TEST_F(UIBuilderTest, ABankRenameRefusalShowsWhyAndTheInputPopupStillAccepts)
 
 TEST_F(UIBuilderTest, ClosingTheDebugWindowTakesItsListenerOffEveryComponent)
 {
-    ASSERT_TRUE(Build(R"(<components><smartcomponent title="A" x="0" y="0" w="10" h="10"/>
+    ASSERT_TRUE(Build(R"(<components x="0" y="0"><smartcomponent title="A" x="0" y="0" w="10" h="10"/>
         <smartcomponent title="B" x="0" y="0" w="10" h="10"/></components>)"))
         << Error();
     int opened = 0;
@@ -183,7 +184,7 @@ TEST_F(UIBuilderTest, TheMidiAssignmentTableMustHaveTheControllerSize)
         int mChannels;
         int mControllers;
     };
-    ASSERT_TRUE(Build("<components/>")) << Error();
+    ASSERT_TRUE(Build("<components x=\"0\" y=\"0\"/>")) << Error();
     Manager wrong(16, 128);
     EXPECT_EQ(MessageOf([&] { mBuilder->SetMidiAssignmentManager(&wrong); }),
               "MidiAssignmentConfig NbChannels/kNbControllersPerChannel not linked to values on VST3 side");
@@ -222,7 +223,7 @@ TEST_F(UIBuilderTest, InstrumentCountsOfTheMainUi)
     {
         catalogue.mNumbers = c.mNumbers;
         NewRoot();
-        const std::string path = Write("gui.xml", "<rootnode><components/></rootnode>");
+        const std::string path = Write("gui.xml", "<rootnode><components x=\"0\" y=\"0\"/></rootnode>");
         mBuilder = std::make_unique<TestBuilder>(mRoot.get(), mModel, c.mSlot);
         mBuilder->SetInstrumentCatalogue(&catalogue);
         EXPECT_EQ(mBuilder->BuildUI(path, {}, {}, false, nullptr), *c.mError == 0) << Error();
@@ -240,7 +241,7 @@ TEST_F(UIBuilderTest, InstrumentCountsOfTheMainUi)
 TEST_F(UIBuilderTest, OnlyTheMainUiReadsTheLookAndFeelSection)
 {
     const std::string body = R"(<lookandfeel><colour name="NoSuchColour" value="#102030"/></lookandfeel>
-        <components/>)";
+        <components x="0" y="0"/>)";
     EXPECT_TRUE(Build(body, 0, 1)) << Error();
     NewRoot();
     EXPECT_FALSE(Build(body, 0, 0));
@@ -263,7 +264,7 @@ TEST_F(UIBuilderTest, ImagesOfTheSharedFolderLoadFromTheFirstBuild)
     Vorlake::Resources* folders = Vorlake::Resources::GetInstance();
     const std::string saved = folders->GetResourcesFolder();
     folders->SetResourcesFolder(resources.string());
-    const bool built = Build(R"(<components><smartcomponent title="S" x="0" y="0" w="6" h="4"
+    const bool built = Build(R"(<components x="0" y="0"><smartcomponent title="S" x="0" y="0" w="6" h="4"
         bg-image="__SHARED__/images/pad.png"/></components>)");
     folders->SetResourcesFolder(saved);
     ASSERT_TRUE(built) << Error();
@@ -290,8 +291,8 @@ TEST_F(UIBuilderTest, ABackgroundImageIsLoggedAndCountedInTheImagesTime)
     CLog::GetInstance()->SetCategoryLevel("gui", kLogInfo);
     CLog::GetInstance()->SetCategoryLevel("timing", kLogInfo);
     Vorlake::JuceVorlakeLib::VorlakeImageManager::GetInstance()->Clear();
-    ASSERT_TRUE(Build(R"(<components><smartcomponent title="S" x="0" y="0" w="60" h="40" bg-image=")" + path +
-                      R"("/></components>)"))
+    ASSERT_TRUE(Build(R"(<components x="0" y="0"><smartcomponent title="S" x="0" y="0" w="60" h="40" bg-image=")" +
+                      path + R"("/></components>)"))
         << Error();
     ASSERT_TRUE(Get("S").FindNamedImage("bg-image").isValid());
     EXPECT_NE(log.Find("[VorlakeImageManager] Load image from file " + path), "");
@@ -307,7 +308,7 @@ TEST_F(UIBuilderTest, ToolbarButtonsAreCachedOnlyWithTheirClass)
 {
     // The test builder makes a plain widget for the toolbar's tag; the
     // toolbar's button is registered before the build.
-    const std::string path = Write("gui.xml", R"(<rootnode><components>
+    const std::string path = Write("gui.xml", R"(<rootnode><components x="0" y="0">
         <smartcomponent title="Toolbar_Preset_Lib" x="0" y="0" w="10" h="10"/>
         <browser_toolbar_preset title="ToolbarPreset" x="0" y="0" w="10" h="10"/>
         <smartcomponent title="searchbar" x="0" y="0" w="10" h="10"/></components></rootnode>)");
@@ -365,30 +366,43 @@ TEST_F(UIBuilderTest, TheBaseBuilderReadsParameterNamesAsNumbers)
     EXPECT_EQ(message(""), "invalid_argument: invalid stoi argument");
     EXPECT_EQ(message("99999999999"), "out_of_range: stoi argument out of range");
 
-    // In a build, a numeric name binds and any other name is "not found".
-    const std::string path =
-        Write("numeric.xml", R"(<rootnode><components><knob title="K" x="0" y="0" w="10" h="10" param=" 3x"/>
-        </components></rootnode>)");
+    // In a build, strict or not, a name the reader refuses ends the build
+    // with its error: taken as "not found", a lenient build would pass over
+    // it and leave the widget unbound.
+    const struct
     {
-        NumericNamesBuilder lenient(mRoot.get(), mModel);
-        ASSERT_TRUE(lenient.BuildUI(path, {}, {}, true, nullptr)) << lenient.GetLastError();
-        const auto* knob = dynamic_cast<IViewControlled*>(lenient.FindComponent("K"));
-        ASSERT_NE(knob, nullptr);
-        ASSERT_EQ(knob->GetEntries().size(), 1u);
-        EXPECT_EQ(knob->GetEntries()[0].mParamId, 3);
-    }
-
-    for (const char* name : {"Foo", "99999999999"})
+        const char* mName;
+        int mFlags;
+        int mId;
+        const char* mError;
+    } cases[] = {
+        {"3", 0, 3, ""},
+        {" 4", 0, 4, ""},
+        {"5th", 0, 5, ""},
+        {"6", BuildFlag::StrictParameters, 6, ""},
+        {"Foo", 0, 0, "invalid stoi argument"},
+        {"Foo", BuildFlag::StrictParameters, 0, "invalid stoi argument"},
+        {"", 0, 0, "invalid stoi argument"},
+        {"99999999999", 0, 0, "stoi argument out of range"},
+        {"-99999999999", BuildFlag::StrictParameters, 0, "stoi argument out of range"},
+    };
+    for (const auto& c : cases)
     {
+        SCOPED_TRACE(std::string("param=\"") + c.mName + "\"");
         NewRoot();
-        NumericNamesBuilder strict(mRoot.get(), mModel);
-        strict.SetBuildFlags(BuildFlag::StrictParameters);
-        const std::string bad =
-            Write("bad.xml", std::string(R"(<rootnode><components><knob title="K" x="0" y="0")") +
-                                 R"( w="10" h="10" param=")" + name + R"("/></components></rootnode>)");
-        EXPECT_FALSE(strict.BuildUI(bad, {}, {}, true, nullptr));
-        EXPECT_NE(strict.GetLastError().find(std::string("Param id not found ") + name), std::string::npos)
-            << strict.GetLastError();
+        const bool built = Build<NumericNamesBuilder>(
+            std::string(R"(<components x="0" y="0"><knob title="K" x="0" y="0" w="10" h="10" param=")") + c.mName +
+                R"("/></components>)",
+            c.mFlags);
+        if (*c.mError == '\0')
+        {
+            ASSERT_TRUE(built) << Error();
+            ASSERT_EQ(Get<IViewControlled>("K").GetEntries().size(), 1u);
+            EXPECT_EQ(Get<IViewControlled>("K").GetEntries()[0].mParamId, c.mId);
+            continue;
+        }
+        EXPECT_FALSE(built);
+        EXPECT_EQ(Error(), std::string("[XML] Error on parse file gui.xml : ") + c.mError);
     }
 }
 

@@ -53,7 +53,7 @@ protected:
 
 TEST_F(BuilderSectionsTest, SoundDesignModeShowsItsPanels)
 {
-    const std::string body = R"(<components><if constant="SOUND_DESIGN_MODE">
+    const std::string body = R"(<components x="0" y="0"><if constant="SOUND_DESIGN_MODE">
         <smartcomponent title="Design" x="0" y="0" w="10" h="10"/></if>
         <smartcomponent title="Always" x="0" y="0" w="10" h="10"/></components>)";
     SoundDesignManager manager;
@@ -75,7 +75,8 @@ TEST_F(BuilderSectionsTest, SoundDesignModeShowsItsPanels)
 TEST_F(BuilderSectionsTest, EveryBuildClearsThePresetManagersPendingBuild)
 {
     SoundDesignManager manager;
-    for (const char* body : {"<components/>", "<components><nosuchwidget title=\"X\"/></components>"})
+    for (const char* body :
+         {"<components x=\"0\" y=\"0\"/>", "<components x=\"0\" y=\"0\"><nosuchwidget title=\"X\"/></components>"})
     {
         SCOPED_TRACE(body);
         NewRoot();
@@ -91,7 +92,7 @@ TEST_F(BuilderSectionsTest, AnIncludedConstantsFileGivesItsLook)
     // section was read.
     Write("look.xml", R"(<rootnode><constants><string name="FROM_FILE" value="yes"/></constants>
         <lookandfeel><colour name="NoSuchColour" value="#102030"/></lookandfeel></rootnode>)");
-    const std::string body = R"(<constants><xmlfile filename="look.xml"/></constants><components/>)";
+    const std::string body = R"(<constants><xmlfile filename="look.xml"/></constants><components x="0" y="0"/>)";
     EXPECT_FALSE(Build(body, 0, 0));
     EXPECT_NE(Error().find("NoSuchColour"), std::string::npos) << Error();
     // A slot UI leaves the shared look alone.
@@ -105,7 +106,8 @@ TEST_F(BuilderSectionsTest, TheDefaultSkinIsStoredAndAPickIsRestored)
     Write("gui_xml/skins/dark.xml", R"(<rootnode><skin display-name="Dark"/></rootnode>)");
     Write("gui_xml/skins/light.xml", "<rootnode/>");
     Vorlake::Resources::GetInstance()->AddNewResourcesPath(mFolder.string() + "/");
-    const std::string body = R"(<constants><string name="__SKIN__" value="light"/></constants><components/>)";
+    const std::string body =
+        R"(<constants><string name="__SKIN__" value="light"/></constants><components x="0" y="0"/>)";
     SoundDesignManager manager;
     ASSERT_TRUE(BuildWith<PresetSkinBuilder>(&manager, body)) << Error();
     std::string stored;
@@ -123,7 +125,7 @@ TEST_F(BuilderSectionsTest, TheDefaultSkinIsStoredAndAPickIsRestored)
 TEST_F(BuilderSectionsTest, MessagePopupsReadTheirTopLevelAttributes)
 {
     using Vorlake::JuceVorlakeLib::TextInputPopup;
-    ASSERT_TRUE(Build(R"(<components>
+    ASSERT_TRUE(Build(R"(<components x="0" y="0">
         <smartcomponent title="Anchor" x="300" y="200" w="50" h="20"/>
         <message-popup title="Plain MessagePopup" x="0" y="0" w="200" h="100" close-on-click="1" darkening-parent="1"
                        darkening-color="#80112233" disable-transparent-overlay="1">)" +
@@ -167,7 +169,7 @@ TEST_F(BuilderSectionsTest, VectorAndRoundedBackgroundImages)
         ASSERT_TRUE(juce::PNGImageFormat().writeImageToStream(blue, stream));
     }
     Vorlake::Resources::GetInstance()->AddNewResourcesPath(mFolder.string() + "/");
-    ASSERT_TRUE(Build(R"(<components>
+    ASSERT_TRUE(Build(R"(<components x="0" y="0">
         <smartcomponent title="Tinted" x="0" y="0" bg-image="mono.svg" text-color="#FF00FF00"/>
         <smartcomponent title="Black" x="0" y="20" bg-image="mono.svg"/>
         <smartcomponent title="TwoTint" x="50" y="0" bg-image="two.svg" text-color="#FF00FF00"/>
@@ -205,17 +207,20 @@ TEST_F(BuilderSectionsTest, VectorAndRoundedBackgroundImages)
 
     // A missing svg is still an error naming the file.
     NewRoot();
-    EXPECT_FALSE(Build(R"(<components><smartcomponent title="W" x="0" y="0" bg-image="gone.svg"/></components>)"));
+    EXPECT_FALSE(
+        Build(R"(<components x="0" y="0"><smartcomponent title="W" x="0" y="0" bg-image="gone.svg"/></components>)"));
     EXPECT_NE(Error().find("Can't find background image gone.svg for component W"), std::string::npos) << Error();
 }
 
 TEST_F(BuilderSectionsTest, TheBuilderKeepsTheMissingSamplePopup)
 {
-    ASSERT_TRUE(Build(R"(<components><smartcomponent title="Other" x="0" y="0" w="10" h="10"/></components>)"))
+    ASSERT_TRUE(
+        Build(R"(<components x="0" y="0"><smartcomponent title="Other" x="0" y="0" w="10" h="10"/></components>)"))
         << Error();
     EXPECT_EQ(mBuilder->GetSampleMissingPopup(), nullptr);
     NewRoot();
-    ASSERT_TRUE(Build(R"(<components><sample-missing-popup title="SampleMissingPopup" x="0" y="0" w="300" h="200">
+    ASSERT_TRUE(
+        Build(R"(<components x="0" y="0"><sample-missing-popup title="SampleMissingPopup" x="0" y="0" w="300" h="200">
         <smartcomponent title="SampleMissingPopup Top" x="0" y="0" w="300" h="40"/>
         <smartcomponent title="SampleMissingPopup Bottom" x="0" y="160" w="300" h="40">
           <button title="SampleMissingPopup Ok Button" x="0" y="0" w="40" h="20"/></smartcomponent>
@@ -233,7 +238,7 @@ TEST_F(BuilderSectionsTest, AResizerThatIsOnKeepsItsSizeOverAResolutionChange)
 {
     using Vorlake::JuceVorlakeLib::WindowResizerButton;
     ASSERT_TRUE(Build(R"(<resolutions zoom="content"><r name="100%" path="100%" w="400" h="300"/>
-        <r name="50%" path="50%" w="200" h="150"/></resolutions><components>
+        <r name="50%" path="50%" w="200" h="150"/></resolutions><components x="0" y="0">
         <windowresizerbutton title="R" x="0" y="0" w="40" h="20" toggle="1" height-resize="100"/></components>)"))
         << Error();
     mBuilder->mDisplayScale = 1.0f;

@@ -14,7 +14,7 @@ const juce::Colour kViewGrey(0xFF292929u);
 
 using namespace uibuildertest;
 
-const char* const kDuplicate = R"(<components><knob title="K" x="0" y="0" w="10" h="10"/>
+const char* const kDuplicate = R"(<components x="0" y="0"><knob title="K" x="0" y="0" w="10" h="10"/>
     <knob title="K" x="0" y="0" w="10" h="10"/></components>)";
 
 TEST_F(UIBuilderTest, AFailedGuiWithoutPopupAsksTheAlertAndPaintsTheErrorScreen)
@@ -58,9 +58,11 @@ TEST_F(UIBuilderTest, AFailedGuiWithoutPopupAsksTheAlertAndPaintsTheErrorScreen)
 
 TEST_F(UIBuilderTest, ReinstallOpensOnlyAWebPage)
 {
-    EXPECT_FALSE(Build(std::string(R"(<components><message-popup title="MessagePopup" x="0" y="0" w="400" h="200"
-        close-on-click="1">)" + kyvtest::MessagePopupParts("MessagePopup", 400, 200) +
-                                   R"(</message-popup>
+    EXPECT_FALSE(
+        Build(std::string(R"(<components x="0" y="0"><message-popup title="MessagePopup" x="0" y="0" w="400" h="200"
+        close-on-click="1">)" +
+                          kyvtest::MessagePopupParts("MessagePopup", 400, 200) +
+                          R"(</message-popup>
         <knob title="K" x="0" y="0" w="10" h="10"/><knob title="K" x="0" y="0" w="10" h="10"/></components>)")));
     std::vector<std::string> opened;
     mRoot->SetUrlOpener([&](const std::string& inUrl) { opened.push_back(inUrl); });
@@ -86,7 +88,7 @@ TEST_F(UIBuilderTest, ReinstallOpensOnlyAWebPage)
 // through the base view and the view component.
 TEST_F(UIBuilderTest, ADisplayChangeReachesEveryNamedChild)
 {
-    ASSERT_TRUE(Build(R"(<components><smartcomponent title="Box" x="0" y="0" w="100" h="100">
+    ASSERT_TRUE(Build(R"(<components x="0" y="0"><smartcomponent title="Box" x="0" y="0" w="100" h="100">
         <smartcomponent title="Inner" x="0" y="0" w="50" h="50"><probe title="Deep" x="0" y="0" w="10" h="10"/>
         </smartcomponent></smartcomponent><probe title="Top" x="200" y="0" w="10" h="10"/></components>)"))
         << Error();
@@ -114,7 +116,7 @@ TEST_F(UIBuilderTest, RebuildRequestsWithinTheDelayGiveOneRebuild)
         }
         int mRebuilds = 0;
     };
-    ASSERT_TRUE(Build("<components/>")) << Error();
+    ASSERT_TRUE(Build("<components x=\"0\" y=\"0\"/>")) << Error();
     CountingView view(mBuilder.get(), mRoot.get(), true, mFolder, false);
     mRoot->SetBaseView(&view);
     int announced = 0;
@@ -137,7 +139,7 @@ TEST_F(UIBuilderTest, RebuildRequestsWithinTheDelayGiveOneRebuild)
 // the old copies; a line naming a path outside the resources copies nothing.
 TEST_F(UIBuilderTest, ARebuildCopiesTheListedXmlFiles)
 {
-    ASSERT_TRUE(Build("<components/>")) << Error();
+    ASSERT_TRUE(Build("<components x=\"0\" y=\"0\"/>")) << Error();
     const fs::path resources = mFolder / "resources";
     fs::create_directories(resources / "tmp");
     fs::create_directories(resources / "gui_xml");
@@ -177,7 +179,7 @@ TEST_F(UIBuilderTest, TheBaseViewPaintsNothingOnceTheGuiIsLoaded)
 // (a window's buffer is reused), its background leaves nothing of it.
 TEST_F(UIBuilderTest, TheViewBackgroundCoversWhatTheBufferHeld)
 {
-    ASSERT_TRUE(Build("<components/>")) << Error();
+    ASSERT_TRUE(Build("<components x=\"0\" y=\"0\"/>")) << Error();
     ASSERT_TRUE(mRoot->isOpaque());
     juce::Image reused(juce::Image::RGB, 800, 600, false);
     {
@@ -193,7 +195,7 @@ TEST_F(UIBuilderTest, TheViewBackgroundCoversWhatTheBufferHeld)
 // fill, the colour set at construction when the file gives none.
 TEST_F(UIBuilderTest, TheViewPaintsTheLooksOfItsComponentsNode)
 {
-    ASSERT_TRUE(Build("<components/>")) << Error();
+    ASSERT_TRUE(Build("<components x=\"0\" y=\"0\"/>")) << Error();
     EXPECT_EQ(mRoot->GetLookColour(SmartComponent::kBackgroundColour, SmartComponent::kNormalLook),
               juce::Colour(0xEE2A2A2Au));
     ASSERT_TRUE(Build(R"(<components x="0" y="0" w="200" h="100" bg-color="#FF203040"/>)")) << Error();
@@ -208,7 +210,7 @@ TEST_F(UIBuilderTest, TheViewPaintsTheLooksOfItsComponentsNode)
 // The controller owns the view component and may delete it first.
 TEST_F(UIBuilderTest, ABaseViewOutlivingItsViewComponentLeavesItAlone)
 {
-    ASSERT_TRUE(Build("<components/>")) << Error();
+    ASSERT_TRUE(Build("<components x=\"0\" y=\"0\"/>")) << Error();
     auto view = std::make_unique<BaseView>(mBuilder.get(), mRoot.get(), true, mFolder, false);
     mRoot->SetBaseView(view.get());
     mBuilder.reset();

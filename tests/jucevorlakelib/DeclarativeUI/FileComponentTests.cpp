@@ -33,7 +33,7 @@ void Write(const fs::path& inPath, const std::string& inText)
 
 std::string Components(const std::string& inBody)
 {
-    return "<rootnode syntax_version=\"2\"><components>" + inBody + "</components></rootnode>";
+    return "<rootnode syntax_version=\"2\"><components x=\"0\" y=\"0\">" + inBody + "</components></rootnode>";
 }
 
 TEST(FileComponent, FindsTitlesDirectlyInLoopsAndInIncludes)

@@ -21,8 +21,8 @@ class GuiXmlReadTest : public UIBuilderTest
 protected:
     static std::string Page(const std::string& inInside)
     {
-        return R"(<components><smartcomponent title="Page" x="0" y="0" w="10" h="10" hide="1">)" + inInside +
-               "</smartcomponent></components>";
+        return R"(<components x="0" y="0"><smartcomponent title="Page" x="0" y="0" w="10" h="10" hide="1">)" +
+               inInside + "</smartcomponent></components>";
     }
 };
 
@@ -63,8 +63,8 @@ TEST_F(GuiXmlReadTest, AnIncludedFilesHiddenPageIsBuiltAtOnce)
         <probe title="Hidden" x="3" y="0" w="5" h="5"/></smartcomponent>
         <probe title="Seen" x="20" y="0" w="5" h="5"/></components></rootnode>)");
     Vorlake::Resources::GetInstance()->AddNewResourcesPath(mFolder.string() + "/");
-    ASSERT_TRUE(
-        Build(R"(<components><xmlfile_component title="Part" filename="part.xml"/></components>)", kyvtest::kLazyPages))
+    ASSERT_TRUE(Build(R"(<components x="0" y="0"><xmlfile_component title="Part" filename="part.xml"/></components>)",
+                      kyvtest::kLazyPages))
         << Error();
     EXPECT_NE(mBuilder->FindComponent("Seen"), nullptr);
     EXPECT_FALSE(mBuilder->IsPageDeferred(&Get("Inner")));
@@ -74,7 +74,8 @@ TEST_F(GuiXmlReadTest, AnIncludedFilesHiddenPageIsBuiltAtOnce)
 
 TEST_F(GuiXmlReadTest, ABrokenFileIsReportedEachTime)
 {
-    const std::string path = Write("broken.xml", "<rootnode><components><probe title=\"X\"</components></rootnode>");
+    const std::string path =
+        Write("broken.xml", "<rootnode><components x=\"0\" y=\"0\"><probe title=\"X\"</components></rootnode>");
     for (int attempt = 0; attempt < 2; ++attempt)
     {
         mBuilder = std::make_unique<TestBuilder>(mRoot.get(), mModel, 0);
@@ -87,7 +88,8 @@ TEST_F(GuiXmlReadTest, ABrokenFileIsReportedEachTime)
             << mBuilder->GetLastError();
         NewRoot();
     }
-    Write("broken.xml", R"(<rootnode><components><probe title="X" x="0" y="0" w="5" h="5"/></components></rootnode>)");
+    Write("broken.xml",
+          R"(<rootnode><components x="0" y="0"><probe title="X" x="0" y="0" w="5" h="5"/></components></rootnode>)");
     mBuilder = std::make_unique<TestBuilder>(mRoot.get(), mModel, 0);
     ASSERT_TRUE(mBuilder->BuildUI(path, {}, {}, true, nullptr)) << mBuilder->GetLastError();
     EXPECT_NE(mBuilder->FindComponent("X"), nullptr);
@@ -96,7 +98,7 @@ TEST_F(GuiXmlReadTest, ABrokenFileIsReportedEachTime)
     // author's hint before the error.
     {
         uitest::LogCapture log;
-        Write("broken.xml", "<rootnode><components>< probe/></components></rootnode>");
+        Write("broken.xml", "<rootnode><components x=\"0\" y=\"0\">< probe/></components></rootnode>");
         mBuilder = std::make_unique<TestBuilder>(mRoot.get(), mModel, 0);
         EXPECT_FALSE(mBuilder->BuildUI(path, {}, {}, true, nullptr));
         const std::vector<std::string> texts = log.TakeTexts();
@@ -160,7 +162,7 @@ TEST_F(GuiXmlReadTest, AMissingFileSectionOrParentEndsTheBuildWithItsText)
          "Node (components) required not defined ", 1},
         {"parent of the message manager missing",
          Write("noparent.xml", R"(<rootnode><sharedcomponents><messagemanager parent="Nowhere"/></sharedcomponents>
-            <components><probe title="Here" x="0" y="0" w="5" h="5"/></components></rootnode>)"),
+            <components x="0" y="0"><probe title="Here" x="0" y="0" w="5" h="5"/></components></rootnode>)"),
          "Couldn't find component Nowhere (parent of messagemanager)", 1},
     };
     for (const Case& c : cases)

@@ -28,7 +28,7 @@ TEST_F(UIBuilderTest, TooltipOptionsReachTheViewAndTheManagerMap)
 {
     ASSERT_TRUE(Build(std::string(kMessageManager) + R"(
         <predefined-styles><predefined-style title="named" param-tooltip-name="From style"/></predefined-styles>
-        <components>
+        <components x="0" y="0">
         <knob title="Full" x="0" y="0" w="10" h="10" param="P1" param-tooltip-popup="1" param-tooltip-desc="0"
                   param-tooltip-name="Gain" param-tooltip-color="#80FF0000"/>
         <knob title="Off" x="0" y="0" w="10" h="10" param="P2" param-tooltip="0" param-tooltip-popup="1"
@@ -73,7 +73,7 @@ TEST_F(UIBuilderTest, TooltipOptionsReachTheViewAndTheManagerMap)
 
 TEST_F(UIBuilderTest, WithoutATooltipManagerNothingIsApplied)
 {
-    ASSERT_TRUE(Build(R"(<components><knob title="M" x="0" y="0" w="10" h="10" param="P1"
+    ASSERT_TRUE(Build(R"(<components x="0" y="0"><knob title="M" x="0" y="0" w="10" h="10" param="P1"
         param-tooltip-popup="1" param-tooltip-desc="0"/></components>)"))
         << Error();
     EXPECT_FALSE(Get<IViewControlled>("M").mTooltipPopup);
@@ -82,7 +82,7 @@ TEST_F(UIBuilderTest, WithoutATooltipManagerNothingIsApplied)
 
 TEST_F(UIBuilderTest, MacroParameterNamesTheLearnController)
 {
-    ASSERT_TRUE(Build(R"(<constants><string name="WHICH" value="P5"/></constants><components>
+    ASSERT_TRUE(Build(R"(<constants><string name="WHICH" value="P5"/></constants><components x="0" y="0">
         <knob title="Known" x="0" y="0" w="10" h="10" param="P1" macro-param-id="P5"/>
         <knob title="Unknown" x="0" y="0" w="10" h="10" param="P1" macro-param-id="Nope"/>
         <knob title="Constant" x="0" y="0" w="10" h="10" param="P1" macro-param-id="WHICH"/>
@@ -99,7 +99,7 @@ TEST_F(UIBuilderTest, MacroParameterNamesTheLearnController)
 
 TEST_F(UIBuilderTest, TheNodeListReplacesTheBindingsAndKeepsTheShownParameter)
 {
-    ASSERT_TRUE(Build("<components/>")) << Error();
+    ASSERT_TRUE(Build("<components x=\"0\" y=\"0\"/>")) << Error();
     guitest::Xml xml(R"(<w title="W"><multiple_params param="P2"/><multiple_params param="P1"/></w>)");
     const XmlNode* node = xml.Root();
     BuilderShared& shared = mBuilder->GetShared();
@@ -123,7 +123,7 @@ TEST_F(UIBuilderTest, MidiLearnOwnersNeedAComponent)
     public:
         bool CheckAssignmentTableSize(int, int) const override { return true; }
     } manager;
-    ASSERT_TRUE(Build("<components/>")) << Error();
+    ASSERT_TRUE(Build("<components x=\"0\" y=\"0\"/>")) << Error();
     BoundWidget widget("W", mBuilder.get(), {-1, 2});
     EXPECT_EQ(MessageOf([&] { widget.InitMidiAssignables(&manager, nullptr); }), "Cannot have a parent null");
     // The learn state's own set-up refuses it: the error points there.
@@ -158,7 +158,7 @@ TEST(CpuMeterText, TruncatesToAWholePercent)
 // text: a rounded shape and a foreground layer of its node do not show.
 TEST_F(UIBuilderTest, CpuMeterFillsItsWholeRectangle)
 {
-    ASSERT_TRUE(Build(R"(<components><cpumeter title="CPU" x="10" y="10" w="80" h="30" param="Cpu"
+    ASSERT_TRUE(Build(R"(<components x="0" y="0"><cpumeter title="CPU" x="10" y="10" w="80" h="30" param="Cpu"
         bg-color="#FF000080" rounded-corners="1" rounded-corners-size="12" fg-color="#80FF0000"
         text-color="#FFFFFFFF"/></components>)"))
         << Error();
@@ -171,7 +171,7 @@ TEST_F(UIBuilderTest, CpuMeterFillsItsWholeRectangle)
 // then stayed blank until the value changed.
 TEST_F(UIBuilderTest, CpuMeterWithStyledTextShowsItsValueAtOnce)
 {
-    ASSERT_TRUE(Build(R"(<components><cpumeter title="CPU" x="10" y="10" w="80" h="30" param="Cpu"
+    ASSERT_TRUE(Build(R"(<components x="0" y="0"><cpumeter title="CPU" x="10" y="10" w="80" h="30" param="Cpu"
         bg-color="#000000" text-color="#FF2020" text-fontsize="24"/></components>)"))
         << Error();
     EXPECT_EQ(Get<CpuMeter>("CPU").GetText(), "23%");

@@ -50,8 +50,9 @@ protected:
     // A fader "W" bound to the parameters named.
     SmartComponent& BuildFader(const std::vector<std::string>& inNames)
     {
-        if (!Build(R"(<components><softbar title="W" x="0" y="0" w="40" h="40" type="fader" fader-size="4">)" +
-                   ParamList(inNames) + "</softbar></components>"))
+        if (!Build(
+                R"(<components x="0" y="0"><softbar title="W" x="0" y="0" w="40" h="40" type="fader" fader-size="4">)" +
+                ParamList(inNames) + "</softbar></components>"))
             throw std::runtime_error(Error());
         return Get("W");
     }
@@ -337,8 +338,9 @@ TEST_F(SwitchedParameterTest, SlotsWriteTheSwitchedParameter)
             params = std::string(R"(<multiple_params param="Level" title=")") + c.mFirstTitle +
                      R"("/><multiple_params param="Cutoff" title=")" + c.mSecondTitle + R"("/>)";
         NewRoot();
-        ASSERT_TRUE(Build(std::string("<components><") + c.mTag + R"( title="W" x="0" y="0" w="300" h="40" )" +
-                          c.mAttributes + ">" + params + "</" + c.mTag + "></components>"))
+        ASSERT_TRUE(Build(std::string("<components x=\"0\" y=\"0\"><") + c.mTag +
+                          R"( title="W" x="0" y="0" w="300" h="40" )" + c.mAttributes + ">" + params + "</" + c.mTag +
+                          "></components>"))
             << Error();
         SmartComponent& widget = Get("W");
         auto& view = dynamic_cast<IViewControlled&>(widget);
@@ -382,8 +384,9 @@ TEST_F(SwitchedParameterTest, TooltipLinesNameTheParameterByItsTitle)
     {
         SCOPED_TRACE(extra);
         NewRoot();
-        ASSERT_TRUE(Build(std::string(R"(<components><knob title="W" x="0" y="0" w="40" h="40" param="Feedback")") +
-                          extra + "/></components>"))
+        ASSERT_TRUE(
+            Build(std::string(R"(<components x="0" y="0"><knob title="W" x="0" y="0" w="40" h="40" param="Feedback")") +
+                  extra + "/></components>"))
             << Error();
         auto& view = dynamic_cast<IViewControlled&>(Get("W"));
         const std::string expected = *extra == 0 ? "Global Feedback" : "Tip";
@@ -402,7 +405,8 @@ TEST_F(SwitchedParameterTest, TooltipLinesNameTheParameterByItsTitle)
         EXPECT_FALSE(info.front().mHighlighted);
     }
     NewRoot();
-    ASSERT_TRUE(Build(R"(<components><cpumeter title="M" x="0" y="0" w="40" h="10" param="Feedback"/></components>)"))
+    ASSERT_TRUE(Build(
+        R"(<components x="0" y="0"><cpumeter title="M" x="0" y="0" w="40" h="10" param="Feedback"/></components>)"))
         << Error();
     EXPECT_EQ(dynamic_cast<IViewControlled&>(Get("M")).GetValueText(-1), "0.500000");
 }
@@ -525,7 +529,7 @@ TEST_F(SwitchedParameterTest, LearnRecordsAreFoundByParameterIdOrByTheShownEntry
 // writes and "ResetParam" read what it describes.
 TEST_F(SwitchedParameterTest, TheBindingsOwnAlgorithmsReadTheWidgetsDescription)
 {
-    ASSERT_TRUE(Build("<components/>")) << Error();
+    ASSERT_TRUE(Build("<components x=\"0\" y=\"0\"/>")) << Error();
     struct Described : IViewControlled
     {
         Described(IViewControllerGenerator* inGenerator, int inParamId, SmartComponent* inComponent)
@@ -571,7 +575,7 @@ TEST_F(SwitchedParameterTest, TheBindingsOwnAlgorithmsReadTheWidgetsDescription)
 // it tells it itself; the slot rebinds one entry and tells the widget once.
 TEST_F(SwitchedParameterTest, ARebindTellsTheWidgetOnlyThroughTheSlot)
 {
-    ASSERT_TRUE(Build("<components/>")) << Error();
+    ASSERT_TRUE(Build("<components x=\"0\" y=\"0\"/>")) << Error();
     struct Counting : IViewControlled
     {
         using IViewControlled::IViewControlled;
@@ -619,7 +623,8 @@ TEST_F(SwitchedParameterTest, ATextFillsTheFixedBlockExactly)
 {
     const int name = mModel.Add({"Name", "Name", {}, 0.0f, 0.0f});
     mModel.SetDataSize(name, 4);
-    ASSERT_TRUE(Build(R"(<components><softbar title="W" x="0" y="0" w="40" h="40" type="fader" fader-size="4"
+    ASSERT_TRUE(
+        Build(R"(<components x="0" y="0"><softbar title="W" x="0" y="0" w="40" h="40" type="fader" fader-size="4"
         param="Name"/></components>)"))
         << Error();
     auto& view = Get<IViewControlled>("W");
@@ -634,7 +639,7 @@ TEST_F(SwitchedParameterTest, AByteWriteIsReportedOnlyWhenTheParameterTookIt)
 {
     const int name = mModel.Add({"Name", "Name", {}, 0.0f, 0.0f});
     mModel.SetDataSize(name, 2);
-    ASSERT_TRUE(Build(R"(<components>
+    ASSERT_TRUE(Build(R"(<components x="0" y="0">
         <softbar title="N" x="0" y="0" w="40" h="40" type="fader" fader-size="4" param="Name"/>
         <softbar title="L" x="0" y="0" w="40" h="40" type="fader" fader-size="4" param="Level"/>
         </components>)"))

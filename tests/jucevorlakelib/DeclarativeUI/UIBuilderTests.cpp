@@ -62,7 +62,7 @@ TEST_F(UIBuilderTest, LookalikeAndUnbuiltTagsEndInNodeNotExisting)
     {
         SCOPED_TRACE(tag);
         NewRoot();
-        EXPECT_FALSE(Build(R"(<components><smartcomponent title="Main" x="0" y="0" w="10" h="10"><)" + tag +
+        EXPECT_FALSE(Build(R"(<components x="0" y="0"><smartcomponent title="Main" x="0" y="0" w="10" h="10"><)" + tag +
                            R"( title="S" x="0" y="0" w="10" h="10"/></smartcomponent></components>)"));
         EXPECT_NE(Error().find("[XML]     (1) Node not existing " + tag + " title = S"), std::string::npos) << Error();
         EXPECT_EQ(FindWidgetTag(tag), nullptr);
@@ -73,7 +73,7 @@ TEST_F(UIBuilderTest, LookalikeAndUnbuiltTagsEndInNodeNotExisting)
 // of every tag of its table: none is left to an empty stand-in.
 TEST_F(UIBuilderTest, EveryTableTagHasItsCreatorOnceABuilderExists)
 {
-    ASSERT_TRUE(Build(R"(<components>
+    ASSERT_TRUE(Build(R"(<components x="0" y="0">
         <button title="B" x="0" y="0" w="10" h="10"/>
         <knob title="K" x="0" y="0" w="10" h="10" param="P1"/>
         <toplevel title="T" x="0" y="0" w="10" h="10"/>
@@ -145,11 +145,12 @@ TEST_F(UIBuilderTest, TheInstrumentHookServesOnlyItsInstruments)
         SCOPED_TRACE(c.mCase);
         NewRoot();
         const std::string tag = c.mTag;
-        const bool built = Build<InstrumentBuilder>(
-            "<components><" + tag + R"( title="W" x="0" y="0" w="10" h="10"><smartcomponent title="Inside" x="0"
-            y="0" w="5" h="5"/></)" +
-                tag + "></components>",
-            0, 0, c.mInstrument);
+        const bool built =
+            Build<InstrumentBuilder>("<components x=\"0\" y=\"0\"><" + tag +
+                                         R"( title="W" x="0" y="0" w="10" h="10"><smartcomponent title="Inside" x="0"
+            y="0" w="5" h="5"/></)" + tag +
+                                         "></components>",
+                                     0, 0, c.mInstrument);
         EXPECT_EQ(built, c.mBuilds) << Error();
         EXPECT_EQ(static_cast<InstrumentBuilder&>(*mBuilder).mAsked > 0, c.mAsked);
         if (!c.mBuilds)
@@ -173,9 +174,10 @@ TEST_F(UIBuilderTest, TheProductsWidgetsComeOnlyThroughTheHooks)
         for (const std::string& instrument : {std::string(), Catalog::GetFullName(47, true)})
         {
             NewRoot();
-            EXPECT_FALSE(Build<InstrumentBuilder>(
-                "<components><" + tag + R"( title="W" x="0" y="0" w="10" h="10" macro="1"/></components>)", 0, 0,
-                instrument));
+            EXPECT_FALSE(
+                Build<InstrumentBuilder>("<components x=\"0\" y=\"0\"><" + tag +
+                                             R"( title="W" x="0" y="0" w="10" h="10" macro="1"/></components>)",
+                                         0, 0, instrument));
             EXPECT_EQ(static_cast<InstrumentBuilder&>(*mBuilder).mAsked > 0, !instrument.empty());
             EXPECT_NE(Error().find("Node not existing " + tag + " title = W"), std::string::npos) << Error();
         }
@@ -219,7 +221,7 @@ TEST_F(UIBuilderTest, TheSliderHookComesBeforeTheProductHook)
         SCOPED_TRACE(c.mTag);
         NewRoot();
         const std::string tag = c.mTag;
-        EXPECT_EQ(Build<SliderHookBuilder>("<components><" + tag +
+        EXPECT_EQ(Build<SliderHookBuilder>("<components x=\"0\" y=\"0\"><" + tag +
                                            R"( title="W" x="0" y="0" w="10" h="10"><smartcomponent
             title="Inside" x="0" y="0" w="5" h="5"/></)" +
                                            tag + "></components>"),
@@ -248,7 +250,7 @@ TEST_F(UIBuilderTest, VelmoraSlotsGetAnEmptySavePopup)
     {
         SCOPED_TRACE(std::to_string(c.mSlot) + " " + c.mInstrument);
         NewRoot();
-        Build(R"(<components><preset-save-popup title="PresetSavePopup" x="0" y="0" w="100" h="100">
+        Build(R"(<components x="0" y="0"><preset-save-popup title="PresetSavePopup" x="0" y="0" w="100" h="100">
                  <smartcomponent title="Inside" x="0" y="0" w="5" h="5"/></preset-save-popup></components>)",
               0, c.mSlot, c.mInstrument);
         SmartComponent* popup = mBuilder->FindComponent("PresetSavePopup");
@@ -271,7 +273,7 @@ TEST_F(UIBuilderTest, ParamChangedNotifierIsNamedAndTimed)
         SCOPED_TRACE(c.mAttributes);
         NewRoot();
         ASSERT_TRUE(Build(std::string(R"(<constants><double name="WAIT" value="40"/></constants>
-            <components><smartcomponent title="A" x="0" y="0" w="10" h="10"/></components>
+            <components x="0" y="0"><smartcomponent title="A" x="0" y="0" w="10" h="10"/></components>
             <actions><param_changed_notifier title="Changes" param="P1" )") +
                           c.mAttributes + "/></actions>"))
             << Error();
@@ -301,7 +303,8 @@ TEST_F(UIBuilderTest, ParamChangedNotifierFiresForTheParametersItNames)
         SCOPED_TRACE(c.mNotifier);
         NewRoot();
         ASSERT_TRUE(
-            Build(std::string(R"(<components><probe title="A" x="0" y="0" w="10" h="10"/></components><actions>)") +
+            Build(std::string(
+                      R"(<components x="0" y="0"><probe title="A" x="0" y="0" w="10" h="10"/></components><actions>)") +
                   c.mNotifier +
                   R"(<multi_connect signal="oneParamChanged" slot="Pong"><src name="Changes"/><dest name="A"/>)"
                   R"(</multi_connect></actions>)"))
@@ -321,15 +324,15 @@ TEST_F(UIBuilderTest, SlotUisGetStandInsForMainOnlyWidgets)
     // The main UI builds the browser itself, which needs the plug-in's
     // browser controller (this builder has none), and takes the product's
     // own toolbar.
-    EXPECT_FALSE(Build("<components>" + browser + "</components>", 0, 0));
+    EXPECT_FALSE(Build("<components x=\"0\" y=\"0\">" + browser + "</components>", 0, 0));
     EXPECT_NE(Error().find("The preset Browser Controller hasn't been created yet"), std::string::npos) << Error();
     NewRoot();
-    ASSERT_TRUE(Build("<components>" + toolbar + "</components>", 0, 0)) << Error();
+    ASSERT_TRUE(Build("<components x=\"0\" y=\"0\">" + toolbar + "</components>", 0, 0)) << Error();
     EXPECT_NE(dynamic_cast<Probe*>(mBuilder->FindComponent("Toolbar")), nullptr);
     // A slot UI gets an empty component in the browser's place, without its
     // children, and the library's toolbar.
     NewRoot();
-    ASSERT_TRUE(Build("<components>" + browser + toolbar + "</components>", 0, 1)) << Error();
+    ASSERT_TRUE(Build("<components x=\"0\" y=\"0\">" + browser + toolbar + "</components>", 0, 1)) << Error();
     EXPECT_EQ(typeid(Get("Browser")), typeid(SmartComponent));
     EXPECT_EQ(mBuilder->FindComponent("Inside"), nullptr);
     EXPECT_EQ(dynamic_cast<Probe*>(mBuilder->FindComponent("Toolbar")), nullptr);
@@ -345,7 +348,7 @@ TEST_F(UIBuilderTest, TemplatesOfIncludedFilesBuildComponents)
         </rootnode>)");
     Vorlake::Resources::GetInstance()->AddNewResourcesPath(mFolder.string() + "/");
     const std::string path = Write("gui.xml", R"(<rootnode syntax_version="2"><templates>
-        <template-xml-file filename="tpl.xml"/></templates><components><template:box label="One"/>
+        <template-xml-file filename="tpl.xml"/></templates><components x="0" y="0"><template:box label="One"/>
         <template:dot label="Two"/></components></rootnode>)");
     mBuilder = std::make_unique<TestBuilder>(mRoot.get(), mModel, 0);
     ASSERT_TRUE(mBuilder->BuildUI(path, {}, {}, false, nullptr)) << Error();
@@ -355,7 +358,7 @@ TEST_F(UIBuilderTest, TemplatesOfIncludedFilesBuildComponents)
 
 TEST_F(UIBuilderTest, GeometryConstantsFollowThePreviousSibling)
 {
-    ASSERT_TRUE(Build(R"(<components>
+    ASSERT_TRUE(Build(R"(<components x="0" y="0">
         <smartcomponent title="Main" x="0" y="0" w="400" h="300">
           <smartcomponent title="First" x="10" y="20" w="100" h="50"/>
           <smartcomponent title="Next" x="PXE" y="PYB" w="PXC" h="PYC"/>
@@ -369,7 +372,7 @@ TEST_F(UIBuilderTest, GeometryConstantsFollowThePreviousSibling)
 TEST_F(UIBuilderTest, RecordedTagsAreWrittenOnceSortedWithCommas)
 {
     ASSERT_TRUE(Build(R"(<sharedcomponents><text_tooltip/></sharedcomponents>
-        <components><smartcomponent title="A" x="0" y="0" w="10" h="10"><knob title="K1" x="0" y="0" w="10" h="10" param="P1"/><knob title="K2" x="0" y="0" w="10" h="10" param="P2"/></smartcomponent>
+        <components x="0" y="0"><smartcomponent title="A" x="0" y="0" w="10" h="10"><knob title="K1" x="0" y="0" w="10" h="10" param="P1"/><knob title="K2" x="0" y="0" w="10" h="10" param="P2"/></smartcomponent>
         <component title="G" x="0" y="0" w="10" h="10" component="label"/></components>)",
                       6))
         << Error();
@@ -390,7 +393,7 @@ TEST_F(UIBuilderTest, MultiConnectPairsWithAndWithoutSelfConnections)
         NewRoot();
         ASSERT_TRUE(Build(
             std::string(
-                R"(<components><probe title="A" x="0" y="0" w="10" h="10"/><probe title="B" x="0" y="0" w="10" h="10"/><probe title="C" x="0" y="0" w="10" h="10"/>
+                R"(<components x="0" y="0"><probe title="A" x="0" y="0" w="10" h="10"/><probe title="B" x="0" y="0" w="10" h="10"/><probe title="C" x="0" y="0" w="10" h="10"/>
             </components><actions><multi_connect signal="Ping" slot="Pong" )") +
             c.mSelf + R"(><src name="A"/><src name="B"/><dest name="A"/><dest name="B"/>
             <dest name="C"/></multi_connect></actions>)"))
@@ -405,7 +408,7 @@ TEST_F(UIBuilderTest, MultiConnectPairsWithAndWithoutSelfConnections)
 TEST_F(UIBuilderTest, SlotUiSkipsOnlyTheMainSlotOnlySource)
 {
     ASSERT_TRUE(Build(
-        R"(<components><probe title="Tutorial" x="0" y="0" w="10" h="10"/><probe title="B" x="0" y="0" w="10" h="10"/><probe title="C" x="0" y="0" w="10" h="10"/></components>
+        R"(<components x="0" y="0"><probe title="Tutorial" x="0" y="0" w="10" h="10"/><probe title="B" x="0" y="0" w="10" h="10"/><probe title="C" x="0" y="0" w="10" h="10"/></components>
         <actions><multi_connect signal="Ping" slot="Pong"><src name="Tutorial"/><src name="B"/>
         <dest name="C"/></multi_connect></actions>)",
         0, 1))
@@ -438,7 +441,7 @@ TEST_F(UIBuilderTest, ConnectionErrors)
         NewRoot();
         EXPECT_FALSE(Build(
             std::string(
-                R"(<components><probe title="A" x="0" y="0" w="10" h="10"/><probe title="B" x="0" y="0" w="10" h="10"/></components><actions>)") +
+                R"(<components x="0" y="0"><probe title="A" x="0" y="0" w="10" h="10"/><probe title="B" x="0" y="0" w="10" h="10"/></components><actions>)") +
             c.mActions + "</actions>"));
         EXPECT_NE(Error().find(c.mError), std::string::npos) << Error();
     }
@@ -447,7 +450,7 @@ TEST_F(UIBuilderTest, ConnectionErrors)
 TEST_F(UIBuilderTest, TabGroupPagesAndControllerErrors)
 {
     const std::string components =
-        R"(<components><button title="B1" x="0" y="0" w="10" h="10"/><button title="B2" x="0" y="0" w="10" h="10"/><label title="X" x="0" y="0" w="10" h="10"/>
+        R"(<components x="0" y="0"><button title="B1" x="0" y="0" w="10" h="10"/><button title="B2" x="0" y="0" w="10" h="10"/><label title="X" x="0" y="0" w="10" h="10"/>
         <smartcomponent title="P1" x="0" y="0" w="10" h="10"/><smartcomponent title="P2" x="0" y="0" w="10" h="10"/><smartcomponent title="P3" x="0" y="0" w="10" h="10"/></components>)";
     ASSERT_TRUE(Build(components + R"(<actions><tabbed_group title="G">
         <controller control="B1" component="P1,P2," /><controller control="B2" component="P3"/>
@@ -475,7 +478,7 @@ TEST_F(UIBuilderTest, TabGroupPagesAndControllerErrors)
 
 TEST_F(UIBuilderTest, BindingFollowsActiveEntriesAndClampsDiscreteIndexes)
 {
-    ASSERT_TRUE(Build(R"(<components>
+    ASSERT_TRUE(Build(R"(<components x="0" y="0">
         <knob title="Multi" x="0" y="0" w="10" h="10"><multiple_params param="-1"/><multiple_params param="7"/>
           <multiple_params param="9"/></knob>
         <combobox title="Box" x="0" y="0" w="10" h="10" param="Mode"/></components>)"))
@@ -505,19 +508,55 @@ TEST_F(UIBuilderTest, BindingFollowsActiveEntriesAndClampsDiscreteIndexes)
 
 TEST_F(UIBuilderTest, ParameterNamesInStrictModeAndRanges)
 {
-    EXPECT_FALSE(Build(R"(<components><knob title="K" x="0" y="0" w="10" h="10" param="Foo"/></components>)",
-                       BuildFlag::StrictParameters));
+    EXPECT_FALSE(
+        Build(R"(<components x="0" y="0"><knob title="K" x="0" y="0" w="10" h="10" param="Foo"/></components>)",
+              BuildFlag::StrictParameters));
     EXPECT_NE(Error().find("Param id not found Foo"), std::string::npos) << Error();
 
     // The range bounds are expressions over the constants, not raw numbers.
     ASSERT_TRUE(Build(R"(<constants><double name="LAST" value="3"/><string name="PARAM_IDX" value="0"/></constants>
-        <components><knob title="K" x="0" y="0" w="10" h="10" multi-param="PPARAM_IDX" param-idx-min="LAST - 1" param-idx-max="LAST"/>
+        <components x="0" y="0"><knob title="K" x="0" y="0" w="10" h="10" multi-param="PPARAM_IDX" param-idx-min="LAST - 1" param-idx-max="LAST"/>
         </components>)"))
         << Error();
     const auto& entries = Get<IViewControlled>("K").GetEntries();
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].mParamId, 2);
     EXPECT_EQ(entries[1].mParamId, 3);
+}
+
+// The components node places and sizes the root as any widget's node does:
+// a bare one fails the build for its missing position; without a size the
+// root keeps the one the editor gave it.
+TEST_F(UIBuilderTest, TheComponentsNodePlacesAndSizesTheRoot)
+{
+    const struct
+    {
+        const char* mNode;
+        juce::Rectangle<int> mBounds;
+        const char* mError;
+    } cases[] = {
+        {"<components/>", {}, "Attribute (x) required not defined"},
+        {R"(<components opengl-bg="Bg"/>)", {}, "Attribute (x) required not defined"},
+        {R"(<components x="0"/>)", {}, "Attribute (y) required not defined"},
+        {R"(<components x="0" y="0" w="0"/>)", {}, "Width is negative or null for component"},
+        {R"(<components x="0" y="0"/>)", {0, 0, 800, 600}, ""},
+        {R"(<components x="0" y="0" w="300" h="PH / 3"/>)", {0, 0, 300, 200}, ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mNode);
+        NewRoot();
+        const bool built = Build(c.mNode);
+        if (*c.mError == '\0')
+        {
+            ASSERT_TRUE(built) << Error();
+            EXPECT_EQ(mRoot->getBounds(), c.mBounds);
+            continue;
+        }
+        EXPECT_FALSE(built);
+        EXPECT_EQ(Error().rfind("[XML] Error on parse file gui.xml : ", 0), 0u) << Error();
+        EXPECT_NE(Error().find(c.mError), std::string::npos) << Error();
+    }
 }
 
 class SlotWidget : public ViewControlledWithParamList
@@ -543,7 +582,7 @@ TEST_F(UIBuilderTest, NamedSlotsBindByTitle)
         {{"Data", "Data"}, {5, 6}, {-1, -1, 6}, ""},
         {{"Tempo"}, {1}, {}, "Roll : unsupported parameter Tempo"},
     };
-    ASSERT_TRUE(Build("<components/>")) << Error();
+    ASSERT_TRUE(Build("<components x=\"0\" y=\"0\"/>")) << Error();
     SmartComponent roll("Roll");
     for (const Case& c : cases)
     {
@@ -564,7 +603,8 @@ TEST_F(UIBuilderTest, NamedSlotsBindByTitle)
 
 TEST_F(UIBuilderTest, CpuMeterShowsTruncatedPercent)
 {
-    ASSERT_TRUE(Build(R"(<components><cpumeter title="CPU" x="0" y="0" w="10" h="10" param="Cpu"/></components>)"))
+    ASSERT_TRUE(
+        Build(R"(<components x="0" y="0"><cpumeter title="CPU" x="0" y="0" w="10" h="10" param="Cpu"/></components>)"))
         << Error();
     EXPECT_EQ(Get<CpuMeter>("CPU").GetText(), "23%");
     mModel.SetValue(mModel.FindId("Cpu"), 0.999f, true);
@@ -576,7 +616,7 @@ TEST_F(UIBuilderTest, ResolutionsPickImagesAndStoreTheSize)
     mRoot->setTopLeftPosition(0, 0);
     ASSERT_TRUE(Build(R"(<constants><string name="__SIZE__" param="Size"/></constants><resolutions>
         <r name="75%" path="100%" w="600" h="450"/><r name="100%" path="100%" w="800" h="600"/>
-        <r name="125%" path="200%" w="1000" h="750"/></resolutions><components/>)"))
+        <r name="125%" path="200%" w="1000" h="750"/></resolutions><components x="0" y="0"/>)"))
         << Error();
     struct Case
     {
@@ -619,7 +659,7 @@ TEST_F(UIBuilderTest, ResolutionsPickImagesAndStoreTheSize)
 TEST_F(UIBuilderTest, ARootSizeForAnUnusableResolutionNameIsLogged)
 {
     ASSERT_TRUE(Build(R"(<resolutions><r name="50%" w="400" h="300"/><r name="100%" w="800" h="600"/>
-        </resolutions><components><smartcomponent title="Panel" x="0" y="0" w="20" h="10"/></components>)"))
+        </resolutions><components x="0" y="0"><smartcomponent title="Panel" x="0" y="0" w="20" h="10"/></components>)"))
         << Error();
     mBuilder->SetResolution("100%");
     const struct
@@ -673,7 +713,7 @@ TEST_F(UIBuilderTest, ARootSizeForAnUnusableResolutionNameIsLogged)
 TEST_F(UIBuilderTest, AResolutionNumberIsReadUpToItsFirstNonDigit)
 {
     ASSERT_TRUE(Build(R"(<resolutions><r name="50x%" w="400" h="300"/><r name=" +100%" w="800" h="600"/>
-        </resolutions><components><smartcomponent title="Panel" x="0" y="0" w="20" h="10"/></components>)"))
+        </resolutions><components x="0" y="0"><smartcomponent title="Panel" x="0" y="0" w="20" h="10"/></components>)"))
         << Error();
     mBuilder->SetResolution(" +100%");
     EXPECT_EQ(mRoot->getWidth(), 800);
@@ -693,7 +733,7 @@ TEST_F(UIBuilderTest, AResolutionNumberIsReadUpToItsFirstNonDigit)
 TEST_F(UIBuilderTest, AResolutionGivesTheWidgetsAndTheSharedLookTheUIScale)
 {
     const std::string file = R"(<resolutions><r name="50%" w="400" h="300"/><r name="100%" w="800" h="600"/>
-        </resolutions><components>
+        </resolutions><components x="0" y="0">
         <smartcomponent title="Panel" x="100" y="60" w="200" h="100" bg-color="#FF0000">
         <label title="Text" x="0" y="0" w="200" h="100" text="Hi" text-fontsize="20"/></smartcomponent>
         <smartcomponent title="Scaled" x="100" y="300" w="200" h="40" using-scale="1"/>
@@ -761,7 +801,7 @@ TEST_F(UIBuilderTest, AResolutionZoomsTheContentForDrawingAndHitTesting)
 {
     mRoot->setTopLeftPosition(0, 0);
     ASSERT_TRUE(Build(R"(<resolutions zoom="content"><r name="100%" path="100%" w="200" h="100"/>
-        <r name="200%" path="200%" w="400" h="200"/></resolutions><components>
+        <r name="200%" path="200%" w="400" h="200"/></resolutions><components x="0" y="0">
         <smartcomponent title="Panel" x="10" y="10" w="100" h="50" bg-color="#FF0000">
         <smartcomponent title="Inner" x="20" y="10" w="30" h="20" bg-color="#00FF00"/></smartcomponent>
         <smartcomponent title="Turned" x="150" y="60" w="20" h="20" bg-color="#0000FF"/></components>)"))
@@ -835,7 +875,7 @@ TEST_F(UIBuilderTest, ResolutionErrorsAreFoundWhenTheFileIsRead)
     };
     for (const Case& c : cases)
     {
-        EXPECT_FALSE(Build(std::string(c.mBody) + "<components/>"));
+        EXPECT_FALSE(Build(std::string(c.mBody) + "<components x=\"0\" y=\"0\"/>"));
         EXPECT_NE(Error().find(c.mError), std::string::npos) << Error();
     }
 }
@@ -854,7 +894,7 @@ public:
 TEST_F(UIBuilderTest, AFailedResolutionChangeDoesNotBlockTheNext)
 {
     ASSERT_TRUE(Build(R"(<resolutions><r name="100%" w="800" h="600"/><r name="50%" w="400" h="300"/></resolutions>
-        <components/>)"))
+        <components x="0" y="0"/>)"))
         << Error();
     ThrowingListener listener;
     mBuilder->AddResolutionListener(&listener);
@@ -869,7 +909,8 @@ TEST_F(UIBuilderTest, AStoredSkinThatIsGoneFallsBackToTheDefault)
     Write("gui_xml/skins/dark.xml", R"(<rootnode><skin display-name="Dark"/></rootnode>)");
     Write("gui_xml/skins/light.xml", "<rootnode/>");
     Vorlake::Resources::GetInstance()->AddNewResourcesPath(mFolder.string() + "/");
-    const std::string body = R"(<constants><string name="__SKIN__" value="light"/></constants><components/>)";
+    const std::string body =
+        R"(<constants><string name="__SKIN__" value="light"/></constants><components x="0" y="0"/>)";
     const std::string path = Write("gui.xml", "<rootnode>" + body + "</rootnode>");
     struct Case
     {
@@ -890,7 +931,7 @@ TEST_F(UIBuilderTest, AStoredSkinThatIsGoneFallsBackToTheDefault)
 
 TEST_F(UIBuilderTest, FailedGuiShowsItsErrorInTheMessagePopup)
 {
-    EXPECT_FALSE(Build(R"(<components>
+    EXPECT_FALSE(Build(R"(<components x="0" y="0">
         <message-popup title="MessagePopup" x="100" y="100" w="400" h="200" bg-color="FF202020">
           <smartcomponent title="MessagePopup Title" x="10" y="8" w="380" h="24" text-color="FFFFFFFF"/>
           <smartcomponent title="MessagePopup Message" x="10" y="46" w="380" h="108" text-color="FFFFFFFF"
@@ -930,7 +971,7 @@ TEST_F(UIBuilderTest, TabSkipsHiddenAndDisabledWidgetsAndWraps)
 {
     mRoot->addToDesktop(0);
     ASSERT_TRUE(Build(
-        R"(<components><button title="A" x="0" y="0" w="10" h="10"/><button title="B" x="0" y="0" w="10" h="10"/><button title="C" x="0" y="0" w="10" h="10"/>
+        R"(<components x="0" y="0"><button title="A" x="0" y="0" w="10" h="10"/><button title="B" x="0" y="0" w="10" h="10"/><button title="C" x="0" y="0" w="10" h="10"/>
         <smartcomponent title="Off" x="0" y="0" w="10" h="10" disable="1"><button title="D" x="0" y="0" w="10" h="10"/>
         <button title="F" x="0" y="0" w="10" h="10" disable="1"/></smartcomponent>
         <button title="E" x="0" y="0" w="10" h="10" disable="1"/>
@@ -972,7 +1013,8 @@ TEST_F(UIBuilderTest, TabSkipsHiddenAndDisabledWidgetsAndWraps)
 TEST_F(UIBuilderTest, LogViewQueuesLinesAndLeavesTheLoggerWhenDestroyed)
 {
     CLog::GetInstance()->SetLogInRelease(true, false);
-    ASSERT_TRUE(Build(R"(<components><logger_output title="Log" x="0" y="0" w="10" h="10"/></components>)")) << Error();
+    ASSERT_TRUE(Build(R"(<components x="0" y="0"><logger_output title="Log" x="0" y="0" w="10" h="10"/></components>)"))
+        << Error();
     auto& view = Get<LoggerOutputView>("Log");
     std::thread writer([] { CLog::Write("gui", kLogError, "from another thread"); });
     writer.join();
@@ -1019,7 +1061,7 @@ TEST_F(UIBuilderTest, StylesInheritAndIncludedFileStylesAreDropped)
     // The included file's own style is gone once its components are built.
     EXPECT_FALSE(Build(R"(<predefined-styles><predefined-style title="base" x="0" y="0" w="20" h="7"/>
         <predefined-style title="small:base" w="10"/></predefined-styles>
-        <components><smartcomponent title="S" predefined-style="small"/>
+        <components x="0" y="0"><smartcomponent title="S" predefined-style="small"/>
         <xmlfile_component title="Part" filename="part.xml"/>
         <smartcomponent title="After" predefined-style="local"/></components>)"));
     EXPECT_NE(Error().find("Style local not existing"), std::string::npos) << Error();
@@ -1037,10 +1079,12 @@ TEST_F(UIBuilderTest, AnIncludedFilesComponentsNodeNeedsItsPosition)
     Write("placed.xml", R"(<rootnode><components x="10" y="20" w="30" h="40">
         <smartcomponent title="Inside" x="0" y="0" w="5" h="5"/></components></rootnode>)");
     Vorlake::Resources::GetInstance()->AddNewResourcesPath(mFolder.string() + "/");
-    EXPECT_FALSE(Build(R"(<components><xmlfile_component title="Part" filename="bare.xml"/></components>)"));
+    EXPECT_FALSE(
+        Build(R"(<components x="0" y="0"><xmlfile_component title="Part" filename="bare.xml"/></components>)"));
     EXPECT_NE(Error().find("Part: Attribute (x) required not defined"), std::string::npos) << Error();
     NewRoot();
-    ASSERT_TRUE(Build(R"(<components><xmlfile_component title="Part" filename="placed.xml"/></components>)"))
+    ASSERT_TRUE(
+        Build(R"(<components x="0" y="0"><xmlfile_component title="Part" filename="placed.xml"/></components>)"))
         << Error();
     EXPECT_EQ(Get("Part").getBounds(), juce::Rectangle<int>(10, 20, 30, 40));
 }
@@ -1070,17 +1114,17 @@ TEST_F(UIBuilderTest, AFileThatIncludesItselfFailsNamingTheChain)
         const char* body;
         const char* chain;
     } cases[] = {
-        {R"(<components><xmlfile_component title="A" filename="self.xml"/></components>)",
+        {R"(<components x="0" y="0"><xmlfile_component title="A" filename="self.xml"/></components>)",
          "self.xml -> self.xml is already being read."},
-        {R"(<components><xmlfile_component title="A" filename="ping.xml"/></components>)",
+        {R"(<components x="0" y="0"><xmlfile_component title="A" filename="ping.xml"/></components>)",
          "ping.xml -> pong.xml -> ping.xml is already being read."},
-        {R"(<constants><xmlfile filename="consts.xml"/></constants><components/>)",
+        {R"(<constants><xmlfile filename="consts.xml"/></constants><components x="0" y="0"/>)",
          "consts.xml -> consts.xml is already being read."},
-        {R"(<predefined-styles><predef-xml-file filename="styles.xml"/></predefined-styles><components/>)",
+        {R"(<predefined-styles><predef-xml-file filename="styles.xml"/></predefined-styles><components x="0" y="0"/>)",
          "styles.xml -> styles.xml is already being read."},
-        {R"(<templates><template-xml-file filename="tpl.xml"/></templates><components/>)",
+        {R"(<templates><template-xml-file filename="tpl.xml"/></templates><components x="0" y="0"/>)",
          "tpl.xml -> tpl.xml is already being read."},
-        {R"(<components><xmlfile_component title="A" filename="main.xml"/></components>)",
+        {R"(<components x="0" y="0"><xmlfile_component title="A" filename="main.xml"/></components>)",
          "main.xml -> gui.xml is already being read."},
     };
     for (const auto& item : cases)
@@ -1091,7 +1135,7 @@ TEST_F(UIBuilderTest, AFileThatIncludesItselfFailsNamingTheChain)
         EXPECT_NE(Error().find(item.chain), std::string::npos) << Error();
     }
     NewRoot();
-    ASSERT_TRUE(Build(R"(<components><xmlfile_component title="One" filename="leaf.xml"/>
+    ASSERT_TRUE(Build(R"(<components x="0" y="0"><xmlfile_component title="One" filename="leaf.xml"/>
         <xmlfile_component title="Two" filename="leaf.xml"/></components>)"))
         << Error();
 }
@@ -1169,7 +1213,7 @@ TEST(ParameterModelDescriptionTest, InternalBlocksStartWithTheirBytes)
 TEST_F(UIBuilderTest, HiddenPagesAreBuiltWhenFirstShownWithTheirActions)
 {
     const std::string body =
-        R"(<components><button title="B1" x="0" y="0" w="10" h="10"/><button title="B2" x="10" y="0" w="10" h="10"/>
+        R"(<components x="0" y="0"><button title="B1" x="0" y="0" w="10" h="10"/><button title="B2" x="10" y="0" w="10" h="10"/>
         <smartcomponent title="P1" x="0" y="20" w="100" h="50"><probe title="A1" x="0" y="0" w="10" h="10"/></smartcomponent>
         <smartcomponent title="P2" x="0" y="20" w="100" h="50" hide="1"><probe title="A2" x="5" y="6" w="10" h="10"/>
           <smartcomponent title="P2 Sub" x="20" y="0" w="50" h="50" hide="1"><probe title="A3" x="0" y="0" w="10" h="10"/></smartcomponent>
@@ -1229,7 +1273,7 @@ TEST_F(UIBuilderTest, HiddenPagesAreBuiltWhenFirstShownWithTheirActions)
 TEST_F(UIBuilderTest, AnActionNamingWidgetsOfANestedHiddenViewWaitsForThatView)
 {
     const std::string body =
-        R"(<components><button title="B1" x="0" y="0" w="10" h="10"/><button title="B2" x="10" y="0" w="10" h="10"/>
+        R"(<components x="0" y="0"><button title="B1" x="0" y="0" w="10" h="10"/><button title="B2" x="10" y="0" w="10" h="10"/>
         <smartcomponent title="P" x="0" y="20" w="100" h="50" hide="1"><probe title="A" x="0" y="0" w="10" h="10"/>
           <smartcomponent title="P Sub" x="20" y="0" w="50" h="50" hide="1">
             <smartcomponent title="V1" x="0" y="0" w="20" h="20"><probe title="A1" x="0" y="0" w="5" h="5"/></smartcomponent>
@@ -1267,7 +1311,7 @@ TEST_F(UIBuilderTest, AnActionNamingWidgetsOfANestedHiddenViewWaitsForThatView)
 TEST_F(UIBuilderTest, WaitingPagesAreBuiltOnePerIdleTick)
 {
     const std::string body =
-        R"(<components><smartcomponent title="P1" x="0" y="0" w="100" h="50"><probe title="A1" x="0" y="0" w="10" h="10"/></smartcomponent>
+        R"(<components x="0" y="0"><smartcomponent title="P1" x="0" y="0" w="100" h="50"><probe title="A1" x="0" y="0" w="10" h="10"/></smartcomponent>
         <smartcomponent title="P2" x="0" y="0" w="100" h="50" hide="1"><probe title="A2" x="5" y="6" w="10" h="10"/>
           <smartcomponent title="P2 Sub" x="20" y="0" w="50" h="50" hide="1"><probe title="A3" x="0" y="0" w="10" h="10"/></smartcomponent>
         </smartcomponent></components>)";
@@ -1301,13 +1345,13 @@ TEST_F(UIBuilderTest, WaitingPagesAreBuiltOnePerIdleTick)
 // reports it, and left as the builder's last error.
 TEST_F(UIBuilderTest, PagesThatCannotWaitAreBuiltAtOnce)
 {
-    ASSERT_TRUE(Build(R"(<components><smartcomponent title="P" x="0" y="0" w="10" h="10" hide="1">
+    ASSERT_TRUE(Build(R"(<components x="0" y="0"><smartcomponent title="P" x="0" y="0" w="10" h="10" hide="1">
         <for src="i" from="1" to="2"><probe title="Q${i}" x="0" y="0" w="5" h="5"/></for></smartcomponent></components>)",
                       kyvtest::kLazyPages))
         << Error();
     EXPECT_EQ(mBuilder->GetDeferredPageCount(), 0u);
 
-    const std::string refused = R"(<components><smartcomponent title="P" x="0" y="0" w="10" h="10" hide="1">
+    const std::string refused = R"(<components x="0" y="0"><smartcomponent title="P" x="0" y="0" w="10" h="10" hide="1">
         <probe title="Fine" x="0" y="0" w="5" h="5"/><cpumeter title="Bad" x="0" y="0" w="5" h="5" param="Nope"/>
         </smartcomponent>
         <probe title="Other" x="0" y="0" w="5" h="5"/></components>)";
@@ -1350,7 +1394,7 @@ TEST_F(UIBuilderTest, ABrokenHiddenPageIsShownAsAFailedBuild)
     };
     for (const auto& test : cases)
     {
-        const std::string body = "<components>" + popup + page("P", test.mWidget) +
+        const std::string body = "<components x=\"0\" y=\"0\">" + popup + page("P", test.mWidget) +
                                  page("Q", R"(<probe title="Worse" x="0" y="0" w="PW-100" h="5"/>)") + "</components>";
         NewRoot();
         ASSERT_FALSE(Build(body, BuildFlag::StrictParameters)) << test.mName;
@@ -1441,8 +1485,8 @@ TEST_F(UIBuilderTest, ABrokenHiddenPageFailsTheBuildAsAnEagerBuildDoes)
          BuildFlag::StrictParameters},
     };
     for (const auto& test : cases)
-        ExpectLazyFailsAsEager(R"(<components><button title="B" x="0" y="0" w="5" h="5"/>)" + test.mComponents +
-                                   "</components>" + test.mActions,
+        ExpectLazyFailsAsEager(R"(<components x="0" y="0"><button title="B" x="0" y="0" w="5" h="5"/>)" +
+                                   test.mComponents + "</components>" + test.mActions,
                                test.mMessage, test.mName, test.mFlags);
 
     // What stands for a place, expressions that read, images that are there
@@ -1453,7 +1497,7 @@ TEST_F(UIBuilderTest, ABrokenHiddenPageFailsTheBuildAsAnEagerBuildDoes)
         ASSERT_TRUE(juce::PNGImageFormat().writeImageToStream(dot, out));
     }
     Vorlake::Resources::GetInstance()->AddNewResourcesPath(mFolder.string() + "/");
-    ASSERT_TRUE(Build(R"(<components><button title="B" x="0" y="0" w="5" h="5"/>)" +
+    ASSERT_TRUE(Build(R"(<components x="0" y="0"><button title="B" x="0" y="0" w="5" h="5"/>)" +
                           page(R"(<probe title="C" center-x="5" center-y="5" w="5" h="5"/>
                                   <probe title="D" offset-x="1" w="5" h="5" bg-color="red" text-color="#102030"/>
                                   <cpumeter title="E" x="0" y="0" w="5" h="5" param="Cpu"/>
@@ -1470,7 +1514,7 @@ TEST_F(UIBuilderTest, ABrokenHiddenPageFailsTheBuildAsAnEagerBuildDoes)
 TEST_F(UIBuilderTest, AWaitingPageReadsTheConstantsOfItsPlace)
 {
     const std::string body =
-        R"(<components><smartcomponent title="Before" x="10" y="20" w="100" h="50"/>
+        R"(<components x="0" y="0"><smartcomponent title="Before" x="10" y="20" w="100" h="50"/>
         <smartcomponent title="P" x="0" y="0" w="200" h="100" hide="1">
           <smartcomponent title="First" x="PXE+4" y="PYE+2" w="PXB+5" h="PYB+6"/></smartcomponent>
         <smartcomponent title="Last" x="300" y="400" w="30" h="40"/></components>)";
@@ -1490,7 +1534,7 @@ TEST_F(UIBuilderTest, AWaitingPageReadsTheConstantsOfItsPlace)
 TEST_F(UIBuilderTest, AConnectionToAWaitingActionWaitsWithIt)
 {
     const std::string components =
-        R"(<components><probe title="A1" x="0" y="0" w="10" h="10"/>
+        R"(<components x="0" y="0"><probe title="A1" x="0" y="0" w="10" h="10"/>
         <smartcomponent title="P" x="0" y="20" w="100" h="50" hide="1"><button title="Q1" x="0" y="0" w="10" h="10"/>
           <button title="Q2" x="10" y="0" w="10" h="10"/><smartcomponent title="R1" x="0" y="10" w="20" h="20"/>
           <smartcomponent title="R2" x="0" y="10" w="20" h="20"/></smartcomponent></components>)";
@@ -1517,7 +1561,7 @@ TEST_F(UIBuilderTest, AConnectionToAWaitingActionWaitsWithIt)
 TEST_F(UIBuilderTest, AConnectionToAHiddenPageIsCheckedWithTheFile)
 {
     const std::string components =
-        R"(<components><probe title="A" x="0" y="0" w="10" h="10"/>
+        R"(<components x="0" y="0"><probe title="A" x="0" y="0" w="10" h="10"/>
         <smartcomponent title="P" x="0" y="20" w="100" h="50" hide="1"><probe title="B" x="0" y="0" w="10" h="10"/>
           <smartcomponent title="P Sub" x="0" y="10" w="20" h="20" hide="1"><probe title="C" x="0" y="0" w="5" h="5"/>
           </smartcomponent></smartcomponent>
@@ -1561,7 +1605,7 @@ TEST_F(UIBuilderTest, AConnectionToAHiddenPageIsCheckedWithTheFile)
 TEST_F(UIBuilderTest, AConnectionNamingAHiddenWidgetThroughAConstantBuildsItsPage)
 {
     const std::string body =
-        R"(<constants><string name="TARGET_NAME" value="B"/></constants><components>
+        R"(<constants><string name="TARGET_NAME" value="B"/></constants><components x="0" y="0">
         <probe title="A" x="0" y="0" w="10" h="10"/>
         <smartcomponent title="P" x="0" y="20" w="100" h="50" hide="1"><probe title="B" x="0" y="0" w="10" h="10"/>
         </smartcomponent></components>
@@ -1586,7 +1630,7 @@ TEST_F(UIBuilderTest, AConnectionToEveryComponentReachesTheHiddenPages)
         {
             NewRoot();
             ASSERT_TRUE(Build(std::string(R"(<constants><string name="EVERY_COMPONENT" value="*"/></constants>
-                <components><probe title="A" x="0" y="0" w="10" h="10"/>
+                <components x="0" y="0"><probe title="A" x="0" y="0" w="10" h="10"/>
                 <smartcomponent title="P" x="0" y="20" w="100" h="50" hide="1">
                 <probe title="B" x="0" y="0" w="10" h="10"/></smartcomponent></components>
                 <actions><connect signal="Ping" src="A" slot="CloseComponentVoid" dest=")") +
@@ -1604,9 +1648,9 @@ TEST_F(UIBuilderTest, AConnectionToEveryComponentReachesTheHiddenPages)
 TEST_F(UIBuilderTest, AWaitingActionReadsTheConstantsOfItsPlace)
 {
     Write("inc.xml", R"(<rootnode><constants><string name="SECOND_PAGE" value="R2"/></constants>
-        <components/></rootnode>)");
+        <components x="0" y="0"/></rootnode>)");
     const std::string body =
-        R"(<components><probe title="A1" x="0" y="0" w="10" h="10"/>
+        R"(<components x="0" y="0"><probe title="A1" x="0" y="0" w="10" h="10"/>
         <smartcomponent title="P" x="0" y="20" w="100" h="50" hide="1"><button title="Q1" x="0" y="0" w="10" h="10"/>
           <button title="Q2" x="10" y="0" w="10" h="10"/><smartcomponent title="R1" x="0" y="10" w="20" h="20"/>
           <smartcomponent title="R2" x="0" y="10" w="20" h="20"/></smartcomponent>
@@ -1638,8 +1682,9 @@ TEST_F(UIBuilderTest, EveryBuildScopeReportsItsTimeToThePerformanceManager)
             mLabels.push_back(inLabel);
         }
     } recorder;
-    Write("inc.xml", R"(<rootnode><components/></rootnode>)");
-    const std::string path = Write("gui.xml", R"(<rootnode><components><smartcomponent title="S" x="0" y="0" w="10"
+    Write("inc.xml", R"(<rootnode><components x="0" y="0"/></rootnode>)");
+    const std::string path =
+        Write("gui.xml", R"(<rootnode><components x="0" y="0"><smartcomponent title="S" x="0" y="0" w="10"
         h="10"/><xmlfile_component title="Inc" filename="inc.xml"/></components></rootnode>)");
     mBuilder = std::make_unique<TestBuilder>(mRoot.get(), mModel, 0);
     mBuilder->SetPerformanceManager(&recorder);
@@ -1683,9 +1728,9 @@ TEST(UIBuilderPathsTest, AnInstrumentsResourceFoldersSitThreeLevelsAboveItsGuiFi
 // take none (a planted file there would replace the module's own).
 TEST_F(UIBuilderTest, TheGuiFilesFolderJoinsTheResourceSearch)
 {
-    const std::string path = Write("gui.xml", "<rootnode><components/></rootnode>");
+    const std::string path = Write("gui.xml", "<rootnode><components x=\"0\" y=\"0\"/></rootnode>");
     fs::create_directories(mFolder / "sub");
-    std::ofstream(mFolder / "sub" / "gui.xml") << "<rootnode><components/></rootnode>";
+    std::ofstream(mFolder / "sub" / "gui.xml") << "<rootnode><components x=\"0\" y=\"0\"/></rootnode>";
     mBuilder = std::make_unique<TestBuilder>(mRoot.get(), mModel, 0);
     ASSERT_TRUE(mBuilder->BuildUI(path, {}, {}, true, nullptr)) << Error();
     const std::list<std::string> folders = Vorlake::Resources::GetInstance()->GetSearchFolders();
@@ -1706,7 +1751,7 @@ TEST_F(UIBuilderTest, TheGuiFilesFolderJoinsTheResourceSearch)
 // view flag among them); the builder keeps the strict reading of names.
 TEST_F(UIBuilderTest, BuildFlagsReachTheRootAndTheRegisteredComponents)
 {
-    ASSERT_TRUE(Build(R"(<components><probe title="A" x="0" y="0" w="5" h="5"/></components>)")) << Error();
+    ASSERT_TRUE(Build(R"(<components x="0" y="0"><probe title="A" x="0" y="0" w="5" h="5"/></components>)")) << Error();
     EXPECT_EQ(mRoot->GetBuildFlags(), 0);
     mBuilder->SetBuildFlags(1 | BuildFlag::StrictParameters);
     EXPECT_EQ(mRoot->GetBuildFlags(), 1 | BuildFlag::StrictParameters);
@@ -1715,7 +1760,8 @@ TEST_F(UIBuilderTest, BuildFlagsReachTheRootAndTheRegisteredComponents)
 
     // A bit the builder has no use for is kept and handed on, and builds as a
     // build without it: a page hidden at start is built with the file.
-    const std::string hiddenPage = R"(<components><smartcomponent title="Page" x="0" y="0" w="50" h="50" hide="1">
+    const std::string hiddenPage =
+        R"(<components x="0" y="0"><smartcomponent title="Page" x="0" y="0" w="50" h="50" hide="1">
         <probe title="B" x="0" y="0" w="5" h="5"/></smartcomponent></components>)";
     ASSERT_TRUE(Build(hiddenPage, 8)) << Error();
     EXPECT_EQ(mRoot->GetBuildFlags(), 8);

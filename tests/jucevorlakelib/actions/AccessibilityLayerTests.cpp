@@ -14,7 +14,7 @@ class AccessibilityLayerTest : public UIBuilderTest
 protected:
     static std::string Components()
     {
-        std::string text = "<components>";
+        std::string text = "<components x=\"0\" y=\"0\">";
         for (const char* title : {"A", "B", "C", "D", "E", "F"})
             text += std::string("<smartcomponent title=\"") + title + R"(" x="0" y="0" w="10" h="10"/>)";
         return text + "</components>";
@@ -123,7 +123,7 @@ TEST_F(AccessibilityLayerTest, APresetListTakesItsNavigationSettings)
     Vorlake::JuceVorlakeLib::RegisterSmartFilledWidgets();
     NewRoot();
     mRoot->addToDesktop(0);
-    ASSERT_TRUE(Build(R"(<components>
+    ASSERT_TRUE(Build(R"(<components x="0" y="0">
         <simplefilledcomponent title="L" x="0" y="0" w="100" h="100" item-h="18"/>
         <simplefilledcomponent title="M" x="0" y="100" w="100" h="100" item-h="18"/>
         <message-popup title="MessagePopup" x="0" y="0" w="300" h="150">)" +

@@ -31,7 +31,7 @@ protected:
     {
         NewRoot();
         const bool built =
-            Build("<components><smartcomponent title=\"C\" x=\"0\" y=\"0\" w=\"100\" h=\"300\">" +
+            Build("<components x=\"0\" y=\"0\"><smartcomponent title=\"C\" x=\"0\" y=\"0\" w=\"100\" h=\"300\">" +
                   Box("A", 0, 0, 100, 40, R"(bg-color="#FF0000")") + Box("B", 0, 0, 100, 40, R"(bg-color="#00FF00")") +
                   Box("D", 0, 0, 100, 40, R"(bg-color="#0000FF")") + "</smartcomponent>" + Box("X", 0, 400, 10, 10) +
                   "</components><actions>" + inExtraActions + R"(<animated-layout title="L" component="C" )" +
@@ -192,11 +192,12 @@ protected:
     bool BuildAnimator(int inX, int inY, const std::string& inKeys)
     {
         NewRoot();
-        const bool built = Build("<components><smartcomponent title=\"C\" x=\"0\" y=\"0\" w=\"200\" h=\"100\">" +
-                                 Box("K", inX, inY, 20, 20) + Box("M", 0, 0, 30, 30) +
-                                 R"(</smartcomponent></components><actions><component-animator title="N" component="C"
+        const bool built =
+            Build("<components x=\"0\" y=\"0\"><smartcomponent title=\"C\" x=\"0\" y=\"0\" w=\"200\" h=\"100\">" +
+                  Box("K", inX, inY, 20, 20) + Box("M", 0, 0, 30, 30) +
+                  R"(</smartcomponent></components><actions><component-animator title="N" component="C"
                   fixed-width="1" fixed-height="1"><smartcomponent title="K" time-ms="500" nb-step="10" )" +
-                                 inKeys + R"(/><smartcomponent title="M"/></component-animator></actions>)");
+                  inKeys + R"(/><smartcomponent title="M"/></component-animator></actions>)");
         if (built)
             Moving("N").SetClock([this] { return mNow; });
         return built;
@@ -291,7 +292,7 @@ TEST_F(ComponentAnimatorTest, ChildrenWithoutTimingGlideToTheirStackedPlaces)
 // declared before it is no longer listed.
 TEST_F(AnimatedLayoutTest, ANestedActionsSectionListsOnlyItsOwnLayouts)
 {
-    ASSERT_TRUE(Build(R"(<components><smartcomponent title="X" x="0" y="0" w="10" h="10"/></components>
+    ASSERT_TRUE(Build(R"(<components x="0" y="0"><smartcomponent title="X" x="0" y="0" w="10" h="10"/></components>
         <actions><layout title="P" component="X"/><actions><layout title="Q" component="X"/></actions></actions>)"))
         << Error();
     EXPECT_EQ(mBuilder->GetLayouts(),
@@ -322,8 +323,9 @@ TEST_F(ComponentAnimatorTest, UnknownChildNodesFailTheBuild)
     for (const auto& c : cases)
     {
         NewRoot();
-        EXPECT_FALSE(Build(std::string("<components>") + Box("C", 0, 0, 10, 10) + "</components><actions><" + c.mTag +
-                           " title=\"N\" component=\"C\"><step/></" + c.mTag + "></actions>"));
+        EXPECT_FALSE(Build(std::string("<components x=\"0\" y=\"0\">") + Box("C", 0, 0, 10, 10) +
+                           "</components><actions><" + c.mTag + " title=\"N\" component=\"C\"><step/></" + c.mTag +
+                           "></actions>"));
         EXPECT_NE(Error().find(c.mMessage), std::string::npos) << Error();
     }
 }

@@ -24,9 +24,10 @@ protected:
     {
         NewRoot();
         mEvents.clear();
-        const bool built = Build("<components><" + inWidget + R"( title="A" x="0" y="0" w="10" h="10"/></components>
+        const bool built =
+            Build("<components x=\"0\" y=\"0\"><" + inWidget + R"( title="A" x="0" y="0" w="10" h="10"/></components>
             <actions><animation title="N" component="A" )" +
-                                 inAttributes + "/></actions>");
+                  inAttributes + "/></actions>");
         if (built)
         {
             Anim().SetClock([this] { return mNow; });

@@ -17,7 +17,7 @@ protected:
                       const std::string& inChildren = R"(<smartcomponent title="A" flash-type="bg-disable-color"/>)")
     {
         NewRoot();
-        return Build(R"(<components><smartcomponent title="A" x="0" y="0" w="10" h="10"/></components>
+        return Build(R"(<components x="0" y="0"><smartcomponent title="A" x="0" y="0" w="10" h="10"/></components>
             <actions><component-flasher title="F" )" +
                      inAttributes + ">" + inChildren + "</component-flasher></actions>");
     }

@@ -83,8 +83,9 @@ protected:
         std::string params = "<multiple_params param=\"Mode\"/>";
         for (int i = 1; i <= 8; ++i)
             params += "<multiple_params param=\"P" + std::to_string(i) + "\"/>";
-        const bool built = Build("<components>" + icons + "</components><actions><copyselector title=\"A\" " +
-                                 inAttributes + ">" + params + names + "</copyselector></actions>");
+        const bool built =
+            Build("<components x=\"0\" y=\"0\">" + icons + "</components><actions><copyselector title=\"A\" " +
+                  inAttributes + ">" + params + names + "</copyselector></actions>");
         if (built)
         {
             ListenSignal<void()>(Action<CopySelector>(), "TrigCopy", [this] { mEvents.push_back("TrigCopy"); });
@@ -196,14 +197,16 @@ TEST_F(CopySelectorTest, FlaggedSlotsLightTogether)
 TEST_F(CopySelectorTest, IconsMustExistAndBeCopyIcons)
 {
     NewRoot();
-    EXPECT_FALSE(Build("<components/><actions><copyselector title=\"A\"><multiple_params param=\"Mode\"/>"
-                       "<component name=\"Nope\"/></copyselector></actions>"));
+    EXPECT_FALSE(
+        Build("<components x=\"0\" y=\"0\"/><actions><copyselector title=\"A\"><multiple_params param=\"Mode\"/>"
+              "<component name=\"Nope\"/></copyselector></actions>"));
     EXPECT_NE(mBuilder->GetLastError().find("[Copy Selector] Component Nope does not exist."), std::string::npos)
         << mBuilder->GetLastError();
     NewRoot();
-    EXPECT_FALSE(Build("<components><probe title=\"X\" x=\"0\" y=\"0\" w=\"5\" h=\"5\"/></components><actions>"
-                       "<copyselector title=\"A\"><multiple_params param=\"Mode\"/><component name=\"X\"/>"
-                       "</copyselector></actions>"));
+    EXPECT_FALSE(
+        Build("<components x=\"0\" y=\"0\"><probe title=\"X\" x=\"0\" y=\"0\" w=\"5\" h=\"5\"/></components><actions>"
+              "<copyselector title=\"A\"><multiple_params param=\"Mode\"/><component name=\"X\"/>"
+              "</copyselector></actions>"));
     EXPECT_NE(mBuilder->GetLastError().find("[Copy Selector] Component X is not an CopyIcon."), std::string::npos)
         << mBuilder->GetLastError();
 }
@@ -218,7 +221,7 @@ protected:
     {
         NewRoot();
         const bool built = Build(
-            "<components><probe title=\"N1\" x=\"0\" y=\"0\" w=\"10\" h=\"10\"/>"
+            "<components x=\"0\" y=\"0\"><probe title=\"N1\" x=\"0\" y=\"0\" w=\"10\" h=\"10\"/>"
             "<probe title=\"N2\" x=\"20\" y=\"0\" w=\"10\" h=\"10\"/><probe title=\"N3\" x=\"40\" y=\"0\" w=\"10\" "
             "h=\"10\"/></components><actions><group_dispatcher title=\"A\">"
             "<node name=\"one\" param=\"Mode\"><component name=\"N1\"/></node>"
@@ -332,14 +335,15 @@ TEST_F(GroupDispatcherTest, AComponentDestroyedBeforeTheActionIsLeftAlone)
 TEST_F(GroupDispatcherTest, NodesNeedAParameterAndTheirComponents)
 {
     NewRoot();
-    EXPECT_FALSE(
-        Build("<components/><actions><group_dispatcher title=\"A\"><node name=\"one\"/></group_dispatcher></actions>"));
+    EXPECT_FALSE(Build("<components x=\"0\" y=\"0\"/><actions><group_dispatcher title=\"A\"><node "
+                       "name=\"one\"/></group_dispatcher></actions>"));
     EXPECT_NE(mBuilder->GetLastError().find("[Group Dispatcher] A : The node one does not have a parameter "),
               std::string::npos)
         << mBuilder->GetLastError();
     NewRoot();
-    EXPECT_FALSE(Build("<components/><actions><group_dispatcher title=\"A\"><node name=\"one\" param=\"Mode\">"
-                       "<component name=\"Gone\"/></node></group_dispatcher></actions>"));
+    EXPECT_FALSE(
+        Build("<components x=\"0\" y=\"0\"/><actions><group_dispatcher title=\"A\"><node name=\"one\" param=\"Mode\">"
+              "<component name=\"Gone\"/></node></group_dispatcher></actions>"));
     EXPECT_NE(mBuilder->GetLastError().find("[Group Dispatcher] A : Child component Gone of node one does not exist."),
               std::string::npos)
         << mBuilder->GetLastError();

@@ -26,7 +26,7 @@ protected:
     bool BuildActions(const std::string& inActions)
     {
         NewRoot();
-        return Build("<components/><actions>" + inActions + "</actions>");
+        return Build("<components x=\"0\" y=\"0\"/><actions>" + inActions + "</actions>");
     }
     float Value(const std::string& inName) { return mModel.Find(mModel.FindId(inName))->mValue; }
     void SetBlob(const std::vector<std::uint8_t>& inBytes)

@@ -298,11 +298,12 @@ TEST(VorlakeDialogNonModal, CloseButtonEmitsCollectsAndTearsDownOnTheNextMessage
 TEST_F(UIBuilderTest, DialogTagsBuildTheirDialogsUnderASmartParent)
 {
     Vorlake::JuceVorlakeLib::RegisterDialogWidgets();
-    EXPECT_FALSE(Build(R"(<components><okcanceldialog title="Save" x="0" y="0" w="600" h="130"/></components>)"));
+    EXPECT_FALSE(
+        Build(R"(<components x="0" y="0"><okcanceldialog title="Save" x="0" y="0" w="600" h="130"/></components>)"));
     EXPECT_NE(Error().find("Attribute (window-title) required not defined"), std::string::npos) << Error();
 
     NewRoot();
-    ASSERT_TRUE(Build(R"(<components>
+    ASSERT_TRUE(Build(R"(<components x="0" y="0">
         <okcanceldialog title="Save" window-title="Save config" label="Name it" x="0" y="0" w="600" h="130"/>
         <dialog title="Tool" window-title="Tool" modal="0" darkening-parent="1" edit-length="12" x="0" y="0" w="300" h="100"/>
         </components>)"))
@@ -403,7 +404,7 @@ TEST(VorlakeDialogWindow, NonModalWindowTakesTheNamedWindowColour)
 TEST_F(UIBuilderTest, DialogsTakeCentreAndAlwaysOnTopFromTheBuildContext)
 {
     Vorlake::JuceVorlakeLib::RegisterDialogWidgets();
-    const std::string gui = R"(<components>
+    const std::string gui = R"(<components x="0" y="0">
         <dialog title="Tool" window-title="Tool" x="0" y="0" w="300" h="100"/>
         <okcanceldialog title="Save" window-title="Save" x="0" y="0" w="600" h="130"/>
         </components>)";

@@ -77,13 +77,14 @@ protected:
     {
         NewRoot();
         const std::string path = Write(
-            "gui.xml", "<rootnode><components><smartcomponent title=\"W\" x=\"0\" y=\"0\" w=\"800\" h=\"300\">"
-                       "<timeruler title=\"R\" x=\"0\" y=\"0\" w=\"800\" h=\"40\" max_time=\"10\" ruler_height=\"20\" "
-                       "default_zoom=\"2.5\"/><scrolleditor title=\"E\" x=\"0\" y=\"50\" w=\"800\" h=\"200\"/>"
-                       "<scrolleditor title=\"F\" x=\"0\" y=\"50\" w=\"800\" h=\"200\"/>"
-                       "<probe title=\"X\" x=\"0\" y=\"260\" w=\"10\" h=\"10\"/></smartcomponent></components>"
-                       "<actions>" +
-                           inActions + "</actions></rootnode>");
+            "gui.xml",
+            "<rootnode><components x=\"0\" y=\"0\"><smartcomponent title=\"W\" x=\"0\" y=\"0\" w=\"800\" h=\"300\">"
+            "<timeruler title=\"R\" x=\"0\" y=\"0\" w=\"800\" h=\"40\" max_time=\"10\" ruler_height=\"20\" "
+            "default_zoom=\"2.5\"/><scrolleditor title=\"E\" x=\"0\" y=\"50\" w=\"800\" h=\"200\"/>"
+            "<scrolleditor title=\"F\" x=\"0\" y=\"50\" w=\"800\" h=\"200\"/>"
+            "<probe title=\"X\" x=\"0\" y=\"260\" w=\"10\" h=\"10\"/></smartcomponent></components>"
+            "<actions>" +
+                inActions + "</actions></rootnode>");
         mBuilder = std::make_unique<ScrollBuilder>(mRoot.get(), mModel, 0);
         return mBuilder->BuildUI(path, {}, {}, true, nullptr);
     }

@@ -24,7 +24,7 @@ protected:
     bool BuildActions(const std::string& inActions, const std::string& inHead = {})
     {
         NewRoot();
-        return Build(inHead + "<components/><actions>" + inActions + "</actions>");
+        return Build(inHead + "<components x=\"0\" y=\"0\"/><actions>" + inActions + "</actions>");
     }
     Expression& Get(const std::string& inTitle)
     {

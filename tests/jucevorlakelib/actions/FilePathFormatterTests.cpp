@@ -31,7 +31,8 @@ protected:
     bool BuildFormatter(const std::string& inAttributes)
     {
         NewRoot();
-        if (!Build(R"(<components/><actions><file-path-formatter title="F" )" + inAttributes + "/></actions>"))
+        if (!Build(R"(<components x="0" y="0"/><actions><file-path-formatter title="F" )" + inAttributes +
+                   "/></actions>"))
             return false;
         for (const char* signal : {"FilePath", "FileNameWithExt", "FileName", "ParentFolderName"})
             if (!SignalConnector(&Formatter(), &mRecorder).Connect(signal, std::string("Got") + signal))

@@ -16,8 +16,8 @@ protected:
     bool BuildGenerator(const std::string& inAttributes, const std::string& inParams = R"(param="P1")")
     {
         NewRoot();
-        return Build(R"(<components/><actions><function-generator title="F" )" + inParams + " " + inAttributes +
-                     "/></actions>");
+        return Build(R"(<components x="0" y="0"/><actions><function-generator title="F" )" + inParams + " " +
+                     inAttributes + "/></actions>");
     }
     FunctionGenerator& Generator() { return dynamic_cast<FunctionGenerator&>(*mBuilder->FindComponentListener("F")); }
     std::vector<float> Ticks(int inCount)
@@ -60,7 +60,7 @@ TEST_F(FunctionGeneratorTest, LinearRampRestartsAfterEachPeriod)
 TEST_F(FunctionGeneratorTest, TheSecondParameterSetsThePeriodAndAShortOneSquares)
 {
     NewRoot();
-    ASSERT_TRUE(Build(R"(<components/><actions><function-generator title="F" increment-time="10"
+    ASSERT_TRUE(Build(R"(<components x="0" y="0"/><actions><function-generator title="F" increment-time="10"
         function-time="100" max-time="50" function-type="linear"><multiple_params param="P1"/>
         <multiple_params param="P2"/></function-generator></actions>)"))
         << Error();
@@ -97,7 +97,7 @@ TEST_F(FunctionGeneratorTest, BuildErrors)
         EXPECT_NE(Error().find(c.mError), std::string::npos) << Error();
     }
     NewRoot();
-    EXPECT_FALSE(Build(R"(<components/><actions><function-generator title="F" increment-time="10"
+    EXPECT_FALSE(Build(R"(<components x="0" y="0"/><actions><function-generator title="F" increment-time="10"
         function-time="100" function-type="sine"><multiple_params param="P1"/><multiple_params param="P2"/>
         <multiple_params param="P3"/></function-generator></actions>)"));
     EXPECT_NE(Error().find("Too many parameters attached to this function, only 2 parameters can be used"),

@@ -57,7 +57,7 @@ protected:
     // 10 x 40 faders S0..S2 bound to P0..P2, all inside "Row".
     static std::string Row(const std::string& inButtonExtra = R"(istrigonmousedown="1")")
     {
-        std::string text = R"(<components><smartcomponent title="Row" x="0" y="0" w="200" h="100">)";
+        std::string text = R"(<components x="0" y="0"><smartcomponent title="Row" x="0" y="0" w="200" h="100">)";
         for (int i = 0; i < 4; ++i)
             text += std::string(i == 3 ? "<buttoncontrolled" : "<button") + " title=\"B" + std::to_string(i) +
                     "\" x=\"" + std::to_string(i * 20) + R"(" y="0" w="20" h="20" bg-color="FF808080" )" +
@@ -160,7 +160,7 @@ TEST_F(ClickAndDragTest, SweptSlidersJumpToTheMouseAndReleaseOnce)
 // F3, keeps the default release trigger.
 TEST_F(ClickAndDragTest, ImageFadersSweptAlongTheirAxis)
 {
-    std::string row = R"(<components><smartcomponent title="Row" x="0" y="0" w="200" h="100">)";
+    std::string row = R"(<components x="0" y="0"><smartcomponent title="Row" x="0" y="0" w="200" h="100">)";
     for (int i = 0; i < 4; ++i)
         row += "<fader title=\"F" + std::to_string(i) + "\" style=\"kVerticalFader\" x=\"" + std::to_string(i * 20) +
                R"(" y="30" w="10" h="40" param="P)" + std::to_string(i) + "\"" +
@@ -292,7 +292,7 @@ protected:
     {
         for (std::size_t i = 0; i < inGroups.size(); ++i)
             mModel.Find(mModel.FindId("VG" + std::to_string(i)))->mValue = static_cast<float>(inGroups[i]) / 5.0f;
-        std::string body = "<components>";
+        std::string body = "<components x=\"0\" y=\"0\">";
         for (int i = 0; i < 3; ++i)
             body += "<combobox title=\"G" + std::to_string(i) + "\" x=\"0\" y=\"" + std::to_string(i * 20) +
                     R"(" w="50" h="20" param="VG)" + std::to_string(i) + "\"/><button title=\"E" + std::to_string(i) +

@@ -41,7 +41,7 @@ protected:
     {
         NewRoot();
         mEvents.clear();
-        const bool built = Build(R"(<components>
+        const bool built = Build(R"(<components x="0" y="0">
             <knob title="K" x="4" y="6" w="32" h="32" param="Cont" image="knob_10.png"/>
             <smartcomponent title="L" x="40" y="0" w="10" h="10"/>
             <smartcomponent title="Over" x="0" y="0" w="100" h="100"/></components>
@@ -176,7 +176,7 @@ TEST_F(KnobMoverTest, FakesDrawTheRealSlidersImagesAtTheirOwnValue)
         ASSERT_TRUE(juce::PNGImageFormat().writeImageToStream(cap, stream));
     }
     NewRoot();
-    ASSERT_TRUE(Build(R"(<components>
+    ASSERT_TRUE(Build(R"(<components x="0" y="0">
         <knob title="K" x="0" y="0" w="32" h="32" param="Cont" image="knob_10.png"/>
         <knob title="V" x="40" y="0" w="32" h="32" param="Cont" image="cap.png" style="kVerticalFader"/>
         <knob title="B" x="80" y="0" w="32" h="32" param="Cont" image="cap.png" style="kVerticalBar"/>

@@ -29,7 +29,7 @@ protected:
     // A container C of 200 x 300 holding the given children.
     static std::string Container(const std::string& inChildren)
     {
-        return R"(<components><smartcomponent title="C" x="0" y="0" w="200" h="300">)" + inChildren +
+        return R"(<components x="0" y="0"><smartcomponent title="C" x="0" y="0" w="200" h="300">)" + inChildren +
                "</smartcomponent></components>";
     }
 };
@@ -71,7 +71,8 @@ TEST_F(LayoutTest, AnIncludedFilesLayoutLaysOutTheFilesComponent)
         <actions><layout title="L"><smartcomponent title="A"/><smartcomponent title="B"/></layout></actions>
         </rootnode>)");
     Vorlake::Resources::GetInstance()->AddNewResourcesPath(mFolder.string() + "/");
-    ASSERT_TRUE(Build(R"(<components><xmlfile_component title="Part" filename="part.xml"/></components>)")) << Error();
+    ASSERT_TRUE(Build(R"(<components x="0" y="0"><xmlfile_component title="Part" filename="part.xml"/></components>)"))
+        << Error();
     EXPECT_EQ(Get("Part").getHeight(), 80) << "the file's component is not the one laid out";
     EXPECT_EQ(Get("B").getY(), 40);
     EXPECT_EQ(mRoot->getHeight(), 600) << "the editor's root was laid out";

@@ -9,12 +9,13 @@ using namespace uibuildertest;
 
 TEST_F(UIBuilderTest, MessagePopupNameMustEndWithItsType)
 {
-    EXPECT_FALSE(Build(R"(<components><message-popup title="Main Popup" x="0" y="0" w="400" h="200"/></components>)"));
+    EXPECT_FALSE(Build(
+        R"(<components x="0" y="0"><message-popup title="Main Popup" x="0" y="0" w="400" h="200"/></components>)"));
     EXPECT_NE(Error().find("Popup title must have the format \"<some optional string> MessagePopup\""),
               std::string::npos)
         << Error();
     NewRoot();
-    EXPECT_TRUE(Build(R"(<components><message-popup title="Main MessagePopup" x="0" y="0" w="400" h="200">
+    EXPECT_TRUE(Build(R"(<components x="0" y="0"><message-popup title="Main MessagePopup" x="0" y="0" w="400" h="200">
         <smartcomponent title="Main MessagePopup Title" x="0" y="0" w="400" h="30"/>
         <smartcomponent title="Main MessagePopup Message" x="0" y="40" w="400" h="60"/></message-popup></components>)"))
         << Error();
@@ -35,8 +36,9 @@ TEST_F(UIBuilderTest, AMessagePopupWithoutTitleOrMessageFailsItsBuild)
     {
         SCOPED_TRACE(c.mCase);
         NewRoot();
-        EXPECT_FALSE(Build(R"(<components><message-popup title="Main MessagePopup" x="0" y="0" w="400" h="200">)" +
-                           c.mChildren + "</message-popup></components>"));
+        EXPECT_FALSE(
+            Build(R"(<components x="0" y="0"><message-popup title="Main MessagePopup" x="0" y="0" w="400" h="200">)" +
+                  c.mChildren + "</message-popup></components>"));
         EXPECT_NE(Error().find("Missing mandatory component in IMessagePopup"), std::string::npos) << Error();
     }
 }
@@ -56,8 +58,8 @@ std::string PopupXml(const std::string& inAttributes, const std::string& inLeave
         {" Buttons 2", R"(<button title="M MessagePopup Buttons 2" x="200" y="150" w="90" h="30"/>)"},
         {" Buttons 3", R"(<button title="M MessagePopup Buttons 3" x="100" y="150" w="90" h="30"/>)"},
     };
-    std::string xml =
-        R"(<components><message-popup title="M MessagePopup" x="0" y="0" w="400" h="200" )" + inAttributes + ">";
+    std::string xml = R"(<components x="0" y="0"><message-popup title="M MessagePopup" x="0" y="0" w="400" h="200" )" +
+                      inAttributes + ">";
     for (const auto& [name, part] : parts)
         if (inLeaveOut != name)
             xml += part;

@@ -34,11 +34,12 @@ protected:
     bool BuildManager(const std::string& inAttributes, const std::string& inChildren)
     {
         NewRoot();
-        return Build("<components><message-popup title=\"MessagePopup\" x=\"0\" y=\"0\" w=\"400\" h=\"200\">" +
-                     kyvtest::MessagePopupParts("MessagePopup", 400, 200) +
-                     "</message-popup>"
-                     "</components><actions><mini_preset_manager title=\"M\" " +
-                     inAttributes + ">" + inChildren + "</mini_preset_manager></actions>");
+        return Build(
+            "<components x=\"0\" y=\"0\"><message-popup title=\"MessagePopup\" x=\"0\" y=\"0\" w=\"400\" h=\"200\">" +
+            kyvtest::MessagePopupParts("MessagePopup", 400, 200) +
+            "</message-popup>"
+            "</components><actions><mini_preset_manager title=\"M\" " +
+            inAttributes + ">" + inChildren + "</mini_preset_manager></actions>");
     }
     static std::string StandardChildren()
     {
@@ -197,7 +198,8 @@ TEST_F(MiniPresetTest, PathsAreStoredRelativeToTheSamplesFolderAndResetParameter
     const int pathId = mModel.Add({"PathSample", "PathSample", {}, 0.0f, 0.0f});
     mModel.SetDataSize(pathId, 300);
     NewRoot();
-    const std::string gui = Write("gui.xml", R"x(<rootnode><components/><actions><mini_preset_manager title="M">
+    const std::string gui =
+        Write("gui.xml", R"x(<rootnode><components x="0" y="0"/><actions><mini_preset_manager title="M">
         <param key="sample" name="PathSample"/><param key="reset" name="P5"/></mini_preset_manager></actions>
         </rootnode>)x");
     mBuilder = std::make_unique<FlaggedBuilder>(mRoot.get(), mModel, 0);
@@ -232,7 +234,8 @@ TEST_F(MiniPresetTest, AResetDataParameterIsGivenAnEmptyBlockThatKeepsItsSize)
         if (inName == "Blob")
             sizes.push_back(inSize);
     };
-    const std::string gui = Write("gui.xml", R"x(<rootnode><components/><actions><mini_preset_manager title="M">
+    const std::string gui =
+        Write("gui.xml", R"x(<rootnode><components x="0" y="0"/><actions><mini_preset_manager title="M">
         <param key="level" name="P1"/><param key="blob" name="Blob"/></mini_preset_manager></actions>
         </rootnode>)x");
     mBuilder = std::make_unique<actiontest::FlaggedBuilder>(mRoot.get(), mModel, 0, rules);
@@ -261,7 +264,7 @@ TEST_F(MiniPresetTest, APathArrivingWhileBusyIsOnlyRemembered)
     bool busy = true;
     actiontest::DescriptionRules rules;
     rules.mBusy = [&busy] { return busy; };
-    const std::string gui = Write("gui.xml", R"x(<rootnode><components/><actions>
+    const std::string gui = Write("gui.xml", R"x(<rootnode><components x="0" y="0"/><actions>
         <mini_preset_manager title="M" load="LoadPath" dont-reload="1"><param key="level" name="P1"/>
         </mini_preset_manager></actions></rootnode>)x");
     mBuilder = std::make_unique<actiontest::FlaggedBuilder>(mRoot.get(), mModel, 0, rules);
@@ -325,7 +328,7 @@ TEST_F(MiniPresetTest, AnUnknownNameResetsNoOtherParameter)
     actiontest::DescriptionRules rules;
     rules.mPathData = [](const std::string& inName) { return inName == "LoadSlot"; };
     rules.mResetBeforeLoad = [](const std::string& inName) { return inName == "LoadSlot"; };
-    const std::string gui = Write("gui.xml", R"x(<rootnode><components/><actions>
+    const std::string gui = Write("gui.xml", R"x(<rootnode><components x="0" y="0"/><actions>
         <mini_preset_manager title="M" load="LoadSlot"><param key="ghost" name="NoSuchParameter"/>
         <param key="q" name="Q"/></mini_preset_manager></actions></rootnode>)x");
     mBuilder = std::make_unique<actiontest::FlaggedBuilder>(mRoot.get(), mModel, 0, rules);

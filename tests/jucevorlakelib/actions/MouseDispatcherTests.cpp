@@ -36,7 +36,7 @@ protected:
     MouseDispatcherTest() { Vorlake::JuceVorlakeLib::RegisterLayoutActions(); }
     static std::string Components()
     {
-        std::string text = "<components>";
+        std::string text = "<components x=\"0\" y=\"0\">";
         for (const char* title : {"L1", "R1", "L2", "Mask", "A", "B", "C"})
             text += std::string("<smartcomponent title=\"") + title + R"(" x="0" y="0" w="50" h="50"/>)";
         return text + "</components>";

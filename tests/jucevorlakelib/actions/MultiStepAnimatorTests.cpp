@@ -33,7 +33,7 @@ protected:
         NewRoot();
         mEvents.clear();
         const bool built = Build(
-            R"(<components><smartcomponent title="R" x="0" y="0" w="400" h="200">
+            R"(<components x="0" y="0"><smartcomponent title="R" x="0" y="0" w="400" h="200">
                <smartcomponent title="W" x="0" y="0" w="40" h="20" bg-color="#FF0000"/></smartcomponent>
                </components><actions><ms-component-animator title="M" component="R" )" +
             inAttributes + ">" + inParams + "<smartcomponent title=\"W\" " + inWidgetAttributes + ">" + kSteps +
@@ -274,7 +274,7 @@ TEST_F(MultiStepAnimatorTest, BuildErrorsNameWhatIsWrong)
     {
         SCOPED_TRACE(c.mAction);
         NewRoot();
-        EXPECT_FALSE(Build(R"(<components><smartcomponent title="R" x="0" y="0" w="400" h="200">
+        EXPECT_FALSE(Build(R"(<components x="0" y="0"><smartcomponent title="R" x="0" y="0" w="400" h="200">
                <smartcomponent title="W" x="0" y="0" w="40" h="20"/></smartcomponent></components><actions>)" +
                            std::string(c.mAction) + "</actions>"));
         EXPECT_NE(Error().find(c.mMessage), std::string::npos) << Error();

@@ -30,8 +30,8 @@ protected:
         NewRoot();
         const std::string path =
             Write("gui.xml", "<rootnode syntax_version=\"" + std::to_string(inSyntax) +
-                                 "\"><components/><actions><param_block_modifier title=\"M\" " + inAttributes + ">" +
-                                 inChildren + "</param_block_modifier></actions></rootnode>");
+                                 "\"><components x=\"0\" y=\"0\"/><actions><param_block_modifier title=\"M\" " +
+                                 inAttributes + ">" + inChildren + "</param_block_modifier></actions></rootnode>");
         mBuilder = std::make_unique<TestBuilder>(mRoot.get(), mModel, 0);
         return mBuilder->BuildUI(path, {}, {}, true, nullptr);
     }

@@ -28,8 +28,8 @@ protected:
     // A 400 x 300 panel holding A (40 x 20) and B (30 x 10).
     static std::string Panel()
     {
-        return R"(<components><smartcomponent title="Panel" x="0" y="0" w="400" h="300">)" + Box("A", 5, 5, 40, 20) +
-               Box("B", 7, 9, 30, 10) + "</smartcomponent></components>";
+        return R"(<components x="0" y="0"><smartcomponent title="Panel" x="0" y="0" w="400" h="300">)" +
+               Box("A", 5, 5, 40, 20) + Box("B", 7, 9, 30, 10) + "</smartcomponent></components>";
     }
     template <class T = Positionner>
     T& Action(const std::string& inTitle = "P")
@@ -102,7 +102,7 @@ TEST_F(PositionnerTest, WildcardConnectReachesOnlyPositionersThatAlreadyServeThe
     // Both positioners could serve "UseLayout"; only "Pos2" has been asked for
     // it, by the direct connection. The wildcard names no component and must
     // leave "Pos1" alone, so A keeps its place when the probe sends 0.
-    ASSERT_TRUE(Build(R"(<components><smartcomponent title="Panel" x="0" y="0" w="400" h="300">)" +
+    ASSERT_TRUE(Build(R"(<components x="0" y="0"><smartcomponent title="Panel" x="0" y="0" w="400" h="300">)" +
                       Box("A", 5, 5, 40, 20) + Box("B", 7, 9, 30, 10) +
                       R"(</smartcomponent><probe title="Src" x="0" y="0" w="10" h="10"/></components>
         <actions><positionner title="Pos1" parent="Panel"><layout name="L"><component name="A" x="0" y="0"/>
@@ -213,7 +213,7 @@ protected:
     // Reference Ref at (100, 50) 60 x 40; target T 30 x 21; condition components C1, C2.
     static std::string Scene()
     {
-        return R"(<components><smartcomponent title="Panel" x="0" y="0" w="400" h="300">)" +
+        return R"(<components x="0" y="0"><smartcomponent title="Panel" x="0" y="0" w="400" h="300">)" +
                Box("Ref", 100, 50, 60, 40) + Box("Other", 200, 150, 80, 30) + Box("T", 0, 0, 30, 21) +
                Box("C1", 0, 0, 5, 5) + Box("C2", 0, 0, 5, 5) + "</smartcomponent></components>";
     }

@@ -65,7 +65,7 @@ protected:
     {
         NewRoot();
         mJournal.clear();
-        const std::string path = Write("gui.xml", R"(<rootnode><components>
+        const std::string path = Write("gui.xml", R"(<rootnode><components x="0" y="0">
             <sink title="A" x="0" y="0" w="5" h="5"/><sink title="B" x="0" y="0" w="5" h="5"/>
             <sink title="C" x="0" y="0" w="5" h="5"/></components><actions>)" +
                                                       inActions + "</actions></rootnode>");

@@ -17,7 +17,7 @@ protected:
     bool BuildGroup(const std::string& inAttributes, const std::string& inParam = "Size4")
     {
         NewRoot();
-        std::string text = "<components>";
+        std::string text = "<components x=\"0\" y=\"0\">";
         const char* colours[] = {"#FF0000", "#FFFF00", "#00FF00", "#0000FF"};
         for (int page = 0; page < 4; ++page)
             text += "<smartcomponent title=\"P" + std::to_string(page) + R"(" x="0" y="0" w="200" h="100" bg-color=")" +
@@ -115,7 +115,7 @@ TEST_F(SlidingTabbedGroupTest, FewerThanTwoStepsSwitchAtOnce)
 
     // A page of two components cannot slide.
     NewRoot();
-    EXPECT_FALSE(Build(R"(<components><smartcomponent title="A" x="0" y="0" w="10" h="10"/>
+    EXPECT_FALSE(Build(R"(<components x="0" y="0"><smartcomponent title="A" x="0" y="0" w="10" h="10"/>
         <smartcomponent title="B" x="0" y="0" w="10" h="10"/></components><actions>
         <sliding_tabbed_group title="G"><controller component="A,B"/><controller component="A"/>
         <default param="Size4"/></sliding_tabbed_group></actions>)"));

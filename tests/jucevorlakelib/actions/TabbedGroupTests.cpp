@@ -38,7 +38,7 @@ class TabbedGroupTest : public UIBuilderTest
 protected:
     static std::string Components()
     {
-        std::string text = "<components>";
+        std::string text = "<components x=\"0\" y=\"0\">";
         for (const char* title : {"B0", "B1", "B2"})
             text += std::string("<button title=\"") + title + R"(" x="0" y="0" w="10" h="10"/>)";
         for (const char* title : {"P0", "P1", "P2", "Off", "Base"})

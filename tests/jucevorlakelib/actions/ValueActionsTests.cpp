@@ -50,7 +50,8 @@ protected:
     bool BuildActions(const std::string& inComponents, const std::string& inActions)
     {
         NewRoot();
-        return Build("<components>" + inComponents + "</components><actions>" + inActions + "</actions>");
+        return Build("<components x=\"0\" y=\"0\">" + inComponents + "</components><actions>" + inActions +
+                     "</actions>");
     }
     template <class T>
     T& Action(const std::string& inTitle)
@@ -133,9 +134,10 @@ public:
 TEST_F(UnisonTest, DuringAPresetLoadUnisonNeitherLowersNorRestores)
 {
     NewRoot();
-    const std::string path = Write("gui.xml", "<rootnode><components/><actions><unisonpolyconstrainer title=\"U\">" +
-                                                  Params({"PolyMode", "UniVoices", "Polyphony", "UniOn"}) +
-                                                  "</unisonpolyconstrainer></actions></rootnode>");
+    const std::string path =
+        Write("gui.xml", "<rootnode><components x=\"0\" y=\"0\"/><actions><unisonpolyconstrainer title=\"U\">" +
+                             Params({"PolyMode", "UniVoices", "Polyphony", "UniOn"}) +
+                             "</unisonpolyconstrainer></actions></rootnode>");
     auto builder = std::make_unique<LoadingBuilder>(mRoot.get(), mModel, 0);
     LoadingBuilder& loading = *builder;
     mBuilder = std::move(builder);
@@ -416,9 +418,10 @@ TEST_F(ABTest, ValuesNoPresetKeepsAreNotCompared)
     NewRoot();
     actiontest::DescriptionRules rules;
     rules.mStorable = [](const std::string& inName) { return inName != "Visible"; };
-    const std::string gui = Write("gui.xml", "<rootnode><components/><actions><abcomparison title=\"AB\">" +
-                                                 Params({"LastVSTParam", "LastInternalParam", "ABView"}) +
-                                                 "</abcomparison></actions></rootnode>");
+    const std::string gui =
+        Write("gui.xml", "<rootnode><components x=\"0\" y=\"0\"/><actions><abcomparison title=\"AB\">" +
+                             Params({"LastVSTParam", "LastInternalParam", "ABView"}) +
+                             "</abcomparison></actions></rootnode>");
     mBuilder = std::make_unique<actiontest::FlaggedBuilder>(mRoot.get(), mModel, 0, rules);
     ASSERT_TRUE(mBuilder->BuildUI(gui, {}, {}, true, nullptr)) << Error();
     auto& ab = Action<ABComparison>("AB");

@@ -21,7 +21,7 @@ protected:
 
 TEST_F(AboutPanelTest, FillsEmptyInformationTextsAndWatchesItsContent)
 {
-    ASSERT_TRUE(Build(R"(<components><aboutpanel title="About" x="0" y="0" w="400" h="300">
+    ASSERT_TRUE(Build(R"(<components x="0" y="0"><aboutpanel title="About" x="0" y="0" w="400" h="300">
         <smartcomponent title="AboutPanel_Content" x="0" y="0" w="400" h="300">
           <smartcomponent title="About_Version" text="9.9" x="0" y="0" w="200" h="20"/>
           <smartcomponent title="About_Name" x="0" y="20" w="200" h="20"/>
@@ -46,7 +46,7 @@ TEST_F(AboutPanelTest, FillsEmptyInformationTextsAndWatchesItsContent)
 
     // A content named so below the first level is not the panel's content.
     NewRoot();
-    ASSERT_TRUE(Build(R"(<components><aboutpanel title="AboutPanel" x="0" y="0" w="400" h="300">
+    ASSERT_TRUE(Build(R"(<components x="0" y="0"><aboutpanel title="AboutPanel" x="0" y="0" w="400" h="300">
         <smartcomponent title="Frame" x="0" y="0" w="400" h="300">
           <smartcomponent title="AboutPanel_Content" x="0" y="0" w="400" h="300"/>
         </smartcomponent></aboutpanel></components>)"))
@@ -56,7 +56,8 @@ TEST_F(AboutPanelTest, FillsEmptyInformationTextsAndWatchesItsContent)
 
 TEST_F(AboutPanelTest, OpenAboutBoxOpensThePanelOrLogsItsAbsence)
 {
-    ASSERT_TRUE(Build(R"(<components><smartcomponent title="AboutPanel" x="0" y="0" w="10" h="10"/></components>)"))
+    ASSERT_TRUE(
+        Build(R"(<components x="0" y="0"><smartcomponent title="AboutPanel" x="0" y="0" w="10" h="10"/></components>)"))
         << Error();
     {
         uitest::LogCapture log;
@@ -68,8 +69,8 @@ TEST_F(AboutPanelTest, OpenAboutBoxOpensThePanelOrLogsItsAbsence)
         EXPECT_TRUE(logged);
     }
     NewRoot();
-    ASSERT_TRUE(
-        Build(R"(<components><aboutpanel title="AboutPanel" x="0" y="0" w="400" h="300" hide="1"/></components>)"))
+    ASSERT_TRUE(Build(
+        R"(<components x="0" y="0"><aboutpanel title="AboutPanel" x="0" y="0" w="400" h="300" hide="1"/></components>)"))
         << Error();
     auto& panel = Get<AboutPanel>("AboutPanel");
     EXPECT_FALSE(panel.isVisible());

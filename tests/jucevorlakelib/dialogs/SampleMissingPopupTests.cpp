@@ -19,8 +19,8 @@ using Vorlake::JuceVorlakeLib::SampleMissingPopup;
 
 std::string PopupXml(const std::string& inTitle, const std::string& inAttributes, const std::string& inLeaveOut = {})
 {
-    std::string xml = "<components><sample-missing-popup title=\"" + inTitle + R"(" x="0" y="0" w="1200" h="300" )" +
-                      inAttributes + ">";
+    std::string xml = "<components x=\"0\" y=\"0\"><sample-missing-popup title=\"" + inTitle +
+                      R"(" x="0" y="0" w="1200" h="300" )" + inAttributes + ">";
     const std::pair<const char*, const char*> parts[] = {
         {"Top", R"(<smartcomponent title="SampleMissingPopup Top" x="0" y="0" w="1200" h="120"/>)"},
         {"Bottom", R"(<smartcomponent title="SampleMissingPopup Bottom" x="0" y="200" w="1200" h="100"/>)"},

@@ -26,8 +26,8 @@ using Vorlake::JuceVorlakeLib::TextInputPopup;
 std::string Popup(const std::string& inTag, const std::string& inTitle, const std::string& inOwnParts,
                   const std::string& inAttributes = {})
 {
-    return "<components><" + inTag + " title=\"" + inTitle + "\" x=\"0\" y=\"0\" w=\"400\" h=\"200\" " + inAttributes +
-           ">" + "<smartcomponent title=\"" + inTitle + " Title\" x=\"0\" y=\"0\" w=\"400\" h=\"30\"/>" +
+    return "<components x=\"0\" y=\"0\"><" + inTag + " title=\"" + inTitle + "\" x=\"0\" y=\"0\" w=\"400\" h=\"200\" " +
+           inAttributes + ">" + "<smartcomponent title=\"" + inTitle + " Title\" x=\"0\" y=\"0\" w=\"400\" h=\"30\"/>" +
            "<smartcomponent title=\"" + inTitle + " Message\" x=\"0\" y=\"40\" w=\"400\" h=\"40\"/>" + inOwnParts +
            "<button title=\"" + inTitle + " Buttons 1\" x=\"300\" y=\"160\" w=\"90\" h=\"30\"/>" + "<button title=\"" +
            inTitle + " Buttons 2\" x=\"200\" y=\"160\" w=\"90\" h=\"30\"/>" + "</" + inTag + "></components>";
@@ -304,7 +304,7 @@ TEST_F(XmlPopups, ProgressCancelMarksCallsAndCloses)
 
 TEST_F(XmlPopups, PopupsHelperFindsThePopupsAndShowsATitledMessage)
 {
-    ASSERT_TRUE(Build(R"(<components>
+    ASSERT_TRUE(Build(R"(<components x="0" y="0">
         <message-popup title="MessagePopup" x="0" y="0" w="400" h="200">)" +
                       kyvtest::MessagePopupParts("MessagePopup", 400, 200) + R"(</message-popup>
         <text-input-popup title="TextInputPopup" x="0" y="0" w="400" h="200">

@@ -455,24 +455,8 @@ UIBuilder::UIBuilder(SmartComponent* inRootComponent, int inSlotIndex)
     // tells its widgets the truth about the program they run in; the
     // controller replaces it with whether its host is the stand-alone one.
     mShared.mStandalone = juce::JUCEApplicationBase::isStandaloneApp();
-    // A name that is neither a parameter nor a number is "not found" (-1):
-    // the widget readers then report it ("Param id not found" when strict).
-    // Let through, the number parser's error would end the build with its
-    // bare text ("stoul"), naming neither the widget nor the name at fault.
-    mShared.mParameterIdResolver = [this](std::string_view inTitle, std::string_view inName,
-                                          bool& ioInternal) -> unsigned {
-        try
-        {
-            return GetParameterIdFromName(inTitle, inName, ioInternal);
-        }
-        catch (const std::invalid_argument&)
-        {
-            return ~0u;
-        }
-        catch (const std::out_of_range&)
-        {
-            return ~0u;
-        }
+    mShared.mParameterIdResolver = [this](std::string_view inTitle, std::string_view inName, bool& ioInternal) {
+        return GetParameterIdFromName(inTitle, inName, ioInternal);
     };
     ResetGeometryConstants();
     if (inRootComponent != nullptr)
@@ -791,12 +775,7 @@ bool UIBuilder::BuildUIFromXML(const std::string& inPath, const XmlNode* inCompo
                 if (mRootComponent->getHeight() != 0)
                     mShared.mDoubleConstants.Assign("PH", mRootComponent->getHeight());
             }
-            // A components node that sets nothing leaves the root as the
-            // editor sized it: read as a widget's node, a bare section would
-            // fail the build for its missing position, or size the root to
-            // nothing.
-            if (components->first_attribute() != nullptr)
-                SmartComponent::GetSmartComponentAttribute(components, mRootComponent, mShared);
+            SmartComponent::GetSmartComponentAttribute(components, mRootComponent, mShared);
             const std::string background =
                 XMLUtils::GetStringAttribute("opengl-bg", components, mShared.GetStyleNode(components), "");
             result = BuildComponentsNode(components, mRootComponent, 0) && result;
@@ -1760,9 +1739,7 @@ void UIBuilder::BuildSharedComponent(const XmlNode& inNode)
     }
     else if (kind == "messagemanager")
     {
-        // Only a "text_tooltip" declared before refuses: an earlier message
-        // manager's own text tooltip manager is replaced with it.
-        if (mTextTooltipManager && mTooltip && mTextTooltipManager->GetDisplay() == mTooltip.get())
+        if (mTextTooltipManager)
             KYV_THROW("Can't have both \"text_tooltip\" and \"messagemanager\".");
         mParamTooltipManager.reset();
         mTextTooltipManager.reset();

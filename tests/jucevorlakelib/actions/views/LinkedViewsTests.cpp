@@ -58,8 +58,8 @@ protected:
             params += "<multiple_params param=\"" + name + "\"/>";
         NewRoot();
         mNotified.clear();
-        return Build("<components>" + inComponents + "</components><actions><" + inTag + " title=\"A\" " +
-                     inAttributes + ">" + params + inChildren + "</" + inTag + "></actions>");
+        return Build("<components x=\"0\" y=\"0\">" + inComponents + "</components><actions><" + inTag +
+                     " title=\"A\" " + inAttributes + ">" + params + inChildren + "</" + inTag + "></actions>");
     }
     template <class T>
     T& Action()
