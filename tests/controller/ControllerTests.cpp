@@ -3,9 +3,12 @@
 // cannot be read.
 #include "ALookAndFeel.h"
 #include "ControllerTestSupport.h"
+#include "EditedDescription.h"
 
 #include "HostTestSupport.h"
+#include "Params/EditSource.h"
 #include "Params/ParameterDescriptors.h"
+#include "Preset/PresetArchive.h"
 #include "Preset/PresetLocations.h"
 #include "VST3/BaseController.h"
 #include "VST3/BaseControllerMessageListener.h"
@@ -30,6 +33,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 using namespace Steinberg;
@@ -313,6 +317,60 @@ TEST_F(ControllerTest, TheDefaultPresetResultHoldsWithAndWithoutADefault)
     std::ofstream(featured, std::ios::binary | std::ios::trunc) << "<not a list";
     start(false);
     std::ofstream(featured, std::ios::binary | std::ios::trunc) << kept;
+}
+
+// The default preset is loaded at start as any preset: it sets the values
+// saved in presets, those kept out of states too, and raises and lowers
+// "PresetLoading" around its load.
+TEST_F(ControllerTest, TheDefaultPresetLoadsAtStartAsAnyPreset)
+{
+    // "MasterVol" saved in presets only.
+    const std::string description = controllertest::EditedDescription("preset-only", [](std::string& ioXml) {
+        const std::string tag = "<param name=\"MasterVol\"";
+        const auto at = ioXml.find(tag);
+        ASSERT_NE(at, std::string::npos);
+        ioXml.insert(at + tag.size(), " savedinstate=\"0\"");
+    });
+    const std::string resources = std::filesystem::path(description).parent_path().string();
+    const auto start = [&] {
+        auto controller = owned(new TestController(resources));
+        EXPECT_EQ(controller->initialize(Host()->unknownCast()), kResultOk);
+        return controller;
+    };
+    std::uint32_t volume = 0;
+    {
+        auto first = start();
+        bool found = false;
+        std::tie(volume, found) = FindSlotParamIdByName(BaseController::kMainInstrumentId, 0, "MasterVol");
+        ASSERT_TRUE(found);
+        const std::uint32_t flags = first->GetDescriptorOfId(volume).mFlags;
+        ASSERT_EQ(flags & (kParamSavedInState | kParamSavedInPreset), kParamSavedInPreset);
+        ASSERT_NE(first->GetParamValueById(volume), 0.25f);
+        // The user's opening preset, with the volume at 0.25.
+        first->SetParamValue(kSourceEditor, volume, ParamValue(0.25f));
+        Vorlake::JuceVorlakeLib::PresetData preset = first->GetCurrentPresetData();
+        preset.mId.mName = "Opening";
+        preset.mId.mPack = "User";
+        const std::string preference = Vorlake::JuceVorlakeLib::GetDefaultPresetPrefPath("");
+        ASSERT_EQ(preference.rfind(std::filesystem::path(resources).parent_path().string(), 0), 0u) << preference;
+        std::filesystem::create_directories(std::filesystem::path(preference).parent_path());
+        std::ofstream out(preference, std::ios::binary | std::ios::trunc);
+        Vorlake::JuceVorlakeLib::WritePresetDataToStream(out, preset);
+        ASSERT_TRUE(out.good());
+        EXPECT_EQ(first->terminate(), kResultOk);
+    }
+    LogCapture capture;
+    CLog::GetInstance()->SetCategoryLevel("audio_engine", kLogNotice);
+    auto second = start();
+    EXPECT_EQ(second->GetDefaultPresetData().mId.mName, "Opening");
+    EXPECT_TRUE(second->GetDefaultPresetResult());
+    EXPECT_FLOAT_EQ(second->GetParamValueById(volume), 0.25f) << "the default preset's value";
+    const std::string log = capture.Dump();
+    const auto raised = log.find("set param PresetLoading to 1");
+    ASSERT_NE(raised, std::string::npos) << log;
+    EXPECT_NE(log.find("set param PresetLoading to 0", raised), std::string::npos) << log;
+    EXPECT_FALSE(second->IsPresetLoading());
+    EXPECT_EQ(second->terminate(), kResultOk);
 }
 
 TEST_F(ControllerTest, UnreadableDescriptionFailsInitializeAndTheHostGoesOn)

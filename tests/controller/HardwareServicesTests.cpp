@@ -4,6 +4,7 @@
 // definition file; and through kyv-host, as the stand-alone host and an NKS
 // host reach them.
 #include "ControllerTestSupport.h"
+#include "EditedDescription.h"
 #include "HostTestSupport.h"
 #include "PopulationSupport.h"
 
@@ -100,22 +101,13 @@ const char* kControllers = R"(<?xml version="1.0"?>
 const std::string& FixtureBundle()
 {
     static const std::string bundle = [] {
-        const std::string target = hosttest::tempDir() + "/KYV V.vst3";
-        const std::string binaries = target + "/Contents/x86_64-linux";
-        fs::create_directories(binaries);
-        for (const char* module : {"KYV V.so", "kyvProcessor.so"})
-            fs::create_symlink(std::string(KYV_BUNDLE) + "/Contents/x86_64-linux/" + module, binaries + "/" + module);
-        const std::string resources = target + "/Contents/Resources";
-        fs::copy(KYV_BUNDLE_RESOURCES, resources, fs::copy_options::recursive);
-        const std::string description = resources + "/KYV V.xml";
-        std::ifstream in(description);
-        std::stringstream text;
-        text << in.rdbuf();
-        std::string xml = text.str();
-        const auto end = xml.find("  </internal>");
-        EXPECT_NE(end, std::string::npos);
-        xml.insert(end, kExtraParams);
-        std::ofstream(description, std::ios::trunc) << xml;
+        const std::string description = controllertest::EditedDescription("hardware", [](std::string& ioXml) {
+            const auto end = ioXml.find("  </internal>");
+            EXPECT_NE(end, std::string::npos);
+            ioXml.insert(end, kExtraParams);
+        });
+        const std::string resources = fs::path(description).parent_path().string();
+        const std::string target = fs::path(resources).parent_path().parent_path().string();
         fs::create_directories(resources + "/controllers");
         std::ofstream(resources + "/controllers/controllers.prefmidi.xml") << kControllers;
         return target;

@@ -3,6 +3,7 @@
 // buses, blocks a host may send that the engine cannot take, terminate racing
 // with process, and an engine swap handed to the audio thread.
 #include "ControllerTestSupport.h"
+#include "EditedDescription.h"
 
 #include "../wrapperlib/ParamsTestSupport.h"
 #include "../wrapperlib/preview_test_support.h"
@@ -327,31 +328,7 @@ public:
     void TickEngineSwapTimer() { mMessageListener->timerCallback(BaseControllerMessageListener::kEngineSwapTimer); }
 };
 
-// A copy of the shipped resources whose description is edited: inEdit gets
-// the description's text. Returns the description's path.
-std::string EditedDescription(const std::string& inName, const std::function<void(std::string&)>& inEdit)
-{
-    namespace fs = std::filesystem;
-    // A bundle of the real binaries, as a host finds it.
-    const std::string bundle = hosttest::tempDir() + "/" + inName + "/KYV V.vst3";
-    const std::string binaries = bundle + "/Contents/x86_64-linux";
-    fs::create_directories(binaries);
-    for (const char* module : {"KYV V.so", "kyvProcessor.so"})
-        fs::create_symlink(std::string(KYV_BUNDLE) + "/Contents/x86_64-linux/" + module, binaries + "/" + module);
-    const std::string resources = bundle + "/Contents/Resources";
-    fs::copy(KYV_BUNDLE_RESOURCES, resources, fs::copy_options::recursive);
-    const std::string description = resources + "/KYV V.xml";
-    std::string xml;
-    {
-        std::ifstream in(description);
-        std::stringstream text;
-        text << in.rdbuf();
-        xml = text.str();
-    }
-    inEdit(xml);
-    std::ofstream(description, std::ios::trunc) << xml;
-    return description;
-}
+using controllertest::EditedDescription;
 
 // The shipped product with another description.
 class DescribedController : public ProcessController

@@ -45,6 +45,10 @@ bool MidiRPN::Store(int inController, std::int32_t inChannel, std::uint8_t inByt
     const bool parameter = inController >= 98 && inController <= 101;
     if (!parameter && inController != 6 && inController != 38)
         return false;
+    // A data byte on another channel forgets the data bytes too, not only a
+    // parameter byte: a message would otherwise join the MSB of one channel's
+    // controller to the LSB of another's and apply that value, made of two
+    // unrelated controllers, to the parameter chosen on the first channel.
     if (inChannel != mChannel)
     {
         mDataMsb = kMissing;

@@ -549,6 +549,10 @@ bool BaseController::InitializeSteps(Steinberg::FUnknown* inContext)
     if (loadResult == MultiThreadLoader::kReadFailed)
         return false;
 
+    // The default preset is read before the parameters exist and applied
+    // once the engines do (below).
+    const bool hasDefaultPreset = ReadDefaultPresetAtStart();
+
     if (!CreateParameters(GetSlotData(0), mSlots[0][0].mInstrumentId))
         return false;
     if (!ConnectPresetManagerMappings())
@@ -561,17 +565,20 @@ bool BaseController::InitializeSteps(Steinberg::FUnknown* inContext)
     if (!InitProcessing())
         return false;
 
-    // The default preset (BaseControllerState.cpp), applied once the mapping
-    // manager, the program lists, the actions and the engines exist: its
-    // values replace the descriptors' defaults as the initial values. The
-    // binding below always runs: it is what carries those values (or the
-    // defaults) to the engines.
-    InitStateAtStart();
-
-    mApplyingInitialValues = true;
-    if (mEngineHost)
-        mEngineHost->BindParamsToEngines(*this, 0);
-    mApplyingInitialValues = false;
+    // Initial values: the default preset (BaseControllerState.cpp), applied
+    // once the mapping manager, the program lists, the actions and the
+    // engines exist; its load binds the engines. Without one the engines are
+    // bound to the descriptors' defaults here. A default preset that could
+    // not be applied is bound here too: its load may have stopped before the
+    // binding, and the engine would play with none of the values the
+    // controller shows.
+    if (!InitStateAtStart(hasDefaultPreset))
+    {
+        mApplyingInitialValues = true;
+        if (mEngineHost)
+            mEngineHost->BindParamsToEngines(*this, 0);
+        mApplyingInitialValues = false;
+    }
     ApplySlotPreferences(0);
 
     RegisterOwnListeners();

@@ -1326,8 +1326,12 @@ protected:
     // == State chunks (BaseControllerState.cpp) ================================================
     // Product hook after a state was received (nothing by default).
     virtual void OnStateReceived() {}
-    // Loads the default preset at initialize, once the parameters exist.
-    void InitStateAtStart();
+    // Reads the default preset at initialize, before the parameters exist;
+    // true when one was read.
+    bool ReadDefaultPresetAtStart();
+    // Applies the default preset read by ReadDefaultPresetAtStart, once the
+    // parameters and the engines exist; true when it was applied.
+    bool InitStateAtStart(bool inHasDefaultPreset);
     // The state to save, from any thread: built on the message thread when
     // called elsewhere (bounded wait).
     std::shared_ptr<const JuceVorlakeLib::PresetData> BuildStatePreset();

@@ -279,8 +279,12 @@ bool BaseController::performEdit(std::uint32_t inSource, std::uint32_t inParamId
     if (!preview && (forward || inSource == kSourceEngine) && (descriptor.mFlags & kParamSavedInPrefFile) != 0 &&
         mInitialised && inSlot < kSlotCount)
         SaveSlotPreferences(inSlot, inParamId);
-    // A listener may have changed the value again (a forcer, a proxy): what
-    // leaves the controller is what the parameter holds now.
+    // What leaves the controller is what the parameter holds now, not the
+    // edit's own value: a listener may have set it again (a forcer holding it,
+    // a proxy), and its nested edit has already sent that value on. Sending
+    // the edit's value after it would leave the engine playing, and the host
+    // recording, a value the parameter refused while the editor and the next
+    // saved state show the other one.
     const ParamValue forwarded = preview ? inValue : *inParam->GetValue();
     if (forward)
     {

@@ -866,7 +866,16 @@ void BaseController::loadMonoStereoDefault(const ParamValue& inValue)
     setStateFromPresetData(preset, false);
 }
 
-void BaseController::InitStateAtStart()
+bool BaseController::ReadDefaultPresetAtStart()
+{
+    // An effect with variants starts from its stereo bank.
+    const auto& variants = JuceVorlakeLib::InstrumentVariations();
+    const auto variant = variants.find(mSlots[0][0].mInstrumentId);
+    const bool stereo = IsEffect() && variant != variants.end() && !variant->second.names.empty();
+    return InitDefaultPreset(stereo ? "Stereo" : "");
+}
+
+bool BaseController::InitStateAtStart(bool inHasDefaultPreset)
 {
     {
         std::lock_guard<std::mutex> lock(mStateStore.mMutex);
@@ -888,22 +897,21 @@ void BaseController::InitStateAtStart()
         mPresetManager->GetCurrentPresetForEdit() = std::move(start);
         mPresetManager->SetModified(false);
     }
-    // An effect with variants starts from its stereo bank.
-    const auto& variants = JuceVorlakeLib::InstrumentVariations();
-    const auto variant = variants.find(mSlots[0][0].mInstrumentId);
-    const bool stereo = IsEffect() && variant != variants.end() && !variant->second.names.empty();
     // Without a default preset nothing failed: the result byte stays true.
     // A host may save from its own thread before any save on the message
-    // thread: the state to fall back on exists from the start.
-    if (!InitDefaultPreset(stereo ? "Stereo" : ""))
+    // thread: the state to fall back on exists from the start. A default
+    // preset read without a name is applied all the same: the user's own
+    // opening preset, saved from a sound that no preset named, would
+    // otherwise be dropped at every start without a sign.
+    if (!inHasDefaultPreset)
     {
         mDefaultPresetResult = true;
         RefreshStateBaseline();
-        return;
+        return false;
     }
     PresetData preset = GetDefaultPresetData();
-    const bool initialValues = mApplyingInitialValues;
-    mApplyingInitialValues = true;
+    // Applied as any preset load: the values saved in presets, "PresetLoading"
+    // raised and lowered, the engines bound by the load itself.
     // The result byte tells whether the default preset was applied, not only read.
     try
     {
@@ -914,8 +922,8 @@ void BaseController::InitStateAtStart()
         mDefaultPresetResult = false;
         CLog::Write("state", kLogError, "The default preset could not be applied: ", error.what());
     }
-    mApplyingInitialValues = initialValues;
     RefreshStateBaseline();
+    return mDefaultPresetResult;
 }
 
 void BaseController::ResetDefaultPresetData()
