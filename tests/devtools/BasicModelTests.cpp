@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <type_traits>
 #include <unistd.h>
 
 namespace
@@ -199,6 +200,10 @@ TEST_F(BasicModelTest, BuildersShareTheSingletonsAndTheLastFreesThem)
     EXPECT_TRUE(Basics::BasicPresetManager::HasInstance());
     EXPECT_FALSE(shared->IsSoundDesignMode());
     EXPECT_TRUE(shared->HasPresetParamWrapper());
+    // The wrapper is of a singleton class, but its one instance is the one
+    // the manager owns: no process-wide one is made beside it.
+    static_assert(std::is_base_of_v<CSingleton<BasicPresetParamWrapper>, BasicPresetParamWrapper>);
+    EXPECT_FALSE(BasicPresetParamWrapper::HasInstance());
     second.reset();
     EXPECT_FALSE(Basics::BasicPresetManager::HasInstance());
     EXPECT_FALSE(Basics::BasicMidiAssignmentManager::HasInstance());

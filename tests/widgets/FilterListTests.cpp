@@ -782,7 +782,8 @@ TEST_F(FilterListTest, TheAddEntryOfAnEditableListTakesATypedName)
     EXPECT_EQ(list.GetElement(list.GetShownCount() - 1).GetText(), " + ");
 
     // Brought in line with its entry while being edited, the add entry shows
-    // its text again and the editor keeps what was typed.
+    // its text again, stays on and the editor keeps what was typed: Return
+    // still adds the name, with a fresh " + " after it.
     const std::size_t last = list.GetShownCount() - 1;
     EditableButton& editing = list.GetElement(last);
     editing.mouseDown(MouseAt(editing, 5, 5, juce::ModifierKeys::leftButtonModifier));
@@ -794,9 +795,13 @@ TEST_F(FilterListTest, TheAddEntryOfAnEditableListTakesATypedName)
     editor.insertTextAtCaret("Deep");
     list.UpdateElement(last);
     EXPECT_TRUE(editing.GetTextDisplay());
+    EXPECT_TRUE(editing.GetToggleState()) << "the add entry switched off mid-edit";
     EXPECT_EQ(editor.getText(), "Deep");
-    editor.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
+    editor.keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
     settle();
+    EXPECT_EQ(list.GetEntries(), (std::vector<std::string>{"Bass", "Warm", "ab", "Deep", " + "}));
+    EXPECT_TRUE(list.IsEntrySelected("Deep"));
+    EXPECT_EQ(list.GetElement(list.GetShownCount() - 1).GetText(), " + ") << "no add entry left";
 }
 
 // Reorganizing asks the list's nearest SmartComponent ancestor to repaint the
@@ -853,6 +858,34 @@ TEST_F(FilterListTest, ASelectedEntryWithoutSelectedColoursKeepsThePlainOnes)
     });
     EXPECT_GT(text, 10) << "the name is drawn in the list's text colour";
     EXPECT_EQ(image.getPixelAt(1, 1), juce::Colour(0xFF102030u)) << "the background is the plain one";
+}
+
+// A hovered element shows item-hover-color; without one it keeps its plain
+// background, in a list that shows icons too (whose icon options tint the
+// hover look).
+TEST_F(FilterListTest, AHoveredElementShowsTheHoverColourOrNoHoverBackground)
+{
+    ASSERT_TRUE(BuildLists(R"(<simplefilledcomponent title="Plain" x="0" y="0" w="300" item-h="20"
+                                 item-bg-color="FF102030"/>
+                              <simplefilledcomponent title="Icons" x="0" y="30" w="300" item-h="20"
+                                 item-bg-color="FF102030" enable-icon="1" icon-font="DejaVu Sans"/>
+                              <simplefilledcomponent title="Tinted" x="0" y="60" w="300" item-h="20"
+                                 item-bg-color="FF102030" enable-icon="1" icon-font="DejaVu Sans"
+                                 item-hover-color="FF806040"/>)"))
+        << Error();
+    const std::pair<const char*, juce::uint32> cases[] = {
+        {"Plain", 0xFF102030u}, {"Icons", 0xFF102030u}, {"Tinted", 0xFF806040u}};
+    for (const auto& [name, expected] : cases)
+    {
+        SCOPED_TRACE(name);
+        auto& list = Get<SimpleFilledComponent>(name);
+        list.Fill({"Bass"});
+        EditableButton& element = list.GetElement(0);
+        element.SetForcedHover(true);
+        ASSERT_TRUE(element.IsHovered());
+        const juce::Image image = sctest::Paint(element, std::string("filter_list_hover_") + name);
+        EXPECT_EQ(image.getPixelAt(2, element.getHeight() / 2), juce::Colour(expected));
+    }
 }
 
 // A list drawn with a border marks selection and hover on the borders of its

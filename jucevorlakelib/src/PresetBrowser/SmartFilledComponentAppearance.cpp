@@ -147,6 +147,12 @@ void SimpleFilledComponent::ApplyElementColours(Button& ioButton, bool inWithIma
         ioButton.SetLookColour(kBackgroundColour, kHoverLook, juce::Colour(s.mItemHoverColour));
         ioButton.SetRepaintOnMouseActivity(true);
     }
+    else
+    {
+        // No hover background, not even the tint the icon options give.
+        ioButton.GetLook(kHoverLook).ClearBackgroundColour();
+        ioButton.SetRepaintOnMouseActivity(false);
+    }
     // The disabled drawable's own background is given last, so it wins over
     // the element's disabled background when both are set.
     const juce::uint32 disabled = OrElse(s.mItemBgDisableColour, s.mItemDisableColour);
@@ -185,11 +191,20 @@ void SimpleFilledComponent::UpdateElement(std::size_t inIndex)
     const NotMatchingMode mode = mSettings.mNotMatching;
     const juce::uint32 text = ListTextColour();
     const juce::uint32 activeText = OrElse(mSettings.mTextColourActive, text);
+    // An element whose name editor is open keeps its toggle state: switched
+    // off mid-edit (the add entry " + " is never selected), it would not
+    // report the end of the edit, and the typed name would replace " + "
+    // without being added, leaving no add entry and no sign of the lost name.
+    const bool editing = element.IsEditing();
+    const auto setToggle = [&](bool inOn) {
+        if (!editing)
+            element.SetToggleState(inOn);
+    };
     switch (mode)
     {
         case NotMatchingMode::kShow:
             ShowElement(inIndex, inRange);
-            element.SetToggleState(selected);
+            setToggle(selected);
             element.SetLookColour(kBackgroundColour, kNormalLook,
                                   juce::Colour(GetElementBackgroundColour(inIndex, selected)));
             break;
@@ -197,16 +212,16 @@ void SimpleFilledComponent::UpdateElement(std::size_t inIndex)
             // Only shown entries: an element past them keeps a stale name for
             // reuse and would show an entry the list no longer has.
             ShowElement(inIndex, inRange && matching);
-            element.SetToggleState(selected);
+            setToggle(selected);
             if (!matching)
             {
-                element.SetToggleState(false);
+                setToggle(false);
                 selected = false;
             }
             break;
         case NotMatchingMode::kObscure:
             ShowElement(inIndex, inRange);
-            element.SetToggleState(selected);
+            setToggle(selected);
             element.SetStateTextColours(!matching && !selected ? WithAlpha(text, kObscuredAlpha) : text, activeText);
             element.ApplyStateColours(selected);
             element.setEnabled(matching || selected);

@@ -25,6 +25,10 @@
 #include <string>
 #include <vector>
 
+// A namespace of their own: JuceVorlakeLib already has a
+// BasicMidiAssignmentManager (Midi/IMidiAssignmentManager.h, the in-memory
+// learn manager), and two classes of one name there would either break the
+// build or have a caller reach the wrong one.
 namespace Vorlake::JuceVorlakeLib::Basics
 {
 
@@ -146,7 +150,9 @@ private:
 
 class BasicPresetManager;
 
-class BasicPresetParamWrapper : public IPresetParamWrapper
+// A singleton class like the rest of the model, but its instance is the one
+// the builder makes and the preset manager owns.
+class BasicPresetParamWrapper : public IPresetParamWrapper, public CSingleton<BasicPresetParamWrapper>
 {
 public:
     explicit BasicPresetParamWrapper(BasicPresetManager* inManager);

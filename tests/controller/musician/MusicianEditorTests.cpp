@@ -1138,8 +1138,9 @@ TEST_F(MusicianEditorTest, MidiLearnTakesAClickOnABoxAndOnAButton)
 // frequency (at 100 %) from its page, which takes CC 74 from Global Feedback.
 // The learn says so at the editor's foot; the first controller value after
 // the learn moves the frequency (a fresh learn jumps), in the controller and
-// in the state the host keeps; the MIDI page's row reads the name the host
-// shows, its range like the other rows, and its take-over mode.
+// in the state the host keeps; on the MIDI page the row of the learnt
+// parameter (under the parameter's own name) has its controller number on
+// the row's line, centred in its column under a centred "CC".
 TEST_F(MusicianEditorTest, ALearntControllerMovesItsParameterFromTheFirstValue)
 {
     constexpr unsigned kNotificationBg = 0x202020;

@@ -456,7 +456,11 @@ void BaseController::BuildSlotGui(std::uint32_t inSlot)
 
 bool BaseController::BuildLightSlotGui(std::uint32_t inSlot)
 {
-    if (!mLightSlotViews || !mPresetManager || !mViewComp || inSlot == 0 || inSlot >= kSlotCount)
+    // Slot 0 is the editor itself, with no part of its own: nothing to build,
+    // as for a part that does not exist. A slot past the records (a third
+    // part) gets no light views either: building them would index past the
+    // tables of builders and records (a crash), so it too builds nothing.
+    if (!mLightSlotViews || !mPresetManager || !mViewComp || !IsInstrumentViewSlot(inSlot))
         return true;
     const std::uint32_t instrument = GetPartInstrumentId(inSlot);
     if (instrument == 0)
