@@ -624,6 +624,7 @@ bool JucedBaseView::Rebuild()
         JucedViewComp* root = mBaseController->GetViewComp();
         ReplaceViewComp(mBaseController->GetUIBuilder(), root, guiBuilt);
         mRoot = root;
+        RootReplaced(root);
         if (root == nullptr)
             return false;
         // The new widgets show their parameters' values at once.

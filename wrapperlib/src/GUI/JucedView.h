@@ -265,6 +265,10 @@ public:
     // A short message at the foot of the editor, gone after a while.
     void ShowNotification(const std::string& inText);
 
+protected:
+    // A rebuild gave the view a new root (null when the build gave none).
+    virtual void RootReplaced(JucedViewComp* /*inRoot*/) {}
+
 private:
     bool ApplyKeyRules(const juce::KeyPress& inKey, int inScanCode, const juce::ModifierKeys& inHeldModifiers);
     // The preset browser's shortcuts need its controller; none is a fault of the set-up.
