@@ -300,7 +300,10 @@ private:
     void* mHostWindow = nullptr;
     std::int32_t mHostKind = 0;
     std::string mPlatformType;
+    // The window used a key (its key code, letters in lower case) that the
+    // host may pass on as well.
     bool mKeyHandled = false;
+    int mKeyHandledCode = 0;
     bool mSyncingSizeFromContent = false;
     int mSyncedHeight = 0;
     bool mAudioSettingsEnabled = false;
