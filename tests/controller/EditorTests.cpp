@@ -262,6 +262,9 @@ TEST(JucedBaseViewTest, EmbedsOnlyInX11WindowsAndRefusesANullParent)
     EXPECT_EQ(lines.Count("JucedBaseView::attached called with a null parent."), 1);
     EXPECT_EQ(view->attached(reinterpret_cast<void*>(1), "HWND"), kResultFalse);
     EXPECT_EQ(lines.Count("JucedBaseView::attached called with unsupported type HWND"), 1);
+    // A null type: the same text, followed by nothing.
+    EXPECT_EQ(view->attached(reinterpret_cast<void*>(1), nullptr), kResultFalse);
+    EXPECT_EQ(lines.Count("JucedBaseView::attached called with unsupported type \n"), 1);
     EXPECT_FALSE(view->isOnDesktop());
 
     ViewRect size;
@@ -304,6 +307,73 @@ TEST(JucedBaseViewTest, EmbedsOnlyInX11WindowsAndRefusesANullParent)
                          Key{"Ctrl+pad minus", juce::KeyPress(juce::KeyPress::numberPadSubtract, ctrl, 0), true}})
         EXPECT_EQ(view->HandleKey(k.mKey, -1, none), k.mTaken) << k.mName;
     EXPECT_EQ(arrows.size(), 2u) << "each arrow reached the root's pages";
+}
+
+// The keys a host passes on: one that types no character comes as its
+// virtual key code and goes through the editor's rules; one the editor's
+// window already used is taken once, and only that key: the next other key
+// the host passes is handled, not swallowed.
+TEST(JucedBaseViewTest, TheHostsKeysRunTheRulesAndAWindowKeyIsTakenOnce)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    JucedViewComp root;
+    root.setSize(320, 200);
+    IPtr<JucedBaseView> view = owned(new JucedBaseView(nullptr, ViewRect(0, 0, 320, 200), nullptr, &root, false));
+    std::vector<std::string> signals;
+    for (const char* signal : {"UpOrDownArrowKeyPressed", "LeftOrRightArrowKeyPressed"})
+    {
+        Vorlake::JuceVorlakeLib::DeclarativeUI::RegistryEntry entry;
+        ASSERT_TRUE(root.GetSignal(signal, entry)) << signal;
+        boost::any_cast<Vorlake::JuceVorlakeLib::DeclarativeUI::SignalOf<void(int)>*>(entry.mValue)
+            ->connect([&signals, signal](int) { signals.push_back(signal); });
+    }
+    Vorlake::JuceVorlakeLib::DeclarativeUI::RegistryEntry escape;
+    ASSERT_TRUE(root.GetSignal("KeyPressedEchap", escape));
+    boost::any_cast<Vorlake::JuceVorlakeLib::DeclarativeUI::SignalOf<void()>*>(escape.mValue)->connect([&signals] {
+        signals.push_back("KeyPressedEchap");
+    });
+    // The host's virtual key codes.
+    constexpr int16 kEscape = 6, kUp = 12, kLeft = 11, kPad5 = 29, kPadMinus = 37, kShift = 54;
+    struct Key
+    {
+        const char* mName;
+        char16 mChar;
+        int16 mVirtual;
+        int16 mModifiers;
+        tresult mResult;
+        std::vector<std::string> mSignals;
+    };
+    const Key keys[] = {
+        {"Escape", 0, kEscape, 0, kResultTrue, {"KeyPressedEchap"}},
+        {"Escape as its character", 27, 0, 0, kResultTrue, {"KeyPressedEchap"}},
+        {"up", 0, kUp, 0, kResultTrue, {"UpOrDownArrowKeyPressed"}},
+        {"left", 0, kLeft, 0, kResultTrue, {"LeftOrRightArrowKeyPressed"}},
+        {"Ctrl+pad minus", 0, kPadMinus, kHostCtrl, kResultTrue, {}},
+        {"pad 5", 0, kPad5, 0, kResultFalse, {}},
+        {"Shift alone", 0, kShift, kHostShift, kResultFalse, {}},
+        {"no key", 0, 0, 0, kResultFalse, {}},
+    };
+    for (const Key& k : keys)
+    {
+        signals.clear();
+        EXPECT_EQ(view->onKeyDown(k.mChar, k.mVirtual, k.mModifiers), k.mResult) << k.mName;
+        EXPECT_EQ(signals, k.mSignals) << k.mName;
+    }
+
+    // Escape in the window, then the host passes it on too: it acts once.
+    signals.clear();
+    EXPECT_TRUE(view->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey, {}, 0)));
+    EXPECT_EQ(view->onKeyDown(0, kEscape, 0), kResultTrue);
+    EXPECT_EQ(signals, std::vector<std::string>{"KeyPressedEchap"});
+    // Ctrl++ in the window, which the host never sees; the next key it
+    // passes on is another one and is handled.
+    signals.clear();
+    EXPECT_TRUE(view->keyPressed(juce::KeyPress('+', juce::ModifierKeys::ctrlModifier, '+')));
+    EXPECT_EQ(view->onKeyDown(0, kEscape, 0), kResultTrue);
+    EXPECT_EQ(signals, std::vector<std::string>{"KeyPressedEchap"});
+    EXPECT_TRUE(view->keyPressed(juce::KeyPress('+', juce::ModifierKeys::ctrlModifier, '+')));
+    EXPECT_EQ(view->onKeyDown('x', 0, 0), kResultFalse) << "a key with no rule stays the host's";
+    view->removeChildComponent(&root);
 }
 
 // The host's view copies the working GUI files "tmp/xml_files.txt" lists

@@ -52,6 +52,79 @@ int HostKeyCode(Steinberg::char16 inKey)
 {
     return inKey < 128 ? std::tolower(static_cast<int>(inKey)) : static_cast<int>(inKey);
 }
+
+// A key code with ASCII letters in lower case: the toolkit gives a letter in
+// either case, by the modifiers held.
+int LowerCaseKeyCode(int inCode)
+{
+    return inCode >= 0 && inCode < 128 ? std::tolower(inCode) : inCode;
+}
+
+// The toolkit's key code of a key that types no character, which a host
+// passes as its virtual key code (with no character); 0 for codes the editor
+// has no key for.
+int KeyOfVirtualCode(Steinberg::int16 inVirtualKey)
+{
+    // The host's virtual key codes, in their order: backspace 1 to help 23,
+    // pad 0 to 9 from 24, the pad's operators 34 to 39, F1 to F12 from 40,
+    // then lock and modifier keys, "=" 57.
+    struct Entry
+    {
+        Steinberg::int16 mVirtual;
+        int mKey;
+    };
+    static const Entry kKeys[] = {
+        {1, juce::KeyPress::backspaceKey},
+        {2, juce::KeyPress::tabKey},
+        {4, juce::KeyPress::returnKey},
+        {6, juce::KeyPress::escapeKey},
+        {7, juce::KeyPress::spaceKey},
+        {9, juce::KeyPress::endKey},
+        {10, juce::KeyPress::homeKey},
+        {11, juce::KeyPress::leftKey},
+        {12, juce::KeyPress::upKey},
+        {13, juce::KeyPress::rightKey},
+        {14, juce::KeyPress::downKey},
+        {15, juce::KeyPress::pageUpKey},
+        {16, juce::KeyPress::pageDownKey},
+        {19, juce::KeyPress::returnKey},
+        {21, juce::KeyPress::insertKey},
+        {22, juce::KeyPress::deleteKey},
+        {24, juce::KeyPress::numberPad0},
+        {25, juce::KeyPress::numberPad1},
+        {26, juce::KeyPress::numberPad2},
+        {27, juce::KeyPress::numberPad3},
+        {28, juce::KeyPress::numberPad4},
+        {29, juce::KeyPress::numberPad5},
+        {30, juce::KeyPress::numberPad6},
+        {31, juce::KeyPress::numberPad7},
+        {32, juce::KeyPress::numberPad8},
+        {33, juce::KeyPress::numberPad9},
+        {34, juce::KeyPress::numberPadMultiply},
+        {35, juce::KeyPress::numberPadAdd},
+        {36, juce::KeyPress::numberPadSeparator},
+        {37, juce::KeyPress::numberPadSubtract},
+        {38, juce::KeyPress::numberPadDecimalPoint},
+        {39, juce::KeyPress::numberPadDivide},
+        {40, juce::KeyPress::F1Key},
+        {41, juce::KeyPress::F2Key},
+        {42, juce::KeyPress::F3Key},
+        {43, juce::KeyPress::F4Key},
+        {44, juce::KeyPress::F5Key},
+        {45, juce::KeyPress::F6Key},
+        {46, juce::KeyPress::F7Key},
+        {47, juce::KeyPress::F8Key},
+        {48, juce::KeyPress::F9Key},
+        {49, juce::KeyPress::F10Key},
+        {50, juce::KeyPress::F11Key},
+        {51, juce::KeyPress::F12Key},
+        {57, '='},
+    };
+    for (const Entry& entry : kKeys)
+        if (entry.mVirtual == inVirtualKey)
+            return entry.mKey;
+    return 0;
+}
 } // namespace
 
 // -- JucedViewComp ----------------------------------------------------------------------------
@@ -103,9 +176,8 @@ JucedViewComp::JucedViewComp() : ViewComp(kName)
     });
     RegisterSlot<void()>("FocusSearchBar", [this] {
         // As if the user typed Ctrl+F: the preset browser opens on its search
-        // field. The key rules are run directly, with no scan code: the
-        // window's key handler would also mark the key as taken, and the next
-        // key the host forwards (one the editor never saw) would be eaten.
+        // field. The key rules are run directly, with no scan code: no key
+        // was pressed, and the window's key handler would mark one as taken.
         if (JucedBaseView* view = HostingView())
         {
             const juce::ModifierKeys ctrl(juce::ModifierKeys::ctrlModifier);
@@ -504,8 +576,9 @@ Steinberg::tresult PLUGIN_API JucedBaseView::attached(void* inParent, Steinberg:
     }
     if (isPlatformTypeSupported(inType) != Steinberg::kResultTrue)
     {
+        // A null type is followed by nothing: read as a string it would crash the host.
         CLog::Write("gui", kLogError, "JucedBaseView::attached called with unsupported type ",
-                    inType != nullptr ? inType : "(null)");
+                    inType != nullptr ? inType : "");
         return Steinberg::kResultFalse;
     }
     try
@@ -624,6 +697,7 @@ bool JucedBaseView::Rebuild()
         JucedViewComp* root = mBaseController->GetViewComp();
         ReplaceViewComp(mBaseController->GetUIBuilder(), root, guiBuilt);
         mRoot = root;
+        RootReplaced(root);
         if (root == nullptr)
             return false;
         // The new widgets show their parameters' values at once.
@@ -664,17 +738,25 @@ bool JucedBaseView::Rebuild()
     return false;
 }
 
-Steinberg::tresult PLUGIN_API JucedBaseView::onKeyDown(Steinberg::char16 inKey, Steinberg::int16,
+Steinberg::tresult PLUGIN_API JucedBaseView::onKeyDown(Steinberg::char16 inKey, Steinberg::int16 inKeyCode,
                                                        Steinberg::int16 inModifiers)
 {
+    // A key the host kept for itself goes through the same rules as one the
+    // editor's window receives: a character as its key, a key that types
+    // none (Escape, the arrows, the pad's keys) by its virtual key code.
+    const int code = inKey != 0 ? HostKeyCode(inKey) : KeyOfVirtualCode(inKeyCode);
     // A key the editor's own window already used is not the host's to act on.
+    // The mark holds for that key alone: under X11 a host is never given the
+    // keys the window takes, so a mark left standing would make the next key
+    // it does pass on (another one) read as taken, and that key would be lost
+    // with no sign.
     if (mKeyHandled)
     {
         mKeyHandled = false;
-        return Steinberg::kResultTrue;
+        if (code != 0 && LowerCaseKeyCode(code) == mKeyHandledCode)
+            return Steinberg::kResultTrue;
     }
-    // A character key the host kept for itself goes through the same rules.
-    if (inKey == 0)
+    if (code == 0)
         return Steinberg::kResultFalse;
     int flags = 0;
     if ((inModifiers & kHostShiftKey) != 0)
@@ -684,7 +766,7 @@ Steinberg::tresult PLUGIN_API JucedBaseView::onKeyDown(Steinberg::char16 inKey, 
     if ((inModifiers & (kHostCommandKey | kHostControlKey)) != 0)
         flags |= juce::ModifierKeys::ctrlModifier;
     const juce::ModifierKeys modifiers(flags);
-    const juce::KeyPress key(HostKeyCode(inKey), modifiers, static_cast<juce::juce_wchar>(inKey));
+    const juce::KeyPress key(code, modifiers, static_cast<juce::juce_wchar>(inKey));
     // The shortcuts read the event's modifiers; the note keys, like those the
     // window receives, the keyboard's modifiers as they are held now.
     const bool handled = HandleKey(key, ScanCodeOfKeyEvent(key), juce::ModifierKeys::getCurrentModifiersRealtime());
@@ -835,7 +917,10 @@ bool JucedBaseView::keyPressed(const juce::KeyPress& inKey)
 {
     const bool handled = HandleKey(inKey, ScanCodeOfKeyEvent(inKey), juce::ModifierKeys::getCurrentModifiersRealtime());
     if (handled)
+    {
         mKeyHandled = true;
+        mKeyHandledCode = LowerCaseKeyCode(inKey.getKeyCode());
+    }
     return handled;
 }
 

@@ -265,6 +265,10 @@ public:
     // A short message at the foot of the editor, gone after a while.
     void ShowNotification(const std::string& inText);
 
+protected:
+    // A rebuild gave the view a new root (null when the build gave none).
+    virtual void RootReplaced(JucedViewComp* /*inRoot*/) {}
+
 private:
     bool ApplyKeyRules(const juce::KeyPress& inKey, int inScanCode, const juce::ModifierKeys& inHeldModifiers);
     // The preset browser's shortcuts need its controller; none is a fault of the set-up.
@@ -296,7 +300,10 @@ private:
     void* mHostWindow = nullptr;
     std::int32_t mHostKind = 0;
     std::string mPlatformType;
+    // The window used a key (its key code, letters in lower case) that the
+    // host may pass on as well.
     bool mKeyHandled = false;
+    int mKeyHandledCode = 0;
     bool mSyncingSizeFromContent = false;
     int mSyncedHeight = 0;
     bool mAudioSettingsEnabled = false;

@@ -981,9 +981,6 @@ public:
     void BeginEditOnFirstChange(std::uint32_t inSource, std::uint32_t inParamId);
     // Whether the host's parameter list holds the id: only those get the host's begin and end edit.
     static bool IsHostParamId(std::uint32_t inParamId);
-    // A mouse gesture of the editor on a host parameter (0 down, 1 up, 2
-    // drag), passed to the AAX shell when the editor runs inside one.
-    void ReportAAXGesture(std::uint32_t inHostId, std::int32_t inGesture) const;
     void ChangeRegisteredController(IParamListener* inListener, std::uint32_t inOldId, std::uint32_t inNewId);
     // Unregisters a listener, logging an id that names no parameter under the caller's names.
     void UnregisterControllerFrom(std::uint32_t inParamId, IParamListener* inListener, const char* inIdExpression,
@@ -1427,11 +1424,11 @@ protected:
     void OpenHostEdit(std::uint32_t inHostId);
     std::atomic<std::uint32_t> mEditedParamId{kNoParamId};
     // The host gestures begun and not yet ended, and those still waiting for
-    // their first change (with whether the editor opened them): one drag can
+    // their first change: one drag can
     // hold gestures on two parameters at once (a point's time and level), and
     // each must reach the host closed.
     std::set<std::uint32_t> mOpenHostEdits;
-    std::map<std::uint32_t, bool> mWaitingHostEdits;
+    std::set<std::uint32_t> mWaitingHostEdits;
     std::uint32_t mPerformEditParamId = kNoParamId;
     // The edits being applied, innermost last, each with its value before
     // (a listener's own edit nests in the edit that called it).

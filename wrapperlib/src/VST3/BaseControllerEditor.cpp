@@ -388,9 +388,16 @@ Steinberg::IPlugView* PLUGIN_API BaseController::createView(Steinberg::FIDString
         if (!mViewComp || !mUIBuilder || rebuildPending)
             guiLoaded = LoadGui(rebuildPending);
         const Steinberg::ViewRect rect(0, 0, mViewComp->getWidth(), mViewComp->getHeight());
-        // Inside the AAX shell the view also reports its parameter gestures to it.
-        view = IsAAXShellHost() ? new AAXJucedBaseView(this, rect, mUIBuilder.get(), mViewComp.get(), guiLoaded)
-                                : new JucedBaseView(this, rect, mUIBuilder.get(), mViewComp.get(), guiLoaded);
+        // Inside the AAX shell the view also reports the mouse gestures on
+        // the root's controls to it.
+        if (IsAAXShellHost())
+        {
+            auto* aaxView = new AAXJucedBaseView(this, rect, mUIBuilder.get(), mViewComp.get(), guiLoaded);
+            aaxView->ListenToRoot(mViewComp.get());
+            view = aaxView;
+        }
+        else
+            view = new JucedBaseView(this, rect, mUIBuilder.get(), mViewComp.get(), guiLoaded);
         mPlugView = view;
         mViewComp->StartSizeUpdater(view);
         // A size kept in the preferences is the size the editor opens at (the
@@ -463,12 +470,6 @@ Steinberg::IPlugView* PLUGIN_API BaseController::createView(Steinberg::FIDString
             static_cast<float>(JuceVorlakeLib::Performance::ModuleLoadTime::GetSecondsSinceLoad()));
     }
     return view;
-}
-
-void BaseController::ReportAAXGesture(std::uint32_t inHostId, std::int32_t inGesture) const
-{
-    if (const auto* view = dynamic_cast<const AAXJucedBaseView*>(mPlugView))
-        view->NotifyGesture(inHostId, static_cast<Vorlake::IAAXHost::Gesture>(inGesture));
 }
 
 void BaseController::NotifyParamChangedByWidget(std::uint32_t inParamId,

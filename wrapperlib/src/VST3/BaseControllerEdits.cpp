@@ -96,10 +96,7 @@ bool BaseController::performEdit(std::uint32_t inSource, std::uint32_t inParamId
     // which hosts refuse, assert on or record as garbage.
     const bool hostGesture = inSource == kSourceGesture && IsHostParamId(inParamId);
     if (hostGesture)
-    {
-        ReportAAXGesture(inParamId, 0);
         EditController::beginEdit(inParamId);
-    }
 
     const ParamValue previous = *inParam->GetValue();
     const bool quietSource = IsQuietSource(inSource);
@@ -315,8 +312,6 @@ bool BaseController::performEdit(std::uint32_t inSource, std::uint32_t inParamId
                 {
                     mPerformEditParamId = inParamId;
                     CLog::Write("parameters", kLogNotice, "[performEdit] ", inParamId, " ", descriptor.mName);
-                    if (inSource == kSourceEditor || inSource == kSourceGesture)
-                        ReportAAXGesture(inParamId, 2);
                     const double normalized =
                         forwarded.IsFloat() ? static_cast<double>(ToHostNormalized(forwarded.GetFloat())) : 0.0;
                     OpenHostEdit(inParamId);
@@ -331,10 +326,7 @@ bool BaseController::performEdit(std::uint32_t inSource, std::uint32_t inParamId
 
     // A complete gesture closes with endEdit.
     if (hostGesture)
-    {
         EditController::endEdit(inParamId);
-        ReportAAXGesture(inParamId, 1);
-    }
     return !preview;
 }
 
@@ -421,7 +413,7 @@ void BaseController::OpenEdit(std::uint32_t inSource, std::uint32_t inParamId, b
                         " while receiving another param ", hostId);
         mEditedParamId = hostId;
         CLog::Write("parameters", kLogNotice, "[BeginEdit] ", hostId);
-        mWaitingHostEdits[hostId] = inSource == kSourceEditor;
+        mWaitingHostEdits.insert(hostId);
         if (!inOnFirstChange)
             OpenHostEdit(hostId);
     }
@@ -431,18 +423,13 @@ void BaseController::OpenEdit(std::uint32_t inSource, std::uint32_t inParamId, b
 
 void BaseController::OpenHostEdit(std::uint32_t inHostId)
 {
-    const auto waiting = mWaitingHostEdits.find(inHostId);
-    if (waiting == mWaitingHostEdits.end())
+    if (mWaitingHostEdits.erase(inHostId) == 0)
         return;
-    const bool fromEditor = waiting->second;
-    mWaitingHostEdits.erase(waiting);
     mOpenHostEdits.insert(inHostId);
-    if (fromEditor)
-        ReportAAXGesture(inHostId, 0);
     EditController::beginEdit(inHostId);
 }
 
-void BaseController::EndEdit(std::uint32_t inSource, std::uint32_t inParamId)
+void BaseController::EndEdit(std::uint32_t /*inSource*/, std::uint32_t inParamId)
 {
     const std::uint32_t hostId = mParamMappingMgr.GetHostIdOfMappedParam(inParamId);
     if (IsHostParamId(hostId))
@@ -454,11 +441,7 @@ void BaseController::EndEdit(std::uint32_t inSource, std::uint32_t inParamId)
         // A gesture that waited for a change and saw none tells the host nothing.
         mWaitingHostEdits.erase(hostId);
         if (mOpenHostEdits.erase(hostId) != 0)
-        {
             EditController::endEdit(hostId);
-            if (inSource == kSourceEditor)
-                ReportAAXGesture(hostId, 1);
-        }
         mEditedParamId = kNoParamId;
     }
     if (mIdsUnderEdition.erase(inParamId) != 0 && mIdsUnderEdition.empty())
