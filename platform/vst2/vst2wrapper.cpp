@@ -428,6 +428,7 @@ bool Vst2Wrapper::init()
             }
         }
     }
+    objectsCreated();
     cEffect.numPrograms = numPrograms = mProgramCount;
     cEffect.initialDelay = VstInt32(mProcessor->getLatencySamples());
 

@@ -75,6 +75,11 @@ public:
     // The editor step of init: by default an editor wrapper when the controller
     // gives a view named "editor" (the probe view is released at once).
     virtual void createEditor();
+    // Called by init once the VST 3 objects exist and are set up, before the
+    // program count is copied and before the editor step: a subclass hands
+    // the objects what they need from the VST 2 side while nothing has been
+    // built with them yet.
+    virtual void objectsCreated() {}
 
     IComponent* getComponent() const { return mComponent; }
     IAudioProcessor* getProcessor() const { return mProcessor; }

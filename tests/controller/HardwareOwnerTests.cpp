@@ -471,8 +471,9 @@ TEST_F(HardwareOwnerTest, FilterCategoriesOpenTheBrowsersCategoriesAndBackToPres
     EXPECT_NEAR(mController->GetParamValueById(mVolume), 0.31f, 1e-4f);
     EXPECT_EQ(mController->GetPresetManager()->GetCurrentPreset().mId.mName, "HwFirst A");
 
-    // The hardware's validation on the second row loads it.
-    mBrowser->GetUsableModel()->SetPendingRow(1);
+    // The hardware's step to the second row, then its validation, loads it.
+    mController->HwBrowsePreset(1);
+    ASSERT_EQ(mBrowser->GetUsableModel()->GetPendingRow(), 1);
     Hardware().GetOwner().HwValidatePreset(true);
     Settle();
     EXPECT_EQ(mController->GetPresetManager()->GetCurrentPreset().mId.mName, "HwFirst A");

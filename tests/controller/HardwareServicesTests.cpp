@@ -20,6 +20,7 @@
 #include "PresetManager/PresetManager.h"
 #include "VST3/BaseController.h"
 #include "VST3/NKSHostNotifier.h"
+#include "VST3/NksVst2Wrapper.h"
 #include "basictools/DebugOutput.h"
 #include "basictools/Log.h"
 #include "basictools/Resources.h"
@@ -32,6 +33,7 @@
 #include "platform/vst2/audioeffect.h"
 #include "platform/vst3/hostclasses.h"
 #include "platform/vst3/memorystream.h"
+#include "platform/vst3/pluginfactory.h"
 
 #include "tests/support/MessageLoopWaits.h"
 
@@ -681,6 +683,28 @@ TEST_F(HardwareServicesTest, HardwareBrowsingStepsTheTreeAndValidatesOnce)
     midi.mCurrentControllerName.clear();
 }
 
+// A hardware press is the first browse action of a fresh instance: the
+// browser's filter lists are refreshed from then on, as after any other.
+TEST_F(HardwareServicesTest, AValidatePressedFirstStartsTheFilterListsRefresh)
+{
+    const std::pair<const char*, void (BaseController::*)(bool)> cases[] = {
+        {"validate preset", &BaseController::HwValidatePreset},
+        {"validate filter", &BaseController::HwValidateFilter},
+    };
+    for (const auto& [name, press] : cases)
+    {
+        auto fresh = owned(new FixtureController());
+        ASSERT_EQ(fresh->initialize(mHost->unknownCast()), kResultOk) << name;
+        PresetBrowserController& browser = *fresh->GetPresetBrowserController();
+        controllertest::FinishBrowserPopulation(browser);
+        ASSERT_FALSE(browser.HasPopulateWaited()) << name;
+        ((*fresh).*press)(true);
+        EXPECT_TRUE(browser.HasPopulateWaited()) << name;
+        ((*fresh).*press)(false);
+        EXPECT_EQ(fresh->terminate(), kResultOk) << name;
+    }
+}
+
 // -- Part, macro and hardware-controller services --------------------------------------------------
 
 TEST_F(HardwareServicesTest, MonoSwitchesAndMpeSettingsFollowTheirParameters)
@@ -1046,7 +1070,9 @@ TEST_F(HardwareServicesTest, TheControllersScreenAndLedsAreTheirParametersValues
 TEST_F(HardwareServicesTest, AccessibilityFileReadsOnlyASingleOne)
 {
     const std::string path = mController->GetAccessibilityStatePath();
-    const std::pair<const char*, bool> cases[] = {{"1\n", true}, {"1", true}, {"1 ", false}, {"0", false}};
+    // A line ended the other way keeps its '\r': that line is not "1".
+    const std::pair<const char*, bool> cases[] = {{"1\n", true}, {"1", true},      {"1 ", false},
+                                                  {"0", false},  {"1\r\n", false}, {"1\r", false}};
     for (const auto& [text, expected] : cases)
     {
         std::ofstream(path, std::ios::trunc) << text;
@@ -1135,6 +1161,13 @@ TEST_F(HardwareServicesTest, TheAccessibilityFileSetsTheSharedFlagAtStart)
     const auto id = mController->GetReservedInternalParamId(kReservedInternalEnableAccessibility, 0);
     ASSERT_TRUE(id);
     EXPECT_FLOAT_EQ(Value(*id), 1.0f);
+    // "1" with a carriage return before the line feed is no "on" file.
+    EXPECT_EQ(mController->terminate(), kResultOk);
+    std::ofstream(path, std::ios::trunc | std::ios::binary) << "1\r\n";
+    mController = owned(new FixtureController());
+    ASSERT_EQ(mController->initialize(mHost->unknownCast()), kResultOk);
+    EXPECT_FALSE(IsAccessibilityMode());
+    EXPECT_FLOAT_EQ(Value(*id), 0.0f);
     mController->SetAccessibilityState(false);
     mBrowser = mController->GetPresetBrowserController();
 }
@@ -1419,6 +1452,43 @@ TEST_F(HardwareServicesTest, AVst2NksHostIsAnNksHostWhenTheEditorOpens)
     EXPECT_GT(colours(), 0) << "no key colour reached the host";
     view = nullptr;
     notifier.SetEffect(nullptr, nullptr);
+    gVst2Host = {};
+}
+
+// The real VST 2 wrapper's start: its editor step builds the GUI (the probe
+// an NKS host gets), and that GUI must already know which kind of host it is
+// in, as it keeps the answer for the editor's size and its settling timer.
+TEST(NksHostNotifierTest, TheVst2WrappersGuiKnowsItsHostIsAnNksHost)
+{
+    controllertest::IsolatedHome();
+    const FUID classId(0x4B797632, 0x4E4B5357, 0x72617070, 0x65723031);
+    IPtr<CPluginFactory> factory = owned(new CPluginFactory(PFactoryInfo("Vendor", "", "", PFactoryInfo::kUnicode)));
+    PClassInfo2 info(classId.toTUID(), PClassInfo::kManyInstances, Vst::kVstAudioEffectClass, "Fixture", 0,
+                     "Instrument|Synth", "", "1.0.0", "VST 3.7.5");
+    factory->registerClass(
+        &info, [](void*) -> FUnknown* { return static_cast<Vst::IEditController*>(new FixtureController()); });
+    for (const bool nksHost : {false, true})
+    {
+        gVst2Host = {};
+        gVst2Host.mNksHost = nksHost;
+        AudioEffect* effect = NksVst2Wrapper::create(factory, classId.toTUID(), 1, &Vst2Host);
+        ASSERT_NE(effect, nullptr) << nksHost;
+        auto* controller = dynamic_cast<BaseController*>(static_cast<NksVst2Wrapper*>(effect)->getController());
+        ASSERT_NE(controller, nullptr);
+        EXPECT_EQ(controller->GetNksHostNotifier().GetEffect(), effect);
+        EXPECT_NE(effect->getAeffect()->flags & effFlagsHasEditor, 0) << nksHost;
+        if (nksHost)
+        {
+            // Only the NKS host's probe builds the GUI during the start.
+            ASSERT_NE(controller->GetUIBuilder(), nullptr);
+            EXPECT_TRUE(controller->GetUIBuilder()->IsNksHost());
+        }
+        else if (controller->GetUIBuilder() != nullptr)
+        {
+            EXPECT_FALSE(controller->GetUIBuilder()->IsNksHost());
+        }
+        effect->getAeffect()->dispatcher(effect->getAeffect(), effClose, 0, 0, nullptr, 0.0f);
+    }
     gVst2Host = {};
 }
 

@@ -649,7 +649,7 @@ void BaseController::ApplyAccessibilitySwitch()
     const std::optional<std::string> text = ReadSmallTextFile(mAccessibilityStatePath, "gui");
     if (text && !text->empty())
     {
-        const bool on = FirstTextLine(*text) == "1";
+        const bool on = IsAccessibilityOnText(*text);
         SetAccessibilityMode(on);
         SetParamValue(kSourceInternal, *id, ParamValue(on ? 1.f : 0.f));
     }

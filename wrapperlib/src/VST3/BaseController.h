@@ -649,6 +649,9 @@ public:
     void SetAccessibilityState(bool inOn);
     // (value, read): read is false when the file cannot be opened.
     std::pair<bool, bool> ReadAccessibilityState() const;
+    // The state file's text means on: its first line is exactly "1" (a line
+    // ended by "\r\n" holds the '\r' and is not).
+    static bool IsAccessibilityOnText(std::string_view inText);
     static bool IsAccessibilityOn();
     void SetSlotActive(std::uint32_t inSlot, std::int32_t inInstrumentId);
     void OnSlotPresetApplied(std::uint32_t inSlot);

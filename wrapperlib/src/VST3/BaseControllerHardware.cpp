@@ -218,9 +218,9 @@ void BaseController::HwBrowseFilter(int inStep, bool inSingleStep, float inFract
     if (!mPresetManager)
         return;
     RunWhenPresetsPopulated([this, inStep, inSingleStep, inFraction] {
+        PresetBrowserController& browser = BrowsableBrowser();
         if (inStep == 0 && inFraction == 0.f)
             return;
-        PresetBrowserController& browser = BrowsableBrowser();
         const auto display = browser.BrowseStep({inStep, inFraction}, inSingleStep);
         browser.SendBrowseDisplay(display);
         browser.WriteBrowsingStatus(display.line1, browser.GetBrowsingCategory());
@@ -247,9 +247,9 @@ void BaseController::HwValidateFilter(bool inPressed)
     if (!mPresetManager)
         return;
     RunWhenPresetsPopulated([this, inPressed] {
+        PresetBrowserController& browser = BrowsableBrowser();
         if (HoldBrowsingButton(inPressed))
             return;
-        PresetBrowserController& browser = BrowsableBrowser();
         const auto display = browser.BrowseEnter(true);
         browser.SendBrowseDisplay(display);
         // The screen ends on the browsing status: what was chosen, and where.
@@ -263,9 +263,9 @@ void BaseController::HwBrowsePreset(int inStep)
     if (!mPresetManager)
         return;
     RunWhenPresetsPopulated([this, inStep] {
+        PresetBrowserController& browser = BrowsableBrowser();
         if (inStep == 0)
             return;
-        PresetBrowserController& browser = BrowsableBrowser();
         const JuceVorlakeLib::PresetDataId browsed = browser.SelectByStep({inStep, 0.f});
         // Outside the load-while-browsing mode only a complete identity
         // reaches the hardware; the debug line names it after "Browsing
@@ -287,7 +287,7 @@ void BaseController::HwValidatePreset(bool inPressed)
     if (!mPresetManager)
         return;
     RunWhenPresetsPopulated([this, inPressed] {
-        PresetBrowserController& browser = BrowserOf(mPresetBrowserController);
+        PresetBrowserController& browser = BrowsableBrowser();
         browser.mValidatePressed = inPressed;
         if (HoldBrowsingButton(inPressed))
             return;

@@ -27,7 +27,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <future>
 #include <stdexcept>
 #include <thread>
 
@@ -196,11 +195,10 @@ void PresetBrowserController::WaitForPopulateTask(std::function<void()> inThen)
 {
     if (!inThen)
         return;
-    // This instance's own pass is waited for a while (it usually ends within
-    // a second of the start) and its end taken at once, as the timer would:
-    // what waited before runs first, in its order.
-    if (HasPopulateTask() && (IsPopulateTaskReady() || mPopulateTask.wait_for(std::chrono::milliseconds(
-                                                           kHardwareWaitMs)) == std::future_status::ready))
+    // A pass of this instance that has ended is taken at once, as the timer
+    // would: what waited before runs first, in its order. A pass still
+    // running is not waited for: the message thread (and the editor) goes on.
+    if (HasPopulateTask() && IsPopulateTaskReady())
         timerCallback(kPopulateTimer);
     if (IsPopulating())
         mAfterPopulate.push_back(std::move(inThen));

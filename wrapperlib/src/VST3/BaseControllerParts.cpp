@@ -182,7 +182,12 @@ std::pair<bool, bool> BaseController::ReadAccessibilityState() const
     const std::optional<std::string> text = ReadSmallTextFile(mAccessibilityStatePath, "gui");
     if (!text)
         return {false, false};
-    return {FirstTextLine(*text) == "1", true};
+    return {IsAccessibilityOnText(*text), true};
+}
+
+bool BaseController::IsAccessibilityOnText(std::string_view inText)
+{
+    return inText.substr(0, inText.find('\n')) == "1";
 }
 
 bool BaseController::IsAccessibilityOn()

@@ -14,17 +14,15 @@ AudioEffect* NksVst2Wrapper::create(Steinberg::IPluginFactory* inFactory, const 
     return initialised(new NksVst2Wrapper(inFactory, inComponentId, inVst2Id, inHost));
 }
 
-bool NksVst2Wrapper::init()
+void NksVst2Wrapper::objectsCreated()
 {
-    // The base sets the synth flag, creates the objects, copies the program
-    // count and builds the editor (createEditor below).
-    const bool result = Vst2Wrapper::init();
+    // Before the editor step: its probe builds the GUI, which asks the
+    // notifier whether this is an NKS host and keeps the answer.
     if (auto* controller = dynamic_cast<BaseController*>(getController()))
     {
         mNotifier = &controller->GetNksHostNotifier();
         mNotifier->SetEffect(this, getAudioMaster());
     }
-    return result;
 }
 
 void NksVst2Wrapper::createEditor()

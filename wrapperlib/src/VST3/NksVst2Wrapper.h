@@ -23,7 +23,7 @@ public:
     static AudioEffect* create(Steinberg::IPluginFactory* inFactory, const Steinberg::TUID inComponentId,
                                VstInt32 inVst2Id, audioMasterCallback inHost);
 
-    bool init() override;
+    void objectsCreated() override;
     void createEditor() override;
     VstIntPtr vendorSpecific(VstInt32 inIndex, VstIntPtr inValue, void* inPointer, float inOption) override;
     NKSHostNotifier* GetNotifier() const { return mNotifier; }

@@ -99,13 +99,15 @@ public:
     }
 
     // -- Hardware actions waiting for the population ---------------------------------------------
-    // Work that needs the populated preset list waits for the population: a
-    // pass of this instance is waited for at most kHardwareWaitMs; one still
-    // running then (or another instance's) makes the work a queued action,
-    // run when the population's end has been taken on the message thread
-    // (the preset manager's refresh after a database update,
-    // RunActionsAfterPopulation), in the order it was asked.
-    static constexpr int kHardwareWaitMs = 2000;
+    // Work that needs the populated preset list waits for the population
+    // without blocking: it runs at once when no pass runs (one of this
+    // instance that has ended is taken first), else it is queued and run when
+    // the population's end has been taken on the message thread (the preset
+    // manager's refresh after a database update, RunActionsAfterPopulation),
+    // in the order it was asked. Acting at once on the rows a running pass
+    // still writes would lose the hardware's step: each refresh of the
+    // results while it runs drops the browsed row, so a validate after it
+    // loads the preset played before, not the one the screen named.
     using Base::WaitForPopulateTask;
     void WaitForPopulateTask(std::function<void()> inThen);
     // This instance's background pass still runs (or is still to be taken), or
