@@ -136,6 +136,10 @@ void PresetLoaderComponent::enablementChanged()
     });
 }
 
+// A builder made without a preset manager (the stand-alone GUI tool, a bare
+// library builder) would hand these widgets a null reference, and their first
+// preset call would crash the process: the stand-alone preview model's
+// manager stands in.
 IPresetManager& GetBuilderPresetManager(UIBuilder& ioBuilder)
 {
     IPresetManager* manager = ioBuilder.GetShared().mPresetManager;
