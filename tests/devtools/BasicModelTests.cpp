@@ -43,7 +43,8 @@ protected:
         RegisterControlWidgets();
         mGuiFolder = fs::temp_directory_path() / ("kyv_basicmodel_" + std::to_string(::getpid()));
         fs::create_directories(mGuiFolder);
-        std::ofstream(mGuiFolder / "gui.xml") << "<rootnode><components x=\"0\" y=\"0\">" << inComponents << "</components></rootnode>";
+        std::ofstream(mGuiFolder / "gui.xml")
+            << "<rootnode><components x=\"0\" y=\"0\">" << inComponents << "</components></rootnode>";
         return (mGuiFolder / "gui.xml").string();
     }
     BasicParameterDescriptor& AddEntry(std::int32_t inId, const std::string& inName)
