@@ -14,7 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
+#include <cstdint>
 
 namespace Vorlake::JuceVorlakeLib
 {
@@ -81,6 +81,38 @@ void BlurMask(juce::Image& ioMask, int inRadius)
     StackBlurPass(pixels, radius, false);
 }
 
+// The widest blur a shadow may ask for, in pixels at scale 1. Real shadows
+// are a few to a few tens of pixels; the painted area, its cached image and
+// the blur mask grow with the square of the radius. A mistyped radius of
+// 50000 on a 100 x 20 widget asks for a 40 GB image: the allocation fails,
+// the render writes through the missing pixels and the editor crashes as it
+// opens; 20000 blurs gigabytes for minutes on the UI thread. Such a radius is
+// refused when the file is read, by its attribute's name.
+constexpr float kMaxShadowRadius = 1000.0f;
+// The largest radius at the display scale: the reader's largest at a zoom of
+// 400 %. A radius set in code, or a larger zoom, is held there, so that the
+// blur mask stays bounded and no conversion to int leaves its range.
+constexpr float kMaxScaledShadowRadius = 4.0f * kMaxShadowRadius;
+// The largest offset at the display scale: far beyond any screen (a shadow
+// moved that far shows nothing either way), small enough that the bounds'
+// sums stay inside the int range whatever the scale.
+constexpr float kMaxScaledShadowOffset = 1048576.0f;
+// The largest cached image, in pixels (128 MB of ARGB, about an 8K screen).
+constexpr std::int64_t kMaxCachedPixels = std::int64_t{1} << 25;
+
+// inValue x inScale held within +-inLimit (NaN counts as 0): converted to int
+// as it is, a value out of range is undefined behaviour.
+float ScaledWithin(float inValue, float inScale, float inLimit)
+{
+    const float scaled = inValue * inScale;
+    return std::isnan(scaled) ? 0.0f : std::clamp(scaled, -inLimit, inLimit);
+}
+
+int ScaledOffset(int inOffset, float inScale)
+{
+    return static_cast<int>(ScaledWithin(static_cast<float>(inOffset), inScale, kMaxScaledShadowOffset));
+}
+
 struct ScaledShadow
 {
     juce::Colour mColour;
@@ -92,13 +124,12 @@ std::optional<ScaledShadow> Scale(const ShadowEffect& inEffect, float inScale)
 {
     if (!inEffect.mEnabled || inEffect.mColour.getAlpha() == 0)
         return std::nullopt;
-    const int radius = static_cast<int>(inScale * inEffect.mRadius);
+    const int radius = static_cast<int>(ScaledWithin(inEffect.mRadius, inScale, kMaxScaledShadowRadius));
     if (radius < 1)
         return std::nullopt;
     return ScaledShadow{inEffect.mColour,
                         radius,
-                        {static_cast<int>(static_cast<float>(inEffect.mOffset.x) * inScale),
-                         static_cast<int>(static_cast<float>(inEffect.mOffset.y) * inScale)}};
+                        {ScaledOffset(inEffect.mOffset.x, inScale), ScaledOffset(inEffect.mOffset.y, inScale)}};
 }
 
 // The blurred mask of the shape (outer) or of its outside (inner), clipped so
@@ -296,6 +327,19 @@ juce::Point<int> ReadOffset(const std::string& inName, const std::string& inText
     return {read(pieces[0]), read(pieces[1])};
 }
 
+// The radius up to kMaxShadowRadius; a NaN, which passes any comparison with
+// the maximum, is refused with the same message.
+float ReadRadius(const std::string& inName, const XmlNode* inNode, const XmlNode* inStyleNode,
+                 const BasicShared& inContext)
+{
+    const float radius = XMLUtils::GetAttributeWithMax<float>(inName, inNode, inStyleNode, 0.0f,
+                                                              inContext.mDoubleConstants, kMaxShadowRadius);
+    if (std::isnan(radius))
+        KYV_THROW("attribute ", inName, " too big: nan (max ",
+                  DeclarativeUI::AttributeNumber<float>::Format(kMaxShadowRadius), ")");
+    return radius;
+}
+
 float OwnerScale(const SmartComponent& inOwner)
 {
     return inOwner.GetRenderScale();
@@ -312,9 +356,7 @@ void ShadowEffect::ReadFromXml(ShadowEffect& ioEffect, const XmlNode* inNode, co
     if (const XmlAttribute* colour = XMLUtils::GetAttribute(prefix + "-color", inNode, inStyleNode))
         ioEffect.mColour = AColour::ColourFromAttribute(colour, inContext);
     if (XMLUtils::GetAttribute(prefix + "-radius", inNode, inStyleNode) != nullptr)
-        ioEffect.mRadius =
-            XMLUtils::GetAttributeWithMax<float>(prefix + "-radius", inNode, inStyleNode, 0.0f,
-                                                 inContext.mDoubleConstants, std::numeric_limits<float>::max());
+        ioEffect.mRadius = ReadRadius(prefix + "-radius", inNode, inStyleNode, inContext);
     if (const XmlAttribute* offset = XMLUtils::GetAttribute(prefix + "-offset", inNode, inStyleNode))
     {
         const std::string text = inContext.ExpandBase(std::string(XmlValue(offset)));
@@ -393,6 +435,15 @@ void IComponentFX::Paint(juce::Graphics& ioGraphics, juce::Rectangle<int> inArea
         Render(ioGraphics, inArea);
         return;
     }
+    // An area larger than any cache should be (a far offset) is drawn each
+    // time within the clip: an image of its size may fail to allocate, and
+    // the render would then write through its missing pixels.
+    if (static_cast<std::int64_t>(inArea.getWidth()) * inArea.getHeight() > kMaxCachedPixels)
+    {
+        mCachedImage = {};
+        Render(ioGraphics, inArea);
+        return;
+    }
     // An empty painted area has no pixels to cache: the toolkit makes no
     // image of zero size, and nothing would show.
     if (!mCachedImage.isValid() && !inArea.isEmpty())
@@ -448,11 +499,11 @@ ComponentDropShadow::ComponentDropShadow(SmartComponent& inOwner, const ShadowEf
 juce::Rectangle<int> ComponentDropShadow::GetEffectBounds() const
 {
     const float scale = OwnerScale(mOwner);
-    const int r = juce::roundToInt(scale * mShadow.mRadius);
+    const int r = juce::roundToInt(ScaledWithin(mShadow.mRadius, scale, kMaxScaledShadowRadius));
     const juce::Rectangle<int> bounds = mOwner.getBounds();
-    return {bounds.getX() + static_cast<int>(static_cast<float>(mShadow.mOffset.x) * scale) - r,
-            bounds.getY() + static_cast<int>(static_cast<float>(mShadow.mOffset.y) * scale) - r,
-            std::max(0, bounds.getWidth() + 2 * r), std::max(0, bounds.getHeight() + 2 * r)};
+    return {bounds.getX() + ScaledOffset(mShadow.mOffset.x, scale) - r,
+            bounds.getY() + ScaledOffset(mShadow.mOffset.y, scale) - r, std::max(0, bounds.getWidth() + 2 * r),
+            std::max(0, bounds.getHeight() + 2 * r)};
 }
 
 void ComponentDropShadow::Render(juce::Graphics& ioGraphics, juce::Rectangle<int>)

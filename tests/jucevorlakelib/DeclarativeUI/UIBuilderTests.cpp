@@ -12,6 +12,7 @@
 #include "Preset/InstrumentCatalog.h"
 #include "PresetBrowser/DropPresetComponent.h"
 #include "VorlakeImageManager.h"
+#include "actions/Expression.h"
 #include "tests/support/MessagePopupParts.h"
 #include "widgets/Button.h"
 #include "widgets/Slider.h"
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -85,6 +87,35 @@ TEST_F(UIBuilderTest, EveryTableTagHasItsCreatorOnceABuilderExists)
     EXPECT_NE(dynamic_cast<Vorlake::JuceVorlakeLib::Slider*>(&Get("K")), nullptr);
     EXPECT_NE(dynamic_cast<ATopLevelComponent*>(&Get("T")), nullptr);
     EXPECT_EQ(typeid(Get("L")), typeid(SmartComponent));
+}
+
+// Any builder, whoever made it, creates the real action of every action tag
+// of its table (the tab groups and the notifier the factory builds itself).
+// A tag that has lost its creator fails the build by its name: an empty
+// action in its place would let the build report success.
+TEST_F(UIBuilderTest, EveryActionTagHasItsCreatorAndOneWithoutFailsTheBuild)
+{
+    const std::string actions = R"(<components><probe title="A" x="0" y="0" w="10" h="10"/></components>
+        <actions><expression title="X" type="int" evaluate="a * 2" a="3"/></actions>)";
+    ASSERT_TRUE(Build(actions)) << Error();
+    constexpr std::string_view kBuiltByTheFactory[] = {"tabbed_group", "resizable_tabbed_group", "sliding_tabbed_group",
+                                                       "param_changed_notifier"};
+    for (const FactoryTag& tag : FactoryTagTables::kActionTags)
+    {
+        const bool own = std::find(std::begin(kBuiltByTheFactory), std::end(kBuiltByTheFactory), tag.mText) !=
+                         std::end(kBuiltByTheFactory);
+        EXPECT_EQ(UIBuilder::HasActionCreator(tag.mText), !own) << tag.mText;
+    }
+    EXPECT_NE(dynamic_cast<Vorlake::JuceVorlakeLib::Expression*>(mBuilder->FindComponentListener("X")), nullptr);
+
+    UIBuilder::RegisterActionCreator("expression", {});
+    NewRoot();
+    const bool built = Build(actions);
+    UIBuilder::RegisterActionCreator("expression", &Vorlake::JuceVorlakeLib::Expression::Create);
+    EXPECT_FALSE(built);
+    EXPECT_NE(Error().find("Action expression (Expression) has no registered creator"), std::string::npos) << Error();
+    NewRoot();
+    EXPECT_TRUE(Build(actions)) << Error();
 }
 
 TEST_F(UIBuilderTest, ABuilderStartsStandaloneOnlyInsideAStandaloneApplication)

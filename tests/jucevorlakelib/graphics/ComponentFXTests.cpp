@@ -1,6 +1,7 @@
 // Shadows of the fx1, fx2 ... attributes: reading the stack, the area they
 // claim, and what they paint.
 #include "../DeclarativeUI/GuiXmlTestSupport.h"
+#include "../DeclarativeUI/UIBuilderFixture.h"
 
 #include "DeclarativeUI/SmartComponent.h"
 #include "graphics/ComponentFX.h"
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -129,6 +131,39 @@ TEST(ComponentFX, DropShadowBoundsScaleRadiusAndOffset)
     EXPECT_EQ((*copies)[1]->GetName(), "dual-inner-shadow");
 }
 
+// Radii and offsets set in code, beyond what any file may give, at scales
+// that push them past the int range: the bounds stay a sound rectangle, the
+// radius held at 4000 pixels and the offset a million pixels away.
+TEST(ComponentFX, DropShadowBoundsStayInRangeForAnyRadiusAndOffset)
+{
+    struct Case
+    {
+        float mRadius;
+        juce::Point<int> mOffset;
+        float mScale;
+        juce::Rectangle<int> mBounds;
+    };
+    constexpr int kMax = std::numeric_limits<int>::max();
+    const Case cases[] = {
+        {1.0e10f, {0, 0}, 1.0f, {10 - 4000, 10 - 4000, 8100, 8020}},
+        {3000.0f, {0, 0}, 2.0f, {10 - 4000, 10 - 4000, 8100, 8020}},
+        {-1.0e10f, {0, 0}, 1.0f, {10 + 4000, 10 + 4000, 0, 0}},
+        {std::numeric_limits<float>::quiet_NaN(), {0, 0}, 1.0f, {10, 10, 100, 20}},
+        {0.0f, {kMax, -kMax}, 2.0f, {10 + 1048576, 10 - 1048576, 100, 20}},
+    };
+    for (const Case& c : cases)
+    {
+        ScaledComponent owner(c.mScale);
+        owner.setBounds(10, 10, 100, 20);
+        ShadowEffect shadow;
+        shadow.mEnabled = true;
+        shadow.mRadius = c.mRadius;
+        shadow.mOffset = c.mOffset;
+        const ComponentDropShadow drop(owner, shadow);
+        EXPECT_EQ(drop.GetEffectBounds(), c.mBounds) << c.mRadius << " at " << c.mScale;
+    }
+}
+
 // A 40 x 20 component at (30, 30) in a 100 x 80 picture; its effects paint
 // through the cache into the parent picture.
 juce::Image PaintEffects(const char* inAttributes, float inScale)
@@ -184,6 +219,22 @@ TEST(ComponentFX, ShadowsPaintAroundOrInsideTheShape)
     const char* small = R"(fx1="drop-shadow" fx1-drop-shadow-radius="0.5" fx1-drop-shadow-offset="0,2")";
     EXPECT_EQ(PaintEffects(small, 1.0f).getPixelAt(50, 50).getARGB(), 0xFFFFFFFFu);
     EXPECT_NE(PaintEffects(small, 2.0f).getPixelAt(50, 51).getARGB(), 0xFFFFFFFFu);
+}
+
+// A drop shadow moved a million pixels away claims a painted area of about
+// 10^12 pixels, far more than any cache may hold: the inner shadow sharing
+// that area still paints its strip, drawn within the clip, and nothing else
+// shows.
+TEST(ComponentFX, APaintedAreaTooLargeToCacheStillDraws)
+{
+    const juce::Image far = PaintEffects(R"(fx1="drop-shadow" fx1-drop-shadow-radius="4"
+        fx1-drop-shadow-offset="1000000,1000000" fx2="inner-shadow" fx2-inner-shadow-radius="4"
+        fx2-inner-shadow-offset="0,4")",
+                                         1.0f);
+    EXPECT_LT(far.getPixelAt(50, 30).getBrightness(), 0.5f);
+    EXPECT_EQ(far.getPixelAt(50, 29).getARGB(), 0xFFFFFFFFu);
+    EXPECT_EQ(far.getPixelAt(50, 45).getARGB(), 0xFFFFFFFFu);
+    EXPECT_EQ(far.getPixelAt(95, 75).getARGB(), 0xFFFFFFFFu);
 }
 
 // A stack blur of a single-channel mask written out as its definition: each
@@ -313,5 +364,56 @@ TEST(ComponentFX, RectangleAndEllipseShadowsAreGradientsWithoutBlur)
     EXPECT_LT(round.getPixelAt(60, 51).getBrightness(), 0.95f) << "just below the disc";
     EXPECT_EQ(round.getPixelAt(5, 5).getARGB(), 0xFFFFFFFFu);
     EXPECT_EQ(round.getPixelAt(41, 11).getARGB(), 0xFFFFFFFFu) << "the box corner is outside the gradient's reach";
+}
+// Through the builder: a radius that no shadow needs fails the build by its
+// attribute's name before anything is sized or painted (a cache of gigabytes
+// would crash or stall the editor); the largest accepted radius and an
+// ordinary one build and draw.
+class ComponentFXBuild : public uibuildertest::UIBuilderTest
+{
+protected:
+    std::string Panel(const std::string& inEffects)
+    {
+        return R"(<components><smartcomponent title="S" x="100" y="100" w="100" h="20" bg-color="#FF0000" )" +
+               inEffects + "/></components>";
+    }
+    juce::Image Snapshot() { return mRoot->createComponentSnapshot(mRoot->getLocalBounds(), true, 1.0f); }
+};
+
+TEST_F(ComponentFXBuild, AHugeShadowRadiusFailsTheBuildAnOrdinaryOneDraws)
+{
+    const std::pair<const char*, const char*> refused[] = {
+        {R"(fx1="drop-shadow" fx1-drop-shadow-radius="50000")",
+         "attribute fx1-drop-shadow-radius too big: 50000.000000 (max 1000.000000)"},
+        {R"(fx1="inner-shadow" fx1-inner-shadow-radius="20000")",
+         "attribute fx1-inner-shadow-radius too big: 20000.000000 (max 1000.000000)"},
+        {R"(fx1="drop-shadow" fx2="dual-inner-shadow" fx2-dual-inner-shadow-radius="3000000000")",
+         "attribute fx2-dual-inner-shadow-radius too big: 3000000000.000000 (max 1000.000000)"},
+        {R"(fx1="drop-shadow" fx1-drop-shadow-radius="1000.5")",
+         "attribute fx1-drop-shadow-radius too big: 1000.500000 (max 1000.000000)"},
+        {R"(fx1="drop-shadow" fx1-drop-shadow-radius="0/0")",
+         "attribute fx1-drop-shadow-radius too big: nan (max 1000.000000)"},
+    };
+    for (const auto& [effects, message] : refused)
+    {
+        NewRoot();
+        ASSERT_FALSE(Build(Panel(effects))) << effects;
+        EXPECT_NE(Error().find(message), std::string::npos) << Error();
+    }
+
+    NewRoot();
+    ASSERT_TRUE(Build(Panel(""))) << Error();
+    const juce::Image plain = Snapshot();
+    for (const char* radius : {"6", "1000"})
+    {
+        SCOPED_TRACE(radius);
+        NewRoot();
+        const std::string effects =
+            std::string(R"(fx1="drop-shadow" fx1-drop-shadow-offset="0,4" fx1-drop-shadow-radius=")") + radius + "\"";
+        ASSERT_TRUE(Build(Panel(effects))) << Error();
+        const juce::Image shadowed = Snapshot();
+        EXPECT_EQ(shadowed.getPixelAt(150, 110), plain.getPixelAt(150, 110)) << "the panel itself";
+        EXPECT_NE(shadowed.getPixelAt(150, 122), plain.getPixelAt(150, 122)) << "just below the panel";
+    }
 }
 } // namespace

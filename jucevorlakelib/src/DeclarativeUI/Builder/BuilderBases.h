@@ -149,15 +149,4 @@ private:
     int mIntervalMs;
 };
 
-// Takes the place of an action whose creator is not registered here.
-class PlaceholderAction : public ISmartComponentListener, public Signals, public Slots
-{
-public:
-    explicit PlaceholderAction(std::string_view inTag) : mTag(inTag) {}
-    const std::string& GetTag() const { return mTag; }
-
-private:
-    std::string mTag;
-};
-
 } // namespace Vorlake::JuceVorlakeLib::DeclarativeUI

@@ -191,11 +191,16 @@ CreatorTable<UIBuilder::ActionCreator>& ActionCreators()
 
 // A copy, so that the creator runs outside the lock (it may build a widget
 // that registers creators of its own).
-UIBuilder::WidgetCreator FindWidgetCreator(std::string_view inTag)
+template <class Creator>
+Creator FindCreator(const CreatorTable<Creator>& inTable, std::string_view inTag)
 {
     const std::lock_guard guard(CreatorsLock());
-    const auto it = WidgetCreators().find(inTag);
-    return it != WidgetCreators().end() ? it->second : UIBuilder::WidgetCreator();
+    const auto it = inTable.find(inTag);
+    return it != inTable.end() ? it->second : Creator();
+}
+UIBuilder::WidgetCreator FindWidgetCreator(std::string_view inTag)
+{
+    return FindCreator(WidgetCreators(), inTag);
 }
 
 bool IsSliderTag(std::string_view inTag)
@@ -430,8 +435,9 @@ void RegisterBuilderWidgetCreators()
                                      });
 }
 
-// Every builder creates the widget of each tag of its table, whoever made
-// it: the creators are registered once per process, before its first build.
+// Every builder creates the widget or action of each tag of its tables,
+// whoever made it: the library's widget and action creators are registered
+// once per process, before its first build.
 void RegisterWidgetCreatorsOnce()
 {
     static std::once_flag once;
@@ -642,6 +648,11 @@ void UIBuilder::RegisterActionCreator(std::string_view inTag, ActionCreator inCr
 {
     const std::lock_guard guard(CreatorsLock());
     ActionCreators()[std::string(inTag)] = std::move(inCreator);
+}
+
+bool UIBuilder::HasActionCreator(std::string_view inTag)
+{
+    return static_cast<bool>(FindCreator(ActionCreators(), inTag));
 }
 
 void UIBuilder::SetBuildFlags(int inFlags)
@@ -2716,24 +2727,13 @@ std::unique_ptr<ISmartComponentListener> UIBuilder::CreateBuiltInAction(const Fa
                                                                         const std::string& inTitle)
 {
     const std::string_view tag = inTag.mText;
+    if (const ActionCreator creator = FindCreator(ActionCreators(), tag))
     {
-        ActionCreator creator;
-        {
-            const std::lock_guard guard(CreatorsLock());
-            const auto it = ActionCreators().find(tag);
-            if (it != ActionCreators().end())
-                creator = it->second;
-        }
-        if (creator)
-        {
-            std::unique_ptr<ISmartComponentListener> action = creator(*this, inNode, inTitle);
-            if (tag == "tuto_action")
-                mTutorialAction = dynamic_cast<Tutorials::TutorialAction*>(action.get());
-            return action;
-        }
+        std::unique_ptr<ISmartComponentListener> action = creator(*this, inNode, inTitle);
+        if (tag == "tuto_action")
+            mTutorialAction = dynamic_cast<Tutorials::TutorialAction*>(action.get());
+        return action;
     }
-    if (tag == "tuto_action")
-        mTutorialAction = nullptr;
     if (tag == "tabbed_group" || tag == "resizable_tabbed_group" || tag == "sliding_tabbed_group")
     {
         std::unique_ptr<TabbedGroup> group;
@@ -2779,8 +2779,11 @@ std::unique_ptr<ISmartComponentListener> UIBuilder::CreateBuiltInAction(const Fa
             watched.push_back(record.mParamId);
         return std::make_unique<ParamChangedNotifier>(inTitle, this, watched, interval);
     }
-    PlaceholderComponent::LogOnce("action", tag, inTag.mClass);
-    return std::make_unique<PlaceholderAction>(tag);
+    // The builder registers a creator for every other tag of the table before
+    // its first build: a tag without one is a missing registration. An empty
+    // action in its place would report the build a success while the file's
+    // connections to it fail later, far from the cause.
+    KYV_THROW("Action ", tag, " (", inTag.mClass, ") has no registered creator");
 }
 
 void UIBuilder::InitTabbedGroupControllers(TabbedGroup& ioGroup, const XmlNode& inNode, const std::string& inTitle)

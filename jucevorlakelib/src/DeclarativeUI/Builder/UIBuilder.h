@@ -73,12 +73,13 @@ public:
     UIBuilder(const UIBuilder&) = delete;
     UIBuilder& operator=(const UIBuilder&) = delete;
 
-    // Widgets built by other parts of the library register their creators
-    // here; a later registration of a tag replaces the earlier one. Every
-    // builder registers the library's creators before its first build.
+    // Widgets and actions built by other parts of the library register their
+    // creators here; a later registration of a tag replaces the earlier one.
+    // Every builder registers the library's creators before its first build.
     static void RegisterWidgetCreator(std::string_view inTag, WidgetCreator inCreator);
     static void RegisterActionCreator(std::string_view inTag, ActionCreator inCreator);
     static bool HasWidgetCreator(std::string_view inTag);
+    static bool HasActionCreator(std::string_view inTag);
 
     void SetBuildFlags(int inFlags);
     int GetBuildFlags() const { return mBuildFlags; }
