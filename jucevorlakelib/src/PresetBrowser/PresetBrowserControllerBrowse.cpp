@@ -688,7 +688,13 @@ PresetDataId PresetBrowserController::LeaveBrowsing(bool inUpdateView)
         ShowCurrentNode();
     }
     mCurrentNode = nullptr;
-    // The branches walked on the way down keep no highlight once the hardware is out of the tree.
+    // Showing the node unlit clears only the buttons of its own children: the
+    // branches walked on the way down (the types button of a walk that went
+    // into a type's subtypes or presets) would stay lit as the place of a
+    // walk that has ended. The lit look is forced, so the mouse cannot take
+    // it off, and after a change of hardware controller no walk comes back
+    // to clear it: the view would keep showing a hardware position that is
+    // not so.
     ClearNodeHighlights(mRootNode);
     const PresetDataId selected = SelectByStep({0, 0.f});
     if (mPresetManager != nullptr)
