@@ -409,6 +409,10 @@ void PresetBrowserController::EnterSelected(int inMode, bool inApplyFilter)
     BrowseNode& node = *mCurrentNode;
     const std::string entry = NodeEntryText(node, node.selectedIndex);
     ApplyNodeSelection(inApplyFilter);
+    // An enter on a leaf ends here, also on a playlist: a leaf has no entry to
+    // remember, and making the empty name the current playlist would close the
+    // playlist the player is in, dropping its songs and entries from the
+    // playlist controller without a word.
     if (node.children.empty())
         return;
     const int count = static_cast<int>(NodeListSize(node));
