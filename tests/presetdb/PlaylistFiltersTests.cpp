@@ -391,3 +391,29 @@ TEST_F(HardwarePlaylistTest, EnteringAPresetListEndsTheHardwaresFilterBrowsing)
     EXPECT_TRUE(located) << log.All();
     CLog::GetInstance()->SetCategoryLevel("controllers", kLogWarning);
 }
+
+// The hardware on a playlist of "My Playlists" (a leaf) pressed again: the
+// playlist it entered stays the current one with its songs and entries.
+TEST_F(HardwarePlaylistTest, AnEnterOnAPlaylistLeafKeepsTheCurrentPlaylist)
+{
+    for (const bool presetsAtLeaf : {false, true})
+    {
+        mController->mBrowsePresetsAtLeaf = presetsAtLeaf;
+        mController->SetCurrentFilterCategory(PresetBrowserController::Playlists);
+        ASSERT_NE(mController->GetCurrentNode(), nullptr);
+        ASSERT_EQ(mController->GetCurrentNode()->kind, PresetBrowserController::Playlists);
+        mController->BrowseEnter(true);
+        ASSERT_NE(mController->GetCurrentNode(), nullptr);
+        ASSERT_EQ(mController->GetCurrentNode()->kind, PresetBrowserController::Playlist);
+        ASSERT_EQ(Playlists().GetCurrentPlaylist(), "Live");
+        ASSERT_EQ(Playlists().GetCurrentSongs().size(), 2u);
+        const std::size_t elements = Playlists().GetElements().size();
+        ASSERT_GT(elements, 0u);
+
+        mController->BrowseEnter(true);
+        EXPECT_EQ(mController->GetCurrentNode()->kind, PresetBrowserController::Playlist) << presetsAtLeaf;
+        EXPECT_EQ(Playlists().GetCurrentPlaylist(), "Live") << presetsAtLeaf;
+        EXPECT_EQ(Playlists().GetCurrentSongs().size(), 2u) << presetsAtLeaf;
+        EXPECT_EQ(Playlists().GetElements().size(), elements) << presetsAtLeaf;
+    }
+}

@@ -1666,6 +1666,41 @@ TEST_F(PresetBrowserPageTest, TheHardwareHighlightsTheBranchItStandsOnAndStartsA
     EXPECT_EQ(mController->GetFilterByName("Types")->GetSelectedNames(), std::vector<std::string>{"Pad"});
 }
 
+// A walk down into a type lights the types button on the way; once the
+// hardware leaves, the button is painted as the mouse left it, not lit.
+TEST_F(PresetBrowserPageTest, AWalkThatLeftTheTreeLeavesNoBranchButtonLit)
+{
+    BuildPage(R"(<button title="Types Filter Button" x="400" y="340" w="60" h="20" bg-color="FF204020")"
+              R"( bg-active-color="FF2060C0" hover-bg-color="FF808080" hover-active-color="FFC08020"/>)");
+    auto& types = Get<Vorlake::JuceVorlakeLib::ButtonBase>("Types Filter Button");
+    const auto centre = [&types] {
+        juce::Image image(juce::Image::ARGB, types.getWidth(), types.getHeight(), true, juce::SoftwareImageType());
+        {
+            juce::Graphics g(image);
+            types.paintEntireComponent(g, true);
+        }
+        return image.getPixelAt(types.getWidth() / 2, types.getHeight() / 2).getARGB();
+    };
+    mController->BuildBrowseTree();
+    mController->StartBrowsing();
+    for (int step = 0; step < 8 && mController->GetBrowseDisplay().line1 != "Types"; ++step)
+        mController->BrowseStep({1, 0.f}, true);
+    ASSERT_EQ(mController->GetBrowseDisplay().line1, "Types");
+    // Into the types, then into the first type's subtypes (or its presets).
+    mController->BrowseEnter(true);
+    ASSERT_NE(mController->GetCurrentNode(), nullptr);
+    ASSERT_EQ(mController->GetCurrentNode()->kind, PresetBrowserController::Types);
+    mController->BrowseEnter(true);
+    ASSERT_NE(mController->GetCurrentNode(), nullptr);
+    ASSERT_NE(mController->GetCurrentNode()->kind, PresetBrowserController::Types);
+    ASSERT_TRUE(types.IsForcedHover()) << "the branch walked through is lit while inside";
+    EXPECT_EQ(centre(), types.GetToggleState() ? 0xFFC08020u : 0xFF808080u);
+
+    mController->LeaveBrowsing(true);
+    EXPECT_FALSE(types.IsForcedHover());
+    EXPECT_EQ(centre(), types.GetToggleState() ? 0xFF2060C0u : 0xFF204020u) << "painted lit after the walk ended";
+}
+
 // The hardware's browsing controls ask whether a toolbar popup shows: the
 // controller reads it from the toolbar the editor registered, as its popup
 // container and its information viewer open and close.

@@ -409,6 +409,10 @@ void PresetBrowserController::EnterSelected(int inMode, bool inApplyFilter)
     BrowseNode& node = *mCurrentNode;
     const std::string entry = NodeEntryText(node, node.selectedIndex);
     ApplyNodeSelection(inApplyFilter);
+    // An enter on a leaf ends here, also on a playlist: a leaf has no entry to
+    // remember, and making the empty name the current playlist would close the
+    // playlist the player is in, dropping its songs and entries from the
+    // playlist controller without a word.
     if (node.children.empty())
         return;
     const int count = static_cast<int>(NodeListSize(node));
@@ -688,7 +692,13 @@ PresetDataId PresetBrowserController::LeaveBrowsing(bool inUpdateView)
         ShowCurrentNode();
     }
     mCurrentNode = nullptr;
-    // The branches walked on the way down keep no highlight once the hardware is out of the tree.
+    // Showing the node unlit clears only the buttons of its own children: the
+    // branches walked on the way down (the types button of a walk that went
+    // into a type's subtypes or presets) would stay lit as the place of a
+    // walk that has ended. The lit look is forced, so the mouse cannot take
+    // it off, and after a change of hardware controller no walk comes back
+    // to clear it: the view would keep showing a hardware position that is
+    // not so.
     ClearNodeHighlights(mRootNode);
     const PresetDataId selected = SelectByStep({0, 0.f});
     if (mPresetManager != nullptr)
