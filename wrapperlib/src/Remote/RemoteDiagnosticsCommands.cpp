@@ -68,6 +68,11 @@ void PrintMappingTree(const MappingTreeSource& inSource, std::int32_t inId, int 
 std::string RemoteController::GetParamDisplayName(std::int32_t inId) const
 {
     const auto id = static_cast<std::uint32_t>(inId);
+    // An id the controller does not know has no descriptor of its own: the
+    // lookup answers the shared default descriptor, so the tree would print
+    // that default's name for every dangling mapping target (the developer
+    // could not tell which id it is, nor that it is unknown). Its number is
+    // printed instead.
     if (inId < 0 || mController->FindParamInSlot(id) == nullptr)
         return std::to_string(inId);
     const std::uint32_t slot = (id & 0x7FFFFFFFu) / 1000000u;
