@@ -272,6 +272,12 @@ void BaseController::InitResourceFiles(const std::string& inInstrumentName)
     }
 
     CLog::Write("description", kLogNotice, "Set Resources Folder to : ", paramFolder);
+    // Without a description there is no folder to set: an empty one would empty
+    // the process-wide resources folder (shared by every instance the host has
+    // loaded), whose lookups would then resolve against the host's working
+    // folder, and the other instances' images, fonts and GUI files would no
+    // longer be found. The folders stay as they were; the
+    // description load then fails this instance's initialize.
     if (!paramFolder.empty())
     {
         resources.SetResourcesFolder(paramFolder);
