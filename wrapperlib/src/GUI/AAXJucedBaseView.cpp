@@ -23,6 +23,11 @@ AAXJucedBaseView::~AAXJucedBaseView()
     ListenToRoot(nullptr);
 }
 
+// The AAX shell is a module of its own that loads this one at run time: a type
+// cast of the view there needs this class and its type information, which
+// modules loaded apart do not share, so the cast can answer null; then no
+// gesture would ever reach the host and nothing would say so. The sink is handed out through the interface query, which crosses the
+// module boundary by interface id.
 Steinberg::tresult PLUGIN_API AAXJucedBaseView::queryInterface(const Steinberg::TUID inIid, void** outObject)
 {
     QUERY_INTERFACE(inIid, outObject, Steinberg::IAAXHostNotifier::iid, Steinberg::IAAXHostNotifier)
