@@ -369,6 +369,18 @@ TEST_F(UIBuilderTest, SlotUisGetStandInsForMainOnlyWidgets)
     EXPECT_EQ(dynamic_cast<Probe*>(mBuilder->FindComponent("Toolbar")), nullptr);
 }
 
+// A second read of the shared section deletes the first read's managers: the
+// shared context must not keep pointing at them for the widgets built next.
+TEST_F(UIBuilderTest, ASecondReadOfTheSharedSectionLeavesNoPointerToTheFirstsManagers)
+{
+    ASSERT_TRUE(Build(R"(<sharedcomponents><text_tooltip/></sharedcomponents><components x="0" y="0"/>)")) << Error();
+    ASSERT_NE(mBuilder->GetShared().mTextTooltipManager, nullptr);
+    EXPECT_TRUE(mBuilder->BuildSharedComponentsNode(nullptr));
+    EXPECT_EQ(mBuilder->GetShared().mTextTooltipManager, nullptr);
+    EXPECT_EQ(mBuilder->GetShared().mParamTooltipManager, nullptr);
+    EXPECT_EQ(mBuilder->GetShared().mComponents.count("Message Manager"), 0u);
+}
+
 TEST_F(UIBuilderTest, TemplatesOfIncludedFilesBuildComponents)
 {
     Write("tpl.xml", R"(<rootnode syntax_version="2"><templates><template-xml-file filename="inner.xml"/>

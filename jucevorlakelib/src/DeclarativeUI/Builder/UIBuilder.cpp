@@ -849,7 +849,9 @@ bool UIBuilder::BuildUIFromXML(const std::string& inPath, const XmlNode* inCompo
     }
     catch (const std::exception& error)
     {
-        // The parser's own text comes wrapped with the file and the place.
+        // The parser's own text comes wrapped with the file and the place:
+        // compared whole, it would never match, and the author of a file with
+        // a stray closing bracket would never get the hint.
         const std::string_view text(error.what());
         if (text == "expected element name" ||
             text.find("with message: \"expected element name\"") != std::string_view::npos)
@@ -903,6 +905,13 @@ void UIBuilder::PlaceMessageManager()
     manager->RegisterOpenGLUse();
     manager->UpdateAfterChildrenLoading();
 }
+
+std::string UIBuilder::GetProductName() const
+{
+    return InstrumentCatalog::GetFullName(kKyvInstrumentId, true);
+}
+
+void UIBuilder::WriteParametersInfos(bool) {}
 
 std::string UIBuilder::RelativeToResources(const std::string& inPath) const
 {
@@ -1714,6 +1723,17 @@ void UIBuilder::RemovePredefinedStyles(const XmlNode* inSection)
 bool UIBuilder::BuildSharedComponentsNode(const XmlNode* inNode)
 {
     BuildScopeTimer timer("UIBuilder::BuildSharedComponentsNode", kLogInfo, mPerformanceManager);
+    // A second read of the section deletes the managers of the first: the
+    // shared context and the components table must not keep pointing at
+    // them, or the widgets built next would use freed memory.
+    if (mMessageManager != nullptr)
+    {
+        const auto entry = mShared.mComponents.find("Message Manager");
+        if (entry != mShared.mComponents.end() && entry->second == mMessageManager.get())
+            mShared.mComponents.erase(entry);
+    }
+    mShared.mParamTooltipManager = nullptr;
+    mShared.mTextTooltipManager = nullptr;
     mParamTooltipManager.reset();
     mTextTooltipManager.reset();
     mMessageManager.reset();

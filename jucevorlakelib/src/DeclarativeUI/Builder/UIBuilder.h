@@ -360,7 +360,9 @@ public:
     }
 
 protected:
-    virtual std::string GetProductName() const { return "KYV V"; }
+    virtual std::string GetProductName() const;
+    // Empty here; a builder of its own may override it.
+    virtual void WriteParametersInfos(bool inWithValues);
     // The skin stored for the main slot, and storing one for this slot: the
     // preset manager's slot value "__SKIN__" (saved with its preferences);
     // nothing without a preset manager.
@@ -406,7 +408,7 @@ private:
     std::string ResolveGenericComponentTag(const XmlNode& inNode);
     void RegisterComponent(SmartComponent* inParent, std::unique_ptr<SmartComponent> inComponent, const XmlNode& inNode,
                            bool inReadAttributes = true);
-    void BuildXMLFileComponentNode(SmartComponent* inParent, int inDepth, const XmlNode& inNode);
+    virtual void BuildXMLFileComponentNode(SmartComponent* inParent, int inDepth, const XmlNode& inNode);
     void BuildXMLFileComponentRoot(const XmlNode& inRoot, SmartComponent* inParent, int inDepth,
                                    const std::string& inTitle, const std::string& inFileName);
     std::unique_ptr<SmartComponent> CreateBuiltInWidget(const FactoryTag& inTag, const XmlNode& inNode,
