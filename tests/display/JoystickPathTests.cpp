@@ -97,6 +97,17 @@ protected:
             values.push_back(mModel.Find(static_cast<int>(id))->mValue);
         return values;
     }
+    // Points 0, 1 and 2 active, at the bottom left, bottom right and top right.
+    void ThreeCorners()
+    {
+        Set("Last", Step(2));
+        Set("X0", 0.0f);
+        Set("Y0", 0.0f);
+        Set("X1", 1.0f);
+        Set("Y1", 0.0f);
+        Set("X2", 1.0f);
+        Set("Y2", 1.0f);
+    }
     static std::string Index(int inIndex) { return std::to_string(inIndex); }
     static float Step(int inIndex) { return static_cast<float>(inIndex) / (kPoints - 1); }
 };
@@ -383,13 +394,7 @@ TEST_F(JoystickPathTest, FeedbackMarkerFollowsTheEnginePosition)
 TEST_F(JoystickPathTest, PaintsAxesSegmentsAndMarker)
 {
     JoystickPath& path = Path("nb-points=\"8\" segment-color=\"FFFF0000\"");
-    Set("Last", Step(2));
-    Set("X0", 0.0f);
-    Set("Y0", 0.0f);
-    Set("X1", 1.0f);
-    Set("Y1", 0.0f);
-    Set("X2", 1.0f);
-    Set("Y2", 1.0f);
+    ThreeCorners();
     Set("FbNext", Step(2));
     Set("FbPos", 0.5f);
     const juce::Image picture = path.createComponentSnapshot(path.getLocalBounds());
@@ -408,6 +413,42 @@ TEST_F(JoystickPathTest, PaintsAxesSegmentsAndMarker)
     EXPECT_EQ(picture.getPixelAt(100, 100).getAlpha(), 0);
     // No segment runs past the last active point.
     EXPECT_FALSE(isRed(picture.getPixelAt(200, 40)));
+}
+
+// The file's point style stays with the editor: the ring marks the edited
+// point only, and the point image shows on the "pt-img-index" point only.
+TEST_F(JoystickPathTest, PointStyleRingsTheEditedPointAndImagesOnlyTheIndexedPoint)
+{
+    juce::Image green(juce::Image::ARGB, 8, 8, true);
+    green.clear(green.getBounds(), juce::Colour(0xFF00FF00u));
+    {
+        juce::FileOutputStream out(juce::File((mFolder / "green.png").string()));
+        ASSERT_TRUE(out.openedOk());
+        juce::PNGImageFormat().writeImageToStream(green, out);
+    }
+    JoystickPath& path = Path(R"(nb-points="8" circled-pt="1" pt-img="green.png" diplay-pt-img="1" pt-img-index="2")");
+    ThreeCorners(); // point 1 becomes the edited point
+    ASSERT_EQ(path.GetEditedPoint(), 1u);
+    const juce::Image picture = path.createComponentSnapshot(path.getLocalBounds());
+    WritePng(picture, "joystick_path_point_style");
+    // The ring (72 px across on an 80 px point) crosses the up-left diagonal,
+    // clear of the segments and the axes.
+    auto ringed = [&](juce::Point<float> inCentre) {
+        for (int r = 22; r <= 28; ++r)
+            if (picture.getPixelAt(static_cast<int>(inCentre.x) - r, static_cast<int>(inCentre.y) - r).getAlpha() > 0)
+                return true;
+        return false;
+    };
+    auto imaged = [&](juce::Point<float> inCentre) {
+        const juce::Colour c = picture.getPixelAt(static_cast<int>(inCentre.x), static_cast<int>(inCentre.y));
+        return c.getGreen() > 200 && c.getRed() < 60 && c.getBlue() < 60;
+    };
+    const juce::Point<float> centres[] = {PixelOf(0.0f, 0.0f), PixelOf(1.0f, 0.0f), PixelOf(1.0f, 1.0f)};
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(ringed(centres[i]), i == 1) << "point " << i;
+        EXPECT_EQ(imaged(centres[i]), i == 2) << "point " << i;
+    }
 }
 
 } // namespace

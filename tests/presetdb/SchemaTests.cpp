@@ -75,6 +75,18 @@ protected:
         database.execute("PRAGMA user_version=" + std::to_string(inVersion));
         transaction.Commit();
     }
+    // The files set aside as another program's, beside the catalogue.
+    std::vector<fs::path> ForeignCopies() const
+    {
+        std::vector<fs::path> kept;
+        for (const auto& entry : fs::directory_iterator(mFolder))
+        {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("db.db3.foreign-", 0) == 0 && !name.ends_with("-wal") && !name.ends_with("-shm"))
+                kept.push_back(entry.path());
+        }
+        return kept;
+    }
 };
 } // namespace
 
@@ -392,13 +404,7 @@ TEST_F(SchemaTest, AnotherProgramsFileIsSetAsideAndANewCatalogueMade)
         EXPECT_EQ(Names(database, "table"), kTables);
         EXPECT_EQ(database.executeText("SELECT key_id FROM Instruments"), "25");
         // The other program's file is kept whole beside it, and the log names it.
-        std::vector<fs::path> kept;
-        for (const auto& entry : fs::directory_iterator(mFolder))
-        {
-            const std::string name = entry.path().filename().string();
-            if (name.rfind("db.db3.foreign-", 0) == 0 && !name.ends_with("-wal") && !name.ends_with("-shm"))
-                kept.push_back(entry.path());
-        }
+        const std::vector<fs::path> kept = ForeignCopies();
         ASSERT_EQ(kept.size(), 1u);
         EXPECT_TRUE(log.Has(kept[0].string())) << log.All();
         Database aside(kept[0].string());
@@ -406,6 +412,42 @@ TEST_F(SchemaTest, AnotherProgramsFileIsSetAsideAndANewCatalogueMade)
         EXPECT_EQ(aside.executeInt("PRAGMA user_version"), test.mVersion);
         EXPECT_EQ(Names(aside, "table"), std::vector<std::string>{"contacts"});
     }
+}
+
+// A current file whose table lacks a column the presets are stored with
+// would store none, start after start: the user gets a new catalogue that
+// stores them, and the old file is kept whole beside it.
+TEST_F(SchemaTest, ACurrentFileWhoseTableLacksAColumnIsKeptAsideForAWorkingCatalogue)
+{
+    const std::string oldPath = (mFolder / "Bank" / "Warm Pad").string();
+    {
+        PresetBrowserModel model(File().string(), {"KYV V"});
+        model.AddOrUpdatePreset(WarmPad(), oldPath, 1700000000);
+    }
+    {
+        Database database(File().string());
+        ASSERT_EQ(database.execute("ALTER TABLE Preset_Id DROP COLUMN comment"), 0);
+        ASSERT_EQ(database.executeInt("PRAGMA user_version"), 50);
+    }
+    DatabaseLog log(kLogError);
+    const std::string newPath = (mFolder / "Bank" / "Warm Pad 2").string();
+    {
+        PresetBrowserModel model(File().string(), {"KYV V"});
+        EXPECT_TRUE(model.IsUsable());
+        model.AddOrUpdatePreset(WarmPad(), newPath, 1700000001);
+        EXPECT_EQ(model.GetPresetFilePath(WarmPad(), false), newPath);
+    }
+    Database database(File().string());
+    EXPECT_EQ(database.executeInt("PRAGMA user_version"), 50);
+    EXPECT_EQ(Names(database, "table"), kTables);
+    EXPECT_EQ(database.executeText("SELECT comment FROM Preset_Id"), "");
+    const std::vector<fs::path> kept = ForeignCopies();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_TRUE(log.Has(kept[0].string())) << log.All();
+    Database aside(kept[0].string());
+    EXPECT_EQ(aside.executeInt("PRAGMA user_version"), 50);
+    EXPECT_EQ(Rows(aside, "SELECT name FROM Preset_Id"), std::vector<std::string>{"Warm Pad"});
+    EXPECT_NE(aside.execute("SELECT comment FROM Preset_Id"), 0);
 }
 
 TEST_F(SchemaTest, ACreationRefusedByALockMakesNoTableAndIsTriedOnceMore)

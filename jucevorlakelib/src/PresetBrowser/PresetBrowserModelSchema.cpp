@@ -440,7 +440,12 @@ bool PresetBrowserModel::PrepareSchema()
     }
     // Another program's file under this name (none of our tables, any other
     // table before a version was written, or one of our table names with
-    // other columns): its tables are never stamped or dropped.
+    // other columns): its tables are never stamped or dropped. A current
+    // file (version 50 or more) is never rebuilt, so one whose table under
+    // our name lacks a column the statements name would fail them at every
+    // start and every use: without a column of Preset_Id no preset is ever
+    // stored and the browser stays empty, without a sign to the user. It is
+    // set aside whole for a new catalogue instead.
     const auto judge = [](Database& ioFile, int inVersion, const SchemaTables& inTables) {
         if (!inTables.mForeign.empty() && (inVersion == 0 || inTables.mOurs.empty()))
             return inTables.mForeign.front();

@@ -115,13 +115,10 @@ std::unique_ptr<SmartComponent> JoystickPath::Create(UIBuilder& ioBuilder, const
     const ParametersAttributes record = ReadParametersAttributes(&inNode, inName, shared);
     const std::vector<int> layout = BuildLayout(points, record.mParamIds, record.mTitles);
     auto path = std::make_unique<JoystickPath>(inName, points, &ioBuilder, layout);
+    // Read after the points are made: they keep the default style, the ring
+    // marks the edited point alone, and only the "pt-img-index" point takes
+    // the file's point image.
     DraggablePoint::GetDraggablePointAttribute(*path, read);
-    // The file's point style, in the editor's own point colour.
-    for (auto& point : path->mPoints)
-    {
-        point->SetPointStyle(path->mPointStyle);
-        point->SetColour(kPointColour);
-    }
     // A negative count taken as unsigned would be some four billion: the
     // path would have to keep that many points active, and showing points
     // 0 ... minimum - 1 would index far past the points (a crash).

@@ -379,6 +379,19 @@ constexpr const FactoryTag* FindActionTag(std::string_view inTag)
     return FactoryTagTables::Find(FactoryTagTables::kActionsByHash, inTag);
 }
 
+// The place of a widget tag's entry in its table: the factory keys the
+// creators and its special cases by it, so that the tag's text is read once,
+// for the hash and its one comparison.
+constexpr std::size_t WidgetTagIndex(const FactoryTag& inTag)
+{
+    return static_cast<std::size_t>(&inTag - FactoryTagTables::kWidgetTags.data());
+}
+// The index of a tag that must be in the table (a missing one does not compile).
+consteval std::size_t WidgetTagIndexOf(std::string_view inTag)
+{
+    return WidgetTagIndex(*FindWidgetTag(inTag));
+}
+
 // Checked through the entry's text: comparing an entry's address with null is
 // not a constant expression under the sanitizers.
 static_assert(FindWidgetTag("lfoscreen")->mText == "lfoscreen");

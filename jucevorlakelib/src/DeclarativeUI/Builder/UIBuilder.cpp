@@ -38,6 +38,7 @@
 #include "platform/win32/Paths.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -178,9 +179,17 @@ struct CreatorTagHash
 template <class Creator>
 using CreatorTable = std::unordered_map<std::string, Creator, CreatorTagHash, std::equal_to<>>;
 
-CreatorTable<UIBuilder::WidgetCreator>& WidgetCreators()
+// The creators of the table's tags sit at their entry's index, so that the
+// factory goes from the entry the hash found straight to its creator; the
+// others (the slider tags, a product's own) are looked up by text.
+struct WidgetCreatorRegistry
 {
-    static CreatorTable<UIBuilder::WidgetCreator> creators;
+    std::array<UIBuilder::WidgetCreator, FactoryTagTables::kWidgetTags.size()> mByTableIndex;
+    CreatorTable<UIBuilder::WidgetCreator> mByText;
+};
+WidgetCreatorRegistry& WidgetCreators()
+{
+    static WidgetCreatorRegistry creators;
     return creators;
 }
 CreatorTable<UIBuilder::ActionCreator>& ActionCreators()
@@ -198,9 +207,18 @@ Creator FindCreator(const CreatorTable<Creator>& inTable, std::string_view inTag
     const auto it = inTable.find(inTag);
     return it != inTable.end() ? it->second : Creator();
 }
+UIBuilder::WidgetCreator FindWidgetCreator(const FactoryTag& inTag)
+{
+    const std::lock_guard guard(CreatorsLock());
+    return WidgetCreators().mByTableIndex[WidgetTagIndex(inTag)];
+}
 UIBuilder::WidgetCreator FindWidgetCreator(std::string_view inTag)
 {
-    return FindCreator(WidgetCreators(), inTag);
+    if (const FactoryTag* tag = FindWidgetTag(inTag))
+        return FindWidgetCreator(*tag);
+    const std::lock_guard guard(CreatorsLock());
+    const auto it = WidgetCreators().mByText.find(inTag);
+    return it != WidgetCreators().mByText.end() ? it->second : UIBuilder::WidgetCreator();
 }
 
 bool IsSliderTag(std::string_view inTag)
@@ -635,8 +653,12 @@ SmartComponent* UIBuilder::GetCachedToolbarComponent(std::string_view inTitle) c
 
 void UIBuilder::RegisterWidgetCreator(std::string_view inTag, WidgetCreator inCreator)
 {
+    const FactoryTag* tag = FindWidgetTag(inTag);
     const std::lock_guard guard(CreatorsLock());
-    WidgetCreators()[std::string(inTag)] = std::move(inCreator);
+    if (tag != nullptr)
+        WidgetCreators().mByTableIndex[WidgetTagIndex(*tag)] = std::move(inCreator);
+    else
+        WidgetCreators().mByText[std::string(inTag)] = std::move(inCreator);
 }
 
 bool UIBuilder::HasWidgetCreator(std::string_view inTag)
@@ -2525,10 +2547,15 @@ bool UIBuilder::IsComponentTagKnown(std::string_view inTag) const
 std::unique_ptr<SmartComponent> UIBuilder::CreateBuiltInWidget(const FactoryTag& inTag, const XmlNode& inNode,
                                                                const std::string& inTitle, bool& ioBuildChildren)
 {
-    const std::string_view tag = inTag.mText;
+    static constexpr std::size_t kPresetBrowser = WidgetTagIndexOf("presetbrowser");
+    static constexpr std::size_t kPresetViewer = WidgetTagIndexOf("preset-viewer");
+    static constexpr std::size_t kMidiConfigToolbar = WidgetTagIndexOf("toolbar_midiconfig");
+    static constexpr std::size_t kPresetToolbar = WidgetTagIndexOf("browser_toolbar_preset");
+    const std::size_t index = WidgetTagIndex(inTag);
+    const bool browserOrViewer = index == kPresetBrowser || index == kPresetViewer;
     if (!inTag.mBuildsChildren)
         ioBuildChildren = false;
-    if (mShared.mSlotIndex != 0 && (tag == "presetbrowser" || tag == "preset-viewer" || tag == "toolbar_midiconfig"))
+    if (mShared.mSlotIndex != 0 && (browserOrViewer || index == kMidiConfigToolbar))
     {
         ioBuildChildren = false;
         return std::make_unique<SmartComponent>(inTitle);
@@ -2536,20 +2563,20 @@ std::unique_ptr<SmartComponent> UIBuilder::CreateBuiltInWidget(const FactoryTag&
     // A widget preview shows the page's layout only: a browser or info viewer
     // built there would bind to the plug-in's browser controller (its lists,
     // its panels, the user's presets) in place of the editor's own.
-    if (mShared.mLenient && (tag == "presetbrowser" || tag == "preset-viewer"))
+    if (mShared.mLenient && browserOrViewer)
         return std::make_unique<SmartComponent>(inTitle);
     // The main UI lets the product supply its own preset toolbar, before the
     // library's own one.
-    if (tag == "browser_toolbar_preset" && mShared.mSlotIndex == 0)
+    if (index == kPresetToolbar && mShared.mSlotIndex == 0)
         if (std::unique_ptr<SmartComponent> custom = CreateCustomComponent(inNode, inTitle))
             return custom;
-    const WidgetCreator creator = FindWidgetCreator(tag);
+    const WidgetCreator creator = FindWidgetCreator(inTag);
     // The builder registers a creator for every tag of the table before its
     // first build: a tag without one is a missing registration, which must
     // fail the build rather than leave an empty widget where the file asked
     // for one.
     if (!creator)
-        KYV_THROW("Widget ", tag, " (", inTag.mClass, ") has no registered creator");
+        KYV_THROW("Widget ", inTag.mText, " (", inTag.mClass, ") has no registered creator");
     return creator(*this, inNode, inTitle, ioBuildChildren);
 }
 
