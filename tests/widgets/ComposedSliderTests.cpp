@@ -2,6 +2,7 @@
 // reset rules of the slider base, the text views, the build errors, and the
 // pixels of the vector and image views.
 #include "WidgetTestSupport.h"
+#include "tests/support/TextSliderTyping.h"
 
 #include "widgets/sliders/SliderComposerImpl.h"
 #include "widgets/sliders/Sliders.h"
@@ -595,9 +596,7 @@ TEST_F(ComposedSliderTest, TypedNumbersPickTheMatchingItem)
         auto& slider = Get<TextSlider>(inTitle);
         slider.mouseDown(MouseAt(slider, 5, 5));
         slider.mouseUp(MouseAt(slider, 5, 5));
-        for (const char c : inKeys)
-            slider.keyPressed(juce::KeyPress(c, {}, static_cast<juce::juce_wchar>(c)));
-        slider.keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+        testsupport::TypeIntoTextSlider(slider, inKeys);
         return slider.IsEditing();
     };
     EXPECT_FALSE(type("P", "3"));
@@ -999,9 +998,7 @@ protected:
     {
         ioSlider.mouseDown(MouseAt(ioSlider, 5, 5));
         ioSlider.mouseUp(MouseAt(ioSlider, 5, 5));
-        for (const char c : inKeys)
-            ioSlider.keyPressed(juce::KeyPress(c, {}, static_cast<juce::juce_wchar>(c)));
-        ioSlider.keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+        testsupport::TypeIntoTextSlider(ioSlider, inKeys);
     }
 };
 
