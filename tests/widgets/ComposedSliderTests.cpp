@@ -734,6 +734,8 @@ TEST_F(ComposedSliderTest, TextRowsReadTheMemberAndCopyIntoTheTarget)
     EXPECT_EQ(static_cast<const std::string&>(unit->mGetter(b)), "Hz") << "the copy is the target's own";
 }
 
+// The attribute slots write a row and repaint nothing themselves: the rows
+// of a view's own look repaint on a change, so an edit shows at once.
 TEST_F(ComposedSliderTest, OptionRowWritesRepaintOnlyWhereTheViewAsks)
 {
     ASSERT_TRUE(Build(R"(<softknob title="K" x="0" y="0" w="40" h="40" param="Cont"/>
