@@ -6,6 +6,7 @@
 #include "actions/SnapshotPng.h"
 #include "tests/support/MessageLoopWaits.h"
 #include "tests/support/MessagePopupParts.h"
+#include "tests/support/TextSliderTyping.h"
 
 #include "ALookAndFeel.h"
 #include "DeclarativeUI/Builder/BuilderBases.h"
@@ -176,9 +177,7 @@ bool TypeInto(Vorlake::JuceVorlakeLib::DeclarativeUI::UIBuilder* inBuilder, cons
     const juce::MouseEvent press = MouseEventOn(*field, {5.0f, 5.0f});
     field->mouseDown(press);
     field->mouseUp(press);
-    for (const char c : inText)
-        field->keyPressed(juce::KeyPress(c, {}, static_cast<juce::juce_wchar>(c)));
-    field->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+    testsupport::TypeIntoTextSlider(*field, inText);
     return true;
 }
 

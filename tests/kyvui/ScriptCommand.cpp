@@ -16,6 +16,7 @@
 #include "widgets/ResultList.h"
 #include "widgets/TextBox.h"
 #include "widgets/sliders/ISlider.h"
+#include "widgets/sliders/views/TextSlider.h"
 #include "widgets/zoomable/ZoomableComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -157,6 +158,12 @@ struct Player
                     editor.insertTextAtCaret(juce::String::charToString(key.getTextCharacter()));
                 continue;
             }
+            // A text field's editor holds the focus once it is open: the
+            // keys after the first go to it, Return and Escape to the field.
+            if (auto* field = dynamic_cast<TextSlider*>(&ioComponent);
+                field != nullptr && target == &ioComponent && field->IsEditing() &&
+                !key.isKeyCode(juce::KeyPress::returnKey) && !key.isKeyCode(juce::KeyPress::escapeKey))
+                target = &field->GetEditor();
             target->keyPressed(key);
         }
     }

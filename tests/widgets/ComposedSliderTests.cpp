@@ -2,6 +2,7 @@
 // reset rules of the slider base, the text views, the build errors, and the
 // pixels of the vector and image views.
 #include "WidgetTestSupport.h"
+#include "tests/support/TextSliderTyping.h"
 
 #include "widgets/sliders/SliderComposerImpl.h"
 #include "widgets/sliders/Sliders.h"
@@ -595,9 +596,7 @@ TEST_F(ComposedSliderTest, TypedNumbersPickTheMatchingItem)
         auto& slider = Get<TextSlider>(inTitle);
         slider.mouseDown(MouseAt(slider, 5, 5));
         slider.mouseUp(MouseAt(slider, 5, 5));
-        for (const char c : inKeys)
-            slider.keyPressed(juce::KeyPress(c, {}, static_cast<juce::juce_wchar>(c)));
-        slider.keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+        testsupport::TypeIntoTextSlider(slider, inKeys);
         return slider.IsEditing();
     };
     EXPECT_FALSE(type("P", "3"));
@@ -735,6 +734,8 @@ TEST_F(ComposedSliderTest, TextRowsReadTheMemberAndCopyIntoTheTarget)
     EXPECT_EQ(static_cast<const std::string&>(unit->mGetter(b)), "Hz") << "the copy is the target's own";
 }
 
+// The attribute slots write a row and repaint nothing themselves: the rows
+// of a view's own look repaint on a change, so an edit shows at once.
 TEST_F(ComposedSliderTest, OptionRowWritesRepaintOnlyWhereTheViewAsks)
 {
     ASSERT_TRUE(Build(R"(<softknob title="K" x="0" y="0" w="40" h="40" param="Cont"/>
@@ -999,9 +1000,7 @@ protected:
     {
         ioSlider.mouseDown(MouseAt(ioSlider, 5, 5));
         ioSlider.mouseUp(MouseAt(ioSlider, 5, 5));
-        for (const char c : inKeys)
-            ioSlider.keyPressed(juce::KeyPress(c, {}, static_cast<juce::juce_wchar>(c)));
-        ioSlider.keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+        testsupport::TypeIntoTextSlider(ioSlider, inKeys);
     }
 };
 

@@ -640,6 +640,59 @@ TEST_F(SliderViewDrawingTest, TextSliderPressesChooseAndCloseTheField)
     }
 }
 
+// Keys through the window. On a chosen field an arrow steps the value and
+// ends the choice; while editing, a key the editor hands on (a shortcut it
+// has no use for) closes the editor without applying. Either way the frame
+// goes and a digit typed next no longer opens the editor.
+TEST_F(SliderViewDrawingTest, TextSliderOtherKeysEndTheField)
+{
+    struct Case
+    {
+        const char* mName;
+        bool mTypeFirst;
+        juce::KeyPress mKey;
+        float mStep;
+    };
+    const Case cases[] = {
+        {"up on the chosen field", false, juce::KeyPress(juce::KeyPress::upKey), 0.01f},
+        {"right on the chosen field", false, juce::KeyPress(juce::KeyPress::rightKey), 0.01f},
+        {"a shortcut while editing", true, juce::KeyPress('k', juce::ModifierKeys::ctrlModifier, 0), 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        ASSERT_TRUE(Build(R"(<textslider title="T" x="0" y="0" w="80" h="20" param="Cont" bg-color="FF000000"
+                                         text-color="FFFFFFFF"/>)"))
+            << Error();
+        auto& slider = Get<TextSlider>("T");
+        OnScreen screen(*mRoot);
+        ASSERT_NE(screen.Peer(), nullptr);
+        screen.Click(slider, 5, 5);
+        ASSERT_TRUE(slider.IsFocused());
+        if (c.mTypeFirst)
+        {
+            screen.Peer()->handleKeyPress(juce::KeyPress('3', {}, '3'));
+            ASSERT_TRUE(slider.IsEditing());
+        }
+
+        const float before = Value("Cont");
+        screen.Peer()->handleKeyPress(c.mKey);
+        EXPECT_FALSE(slider.IsEditing());
+        EXPECT_FALSE(slider.GetEditor().isVisible());
+        EXPECT_FALSE(slider.IsFocused());
+        EXPECT_NEAR(Value("Cont"), before + c.mStep, 1e-6f) << "an arrow steps, a typed 3 is not applied";
+        const juce::Image image = sctest::Paint(slider, "textslider_after_key");
+        int frame = 0;
+        for (const juce::Point<int> p : {juce::Point<int>(1, 0), juce::Point<int>(0, 1), juce::Point<int>(2, 0)})
+            frame += image.getPixelAt(p.x, p.y).getRed() > 80 ? 1 : 0;
+        EXPECT_EQ(frame, 0) << "the focus frame";
+
+        screen.Peer()->handleKeyPress(juce::KeyPress('5', {}, '5'));
+        EXPECT_FALSE(slider.IsEditing()) << "a digit after the key opens nothing";
+        EXPECT_NEAR(Value("Cont"), before + c.mStep, 1e-6f);
+    }
+}
+
 // The arrow takes its hover colour while the pointer is over the slider. Only
 // transparent black means "no hover colour": a transparent white one is a
 // colour, and the hovered arrow is then not drawn.

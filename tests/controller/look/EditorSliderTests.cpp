@@ -9,6 +9,7 @@
 #include "Params/ParameterDescriptors.h"
 #include "VST3/BaseController.h"
 #include "platform/vst3/hostclasses.h"
+#include "tests/support/TextSliderTyping.h"
 #include "widgets/sliders/ISlider.h"
 #include "widgets/sliders/views/TextSlider.h"
 
@@ -91,9 +92,7 @@ protected:
     {
         ioSlider.mouseDown(Mouse(ioSlider, 5, 5, juce::ModifierKeys::leftButtonModifier, 5, 5));
         ioSlider.mouseUp(Mouse(ioSlider, 5, 5, {}, 5, 5));
-        for (const char c : inKeys)
-            ioSlider.keyPressed(juce::KeyPress(c, {}, static_cast<juce::juce_wchar>(c)));
-        ioSlider.keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+        testsupport::TypeIntoTextSlider(ioSlider, inKeys);
     }
 
     fs::path mFolder;

@@ -74,10 +74,12 @@ T FromValue(const AttributeValue& inValue)
 
 // One row bound to a member of a holder class (found by a cross-cast, so mix-in
 // rows work on any slider they are part of); the setter repaints the component
-// when the value changed and inRepaint is set. Rows repaint by default: they
-// are written after the build by the authoring tools, and a row that only
-// stored its value would leave the widget drawn with the old look (a colour
-// or size the author set that does not show) until something else repaints.
+// when the value changed and inRepaint is set. Rows repaint by default: after
+// the build they are written by the attribute slots ("SetAttributeStr", the
+// "Set<Name>" slots), which only call the setter and repaint nothing. A row
+// that only stored its value would leave the author who edits a colour or a
+// size looking at the old widget, with no sign that the write took, until
+// some other repaint happens to show it.
 template <typename Holder, typename T, typename Access>
 AttributeAccessor& AddRow(AttributesTable& ioTable, std::string_view inName, AttributeKind inKind, T inDefault,
                           Access inAccess, bool inRepaint = true)

@@ -440,7 +440,13 @@ bool TextSlider::keyPressed(const juce::KeyPress& inKey)
             return ISlider::keyPressed(inKey);
         }
         else
-            return Editor().keyPressed(inKey);
+        {
+            // The editor holds the focus while editing: a key it hands on
+            // (a shortcut it has no use for) ends the editing unapplied and
+            // takes its ordinary meaning.
+            SetEditing(false);
+            return ISlider::keyPressed(inKey);
+        }
         return true;
     }
     if (mKbdEditable && mFocused)
@@ -461,13 +467,8 @@ bool TextSlider::keyPressed(const juce::KeyPress& inKey)
             return used;
         }
     }
-    // The arrows step the value and leave the field focused for more keys:
-    // closing the focus on them left a keyboard user no way to change a value
-    // without the mouse (a field reached by Tab ignored the arrow keys).
-    const int code = inKey.getKeyCode();
-    if (code == juce::KeyPress::upKey || code == juce::KeyPress::downKey || code == juce::KeyPress::leftKey ||
-        code == juce::KeyPress::rightKey)
-        return ISlider::keyPressed(inKey);
+    // Closing drops only the frame and the digit watch, not the keyboard
+    // focus: the arrows still step the value.
     SetEditing(false);
     return ISlider::keyPressed(inKey);
 }
