@@ -42,14 +42,15 @@ protected:
             << Error();
         return Get<ParamDataFunctionEditor>("F");
     }
-    void Store(const std::vector<FunctionRecord>& inRecords, std::uint32_t inCount, std::size_t inSize = kDataSize)
+    void Store(const std::vector<FunctionRecord>& inRecords, std::uint32_t inCount, std::size_t inSize = kDataSize,
+               bool inNotify = true)
     {
         std::vector<std::uint8_t> block(inSize, 0);
         std::memcpy(block.data(), &inCount, std::min<std::size_t>(4, inSize));
         if (!inRecords.empty())
             std::memcpy(block.data() + 4, inRecords.data(),
                         std::min(inRecords.size() * sizeof(FunctionRecord), inSize > 4 ? inSize - 4 : 0));
-        SetData("function-data", block.data(), block.size(), true);
+        SetData("function-data", block.data(), block.size(), inNotify);
     }
     std::vector<std::uint8_t> Expected(const std::vector<FunctionRecord>& inRecords)
     {
@@ -297,6 +298,22 @@ TEST_F(FunctionEditorTest, AnEditorWithoutItsDataParameterIsRefused)
             << params;
         EXPECT_NE(Error().find(message), std::string::npos) << Error();
     }
+}
+
+// The parameter's first notification may come well after the editor is
+// built: the stored function shows from the build on, and an edit made before
+// any notification writes back that function, not the editor's empty points.
+TEST_F(FunctionEditorTest, AnEditBeforeTheFirstNotificationKeepsTheStoredFunction)
+{
+    Store(Triangle(), 3, kDataSize, false);
+    ParamDataFunctionEditor& editor = BuildEditor("edge-continuity=\"0\"");
+    EXPECT_EQ(editor.GetModel().size(), 3u) << "the stored triangle is shown";
+    EXPECT_EQ(Data("function-data"), Expected(Triangle())) << "the build leaves the block as it was";
+    editor.OnFunctionChanged();
+    EXPECT_EQ(Data("function-data"), Expected(Triangle())) << "an edit stores the function shown";
+    sctest::CallSlot<void()>(editor, "MirrorVertical");
+    EXPECT_EQ(Data("function-data"), Expected({{0, 1, 0.5f}, {0.5f, 0, 0.5f}, {1, 1, 0.5f}}))
+        << "the stored triangle, turned over";
 }
 
 // An empty colour text names no colour: the build fails on it instead of

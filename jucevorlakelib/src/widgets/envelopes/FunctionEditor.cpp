@@ -1364,6 +1364,11 @@ void ParamDataFunctionEditor::UpdateAfterChildrenLoading()
     const auto* data = dynamic_cast<IDataParameterController*>(FindController(*this, id));
     if (data == nullptr || !data->IsDataParameter())
         KYV_THROW("[FunctionEditor] Parameter ", "function-data", " must be a data parameter");
+    // The stored block is loaded now rather than at the parameter's first
+    // notification, which the plug-in sends queued after the editor opens:
+    // an edit in between (a click, a menu's Reset) would store the editor's
+    // empty points over the saved function and lose it.
+    UpdateViewFromModel(id);
 }
 
 // The block is copied as it lies in memory, which is its little-endian
