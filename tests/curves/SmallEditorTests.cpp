@@ -140,4 +140,15 @@ TEST_F(SmallEditorTest, ModulationCurveHandles)
     EXPECT_EQ(image.getPixelAt(200, 230).getRed(), 0);
 }
 
+// A listed parameter the model does not have (the name "77" reads as that
+// id): the build fails naming it, where the handle would sit at 0 and take
+// no drags without a sign.
+TEST_F(SmallEditorTest, AModulationCurveWithAnUnboundParameterIsRefused)
+{
+    EXPECT_FALSE(Build("<modulation-curve title=\"Mod\" x=\"0\" y=\"0\" w=\"221\" h=\"241\">" +
+                       ParamNodes({"Start", "MidX", "77", "End"}, false) + "</modulation-curve>"));
+    EXPECT_NE(Error().find("An IViewControlled does not have its IParameterController param_id 77"), std::string::npos)
+        << Error();
+}
+
 } // namespace

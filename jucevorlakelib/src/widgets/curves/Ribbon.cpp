@@ -184,15 +184,17 @@ std::unique_ptr<SmartComponent> ModulationCurve::Create(UIBuilder& ioBuilder, co
 float ModulationCurve::Read(int inIndex)
 {
     const int id = mParamIds[static_cast<std::size_t>(inIndex)];
-    if (id == -1 || Envelopes::FindController(*this, id) == nullptr)
+    if (id == -1)
         return 0.0f;
+    // A listed id without a bound controller fails the lookup: the
+    // constructor reads every handle, so the build fails naming the id.
     return GetParameterController(id).GetNormalizedValue();
 }
 
 void ModulationCurve::Write(int inIndex, float inValue)
 {
     const int id = mParamIds[static_cast<std::size_t>(inIndex)];
-    if (id != -1 && Envelopes::FindController(*this, id) != nullptr)
+    if (id != -1)
         SetParamNormalizedValue(id, inValue, false);
 }
 
