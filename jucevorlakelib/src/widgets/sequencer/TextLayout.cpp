@@ -79,6 +79,10 @@ void TextLayout::AddContentNode(const XmlNode& inNode, const TextStyle& inStyle,
         const std::string param = XMLUtils::GetRequiredStringAttribute("param", &inNode, nullptr, "TextLayout");
         bool internal = false;
         const int id = ResolveParamId("TextLayout", ioShared, param, internal);
+        // A build that is not strict answers an unknown name with -1: the run
+        // would show nothing where the value belongs, and no error.
+        if (id == -1)
+            KYV_THROW("Param id not found ", param);
         ioRuns.push_back({inStyle, TextRun::kParameter, {}, ioParamIds.size()});
         ioParamIds.push_back(id);
     }
