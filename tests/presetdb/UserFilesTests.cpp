@@ -946,6 +946,24 @@ TEST_F(UserFilesTest, EntriesAreInsertedAtTheirPositionAndSongsKeepTheirOrder)
     EXPECT_EQ(Value("SELECT group_concat(name) FROM (SELECT name FROM Playlist_Songs ORDER BY idx)"), "Intro,End");
 }
 
+// A new song is listed first and its folder made next: a folder that cannot
+// be made throws to the caller, with the song listed and no row for it; the
+// song's index counts the songs before it.
+TEST_F(UserFilesTest, ASongWhoseFolderCannotBeMadeIsListedWithoutARow)
+{
+    Populate();
+    PlaylistFile live = Playlist("Live");
+    live.AddSong("Intro", -1);
+    WriteText(PlaylistFolder("Live") / "Blocked", "a file where the folder goes");
+    EXPECT_THROW(live.AddSong("Blocked", -1), fs::filesystem_error);
+    const auto& songs = live.GetData().songs;
+    ASSERT_EQ(songs.size(), 2u);
+    EXPECT_EQ(songs[1].name, "Blocked");
+    EXPECT_EQ(songs[1].idx, 1);
+    EXPECT_EQ(Value("SELECT group_concat(name) FROM Playlist_Songs"), "Intro");
+    EXPECT_EQ(live.AddSong("Outro", 7).idx, 7);
+}
+
 TEST_F(UserFilesTest, RenamingAPlaylistMovesTheFolderFirstOverAnEmptyOneAndKeepsItWhenItCannot)
 {
     const fs::path a = WritePreset("Mine", "Pad A");

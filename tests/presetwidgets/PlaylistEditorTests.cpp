@@ -695,6 +695,9 @@ TEST_F(PlaylistEditorTest, TheStageFollowsTheLoadedEntryAndSteps)
     ASSERT_EQ(Playlists().GetSelectedIndex(), 5);
     mStage->OnEntrySelected(5);
     EXPECT_TRUE(mStage->IsSelectionPending());
+    // A layout of the shown song meanwhile keeps the selection waiting.
+    mStage->Rebuild();
+    EXPECT_TRUE(mStage->IsSelectionPending()) << "a rebuild of the old song dropped the selection";
     mStage->ShowSongAndEntry(2, 0);
     EXPECT_FALSE(mStage->IsSelectionPending());
     ASSERT_EQ(mStage->GetPresetList()->GetButtons().size(), 1u);

@@ -945,12 +945,13 @@ TEST_F(WidgetTest, IButtonBuildErrors)
     }
 }
 
-// A composed kind reads its feature's attributes after the generic ones: a
-// node that also lacks its position reports that first.
-TEST_F(WidgetTest, ComposedButtonReportsAMissingPositionBeforeItsFeatureErrors)
+// A button reads its own attributes, then its kind's, after the generic
+// ones: a node that also lacks its position reports that first.
+TEST_F(WidgetTest, ButtonReportsAMissingPositionBeforeItsOwnAndFeatureErrors)
 {
     for (const char* attributes :
-         {R"(type="toggle-switch" switch-pos="x")", R"(type="toggle-switch" switch-active-pos="lr")",
+         {R"(param="Cont" active-value="0.5" inactive-value="0.5")", R"(active-bg-image="missing.png")",
+          R"(type="toggle-switch" switch-pos="x")", R"(type="toggle-switch" switch-active-pos="lr")",
           R"(type="increment")", R"(type="increment" param="Five" skip-values="5")",
           R"(type="icon" icon-auto-position="a")"})
     {
@@ -958,6 +959,47 @@ TEST_F(WidgetTest, ComposedButtonReportsAMissingPositionBeforeItsFeatureErrors)
             << attributes;
         EXPECT_NE(Error().find("K: Attribute (x) required not defined"), std::string::npos) << Error();
     }
+}
+
+// The button's own values see the geometry constants of its node (FILL is
+// 20 here, the room below y in a parent 300 high), and the state it is built
+// in is taken under those values: the parameter already at 0.5 shows on.
+TEST_F(WidgetTest, ButtonOwnAttributesSeeItsGeometryAndSetItsFirstState)
+{
+    mModel.SetValue(mModel.FindId("Cont"), 0.5f, true);
+    ASSERT_TRUE(Build(R"(<ibutton title="K" x="0" y="280" w="40" h="20" param="Cont" active-value="FILL/40"
+                                  bg-color="FF101010" active-bg-color="FF00A000"/>)"))
+        << Error();
+    auto& button = Get<IButton>("K");
+    EXPECT_FLOAT_EQ(button.GetActiveValue(), 0.5f);
+    EXPECT_TRUE(button.GetToggleState());
+    EXPECT_EQ(sctest::Paint(button, "ibutton_built_on").getPixelAt(20, 10).getARGB(), 0xFF00A000u);
+    mWrites.clear();
+    Click(button);
+    EXPECT_EQ(TakeWrites(), std::vector<float>{0.0f});
+}
+
+// A button without an on-state picture is hit on its whole rectangle, even
+// when its node asks for the alpha test: the see-through half of its
+// picture takes clicks too. One with an on picture keeps the test.
+TEST_F(WidgetTest, AlphaHitTestNeedsAnOnPicture)
+{
+    {
+        juce::Image half(juce::Image::ARGB, 40, 20, true, juce::SoftwareImageType());
+        half.clear({0, 0, 20, 20}, juce::Colours::black);
+        juce::FileOutputStream stream(juce::File((mFolder / "half.png").string()));
+        juce::PNGImageFormat().writeImageToStream(half, stream);
+    }
+    ASSERT_TRUE(Build(R"(<ibutton title="P" x="0" y="0" w="40" h="20" bg-image="half.png" alpha-hit-test="1"/>
+                         <ibutton title="A" x="0" y="30" w="40" h="20" bg-image="half.png"
+                                  active-bg-image="half.png" alpha-hit-test="1"/>)"))
+        << Error();
+    auto& plain = Get<IButton>("P");
+    EXPECT_TRUE(plain.hitTest(5, 10));
+    EXPECT_TRUE(plain.hitTest(30, 10)) << "a see-through pixel of a button without an on picture";
+    auto& tested = Get<IButton>("A");
+    EXPECT_TRUE(tested.hitTest(5, 10));
+    EXPECT_FALSE(tested.hitTest(30, 10));
 }
 
 // A feature's expressions see the geometry constants of the button's own

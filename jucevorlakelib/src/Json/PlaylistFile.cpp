@@ -385,9 +385,9 @@ void PlaylistFile::MoveTo(const std::string& inNewName)
 JsonData::Song& PlaylistFile::AddSong(const std::string& inName, int inIndex)
 {
     RequireSongFolderName(inName);
-    JsonData::Song song;
+    JsonData::Song& song = mData.songs.emplace_back();
     song.name = inName;
-    song.idx = inIndex >= 0 ? inIndex : static_cast<std::int32_t>(mData.songs.size());
+    song.idx = inIndex >= 0 ? inIndex : static_cast<std::int32_t>(mData.songs.size() - 1);
     // What this add makes is noted: taking it back removes these folders
     // only, never one that was there (a song folder on disk alone may hold
     // the user's copies).
@@ -397,8 +397,7 @@ JsonData::Song& PlaylistFile::AddSong(const std::string& inName, int inIndex)
             mMadeFolders.push_back(folder);
     std::filesystem::create_directories(GetPlaylistFolder() / inName);
     mModel->AddPlaylistSong(mPlaylistKey, song.name, song.idx);
-    mData.songs.push_back(std::move(song));
-    return mData.songs.back();
+    return song;
 }
 
 void PlaylistFile::RenameSong(const std::string& inOldName, const std::string& inNewName)

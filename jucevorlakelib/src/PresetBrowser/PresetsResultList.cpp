@@ -578,6 +578,9 @@ void PresetsResultList::HandleItemMouseEvent(int inClickType, int inRow, int inX
         mSelectionFrozen = false;
         return;
     }
+    // The base reports a double click to its listeners as an item click
+    // only; the browser loads a row through OnRowActivated, so without this
+    // a double click on a preset loaded nothing.
     if (inClickType == kDoubleClick && !mBrowserRows.mRowRecords[static_cast<std::size_t>(inRow)].mName.empty())
         NotifyRowActivated(inRow);
     ResultList::HandleItemMouseEvent(inClickType, inRow, inX, inMods);

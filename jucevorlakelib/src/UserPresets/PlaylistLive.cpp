@@ -320,6 +320,11 @@ void PlaylistLivePanel::Rebuild()
             const PlaylistSong& song = songs[static_cast<std::size_t>(mShownSong)];
             mPresetList->SetSong(song.name, song.index, song.entries);
             mSongNameChanged(song.name);
+            // The flag is cleared before the selection is applied, so that an
+            // entry of a song still not shown sets it again: a rebuild of the
+            // old song in between (a layout, a playlist change) would
+            // otherwise drop it, and once the view reached that song the
+            // selected entry was not highlighted.
             if (mSelectionPending)
             {
                 mSelectionPending = false;

@@ -46,6 +46,10 @@ void CentreInViewport(ZoomableComponent& ioZoomable, const DeclarativeUI::SmartC
         return;
     const juce::Rectangle<int> bounds = viewed->getLocalArea(inComponent.getParentComponent(), inComponent.getBounds());
     const juce::Rectangle<int> area = viewport.getViewArea();
+    // Only the vertical extent counts: a list as wide as its viewport is
+    // wider than the visible area once the vertical scroll bar shows, so a
+    // test of the whole area re-centred the list at every selection, even of
+    // a button in plain view, and the list jumped under the user's finger.
     if (bounds.getY() >= area.getY() && bounds.getBottom() <= area.getBottom())
         return;
     viewport.setViewPosition(0, bounds.getY() + bounds.getHeight() / 2 - ioZoomable.getHeight() / 2);

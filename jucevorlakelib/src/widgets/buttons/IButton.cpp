@@ -79,33 +79,26 @@ void IButton::SetAttributes(const XmlNode& inNode, SShared& ioShared)
     }
     if (!mAlphaHitTestOff && !HasNamedImage("active-bg-image"))
         mAlphaHitTestOff = true;
-    // The effects are made after this reader: their on-state flags are kept
-    // until the effects exist (UpdateAfterChildrenLoading).
-    mActiveFxAttributes.clear();
-    for (int n = 1; !XMLUtils::GetStringAttribute("fx" + std::to_string(n), &inNode, style, "").empty(); ++n)
-    {
-        const std::string attribute = "active-fx" + std::to_string(n) + "-on";
-        if (XMLUtils::GetAttribute(attribute, &inNode, style) == nullptr)
-            mActiveFxAttributes.push_back(-1);
-        else
-            mActiveFxAttributes.push_back(
-                XMLUtils::GetBoolAttributeOrConstant(attribute, &inNode, style, false, constants) ? 1 : 0);
-    }
-}
-
-void IButton::UpdateAfterChildrenLoading()
-{
-    SmartComponent::UpdateAfterChildrenLoading();
     mInactiveFxStates.clear();
     mActiveFxStates.clear();
     if (const ComponentFXList* effects = GetComponentFX())
         for (std::size_t i = 0; i < effects->size(); ++i)
         {
             const bool enabled = (*effects)[i]->IsEnabled();
+            const std::string attribute = "active-fx" + std::to_string(i + 1) + "-on";
             mInactiveFxStates.push_back(enabled ? 1 : 0);
-            const int active = i < mActiveFxAttributes.size() ? mActiveFxAttributes[i] : -1;
-            mActiveFxStates.push_back(active == -1 ? (enabled ? 1 : 0) : static_cast<std::uint8_t>(active));
+            mActiveFxStates.push_back(
+                XMLUtils::GetBoolAttributeOrConstant(attribute, &inNode, style, enabled, constants) ? 1 : 0);
         }
+}
+
+void IButton::ReadSpecificAttributes(const XmlNode& inNode, const XmlNode* /*inStyleNode*/, SShared& ioShared)
+{
+    SetAttributes(inNode, ioShared);
+    // The binding's first refresh ran with the default values: the state is
+    // taken again from the values just read.
+    if (HasParameters() && GetStateFromParameter(-1) != GetToggleState())
+        UpdateViewFromModel(-1);
     ApplyFxStates(mToggleState);
 }
 
@@ -736,13 +729,10 @@ std::unique_ptr<SmartComponent> IButton::Create(UIBuilder& ioBuilder, const XmlN
         generator = &ioBuilder;
     }
     std::unique_ptr<IButton> button = maker(inName, generator, ids);
-    // The feature of a composed kind reads its attributes later, from
+    // The button's own attributes and its kind's are read later, from
     // ReadSpecificAttributes, once bound and placed.
-    button->SetAttributes(inNode, shared);
     if (button->HasParameters())
         FinishParameterWidget(inNode, inName, shared, record, *button, *button, false);
-    if (button->HasParameters() && button->GetStateFromParameter(-1) != button->GetToggleState())
-        button->UpdateViewFromModel(-1);
     if (auto* built = dynamic_cast<BuilderShared*>(&shared); built && built->mRecordUsedComponents)
     {
         built->mUsedComponentTags.insert("IButton");

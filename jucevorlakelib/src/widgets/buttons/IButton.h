@@ -24,10 +24,13 @@ public:
     static std::unique_ptr<DeclarativeUI::SmartComponent> Create(DeclarativeUI::UIBuilder& ioBuilder,
                                                                  const XmlNode& inNode, const std::string& inName);
 
-    // The button's own attributes, read when it is created. The composed kinds
-    // read their feature's attributes later, in ReadSpecificAttributes: after
-    // the binding and the generic attributes.
+    // The button's own attributes, read after the binding, the generic
+    // attributes and the effect stack.
     void SetAttributes(const XmlNode& inNode, DeclarativeUI::SShared& ioShared);
+    // SetAttributes, then the state of the bound parameter under the values
+    // read. A composed kind reads its feature's attributes after this.
+    void ReadSpecificAttributes(const XmlNode& inNode, const XmlNode* inStyleNode,
+                                DeclarativeUI::SShared& ioShared) override;
     bool GetToggleState() const override { return mToggleState; }
     void SetToggleState(bool inOn) override;
     virtual float GetValueForState(bool inOn);
@@ -40,7 +43,6 @@ public:
     void mouseExit(const juce::MouseEvent& inEvent) override;
     bool hitTest(int inX, int inY) override;
     void InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared) override;
-    void UpdateAfterChildrenLoading() override;
     // The component's look, then the MIDI-learn overlay when it shows.
     void PaintContent(juce::Graphics& ioGraphics) override;
     // The state owns the effect flags: whatever else switched an effect, the
@@ -95,8 +97,6 @@ private:
     ADrawable mDisableActiveDrawable;
     std::vector<std::uint8_t> mInactiveFxStates;
     std::vector<std::uint8_t> mActiveFxStates;
-    // Per "fxN" of the node: its "active-fxN-on" (1, 0) or -1 when not given.
-    std::vector<int> mActiveFxAttributes;
     bool mUpdatingFromModel = false;
     // The last press went to MIDI learn: its release is ignored too.
     bool mPressConsumed = false;
