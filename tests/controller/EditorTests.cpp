@@ -1778,9 +1778,7 @@ TEST_F(EditorTest, TheFeedbackFieldTakesTypedPlainValues)
     field->mouseUp(press);
     // The typed number is one edit of its own, after the click's gesture.
     Record();
-    for (const char c : std::string("3.5"))
-        field->keyPressed(juce::KeyPress(c, {}, static_cast<juce::juce_wchar>(c)));
-    field->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+    testsupport::TypeIntoTextSlider(*field, "3.5");
     EXPECT_NEAR(mController->getParamNormalized(feedback), 0.5, 1e-6);
     EXPECT_NEAR(field->GetPlainValue(static_cast<int>(feedback)), 3.5f, 1e-5f);
     EXPECT_EQ(field->GetText(), "3.50");

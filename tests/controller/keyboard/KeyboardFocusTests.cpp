@@ -155,7 +155,8 @@ TEST_F(KeyboardFocusTest, TabFromAnEditorWithoutFocusReachesTheFirstControl)
 
 // The arrow keys step a focused knob by one item, Up and Right raising it,
 // Down and Left lowering it, each step a gesture of its own for the host; a
-// value field takes them too and stays focused for typing.
+// value field steps on them too, and they end its chosen state: a digit
+// after them opens no editor.
 TEST_F(KeyboardFocusTest, ArrowKeysMoveAFocusedKnob)
 {
     const Rect knob = Layout().Get("Home Op 2 Level Knob").mRect;
@@ -169,7 +170,8 @@ TEST_F(KeyboardFocusTest, ArrowKeysMoveAFocusedKnob)
     for (const Case& c : {Case{"knob-up", Click(knob) + "; key up; key up; key right", 3},
                           Case{"knob-down", Click(knob) + "; key up; key up; key up; key down; key left", 1},
                           Case{"knob-floor", Click(knob) + "; key down", 0},
-                          Case{"field", Click(field) + "; sync; key up; key up; type 7; key return", 7}})
+                          Case{"field", Click(field) + "; sync; type 7; key return", 7},
+                          Case{"field-arrows", Click(field) + "; sync; key up; key up; type 7", 2}})
     {
         SCOPED_TRACE(c.mName);
         const auto values = Run(c.mScript + "; move 2,2; sync", "keyboard-arrows-" + c.mName + ".png");

@@ -95,7 +95,7 @@ TEST_F(UIBuilderTest, EveryTableTagHasItsCreatorOnceABuilderExists)
 // action in its place would let the build report success.
 TEST_F(UIBuilderTest, EveryActionTagHasItsCreatorAndOneWithoutFailsTheBuild)
 {
-    const std::string actions = R"(<components><probe title="A" x="0" y="0" w="10" h="10"/></components>
+    const std::string actions = R"(<components x="0" y="0"><probe title="A" x="0" y="0" w="10" h="10"/></components>
         <actions><expression title="X" type="int" evaluate="a * 2" a="3"/></actions>)";
     ASSERT_TRUE(Build(actions)) << Error();
     constexpr std::string_view kBuiltByTheFactory[] = {"tabbed_group", "resizable_tabbed_group", "sliding_tabbed_group",

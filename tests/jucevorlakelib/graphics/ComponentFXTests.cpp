@@ -374,7 +374,7 @@ class ComponentFXBuild : public uibuildertest::UIBuilderTest
 protected:
     std::string Panel(const std::string& inEffects)
     {
-        return R"(<components><smartcomponent title="S" x="100" y="100" w="100" h="20" bg-color="#FF0000" )" +
+        return R"(<components x="0" y="0"><smartcomponent title="S" x="100" y="100" w="100" h="20" bg-color="#FF0000" )" +
                inEffects + "/></components>";
     }
     juce::Image Snapshot() { return mRoot->createComponentSnapshot(mRoot->getLocalBounds(), true, 1.0f); }
