@@ -1559,6 +1559,69 @@ TEST_F(StandaloneEditorTest, NotesTheHostPassesOnEndOnTheHostsKeyUp)
     EXPECT_FLOAT_EQ(level(55), 0.0f);
 }
 
+// The plug-in view's keys in the stand-alone host, where Ctrl+Z undoes and
+// the plain keys play the computer keyboard.
+class JucedBaseViewKeysTest : public StandaloneEditorTest
+{
+};
+
+// A key the editor's window took that the host passes on as well acts once.
+// The mark that says so is for that keystroke alone, its key and its
+// modifiers, and only until the key comes up or the window loses the focus:
+// a later keystroke the host passes on reaches the rules.
+TEST_F(JucedBaseViewKeysTest, AKeyTheWindowTookActsOnceAndALaterKeystrokeReachesTheRules)
+{
+    IPtr<IPlugView> opened = Open();
+    auto* view = dynamic_cast<JucedBaseView*>(mController->GetPlugView());
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->GetComputerKeyboard().IsEnabled());
+    // Ctrl+Z has an edit to undo.
+    ASSERT_TRUE(TypeInto(mController->GetUIBuilder(), "Feedback Value", "3.5"));
+    ASSERT_TRUE(mController->GetUndoSystem().CanUndo());
+    int escapes = 0;
+    Vorlake::JuceVorlakeLib::DeclarativeUI::RegistryEntry entry;
+    ASSERT_TRUE(mController->GetViewComp()->GetSignal("KeyPressedEchap", entry));
+    boost::any_cast<Vorlake::JuceVorlakeLib::DeclarativeUI::SignalOf<void()>*>(entry.mValue)->connect([&escapes] {
+        ++escapes;
+    });
+    const std::function<int()> escapesSeen = [&escapes] { return escapes; };
+    const std::function<int()> octavesDown = [view] { return -view->GetComputerKeyboard().GetOctave(); };
+    const std::function<void(JucedBaseView&)> nothing = [](JucedBaseView&) {};
+    constexpr int16 kEscape = 6;
+    const juce::KeyPress escape(juce::KeyPress::escapeKey, {}, 0);
+    struct Case
+    {
+        const char* mName;
+        juce::KeyPress mTaken;
+        std::function<void(JucedBaseView&)> mBetween;
+        char16 mChar;
+        int16 mVirtual;
+        int16 mModifiers;
+        std::function<int()> mActed;
+        int mExpected;
+    };
+    const Case cases[] = {
+        {"Ctrl+Z taken, then a plain z passed on", juce::KeyPress('z', juce::ModifierKeys::ctrlModifier, 0), nothing,
+         'z', 0, 0, octavesDown, 1},
+        {"Escape taken, then passed on before it comes up", escape, nothing, 0, kEscape, 0, escapesSeen, 0},
+        {"Escape taken and up, then passed on", escape, [](JucedBaseView& ioView) { ioView.keyStateChanged(false); }, 0,
+         kEscape, 0, escapesSeen, 1},
+        {"Escape taken, the focus lost, then passed on", escape,
+         [](JucedBaseView& ioView) { ioView.focusLost(juce::Component::focusChangedDirectly); }, 0, kEscape, 0,
+         escapesSeen, 1},
+    };
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(view->keyPressed(c.mTaken)) << c.mName;
+        c.mBetween(*view);
+        const int before = c.mActed();
+        EXPECT_EQ(view->onKeyDown(c.mChar, c.mVirtual, c.mModifiers), kResultTrue) << c.mName;
+        EXPECT_EQ(c.mActed() - before, c.mExpected) << c.mName;
+        // The next case starts with no key taken.
+        view->keyStateChanged(false);
+    }
+}
+
 TEST_F(StandaloneEditorTest, ThePresetMenuOfTheStandaloneHostHasNoOpeningPreset)
 {
     IPtr<IPlugView> view = Open();
@@ -2443,7 +2506,7 @@ TEST_F(EditorTest, FocusSearchBarLeavesTheNextHostKeyToTheHost)
     // A key the window did use is still the editor's once.
     const juce::ModifierKeys ctrlShift(juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier);
     EXPECT_TRUE(view->keyPressed(juce::KeyPress('=', ctrlShift, '=')));
-    EXPECT_EQ(view->onKeyDown('=', 0, 0), kResultTrue);
+    EXPECT_EQ(view->onKeyDown('=', 0, kHostCtrl | kHostShift), kResultTrue);
     EXPECT_EQ(view->onKeyDown('a', 0, 0), kResultFalse);
 }
 

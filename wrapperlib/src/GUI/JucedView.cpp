@@ -60,6 +60,14 @@ int LowerCaseKeyCode(int inCode)
     return inCode >= 0 && inCode < 128 ? std::tolower(inCode) : inCode;
 }
 
+// The Shift, Ctrl and Alt of a key event, which a taken key and the one a
+// host passes on must share to be one keystroke.
+int KeyModifierFlags(const juce::ModifierKeys& inModifiers)
+{
+    return inModifiers.getRawFlags() & (juce::ModifierKeys::shiftModifier | juce::ModifierKeys::ctrlModifier |
+                                        juce::ModifierKeys::altModifier | juce::ModifierKeys::commandModifier);
+}
+
 // The toolkit's key code of a key that types no character, which a host
 // passes as its virtual key code (with no character); 0 for codes the editor
 // has no key for.
@@ -745,19 +753,6 @@ Steinberg::tresult PLUGIN_API JucedBaseView::onKeyDown(Steinberg::char16 inKey, 
     // editor's window receives: a character as its key, a key that types
     // none (Escape, the arrows, the pad's keys) by its virtual key code.
     const int code = inKey != 0 ? HostKeyCode(inKey) : KeyOfVirtualCode(inKeyCode);
-    // A key the editor's own window already used is not the host's to act on.
-    // The mark holds for that key alone: under X11 a host is never given the
-    // keys the window takes, so a mark left standing would make the next key
-    // it does pass on (another one) read as taken, and that key would be lost
-    // with no sign.
-    if (mKeyHandled)
-    {
-        mKeyHandled = false;
-        if (code != 0 && LowerCaseKeyCode(code) == mKeyHandledCode)
-            return Steinberg::kResultTrue;
-    }
-    if (code == 0)
-        return Steinberg::kResultFalse;
     int flags = 0;
     if ((inModifiers & kHostShiftKey) != 0)
         flags |= juce::ModifierKeys::shiftModifier;
@@ -766,6 +761,22 @@ Steinberg::tresult PLUGIN_API JucedBaseView::onKeyDown(Steinberg::char16 inKey, 
     if ((inModifiers & (kHostCommandKey | kHostControlKey)) != 0)
         flags |= juce::ModifierKeys::ctrlModifier;
     const juce::ModifierKeys modifiers(flags);
+    // A key the editor's own window already used is not the host's to act on.
+    // The mark holds for that keystroke alone, its key and its modifiers, and
+    // only until the key comes up or the window loses the focus: under X11 a
+    // host is never given the keys the window takes, so a mark left standing
+    // would make a later key it does pass on (the same letter typed again, or
+    // without the Ctrl of an undo) read as taken, and that key would be lost
+    // with no sign.
+    if (mKeyHandled)
+    {
+        mKeyHandled = false;
+        if (code != 0 && LowerCaseKeyCode(code) == mKeyHandledCode &&
+            KeyModifierFlags(modifiers) == mKeyHandledModifiers)
+            return Steinberg::kResultTrue;
+    }
+    if (code == 0)
+        return Steinberg::kResultFalse;
     const juce::KeyPress key(code, modifiers, static_cast<juce::juce_wchar>(inKey));
     // The shortcuts read the event's modifiers; the note keys, like those the
     // window receives, the keyboard's modifiers as they are held now.
@@ -920,6 +931,7 @@ bool JucedBaseView::keyPressed(const juce::KeyPress& inKey)
     {
         mKeyHandled = true;
         mKeyHandledCode = LowerCaseKeyCode(inKey.getKeyCode());
+        mKeyHandledModifiers = KeyModifierFlags(inKey.getModifiers());
     }
     return handled;
 }
@@ -927,17 +939,27 @@ bool JucedBaseView::keyPressed(const juce::KeyPress& inKey)
 bool JucedBaseView::keyStateChanged(bool inIsKeyDown)
 {
     if (!inIsKeyDown)
+    {
+        // A host passes a key on as it goes down: one that came up without
+        // the host passing it was never the host's.
+        mKeyHandled = false;
         mComputerKeyboard.ReleaseUpKeys(juce::ModifierKeys::getCurrentModifiersRealtime());
+    }
     return false;
 }
 
 void JucedBaseView::focusLost(FocusChangeType)
 {
+    mKeyHandled = false;
     mComputerKeyboard.AllNotesOff();
 }
 
 void JucedBaseView::focusOfChildComponentChanged(FocusChangeType)
 {
+    // Only when the focus left the window: a key that moved it between two
+    // controls may still come from the host.
+    if (!hasKeyboardFocus(true))
+        mKeyHandled = false;
     mComputerKeyboard.AllNotesOff();
 }
 

@@ -300,10 +300,12 @@ private:
     void* mHostWindow = nullptr;
     std::int32_t mHostKind = 0;
     std::string mPlatformType;
-    // The window used a key (its key code, letters in lower case) that the
-    // host may pass on as well.
+    // The window used a key (its key code, letters in lower case, and its
+    // Shift, Ctrl and Alt) that the host may pass on as well, until the key
+    // comes up or the window loses the focus.
     bool mKeyHandled = false;
     int mKeyHandledCode = 0;
+    int mKeyHandledModifiers = 0;
     bool mSyncingSizeFromContent = false;
     int mSyncedHeight = 0;
     bool mAudioSettingsEnabled = false;
