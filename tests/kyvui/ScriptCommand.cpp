@@ -19,6 +19,8 @@
 #include "widgets/sliders/views/TextSlider.h"
 #include "widgets/zoomable/ZoomableComponent.h"
 
+#include "tests/support/TextSliderTyping.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstring>
@@ -158,12 +160,9 @@ struct Player
                     editor.insertTextAtCaret(juce::String::charToString(key.getTextCharacter()));
                 continue;
             }
-            // A text field's editor holds the focus once it is open: the
-            // keys after the first go to it, Return and Escape to the field.
-            if (auto* field = dynamic_cast<TextSlider*>(&ioComponent);
-                field != nullptr && target == &ioComponent && field->IsEditing() &&
-                !key.isKeyCode(juce::KeyPress::returnKey) && !key.isKeyCode(juce::KeyPress::escapeKey))
-                target = &field->GetEditor();
+            // A text field's editor holds the focus once it is open.
+            if (auto* field = dynamic_cast<TextSlider*>(&ioComponent); field != nullptr && target == &ioComponent)
+                target = &testsupport::TextSliderKeyTarget(*field, key);
             target->keyPressed(key);
         }
     }
