@@ -1767,6 +1767,9 @@ TEST_F(EditorTest, AssignmentRecordsOfTheWrongSizeAreLoggedAndNeverReadPastTheir
     const auto midi = mController->GetReservedInternalParamId(4, 0);
     const auto macro = mController->GetReservedGlobalParamId(16, 0);
     ASSERT_TRUE(midi);
+    const Vorlake::JuceVorlakeLib::DeclarativeUI::MidiAssignable& overlay = *meter->GetMidiAssignableAt(0);
+    ASSERT_EQ(overlay.mController, -1) << "the knob starts without an assignment";
+    const bool showsMacros = overlay.mMacroAssignable || overlay.mMacroFlagA;
 
     struct Case
     {
@@ -1792,10 +1795,10 @@ TEST_F(EditorTest, AssignmentRecordsOfTheWrongSizeAreLoggedAndNeverReadPastTheir
                                        std::to_string(c.mSize) + " should be :");
         const ParamValue record = MakeRecord(c.mInts, c.mSize);
         binding->ParamChangedNotification(c.mMidi ? *midi : *macro, &record, 2);
-        const auto& display = binding->GetAssignmentDisplay();
-        EXPECT_EQ(display.mController, c.mController) << name << " " << c.mSize;
-        EXPECT_EQ(display.mChannel, c.mChannel) << name << " " << c.mSize;
-        EXPECT_EQ(display.mMacroAssigned, c.mMacroAssigned) << name << " " << c.mSize;
+        // What the knob's overlay shows.
+        EXPECT_EQ(overlay.mController, c.mController) << name << " " << c.mSize;
+        EXPECT_EQ(overlay.mChannel, c.mChannel) << name << " " << c.mSize;
+        EXPECT_EQ(overlay.mIsMacroMapped, c.mMacroAssigned && showsMacros) << name << " " << c.mSize;
         EXPECT_EQ(lines.Count(name + " data value size is wrong for param :" + std::to_string(self) + ", is " +
                               std::to_string(c.mSize) + " should be :") -
                       before,
@@ -1818,9 +1821,8 @@ TEST_F(EditorTest, AssignmentRecordsOfTheWrongSizeAreLoggedAndNeverReadPastTheir
         const ParamValue record = MakeRecord(ints, size);
         action.ParamChangedNotification(isMidi ? *midi : *macro, &record, 2);
         EXPECT_EQ(lines.Count(name + " data value size is wrong"), before) << name << " " << size;
-        const auto& display = action.GetAssignmentDisplay();
-        EXPECT_EQ(display.mController, -1) << name << " " << size;
-        EXPECT_FALSE(display.mMacroAssigned) << name << " " << size;
+        // Nor does it reach the knob's overlay, which its widget binding owns.
+        EXPECT_EQ(overlay.mController, 9) << name << " " << size;
     }
 }
 

@@ -6,6 +6,7 @@
 #include "ControllerTestSupport.h"
 
 #include "HostTestSupport.h"
+#include "Macros/ParamMappingMgr.h"
 #include "Preset/PresetData.h"
 #include "PresetManager/PresetManager.h"
 #include "SoundDesignManager/SoundDesignerModeController.h"
@@ -58,44 +59,70 @@ kyvhost::WavData Render(const fs::path& inFolder, const PresetData& inState, con
     return kyvhost::readWav(wav.string());
 }
 
+// The product's controller started over an empty GUI, with Crystal Bells
+// loaded: a factory preset with its macro mappings, as the plug-in holds it,
+// and the keys of its first mapped range ("Macro<m>_Min<i>", "Macro<m>_Max<i>").
+class MacroRangeFix : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        controllertest::IsolatedHome();
+        mFolder = fs::path(hosttest::tempDir()) / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(mFolder);
+        fs::create_directories(mFolder);
+        std::ofstream(mFolder / "KYV V_gui.xml") << "<rootnode/>";
+        mController = owned(new controllertest::BundleResourcesController((mFolder / "KYV V_gui.xml").string()));
+        ASSERT_EQ(mController->initialize(mHost->unknownCast()), kResultOk);
+        PresetManager& manager = *mController->GetPresetManager();
+        ASSERT_TRUE(PresetData::ReadPresetFile(
+            fs::path(KYV_SOURCE_ROOT) / "resources/preset/KYV V/Factory/Factory" / "Crystal Bells", mFactory, 0));
+        PresetData loaded = mFactory;
+        ASSERT_TRUE(manager.LoadPresetData(loaded, *manager.GetAsyncPresetLoader()));
+        JuceMessagePump::DispatchPending();
+        mHeld = manager.GetStatePresetData();
+        for (const auto& [key, text] : mHeld.mData)
+            if (key.rfind("Macro", 0) == 0 && key.find("_Mapped") != std::string::npos && !text.empty())
+            {
+                const std::string range = key.substr(0, key.find("_Mapped"));
+                const std::string number = key.substr(key.find("_Mapped") + 7);
+                if (mHeld.mValues.count(range + "_Min" + number) && mHeld.mValues.count(range + "_Max" + number))
+                {
+                    mMinKey = range + "_Min" + number;
+                    mMaxKey = range + "_Max" + number;
+                    break;
+                }
+            }
+        ASSERT_FALSE(mMinKey.empty()) << "the preset has no mapped macro";
+    }
+    void TearDown() override
+    {
+        if (mController)
+            mController->terminate();
+        mController = nullptr;
+        fs::remove_all(mFolder);
+    }
+
+    fs::path mFolder;
+    IPtr<Vst::HostApplication> mHost = owned(new Vst::HostApplication("Test Host"));
+    IPtr<controllertest::BundleResourcesController> mController;
+    PresetData mFactory;
+    PresetData mHeld;
+    std::string mMinKey;
+    std::string mMaxKey;
+};
+
 } // namespace
 
-TEST(MacroRangeFix, TheFixedPresetKeepsEveryValueAndRendersAsBefore)
+TEST_F(MacroRangeFix, TheFixedPresetKeepsEveryValueAndRendersAsBefore)
 {
-    controllertest::IsolatedHome();
-    const fs::path folder = fs::path(hosttest::tempDir()) / "macro_range_fix";
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    std::ofstream(folder / "KYV V_gui.xml") << "<rootnode/>";
-    IPtr<Vst::HostApplication> host = owned(new Vst::HostApplication("Test Host"));
-    IPtr<controllertest::BundleResourcesController> controller =
-        owned(new controllertest::BundleResourcesController((folder / "KYV V_gui.xml").string()));
-    ASSERT_EQ(controller->initialize(host->unknownCast()), kResultOk);
-    PresetManager& manager = *controller->GetPresetManager();
-
-    // A factory preset with its macro mappings, as the plug-in holds it.
-    PresetData factory;
-    ASSERT_TRUE(PresetData::ReadPresetFile(
-        fs::path(KYV_SOURCE_ROOT) / "resources/preset/KYV V/Factory/Factory" / "Crystal Bells", factory, 0));
-    PresetData loaded = factory;
-    ASSERT_TRUE(manager.LoadPresetData(loaded, *manager.GetAsyncPresetLoader()));
-    JuceMessagePump::DispatchPending();
-    const PresetData held = manager.GetStatePresetData();
-    std::string mapped;
-    for (const auto& [key, text] : held.mData)
-        if (key.rfind("Macro", 0) == 0 && key.find("_Mapped") != std::string::npos && !text.empty())
-        {
-            const std::string range = key.substr(0, key.find("_Mapped"));
-            const std::string number = key.substr(key.find("_Mapped") + 7);
-            if (held.mValues.count(range + "_Min" + number) && held.mValues.count(range + "_Max" + number))
-            {
-                mapped = range + "|" + number;
-                break;
-            }
-        }
-    ASSERT_FALSE(mapped.empty()) << "the preset has no mapped macro";
-    const std::string minKey = mapped.substr(0, mapped.find('|')) + "_Min" + mapped.substr(mapped.find('|') + 1);
-    const std::string maxKey = mapped.substr(0, mapped.find('|')) + "_Max" + mapped.substr(mapped.find('|') + 1);
+    const fs::path& folder = mFolder;
+    PresetManager& manager = *mController->GetPresetManager();
+    const PresetData& factory = mFactory;
+    const PresetData& held = mHeld;
+    const std::string& minKey = mMinKey;
+    const std::string& maxKey = mMaxKey;
+    PresetData loaded;
 
     // The broken preset: that mapping's range past both ends.
     PresetData broken = held;
@@ -148,7 +175,8 @@ TEST(MacroRangeFix, TheFixedPresetKeepsEveryValueAndRendersAsBefore)
     clean.code = 12;
     clean.preset = finding.preset;
     EXPECT_FALSE(designer.FixFinding(clean));
-    controller->terminate();
+    mController->terminate();
+    mController = nullptr;
 
     // The fixed preset sounds as the broken one did in the plug-in.
     const kyvhost::WavData before = Render(folder, brokenHeld, "broken");
@@ -167,5 +195,47 @@ TEST(MacroRangeFix, TheFixedPresetKeepsEveryValueAndRendersAsBefore)
         }
     }
     EXPECT_GT(loudest, 0.01f) << "the phrase is heard";
-    fs::remove_all(folder);
+}
+
+// A preset load repairs a macro whose mapping range cannot be one (a minimum
+// below 0) through the macro code: the mapping is made anew, the range read
+// back lies inside 0-1 and the target keeps its value. A preset with sound
+// ranges is left alone, and the macro the user was editing stays selected.
+TEST_F(MacroRangeFix, APresetLoadRepairsABrokenMacroRangeAndKeepsTheEditedMacro)
+{
+    PresetManager& manager = *mController->GetPresetManager();
+    ParamMappingMgr& mappings = mController->GetParamMappingMgr();
+    const std::string& minKey = mMinKey;
+    const std::string& maxKey = mMaxKey;
+    PresetData loaded;
+    struct Case
+    {
+        const char* mName;
+        float mMin;
+        bool mRepaired;
+    };
+    for (const Case& c : {Case{"broken", -0.25f, true}, Case{"sound", 0.25f, false}})
+    {
+        SCOPED_TRACE(c.mName);
+        PresetData preset = mHeld;
+        preset.mId = mFactory.mId;
+        preset.mValues.Write()[minKey] = c.mMin;
+        preset.mValues.Write()[maxKey] = std::min(c.mMin + 0.5f, 1.0f);
+        mappings.SelectEditedMacro(2);
+        controllertest::LogCapture log;
+        CLog::GetInstance()->SetCategoryLevel("gui", kLogWarning);
+        loaded = preset;
+        ASSERT_TRUE(manager.LoadPresetData(loaded, *manager.GetAsyncPresetLoader()));
+        JuceMessagePump::DispatchPending();
+        EXPECT_EQ(log.Contains("Unmap - remap parameter at idx"), c.mRepaired);
+        EXPECT_EQ(log.Contains("Reset the macro value"), c.mRepaired);
+        EXPECT_FALSE(log.Contains("Invalid fix changing value")) << "a target moved by the repair";
+        const PresetData after = manager.GetStatePresetData();
+        EXPECT_GE(after.mValues.at(minKey), 0.0f);
+        EXPECT_LE(after.mValues.at(maxKey), after.mValues.at(minKey) + 1.0f);
+        EXPECT_EQ(mappings.GetEditedMacroIndex(), 2) << "the macro being edited stays selected";
+        // Once repaired nothing is left to repair.
+        EXPECT_FALSE(manager.RemapMacros());
+        EXPECT_TRUE(log.Contains("No changes."));
+    }
 }

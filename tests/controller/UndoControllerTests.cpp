@@ -62,6 +62,33 @@ void WaitPastMergeWindow()
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
 }
 
+// A fresh instance starts from the factory bank's default preset, loaded as
+// any preset is: it opens unmodified, with nothing to undo, also once the
+// messages its start posted have run and the quiet time after a clear is over.
+TEST(UndoController, AFreshInstanceOpensUnmodifiedWithNothingToUndo)
+{
+    controllertest::IsolatedHome();
+    IPtr<UndoTestController> controller = owned(new UndoTestController());
+    IPtr<Vst::HostApplication> host = owned(new Vst::HostApplication("Test Host"));
+    ASSERT_EQ(controller->initialize(host->unknownCast()), kResultOk);
+    ASSERT_FALSE(controller->GetDefaultPresetData().mId.mName.empty()) << "the start loads a default preset";
+    PresetManager& manager = *controller->GetPresetManager();
+    UndoSystem& undo = controller->GetUndoSystem();
+    const auto check = [&](const char* inWhen) {
+        EXPECT_EQ(undo.GetNumTransactions(), 0) << inWhen << ": " << undo.GetEntryName(1);
+        EXPECT_FALSE(undo.CanUndo()) << inWhen;
+        EXPECT_FALSE(manager.IsModified()) << inWhen;
+        EXPECT_TRUE(undo.IsAtCleanMark()) << inWhen;
+    };
+    check("after initialize");
+    for (const auto end = std::chrono::steady_clock::now() +
+                          std::chrono::nanoseconds(UndoSystem::kQuietTimeAfterClearNs) + std::chrono::milliseconds(100);
+         std::chrono::steady_clock::now() < end;)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    check("after the posted messages");
+    EXPECT_EQ(controller->terminate(), kResultOk);
+}
+
 TEST(UndoController, AGestureBecomesOneChangeThatUndoAndRedoApply)
 {
     controllertest::IsolatedHome();

@@ -15,6 +15,7 @@
 #include "UserPresets/PlaylistController.h"
 #include "widgets/toplevel/ATopLevelComponent.h"
 #include "widgets/zoomable/ZoomableComponent.h"
+#include "ziptool/src/ZipFile.h"
 
 #include "graphics/AFont.h"
 
@@ -2034,6 +2035,67 @@ TEST_F(PresetBrowserPageTest, ABackupFileLeavesNoPopupOverTheEditor)
     BrowserToolbarPreset::SetFileChooserProvider(nullptr);
     EXPECT_FALSE(popup.isVisible());
     EXPECT_TRUE(mLog.Find("An error occured while importing").empty());
+}
+
+// An archive of one preset, imported by Import on its own (not through the
+// chooser), loads it at once over an unchanged sound; over unsaved changes it
+// asks there and then, and loads only on "Load": no load is left waiting for
+// a question that never comes.
+TEST_F(PresetBrowserPageTest, ImportOnItsOwnLoadsOrAsksAtOnce)
+{
+    RegisterBrowserToolbarPresetWidget();
+    RegisterPresetSaveWidgets();
+    ASSERT_TRUE(Build(ToolbarXml())) << Error();
+    auto& toolbar = Get<BrowserToolbarPreset>("Toolbar");
+    auto& popup = Get<MessagePopup>("MessagePopup");
+    fs::path source;
+    for (const auto& entry : fs::recursive_directory_iterator(kFixturePresets))
+        if (entry.is_regular_file() && source.empty())
+            source = entry.path();
+    PresetData preset;
+    ASSERT_TRUE(PresetData::ReadPresetFile(source, preset, 0));
+    std::ifstream in(source, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    // The current sound is of the same instrument: the imported preset may replace it.
+    mPageManager.GetCurrentPresetForEdit().mId.mInstrumentId = preset.mId.mInstrumentId;
+
+    struct Case
+    {
+        const char* mName;
+        bool mModified;
+        int mAnswer; // the popup button pressed, -1 for none
+        std::size_t mLoads;
+    };
+    int n = 0;
+    for (const Case& c : {Case{"unchanged", false, -1, 1}, Case{"keep", true, 0, 0}, Case{"load", true, 1, 1}})
+    {
+        SCOPED_TRACE(c.mName);
+        mPageManager.mLoads.clear();
+        mPageManager.SetModified(c.mModified);
+        popup.CloseComponent();
+        const std::string bank = std::string("Lone") + std::to_string(++n);
+        Vorlake::zip::ZipFile archive;
+        ASSERT_TRUE(archive.AddFile("KYV V/User/" + bank + "/" + preset.mId.mName, bytes));
+        const fs::path file = mFolder / (bank + ".kyvbank");
+        archive.WriteArchive(file);
+        EXPECT_TRUE(toolbar.Import(file.string()));
+        if (c.mAnswer < 0)
+        {
+            EXPECT_FALSE(popup.isVisible()) << "nothing to ask";
+        }
+        else
+        {
+            EXPECT_EQ(mPageManager.mLoads.size(), 0u) << "not loaded before the answer";
+            ASSERT_TRUE(popup.isVisible()) << "the question is asked at once";
+            popup.OnButtonClicked(popup.GetButtonSlot(c.mAnswer).mButton);
+        }
+        EXPECT_EQ(mPageManager.mLoads.size(), c.mLoads);
+        // Nothing waits for a later chooser: a second lone import of nothing
+        // loadable leaves the loads as they are.
+        const std::size_t loads = mPageManager.mLoads.size();
+        EXPECT_FALSE(toolbar.Import((mFolder / "missing.kyvbank").string()));
+        EXPECT_EQ(mPageManager.mLoads.size(), loads);
+    }
 }
 
 } // namespace presetwidgets

@@ -326,6 +326,8 @@ protected:
         std::string mBank;
     };
     std::optional<ImportLoadToConfirm> mImportLoadToConfirm;
+    // The chooser is importing its files: it asks about a waiting load itself.
+    bool mImportSessionOpen = false;
     std::string mDebugMarkerName = "debug";
     std::unique_ptr<Tutorials::TutoEditor::TutoEditorWindow> mTutoEditorWindow;
 
@@ -376,6 +378,12 @@ private:
     juce::File StartingFolder();
     // The dialog's starting file: inStem with the archive's extension in the starting folder.
     juce::File DefaultExportFile(const std::string& inStem);
+    // Forgets what an earlier import did (its notes, presets and waiting load).
+    void StartImportSession();
+    // "Presets imported successfully." with where they went and the notes.
+    std::string ImportSuccessMessage() const;
+    // One file through its route (Import without the question of a waiting load).
+    bool ImportFile(const std::string& inPath);
     bool ImportVoiceFile(const std::string& inPath);
     bool ImportPlaylistFile(const std::string& inPath);
     bool ImportArchive(const std::string& inPath);

@@ -411,14 +411,17 @@ void BrowserToolbarPreset::OpenImportChooser(const std::string& inPatterns)
         CloseMessagePopup();
         return;
     }
-    mImportNotes.clear();
-    mImportedPresets.clear();
-    mImportLoadToConfirm.reset();
+    StartImportSession();
     bool all = true;
-    for (const std::string& path : chosen)
     {
-        mLastFolder = juce::File(juce::String::fromUTF8(path.c_str())).getParentDirectory();
-        all = Import(path) && all;
+        // The files' imports leave the question of a waiting load to the
+        // chooser, which asks it once over its success message.
+        const juce::ScopedValueSetter<bool> session(mImportSessionOpen, true);
+        for (const std::string& path : chosen)
+        {
+            mLastFolder = juce::File(juce::String::fromUTF8(path.c_str())).getParentDirectory();
+            all = Import(path) && all;
+        }
     }
     if (!all)
     {
@@ -426,14 +429,7 @@ void BrowserToolbarPreset::OpenImportChooser(const std::string& inPatterns)
         mImportLoadToConfirm.reset();
         return;
     }
-    // Where the presets went (the banks they were put in, renamed when a
-    // bank of that name was there) and the notes of the import: without them
-    // a user whose bank came in as "Pads_1" would look for it under "Pads".
-    std::string message = "Presets imported successfully.";
-    if (const std::string where = DescribeImportedPresets(mImportedPresets); !where.empty())
-        message += "\n" + where;
-    for (const std::string& note : mImportNotes)
-        message += "\n" + note;
+    const std::string message = ImportSuccessMessage();
     if (mImportLoadToConfirm)
     {
         AskToLoadImportedPreset(controller, message);
@@ -495,7 +491,44 @@ void BrowserToolbarPreset::ShowImportResult(PresetBrowserController& ioControlle
     ioController.RefreshPresetList(true, true);
 }
 
+void BrowserToolbarPreset::StartImportSession()
+{
+    mImportNotes.clear();
+    mImportedPresets.clear();
+    mImportLoadToConfirm.reset();
+}
+
+std::string BrowserToolbarPreset::ImportSuccessMessage() const
+{
+    // Where the presets went (the banks they were put in, renamed when a
+    // bank of that name was there) and the notes of the import: without them
+    // a user whose bank came in as "Pads_1" would look for it under "Pads".
+    std::string message = "Presets imported successfully.";
+    if (const std::string where = DescribeImportedPresets(mImportedPresets); !where.empty())
+        message += "\n" + where;
+    for (const std::string& note : mImportNotes)
+        message += "\n" + note;
+    return message;
+}
+
 bool BrowserToolbarPreset::Import(const std::string& inPath)
+{
+    if (mImportSessionOpen)
+        return ImportFile(inPath);
+    // On its own, an import is its own session: the load of a single
+    // imported preset over unsaved changes is asked here and now. Left for a
+    // chooser that never comes, it would neither load nor be asked, and the
+    // import would end with the preset not loaded and no sign of why.
+    PresetBrowserController& controller = Controller();
+    StartImportSession();
+    const bool result = ImportFile(inPath);
+    if (result && mImportLoadToConfirm)
+        AskToLoadImportedPreset(controller, ImportSuccessMessage());
+    mImportLoadToConfirm.reset();
+    return result;
+}
+
+bool BrowserToolbarPreset::ImportFile(const std::string& inPath)
 {
     PresetBrowserController& controller = Controller();
     std::string playlistExtension;
@@ -584,14 +617,15 @@ bool BrowserToolbarPreset::ImportArchive(const std::string& inPath)
                 std::vector<std::string> banks;
                 for (const PresetData& preset : presets)
                     banks.push_back(preset.mId.mPack);
-                if (SmartFilledController* packs = controller.GetFilterController(SearchFilters::FilterBanks))
-                {
+                SmartFilledController* packs = controller.GetFilterController(SearchFilters::FilterBanks);
+                if (packs != nullptr)
                     packs->SetSelectedNames(banks, true);
-                    if (mBrowser != nullptr)
-                    {
-                        mBrowser->mSetBankName(banks.front());
-                        mBrowser->mSetBankImage(packs->GetEntryImagePath(banks.front()));
-                    }
+                // The browser names the bank also without a Banks filter to
+                // select it in (no image is known then).
+                if (mBrowser != nullptr)
+                {
+                    mBrowser->mSetBankName(banks.front());
+                    mBrowser->mSetBankImage(packs != nullptr ? packs->GetEntryImagePath(banks.front()) : std::string());
                 }
             }
             if (presets.size() == 1)

@@ -180,8 +180,6 @@ void JucedGuiParamController::Rebind(std::uint32_t inParamId)
     else
         mController.ChangeRegisteredController(this, mParamId, inParamId);
     mParamId = inParamId;
-    // What the overlay showed was the former parameter's.
-    mAssignment = {};
     mOwnWrite.reset();
     TakeRegistrations();
 }
@@ -332,10 +330,9 @@ void JucedGuiParamController::OnAssignModeChanged(std::uint32_t inParamId, float
 
 void JucedGuiParamController::OnAssignmentRecord(bool inMidi, const ParamValue& inValue)
 {
-    // The records feed the widget's overlay: a binding without one (an
-    // action's) neither reads them nor logs their size.
-    if (mView == nullptr)
-        return;
+    // The records feed the widget's overlay, read on the message thread with
+    // the binding as it is there: a binding without one (an action's, which
+    // has no view) neither reads them nor logs their size.
     RunOnMessageThread([this, inMidi, record = inValue] {
         MidiAssignable* assignable = OwnMidiAssignable();
         if (assignable == nullptr)
@@ -362,9 +359,7 @@ void JucedGuiParamController::OnMidiAssignmentRecord(MidiAssignable& ioAssignabl
     if (id != -1 && id != static_cast<std::int32_t>(mParamId) &&
         (macro == nullptr || id != static_cast<std::int32_t>(macro->GetParamId())) && (!mapped || id != *mapped))
         return;
-    mAssignment.mController = ReadInt(inBytes, 4);
-    mAssignment.mChannel = ReadInt(inBytes, 8);
-    ioAssignable.SetAssignment(mAssignment.mController, mAssignment.mChannel);
+    ioAssignable.SetAssignment(ReadInt(inBytes, 4), ReadInt(inBytes, 8));
     // A ghost shown for the former assignment no longer stands.
     mView->SetGhostValue(static_cast<int>(mParamId), -1.0f);
     ForwardChange();
@@ -416,9 +411,8 @@ void JucedGuiParamController::OnMacroAssignmentRecord(const MidiAssignable& inAs
     const std::int32_t id = ReadInt(inBytes, 0);
     if (id != -1 && id != static_cast<std::int32_t>(mParamId))
         return;
-    mAssignment.mMacroAssigned = id != -1 && ReadInt(inBytes, 4) != 0;
     if (ShowsMacros(&inAssignable))
-        SetOverlayFlag(&MidiAssignable::mIsMacroMapped, mAssignment.mMacroAssigned);
+        SetOverlayFlag(&MidiAssignable::mIsMacroMapped, id != -1 && ReadInt(inBytes, 4) != 0);
 }
 
 std::string JucedGuiParamController::GetName() const

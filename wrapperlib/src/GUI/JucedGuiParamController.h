@@ -127,15 +127,6 @@ public:
     // The mapping assign mode marks the widget of a parameter that owns a mapping.
     void ShowMappingOverlay(bool inShow) override;
 
-    // What the widget shows of the parameter's assignments.
-    struct AssignmentDisplay
-    {
-        std::int32_t mController = -1;
-        std::int32_t mChannel = -1;
-        bool mMacroAssigned = false;
-    };
-    const AssignmentDisplay& GetAssignmentDisplay() const { return mAssignment; }
-
     // A continuous value's text from its bare number and the unit text:
     // "s-ms", "ms-s" and "Hz-kHz" pick the unit by size (with optional
     // "prec-" digits), any other unit is appended after a space.
@@ -203,7 +194,6 @@ private:
     // The name parameters of the macros the parameter's items name: a
     // rename is shown at once.
     std::vector<std::uint32_t> mMacroNameIds;
-    AssignmentDisplay mAssignment;
 };
 
 } // namespace Vorlake::WrapperLib

@@ -59,6 +59,11 @@ struct PresetLoadStep2Record
 // Creates the plug-in's asynchronous preset loader for a manager (starts its thread).
 std::unique_ptr<PresetLoader> MakeAsyncPresetLoader(PresetManager* inManager, BaseController* inController);
 
+// The second base is how the preset browser, in the UI library that cannot
+// name this class, asks for the product information: the "Reinstall" button
+// of its missing-files warning opens the resources address found there.
+// Without it that button would do nothing, leaving a user whose content is
+// missing with no way to get it back and no sign why.
 class PresetManager : public JuceVorlakeLib::IPresetManager, public JuceVorlakeLib::IProductInfoSource
 {
 public:

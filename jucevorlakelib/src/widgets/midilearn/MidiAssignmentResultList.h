@@ -82,6 +82,12 @@ protected:
     std::string GetRecordText(const MidiAssignmentRow& inRow, int inColumn) const override;
 };
 
+// The rows are the first base, ahead of the list: the list holds a reference
+// to them and reads their texts through it (painting, its accessible title).
+// Built first, they exist before the list's constructor takes them and are
+// destroyed only after the list's component has been torn down; as a later
+// base they would be gone while that teardown can still paint or answer an
+// accessibility query, which would then read destroyed rows.
 class MidiAssignmentResultList : public MidiAssignmentRows,
                                  public ResultList,
                                  public DeclarativeUI::IViewControlled,
