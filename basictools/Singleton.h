@@ -67,8 +67,13 @@ protected:
 // when the module unloads (or the program ends): the instance pointer is a
 // plain pointer, so an instance still alive then would otherwise be lost each
 // time a host unloads the module. Its destructor takes no lock of its own and
-// calls only DestroyInstance, whose mutex is constant-initialised and so
-// outlives every object destroyed at unload.
+// calls only DestroyInstance, which locks the class's mutex. That mutex is
+// constant-initialised, so it is usable before any code runs, but nothing
+// orders its destruction against this object's: both are static, and the
+// template's member is initialised in no set order. It is still usable then
+// only because the standard library this builds with (libstdc++) gives
+// std::mutex a trivial destructor. The instances' destructors run at unload
+// too, when other statics of the module may already be gone.
 template <typename... T>
 class CDestroyedAtUnload
 {

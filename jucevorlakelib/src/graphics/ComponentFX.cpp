@@ -377,6 +377,15 @@ void ShadowEffect::CreateInnerFromXml(ShadowEffect& ioEffect, const XmlNode* inN
     ReadFromXml(ioEffect, inNode, inStyleNode, inContext, std::string(inPrefix) + "inner-");
 }
 
+// The one test of the drawing operations, for a caller that skips its own
+// work for a shadow that will not show: a caller that cast the scaled radius
+// itself would take a NaN or an out-of-range one, undefined as an int, and
+// could skip a shadow that the renderer draws.
+bool ShadowEffect::IsDrawnAt(float inScale) const
+{
+    return Scale(*this, inScale).has_value();
+}
+
 void ShadowEffect::DrawForPath(const ShadowEffect& inEffect, juce::Graphics& ioGraphics, const juce::Path& inPath,
                                float inScale)
 {
@@ -435,9 +444,13 @@ void IComponentFX::Paint(juce::Graphics& ioGraphics, juce::Rectangle<int> inArea
         Render(ioGraphics, inArea);
         return;
     }
-    // An area larger than any cache should be (a far offset) is drawn each
-    // time within the clip: an image of its size may fail to allocate, and
-    // the render would then write through its missing pixels.
+    // inArea is the owner's painted area: the union of its own box and the
+    // boxes of all its effects. An effect's box only moves with its offset,
+    // but the union then stretches from the owner to it, so a far offset (as
+    // a large radius or a large owner) can make the area larger than any
+    // cache should be. Such an area is drawn each time within the clip: an
+    // image of its size may fail to allocate, and the render would then write
+    // through its missing pixels.
     if (static_cast<std::int64_t>(inArea.getWidth()) * inArea.getHeight() > kMaxCachedPixels)
     {
         mCachedImage = {};
@@ -499,6 +512,8 @@ ComponentDropShadow::ComponentDropShadow(SmartComponent& inOwner, const ShadowEf
 juce::Rectangle<int> ComponentDropShadow::GetEffectBounds() const
 {
     const float scale = OwnerScale(mOwner);
+    // Rounded, while the shadow is drawn with the radius cut to whole pixels:
+    // the box is never narrower than what is drawn in it.
     const int r = juce::roundToInt(ScaledWithin(mShadow.mRadius, scale, kMaxScaledShadowRadius));
     const juce::Rectangle<int> bounds = mOwner.getBounds();
     return {bounds.getX() + ScaledOffset(mShadow.mOffset.x, scale) - r,

@@ -37,6 +37,11 @@ struct ShadowEffect
     static void CreateInnerFromXml(ShadowEffect& ioEffect, const XmlNode* inNode, const XmlNode* inStyleNode,
                                    const DeclarativeUI::BasicShared& inContext, std::string_view inPrefix);
 
+    // Whether the shadow shows at a display scale: switched on, a colour with
+    // some alpha and a radius of a whole pixel or more once scaled. What the
+    // drawing operations below test before they draw anything.
+    bool IsDrawnAt(float inScale) const;
+
     // Draws the shadow of the path at a display scale (radius and offset scale).
     static void DrawForPath(const ShadowEffect& inEffect, juce::Graphics& ioGraphics, const juce::Path& inPath,
                             float inScale);

@@ -367,8 +367,8 @@ TEST_F(UIBuilderTest, TheBaseBuilderReadsParameterNamesAsNumbers)
     EXPECT_EQ(message("99999999999"), "out_of_range: stoi argument out of range");
 
     // In a build, strict or not, a name the reader refuses ends the build
-    // with its error: taken as "not found", a lenient build would pass over
-    // it and leave the widget unbound.
+    // with its error, naming the name and the widget: taken as "not found", a
+    // lenient build would pass over it and leave the widget unbound.
     const struct
     {
         const char* mName;
@@ -402,7 +402,9 @@ TEST_F(UIBuilderTest, TheBaseBuilderReadsParameterNamesAsNumbers)
             continue;
         }
         EXPECT_FALSE(built);
-        EXPECT_EQ(Error(), std::string("[XML] Error on parse file gui.xml : ") + c.mError);
+        // The reader's text, then the name and the widget it belongs to.
+        EXPECT_EQ(Error(),
+                  std::string("[XML] Error on parse file gui.xml : ") + c.mError + " (param \"" + c.mName + "\" of K)");
     }
 }
 

@@ -118,6 +118,35 @@ TEST_F(UIBuilderTest, EveryActionTagHasItsCreatorAndOneWithoutFailsTheBuild)
     EXPECT_TRUE(Build(actions)) << Error();
 }
 
+// A product or tool may register its own creator for a tag of the tables
+// before its first builder exists (ctest runs each test in a process of its
+// own, so none has been made here): the library's creators, registered by
+// that first builder, leave it in place.
+TEST_F(UIBuilderTest, CreatorsRegisteredBeforeAnyBuilderAreTheOnesUsed)
+{
+    UIBuilder::RegisterWidgetCreator(
+        "label", [](UIBuilder&, const XmlNode&, const std::string& inTitle, bool&) -> std::unique_ptr<SmartComponent> {
+            return std::make_unique<Probe>(inTitle);
+        });
+    int expressions = 0;
+    UIBuilder::RegisterActionCreator(
+        "expression", [&expressions](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle) {
+            ++expressions;
+            return Vorlake::JuceVorlakeLib::Expression::Create(ioBuilder, inNode, inTitle);
+        });
+    const bool built = Build(R"(<components x="0" y="0"><label title="L" x="0" y="0" w="10" h="10"/></components>
+        <actions><expression title="X" type="int" evaluate="a * 2" a="3"/></actions>)");
+    // The library's own again, for the tests that run after this one.
+    UIBuilder::RegisterWidgetCreator(
+        "label", [](UIBuilder&, const XmlNode&, const std::string& inTitle, bool&) -> std::unique_ptr<SmartComponent> {
+            return std::make_unique<SmartComponent>(inTitle);
+        });
+    UIBuilder::RegisterActionCreator("expression", &Vorlake::JuceVorlakeLib::Expression::Create);
+    ASSERT_TRUE(built) << Error();
+    EXPECT_NE(dynamic_cast<Probe*>(&Get("L")), nullptr);
+    EXPECT_EQ(expressions, 1);
+}
+
 TEST_F(UIBuilderTest, ABuilderStartsStandaloneOnlyInsideAStandaloneApplication)
 {
     const auto saved = juce::JUCEApplicationBase::createInstance;

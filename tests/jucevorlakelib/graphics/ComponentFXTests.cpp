@@ -325,6 +325,53 @@ TEST(ComponentFX, PathShadowsAreAStackBlurOfTheShape)
     }
 }
 
+// Widgets that draw a shadow of their own ask IsDrawnAt before they build
+// its path: it answers as the renderer paints, the scaled radius cut to whole
+// pixels (0.5 shows at scale 2, not at 1; 1.9 is drawn with 1).
+TEST(ComponentFX, IsDrawnAtAnswersWhetherThePathShadowPaints)
+{
+    struct Case
+    {
+        bool mEnabled;
+        juce::uint8 mAlpha;
+        float mRadius;
+        float mScale;
+        bool mDrawn;
+    };
+    const Case cases[] = {
+        {true, 255, 4.0f, 1.0f, true},
+        {false, 255, 4.0f, 1.0f, false},
+        {true, 0, 4.0f, 1.0f, false},
+        {true, 255, 0.5f, 1.0f, false},
+        {true, 255, 0.5f, 2.0f, true},
+        {true, 255, 0.9f, 1.0f, false},
+        {true, 255, 1.9f, 1.0f, true},
+        {true, 255, -3.0f, 1.0f, false},
+        {true, 255, std::numeric_limits<float>::quiet_NaN(), 1.0f, false},
+    };
+    juce::Path path;
+    path.addRectangle(20.0f, 20.0f, 20.0f, 20.0f);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.mRadius) + " at " + std::to_string(c.mScale));
+        ShadowEffect shadow;
+        shadow.mEnabled = c.mEnabled;
+        shadow.mColour = juce::Colours::black.withAlpha(c.mAlpha);
+        shadow.mRadius = c.mRadius;
+        juce::Image image(juce::Image::ARGB, 60, 60, true);
+        {
+            juce::Graphics graphics(image);
+            ShadowEffect::DrawForPath(shadow, graphics, path, c.mScale);
+        }
+        bool painted = false;
+        for (int y = 0; y < image.getHeight() && !painted; ++y)
+            for (int x = 0; x < image.getWidth() && !painted; ++x)
+                painted = image.getPixelAt(x, y).getAlpha() != 0;
+        EXPECT_EQ(painted, c.mDrawn);
+        EXPECT_EQ(shadow.IsDrawnAt(c.mScale), c.mDrawn);
+    }
+}
+
 // Rectangles and ellipses take the gradient renderers: an inner shadow of
 // radius 4 and offset (0, 4) is a solid strip of 2 pixels along the top edge
 // that fades out over the next 6, and nothing outside the rectangle.

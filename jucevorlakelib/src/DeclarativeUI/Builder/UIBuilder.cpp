@@ -455,14 +455,38 @@ void RegisterBuilderWidgetCreators()
 
 // Every builder creates the widget or action of each tag of its tables,
 // whoever made it: the library's widget and action creators are registered
-// once per process, before its first build.
+// once per process, before its first build. A creator that a product or tool
+// registered before that (before its first builder existed) is put back over
+// the library's: replaced, its widget would silently give way to the
+// library's one of the same tag.
 void RegisterWidgetCreatorsOnce()
 {
     static std::once_flag once;
     std::call_once(once, [] {
+        WidgetCreatorRegistry widgetsBefore;
+        CreatorTable<UIBuilder::ActionCreator> actionsBefore;
+        {
+            const std::lock_guard guard(CreatorsLock());
+            widgetsBefore = WidgetCreators();
+            actionsBefore = ActionCreators();
+        }
         RegisterBuilderWidgetCreators();
         RegisterControlWidgets();
+        const std::lock_guard guard(CreatorsLock());
+        for (std::size_t i = 0; i < widgetsBefore.mByTableIndex.size(); ++i)
+            if (widgetsBefore.mByTableIndex[i])
+                WidgetCreators().mByTableIndex[i] = std::move(widgetsBefore.mByTableIndex[i]);
+        for (auto& [tag, creator] : widgetsBefore.mByText)
+            WidgetCreators().mByText.insert_or_assign(tag, std::move(creator));
+        for (auto& [tag, creator] : actionsBefore)
+            ActionCreators().insert_or_assign(tag, std::move(creator));
     });
+}
+
+// The reader's own text first, then the parameter name and the widget.
+std::string NamedParameterError(const std::exception& inError, std::string_view inTitle, std::string_view inName)
+{
+    return std::string(inError.what()) + " (param \"" + std::string(inName) + "\" of " + std::string(inTitle) + ")";
 }
 } // namespace
 
@@ -479,8 +503,23 @@ UIBuilder::UIBuilder(SmartComponent* inRootComponent, int inSlotIndex)
     // tells its widgets the truth about the program they run in; the
     // controller replaces it with whether its host is the stand-alone one.
     mShared.mStandalone = juce::JUCEApplicationBase::isStandaloneApp();
-    mShared.mParameterIdResolver = [this](std::string_view inTitle, std::string_view inName, bool& ioInternal) {
-        return GetParameterIdFromName(inTitle, inName, ioInternal);
+    // The number reader's errors still end the build, but name the widget and
+    // the name: its bare text ("invalid stoi argument") leaves the user of a
+    // large file without a sign of which widget to mend.
+    mShared.mParameterIdResolver = [this](std::string_view inTitle, std::string_view inName,
+                                          bool& ioInternal) -> unsigned {
+        try
+        {
+            return GetParameterIdFromName(inTitle, inName, ioInternal);
+        }
+        catch (const std::invalid_argument& error)
+        {
+            throw std::invalid_argument(NamedParameterError(error, inTitle, inName));
+        }
+        catch (const std::out_of_range& error)
+        {
+            throw std::out_of_range(NamedParameterError(error, inTitle, inName));
+        }
     };
     ResetGeometryConstants();
     if (inRootComponent != nullptr)

@@ -75,7 +75,8 @@ public:
 
     // Widgets and actions built by other parts of the library register their
     // creators here; a later registration of a tag replaces the earlier one.
-    // Every builder registers the library's creators before its first build.
+    // Every builder registers the library's creators before its first build;
+    // a creator registered before any builder existed stays over them.
     static void RegisterWidgetCreator(std::string_view inTag, WidgetCreator inCreator);
     static void RegisterActionCreator(std::string_view inTag, ActionCreator inCreator);
     static bool HasWidgetCreator(std::string_view inTag);

@@ -627,7 +627,7 @@ void ToggleSwitchButton::PaintContent(juce::Graphics& ioGraphics)
     IButton::PaintContent(ioGraphics);
     ADrawable& knob = GetCurrentKnob();
     const float scale = GetRenderScale();
-    if (mShadow.mEnabled && mShadow.mColour.getAlpha() > 0 && static_cast<int>(scale * mShadow.mRadius) >= 1)
+    if (mShadow.IsDrawnAt(scale))
         ShadowEffect::DrawForPath(mShadow, ioGraphics, knob.GetShape().ToPath(), scale);
     knob.Paint(ioGraphics);
 }

@@ -42,10 +42,8 @@ void DrawShadows(juce::Graphics& ioGraphics, std::initializer_list<PlacedShadow>
     for (const PlacedShadow& shadow : inShadows)
     {
         const bool allowed = shadow.mPosition == kShadowAll || (shadow.mPosition == kShadowForeground) == inForeground;
-        const ShadowEffect& effect = shadow.mEffect;
-        if (allowed && effect.mEnabled && effect.mColour.getAlpha() > 0 &&
-            static_cast<int>(inScale * effect.mRadius) >= 1)
-            ShadowEffect::DrawForPath(effect, ioGraphics, inPath, inScale);
+        if (allowed && shadow.mEffect.IsDrawnAt(inScale))
+            ShadowEffect::DrawForPath(shadow.mEffect, ioGraphics, inPath, inScale);
     }
 }
 
