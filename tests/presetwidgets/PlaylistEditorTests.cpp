@@ -75,7 +75,25 @@ juce::MouseEvent Mouse(juce::Component& inComponent, juce::ModifierKeys inMods =
 
 constexpr int kItemH = 40;
 
-std::string Gui()
+// The stage view's pieces, each of which the view requires by name.
+const std::string kStageSongs =
+    R"(<zoomablecomponent title="Playlist Live Viewport" x="300" y="0" w="150" h="300" attached_comp="Stage">)"
+    R"(<liveplaylistpanel title="Stage" x="0" y="0" w="150" h="10" item-height="40" item-text-x-pos="10" check-bounds="0" )"
+    R"(item-bg-color-active="FF2080FF" item-text-color-active="FFFFFFFF" item-text-color-inactive="FFA0A0A0" )"
+    R"(item-hover-color="FF303030" bg-color="FF202020" text-color="FFFFFFFF"/></zoomablecomponent>)";
+const std::string kStagePresetList =
+    R"(<liveplaylistcomponent title="Live Playlist Component" x="0" y="0" w="150" h="10" item-height="30" item-text-x-pos="8" )"
+    R"(item-text-color-active="FF000000" )"
+    R"(item-text-color-inactive="FFE0E0E0" item-hover-color="FF405060" )"
+    R"(check-bounds="0" item-bg-color-active="FF20C040" bg-color="FF181818" text-color="FFFFFFFF"/>)";
+const std::string kStagePresets =
+    R"(<zoomablecomponent title="Playlist Content Viewport" x="450" y="0" w="150" h="300" )"
+    R"(attached_comp="Live Playlist Component">)" +
+    kStagePresetList + R"(</zoomablecomponent>)";
+const std::string kStageMenu =
+    R"(<button title="Stage Choose Playlist Menu Button" x="300" y="300" w="100" h="20" text="Choose"/>)";
+
+std::string Gui(const std::string& inStage = kStageSongs + kStagePresets + kStageMenu)
 {
     std::string xml;
     xml += R"(<zoomablecomponent title="Editor Zoomable" x="0" y="0" w="300" h="200" attached_comp="Editor">)"
@@ -84,20 +102,7 @@ std::string Gui()
            R"(separator-color="FF404040"/></zoomablecomponent>)";
     xml += R"(<smartcomponent title="Editor Current Playlist Name" x="0" y="200" w="200" h="20"/>)";
     xml += R"(<smartcomponent title="Editor Current Playlist Info" x="0" y="220" w="200" h="20"/>)";
-    xml +=
-        R"(<zoomablecomponent title="Playlist Live Viewport" x="300" y="0" w="150" h="300" attached_comp="Stage">)"
-        R"(<liveplaylistpanel title="Stage" x="0" y="0" w="150" h="10" item-height="40" item-text-x-pos="10" check-bounds="0" )"
-        R"(item-bg-color-active="FF2080FF" item-text-color-active="FFFFFFFF" item-text-color-inactive="FFA0A0A0" )"
-        R"(item-hover-color="FF303030" bg-color="FF202020" text-color="FFFFFFFF"/></zoomablecomponent>)";
-    xml +=
-        R"(<zoomablecomponent title="Playlist Content Viewport" x="450" y="0" w="150" h="300" )"
-        R"(attached_comp="Live Playlist Component">)"
-        R"(<liveplaylistcomponent title="Live Playlist Component" x="0" y="0" w="150" h="10" item-height="30" item-text-x-pos="8" )"
-        R"(item-text-color-active="FF000000" )"
-        R"(item-text-color-inactive="FFE0E0E0" item-hover-color="FF405060" )"
-        R"(check-bounds="0" item-bg-color-active="FF20C040" bg-color="FF181818" text-color="FFFFFFFF"/>)"
-        R"(</zoomablecomponent>)";
-    xml += R"(<button title="Stage Choose Playlist Menu Button" x="300" y="300" w="100" h="20" text="Choose"/>)";
+    xml += inStage;
     xml += SharedPopupsXml();
     return xml;
 }
@@ -808,6 +813,125 @@ TEST_F(PlaylistEditorTest, TheStageArrowKeysStepOnlyWithoutShiftCtrlOrAlt)
             loaded.push_back(presetName.back());
     }
     EXPECT_EQ(loaded, (std::vector<std::string>{"A1", "A2", "A1"}));
+}
+
+// "previous-song" steps back a song and loads its first entry, and does
+// nothing on the first song; the playlist menu ticks the current playlist,
+// choosing that one changes nothing, choosing another makes it current and
+// loads its first entry.
+TEST_F(PlaylistEditorTest, TheStageStepsBackASongAndItsMenuSwitchesOnlyToAnotherPlaylist)
+{
+    MakePlaylist("Other", {{"O", {"X1"}}});
+    std::vector<std::string> songName, presetName;
+    Record<const std::string&>(*mStage, "song-name-changed", songName);
+    Record<const std::string&>(*mStage, "preset-name-changed", presetName);
+    mStage->Rebuild();
+    std::size_t loads = mManager2.mLoads.size();
+    CallSlot<void()>(*mStage, "previous-song");
+    Pump();
+    EXPECT_EQ(mStage->GetShownSong(), 0);
+    EXPECT_EQ(mManager2.mLoads.size(), loads) << "previous-song on the first song loaded";
+
+    mStage->ShowSong(2, false);
+    CallSlot<void()>(*mStage, "previous-song");
+    Pump();
+    EXPECT_EQ(mStage->GetShownSong(), 1);
+    EXPECT_EQ(songName.back(), "B");
+    CallSlot<void()>(*mStage, "previous-song");
+    Pump();
+    EXPECT_EQ(mStage->GetShownSong(), 0);
+    EXPECT_EQ(songName.back(), "A");
+    EXPECT_EQ(presetName.back(), "A1");
+    EXPECT_TRUE(mStage->GetPresetList()->GetButtons()[0]->GetToggleState());
+
+    // Every playlist, the current one ticked.
+    std::vector<std::string> items, ticked;
+    SetPopupMenuProvider([&](const juce::PopupMenu& inMenu, const juce::PopupMenu::Options&) {
+        CollectMenu(inMenu, items);
+        return 0;
+    });
+    mStage->ShowPlaylistMenu();
+    SetPopupMenuProvider(nullptr);
+    for (const std::string& item : items)
+        if (const std::size_t tick = item.find(" [x]"); tick != std::string::npos)
+            ticked.push_back(item.substr(0, tick));
+    EXPECT_EQ(ticked, std::vector<std::string>{"Live"});
+
+    MenuAnswers menus;
+    Button& menuButton = Get<Button>("Stage Choose Playlist Menu Button");
+    const auto choose = [&](const std::string& inPlaylist) {
+        // The playlist's item, from a first look at the menu; then a click on the button.
+        menus.mAnswer = 0;
+        mStage->ShowPlaylistMenu();
+        const auto found = std::find(menus.mLastTexts.begin(), menus.mLastTexts.end(), inPlaylist);
+        ASSERT_NE(found, menus.mLastTexts.end()) << inPlaylist;
+        menus.mAnswer = static_cast<int>(found - menus.mLastTexts.begin()) + 1;
+        menuButton.mouseDown(Mouse(menuButton));
+        menuButton.mouseUp(Mouse(menuButton));
+        Pump();
+    };
+    loads = mManager2.mLoads.size();
+    const int shownBefore = menus.mShown;
+    choose("Live");
+    EXPECT_EQ(menus.mShown, shownBefore + 2) << "the menu button opened no menu";
+    EXPECT_EQ(Playlists().GetCurrentPlaylist(), "Live");
+    EXPECT_EQ(mManager2.mLoads.size(), loads) << "choosing the current playlist loaded an entry";
+    EXPECT_EQ(presetName.back(), "A1");
+
+    choose("Other");
+    EXPECT_EQ(Playlists().GetCurrentPlaylist(), "Other");
+    EXPECT_EQ(mManager2.mLoads.size(), loads + 1);
+    EXPECT_EQ(presetName.back(), "X1");
+}
+
+// A GUI file may hold the preset list before the song list: closing the
+// editor then destroys the list first, after its buttons went, and the
+// panel must not walk those buttons again.
+TEST_F(PlaylistEditorTest, AnEditorWhosePresetListGoesFirstClosesCleanly)
+{
+    ASSERT_TRUE(Build(Gui(kStagePresets + kStageSongs + kStageMenu))) << Error();
+    PlaylistLivePanel& stage = Get<PlaylistLivePanel>("Stage");
+    std::vector<std::string> presetName;
+    Record<const std::string&>(stage, "preset-name-changed", presetName);
+    CallSlot<void()>(stage, "next-preset");
+    Pump();
+    ASSERT_EQ(presetName.back(), "A1");
+    ASSERT_NE(stage.GetPresetList(), nullptr);
+    ASSERT_EQ(stage.GetPresetList()->GetButtons().size(), 2u);
+    mBuilder.reset();
+    PresetWidgetTest::mRoot.reset();
+    // The closed stage left the controller: its steps reach no view.
+    Playlists().LoadNextEntry();
+    Pump();
+    EXPECT_EQ(presetName.back(), "A1");
+}
+
+// A stage view missing one of its pieces names it, and the build fails.
+TEST_F(PlaylistEditorTest, AStageWithoutItsPiecesNamesTheMissingOne)
+{
+    const std::string wrongList = R"(<smartcomponent title="Live Playlist Component" x="450" y="0" w="150" h="300"/>)";
+    const struct
+    {
+        std::string stage;
+        std::string error;
+    } cases[] = {
+        {kStageSongs + kStagePresetList + kStageMenu,
+         "Cannot find zoomable parent of PlaylistLiveComponent(Live Playlist Component) named Playlist Content "
+         "Viewport"},
+        {kStageSongs + kStagePresets, "[liveplaylistpanel] Mandatory component Stage Choose Playlist Menu Button "
+                                      "not found."},
+        {kStageSongs + wrongList + kStageMenu,
+         "[liveplaylistpanel] Mandatory component Live Playlist Component has wrong type."},
+        {kStagePresets + kStageMenu +
+             R"(<smartcomponent title="Playlist Live Viewport" x="300" y="0" w="150" h="300">)"
+             R"(<liveplaylistpanel title="Stage" x="0" y="0" w="150" h="10"/></smartcomponent>)",
+         "[liveplaylistpanel] Mandatory component Playlist Live Viewport has wrong type."},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_FALSE(Build(Gui(c.stage))) << c.error;
+        EXPECT_NE(Error().find(c.error), std::string::npos) << Error();
+    }
 }
 
 } // namespace

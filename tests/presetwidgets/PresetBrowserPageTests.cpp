@@ -1443,6 +1443,58 @@ TEST_F(PresetBrowserPageTest, ADragOfTheEmptyRowEndsWithPresetDropped)
     host.removeChildComponent(PresetWidgetTest::mRoot.get());
 }
 
+// A drag of a row ends in "PresetDropped" with either button; released by
+// the right one, the row menu follows, and the drag is over: the next
+// release reports no second drop.
+TEST_F(PresetBrowserPageTest, ARightButtonDragEndsInTheRowMenu)
+{
+    BuildPage();
+    mController->RefreshPresetList(true, false);
+    DragHost host;
+    host.setSize(600, 400);
+    host.addAndMakeVisible(*PresetWidgetTest::mRoot);
+    MenuAnswers menus;
+    std::vector<std::string> dropped, started;
+    Record<>(*mList, "PresetDropped", dropped);
+    Record<int>(*mList, "StartDraggingPresetList", started);
+    const struct
+    {
+        const char* what;
+        int button;
+        int menus;
+    } cases[] = {
+        {"left", juce::ModifierKeys::leftButtonModifier, 0},
+        {"right", juce::ModifierKeys::rightButtonModifier, 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        dropped.clear();
+        started.clear();
+        // The dragged row is selected: the menu's own pick of the row leaves
+        // the release to the list.
+        mList->SetSelectedRows({2}, false);
+        const int shown = menus.mShown;
+        const juce::ModifierKeys mods(c.button);
+        const int y = mList->GetRowY(2) + 5;
+        const juce::Time now = juce::Time::getCurrentTime();
+        mList->mouseDrag(ListEvent(*mList, 320, y, mods, now, {300, y}));
+        ASSERT_EQ(started, std::vector<std::string>{"1"});
+        mList->mouseUp(ListEvent(*mList, 320, y, mods, now, {300, y}));
+        EXPECT_EQ(dropped.size(), 1u);
+        EXPECT_EQ(menus.mShown, shown + c.menus);
+        if (c.menus != 0)
+        {
+            ASSERT_GE(menus.mLastTexts.size(), 3u);
+            EXPECT_EQ(menus.mLastTexts[2], "Tags...");
+        }
+        EXPECT_FALSE(mList->IsDragInProgress());
+        mList->mouseUp(ListEvent(*mList, 320, y, mods, now + juce::RelativeTime::seconds(1), {320, y}));
+        EXPECT_EQ(dropped.size(), 1u) << "one drag ended twice";
+    }
+    host.removeChildComponent(PresetWidgetTest::mRoot.get());
+}
+
 TEST_F(PresetBrowserPageTest, SlotsSwitchModesPanelsTagTitleAndBanks)
 {
     std::string extra = R"(<smartcomponent title="Browse Panel Title Current Tag" x="0" y="0" w="100" h="20"/>)"

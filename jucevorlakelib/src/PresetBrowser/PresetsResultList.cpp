@@ -536,15 +536,21 @@ void PresetsResultList::StartDrag(juce::DragAndDropContainer& ioContainer, const
 
 void PresetsResultList::mouseUp(const juce::MouseEvent& inEvent)
 {
+    const bool right = inEvent.mods.isRightButtonDown() || inEvent.mods.isPopupMenu();
     // The base's flag: set by every drag of rows, also one that started
-    // nothing (an empty row); the base's handling clears it.
+    // nothing (an empty row); the base's handling clears it and ignores the
+    // release. It runs before the menu of a drag with the right button too:
+    // left set, the flag kept the recommendation shut and the next release
+    // reported a second drop.
     if (IsDragInProgress())
     {
         mPresetDropped();
         ResultList::mouseUp(inEvent);
+        if (right)
+            ShowContextMenu(inEvent);
         return;
     }
-    if (inEvent.mods.isRightButtonDown() || inEvent.mods.isPopupMenu())
+    if (right)
     {
         ShowContextMenu(inEvent);
         return;

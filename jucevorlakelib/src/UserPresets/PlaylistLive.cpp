@@ -595,11 +595,12 @@ void PlaylistLivePanel::onSmartComponentClicked(SmartComponent* inComponent, con
 
 void PlaylistLivePanel::OnSmartComponentDeleted(SmartComponent* inComponent)
 {
+    // The preset list is only forgotten: its notice comes from its base's
+    // destructor, once its buttons are destroyed (each told of its own
+    // deletion), and a walk over them would read a destroyed vector (a
+    // crash). Its link finds no list by then either and clears itself.
     if (inComponent == mPresetList)
-    {
-        ListenToPresetButtons(false);
         mPresetList = nullptr;
-    }
     else if (inComponent == mMenuButton)
         mMenuButton = nullptr;
 }
