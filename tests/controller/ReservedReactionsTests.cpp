@@ -18,6 +18,7 @@
 #include "VST3/BaseController.h"
 #include "VST3/BaseControllerMessageListener.h"
 #include "VST3/ReservedParams.h"
+#include "basictools/Log.h"
 #include "basictools/Resources.h"
 #include "controller/gui/KYVController.h"
 #include "platform/host/ComponentHandler.h"
@@ -31,6 +32,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -52,6 +54,26 @@ public:
         InitResourceFiles("KYV V");
     }
     using BaseController::SetParamValue;
+    // Timer 1 of the message listener: a browsing button's long press.
+    bool IsLongPressArmed() const { return mMessageListener && mMessageListener->isTimerRunning(1); }
+};
+
+// The log's lines while it lives.
+class CapturedLog : public CLog::Output
+{
+public:
+    CapturedLog()
+    {
+        CLog::GetInstance()->SetLogInRelease(true, false);
+        CLog::GetInstance()->SetOutputListener(this);
+    }
+    ~CapturedLog() override
+    {
+        CLog::GetInstance()->SetOutputListener(nullptr);
+        CLog::GetInstance()->SetLogInRelease(false, false);
+    }
+    void Write(const std::string& inLine) override { mText += inLine; }
+    std::string mText;
 };
 
 // A toolbar of the controller's preset manager with a popup container that
@@ -361,6 +383,49 @@ TEST_F(PopulatingReactionsTest, QueuedActionsOfAControllerThatStopsAreDropped)
     mController->StopReservedParamReactions();
     FinishPopulation();
     EXPECT_FALSE(mBrowser->mPreviousHeld);
+}
+
+// An action that fails is logged under its name, and the ones queued after
+// it still run: a release lost behind it would leave the long press armed,
+// and the press would act as held though the player let go.
+TEST_F(PopulatingReactionsTest, AQueuedActionThatThrowsLeavesTheOthersToRun)
+{
+    ASSERT_TRUE(mBrowser->IsPopulating());
+    CapturedLog log;
+    std::vector<int> ran;
+    mBrowser->WaitForPopulateTask([&ran] { ran.push_back(1); });
+    mController->HwValidateFilter(true);
+    mBrowser->WaitForPopulateTask([] { throw std::runtime_error("no such row"); }, "Broken step");
+    mBrowser->WaitForPopulateTask([&ran] { ran.push_back(3); });
+    mController->HwValidateFilter(false);
+    FinishPopulation();
+    EXPECT_EQ(ran, (std::vector<int>{1, 3}));
+    EXPECT_FALSE(mController->IsLongPressArmed());
+    EXPECT_NE(log.mText.find("Broken step: no such row"), std::string::npos) << log.mText;
+}
+
+// The hardware manager's filter step and validation are the controller's
+// own: during a population they wait for it too, rather than walking the
+// tree over rows the running pass still writes.
+TEST_F(PopulatingReactionsTest, TheHardwareManagersFilterStepAndValidationWaitForThePopulation)
+{
+    ASSERT_TRUE(mBrowser->IsPopulating());
+    OutputHWManager* hardware = mController->GetOutputHWManager();
+    ASSERT_NE(hardware, nullptr);
+    mBrowser->StartBrowsing();
+    const JVL::PresetBrowserController::BrowseNode* walked = mBrowser->GetCurrentNode();
+    ASSERT_NE(walked, nullptr);
+    ASSERT_FALSE(walked->children.empty());
+    hardware->ShowText("before");
+    hardware->BrowseFilter(1, 0.f, false);
+    hardware->ValidateFilter(true);
+    hardware->ValidateFilter(false);
+    EXPECT_EQ(mBrowser->GetCurrentNode(), walked) << "the validation entered the node during the population";
+    EXPECT_EQ(hardware->GetLastDisplayText(), "before");
+    FinishPopulation();
+    EXPECT_NE(mBrowser->GetCurrentNode(), walked) << "the validation entered the node once the population ended";
+    EXPECT_EQ(hardware->GetLastDisplayText(), mBrowser->GetBrowsingStatusText(mBrowser->GetBrowsingStatus()));
+    EXPECT_FALSE(mController->IsLongPressArmed());
 }
 
 TEST_F(ReservedReactionsTest, ChangesFromOtherThreadsRunOnTheMessageThreadWhileTheControllerLives)

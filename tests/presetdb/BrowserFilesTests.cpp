@@ -711,6 +711,41 @@ TEST_F(PresetTreeTest, RebuildingTheTreeKeepsTheHardwareOnAValidNode)
     }
 }
 
+// A walk up that never ends higher (here two nodes that are each other's
+// parent, as a re-entry or a hook moving the walk down would leave it) stops
+// at the root with a log line instead of hanging the message thread.
+TEST(BrowseTreeTest, AWalkUpThatNeverEndsHigherStopsAtTheRoot)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    using Node = PresetBrowserController::BrowseNode;
+    // Each lists one entry of a kind that leads on to the presets: the walk goes on up.
+    const auto singleEntryNode = [](const std::string& inName) {
+        auto node = std::make_unique<Node>();
+        node->name = inName;
+        node->kind = PresetBrowserController::Artists;
+        node->listKind = 2;
+        node->children.push_back(std::make_unique<Node>());
+        node->children.back()->parent = node.get();
+        return node;
+    };
+    std::unique_ptr<Node> outer = singleEntryNode("Outer");
+    PresetBrowserController controller("", nullptr, {});
+    Node& root = controller.GetRootNode();
+    root.children.clear();
+    root.children.push_back(singleEntryNode("Looped"));
+    Node& looped = *root.children.back();
+    looped.parent = outer.get();
+    outer->parent = &looped;
+    controller.SetCurrentFilterCategory(PresetBrowserController::Artists);
+    ASSERT_EQ(controller.GetCurrentNode(), &looped);
+
+    DatabaseLog log;
+    controller.BrowseBack();
+    EXPECT_EQ(log.Count("[GoUp]"), 1);
+    const Node* reached = controller.GetCurrentNode();
+    EXPECT_TRUE(reached == &root || reached == &looped) << (reached != nullptr ? reached->name : "none");
+}
+
 // While the tree is on a type's subtypes, removing the last chip takes it back
 // to the types; a chip that is not the last leaves it where it is.
 TEST_F(PresetTreeTest, RemovingTheLastChipLeavesTheSubtypesOfAType)

@@ -1057,6 +1057,10 @@ protected:
     }();
     BrowseNode* mCurrentNode = nullptr;
     bool mLoadingFirst = false;
+    // Set while this controller's walk tells the hardware manager to leave
+    // its browse mode: the confirmation that comes back within that call is
+    // the walk's own enter (all browsing runs on the message thread).
+    bool mLeavingHardwareBrowse = false;
 
 public:
     std::string mLastAnnouncement;

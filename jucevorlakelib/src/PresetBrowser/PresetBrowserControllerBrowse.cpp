@@ -20,26 +20,6 @@ namespace
 {
 using BrowseNode = PresetBrowserController::BrowseNode;
 
-// The controller whose walk is telling the hardware manager to leave its
-// browse mode (all browsing runs on the message thread).
-thread_local const PresetBrowserController* tLeavingHardwareBrowse = nullptr;
-
-// Marks a controller's walk as the one telling, for the scope of the call.
-class LeavingHardwareBrowse
-{
-public:
-    explicit LeavingHardwareBrowse(const PresetBrowserController& inController) : mOuter(tLeavingHardwareBrowse)
-    {
-        tLeavingHardwareBrowse = &inController;
-    }
-    ~LeavingHardwareBrowse() { tLeavingHardwareBrowse = mOuter; }
-    LeavingHardwareBrowse(const LeavingHardwareBrowse&) = delete;
-    LeavingHardwareBrowse& operator=(const LeavingHardwareBrowse&) = delete;
-
-private:
-    const PresetBrowserController* mOuter;
-};
-
 BrowseNode& AddChild(BrowseNode& ioParent, std::string inName, PresetBrowserController::BrowseNodeKind inKind,
                      SmartFilledController* inFilter, std::string inButton)
 {
@@ -455,7 +435,7 @@ void PresetBrowserController::EnterSelected(int inMode, bool inApplyFilter)
             // walk's own. Entered again, the leaf would load its first result a
             // second time, and with presets browsed at the leaf load one that
             // the player has not chosen yet over the edits of the loaded one.
-            const LeavingHardwareBrowse leaving(*this);
+            const juce::ScopedValueSetter<bool> leaving(mLeavingHardwareBrowse, true);
             hardware->SetBrowsingFilters(false);
         }
     }
@@ -548,9 +528,20 @@ void PresetBrowserController::GoUp(bool inResetScope)
     bool resetScope = inResetScope;
     // Each turn ends at least one level higher than the one before (the node
     // entered again is its parent's child), so the tree's depth bounds the
-    // repetition.
-    for (;;)
+    // repetition. The bound stays all the same: should a re-entry or the hook
+    // ever move the walk down again, the loop would never end and hang the
+    // message thread, and with it the host. Past the bound the walk goes to
+    // the root.
+    constexpr int kMaxTurns = 64;
+    for (int turn = 0;; ++turn)
     {
+        if (turn == kMaxTurns)
+        {
+            CLog::Write("controllers", kLogError, CLogLocation{__FILE__, __LINE__, "GoUp"},
+                        ": the walk did not reach a node to stop on after ", kMaxTurns,
+                        " levels; it stops at the root instead of hanging");
+            break;
+        }
         if (resetScope && mModel != nullptr)
         {
             mModel->GetQuerySettings().mBrowseScope = 0;
@@ -667,7 +658,7 @@ PresetBrowserController::BrowseDisplay PresetBrowserController::BrowseEnter(bool
 {
     // The confirmation of a hardware leaving its browse mode because this
     // controller's walk reached the presets: that walk is the enter.
-    if (tLeavingHardwareBrowse == this)
+    if (mLeavingHardwareBrowse)
         return GetBrowseDisplay();
     if (IsPlaylistMode())
     {

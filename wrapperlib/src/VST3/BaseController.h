@@ -1467,7 +1467,12 @@ protected:
     bool mLongPressFired = false;
     bool mActiveFilterPresetOn = false;
     bool mActiveFilterCategoryOn = false;
-    void RunWhenPresetsPopulated(std::function<void()> inAction);
+    // inName names the action in the log line of a failure.
+    void RunWhenPresetsPopulated(const char* inName, std::function<void()> inAction);
+    void RunWhenPresetsPopulated(std::function<void()> inAction)
+    {
+        RunWhenPresetsPopulated(PresetBrowserController::kQueuedActionName, std::move(inAction));
+    }
     // Hardware and part services: the reserved parameter of a name in slot 0.
     std::optional<std::uint32_t> ReservedGlobalIdByName(std::string_view inName) const;
     // Steps an item-list parameter by inStep items (clamped); the new index, or -1 without it.

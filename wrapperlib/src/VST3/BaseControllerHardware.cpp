@@ -217,7 +217,7 @@ void BaseController::HwBrowseFilter(int inStep, bool inSingleStep, float inFract
 {
     if (!mPresetManager)
         return;
-    RunWhenPresetsPopulated([this, inStep, inSingleStep, inFraction] {
+    RunWhenPresetsPopulated("Browse Filter", [this, inStep, inSingleStep, inFraction] {
         PresetBrowserController& browser = BrowsableBrowser();
         if (inStep == 0 && inFraction == 0.f)
             return;
@@ -246,9 +246,12 @@ void BaseController::HwValidateFilter(bool inPressed)
 {
     if (!mPresetManager)
         return;
-    RunWhenPresetsPopulated([this, inPressed] {
+    RunWhenPresetsPopulated("Validate Filter", [this, inPressed] {
+        // The button's timer first: a release that failed further on would
+        // leave it running, and a long press the player never made would fire.
+        const bool held = HoldBrowsingButton(inPressed);
         PresetBrowserController& browser = BrowsableBrowser();
-        if (HoldBrowsingButton(inPressed))
+        if (held)
             return;
         const auto display = browser.BrowseEnter(true);
         browser.SendBrowseDisplay(display);
@@ -262,7 +265,7 @@ void BaseController::HwBrowsePreset(int inStep)
 {
     if (!mPresetManager)
         return;
-    RunWhenPresetsPopulated([this, inStep] {
+    RunWhenPresetsPopulated("Browse Preset", [this, inStep] {
         PresetBrowserController& browser = BrowsableBrowser();
         if (inStep == 0)
             return;
@@ -286,10 +289,12 @@ void BaseController::HwValidatePreset(bool inPressed)
 {
     if (!mPresetManager)
         return;
-    RunWhenPresetsPopulated([this, inPressed] {
+    RunWhenPresetsPopulated("Validate Preset", [this, inPressed] {
+        // The button's timer first, as for the filter's validation.
+        const bool held = HoldBrowsingButton(inPressed);
         PresetBrowserController& browser = BrowsableBrowser();
         browser.mValidatePressed = inPressed;
-        if (HoldBrowsingButton(inPressed))
+        if (held)
             return;
         if (mSkipNextValidation)
         {

@@ -191,7 +191,7 @@ bool PresetBrowserController::AwaitPopulation(std::chrono::milliseconds inLimit)
     return true;
 }
 
-void PresetBrowserController::WaitForPopulateTask(std::function<void()> inThen)
+void PresetBrowserController::WaitForPopulateTask(std::function<void()> inThen, const char* inName)
 {
     if (!inThen)
         return;
@@ -201,7 +201,7 @@ void PresetBrowserController::WaitForPopulateTask(std::function<void()> inThen)
     if (HasPopulateTask() && IsPopulateTaskReady())
         timerCallback(kPopulateTimer);
     if (IsPopulating())
-        mAfterPopulate.push_back(std::move(inThen));
+        mAfterPopulate.push_back({inName, std::move(inThen)});
     else
         inThen();
 }
@@ -209,7 +209,7 @@ void PresetBrowserController::WaitForPopulateTask(std::function<void()> inThen)
 void PresetBrowserController::RunActionsAfterPopulation()
 {
     // An action may start another population: what it queues waits for that one.
-    std::vector<std::function<void()>> waiting;
+    std::vector<QueuedAction> waiting;
     waiting.swap(mAfterPopulate);
     for (std::size_t i = 0; i < waiting.size(); ++i)
     {
@@ -219,7 +219,7 @@ void PresetBrowserController::RunActionsAfterPopulation()
                                   std::make_move_iterator(waiting.end()));
             return;
         }
-        waiting[i]();
+        BaseController::RunHardwareEntry(waiting[i].mName, waiting[i].mAction);
     }
 }
 
@@ -293,14 +293,16 @@ bool BaseController::IsPresetBrowserKindAllowed(std::uint32_t inSource) const
     return inSource != kSourceHost && inSource != kSourceMidiController && inSource != kSourceEditor;
 }
 
-void BaseController::RunWhenPresetsPopulated(std::function<void()> inAction)
+void BaseController::RunWhenPresetsPopulated(const char* inName, std::function<void()> inAction)
 {
     PresetBrowserController& browser = BrowserOrThrow(mPresetBrowserController);
     std::weak_ptr<int> alive = mReactionsAlive;
-    browser.WaitForPopulateTask([alive, action = std::move(inAction)] {
-        if (!alive.expired())
-            action();
-    });
+    browser.WaitForPopulateTask(
+        [alive, action = std::move(inAction)] {
+            if (!alive.expired())
+                action();
+        },
+        inName);
 }
 
 // -- Dispatch -----------------------------------------------------------------------------------------

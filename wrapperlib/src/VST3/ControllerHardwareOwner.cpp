@@ -252,22 +252,20 @@ void ControllerHardwareOwner::ToggleFavoriteOfHighlightedPreset(bool /*inStopTim
         hardware->ShowLiked(liked, name);
 }
 
+// The hardware manager's filter steps and validation are the controller's
+// own actions: during a population they wait for it, queued in their order,
+// and the entry reached reaches the screen (SendBrowseDisplay) when they run.
 void ControllerHardwareOwner::HwBrowseFilter(int inSteps, float /*inValue*/, bool inFlag)
 {
-    const JuceVorlakeLib::HardwareBrowserEntry entry = BrowseFilterBy(inSteps, inFlag);
-    if (OutputHWManager* hardware = mController.GetOutputHWManager())
-        hardware->ShowBrowserItem(entry);
+    // The value is left out: one screen tree hands the whole turn as the
+    // value beside its steps, which taken as the fraction of a step would
+    // move the filter twice per message.
+    mController.HwBrowseFilter(inSteps, inFlag);
 }
 
 void ControllerHardwareOwner::HwValidateFilter(bool inPressed)
 {
-    // The press only arms the button: the release enters the entry.
-    if (inPressed)
-        return;
-    PresetBrowserController& browser = Browser();
-    browser.WaitForPopulateTask();
-    const auto display = browser.BrowseEnter(true);
-    browser.SendBrowseDisplay(display);
+    mController.HwValidateFilter(inPressed);
 }
 
 void ControllerHardwareOwner::HwValidatePreset(bool inPressed)
@@ -380,10 +378,10 @@ void ControllerHardwareOwner::SelectFirstResult()
 
 JuceVorlakeLib::HardwareBrowserEntry ControllerHardwareOwner::BrowseFilterBy(int inOffset, bool inFlag)
 {
-    PresetBrowserController& browser = Browser();
-    browser.WaitForPopulateTask();
-    const auto display = browser.BrowseStep({inOffset, 0.f}, inFlag);
-    return {display.line1, display.line2, display.line3, display.isCurrent};
+    // The entry shown now: the one reached, or while a population runs the
+    // one the step starts from (the step shows its own when it has run).
+    mController.HwBrowseFilter(inOffset, inFlag);
+    return GetCurrentFilterEntry();
 }
 
 JuceVorlakeLib::HardwareBrowserEntry ControllerHardwareOwner::GetCurrentFilterEntry()
@@ -394,6 +392,11 @@ JuceVorlakeLib::HardwareBrowserEntry ControllerHardwareOwner::GetCurrentFilterEn
 
 void ControllerHardwareOwner::ConfirmFilterChoice()
 {
+    // Synchronous, not queued for a population as the validation is: a walk
+    // that reaches the presets tells the hardware to leave its browse mode,
+    // and this enter comes back within that call, which the browser takes as
+    // the walk's own. Run later, it would enter the leaf a second time and
+    // load its first result over the player's edits.
     Browser().BrowseEnter(true);
 }
 

@@ -108,8 +108,9 @@ public:
     // still writes would lose the hardware's step: each refresh of the
     // results while it runs drops the browsed row, so a validate after it
     // loads the preset played before, not the one the screen named.
+    // inName names the action in the log line of a failure.
     using Base::WaitForPopulateTask;
-    void WaitForPopulateTask(std::function<void()> inThen);
+    void WaitForPopulateTask(std::function<void()> inThen, const char* inName = kQueuedActionName);
     // This instance's background pass still runs (or is still to be taken), or
     // another instance fills the shared file and this one follows it.
     bool IsPopulating() const;
@@ -118,9 +119,18 @@ public:
     // follows. Each end is taken as the timer takes it (the rows read after
     // it are the pass's, not the timer's next tick away). True once none runs.
     bool AwaitPopulation(std::chrono::milliseconds inLimit);
-    // The queued actions, when no population runs any more.
+    // The queued actions, when no population runs any more. Each runs on its
+    // own: one that throws is logged under its name and the rest still run
+    // (a release dropped behind it would leave the long-press timer running,
+    // and a long press that the player never made would fire).
     void RunActionsAfterPopulation();
-    std::vector<std::function<void()>> mAfterPopulate;
+    static constexpr const char* kQueuedActionName = "Hardware action after the population";
+    struct QueuedAction
+    {
+        const char* mName;
+        std::function<void()> mAction;
+    };
+    std::vector<QueuedAction> mAfterPopulate;
 
     // The hardware's way back to the top of the navigation tree.
     void ShowRootCategory()
