@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -75,33 +77,36 @@ protected:
     }
     void TearDown() override
     {
+        while (!mViews.empty())
+            Close(*dynamic_cast<AAXJucedBaseView*>(mViews.back().get()));
         mHandler->setListener(nullptr);
         mController->setComponentHandler(nullptr);
         EXPECT_EQ(mController->terminate(), kResultOk);
     }
 
-    // The editor in a window of its own, given the shell as the AAX shell
-    // gives it: through the view's notifier interface.
+    // An editor in a window of its own, given the shell as the AAX shell
+    // gives it: through the view's notifier interface. The views opened stay
+    // alive together until closed.
     AAXJucedBaseView* Open()
     {
-        mView = owned(mController->createView(Vst::ViewType::kEditor));
-        auto* view = dynamic_cast<AAXJucedBaseView*>(mView.get());
+        IPtr<IPlugView> plugView = owned(mController->createView(Vst::ViewType::kEditor));
+        auto* view = dynamic_cast<AAXJucedBaseView*>(plugView.get());
         if (view == nullptr)
             return nullptr;
         void* notifier = nullptr;
-        if (mView->queryInterface(IAAXHostNotifier::iid, &notifier) != kResultOk)
+        if (plugView->queryInterface(IAAXHostNotifier::iid, &notifier) != kResultOk)
             return nullptr;
         static_cast<IAAXHostNotifier*>(notifier)->setAAXHost(&mShell);
         static_cast<IAAXHostNotifier*>(notifier)->release();
         view->addToDesktop(0);
         view->setVisible(true);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(30);
+        mViews.push_back(plugView);
         return view;
     }
     void Close(AAXJucedBaseView& ioView)
     {
         ioView.removeFromDesktop();
-        mView = nullptr;
+        std::erase_if(mViews, [&](const IPtr<IPlugView>& inView) { return inView.get() == &ioView; });
     }
 
     // The editor's master volume knob: its widget, and its parameter id as
@@ -116,14 +121,16 @@ protected:
         return true;
     }
 
-    // The mouse through the window of ioWindow: down at the control's
-    // centre, moved by each of inMoves (pixels down), then up where it ends.
-    static void Press(juce::Component& ioWindow, juce::Component& inControl, const std::vector<int>& inMoves)
+    // The mouse through the window of ioWindow: down at the centre of
+    // inTarget, moved by each of inMoves (pixels down), inWhileHeld run, then
+    // up where it ends.
+    static void Press(juce::Component& ioWindow, juce::Component& inTarget, const std::vector<int>& inMoves,
+                      const std::function<void()>& inWhileHeld = {})
     {
         juce::ComponentPeer* peer = ioWindow.getPeer();
         ASSERT_NE(peer, nullptr);
-        juce::Point<float> at = ioWindow.getLocalPoint(&inControl, inControl.getLocalBounds().getCentre()).toFloat();
-        ASSERT_EQ(ioWindow.getComponentAt(at.toInt()), &inControl) << "the control is under the mouse";
+        juce::Point<float> at = ioWindow.getLocalPoint(&inTarget, inTarget.getLocalBounds().getCentre()).toFloat();
+        ASSERT_EQ(ioWindow.getComponentAt(at.toInt()), &inTarget) << "the target is under the mouse";
         const auto send = [&](juce::ModifierKeys inButtons) {
             peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, inButtons,
                                    juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
@@ -137,7 +144,20 @@ protected:
             at.y += static_cast<float>(move);
             send(left);
         }
+        if (inWhileHeld)
+            inWhileHeld();
         send({});
+    }
+
+    // The calls of one parameter only.
+    std::vector<std::string> CallsOf(const std::string& inId) const
+    {
+        std::vector<std::string> calls;
+        for (const std::string& call : mCalls)
+            if (call.size() > inId.size() &&
+                call.compare(call.size() - inId.size() - 1, std::string::npos, " " + inId) == 0)
+                calls.push_back(call);
+        return calls;
     }
 
     juce::Component* mKnob = nullptr;
@@ -146,40 +166,81 @@ protected:
     IPtr<AaxController> mController;
     IPtr<Vst::HostApplication> mHost;
     IPtr<kyvhost::ComponentHandler> mHandler;
-    IPtr<IPlugView> mView;
+    std::vector<IPtr<IPlugView>> mViews;
     std::vector<std::string> mCalls;
     RecordingShell mShell{mCalls};
 };
 
 } // namespace
 
-// A still click tells the AAX host of the press and the release (its click
-// actions on the parameter), with no edit; a drag is a press, drags and a
-// release around the edit; a control bound to a parameter the host was never
-// given tells it nothing.
-TEST_F(AaxGestureTest, TheEditorsMouseGesturesReachTheAaxHostOncePerEvent)
+// What the AAX host hears of a press, in order with the host's edits: the
+// mouse-down before the touch and the value, whatever the control does in its
+// own mouseDown, one drag per mouse drag, and the mouse-up after the release.
+// A press on a part of a control (a child that is no control itself) is the
+// control's press.
+TEST_F(AaxGestureTest, EachPressReachesTheAaxHostDownFirstAndUpLast)
 {
     AAXJucedBaseView* view = Open();
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(FindKnob());
-    const std::string& id = mKnobId;
+    const std::string knob = mKnobId;
+    juce::Component* chooser = mController->GetUIBuilder()->FindComponent("Algorithm Chooser");
+    juce::Component* opener = mController->GetUIBuilder()->FindComponent("Choose Algorithm Button");
+    juce::Component* choice = mController->GetUIBuilder()->FindComponent("Algorithm Choice 7");
+    const auto* boundChoice = dynamic_cast<IViewControlled*>(choice);
+    ASSERT_TRUE(chooser != nullptr && opener != nullptr && boundChoice != nullptr);
+    const std::string algorithm = std::to_string(boundChoice->GetParamIdFromIdx(std::size_t{0}));
+    // A part of the knob, left of its centre, that takes the mouse as a
+    // label, thumb or icon child does.
+    auto part = std::make_unique<juce::Component>("Knob Part");
+    mKnob->addAndMakeVisible(*part);
+    part->setBounds(mKnob->getWidth() / 4 - 8, mKnob->getHeight() / 2 - 8, 16, 16);
+    const auto down = [](const std::string& inId) { return "aax down " + inId; };
+    const auto up = [](const std::string& inId) { return "aax up " + inId; };
+    const auto drag = [](const std::string& inId) { return "aax drag " + inId; };
 
-    mCalls.clear();
-    Press(*view, *mKnob, {});
-    EXPECT_EQ(mCalls, (std::vector<std::string>{"aax down " + id, "aax up " + id}));
-
-    mCalls.clear();
-    Press(*view, *mKnob, {-20, -20});
-    ASSERT_GE(mCalls.size(), 5u);
-    EXPECT_EQ(mCalls.front(), "aax down " + id);
-    EXPECT_EQ(mCalls.back(), "aax up " + id);
-    // Each drag event is one gesture, whatever edits it makes.
-    EXPECT_EQ(std::count(mCalls.begin(), mCalls.end(), "aax drag " + id), 2);
-    EXPECT_EQ(std::count(mCalls.begin(), mCalls.end(), "aax down " + id), 1);
-    EXPECT_EQ(std::count(mCalls.begin(), mCalls.end(), "aax up " + id), 1);
-    EXPECT_EQ(std::count(mCalls.begin(), mCalls.end(), "beginEdit " + id), 1);
-    EXPECT_EQ(std::count(mCalls.begin(), mCalls.end(), "endEdit " + id), 1);
-    EXPECT_GE(std::count(mCalls.begin(), mCalls.end(), "performEdit " + id), 1);
+    struct Case
+    {
+        const char* mName;
+        juce::Component* mTarget;
+        std::vector<int> mMoves;
+        std::string mId;
+        std::vector<std::string> mCalls;
+    };
+    const std::vector<Case> cases = {
+        {"a still click on the knob", mKnob, {}, knob, {down(knob), up(knob)}},
+        // The knob opens the host's edit with its first write, in the drag.
+        {"a drag of the knob",
+         mKnob,
+         {20, 20},
+         knob,
+         {down(knob), "beginEdit " + knob, "performEdit " + knob, drag(knob), "performEdit " + knob, drag(knob),
+          "endEdit " + knob, up(knob)}},
+        // The choice writes its value in its own mouseDown, before the
+        // toolkit calls the mouse listeners.
+        {"a click on a choice that switches on the press",
+         choice,
+         {},
+         algorithm,
+         {down(algorithm), "beginEdit " + algorithm, "performEdit " + algorithm, "endEdit " + algorithm,
+          up(algorithm)}},
+        {"a click on a part of the knob", part.get(), {}, knob, {down(knob), up(knob)}},
+        {"a drag on a part of the knob", part.get(), {20}, knob, {down(knob), drag(knob), up(knob)}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        if (c.mTarget == choice)
+        {
+            Press(*view, *opener, {});
+            ASSERT_TRUE(chooser->isVisible());
+        }
+        mCalls.clear();
+        Press(*view, *c.mTarget, c.mMoves);
+        EXPECT_EQ(CallsOf(c.mId), c.mCalls);
+        EXPECT_EQ(CallsOf(c.mId).size(), mCalls.size()) << "no call on another parameter";
+    }
+    part.reset();
 
     // The same control bound to an internal parameter of the editor's.
     const std::optional<std::uint32_t> internal = mController->GetReservedInternalParamId(15, 0);
@@ -189,7 +250,50 @@ TEST_F(AaxGestureTest, TheEditorsMouseGesturesReachTheAaxHostOncePerEvent)
     mCalls.clear();
     Press(*view, *mKnob, {});
     EXPECT_EQ(mCalls, std::vector<std::string>{});
-    Close(*view);
+}
+
+// A host that opens a second editor before it releases the first has two
+// views on the controller's one root: the press is heard by both, and only the
+// live one reports it.
+TEST_F(AaxGestureTest, TwoViewsOnOneRootReportAPressOnce)
+{
+    AAXJucedBaseView* first = Open();
+    ASSERT_NE(first, nullptr);
+    AAXJucedBaseView* second = Open();
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(first, second);
+    ASSERT_TRUE(FindKnob());
+    ASSERT_TRUE(second->isParentOf(mKnob));
+    mCalls.clear();
+    Press(*second, *mKnob, {20});
+    EXPECT_EQ(mCalls, (std::vector<std::string>{"aax down " + mKnobId, "beginEdit " + mKnobId, "performEdit " + mKnobId,
+                                                "aax drag " + mKnobId, "endEdit " + mKnobId, "aax up " + mKnobId}));
+}
+
+// A press whose component goes away before the release (the editor rebuilt
+// under the mouse) gets no release from the toolkit: the host still hears the
+// mouse-up, once, and the next press is reported whole.
+TEST_F(AaxGestureTest, APressWhoseControlGoesAwayStillEndsWithItsMouseUp)
+{
+    AAXJucedBaseView* view = Open();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(FindKnob());
+    const std::string id = mKnobId;
+    mCalls.clear();
+    Press(*view, *mKnob, {20}, [&] { ASSERT_TRUE(view->Rebuild()); });
+    const std::vector<std::string> gestures = [&] {
+        std::vector<std::string> aax;
+        for (const std::string& call : mCalls)
+            if (call.rfind("aax ", 0) == 0)
+                aax.push_back(call);
+        return aax;
+    }();
+    EXPECT_EQ(gestures, (std::vector<std::string>{"aax down " + id, "aax drag " + id, "aax up " + id}));
+
+    ASSERT_TRUE(FindKnob());
+    mCalls.clear();
+    Press(*view, *mKnob, {});
+    EXPECT_EQ(mCalls, (std::vector<std::string>{"aax down " + id, "aax up " + id}));
 }
 
 // A rebuilt editor's controls are heard as the first ones were, and a closed
@@ -199,7 +303,6 @@ TEST_F(AaxGestureTest, ARebuiltEditorStillReportsAndAClosedOneNoLonger)
     AAXJucedBaseView* view = Open();
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(view->Rebuild());
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(30);
     ASSERT_TRUE(FindKnob());
     const std::string& id = mKnobId;
     mCalls.clear();
@@ -214,7 +317,6 @@ TEST_F(AaxGestureTest, ARebuiltEditorStillReportsAndAClosedOneNoLonger)
     ASSERT_NE(root, nullptr);
     root->addToDesktop(0);
     root->setVisible(true);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(30);
     mCalls.clear();
     Press(*root, *mKnob, {});
     EXPECT_EQ(mCalls, std::vector<std::string>{});

@@ -1425,6 +1425,11 @@ protected:
     void OpenEdit(std::uint32_t inSource, std::uint32_t inParamId, bool inOnFirstChange);
     // The host's begin edit of a gesture waiting for its first change, once.
     void OpenHostEdit(std::uint32_t inHostId);
+    // The host's beginEdit. Inside the AAX shell the editor's view first sends
+    // the mouse-down of the press that opens the edit, if it has not yet: the
+    // press reaches the view's mouse listener only after the control acted on
+    // it, and the AAX host would see the touch before the mouse-down.
+    void SendHostBeginEdit(std::uint32_t inHostId);
     std::atomic<std::uint32_t> mEditedParamId{kNoParamId};
     // The host gestures begun and not yet ended, and those still waiting for
     // their first change: one drag can

@@ -472,6 +472,13 @@ Steinberg::IPlugView* PLUGIN_API BaseController::createView(Steinberg::FIDString
     return view;
 }
 
+void BaseController::SendHostBeginEdit(std::uint32_t inHostId)
+{
+    if (auto* view = dynamic_cast<AAXJucedBaseView*>(mPlugView))
+        view->HostEditOpening();
+    EditController::beginEdit(inHostId);
+}
+
 void BaseController::NotifyParamChangedByWidget(std::uint32_t inParamId,
                                                 const JuceVorlakeLib::DeclarativeUI::SmartComponent* inComponent)
 {

@@ -96,7 +96,7 @@ bool BaseController::performEdit(std::uint32_t inSource, std::uint32_t inParamId
     // which hosts refuse, assert on or record as garbage.
     const bool hostGesture = inSource == kSourceGesture && IsHostParamId(inParamId);
     if (hostGesture)
-        EditController::beginEdit(inParamId);
+        SendHostBeginEdit(inParamId);
 
     const ParamValue previous = *inParam->GetValue();
     const bool quietSource = IsQuietSource(inSource);
@@ -426,7 +426,7 @@ void BaseController::OpenHostEdit(std::uint32_t inHostId)
     if (mWaitingHostEdits.erase(inHostId) == 0)
         return;
     mOpenHostEdits.insert(inHostId);
-    EditController::beginEdit(inHostId);
+    SendHostBeginEdit(inHostId);
 }
 
 void BaseController::EndEdit(std::uint32_t /*inSource*/, std::uint32_t inParamId)
