@@ -29,6 +29,19 @@ protected:
             << Error();
         return Get<Ribbon>("Rib");
     }
+    // Start 0.2, middle (0.5, 0.8), end 0.6: green on black with white arrows.
+    ModulationCurve* BuildCurve()
+    {
+        Set("Start", 0.2f);
+        Set("MidX", 0.5f);
+        Set("MidY", 0.8f);
+        Set("End", 0.6f);
+        if (!Build("<modulation-curve title=\"Mod\" x=\"0\" y=\"0\" w=\"221\" h=\"241\" line-color=\"FF00FF00\" "
+                   "arrow-color=\"FFFFFFFF\" background-color=\"FF000000\">" +
+                   ParamNodes({"Start", "MidX", "MidY", "End"}, false) + "</modulation-curve>"))
+            return nullptr;
+        return &Get<ModulationCurve>("Mod");
+    }
     std::string mImage;
 };
 
@@ -91,15 +104,9 @@ TEST_F(SmallEditorTest, RibbonMovesByHalfTheTravelAndRestsAtTheMiddle)
 
 TEST_F(SmallEditorTest, ModulationCurveHandles)
 {
-    Set("Start", 0.2f);
-    Set("MidX", 0.5f);
-    Set("MidY", 0.8f);
-    Set("End", 0.6f);
-    ASSERT_TRUE(Build("<modulation-curve title=\"Mod\" x=\"0\" y=\"0\" w=\"221\" h=\"241\" line-color=\"FF00FF00\" "
-                      "arrow-color=\"FFFFFFFF\" background-color=\"FF000000\">" +
-                      ParamNodes({"Start", "MidX", "MidY", "End"}, false) + "</modulation-curve>"))
-        << Error();
-    ModulationCurve& curve = Get<ModulationCurve>("Mod");
+    ModulationCurve* built = BuildCurve();
+    ASSERT_NE(built, nullptr) << Error();
+    ModulationCurve& curve = *built;
     EXPECT_FLOAT_EQ(curve.GetValue(2), 0.8f);
     // Value to pixel: 1.1 units over 220 px, 1.2 over 240 px.
     const auto at = [&](float inX, float inY) {
@@ -138,6 +145,24 @@ TEST_F(SmallEditorTest, ModulationCurveHandles)
     EXPECT_GT(image.getPixelAt(curve.XToPixel(0.0f), curve.YToPixel(0.2f)).getGreen(), 200) << "start handle";
     EXPECT_EQ(image.getPixelAt(curve.XToPixel(0.0f), curve.YToPixel(0.9f)).getRed(), 255) << "the Y arrow";
     EXPECT_EQ(image.getPixelAt(200, 230).getRed(), 0);
+}
+
+// The curve is a line: under its arch lies the background, not a patch in
+// the line colour.
+TEST_F(SmallEditorTest, ModulationCurveIsALineWithNothingUnderIt)
+{
+    ModulationCurve* built = BuildCurve();
+    ASSERT_NE(built, nullptr) << Error();
+    ModulationCurve& curve = *built;
+    const juce::Image image = sctest::Paint(curve, "modulation_curve_line");
+    const auto pixel = [&](float inX, float inY) { return image.getPixelAt(curve.XToPixel(inX), curve.YToPixel(inY)); };
+    // The curve passes (0.25, 0.45) and (0.75, 0.65).
+    EXPECT_GT(pixel(0.25f, 0.45f).getGreen(), 200) << "on the curve";
+    EXPECT_GT(pixel(0.75f, 0.65f).getGreen(), 200) << "on the curve";
+    // Below it: midway to the chord from start to end handle, and midway to
+    // the end handle's level, 5 px under the line.
+    for (const auto& [x, y] : {std::pair{0.25f, 0.375f}, std::pair{0.75f, 0.575f}, std::pair{0.75f, 0.625f}})
+        EXPECT_EQ(pixel(x, y), juce::Colour(0xFF000000u)) << "under the curve at (" << x << ", " << y << ")";
 }
 
 // A listed parameter the model does not have (the name "77" reads as that

@@ -878,10 +878,14 @@ TEST_F(TextLayoutTest, NormalizeAndRefusedNodes)
     EXPECT_NE(Error().find("[TextLayout] node <br> can't have child nodes ! (Found i)"), std::string::npos) << Error();
     EXPECT_FALSE(Build(R"(<text-layout title="T" x="0" y="0" w="10" h="10"><content><img/></content></text-layout>)"));
     EXPECT_NE(Error().find("[TextLayout] found unknown node <img> !"), std::string::npos) << Error();
-    // This build is not strict: an unknown name still fails it, not a run that shows nothing.
-    EXPECT_FALSE(Build(
-        R"(<text-layout title="T" x="0" y="0" w="10" h="10"><content><param param="Nope"/></content></text-layout>)"));
-    EXPECT_NE(Error().find("Param id not found Nope"), std::string::npos) << Error();
+    // This build is not strict: a name the builder does not know still fails
+    // it, a number naming no parameter too, not a run that shows nothing.
+    for (const std::string name : {"Nope", "42"})
+    {
+        EXPECT_FALSE(Build(R"(<text-layout title="T" x="0" y="0" w="10" h="10"><content><param param=")" + name +
+                           R"("/></content></text-layout>)"));
+        EXPECT_NE(Error().find("Param id not found " + name), std::string::npos) << Error();
+    }
 }
 
 } // namespace

@@ -887,6 +887,14 @@ TEST_F(SmallWidgetTest, BarIsBoundOnlyWhenItsParametersGiveAnId)
             std::string("<") + c.mTag + R"( title="S" x="0" y="0" w="100" h="10" )" + c.mParams + "/>", "S");
         EXPECT_EQ(dynamic_cast<IViewControlled*>(&bar) != nullptr, c.mBound);
     }
+    // A strict build refuses the name instead, naming it.
+    mBuilderFlags = BuildFlag::StrictParameters;
+    for (const char* tag : {"statusbar", "progressbar"})
+    {
+        EXPECT_FALSE(Build(std::string("<") + tag + R"( title="S" x="0" y="0" w="100" h="10" param="NoSuch"/>)"))
+            << tag;
+        EXPECT_NE(Error().find("Param id not found NoSuch"), std::string::npos) << Error();
+    }
 }
 
 TEST_F(SmallWidgetTest, StatusBarOwnsAToolkitBarAndCircularBarNeedsItsSizes)

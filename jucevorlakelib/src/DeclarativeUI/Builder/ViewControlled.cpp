@@ -971,13 +971,20 @@ ParamTooltipManager* BuildParamTooltipManager(const SShared& inShared)
     return shared != nullptr ? shared->mParamTooltipManager : nullptr;
 }
 
-void FinishParameterWidget(const XmlNode& inNode, std::string_view inNodeLabel, SShared& ioShared,
-                           const ParametersAttributes& inRecord, SmartComponent& ioComponent, IViewControlled& ioView,
-                           bool inReplaceList)
+void BindParameterWidget(const XmlNode& inNode, std::string_view inNodeLabel, SShared& ioShared,
+                         const ParametersAttributes& inRecord, SmartComponent& ioComponent, IViewControlled& ioView,
+                         bool inReplaceList)
 {
     InitViewControlledFromNode(&inNode, inNodeLabel, ioShared, inRecord, ioView, inReplaceList);
     ioView.InitMidiAssignables(BuildMidiAssignmentManager(ioShared), &ioComponent);
     ApplyParamDisplayOptions(&ioComponent, ioView, BuildParamTooltipManager(ioShared), inRecord);
+}
+
+void FinishParameterWidget(const XmlNode& inNode, std::string_view inNodeLabel, SShared& ioShared,
+                           const ParametersAttributes& inRecord, SmartComponent& ioComponent, IViewControlled& ioView,
+                           bool inReplaceList)
+{
+    BindParameterWidget(inNode, inNodeLabel, ioShared, inRecord, ioComponent, ioView, inReplaceList);
     // The first bound entry: an unbound first slot has nothing to show.
     const auto& entries = ioView.GetEntries();
     const auto first =

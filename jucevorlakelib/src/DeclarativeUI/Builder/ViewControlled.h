@@ -569,8 +569,12 @@ void ApplyParamDisplayOptions(SmartComponent* inComponent, IViewControlled& ioVi
 IMidiAssignmentManager* BuildMidiAssignmentManager(const SShared& inShared);
 ParamTooltipManager* BuildParamTooltipManager(const SShared& inShared);
 // What a creator does after constructing a parameter widget from the node:
-// InitViewControlledFromNode, InitMidiAssignables, ApplyParamDisplayOptions
-// with the build's tooltip manager, then one refresh from the first binding.
+// InitViewControlledFromNode, InitMidiAssignables, then ApplyParamDisplayOptions
+// with the build's tooltip manager.
+void BindParameterWidget(const XmlNode& inNode, std::string_view inNodeLabel, SShared& ioShared,
+                         const ParametersAttributes& inRecord, SmartComponent& ioComponent, IViewControlled& ioView,
+                         bool inReplaceList);
+// BindParameterWidget, then one refresh from the first binding.
 void FinishParameterWidget(const XmlNode& inNode, std::string_view inNodeLabel, SShared& ioShared,
                            const ParametersAttributes& inRecord, SmartComponent& ioComponent, IViewControlled& ioView,
                            bool inReplaceList);

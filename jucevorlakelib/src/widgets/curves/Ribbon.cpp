@@ -333,8 +333,12 @@ void ModulationCurve::PaintContent(juce::Graphics& g)
     juce::Path curve;
     curve.startNewSubPath(px(0.0f), py(mValues[0]));
     curve.quadraticTo(px(mValues[1]), py(mValues[2]), px(1.0f), py(mValues[3]));
-    g.strokePath(curve, juce::PathStrokeType(0.01f * h, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
-    g.fillPath(curve);
+    // The outline of the stroke, filled once: the open curve filled as it is
+    // would paint a solid patch in the line colour under its arch.
+    juce::Path outline;
+    juce::PathStrokeType(0.01f * h, juce::PathStrokeType::mitered, juce::PathStrokeType::butt)
+        .createStrokedPath(outline, curve);
+    g.fillPath(outline);
 }
 
 } // namespace Vorlake::JuceVorlakeLib

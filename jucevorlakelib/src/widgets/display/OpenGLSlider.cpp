@@ -25,7 +25,6 @@ OpenGLSlider::OpenGLSlider(const std::string& inName, const SSliderAttribute& in
     : Slider(inName, inAttributes, inGenerator, inParamIds), mDiscColour(inDiscColour), mBipolar(inBipolar)
 {
     SetOpenGLRendered(true);
-    TakeFace();
 }
 
 std::unique_ptr<SmartComponent> OpenGLSlider::Create(UIBuilder& ioBuilder, const XmlNode& inNode,
@@ -40,10 +39,11 @@ std::unique_ptr<SmartComponent> OpenGLSlider::Create(UIBuilder& ioBuilder, const
         disc = AColour::ColourFromAttribute(colour, shared);
     const bool bipolar = r.Double("bipolar", 0.0) != 0.0;
     // Made on its main parameter; a parameter list on the node then replaces
-    // that binding whole.
+    // that binding whole. Its first face comes after the children are loaded
+    // (Slider::UpdateAfterChildrenLoading), from the binding that stands then.
     auto slider = std::make_unique<OpenGLSlider>(inName, attributes, &ioBuilder, std::vector<int>{record.mParamId},
                                                  disc, bipolar);
-    FinishParameterWidget(inNode, inName, shared, record, *slider, *slider, true);
+    BindParameterWidget(inNode, inName, shared, record, *slider, *slider, true);
     return slider;
 }
 

@@ -109,6 +109,10 @@ std::unique_ptr<SmartComponent> SampleMarker::Create(UIBuilder& ioBuilder, const
         KYV_THROW("Missing parameters for component '", inName, "' ");
     auto marker = std::make_unique<SampleMarker>(inName, &ioBuilder, record);
     marker->ReadAttributes(inNode, shared);
+    // One first refresh per bound role. The marker otherwise keeps its initial
+    // points (whole sample, loop off) until each parameter changes: it would
+    // show the trim and loop points wrong, and the first drag would push the
+    // other markers from those stale points and write them over the sound's.
     for (int role = 0; role < kRoleCount; ++role)
         if (marker->mRoleIds[At(role)] >= 0)
             marker->UpdateViewFromModel(marker->mRoleIds[At(role)]);

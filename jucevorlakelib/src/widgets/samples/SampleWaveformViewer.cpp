@@ -71,7 +71,10 @@ std::unique_ptr<SmartComponent> SampleWaveformViewer::Create(UIBuilder& ioBuilde
     viewer->mCurveColour = reader.Colour("curve-color", juce::Colour(0x00000000u));
     viewer->mGlowColour = reader.Colour("glow-color", juce::Colour(0x00000000u));
     // It shows the sample its parameter names: no MIDI learn, parameter tooltip
-    // or macro of its own; the first refresh starts loading that sample.
+    // or macro of its own. The first refresh starts loading that sample:
+    // loading waits for a change of the path otherwise, so an editor opened on
+    // a sound that has one would show an empty viewer (and take a click on it
+    // as one on an empty waveform) until another sample is chosen.
     if (viewer->HasController())
         viewer->UpdateViewFromModel(record.mParamId);
     return viewer;

@@ -77,10 +77,13 @@ void TextLayout::AddContentNode(const XmlNode& inNode, const TextStyle& inStyle,
     {
         RefuseChildren(inNode);
         const std::string param = XMLUtils::GetRequiredStringAttribute("param", &inNode, nullptr, "TextLayout");
+        // The builder's own name lookup, without the numeric reading of the
+        // widget attribute reader: a number naming no parameter would make a
+        // run that shows nothing where the value belongs, and no error.
         bool internal = false;
-        const int id = ResolveParamId("TextLayout", ioShared, param, internal);
-        // A build that is not strict answers an unknown name with -1: the run
-        // would show nothing where the value belongs, and no error.
+        const unsigned found =
+            ioShared.mParameterIdResolver ? ioShared.mParameterIdResolver("TextLayout", param, internal) : ~0u;
+        const int id = static_cast<int>(found);
         if (id == -1)
             KYV_THROW("Param id not found ", param);
         ioRuns.push_back({inStyle, TextRun::kParameter, {}, ioParamIds.size()});
