@@ -395,10 +395,16 @@ TEST_F(ControllerTest, UnreadableDescriptionFailsInitializeAndTheHostGoesOn)
         EXPECT_EQ(controller->getParameterCount(), 0);
         EXPECT_EQ(controller->terminate(), kResultOk) << file;
     }
-    // A description that is missing altogether fails the same way.
+    // A description that is missing altogether fails the same way, through
+    // the loader: the log says what the loader found.
     auto missing = owned(new TestController(folder, "Nowhere.xml"));
     EXPECT_TRUE(missing->GetParamXmlPath().empty());
-    EXPECT_EQ(missing->initialize(Host()->unknownCast()), kResultFalse);
+    {
+        LogCapture capture;
+        EXPECT_EQ(missing->initialize(Host()->unknownCast()), kResultFalse);
+        EXPECT_TRUE(capture.Contains("[XML] File not initialized, unlock and exit.")) << capture.Dump();
+    }
+    EXPECT_FALSE(missing->IsInitialised());
     EXPECT_EQ(missing->terminate(), kResultOk);
 }
 

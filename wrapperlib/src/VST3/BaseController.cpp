@@ -250,6 +250,10 @@ void BaseController::InitResourceFiles(const std::string& inInstrumentName)
 
     const std::string paramFolder = GetParentDirectory(mParamXML);
     mMidiControllersPath.clear();
+    // Without a description there is no folder to look in: joined to an empty
+    // folder the names would point at "/controllers/" at the filesystem root,
+    // and whatever another program keeps there would be read as this
+    // instrument's hardware controller definitions. The path stays empty.
     if (!paramFolder.empty())
     {
         for (const char* name :
@@ -546,10 +550,9 @@ bool BaseController::InitializeSteps(Steinberg::FUnknown* inContext)
     int loadResult = MultiThreadLoader::kReadFailed;
     {
         CTiming timing("Read Parameter XML " + GetFileName(mParamXML), kLogNotice, "timing");
-        if (!mParamXML.empty())
-            loadResult = mContentLoader->Run(mParamXML, mHostName);
-        else
-            CLog::Write("description", kLogError, "Error on parse file : no instrument description was found");
+        // Without a description the path is empty: the loader refuses it with
+        // its own line and reports the failure.
+        loadResult = mContentLoader->Run(mParamXML, mHostName);
     }
     mInstrumentDisplayName = GetInstrumentTableName(mContentLoader->GetInstrumentId());
     if (loadResult == MultiThreadLoader::kReadFailed)
