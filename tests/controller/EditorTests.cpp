@@ -113,6 +113,7 @@ public:
         // A rebuild's record of used components lands beside the copy.
         mGUIXML = controllertest::ScratchGuiFile(KYV_BUNDLE_RESOURCES);
     }
+    using BaseController::DeletePresetManager;
     using BaseController::mHostCode;
     using BaseController::SetParamValue;
     void UseGuiFile(const std::string& inPath) { mGUIXML = inPath; }
@@ -562,6 +563,55 @@ TEST_F(EditorTest, RebuildGuiBuildsTheOpenEditorAgainAndNothingWithoutOne)
     view = nullptr;
     EXPECT_FALSE(mController->RebuildGui()) << "the editor is gone";
     EXPECT_EQ(mController->GetGuiLoadCount(), loads + 1);
+}
+
+// A controller whose preset manager is gone (its GUI let go first, which
+// reads the manager's browser) has nothing to rebuild with: the rebuild says
+// no without an error line and builds nothing.
+TEST_F(EditorTest, ARebuildWithoutThePresetManagerIsAQuietNo)
+{
+    IPtr<IPlugView> view = Open();
+    ASSERT_TRUE(view);
+    auto* base = dynamic_cast<JucedBaseView*>(mController->GetPlugView());
+    ASSERT_NE(base, nullptr);
+    mController->ReleaseGui();
+    mController->DeletePresetManager();
+    const int loads = mController->GetGuiLoadCount();
+    Lines lines;
+    EXPECT_FALSE(base->Rebuild());
+    EXPECT_EQ(lines.Count("Rebuilding the GUI failed"), 0);
+    EXPECT_EQ(mController->GetGuiLoadCount(), loads);
+    EXPECT_EQ(mController->GetViewComp(), nullptr);
+}
+
+// Without a root, before one was built or after the controller let its GUI
+// go, the view has no size to give or impose, and the host's rectangle is
+// left as the host wrote it.
+TEST_F(EditorTest, AViewWithoutARootGivesNoSizeAndLeavesTheHostsRectangle)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    IPtr<JucedBaseView> unbuilt = owned(new JucedBaseView(nullptr, ViewRect(0, 0, 320, 200), nullptr, nullptr, false));
+    IPtr<IPlugView> released = Open();
+    ASSERT_TRUE(released);
+    mController->ReleaseGui();
+    ASSERT_EQ(mController->GetViewComp(), nullptr);
+    for (IPlugView* view : {static_cast<IPlugView*>(unbuilt.get()), released.get()})
+    {
+        ViewRect size(1, 2, 3, 4);
+        EXPECT_EQ(view->getSize(&size), kResultFalse);
+        ViewRect constrained(10, 20, 999, 888);
+        EXPECT_EQ(view->checkSizeConstraint(&constrained), kResultFalse);
+        EXPECT_EQ(view->checkSizeConstraint(nullptr), kResultFalse);
+        for (const auto& [got, wanted] :
+             {std::pair{size, ViewRect(1, 2, 3, 4)}, std::pair{constrained, ViewRect(10, 20, 999, 888)}})
+        {
+            EXPECT_EQ(got.left, wanted.left);
+            EXPECT_EQ(got.top, wanted.top);
+            EXPECT_EQ(got.right, wanted.right);
+            EXPECT_EQ(got.bottom, wanted.bottom);
+        }
+        EXPECT_EQ(view->canResize(), kResultFalse);
+    }
 }
 
 // The browser toolbar's editor reload marks the preset manager until a build

@@ -47,6 +47,31 @@ public:
     }
 };
 
+// A host frame that gives a fixed answer to every size request, and counts them.
+class AnsweringFrame : public FObject, public IPlugFrame
+{
+public:
+    explicit AnsweringFrame(tresult inAnswer) : mAnswer(inAnswer) {}
+    tresult PLUGIN_API resizeView(IPlugView*, ViewRect*) override
+    {
+        ++mAsked;
+        return mAnswer;
+    }
+    DEFINE_INTERFACES
+    DEF_INTERFACE(IPlugFrame)
+    END_DEFINE_INTERFACES(FObject)
+    REFCOUNT_METHODS(FObject)
+    tresult mAnswer;
+    int mAsked = 0;
+};
+
+struct ResizeCase
+{
+    std::int32_t mHostKind;
+    tresult mAnswer;
+    bool mViewSizesItself;
+};
+
 class EditorVisibilityTest : public ::testing::Test
 {
 protected:
@@ -55,7 +80,7 @@ protected:
         kyvtest::IgnoreXErrors();
         controllertest::IsolatedHome();
         mController = owned(new VisibilityController());
-        mHost = owned(new Vst::HostApplication("Test Host"));
+        mHost = owned(new Vst::HostApplication(mHostName));
         ASSERT_EQ(mController->initialize(mHost->unknownCast()), kResultOk);
         mDisplay = XOpenDisplay(nullptr);
         ASSERT_NE(mDisplay, nullptr) << "needs the test's X server";
@@ -124,6 +149,45 @@ protected:
                         reinterpret_cast<const unsigned char*>(&hidden), inHidden ? 1 : 0);
     }
 
+    // A size push the host's frame answers with inCase's answer, the view
+    // and the host's window at sizes of their own before it.
+    void CheckResize(const ResizeCase& inCase)
+    {
+        SCOPED_TRACE(testing::Message() << "host kind " << inCase.mHostKind << ", answer " << inCase.mAnswer);
+        IPtr<AnsweringFrame> frame = owned(new AnsweringFrame(inCase.mAnswer));
+        ASSERT_EQ(mView->setFrame(frame), kResultOk);
+        mBaseView->SetHostKind(inCase.mHostKind);
+        XResizeWindow(mDisplay, mWindow, 300, 200);
+        XSync(mDisplay, False);
+        ViewRect small(0, 0, 100, 80);
+        ASSERT_EQ(mView->onSize(&small), kResultOk);
+        // The content wants more than the view was given.
+        mController->GetViewComp()->setSize(520, 340);
+        mBaseView->ResizeHostToContent(true);
+        EXPECT_GE(frame->mAsked, 1) << "the host was never asked";
+        const int width = mBaseView->getWidth();
+        const int height = mBaseView->getHeight();
+        ASSERT_GT(width, 100);
+        const ViewRect& rect = mBaseView->getRect();
+        if (inCase.mViewSizesItself)
+        {
+            EXPECT_EQ(rect.getWidth(), width);
+            EXPECT_EQ(rect.getHeight(), height);
+            EXPECT_TRUE(PollUntil([&] {
+                XWindowAttributes attributes{};
+                return XGetWindowAttributes(mDisplay, mWindow, &attributes) != 0 && attributes.width == width &&
+                       attributes.height == height;
+            })) << "the host's window kept its size";
+        }
+        else
+        {
+            EXPECT_EQ(rect.getWidth(), 100);
+            EXPECT_EQ(rect.getHeight(), 80);
+        }
+        ASSERT_EQ(mView->setFrame(nullptr), kResultOk);
+    }
+
+    std::string mHostName = "Test Host";
     IPtr<VisibilityController> mController;
     IPtr<Vst::HostApplication> mHost;
     IPtr<IPlugView> mView;
@@ -228,6 +292,59 @@ TEST_F(EditorVisibilityTest, TheHostWindowsKeyboardFocusReachesTheBaseView)
     XSetInputFocus(mDisplay, editorWindow, RevertToParent, CurrentTime);
     EXPECT_TRUE(PollUntil([&] { return mBaseView->IsHostWindowFocused(); }));
     XDestroyWindow(mDisplay, other);
+}
+
+// Taking the editor out of the host's window hides the view with its root;
+// a view whose root the controller already let go is left as it stands,
+// still mapped in the host's window.
+TEST_F(EditorVisibilityTest, RemovedHidesTheViewOnlyWhenItHasARoot)
+{
+    // Each attach gives the view a window of its own in the host's.
+    const auto mapped = [&] {
+        juce::ComponentPeer* peer = mBaseView->getPeer();
+        XWindowAttributes attributes{};
+        return peer != nullptr &&
+               XGetWindowAttributes(mDisplay,
+                                    static_cast<Window>(reinterpret_cast<std::uintptr_t>(peer->getNativeHandle())),
+                                    &attributes) != 0 &&
+               attributes.map_state != IsUnmapped;
+    };
+    ASSERT_TRUE(PollUntil(mapped));
+    ASSERT_EQ(mView->removed(), kResultOk);
+    EXPECT_FALSE(mBaseView->isVisible());
+    EXPECT_TRUE(PollUntil([&] { return !mapped(); }));
+
+    ASSERT_EQ(mView->attached(reinterpret_cast<void*>(mWindow), "X11EmbedWindowID"), kResultOk);
+    ASSERT_TRUE(mBaseView->isVisible());
+    mController->ReleaseGui();
+    ASSERT_EQ(mView->removed(), kResultOk);
+    EXPECT_TRUE(mBaseView->isVisible());
+    EXPECT_TRUE(mBaseView->isOnDesktop());
+    EXPECT_TRUE(PollUntil(mapped));
+}
+
+class Vst2WrapperVisibilityTest : public EditorVisibilityTest
+{
+protected:
+    Vst2WrapperVisibilityTest() { mHostName = "VST2 Wrapper"; }
+};
+
+// A size push the host's frame refuses: in the Cubase family behind the VST 2
+// wrapper the view takes the size itself and resizes the host's window;
+// outside that family, or when the frame agrees, the size is left to the host.
+TEST_F(Vst2WrapperVisibilityTest, ARefusedResizeInTheCubaseFamilyIsDoneByTheView)
+{
+    ASSERT_TRUE(mController->IsVst2Wrapper());
+    for (const ResizeCase& c :
+         {ResizeCase{22, kResultFalse, true}, ResizeCase{27, kResultFalse, true}, ResizeCase{28, kResultFalse, false},
+          ResizeCase{21, kResultFalse, false}, ResizeCase{23, kResultOk, false}})
+        CheckResize(c);
+}
+
+TEST_F(EditorVisibilityTest, ARefusedResizeOutsideTheVst2WrapperIsLeftToTheHost)
+{
+    ASSERT_FALSE(mController->IsVst2Wrapper());
+    CheckResize(ResizeCase{23, kResultFalse, false});
 }
 
 } // namespace

@@ -650,9 +650,13 @@ Steinberg::tresult PLUGIN_API JucedBaseView::removed()
 void JucedBaseView::Close()
 {
     ReleaseRootOpenGL();
+    // A view without a root is left as it stands: the next attach hides and
+    // shows it anyway.
     if (mRoot != nullptr)
+    {
         mRoot->setVisible(false);
-    setVisible(false);
+        setVisible(false);
+    }
     mHostWindow = nullptr;
     mHostWindowVisible.store(false);
 }
@@ -681,8 +685,10 @@ void JucedBaseView::CloseForLostDisplay()
 bool JucedBaseView::Rebuild()
 {
     // Only the controller's live view may rebuild: the build replaces the
-    // root that an older view would otherwise keep pointing at.
-    if (mBaseController == nullptr || mBaseController->GetPlugView() != this)
+    // root that an older view would otherwise keep pointing at. A controller
+    // without its preset manager has nothing to rebuild with.
+    if (mBaseController == nullptr || mBaseController->GetPlugView() != this ||
+        mBaseController->GetPresetManager() == nullptr)
         return false;
     try
     {
