@@ -182,6 +182,45 @@ TEST_F(PeltoBrowserTest, UnknownLedStatesAndButtonsAreRefused)
     EXPECT_EQ(Browser().GetStateId(), PeltoBrowser::kBrowsingPresets);
 }
 
+// Before the preset browser controller exists, a filter button whose lookup
+// throws leaves the machine as it was: the validated flag (seen in whether
+// leaving the filters validates them with false), the state and the buttons.
+TEST_F(PeltoBrowserTest, FilterButtonWhoseLookupThrowsLeavesTheStateAsItWas)
+{
+    struct Case
+    {
+        bool mValidatedFirst;
+        int mButton;
+    };
+    const Case cases[] = {{true, 1}, {false, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mButton);
+        mOwner.mHasBrowser = true;
+        Browser().EnterBrowsingPresets();
+        Browser().EnterBrowsingFilters();
+        ASSERT_EQ(Browser().GetStateId(), PeltoBrowser::kBrowsingFilters);
+        if (c.mValidatedFirst)
+        {
+            // Back from a category, which stays in the filters.
+            mOwner.mCategory = "Types";
+            Browser().GetState().OnButton(0, true);
+            ASSERT_EQ(Browser().GetStateId(), PeltoBrowser::kBrowsingFilters);
+        }
+        mOwner.mHasBrowser = false;
+        EXPECT_THROW(Browser().GetState().OnButton(c.mButton, true), std::runtime_error);
+        EXPECT_EQ(Browser().GetStateId(), PeltoBrowser::kBrowsingFilters);
+        EXPECT_EQ(Icons(), (std::vector<int>{2, 61, 59, 60}));
+
+        mOwner.mHasBrowser = true;
+        mOwner.mCalls.clear();
+        Browser().EnterBrowsingPresets();
+        const bool validatedOnExit =
+            std::find(mOwner.mCalls.begin(), mOwner.mCalls.end(), "validate-filter 0") == mOwner.mCalls.end();
+        EXPECT_EQ(validatedOnExit, c.mValidatedFirst);
+    }
+}
+
 } // namespace
 
 namespace

@@ -158,16 +158,24 @@ public:
         switch (inIndex)
         {
             case 0:
+                // The browser lookup throws before the preset browser
+                // controller exists: it comes first so that a press then
+                // leaves the validated flag as it was.
+                mBrowser.GetOwner().GetHardwareBrowser();
                 mValidated = true;
                 manager.GoBackInFilters();
                 break;
             case 1:
+            {
+                // Looked up before the flag changes, for the same reason.
+                const bool choosing = mBrowser.GetOwner().GetHardwareBrowser().GetPartBeingChosen() != 0;
                 mValidated = false;
-                if (mBrowser.GetOwner().GetHardwareBrowser().GetPartBeingChosen() != 0)
+                if (choosing)
                     mBrowser.EnterAddingOrReplacingPart();
                 else
                     mBrowser.EnterBrowsingPresets();
                 break;
+            }
             case 2:
             case 3:
                 manager.ShowBrowserItem(
