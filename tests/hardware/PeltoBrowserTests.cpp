@@ -169,11 +169,16 @@ TEST_F(PeltoBrowserTest, AddingOrReplacingReturnsWithoutShowingThePresetAgain)
 
 TEST_F(PeltoBrowserTest, UnknownLedStatesAndButtonsAreRefused)
 {
-    LogLines log;
-    Browser().SetButton(1, false, "X", 5, 0, 4);
-    EXPECT_TRUE(log.Has("LED state 4 does not exist."));
-    EXPECT_EQ(Browser().GetButtons()[1].mText, "");
-    EXPECT_EQ(Browser().GetButtons()[1].mLedState, 1);
+    // A negative state has no LED either: sent on, it would leave the
+    // device's LED parameter range.
+    for (const int led : {4, -1})
+    {
+        LogLines log;
+        Browser().SetButton(1, false, "X", 5, 0, led);
+        EXPECT_TRUE(log.Has("LED state " + std::to_string(led) + " does not exist.")) << led;
+        EXPECT_EQ(Browser().GetButtons()[1].mText, "") << led;
+        EXPECT_EQ(Browser().GetButtons()[1].mLedState, 1) << led;
+    }
     Browser().SetButton(4, false, "X", 5, 0, 1);
     Browser().SetButton(-1, false, "X", 5, 0, 1);
     EXPECT_EQ(TakeLeds(), (std::vector<std::vector<float>>{{}, {}, {}, {}}));

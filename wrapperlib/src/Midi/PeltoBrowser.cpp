@@ -488,6 +488,10 @@ void PeltoBrowser::SetButton(int inIndex, bool inOnlyIfChanged, const std::strin
 {
     if (inIndex < 0 || inIndex >= 4)
         return;
+    // A negative state is refused as well: it would reach the device as a
+    // value below the range of its four-step LED parameter (an out-of-range
+    // value sent to the hardware), and stored it would count as a lit LED
+    // that a press highlights.
     if (inLedState >= 4 || inLedState < 0)
     {
         CLog::Write("midi", kLogError, KYV_LOG_HERE, "LED state ", inLedState, " does not exist.");
