@@ -169,17 +169,61 @@ TEST_F(PeltoBrowserTest, AddingOrReplacingReturnsWithoutShowingThePresetAgain)
 
 TEST_F(PeltoBrowserTest, UnknownLedStatesAndButtonsAreRefused)
 {
-    LogLines log;
-    Browser().SetButton(1, false, "X", 5, 0, 4);
-    EXPECT_TRUE(log.Has("LED state 4 does not exist."));
-    EXPECT_EQ(Browser().GetButtons()[1].mText, "");
-    EXPECT_EQ(Browser().GetButtons()[1].mLedState, 1);
+    // A negative state has no LED either: sent on, it would leave the
+    // device's LED parameter range.
+    for (const int led : {4, -1})
+    {
+        LogLines log;
+        Browser().SetButton(1, false, "X", 5, 0, led);
+        EXPECT_TRUE(log.Has("LED state " + std::to_string(led) + " does not exist.")) << led;
+        EXPECT_EQ(Browser().GetButtons()[1].mText, "") << led;
+        EXPECT_EQ(Browser().GetButtons()[1].mLedState, 1) << led;
+    }
     Browser().SetButton(4, false, "X", 5, 0, 1);
     Browser().SetButton(-1, false, "X", 5, 0, 1);
     EXPECT_EQ(TakeLeds(), (std::vector<std::vector<float>>{{}, {}, {}, {}}));
     // Presses outside the four buttons are taken and change nothing.
     EXPECT_TRUE(Browser().GetState().OnButton(6, true));
     EXPECT_EQ(Browser().GetStateId(), PeltoBrowser::kBrowsingPresets);
+}
+
+// Before the preset browser controller exists, a filter button whose lookup
+// throws leaves the machine as it was: the validated flag (seen in whether
+// leaving the filters validates them with false), the state and the buttons.
+TEST_F(PeltoBrowserTest, FilterButtonWhoseLookupThrowsLeavesTheStateAsItWas)
+{
+    struct Case
+    {
+        bool mValidatedFirst;
+        int mButton;
+    };
+    const Case cases[] = {{true, 1}, {false, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mButton);
+        mOwner.mHasBrowser = true;
+        Browser().EnterBrowsingPresets();
+        Browser().EnterBrowsingFilters();
+        ASSERT_EQ(Browser().GetStateId(), PeltoBrowser::kBrowsingFilters);
+        if (c.mValidatedFirst)
+        {
+            // Back from a category, which stays in the filters.
+            mOwner.mCategory = "Types";
+            Browser().GetState().OnButton(0, true);
+            ASSERT_EQ(Browser().GetStateId(), PeltoBrowser::kBrowsingFilters);
+        }
+        mOwner.mHasBrowser = false;
+        EXPECT_THROW(Browser().GetState().OnButton(c.mButton, true), std::runtime_error);
+        EXPECT_EQ(Browser().GetStateId(), PeltoBrowser::kBrowsingFilters);
+        EXPECT_EQ(Icons(), (std::vector<int>{2, 61, 59, 60}));
+
+        mOwner.mHasBrowser = true;
+        mOwner.mCalls.clear();
+        Browser().EnterBrowsingPresets();
+        const bool validatedOnExit =
+            std::find(mOwner.mCalls.begin(), mOwner.mCalls.end(), "validate-filter 0") == mOwner.mCalls.end();
+        EXPECT_EQ(validatedOnExit, c.mValidatedFirst);
+    }
 }
 
 } // namespace

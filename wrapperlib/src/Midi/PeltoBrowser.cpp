@@ -158,16 +158,24 @@ public:
         switch (inIndex)
         {
             case 0:
+                // The browser lookup throws before the preset browser
+                // controller exists: it comes first so that a press then
+                // leaves the validated flag as it was.
+                mBrowser.GetOwner().GetHardwareBrowser();
                 mValidated = true;
                 manager.GoBackInFilters();
                 break;
             case 1:
+            {
+                // Looked up before the flag changes, for the same reason.
+                const bool choosing = mBrowser.GetOwner().GetHardwareBrowser().GetPartBeingChosen() != 0;
                 mValidated = false;
-                if (mBrowser.GetOwner().GetHardwareBrowser().GetPartBeingChosen() != 0)
+                if (choosing)
                     mBrowser.EnterAddingOrReplacingPart();
                 else
                     mBrowser.EnterBrowsingPresets();
                 break;
+            }
             case 2:
             case 3:
                 manager.ShowBrowserItem(
@@ -480,6 +488,10 @@ void PeltoBrowser::SetButton(int inIndex, bool inOnlyIfChanged, const std::strin
 {
     if (inIndex < 0 || inIndex >= 4)
         return;
+    // A negative state is refused as well: it would reach the device as a
+    // value below the range of its four-step LED parameter (an out-of-range
+    // value sent to the hardware), and stored it would count as a lit LED
+    // that a press highlights.
     if (inLedState >= 4 || inLedState < 0)
     {
         CLog::Write("midi", kLogError, KYV_LOG_HERE, "LED state ", inLedState, " does not exist.");

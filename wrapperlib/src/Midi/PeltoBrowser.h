@@ -72,7 +72,7 @@ public:
     bool EnterRemovePart2();
 
     // Sets one button record; an index outside 0..3 is ignored, an LED state
-    // of 4 or more is logged and leaves the button as it was.
+    // outside 0..3 is logged and leaves the button as it was.
     void SetButton(int inIndex, bool inOnlyIfChanged, const std::string& inText, std::uint16_t inIcon,
                    std::int32_t inExtra, std::int32_t inLedState);
 
