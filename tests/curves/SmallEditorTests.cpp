@@ -176,4 +176,18 @@ TEST_F(SmallEditorTest, AModulationCurveWithAnUnboundParameterIsRefused)
         << Error();
 }
 
+// An empty colour is an error naming it, not a transparent part drawn
+// without a sign.
+TEST_F(SmallEditorTest, AModulationCurveWithAnEmptyColourIsRefused)
+{
+    for (const char* attribute : {"line-color", "background-color", "arrow-color"})
+    {
+        EXPECT_FALSE(Build(std::string("<modulation-curve title=\"Mod\" x=\"0\" y=\"0\" w=\"221\" h=\"241\" ") +
+                           attribute + "=\"\">" + ParamNodes({"Start", "MidX", "MidY", "End"}, false) +
+                           "</modulation-curve>"))
+            << attribute;
+        EXPECT_NE(Error().find("Attribute color empty"), std::string::npos) << attribute << ": " << Error();
+    }
+}
+
 } // namespace

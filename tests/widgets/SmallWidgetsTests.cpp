@@ -864,9 +864,9 @@ TEST_F(SmallWidgetTest, ControlledBarParameterKindsThrowCatchableErrors)
     }
 }
 
-// A bar is bound when its parameter attributes give an id; a "param" that
-// names no parameter gives none, so the bar is the plain kind.
-TEST_F(SmallWidgetTest, BarIsBoundOnlyWhenItsParametersGiveAnId)
+// A bar is bound when the node names parameters, even a "param" that
+// resolves to nothing in a lenient build (an unbound entry); plain otherwise.
+TEST_F(SmallWidgetTest, BarIsBoundWhenItsNodeNamesParameters)
 {
     const struct
     {
@@ -875,9 +875,10 @@ TEST_F(SmallWidgetTest, BarIsBoundOnlyWhenItsParametersGiveAnId)
         bool mBound;
     } cases[] = {
         {"statusbar", "", false},
+        {"progressbar", "", false},
         {"statusbar", R"(param="Level")", true},
-        {"statusbar", R"(param="NoSuch")", false},
-        {"progressbar", R"(param="NoSuch")", false},
+        {"statusbar", R"(param="NoSuch")", true},
+        {"progressbar", R"(param="NoSuch")", true},
         {"progressbar", R"(param="Level")", true},
     };
     for (const auto& c : cases)

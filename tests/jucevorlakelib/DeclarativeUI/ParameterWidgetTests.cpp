@@ -116,6 +116,43 @@ TEST_F(UIBuilderTest, TheNodeListReplacesTheBindingsAndKeepsTheShownParameter)
     EXPECT_EQ(replaced.GetParameterController(-1).GetTitle(), "P1");
 }
 
+// The finishing step refreshes the widget once with its first id, whether
+// that entry is bound or not, and also when nothing is bound.
+TEST_F(UIBuilderTest, FinishingRefreshesOnceWithTheFirstId)
+{
+    class RefreshLog : public BoundWidget
+    {
+    public:
+        using BoundWidget::BoundWidget;
+        void UpdateViewFromModel(int inParamId) override { mRefreshes.push_back(inParamId); }
+        std::vector<int> mRefreshes;
+    };
+    ASSERT_TRUE(Build("<components x=\"0\" y=\"0\"/>")) << Error();
+    BuilderShared& shared = mBuilder->GetShared();
+    bool internal = false;
+    const int p1 = ResolveParamId("W", shared, "P1", internal);
+    const struct
+    {
+        const char* mXml;
+        std::vector<int> mIds;
+        std::vector<int> mRefreshes;
+    } cases[] = {
+        {R"(<w title="W"><multiple_params param="P1"/></w>)", {p1}, {p1}},
+        {R"(<w title="W"><multiple_params param="NoSuch"/><multiple_params param="P1"/></w>)", {-1, p1}, {-1}},
+        {R"(<w title="W"><multiple_params param="NoSuch"/></w>)", {-1}, {-1}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mXml);
+        guitest::Xml xml(c.mXml);
+        const ParametersAttributes record = ReadParametersAttributes(xml.Root(), "W", shared);
+        RefreshLog widget("W", mBuilder.get(), record.mParamIds);
+        ASSERT_EQ(record.mParamIds, c.mIds);
+        FinishParameterWidget(*xml.Root(), "W", shared, record, widget, widget, false);
+        EXPECT_EQ(widget.mRefreshes, c.mRefreshes);
+    }
+}
+
 TEST_F(UIBuilderTest, MidiLearnOwnersNeedAComponent)
 {
     class Manager : public IMidiAssignmentManager

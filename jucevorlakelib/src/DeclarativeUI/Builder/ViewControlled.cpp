@@ -874,9 +874,11 @@ ParamAttribute ReadParamAttribute(const XmlNode* inNode, std::string_view inNode
 
 namespace
 {
-// The bound of a multi-param range: a number, or an expression over the double
-// constants (so that "NB_OSC - 1" works); a text that is neither is an error
-// rather than a silent 0.
+// The bound of a multi-param range. Read as a bare C integer, a constant
+// reference such as "NB_OSC - 1" would silently give 0 and build a list bound
+// to the wrong parameters without a sign; so it is evaluated as an expression
+// over the double constants, and a text that is neither a number nor an
+// expression is an error.
 int ReadRangeBound(const XmlNode* inNode, const char* inName, SShared& ioShared)
 {
     const XmlAttribute* attribute = OwnAttribute(inNode, inName);
@@ -985,12 +987,9 @@ void FinishParameterWidget(const XmlNode& inNode, std::string_view inNodeLabel, 
                            bool inReplaceList)
 {
     BindParameterWidget(inNode, inNodeLabel, ioShared, inRecord, ioComponent, ioView, inReplaceList);
-    // The first bound entry: an unbound first slot has nothing to show.
+    // One refresh with the first id, bound or not (-1 when the list is empty).
     const auto& entries = ioView.GetEntries();
-    const auto first =
-        std::find_if(entries.begin(), entries.end(), [](const auto& e) { return e.mController != nullptr; });
-    if (first != entries.end())
-        ioView.UpdateViewFromModel(first->mParamId);
+    ioView.UpdateViewFromModel(entries.empty() ? -1 : entries.front().mParamId);
 }
 
 } // namespace Vorlake::JuceVorlakeLib::DeclarativeUI

@@ -164,9 +164,9 @@ ModulationCurveAttributes ModulationCurve::GetModulationCurveAttribute(const Xml
 {
     const Envelopes::AttributeReader read(inNode, ioBuilder.GetShared());
     ModulationCurveAttributes attributes;
-    attributes.mLineColour = read.Colour("line-color", attributes.mLineColour);
-    attributes.mBackgroundColour = read.Colour("background-color", attributes.mBackgroundColour);
-    attributes.mArrowColour = read.Colour("arrow-color", attributes.mArrowColour);
+    attributes.mLineColour = read.StrictColour("line-color", attributes.mLineColour);
+    attributes.mBackgroundColour = read.StrictColour("background-color", attributes.mBackgroundColour);
+    attributes.mArrowColour = read.StrictColour("arrow-color", attributes.mArrowColour);
     return attributes;
 }
 

@@ -325,15 +325,15 @@ std::unique_ptr<IStatusBar> MakeBoundBar(UIBuilder& ioBuilder, const XmlNode& in
     return bar;
 }
 
-// The parameter attributes are read first; the bar is bound when they give
-// an id (a "param", or a list), and plain otherwise.
+// The bar is bound when the node names parameters (a "param" or a list), even
+// one that resolves to nothing, and plain otherwise.
 template <class T>
 std::unique_ptr<IStatusBar> MakeBar(UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inName)
 {
-    const ParametersAttributes record = ReadParametersAttributes(&inNode, inName, ioBuilder.GetShared());
-    if (record.mParamId == -1 && record.mParamIds.empty())
+    BuilderShared& shared = ioBuilder.GetShared();
+    if (!HasParameterAttributes(&inNode, shared))
         return std::make_unique<T>(inName);
-    return MakeBoundBar<T>(ioBuilder, inNode, inName, record);
+    return MakeBoundBar<T>(ioBuilder, inNode, inName, ReadParametersAttributes(&inNode, inName, shared));
 }
 
 std::unique_ptr<SmartComponent> CreateProgressBar(UIBuilder& ioBuilder, const XmlNode& inNode,
