@@ -684,9 +684,10 @@ TEST_F(ShapeTest, InnerShadowsOfABorderedShapeStartInsideTheBorder)
 {
     // A square with a 10 px blue border ring inside its outline, on white.
     const auto square = [](const char* inTitle, int inY, const char* inFx) {
-        return std::string("<custom-shaped-component title=\"") + inTitle + "\" x=\"0\" y=\"" +
-               std::to_string(inY) + R"(" w="100" h="100" bg-color="FFFFFFFF" border="1" border-color="FF0000FF"
-                 border-thickness="10" )" + inFx +
+        return std::string("<custom-shaped-component title=\"") + inTitle + "\" x=\"0\" y=\"" + std::to_string(inY) +
+               R"(" w="100" h="100" bg-color="FFFFFFFF" border="1" border-color="FF0000FF"
+                 border-thickness="10" )" +
+               inFx +
                R"(><point x="0" y="0"/><point x="100" y="0"/><point x="100" y="100"/><point x="0" y="100"/>
                  </custom-shaped-component>)";
     };
