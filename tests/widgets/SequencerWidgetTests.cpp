@@ -694,14 +694,17 @@ TEST_F(ShapeTest, InnerShadowsOfABorderedShapeStartInsideTheBorder)
     BuildOrFail(square("I", 0, R"(fx1="inner-shadow" fx1-inner-shadow-color="#FF000000"
                                   fx1-inner-shadow-radius="4" fx1-inner-shadow-offset="0,0")") +
                 square("D", 110, R"(fx1="dual-inner-shadow" fx1-dual-inner-shadow-color="#FF000000"
-                                  fx1-dual-inner-shadow-radius="2" fx1-dual-inner-shadow-offset="0,0")"));
+                                  fx1-dual-inner-shadow-radius="2" fx1-dual-inner-shadow-offset="0,0")") +
+                square("P", 200, ""));
     constexpr juce::uint32 kBlue = 0xFF0000FFu;
+    const juce::Image plain = sctest::Paint(Get<CustomShapedComponent>("P"), "custom_shape_bordered");
     const juce::Image inner = sctest::Paint(Get<CustomShapedComponent>("I"), "custom_shape_inner_shadow_bordered");
     int shadedBorder = 0;
     for (int y = 0; y < 100; ++y)
         for (int x = 0; x < 100; ++x)
-            if (std::min({x, y, 99 - x, 99 - y}) < 10 && inner.getPixelAt(x, y).getARGB() != kBlue)
+            if (std::min({x, y, 99 - x, 99 - y}) < 10 && inner.getPixelAt(x, y) != plain.getPixelAt(x, y))
                 ++shadedBorder;
+    EXPECT_EQ(plain.getPixelAt(5, 50).getARGB(), kBlue);
     EXPECT_EQ(shadedBorder, 0) << "the border keeps its colour";
     for (const auto& [x, y] : {std::pair{11, 50}, {50, 11}, {88, 50}, {50, 88}})
         EXPECT_LT(inner.getPixelAt(x, y).getBrightness(), 0.9f) << "shaded just inside the border at " << x << "," << y;
