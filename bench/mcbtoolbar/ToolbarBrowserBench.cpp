@@ -83,8 +83,7 @@ struct Fixture
             <message-popup title="MessagePopup" x="0" y="0" w="300" h="150">)" +
                                   kyvtest::MessagePopupParts("MessagePopup", 300, 150) +
                                   R"(</message-popup></components></rootnode>)";
-        builder = std::make_unique<ModelUIBuilder>(&root, model);
-        builder->GetShared().mPresetManager = &manager;
+        builder = std::make_unique<ModelUIBuilder>(&root, model, 0, &manager);
         if (!builder->BuildUI(gui.string(), {}, {}, true, nullptr))
             throw std::runtime_error(builder->GetLastError());
         toolbar = dynamic_cast<MCBToolbarBrowser*>(builder->FindComponent("Toolbar"));

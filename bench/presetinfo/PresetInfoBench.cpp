@@ -120,8 +120,7 @@ struct Panel
         root->setSize(600, 400);
         const fs::path gui = folder / "gui.xml";
         std::ofstream(gui) << kGui;
-        builder = std::make_unique<ModelUIBuilder>(root.get(), parameters);
-        builder->GetShared().mPresetManager = &manager;
+        builder = std::make_unique<ModelUIBuilder>(root.get(), parameters, 0, &manager);
         if (!builder->BuildUI(gui.string(), {}, {}, true, nullptr))
             throw std::runtime_error("the panel's GUI did not build: " + builder->GetLastError());
         viewer = dynamic_cast<PresetInfoViewer*>(builder->FindComponent("Viewer"));

@@ -41,9 +41,9 @@ AssignmentRegistry& Registry()
 class LearningBuilder : public TestBuilder
 {
 public:
-    LearningBuilder(SmartComponent* inRoot, ParameterModel& ioModel, int inSlot) : TestBuilder(inRoot, ioModel, inSlot)
+    LearningBuilder(SmartComponent* inRoot, ParameterModel& ioModel, int inSlot)
+        : TestBuilder(inRoot, ioModel, inSlot, nullptr, &Registry())
     {
-        SetMidiAssignmentManager(&Registry());
     }
 };
 

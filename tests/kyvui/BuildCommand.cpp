@@ -683,7 +683,10 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
     int result = 0;
     {
         // The probe also knows the test lists ("textresultlist", ...).
-        RecordingBuilder builder(root, model, slot);
+        if (midi)
+            midiManager.mChangedParamId = model.FindId("ParamIdMidiAssignmentChanged");
+        RecordingBuilder builder(root, model, slot, attachBrowser ? presetManager.get() : nullptr,
+                                 midi ? &midiManager : nullptr);
         builder.mDisplayScale = displayScale;
         builder.mOpening = resolution;
         builder.mSizeGiven = width > 0 && height > 0;
@@ -691,14 +694,7 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
         builder.mHasStoredSkin = hasStoredSkin;
         builder.SetBuildFlags(flags);
         builder.GetShared().mSamplesManager = &samplesManager;
-        if (attachBrowser && presetManager)
-            builder.GetShared().mPresetManager = presetManager.get();
         const Vorlake::JuceVorlakeLib::ScopedFilterOwner filterOwner(builder.GetShared(), browser);
-        if (midi)
-        {
-            midiManager.mChangedParamId = model.FindId("ParamIdMidiAssignmentChanged");
-            builder.SetMidiAssignmentManager(&midiManager);
-        }
         SignalTracer tracer(std::cout);
         const auto observer = [&](Signals& ioSource, const std::string& inSourceName, const std::string& inSignal,
                                   const std::string& inDestName, const std::string& inSlot) {

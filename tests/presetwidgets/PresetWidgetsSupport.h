@@ -241,9 +241,8 @@ class PresetTestBuilder : public ModelUIBuilder
 {
 public:
     PresetTestBuilder(SmartComponent* inRoot, ParameterModel& ioModel, IPresetManager* inManager)
-        : ModelUIBuilder(inRoot, ioModel)
+        : ModelUIBuilder(inRoot, ioModel, 0, inManager)
     {
-        GetShared().mPresetManager = inManager;
         mManager = inManager;
     }
 

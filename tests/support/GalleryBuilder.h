@@ -36,11 +36,9 @@ class GalleryBuilder : private GallerySamplesHolder, public Vorlake::JuceVorlake
 public:
     GalleryBuilder(Vorlake::JuceVorlakeLib::DeclarativeUI::SmartComponent* inRoot,
                    Vorlake::JuceVorlakeLib::DeclarativeUI::ParameterModel& inModel)
-        : ModelUIBuilder(inRoot, inModel)
+        : ModelUIBuilder(inRoot, inModel, 0, nullptr, (GalleryMidi().Reset(), &GalleryMidi()))
     {
         GetShared().mSamplesManager = &mGallerySamples;
-        GalleryMidi().Reset();
-        SetMidiAssignmentManager(&GalleryMidi());
     }
     ProbeSamplesManager& GetGallerySamples() { return mGallerySamples; }
     midilearntest::TestMidiManager& GetGalleryMidi() { return GalleryMidi(); }

@@ -314,8 +314,7 @@ protected:
         std::ofstream(path) << "<rootnode><components x=\"0\" y=\"0\">" << inComponents
                             << "</components><actions><tuto_action title=\"Tutorial\"" << inActionAttributes
                             << "/></actions></rootnode>";
-        mBuilder = std::make_unique<ModelUIBuilder>(mRoot.get(), mModel);
-        mBuilder->GetShared().mPresetManager = &mManager;
+        mBuilder = std::make_unique<ModelUIBuilder>(mRoot.get(), mModel, 0, &mManager);
         mBuilder->GetShared().mResourcesFolder = mFolder.string() + "/";
         mBuilder->GetShared().mLenient = inLenient;
         return mBuilder->BuildUI(path.string(), {}, {}, true, nullptr);

@@ -680,6 +680,45 @@ TEST_F(ShapeTest, OpenShapeIsOneStrokeWithItsCapAndNoFill)
     EXPECT_NEAR(thin.GetShape().mBounds.getWidth(), 60.0f, 0.01f) << "butt ends stop at the points";
 }
 
+TEST_F(ShapeTest, InnerShadowsOfABorderedShapeStartInsideTheBorder)
+{
+    // A square with a 10 px blue border ring inside its outline, on white.
+    const auto square = [](const char* inTitle, int inY, const char* inFx) {
+        return std::string("<custom-shaped-component title=\"") + inTitle + "\" x=\"0\" y=\"" + std::to_string(inY) +
+               R"(" w="100" h="100" bg-color="FFFFFFFF" border="1" border-color="FF0000FF"
+                 border-thickness="10" )" +
+               inFx +
+               R"(><point x="0" y="0"/><point x="100" y="0"/><point x="100" y="100"/><point x="0" y="100"/>
+                 </custom-shaped-component>)";
+    };
+    BuildOrFail(square("I", 0, R"(fx1="inner-shadow" fx1-inner-shadow-color="#FF000000"
+                                  fx1-inner-shadow-radius="4" fx1-inner-shadow-offset="0,0")") +
+                square("D", 110, R"(fx1="dual-inner-shadow" fx1-dual-inner-shadow-color="#FF000000"
+                                  fx1-dual-inner-shadow-radius="2" fx1-dual-inner-shadow-offset="0,0")") +
+                square("P", 200, ""));
+    constexpr juce::uint32 kBlue = 0xFF0000FFu;
+    const juce::Image plain = sctest::Paint(Get<CustomShapedComponent>("P"), "custom_shape_bordered");
+    const juce::Image inner = sctest::Paint(Get<CustomShapedComponent>("I"), "custom_shape_inner_shadow_bordered");
+    int shadedBorder = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x)
+            if (std::min({x, y, 99 - x, 99 - y}) < 10 && inner.getPixelAt(x, y) != plain.getPixelAt(x, y))
+                ++shadedBorder;
+    EXPECT_EQ(plain.getPixelAt(5, 50).getARGB(), kBlue);
+    EXPECT_EQ(shadedBorder, 0) << "the border keeps its colour";
+    for (const auto& [x, y] : {std::pair{11, 50}, {50, 11}, {88, 50}, {50, 88}})
+        EXPECT_LT(inner.getPixelAt(x, y).getBrightness(), 0.9f) << "shaded just inside the border at " << x << "," << y;
+    EXPECT_EQ(inner.getPixelAt(50, 50).getARGB(), 0xFFFFFFFFu) << "the middle stays clear";
+
+    // The dual shadow's rim shades the ring outwards from its inner edge;
+    // the middle of the ring and the inside stay as painted.
+    const juce::Image dual = sctest::Paint(Get<CustomShapedComponent>("D"), "custom_shape_dual_shadow_bordered");
+    EXPECT_LT(dual.getPixelAt(8, 50).getBrightness(), juce::Colour(kBlue).getBrightness() - 0.05f)
+        << "the rim at the border's inner edge";
+    EXPECT_EQ(dual.getPixelAt(5, 50).getARGB(), kBlue);
+    EXPECT_EQ(dual.getPixelAt(20, 50).getARGB(), 0xFFFFFFFFu);
+}
+
 // -- Comb filter screen ------------------------------------------------------------------------------------
 
 class CombTest : public SequencerWidgetTest

@@ -230,24 +230,23 @@ int sLiveBuilders = 0;
 // let go, the store with its buffers) goes then: the managers first, as a
 // builder's destructor frees them, and the store they read last.
 const CDestroyedAtUnload<BasicPresetManager, BasicMidiAssignmentManager, BasicParametersDescriptors> sAtUnload;
-
-// Made before the builder base, which is handed the managers.
-int AcquireSingletons()
-{
-    const std::lock_guard guard(LiveLock());
-    if (sLiveBuilders++ == 0)
-    {
-        BasicMidiAssignmentManager::GetInstance();
-        BasicPresetManager::GetInstance();
-    }
-    return 0;
-}
 } // namespace
 
-BasicUIBuilder::BasicUIBuilder(SmartComponent* inRoot) : UIBuilder((AcquireSingletons(), inRoot), 0)
+BasicUIBuilder::Managers BasicUIBuilder::AcquireManagers()
 {
-    GetShared().mPresetManager = BasicPresetManager::GetInstance();
-    SetMidiAssignmentManager(BasicMidiAssignmentManager::GetInstance());
+    const std::lock_guard guard(LiveLock());
+    ++sLiveBuilders;
+    Managers managers;
+    managers.mMidi = BasicMidiAssignmentManager::GetInstance();
+    managers.mPresets = BasicPresetManager::GetInstance();
+    return managers;
+}
+
+BasicUIBuilder::BasicUIBuilder(SmartComponent* inRoot) : BasicUIBuilder(inRoot, AcquireManagers()) {}
+
+BasicUIBuilder::BasicUIBuilder(SmartComponent* inRoot, const Managers& inManagers)
+    : UIBuilder(inManagers.mPresets, inManagers.mMidi, inRoot, 0)
+{
 }
 
 BasicUIBuilder::~BasicUIBuilder()

@@ -232,6 +232,17 @@ public:
 
     // How many basic builders exist right now.
     static int GetLiveCount();
+
+private:
+    // The shared managers, made (under the count's lock) before the builder
+    // base that is handed them.
+    struct Managers
+    {
+        IPresetManager* mPresets = nullptr;
+        DeclarativeUI::IMidiAssignmentManager* mMidi = nullptr;
+    };
+    static Managers AcquireManagers();
+    BasicUIBuilder(DeclarativeUI::SmartComponent* inRoot, const Managers& inManagers);
 };
 
 } // namespace Vorlake::JuceVorlakeLib::Basics

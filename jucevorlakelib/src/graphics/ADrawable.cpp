@@ -393,7 +393,12 @@ bool ADrawable::IsBorderVisible() const
 
 DrawableShape ADrawable::GetInnerShape() const
 {
-    DrawableShape shape = GetShape();
+    return InsideBorder(GetShape());
+}
+
+DrawableShape ADrawable::InsideBorder(DrawableShape inShape) const
+{
+    DrawableShape shape = std::move(inShape);
     if (!GetBorderEnabled())
         return shape;
     float thickness = mBorder.GetThickness();

@@ -50,6 +50,9 @@ public:
     virtual DrawableShape GetShape() const { return GetShapePath(std::nullopt); }
     // The shape inside the border.
     virtual DrawableShape GetInnerShape() const;
+    // inShape with this drawable's border taken off its inside, as
+    // GetInnerShape does to the drawable's own shape.
+    DrawableShape InsideBorder(DrawableShape inShape) const;
     virtual void SetText(const std::string& inText) { mText.SetText(inText); }
     virtual std::string GetText() const { return mText.GetText(); }
     virtual void SetTextColour(juce::Colour inColour) { mText.SetTextColour(inColour); }

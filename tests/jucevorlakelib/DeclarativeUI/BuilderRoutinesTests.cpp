@@ -6,6 +6,7 @@
 #include "UiLogCapture.h"
 
 #include "DeclarativeUI/Builder/PopupRoutines.h"
+#include "Preset/IPresetManager.h"
 #include "VorlakeImageManager.h"
 #include "widgets/Button.h"
 
@@ -192,6 +193,29 @@ TEST_F(UIBuilderTest, TheMidiAssignmentTableMustHaveTheControllerSize)
     Manager right(16, 130);
     mBuilder->SetMidiAssignmentManager(&right);
     EXPECT_EQ(mBuilder->GetMidiAssignmentManager(), &right);
+
+    // Handed to the constructor, the wrong table leaves no builder at all.
+    mBuilder.reset();
+    EXPECT_EQ(MessageOf([&] { TestBuilder refused(mRoot.get(), mModel, 0, nullptr, &wrong); }),
+              "MidiAssignmentConfig NbChannels/kNbControllersPerChannel not linked to values on VST3 side");
+    TestBuilder accepted(mRoot.get(), mModel, 0, nullptr, &right);
+    EXPECT_EQ(accepted.GetMidiAssignmentManager(), &right);
+}
+
+TEST_F(UIBuilderTest, TheConstructorsPresetManagerServesTheWidgetsAndTheBuild)
+{
+    class Presets : public Vorlake::JuceVorlakeLib::IPresetManager
+    {
+    public:
+        Presets() : IPresetManager(nullptr) {}
+    } presets;
+    const std::string path = Write("gui.xml", "<rootnode><components x=\"0\" y=\"0\"/></rootnode>");
+    TestBuilder builder(mRoot.get(), mModel, 0, &presets, nullptr);
+    EXPECT_EQ(builder.GetPresetManager(), &presets);
+    EXPECT_EQ(builder.GetShared().mPresetManager, &presets) << "the widgets' way to it";
+    presets.SetBuildPending(true);
+    ASSERT_TRUE(builder.BuildUI(path, {}, {}, true, nullptr)) << builder.GetLastError();
+    EXPECT_FALSE(presets.IsBuildPending()) << "the build it asked for is over";
 }
 
 TEST_F(UIBuilderTest, InstrumentCountsOfTheMainUi)

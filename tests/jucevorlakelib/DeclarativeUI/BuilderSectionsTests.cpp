@@ -45,8 +45,7 @@ protected:
     bool BuildWith(IPresetManager* inManager, const std::string& inBody)
     {
         const std::string path = Write("gui.xml", "<rootnode>" + inBody + "</rootnode>");
-        mBuilder = std::make_unique<Builder>(mRoot.get(), mModel, 0);
-        mBuilder->GetShared().mPresetManager = inManager;
+        mBuilder = std::make_unique<Builder>(mRoot.get(), mModel, 0, inManager);
         return mBuilder->BuildUI(path, {}, {}, true, nullptr);
     }
 };

@@ -67,8 +67,7 @@ protected:
     bool BuildWithPresets(const std::string& inBody)
     {
         const std::string path = Write("gui.xml", "<rootnode>" + inBody + "</rootnode>");
-        mBuilder = std::make_unique<TestBuilder>(mRoot.get(), mModel, 0);
-        mBuilder->GetShared().mPresetManager = &mPresets;
+        mBuilder = std::make_unique<TestBuilder>(mRoot.get(), mModel, 0, &mPresets);
         return mBuilder->BuildUI(path, {}, {}, true, nullptr);
     }
     PackListManager mPresets;

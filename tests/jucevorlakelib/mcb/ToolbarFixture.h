@@ -43,9 +43,8 @@ class ToolbarBuilder : public kyvtest::TestMCBBrowserBuilder
 {
 public:
     ToolbarBuilder(SmartComponent* inRoot, ParameterModel& ioModel, IPresetManager* inManager)
-        : TestMCBBrowserBuilder(inRoot, ioModel)
+        : TestMCBBrowserBuilder(inRoot, ioModel, 0, inManager)
     {
-        GetShared().mPresetManager = inManager;
     }
 };
 

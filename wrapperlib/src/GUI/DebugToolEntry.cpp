@@ -16,9 +16,7 @@ void RegisterWidgetPreviewBuilder()
             auto* main = dynamic_cast<JucedUIBuilder*>(inMain);
             if (main == nullptr)
                 return nullptr;
-            auto builder = std::make_unique<JucedUIBuilder>(main->GetController(), inRoot, 0);
-            builder->GetShared().mPresetManager = main->GetShared().mPresetManager;
-            return builder;
+            return std::make_unique<JucedUIBuilder>(main->GetController(), inRoot, 0);
         });
 }
 

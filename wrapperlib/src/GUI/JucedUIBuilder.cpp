@@ -89,7 +89,8 @@ MacroWidgetBridge::Services MacroWidgetServices(BaseController& ioController)
 } // namespace
 
 JucedUIBuilder::JucedUIBuilder(BaseController& ioController, SmartComponent* inRoot, std::uint32_t inSlot)
-    : UIBuilder(inRoot, static_cast<int>(inSlot)), mMidiAssignments(ioController), mBuildTimings(ioController),
+    : JucedUIBuilderServices(ioController),
+      UIBuilder(ioController.GetPresetManager(), &mMidiAssignments, inRoot, static_cast<int>(inSlot)),
       mController(ioController), mDefaultDescriptor(&ioController.GetDefaultDescriptor()), mSlot(inSlot)
 {
     JuceVorlakeLib::RegisterControlWidgets();
@@ -97,12 +98,9 @@ JucedUIBuilder::JucedUIBuilder(BaseController& ioController, SmartComponent* inR
     // whichever way the debug tool was opened.
     RegisterWidgetPreviewBuilder();
     ioController.GetMacroWidgetBridge().SetServices(MacroWidgetServices(ioController));
-    SetMidiAssignmentManager(&mMidiAssignments);
     SetPerformanceManager(&mBuildTimings);
     // A plug-in's hover help stays inside the editor the host embeds.
     SetTooltipsInsideRoot(true);
-    // The preset widgets (loaders, menus) work with the controller's presets.
-    GetShared().mPresetManager = ioController.GetPresetManager();
     // Sample widgets reach the samples manager of the slot being built.
     GetShared().mSamplesManager =
         dynamic_cast<SamplesManager*>(ioController.GetSlotActions(inSlot).mSamplesManager.get());
@@ -135,7 +133,12 @@ bool JucedUIBuilder::IsCustomComponentTag(std::string_view inTag) const
 // The widgets ask the controller itself: it switches learn mode and the learn
 // target through its reserved parameters and publishes records through
 // another; assigning through it with the host notice lets the host hear of it.
-JucedUIBuilder::MidiAssignments::MidiAssignments(BaseController& ioController)
+JucedUIBuilderServices::JucedUIBuilderServices(BaseController& ioController)
+    : mMidiAssignments(ioController), mBuildTimings(ioController)
+{
+}
+
+JucedUIBuilderServices::MidiAssignments::MidiAssignments(BaseController& ioController)
     : mController(ioController),
       mAdapter(ioController.GetMidiAssignmentManager(),
                [&ioController](int inParamId, int inController, int inChannel, bool inFallback, bool inNotifyHost) {
@@ -144,12 +147,12 @@ JucedUIBuilder::MidiAssignments::MidiAssignments(BaseController& ioController)
 {
 }
 
-bool JucedUIBuilder::MidiAssignments::CheckAssignmentTableSize(int inChannels, int inControllers) const
+bool JucedUIBuilderServices::MidiAssignments::CheckAssignmentTableSize(int inChannels, int inControllers) const
 {
     return mController.CheckAssignmentTableSize(inChannels, inControllers);
 }
 
-void JucedUIBuilder::BuildTimings::ReportTiming(const std::string& inLabel, std::int64_t inMilliseconds)
+void JucedUIBuilderServices::BuildTimings::ReportTiming(const std::string& inLabel, std::int64_t inMilliseconds)
 {
     mController.GetPerformanceManager().SetNamedDataPoint(inLabel.c_str(), "ms", static_cast<float>(inMilliseconds));
 }

@@ -21,9 +21,45 @@ namespace Vorlake::WrapperLib
 class BaseController;
 struct ParamDescriptor;
 
+// The controller's MIDI learn tables and its measure recorder, in the
+// builder's terms. A base made before the builder's own: the builder's
+// constructor checks the MIDI table through it, which a member made after
+// the builder base would not yet be.
+class JucedUIBuilderServices
+{
+protected:
+    explicit JucedUIBuilderServices(BaseController& ioController);
+
+    class MidiAssignments : public JuceVorlakeLib::DeclarativeUI::IMidiAssignmentManager
+    {
+    public:
+        explicit MidiAssignments(BaseController& ioController);
+        bool CheckAssignmentTableSize(int inChannels, int inControllers) const override;
+        // The MIDI-learn widgets see the controller's configurations through it.
+        JuceVorlakeLib::MidiLearn::IMidiLearnManager* GetMidiLearnManager() override { return &mAdapter; }
+
+    private:
+        BaseController& mController;
+        JuceVorlakeLib::MidiLearn::MidiConfigManagerAdapter mAdapter;
+    };
+    class BuildTimings : public JuceVorlakeLib::DeclarativeUI::IBuildPerformanceManager
+    {
+    public:
+        explicit BuildTimings(BaseController& ioController) : mController(ioController) {}
+        void ReportTiming(const std::string& inLabel, std::int64_t inMilliseconds) override;
+
+    private:
+        BaseController& mController;
+    };
+
+    MidiAssignments mMidiAssignments;
+    BuildTimings mBuildTimings;
+};
+
 // Widgets that record edits (the envelope editors' point additions) find the
 // history by asking their builder for it: this one hands out the controller's.
-class JucedUIBuilder : public JuceVorlakeLib::DeclarativeUI::UIBuilder,
+class JucedUIBuilder : private JucedUIBuilderServices,
+                       public JuceVorlakeLib::DeclarativeUI::UIBuilder,
                        public JuceVorlakeLib::IUndoSystemGetter,
                        public JuceVorlakeLib::IGroupSettingsCopier,
                        public JuceVorlakeLib::IPresetLoadingQuery
@@ -104,32 +140,6 @@ protected:
     bool IsCustomComponentTag(std::string_view inTag) const override;
 
 private:
-    // The controller's MIDI learn tables and its measure recorder, in the
-    // builder's terms.
-    class MidiAssignments : public JuceVorlakeLib::DeclarativeUI::IMidiAssignmentManager
-    {
-    public:
-        explicit MidiAssignments(BaseController& ioController);
-        bool CheckAssignmentTableSize(int inChannels, int inControllers) const override;
-        // The MIDI-learn widgets see the controller's configurations through it.
-        JuceVorlakeLib::MidiLearn::IMidiLearnManager* GetMidiLearnManager() override { return &mAdapter; }
-
-    private:
-        BaseController& mController;
-        JuceVorlakeLib::MidiLearn::MidiConfigManagerAdapter mAdapter;
-    };
-    class BuildTimings : public JuceVorlakeLib::DeclarativeUI::IBuildPerformanceManager
-    {
-    public:
-        explicit BuildTimings(BaseController& ioController) : mController(ioController) {}
-        void ReportTiming(const std::string& inLabel, std::int64_t inMilliseconds) override;
-
-    private:
-        BaseController& mController;
-    };
-
-    MidiAssignments mMidiAssignments;
-    BuildTimings mBuildTimings;
     BaseController& mController;
     // The controller's fallback descriptor: what the dump lists for an
     // instrument that has no descriptor set (not owned).

@@ -463,8 +463,9 @@ void ParameterModel::RemoveView(int inId, IViewControlled* inView)
         }
 }
 
-ModelUIBuilder::ModelUIBuilder(SmartComponent* inRoot, ParameterModel& ioModel, int inSlotIndex)
-    : UIBuilder(inRoot, inSlotIndex), mModel(ioModel)
+ModelUIBuilder::ModelUIBuilder(SmartComponent* inRoot, ParameterModel& ioModel, int inSlotIndex,
+                               IPresetManager* inPresetManager, IMidiAssignmentManager* inMidiAssignmentManager)
+    : UIBuilder(inPresetManager, inMidiAssignmentManager, inRoot, inSlotIndex), mModel(ioModel)
 {
 }
 

@@ -158,7 +158,11 @@ class ModelUIBuilder : public UIBuilder, public IUndoSystemGetter, public IPrese
 {
 public:
     bool IsPresetLoading() const override { return mModel.IsPresetLoading(); }
-    ModelUIBuilder(SmartComponent* inRoot, ParameterModel& ioModel, int inSlotIndex = 0);
+    // Without managers its widgets have no presets and no MIDI learn, as in
+    // a preview; a test that needs them hands its own.
+    ModelUIBuilder(SmartComponent* inRoot, ParameterModel& ioModel, int inSlotIndex = 0,
+                   IPresetManager* inPresetManager = nullptr,
+                   IMidiAssignmentManager* inMidiAssignmentManager = nullptr);
 
     ParameterModel& GetModel() const { return mModel; }
     void AddUndoListener(IUndoSystem::Listener* inListener) override;

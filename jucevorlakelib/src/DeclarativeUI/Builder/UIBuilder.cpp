@@ -490,9 +490,11 @@ std::string NamedParameterError(const std::exception& inError, std::string_view 
 }
 } // namespace
 
-UIBuilder::UIBuilder(SmartComponent* inRootComponent, int inSlotIndex)
+UIBuilder::UIBuilder(IPresetManager* inPresetManager, IMidiAssignmentManager* inMidiAssignmentManager,
+                     SmartComponent* inRootComponent, int inSlotIndex)
     : mRootComponent(inRootComponent), mAccessibilityLayers(std::make_unique<AccessibilityLayersManager>())
 {
+    mShared.mPresetManager = inPresetManager;
     mShared.mRootComponent = inRootComponent;
     mShared.mCurrentComponent = inRootComponent;
     mShared.mSlotIndex = inSlotIndex;
@@ -521,6 +523,7 @@ UIBuilder::UIBuilder(SmartComponent* inRootComponent, int inSlotIndex)
             throw std::out_of_range(NamedParameterError(error, inTitle, inName));
         }
     };
+    SetMidiAssignmentManager(inMidiAssignmentManager);
     ResetGeometryConstants();
     if (inRootComponent != nullptr)
         mShared.mComponents.insert_or_assign("View Component", inRootComponent);
@@ -771,8 +774,8 @@ bool UIBuilder::BuildUI(const std::string& inGuiXmlPath, const std::string& inIn
     // Styles point into the freed documents; no lookup may meet them later.
     mShared.mStyles.clear();
     // Done, whether it built or failed: a rebuild asked for is over.
-    if (mShared.mPresetManager != nullptr)
-        mShared.mPresetManager->SetBuildPending(false);
+    if (IPresetManager* presets = GetPresetManager())
+        presets->SetBuildPending(false);
     mPhaseTimes.mTotal = MicrosSince(buildStart);
     return result;
 }
@@ -1092,9 +1095,9 @@ void UIBuilder::SetPredefinedConstants()
         mShared.mDoubleConstants.Assign("VARIATIONS_NB", variations);
     }
     mShared.mDoubleConstants.Assign("__HOSTED__", mShared.mHosted ? 1.0 : 0.0);
-    mShared.mDoubleConstants.Assign(
-        "SOUND_DESIGN_MODE",
-        mShared.mPresetManager != nullptr && mShared.mPresetManager->IsSoundDesignMode() ? 1.0 : 0.0);
+    IPresetManager* presets = GetPresetManager();
+    mShared.mDoubleConstants.Assign("SOUND_DESIGN_MODE",
+                                    presets != nullptr && presets->IsSoundDesignMode() ? 1.0 : 0.0);
     mShared.AddStringConstant("PRODUCT_NAME", GetProductName(), true);
 }
 
@@ -1236,13 +1239,14 @@ void UIBuilder::BuildSizeMacro(const XmlNode& inNode)
 
 bool UIBuilder::GetStoredSkin(std::string& outSkin) const
 {
-    return mShared.mPresetManager != nullptr && mShared.mPresetManager->GetSlotStringPreference("__SKIN__", outSkin, 0);
+    IPresetManager* presets = GetPresetManager();
+    return presets != nullptr && presets->GetSlotStringPreference("__SKIN__", outSkin, 0);
 }
 
 void UIBuilder::StoreSkin(const std::string& inSkin)
 {
-    if (mShared.mPresetManager != nullptr)
-        mShared.mPresetManager->SetSlotStringPreference("__SKIN__", inSkin, true, mShared.mSlotIndex);
+    if (IPresetManager* presets = GetPresetManager())
+        presets->SetSlotStringPreference("__SKIN__", inSkin, true, mShared.mSlotIndex);
 }
 
 void UIBuilder::LoadSkins()

@@ -68,7 +68,11 @@ public:
     using ActionCreator =
         std::function<std::unique_ptr<ISmartComponentListener>(UIBuilder&, const XmlNode&, const std::string& inTitle)>;
 
-    UIBuilder(SmartComponent* inRootComponent, int inSlotIndex);
+    // Either manager may be null (a preview builds without presets or MIDI
+    // learn). Throws as SetMidiAssignmentManager does for a MIDI manager
+    // whose table the builder's widgets cannot address.
+    UIBuilder(IPresetManager* inPresetManager, IMidiAssignmentManager* inMidiAssignmentManager,
+              SmartComponent* inRootComponent, int inSlotIndex);
     ~UIBuilder() override;
     UIBuilder(const UIBuilder&) = delete;
     UIBuilder& operator=(const UIBuilder&) = delete;
@@ -94,8 +98,8 @@ public:
     void SetLazyHiddenPages(bool inLazy) { mLazyHiddenPages = inLazy; }
 
     // The whole build; false with mLastError set on failure.
-    bool BuildUI(const std::string& inGuiXmlPath, const std::string& inInstrumentName,
-                 const std::string& inOverrideFile, bool inAddResourcePaths, const XmlNode* inComponentsNode);
+    virtual bool BuildUI(const std::string& inGuiXmlPath, const std::string& inInstrumentName,
+                         const std::string& inOverrideFile, bool inAddResourcePaths, const XmlNode* inComponentsNode);
     virtual bool BuildUIFromXML(const std::string& inPath, const XmlNode* inComponentsNode);
     // The two resource folders of an instrument whose GUI file is at
     // inGuiXmlPath: (the one its files are searched in first, the
@@ -137,6 +141,9 @@ public:
     // 130 controllers: learned assignments would land on wrong controllers.
     void SetMidiAssignmentManager(IMidiAssignmentManager* inManager);
     IMidiAssignmentManager* GetMidiAssignmentManager() const { return mShared.mMidiAssignmentManager; }
+    // The presets the widgets load and store, as the shared context hands it
+    // to them (not owned; null for a builder made without one).
+    virtual IPresetManager* GetPresetManager() const { return mShared.mPresetManager; }
     // The instruments a multi-instrument product carries (INSTRUMENTS_NB and
     // VARIATIONS_NB of the main UI).
     void SetInstrumentCatalogue(const IInstrumentCatalogue* inCatalogue) { mInstrumentCatalogue = inCatalogue; }

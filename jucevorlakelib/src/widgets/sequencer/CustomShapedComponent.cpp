@@ -180,11 +180,19 @@ DrawableShape CustomShapedComponent::GetShape() const
     return {};
 }
 
-juce::Path CustomShapedComponent::GetEffectShape(bool /*inInner*/) const
+juce::Path CustomShapedComponent::GetEffectShape(bool inInner) const
 {
-    // The inner shape follows the drawn outline too: the rectangle's border
-    // path would put inner shadows and clipped children outside the shape,
-    // and an empty one (open shapes) would hide the children altogether.
+    if (!inInner)
+        return GetShape().mPath;
+    // The inner shadows and the children clipped inside the border take this
+    // outline less the current look's border. Another look's own shape is
+    // the component's rectangle: it would put them outside the outline.
+    if (mClosed)
+        return GetCurrentDrawable().InsideBorder(GetShape()).ToPath();
+    // An open line has no inside: without a border its inner shape would be
+    // empty and hide the children altogether, and the stroke's outline
+    // shrunk toward the origin lies off the drawn line, so shadows would be
+    // drawn where nothing is. It keeps the drawn outline.
     return GetShape().mPath;
 }
 
