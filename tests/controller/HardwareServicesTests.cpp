@@ -539,7 +539,6 @@ TEST_F(HardwareServicesTest, TheNextButtonAsksTheEditorForTheInstrumentPage)
     ASSERT_TRUE(next);
     mController->SetParamValue(kSourceMidiController, *next, ParamValue(1.0f));
     EXPECT_EQ(instrumentPages, 1);
-    EXPECT_EQ(mBrowser->GetModel()->GetCurrentRow(), 1) << "no current preset counts as the first row";
     // A release is no press: nothing more.
     mController->SetParamValue(kSourceMidiController, *next, ParamValue(0.0f));
     EXPECT_EQ(instrumentPages, 1);

@@ -300,7 +300,10 @@ TEST_F(ReservedReactionsTest, PreviousAndNextGoOnFromTheBrowsedRowAndMoveInTheTr
     midi.mCurrentControllerName = "Orvex";
     ASSERT_TRUE(midi.HasCapability(1)) << "the shipped definition steps the filters";
     ASSERT_FALSE(mBrowser->mFilterBrowsing);
-    mController->HwBrowseFilter(1, false);
+    // Its category button puts the hardware into the tree.
+    constexpr std::uint32_t kActiveFilterCategory = 12;
+    Notify(Vst(kActiveFilterCategory), 1.0f, kSourceMidiController);
+    Notify(Vst(kActiveFilterCategory), 0.0f, kSourceMidiController);
     ASSERT_TRUE(mBrowser->IsHardwareBrowsing());
     const JVL::PresetBrowserController::BrowseNode* node = mBrowser->GetCurrentNode();
     ASSERT_NE(node, nullptr);
