@@ -16,6 +16,7 @@
 #include "Midi/HardwarePayload.h"
 #include "Midi/OutputHWManager.h"
 #include "Params/EditSource.h"
+#include "Params/ParameterDescriptors.h"
 #include "PresetBrowser/PresetBrowser.h"
 #include "PresetManager/PresetManager.h"
 #include "VST3/BaseController.h"
@@ -84,6 +85,7 @@ const char* kExtraParams = R"(
     <param name="SlotTransfer2_Feedback" transmittedtoprocessor="0"><item_list name="OffOn"/></param>
     <param name="SlotTransfer1_Algorithm" transmittedtoprocessor="0"><item_list name="OffOn"/></param>
     <param name="GUI Size" transmittedtoprocessor="0"><item text="100%"/><item text="125%"/><item text="150%"/><item text="200%"/></param>
+    <param name="Variations" transmittedtoprocessor="0" mapping-min="0" mapping-max="1" defaultvalnorm="0.0"/>
 )";
 
 // Controller models: a default one, then one whose device adds a port number.
@@ -520,6 +522,65 @@ TEST_F(HardwareServicesTest, ReleasingShiftRefreshesTheBrowserView)
     EXPECT_FALSE(mBrowser->mShiftHeld);
     EXPECT_EQ(page->GetResultRows(), rows);
     EXPECT_FALSE(page->WasHomePageActive()) << "no home page on screen";
+}
+
+// The next button through the browser's own step: after its load the editor
+// is told to turn to the instrument page, as after any load of the user's.
+TEST_F(HardwareServicesTest, TheNextButtonAsksTheEditorForTheInstrumentPage)
+{
+    IPtr<IPlugView> view = owned(mController->createView(Vst::ViewType::kEditor));
+    ASSERT_TRUE(view);
+    Vorlake::JuceVorlakeLib::PresetBrowser* page = mBrowser->GetBrowser();
+    ASSERT_NE(page, nullptr);
+    int instrumentPages = 0;
+    page->mOpenGuiPageInstrument.connect([&instrumentPages] { ++instrumentPages; });
+    ShowTwoResults();
+    const auto next = mController->GetReservedVstParamId(16, 0);
+    ASSERT_TRUE(next);
+    mController->SetParamValue(kSourceMidiController, *next, ParamValue(1.0f));
+    EXPECT_EQ(instrumentPages, 1);
+    // A release is no press: nothing more.
+    mController->SetParamValue(kSourceMidiController, *next, ParamValue(0.0f));
+    EXPECT_EQ(instrumentPages, 1);
+}
+
+// A variation switch writes the description's "Variations" parameter: a real
+// change stays marked for the passes that read the mark, and the listeners
+// hear every switch from the controller itself.
+TEST_F(HardwareServicesTest, AVariationSwitchKeepsTheMarkOfARealChange)
+{
+    const auto [id, found] = FindSlotParamIdByName(BaseController::kMainInstrumentId, 0, "Variations");
+    ASSERT_TRUE(found);
+    BaseParameter* param = mController->FindParamInSlot(id);
+    ASSERT_NE(param, nullptr);
+    std::vector<std::pair<float, std::uint32_t>> heard;
+    struct Recorder : IParamListener
+    {
+        std::vector<std::pair<float, std::uint32_t>>* mHeard;
+        explicit Recorder(std::vector<std::pair<float, std::uint32_t>>* inHeard) : mHeard(inHeard) {}
+        void ParamChangedNotification(std::uint32_t, const ParamValue* inValue, std::uint32_t inSource) override
+        {
+            mHeard->emplace_back(inValue != nullptr && inValue->IsFloat() ? inValue->GetFloat() : -1.f, inSource);
+        }
+    } recorder(&heard);
+    mController->RegisterParamListener(id, &recorder);
+    struct Case
+    {
+        float mPosition;
+        bool mMarked;
+    };
+    // From 0: a change, the same value again, another change.
+    for (const Case& c : {Case{1.0f, true}, Case{1.0f, false}, Case{0.5f, true}})
+    {
+        SCOPED_TRACE(c.mPosition);
+        param->ClearPendingChange();
+        heard.clear();
+        mController->SetVariation(c.mPosition);
+        EXPECT_FLOAT_EQ(Value(id), c.mPosition);
+        EXPECT_EQ(param->HasPendingChange(), c.mMarked);
+        EXPECT_EQ(heard, (std::vector<std::pair<float, std::uint32_t>>{{c.mPosition, kSourceInternal}}));
+    }
+    mController->UnregisterParamListener(id, &recorder);
 }
 
 // Without the shared-port library the library view says files are missing,

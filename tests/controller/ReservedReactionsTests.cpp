@@ -267,6 +267,65 @@ TEST_F(ReservedReactionsTest, TheButtonsStepTheResultsAndTheEncoderReturnsToRest
     EXPECT_TRUE(mBrowser->GetUsableModel()->GetQuerySettings().mSearchText.empty());
 }
 
+// The buttons go on from the row the encoder browsed to, not from the preset
+// loaded; and a controller that steps the filters (the shipped "Orvex") moves
+// in the hardware's tree while it is there, loading nothing.
+TEST_F(ReservedReactionsTest, PreviousAndNextGoOnFromTheBrowsedRowAndMoveInTheTree)
+{
+    ASSERT_NE(mBrowser->GetUsableModel(), nullptr);
+    AddPresets("RxWalk", {"A", "B", "C", "D"});
+    const auto rowOfLoaded = [this] {
+        const std::vector<JVL::ResultEntry>& results = mBrowser->GetUsableModel()->GetResults();
+        for (std::size_t row = 0; row < results.size(); ++row)
+            if (results[row].mId.mName == Loaded())
+                return static_cast<int>(row);
+        return -1;
+    };
+    Notify(Vst(kNextPreset), 1.0f, kSourceMidiController);
+    Settle();
+    const int first = rowOfLoaded();
+    ASSERT_GE(first, 0) << Loaded();
+    // The encoder browses one row on without loading; next loads the row after it.
+    mController->HwBrowsePreset(1);
+    ASSERT_EQ(rowOfLoaded(), first);
+    Notify(Vst(kNextPreset), 1.0f, kSourceMidiController);
+    Settle();
+    EXPECT_EQ(rowOfLoaded(), (first + 2) % 4);
+    mController->HwBrowsePreset(-1);
+    Notify(Vst(kPreviousPreset), 1.0f, kSourceMidiController);
+    Settle();
+    EXPECT_EQ(rowOfLoaded(), first);
+
+    OutputMidiManager& midi = *mController->GetOutputMidiManager();
+    midi.mCurrentControllerName = "Orvex";
+    ASSERT_TRUE(midi.HasCapability(1)) << "the shipped definition steps the filters";
+    ASSERT_FALSE(mBrowser->mFilterBrowsing);
+    // Its category button puts the hardware into the tree.
+    constexpr std::uint32_t kActiveFilterCategory = 12;
+    Notify(Vst(kActiveFilterCategory), 1.0f, kSourceMidiController);
+    Notify(Vst(kActiveFilterCategory), 0.0f, kSourceMidiController);
+    ASSERT_TRUE(mBrowser->IsHardwareBrowsing());
+    const JVL::PresetBrowserController::BrowseNode* node = mBrowser->GetCurrentNode();
+    ASSERT_NE(node, nullptr);
+    ASSERT_GT(node->children.size(), 2u);
+    const int index = node->selectedIndex;
+    const std::string loaded = Loaded();
+    struct Case
+    {
+        std::uint32_t mButton;
+        int mStep;
+    };
+    for (const Case& c : {Case{kNextPreset, 1}, Case{kNextPreset, 1}, Case{kPreviousPreset, -1}})
+    {
+        Notify(Vst(c.mButton), 1.0f, kSourceMidiController);
+        Settle();
+    }
+    EXPECT_EQ(mBrowser->GetCurrentNode(), node) << "the buttons stay in the node";
+    EXPECT_NE(node->selectedIndex, index) << "the buttons moved in the tree";
+    EXPECT_EQ(Loaded(), loaded) << "a button in the tree loaded a preset";
+    midi.mCurrentControllerName.clear();
+}
+
 TEST_F(ReservedReactionsTest, TheTypeButtonsFilterTheResultsOnOddPositions)
 {
     JVL::SmartFilledController* types = mBrowser->GetFilterController(JVL::SearchFilters::FilterTypes);

@@ -14,7 +14,6 @@
 #include "Params/EditSource.h"
 #include "Params/ItemIndex.h"
 #include "Params/ParameterDescriptors.h"
-#include "Preset/PresetManagerHelpers.h"
 #include "PresetBrowser/PresetBrowser.h"
 #include "PresetManager/PresetManager.h"
 #include "Remote/RemoteController.h"
@@ -128,31 +127,22 @@ PresetBrowserController& BrowserOrThrow(PresetBrowserController* inBrowser)
     return *inBrowser;
 }
 
-// Loads the preset inStep rows on from the current one in the browser's result
-// list (its filters, search text and sort order), wrapping at either end. A
-// current preset outside the results counts as the first row. Without a
-// browser view nothing keeps the results current: they are read again.
-void StepPresetInBank(PresetBrowserController& ioBrowser, JuceVorlakeLib::IPresetManager& ioManager, int inStep)
+// Before the buttons step through the results (not the hardware's tree, not
+// a playlist). Without a browser view nothing keeps the results current: they
+// are read again, or a step would load a preset that is gone, or nothing at
+// all from empty results. A row the hardware has just browsed is kept, and
+// with it the results it was browsed in: the step goes on from it. With no
+// row browsed the step starts from the preset playing, also one loaded before
+// the browser followed the manager (the start-up preset), which would else
+// count as the first row.
+void PrepareResultStep(PresetBrowserController& ioBrowser)
 {
     JuceVorlakeLib::PresetBrowserModel* model = ioBrowser.GetUsableModel();
-    if (model == nullptr)
+    if (model == nullptr || model->GetPendingRow() >= 0)
         return;
     if (ioBrowser.GetBrowser() == nullptr || model->GetResults().empty())
         ioBrowser.RefreshPresetList(true, false);
-    // The step starts from the preset loaded now, also one loaded before the
-    // browser followed the manager (the start-up preset).
     ioBrowser.NotifyPresetLoaded(false);
-    ioBrowser.SelectByStep({inStep, 0.f});
-    const int row = model->TakePendingSelection();
-    if (row < 0 || static_cast<std::size_t>(row) >= model->GetResults().size())
-        return;
-    // A copy: the load's notifications may refresh the results.
-    const JuceVorlakeLib::ResultEntry target = model->GetResults()[static_cast<std::size_t>(row)];
-    // A load refused or not applied leaves the old preset playing: the
-    // selection goes back to it, or the browser and the hardware would show a
-    // preset that is not loaded (and the next step would start from it).
-    if (!JuceVorlakeLib::LoadPresetFile(ioManager, target.mPath, target.mId.mInstrumentId))
-        ioBrowser.NotifyPresetLoaded(false);
 }
 } // namespace
 
@@ -514,13 +504,15 @@ void BaseController::DispatchReservedParamChange(std::uint32_t inParamId, float 
             if (stepFilters && browser->mFilterBrowsing)
                 if (BaseParameter* own = FindParamInSlot(id))
                     own->SetValue(ParamValue(0.0f), kSourceInternal, kNotifyAlways);
-            // In the filters the buttons move in the hardware's tree, in an
-            // open playlist through its entries; otherwise they load the
-            // neighbouring preset of the results.
-            if ((stepFilters && browser->mFilterBrowsing) || browser->IsPlaylistMode())
-                browser->SelectAdjacent(next ? 1 : -1, !stepFilters);
-            else if (mPresetManager)
-                StepPresetInBank(*browser, *mPresetManager, next ? 1 : -1);
+            // A controller that steps the filters moves in the hardware's tree
+            // while it is there, an open playlist through its entries;
+            // otherwise the buttons load the neighbouring preset of the results.
+            if (!browser->IsPlaylistMode() && !(stepFilters && browser->IsHardwareBrowsing()))
+                PrepareResultStep(*browser);
+            if (next)
+                browser->SelectNext(!stepFilters);
+            else
+                browser->SelectPrevious(!stepFilters);
             SendBrowsingStatusToHardware();
             if (mOutputHWManager)
                 mOutputHWManager->RefreshDisplay();

@@ -151,7 +151,13 @@ void BaseController::SetVariation(float inPosition)
 {
     for (const auto& param : mSlots[0][0].Params().mInternalParameters)
         if (param && GetDescriptorOfId(param->GetId()).mName == "Variations")
-            param->SetValue(ParamValue(inPosition), kSourceInternal, kNotifyAlways);
+        {
+            // Notified here rather than by the setter, which would clear the
+            // changed mark: a real change stays marked for the later passes
+            // that read it (an optimized notification, the kept values).
+            param->SetValue(ParamValue(inPosition), kSourceInternal, kNotifyNever);
+            param->NotifyListeners(param->GetValue(), kSourceInternal);
+        }
     const auto& variations = JuceVorlakeLib::InstrumentVariations();
     const auto found = variations.find(kMainInstrumentId);
     // An empty list is no list: its count less one would wrap round and the
