@@ -712,15 +712,16 @@ bool JucedBaseView::Rebuild()
         ReplaceViewComp(mBaseController->GetUIBuilder(), root, guiBuilt);
         mRoot = root;
         RootReplaced(root);
-        if (root == nullptr)
-            return false;
-        // The new widgets show their parameters' values at once.
-        mBaseController->NotifySlotParams(0, 2);
         // The hardware controller's screens are built from resource files
-        // the rebuild may have copied again: its current tree is rebuilt.
+        // the rebuild may have copied again: its current tree is rebuilt,
+        // with or without a new root.
         if (OutputHWManager* hardware = mBaseController->GetOutputHWManager();
             hardware != nullptr && hardware->BuildSysexBrowser(std::string(), true))
             hardware->RefreshHardware(true);
+        if (root == nullptr)
+            return loaded;
+        // The new widgets show their parameters' values at once.
+        mBaseController->NotifySlotParams(0, 2);
         root->StartSizeUpdater(this);
         ResizeHostToContent(true);
         // OpenGL only on a host window: set up while the view is detached, the
@@ -739,8 +740,8 @@ bool JucedBaseView::Rebuild()
         return loaded;
     }
     // The rebuild runs from a timer or a key: a failure (no preset browser
-    // controller among them) is logged and reported as false rather than
-    // thrown out of the toolkit's callback.
+    // controller among them) is logged and reported as false, because thrown
+    // out of the toolkit's callback it would end the host.
     catch (const std::exception& error)
     {
         CLog::Write("gui", kLogError, "Rebuilding the GUI failed: ", error.what());
