@@ -86,6 +86,8 @@ const char* kExtraParams = R"(
     <param name="SlotTransfer1_Algorithm" transmittedtoprocessor="0"><item_list name="OffOn"/></param>
     <param name="GUI Size" transmittedtoprocessor="0"><item text="100%"/><item text="125%"/><item text="150%"/><item text="200%"/></param>
     <param name="Variations" transmittedtoprocessor="0" mapping-min="0" mapping-max="1" defaultvalnorm="0.0"/>
+    <param name="StartPage" transmittedtoprocessor="0"><item text="Browser"/><item text="Edit"/></param>
+    <param name="MidiEvent" transmittedtoprocessor="0"><item_list name="OffOn"/></param>
 )";
 
 // Controller models: a default one, then one whose device adds a port number.
@@ -833,6 +835,28 @@ TEST_F(HardwareServicesTest, MonoSwitchesAndMpeSettingsFollowTheirParameters)
 
 // The octave buttons of a controller move the part being transferred; they
 // need no preset browser controller (a start before it exists, a tool).
+// The start page and a played note go to the preset browser controller:
+// without one, both say so rather than passing as done.
+TEST_F(HardwareServicesTest, StartPageAndMidiEventNeedTheBrowserController)
+{
+    for (const char* name : {"StartPage", "MidiEvent"})
+    {
+        const std::uint32_t id = Global(name);
+        EXPECT_NO_THROW(mController->DispatchReservedParamChange(id, 1.0f, kSourceInternal)) << name;
+        auto* browser = std::exchange(mController->mPresetBrowserController, nullptr);
+        try
+        {
+            mController->DispatchReservedParamChange(id, 1.0f, kSourceInternal);
+            ADD_FAILURE() << name << " passed without a browser controller";
+        }
+        catch (const std::runtime_error& error)
+        {
+            EXPECT_STREQ(error.what(), "The preset Browser Controller hasn't been created yet") << name;
+        }
+        mController->mPresetBrowserController = browser;
+    }
+}
+
 TEST_F(HardwareServicesTest, OctaveButtonsMoveThePartWithoutABrowserController)
 {
     const std::uint32_t octave = Global("Slot1_TransposeOctave");

@@ -643,6 +643,9 @@ public:
     bool SelectSongAt(std::int32_t inSong);
     // Repaints the view's result list (MIDI activity).
     void SignalResultsRefresh();
+    // The hardware's start page choice: this product's browser has no start
+    // page to open, so the index changes nothing.
+    void SetStartPage(std::int32_t /*inIndex*/) {}
     // The registered toolbar shows its information viewer or its popup container.
     bool IsToolbarPopupShowing() const;
     // The hardware's multi-filter button: taken (true) on a category that

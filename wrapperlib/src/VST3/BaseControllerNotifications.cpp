@@ -681,10 +681,16 @@ void BaseController::DispatchReservedParamChange(std::uint32_t inParamId, float 
         mLatencyReported = on;
         return;
     }
-    if (is(global(kGlobalStartPage)) || is(global(kGlobalMidiEvent)))
+    if (is(global(kGlobalStartPage)))
     {
-        // The start page has no action in this product; a note played makes the result list repaint its marks.
-        if (mPresetManager && is(global(kGlobalMidiEvent)))
+        if (mPresetManager)
+            BrowserOrThrow(browser).SetStartPage(ItemIndex(FindParamInSlot(id), inValue));
+        return;
+    }
+    if (is(global(kGlobalMidiEvent)))
+    {
+        // A note played makes the result list repaint its marks.
+        if (mPresetManager)
             BrowserOrThrow(browser).SignalResultsRefresh();
         return;
     }
