@@ -10,6 +10,7 @@
 #include "HostTestSupport.h"
 #include "Macros/ParamMappingMgr.h"
 #include "MappingStorage.h"
+#include "Midi/OutputMidiManager.h"
 #include "Params/ParamId.h"
 #include "Params/ParameterDescriptors.h"
 #include "Preset/PresetData.h"
@@ -1839,4 +1840,61 @@ TEST(PreferenceProcess, AKeptValueIsInTheFileBeforeTerminate)
     EXPECT_FLOAT_EQ(second->GetParamValueById(volume), 0.25f) << "the edit reached the file at once";
     second->terminate();
     first->terminate();
+}
+
+// Under a wrapper, the AAX shell or the stand-alone host a second initialize
+// is refused while the controller stays initialised, and such a host keeps
+// processing. The audio path and the hardware controller keep the MIDI output
+// they were given: the next block runs on it, and the device stays open with
+// its definitions.
+TEST(SecondInitialize, RefusedUnderAWrapperKeepsTheAudioAndHardwareOutput)
+{
+    controllertest::IsolatedHome();
+    const std::filesystem::path devices = hosttest::tempDir() + "/second_initialize_devices";
+    std::filesystem::remove_all(devices);
+    std::filesystem::create_directories(devices);
+    std::ofstream(devices / "Pelto.midiout");
+    ::setenv("KYV_MIDI_OUT_DIR", devices.c_str(), 1);
+    for (const char* name : {"VST2 Wrapper", "VST3-AU Wrapper", "Standalone Vorlake", "Vorlake AAX Wrapper"})
+    {
+        SCOPED_TRACE(name);
+        IPtr<Vst::HostApplication> host = owned(new Vst::HostApplication(name));
+        IPtr<ProcessController> controller = owned(new ProcessController());
+        ASSERT_EQ(controller->initialize(host->unknownCast()), kResultOk);
+        Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, 512, 48000.0};
+        ASSERT_EQ(controller->setupProcessing(setup), kResultOk);
+        ASSERT_EQ(controller->setActive(true), kResultOk);
+        HostBlock first(256);
+        first.NoteOn(69);
+        ASSERT_EQ(controller->process(first.mData), kResultOk);
+
+        OutputMidiManager* midi = controller->GetOutputMidiManager();
+        ASSERT_NE(midi, nullptr);
+        ASSERT_EQ(midi->GetCurrentControllerName(), "Pelto");
+        IMidiOutputPort* port = midi->GetOutputPort();
+        ASSERT_NE(port, nullptr);
+        const std::size_t definitions = midi->GetControllers().size();
+        ASSERT_GT(definitions, 0u);
+
+        EXPECT_EQ(controller->initialize(host->unknownCast()), kResultFalse);
+        EXPECT_TRUE(controller->IsInitialised());
+        ASSERT_EQ(controller->GetOutputMidiManager(), midi) << "the audio path holds the first manager";
+        EXPECT_EQ(midi->GetCurrentControllerName(), "Pelto");
+        EXPECT_EQ(midi->GetOutputPort(), port);
+        EXPECT_EQ(midi->GetControllers().size(), definitions);
+
+        // The blocks after the refusal still play the held note.
+        for (int i = 0; i < 8; ++i)
+        {
+            HostBlock block(256);
+            ASSERT_EQ(controller->process(block.mData), kResultOk);
+            EXPECT_TRUE(block.AllFinite());
+            if (i == 7)
+                EXPECT_GT(block.ChannelRms(0), 1e-4);
+        }
+        controller->setActive(false);
+        EXPECT_EQ(controller->terminate(), kResultOk);
+    }
+    ::unsetenv("KYV_MIDI_OUT_DIR");
+    std::filesystem::remove_all(devices);
 }

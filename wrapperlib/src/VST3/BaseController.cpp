@@ -472,18 +472,33 @@ bool BaseController::InitializeSteps(Steinberg::FUnknown* inContext)
     CLog::Write("init", kLogDebug, KYV_LOG_HERE);
     CLog::Write("description", kLogNotice, "VST3 64 bits");
 
+    // A second initialize under a wrapper, the AAX shell or the stand-alone
+    // host is refused below (the context is still held), and the controller
+    // stays initialised and keeps processing. The message listener and the
+    // MIDI output manager are kept then: the audio path holds the manager
+    // (its parameter queue is read every block), the parameter registry holds
+    // it as a listener, and the swap hook starts timers on the listener from
+    // the asking thread; replacing them would free what those still use (a
+    // crash), and close the hardware controller's port with no definitions
+    // left in the new manager (a controller gone dead without a sign).
+    const bool refusedReentry = getHostContext() != nullptr;
+
     InitJuceGui(this);
-    if (mMessageListener)
-        mMessageListener->DetachController();
-    mMessageListener = std::make_unique<BaseControllerMessageListener>(this);
+    if (!refusedReentry)
+    {
+        if (mMessageListener)
+            mMessageListener->DetachController();
+        mMessageListener = std::make_unique<BaseControllerMessageListener>(this);
+    }
     mMessageListener->postMessage(new juce::Message());
 
     mNotifier.SetIgnoreRemovals(false);
 
-    CreateOutputMidiManager();
+    if (!refusedReentry)
+        CreateOutputMidiManager();
     mInstrumentId = kMainInstrumentId;
 
-    if (getHostContext() != nullptr)
+    if (refusedReentry)
         return false;
     if (SingleComponentEffect::initialize(inContext) != Steinberg::kResultOk)
         return false;
