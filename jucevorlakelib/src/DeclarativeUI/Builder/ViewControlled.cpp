@@ -910,7 +910,10 @@ ParametersAttributes ReadParametersAttributes(const XmlNode* inNode, std::string
     }
     CollectChildParams(inNode, inNodeLabel, ioShared, record.mParamIds, record.mTitles, record.mParamNames);
     if (const XmlAttribute* main = OwnAttribute(inNode, "param"))
+    {
         static_cast<ParamAttribute&>(record) = ReadParamAttribute(inNode, inNodeLabel, main, ioShared);
+        record.mHasMainParam = true;
+    }
     else if (!record.mParamIds.empty())
         record.mParamId = record.mParamIds.front();
     const XmlNode* style = ioShared.GetStyleNode(inNode);

@@ -525,9 +525,14 @@ struct ParametersAttributes : ParamAttribute
     bool mParamTooltip = true;
     int mParamTooltipPopup = 2;
     bool mParamTooltipDesc = true;
+    // The node has its own "param", whether or not the name resolved.
+    bool mHasMainParam = false;
 
     // The list a widget is built with: the main parameter first.
     std::vector<int> IdsWithMainFirst() const;
+    // Whether the record names any parameter: its own "param" or an entry of
+    // the list (template-expanded children included), resolved or not.
+    bool NamesParameters() const { return mHasMainParam || !mParamIds.empty(); }
 };
 
 // Binds parameters to a widget's fixed, named slots: the titles of the node's
