@@ -746,10 +746,18 @@ void ViewControlledWithParamList::OnParameterMappingChanged(int inIndex, int inP
 
 std::vector<int> ParametersAttributes::IdsWithMainFirst() const
 {
-    std::vector<int> ids = mParamIds;
-    if (ids.empty() || ids.front() != mParamId)
-        ids.insert(ids.begin(), mParamId);
-    return ids;
+    ParametersAttributes copy = *this;
+    copy.PutMainFirst();
+    return copy.mParamIds;
+}
+
+void ParametersAttributes::PutMainFirst()
+{
+    if (!mParamIds.empty() && mParamIds.front() == mParamId)
+        return;
+    mParamIds.insert(mParamIds.begin(), mParamId);
+    mTitles.insert(mTitles.begin(), std::string());
+    mParamNames.insert(mParamNames.begin(), mParamName);
 }
 
 namespace
