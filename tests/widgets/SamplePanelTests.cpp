@@ -334,17 +334,21 @@ TEST_F(SampleMarkerTest, RenderingWhileTheStartColourChangesReadsOnlyTheLockedCo
     EXPECT_GT(bar.getGreen(), 150);
 }
 
-// A title outside the seven roles (a misspelt "Loop Strat") fails the build
-// naming it, rather than leaving that role silently unbound.
-TEST_F(SampleMarkerTest, AnEntryNamedOutsideTheRolesFailsTheBuild)
+// An entry of the parameter list named after none of the seven roles is left
+// out: the marker is built and its roles stay bound.
+TEST_F(SampleMarkerTest, AnEntryNamedOutsideTheRolesIsIgnored)
 {
     mModel.Add({"Other", "Other", {}, 0.0f, 0.0f});
     std::string params = R"(<multiple_params param="Other" title="Loop Strat"/>)";
     for (const char* name : SampleMarker::RoleNames())
         params += std::string("<multiple_params param=\"") + name + "\" title=\"" + name + "\"/>";
-    EXPECT_FALSE(
-        BuildGui("", R"(<samplemarker title="M" x="0" y="0" w="500" h="100">)" + params + "</samplemarker>", false));
-    EXPECT_EQ(Error(), std::string(kParseError) + "M : unsupported parameter Loop Strat");
+    ASSERT_TRUE(
+        BuildGui("", R"(<samplemarker title="M" x="0" y="0" w="500" h="100">)" + params + "</samplemarker>", false))
+        << Error();
+    SampleMarker& marker = Get<SampleMarker>("M");
+    EXPECT_EQ(marker.GetRoleParamId(SampleMarker::kStart), Id("Sample Start"));
+    EXPECT_EQ(marker.GetRoleParamId(SampleMarker::kLoopStart), Id("Loop Start"));
+    EXPECT_EQ(marker.GetRoleParamId(SampleMarker::kEnd), Id("Sample End"));
 }
 
 // -- Zoom ruler -----------------------------------------------------------------------------------

@@ -124,13 +124,31 @@ TEST_F(SliderTest, BuildErrorsAndUnknownStyle)
     EXPECT_NE(Error().find("Attribute (image-nb) is not a number: px"), std::string::npos) << Error();
 
     // A slider whose parameter is missing or misspelt fails the build: it
-    // would stand on screen moving nothing.
-    for (const std::string param : {"", R"( param="Cnt")"})
+    // would stand on screen moving nothing, or, with a parameter list as
+    // well, silently drive the list's first parameter.
+    const struct
     {
-        EXPECT_FALSE(Build(R"(<knob title="K" x="0" y="0" w="32" h="32")" + param + "/>")) << param;
+        const char* mOpen;
+        const char* mParam;
+        const char* mChildren;
+        const char* mClose;
+    } unbound[] = {
+        {R"(<knob title="K" x="0" y="0" w="32" h="32")", "", "", "</knob>"},
+        {R"(<knob title="K" x="0" y="0" w="32" h="32")", R"( param="Cnt")", "", "</knob>"},
+        {R"(<knob title="K" x="0" y="0" w="32" h="32")", R"( param="Cnt")", R"(<multiple_params param="Cont"/>)",
+         "</knob>"},
+        {R"(<knob title="K" x="0" y="0" w="32" h="32")", R"( param="Cnt")",
+         R"(<multiple_params param="Cont" title="a"/><multiple_params param="Wave" title="b"/>)", "</knob>"},
+        {R"(<fader title="K" x="0" y="0" w="20" h="100" style="kVerticalFader")", R"( param="Cnt")",
+         R"(<multiple_params param="Cont"/>)", "</fader>"},
+    };
+    for (const auto& c : unbound)
+    {
+        const std::string xml = std::string(c.mOpen) + c.mParam + ">" + c.mChildren + c.mClose;
+        EXPECT_FALSE(Build(xml)) << xml;
         EXPECT_NE(Error().find("An IViewControlled does not have its IParameterController param_id 4294967295"),
                   std::string::npos)
-            << param << ": " << Error();
+            << xml << ": " << Error();
     }
 
     // A fader takes a single image without a count.

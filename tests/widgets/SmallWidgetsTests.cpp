@@ -865,28 +865,39 @@ TEST_F(SmallWidgetTest, ControlledBarParameterKindsThrowCatchableErrors)
 }
 
 // A bar is bound when the node names parameters, even a "param" that
-// resolves to nothing in a lenient build (an unbound entry); plain otherwise.
+// resolves to nothing in a lenient build (an unbound entry), or a list that
+// comes from a <for> loop; plain otherwise.
 TEST_F(SmallWidgetTest, BarIsBoundWhenItsNodeNamesParameters)
 {
     const struct
     {
         const char* mTag;
         const char* mParams;
+        const char* mChildren;
         bool mBound;
+        bool mFirstIsLevel2;
     } cases[] = {
-        {"statusbar", "", false},
-        {"progressbar", "", false},
-        {"statusbar", R"(param="Level")", true},
-        {"statusbar", R"(param="NoSuch")", true},
-        {"progressbar", R"(param="NoSuch")", true},
-        {"progressbar", R"(param="Level")", true},
+        {"statusbar", "", "", false, false},
+        {"progressbar", "", "", false, false},
+        {"statusbar", R"(param="Level")", "", true, false},
+        {"statusbar", R"(param="NoSuch")", "", true, false},
+        {"progressbar", R"(param="NoSuch")", "", true, false},
+        {"progressbar", R"(param="Level")", "", true, false},
+        {"statusbar", "", R"(<for src="I" from="1" to="1"><multiple_params param="Level2"/></for>)", true, true},
+        {"progressbar", "", R"(<for src="I" from="1" to="1"><multiple_params param="Level2"/></for>)", true, true},
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(std::string(c.mTag) + " " + c.mParams);
-        auto& bar = BuildOne<IStatusBar>(
-            std::string("<") + c.mTag + R"( title="S" x="0" y="0" w="100" h="10" )" + c.mParams + "/>", "S");
-        EXPECT_EQ(dynamic_cast<IViewControlled*>(&bar) != nullptr, c.mBound);
+        SCOPED_TRACE(std::string(c.mTag) + " " + c.mParams + c.mChildren);
+        auto& bar = BuildOne<IStatusBar>(std::string("<") + c.mTag + R"( title="S" x="0" y="0" w="100" h="10" )" +
+                                             c.mParams + ">" + c.mChildren + "</" + c.mTag + ">",
+                                         "S");
+        auto* bound = dynamic_cast<IViewControlled*>(&bar);
+        EXPECT_EQ(bound != nullptr, c.mBound);
+        if (bound != nullptr && c.mFirstIsLevel2)
+        {
+            EXPECT_EQ(bound->GetParamIdFromIdx(0), mLevel2);
+        }
     }
     // A strict build refuses the name instead, naming it.
     mBuilderFlags = BuildFlag::StrictParameters;

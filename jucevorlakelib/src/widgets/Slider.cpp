@@ -340,7 +340,14 @@ Slider::ReadNode(UIBuilder& ioBuilder, const XmlNode& inNode, const std::string&
 {
     SShared& shared = ioBuilder.GetShared();
     ParametersAttributes record = ReadParametersAttributes(&inNode, inName, shared);
-    std::vector<int> ids = BoundIds(record);
+    record.PutMainFirst();
+    std::vector<int> ids = record.mParamIds;
+    // A "param" that resolves to nothing stands unbound in front of the list:
+    // the build fails on it rather than the knob silently driving the list's
+    // next parameter.
+    if (record.mHasMainParam && record.mParamId == -1 && ids.size() > 1)
+        KYV_THROW("An IViewControlled does not have its IParameterController param_id ",
+                  static_cast<std::uint32_t>(record.mParamId));
     return {std::move(ids), InitFromXml(inNode, shared), std::move(record)};
 }
 

@@ -746,10 +746,18 @@ void ViewControlledWithParamList::OnParameterMappingChanged(int inIndex, int inP
 
 std::vector<int> ParametersAttributes::IdsWithMainFirst() const
 {
-    std::vector<int> ids = mParamIds;
-    if (ids.empty() || ids.front() != mParamId)
-        ids.insert(ids.begin(), mParamId);
-    return ids;
+    ParametersAttributes copy = *this;
+    copy.PutMainFirst();
+    return copy.mParamIds;
+}
+
+void ParametersAttributes::PutMainFirst()
+{
+    if (!mParamIds.empty() && mParamIds.front() == mParamId)
+        return;
+    mParamIds.insert(mParamIds.begin(), mParamId);
+    mTitles.insert(mTitles.begin(), std::string());
+    mParamNames.insert(mParamNames.begin(), mParamName);
 }
 
 namespace
@@ -910,7 +918,10 @@ ParametersAttributes ReadParametersAttributes(const XmlNode* inNode, std::string
     }
     CollectChildParams(inNode, inNodeLabel, ioShared, record.mParamIds, record.mTitles, record.mParamNames);
     if (const XmlAttribute* main = OwnAttribute(inNode, "param"))
+    {
         static_cast<ParamAttribute&>(record) = ReadParamAttribute(inNode, inNodeLabel, main, ioShared);
+        record.mHasMainParam = true;
+    }
     else if (!record.mParamIds.empty())
         record.mParamId = record.mParamIds.front();
     const XmlNode* style = ioShared.GetStyleNode(inNode);

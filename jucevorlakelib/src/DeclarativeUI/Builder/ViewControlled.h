@@ -525,9 +525,20 @@ struct ParametersAttributes : ParamAttribute
     bool mParamTooltip = true;
     int mParamTooltipPopup = 2;
     bool mParamTooltipDesc = true;
+    // The node has its own "param", whether or not the name resolved.
+    bool mHasMainParam = false;
 
     // The list a widget is built with: the main parameter first.
     std::vector<int> IdsWithMainFirst() const;
+    // The same insertion on the record itself: the main id in front of the
+    // list, also when it is -1 (a "param" that resolves to nothing stays an
+    // unbound first entry instead of the list's first parameter taking its
+    // place), with an empty title in front of mTitles so that titles stay
+    // lined up with the ids.
+    void PutMainFirst();
+    // Whether the record names any parameter: its own "param" or an entry of
+    // the list (template-expanded children included), resolved or not.
+    bool NamesParameters() const { return mHasMainParam || !mParamIds.empty(); }
 };
 
 // Binds parameters to a widget's fixed, named slots: the titles of the node's

@@ -42,6 +42,25 @@ juce::Colour MixWithWhite(juce::Colour inColour)
 {
     return inColour.interpolatedWith(juce::Colours::white, 0.5f);
 }
+// The marker binds only the seven roles it knows: an entry of the list named
+// otherwise (an extra parameter the file lists for another purpose) is left
+// out instead of stopping the build.
+ParametersAttributes KnownRolesOnly(const ParametersAttributes& inRecord)
+{
+    ParametersAttributes known = inRecord;
+    known.mTitles.clear();
+    known.mParamIds.clear();
+    const auto& roles = SampleMarker::RoleNames();
+    for (std::size_t i = 0; i < inRecord.mTitles.size(); ++i)
+    {
+        const std::string& title = inRecord.mTitles[i];
+        if (std::none_of(roles.begin(), roles.end(), [&title](const char* inRole) { return title == inRole; }))
+            continue;
+        known.mTitles.push_back(title);
+        known.mParamIds.push_back(i < inRecord.mParamIds.size() ? inRecord.mParamIds[i] : -1);
+    }
+    return known;
+}
 } // namespace
 
 const std::array<const char*, SampleMarker::kRoleCount>& SampleMarker::RoleNames()
@@ -55,7 +74,7 @@ SampleMarker::SampleMarker(const std::string& inName, IViewControllerGenerator* 
                            const ParametersAttributes& inRecord)
     : SmartComponent(inName),
       ViewControlledWithParamList(inGenerator, this, std::vector<std::string>(RoleNames().begin(), RoleNames().end()),
-                                  inRecord)
+                                  KnownRolesOnly(inRecord))
 {
     SetOpenGLRendered(true);
     for (int role = 0; role < kRoleCount; ++role)

@@ -325,15 +325,18 @@ std::unique_ptr<IStatusBar> MakeBoundBar(UIBuilder& ioBuilder, const XmlNode& in
     return bar;
 }
 
-// The bar is bound when the node names parameters (a "param" or a list), even
-// one that resolves to nothing, and plain otherwise.
-template <class T>
-std::unique_ptr<IStatusBar> MakeBar(UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inName)
+// The parameter attributes are read first, for a plain bar too, so that their
+// errors are raised; the bar is bound when the record names parameters (a
+// "param" or a list, also one from <for>, <group> or <replace>, and also a
+// name that resolves to nothing), and plain otherwise.
+template <class T, class... Args>
+std::unique_ptr<IStatusBar> MakeBar(UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inName,
+                                    Args... inArgs)
 {
-    BuilderShared& shared = ioBuilder.GetShared();
-    if (!HasParameterAttributes(&inNode, shared))
-        return std::make_unique<T>(inName);
-    return MakeBoundBar<T>(ioBuilder, inNode, inName, ReadParametersAttributes(&inNode, inName, shared));
+    const ParametersAttributes record = ReadParametersAttributes(&inNode, inName, ioBuilder.GetShared());
+    if (!record.NamesParameters())
+        return std::make_unique<T>(inName, inArgs...);
+    return MakeBoundBar<T>(ioBuilder, inNode, inName, record, inArgs...);
 }
 
 std::unique_ptr<SmartComponent> CreateProgressBar(UIBuilder& ioBuilder, const XmlNode& inNode,
@@ -355,10 +358,7 @@ std::unique_ptr<SmartComponent> CreateCircularStatusBar(UIBuilder& ioBuilder, co
     const auto radius = XMLUtils::GetRequiredAttributeWithMax<float>("radius", &inNode, style, shared.mDoubleConstants);
     const auto thickness =
         XMLUtils::GetRequiredAttributeWithMax<float>("thickness", &inNode, style, shared.mDoubleConstants);
-    if (!HasParameterAttributes(&inNode, shared))
-        return std::make_unique<CircularStatusBar>(inName, radius, thickness);
-    return MakeBoundBar<CircularStatusBar>(ioBuilder, inNode, inName, ReadParametersAttributes(&inNode, inName, shared),
-                                           radius, thickness);
+    return MakeBar<CircularStatusBar>(ioBuilder, inNode, inName, radius, thickness);
 }
 } // namespace
 
