@@ -833,8 +833,6 @@ TEST_F(HardwareServicesTest, MonoSwitchesAndMpeSettingsFollowTheirParameters)
     mController->setComponentHandler(nullptr);
 }
 
-// The octave buttons of a controller move the part being transferred; they
-// need no preset browser controller (a start before it exists, a tool).
 // The start page and a played note go to the preset browser controller:
 // without one, both say so rather than passing as done.
 TEST_F(HardwareServicesTest, StartPageAndMidiEventNeedTheBrowserController)
@@ -857,6 +855,8 @@ TEST_F(HardwareServicesTest, StartPageAndMidiEventNeedTheBrowserController)
     }
 }
 
+// The octave buttons of a controller move the part being transferred; they
+// need no preset browser controller (a start before it exists, a tool).
 TEST_F(HardwareServicesTest, OctaveButtonsMoveThePartWithoutABrowserController)
 {
     const std::uint32_t octave = Global("Slot1_TransposeOctave");

@@ -685,8 +685,10 @@ void JucedBaseView::CloseForLostDisplay()
 bool JucedBaseView::Rebuild()
 {
     // Only the controller's live view may rebuild: the build replaces the
-    // root that an older view would otherwise keep pointing at. A controller
-    // without its preset manager has nothing to rebuild with.
+    // root, and an older view the host still holds would take it from the
+    // live editor (the open editor left without its root: a blank window, a
+    // crash at its next paint). A controller without its preset manager has
+    // nothing to rebuild with.
     if (mBaseController == nullptr || mBaseController->GetPlugView() != this ||
         mBaseController->GetPresetManager() == nullptr)
         return false;
