@@ -250,3 +250,34 @@ TEST_F(PeltoBrowserTest, CyclingThePartFocusControlsAPartOrBrowsesPresets)
 }
 
 } // namespace
+
+namespace
+{
+
+// Leaving the filters returns to preset browsing on its own; a screen asked
+// for from the filters still wins, with its own buttons.
+TEST_F(PeltoBrowserTest, StateAskedForFromTheFiltersWinsOverTheirReturnToPresets)
+{
+    mManager.ShowPartsInfo(0, false);
+    const std::vector<int> partsIcons = Icons();
+    ASSERT_EQ(partsIcons, (std::vector<int>{2, 39, 39, 10}));
+    Browser().EnterBrowsingPresets();
+
+    Browser().EnterBrowsingFilters();
+    ASSERT_EQ(Browser().GetStateId(), PeltoBrowser::kBrowsingFilters);
+    mOwner.mCalls.clear();
+    mManager.ShowPartsInfo(0, false);
+    EXPECT_EQ(Browser().GetStateId(), PeltoBrowser::kEditingParts);
+    EXPECT_EQ(Icons(), partsIcons);
+    // The filters were still left the usual way.
+    EXPECT_EQ(mOwner.mCalls.front(), "validate-filter 0");
+    // Button 1 now edits part 1 instead of toggling the like.
+    Press(1);
+    EXPECT_EQ(Browser().GetStateId(), PeltoBrowser::kEditingPart1);
+
+    Browser().EnterBrowsingFilters();
+    mManager.SetControllingPart(true);
+    EXPECT_EQ(Browser().GetStateId(), PeltoBrowser::kControllingPart);
+}
+
+} // namespace

@@ -415,6 +415,13 @@ bool PeltoBrowser::Enter(int inId, A&&... inArgs)
 {
     if (mStarted && mState && mState->GetId() == inId)
         return false;
+    // A state being left may ask for another on its way out (leaving the
+    // filters always returns to preset browsing); obeyed, it would replace
+    // the state the transition under way was asked for, and the user would
+    // get e.g. the parts overview drawn over preset buttons with the encoder
+    // browsing presets.
+    if (mExiting)
+        return false;
     Transition(std::make_unique<T>(*this, std::forward<A>(inArgs)...));
     return true;
 }
@@ -470,7 +477,19 @@ void PeltoBrowser::Transition(std::unique_ptr<State> inNext)
     if (started)
     {
         if (previous)
-            previous->OnExit(*current);
+        {
+            mExiting = true;
+            try
+            {
+                previous->OnExit(*current);
+            }
+            catch (...)
+            {
+                mExiting = false;
+                throw;
+            }
+            mExiting = false;
+        }
         if (mState.get() == current)
             current->OnEnter(previous.get());
     }
