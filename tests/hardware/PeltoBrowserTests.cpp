@@ -66,9 +66,15 @@ TEST_F(PeltoBrowserTest, ButtonZeroEntersFiltersAndReEnteringChangesNothing)
     EXPECT_EQ(mOwner.mCalls, (std::vector<std::string>{"validate-filter 0", "confirm-filter"}));
 }
 
+// The heart follows the loaded preset, not the row browsed to before it loads.
 TEST_F(PeltoBrowserTest, LikedPresetShowsIcon28WithLed2)
 {
     mOwner.mSelected.mId.mFavorite = true;
+    Browser().GetState().RefreshButtons();
+    EXPECT_EQ(Browser().GetButtons()[1].mIcon, 29) << "only the selection is liked";
+    TakeLeds();
+    mOwner.mSelected.mId.mFavorite = false;
+    mOwner.mLoaded.mId.mFavorite = true;
     Browser().GetState().RefreshButtons();
     EXPECT_EQ(Browser().GetButtons()[1].mIcon, 28);
     EXPECT_EQ(Browser().GetButtons()[1].mLedState, 2);
@@ -76,7 +82,7 @@ TEST_F(PeltoBrowserTest, LikedPresetShowsIcon28WithLed2)
     EXPECT_EQ(TakeLeds(), (std::vector<std::vector<float>>{{}, {0.5f}, {0.25f}, {0.25f}}));
     Browser().GetState().RefreshButtons();
     EXPECT_EQ(TakeLeds(), (std::vector<std::vector<float>>{{}, {}, {0.25f}, {0.25f}}));
-    mOwner.mSelected.mId.mFavorite = false;
+    mOwner.mLoaded.mId.mFavorite = false;
     Browser().GetState().RefreshButtons();
     EXPECT_EQ(Browser().GetButtons()[1].mIcon, 29);
     EXPECT_EQ(TakeLeds()[1], std::vector<float>{0.25f});

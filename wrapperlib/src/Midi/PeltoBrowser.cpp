@@ -65,7 +65,8 @@ void SetPresetButtons(PeltoBrowser& ioBrowser, bool inOnlyIfChanged)
         ioBrowser.SetButton(1, inOnlyIfChanged, "", 0, 0, 0);
     else
     {
-        const bool liked = browser != nullptr && browser->GetSelectedPreset().mId.mFavorite;
+        // The loaded preset's like, not the row browsed to before it loads.
+        const bool liked = loaded != nullptr && loaded->mId.mFavorite;
         ioBrowser.SetButton(1, inOnlyIfChanged, "", liked ? kIconLiked : kIconUnliked, 0, liked ? 2 : 1);
     }
     if (playlist)
