@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 using namespace hwtest;
 
 namespace
@@ -284,6 +286,48 @@ TEST_F(PeltoBrowserTest, StateAskedForFromTheFiltersWinsOverTheirReturnToPresets
     Browser().EnterBrowsingFilters();
     mManager.SetControllingPart(true);
     EXPECT_EQ(Browser().GetStateId(), PeltoBrowser::kControllingPart);
+}
+
+} // namespace
+
+namespace
+{
+
+// Before the preset browser controller exists, a transition whose exit or
+// enter needs it throws and leaves the state and its buttons as they were;
+// once the controller is there the same request goes through.
+TEST_F(PeltoBrowserTest, TransitionWhoseStepThrowsLeavesTheStateAsItWas)
+{
+    // The filters' enter and a part's exit need the controller.
+    const std::pair<int, int> cases[] = {{PeltoBrowser::kBrowsingPresets, PeltoBrowser::kBrowsingFilters},
+                                         {PeltoBrowser::kEditingPart1, PeltoBrowser::kEditingParts}};
+    for (const auto& [from, to] : cases)
+    {
+        SCOPED_TRACE(to);
+        mOwner.mHasBrowser = true;
+        Browser().EnterBrowsingPresets();
+        if (from == PeltoBrowser::kEditingPart1)
+        {
+            mManager.ShowPartsInfo(0, false);
+            Press(1);
+        }
+        ASSERT_EQ(Browser().GetStateId(), from);
+        const std::vector<int> icons = Icons();
+
+        mOwner.mHasBrowser = false;
+        const auto enter = [&] {
+            return to == PeltoBrowser::kBrowsingFilters ? Browser().EnterBrowsingFilters()
+                                                        : Browser().EnterEditingParts();
+        };
+        EXPECT_THROW(enter(), std::runtime_error);
+        EXPECT_EQ(Browser().GetStateId(), from);
+        EXPECT_EQ(Icons(), icons);
+
+        mOwner.mHasBrowser = true;
+        EXPECT_TRUE(enter());
+        EXPECT_EQ(Browser().GetStateId(), to);
+        EXPECT_NE(Icons(), icons);
+    }
 }
 
 } // namespace

@@ -477,22 +477,27 @@ void PeltoBrowser::Transition(std::unique_ptr<State> inNext)
     mStarted = true;
     if (started)
     {
-        if (previous)
+        try
         {
-            mExiting = true;
-            try
+            if (previous)
             {
+                mExiting = true;
                 previous->OnExit(*current);
-            }
-            catch (...)
-            {
                 mExiting = false;
-                throw;
             }
-            mExiting = false;
+            if (mState.get() == current)
+                current->OnEnter(previous.get());
         }
-        if (mState.get() == current)
-            current->OnEnter(previous.get());
+        catch (...)
+        {
+            // A step that needs the preset browser controller before it
+            // exists throws; the state it was leaving stays, so the machine
+            // does not run a state whose buttons were never shown.
+            mExiting = false;
+            if (mState.get() == current && previous)
+                mState = std::move(previous);
+            throw;
+        }
     }
     if (mState.get() != current)
         return;
