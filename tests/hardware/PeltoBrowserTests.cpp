@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 using namespace hwtest;
 
 namespace
@@ -66,9 +68,15 @@ TEST_F(PeltoBrowserTest, ButtonZeroEntersFiltersAndReEnteringChangesNothing)
     EXPECT_EQ(mOwner.mCalls, (std::vector<std::string>{"validate-filter 0", "confirm-filter"}));
 }
 
+// The heart follows the loaded preset, not the row browsed to before it loads.
 TEST_F(PeltoBrowserTest, LikedPresetShowsIcon28WithLed2)
 {
     mOwner.mSelected.mId.mFavorite = true;
+    Browser().GetState().RefreshButtons();
+    EXPECT_EQ(Browser().GetButtons()[1].mIcon, 29) << "only the selection is liked";
+    TakeLeds();
+    mOwner.mSelected.mId.mFavorite = false;
+    mOwner.mLoaded.mId.mFavorite = true;
     Browser().GetState().RefreshButtons();
     EXPECT_EQ(Browser().GetButtons()[1].mIcon, 28);
     EXPECT_EQ(Browser().GetButtons()[1].mLedState, 2);
@@ -76,7 +84,7 @@ TEST_F(PeltoBrowserTest, LikedPresetShowsIcon28WithLed2)
     EXPECT_EQ(TakeLeds(), (std::vector<std::vector<float>>{{}, {0.5f}, {0.25f}, {0.25f}}));
     Browser().GetState().RefreshButtons();
     EXPECT_EQ(TakeLeds(), (std::vector<std::vector<float>>{{}, {}, {0.25f}, {0.25f}}));
-    mOwner.mSelected.mId.mFavorite = false;
+    mOwner.mLoaded.mId.mFavorite = false;
     Browser().GetState().RefreshButtons();
     EXPECT_EQ(Browser().GetButtons()[1].mIcon, 29);
     EXPECT_EQ(TakeLeds()[1], std::vector<float>{0.25f});
@@ -247,6 +255,79 @@ TEST_F(PeltoBrowserTest, CyclingThePartFocusControlsAPartOrBrowsesPresets)
     mOwner.mControllerName = "Generic Keyboard";
     mManager.SetControllingPart(true);
     EXPECT_EQ(Browser().GetStateId(), PeltoBrowser::kBrowsingPresets);
+}
+
+} // namespace
+
+namespace
+{
+
+// Leaving the filters returns to preset browsing on its own; a screen asked
+// for from the filters still wins, with its own buttons.
+TEST_F(PeltoBrowserTest, StateAskedForFromTheFiltersWinsOverTheirReturnToPresets)
+{
+    mManager.ShowPartsInfo(0, false);
+    const std::vector<int> partsIcons = Icons();
+    ASSERT_EQ(partsIcons, (std::vector<int>{2, 39, 39, 10}));
+    Browser().EnterBrowsingPresets();
+
+    Browser().EnterBrowsingFilters();
+    ASSERT_EQ(Browser().GetStateId(), PeltoBrowser::kBrowsingFilters);
+    mOwner.mCalls.clear();
+    mManager.ShowPartsInfo(0, false);
+    EXPECT_EQ(Browser().GetStateId(), PeltoBrowser::kEditingParts);
+    EXPECT_EQ(Icons(), partsIcons);
+    // The filters were still left the usual way.
+    EXPECT_EQ(mOwner.mCalls.front(), "validate-filter 0");
+    // Button 1 now edits part 1 instead of toggling the like.
+    Press(1);
+    EXPECT_EQ(Browser().GetStateId(), PeltoBrowser::kEditingPart1);
+
+    Browser().EnterBrowsingFilters();
+    mManager.SetControllingPart(true);
+    EXPECT_EQ(Browser().GetStateId(), PeltoBrowser::kControllingPart);
+}
+
+} // namespace
+
+namespace
+{
+
+// Before the preset browser controller exists, a transition whose exit or
+// enter needs it throws and leaves the state and its buttons as they were;
+// once the controller is there the same request goes through.
+TEST_F(PeltoBrowserTest, TransitionWhoseStepThrowsLeavesTheStateAsItWas)
+{
+    // The filters' enter and a part's exit need the controller.
+    const std::pair<int, int> cases[] = {{PeltoBrowser::kBrowsingPresets, PeltoBrowser::kBrowsingFilters},
+                                         {PeltoBrowser::kEditingPart1, PeltoBrowser::kEditingParts}};
+    for (const auto& [from, to] : cases)
+    {
+        SCOPED_TRACE(to);
+        mOwner.mHasBrowser = true;
+        Browser().EnterBrowsingPresets();
+        if (from == PeltoBrowser::kEditingPart1)
+        {
+            mManager.ShowPartsInfo(0, false);
+            Press(1);
+        }
+        ASSERT_EQ(Browser().GetStateId(), from);
+        const std::vector<int> icons = Icons();
+
+        mOwner.mHasBrowser = false;
+        const auto enter = [&] {
+            return to == PeltoBrowser::kBrowsingFilters ? Browser().EnterBrowsingFilters()
+                                                        : Browser().EnterEditingParts();
+        };
+        EXPECT_THROW(enter(), std::runtime_error);
+        EXPECT_EQ(Browser().GetStateId(), from);
+        EXPECT_EQ(Icons(), icons);
+
+        mOwner.mHasBrowser = true;
+        EXPECT_TRUE(enter());
+        EXPECT_EQ(Browser().GetStateId(), to);
+        EXPECT_NE(Icons(), icons);
+    }
 }
 
 } // namespace

@@ -320,8 +320,10 @@ void OutputHWManager::SetBrowsingFilters(bool inOn)
 {
     if (inOn == mFilterBrowsing)
         return;
-    mFilterBrowsing = inOn;
+    // Looked up first: a missing browser controller throws before the flag
+    // says filters are browsed, which would make the next attempt a no-op.
     IHardwareBrowser& browser = mOwner.GetHardwareBrowser();
+    mFilterBrowsing = inOn;
     const bool pelto = IsPelto();
     if (inOn)
     {

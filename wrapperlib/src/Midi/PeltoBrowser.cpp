@@ -65,7 +65,8 @@ void SetPresetButtons(PeltoBrowser& ioBrowser, bool inOnlyIfChanged)
         ioBrowser.SetButton(1, inOnlyIfChanged, "", 0, 0, 0);
     else
     {
-        const bool liked = browser != nullptr && browser->GetSelectedPreset().mId.mFavorite;
+        // The loaded preset's like, not the row browsed to before it loads.
+        const bool liked = loaded != nullptr && loaded->mId.mFavorite;
         ioBrowser.SetButton(1, inOnlyIfChanged, "", liked ? kIconLiked : kIconUnliked, 0, liked ? 2 : 1);
     }
     if (playlist)
@@ -415,6 +416,13 @@ bool PeltoBrowser::Enter(int inId, A&&... inArgs)
 {
     if (mStarted && mState && mState->GetId() == inId)
         return false;
+    // A state being left may ask for another on its way out (leaving the
+    // filters always returns to preset browsing); obeyed, it would replace
+    // the state the transition under way was asked for, and the user would
+    // get e.g. the parts overview drawn over preset buttons with the encoder
+    // browsing presets.
+    if (mExiting)
+        return false;
     Transition(std::make_unique<T>(*this, std::forward<A>(inArgs)...));
     return true;
 }
@@ -469,10 +477,27 @@ void PeltoBrowser::Transition(std::unique_ptr<State> inNext)
     mStarted = true;
     if (started)
     {
-        if (previous)
-            previous->OnExit(*current);
-        if (mState.get() == current)
-            current->OnEnter(previous.get());
+        try
+        {
+            if (previous)
+            {
+                mExiting = true;
+                previous->OnExit(*current);
+                mExiting = false;
+            }
+            if (mState.get() == current)
+                current->OnEnter(previous.get());
+        }
+        catch (...)
+        {
+            // A step that needs the preset browser controller before it
+            // exists throws; the state it was leaving stays, so the machine
+            // does not run a state whose buttons were never shown.
+            mExiting = false;
+            if (mState.get() == current && previous)
+                mState = std::move(previous);
+            throw;
+        }
     }
     if (mState.get() != current)
         return;

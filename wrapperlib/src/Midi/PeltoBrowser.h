@@ -92,6 +92,7 @@ private:
     OutputHWManager& mManager;
     IOutputHWOwner& mOwner;
     bool mStarted = false;
+    bool mExiting = false;
     std::unique_ptr<State> mState;
     std::unique_ptr<State> mPrevious;
     std::array<Button, 4> mButtons;
