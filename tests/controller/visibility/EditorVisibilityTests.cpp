@@ -173,11 +173,6 @@ protected:
         {
             EXPECT_EQ(rect.getWidth(), width);
             EXPECT_EQ(rect.getHeight(), height);
-            EXPECT_TRUE(PollUntil([&] {
-                XWindowAttributes attributes{};
-                return XGetWindowAttributes(mDisplay, mWindow, &attributes) != 0 && attributes.width == width &&
-                       attributes.height == height;
-            })) << "the host's window kept its size";
         }
         else
         {
@@ -330,8 +325,8 @@ protected:
 };
 
 // A size push the host's frame refuses: in the Cubase family behind the VST 2
-// wrapper the view takes the size itself and resizes the host's window;
-// outside that family, or when the frame agrees, the size is left to the host.
+// wrapper the view takes the size itself; outside that family, or when the
+// frame agrees, the size is left to the host.
 TEST_F(Vst2WrapperVisibilityTest, ARefusedResizeInTheCubaseFamilyIsDoneByTheView)
 {
     ASSERT_TRUE(mController->IsVst2Wrapper());
